@@ -1,0 +1,7 @@
+#include "admin/AdminModule.h"
+
+#include "core/FormRegistry.h"
+
+void registerAdminModule()
+{
+}

@@ -1,0 +1,36 @@
+#include "core/FormRegistry.h"
+
+FormRegistry &FormRegistry::instance()
+{
+    static FormRegistry registry;
+    return registry;
+}
+
+void FormRegistry::registerForm(const QString &className, Factory factory)
+{
+    m_factories.insert(className, std::move(factory));
+}
+
+bool FormRegistry::isRegistered(const QString &className) const
+{
+    return m_factories.contains(className);
+}
+
+QWidget *FormRegistry::create(const QString &className, QWidget *parent) const
+{
+    const auto it = m_factories.constFind(className);
+    if (it == m_factories.constEnd() || !*it)
+        return nullptr;
+    return (*it)(parent);
+}
+
+QStringList FormRegistry::classNames() const
+{
+    return m_factories.keys();
+}
+
+QString FormRegistry::notAvailableMessage(const QString &className)
+{
+    return QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du programme (%1).")
+        .arg(className);
+}

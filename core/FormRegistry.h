@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// The business libraries never see each other: a window of one subsystem is opened from
+// another by its form-class name ("TVAC", "TBLF", ...). Each library registers a factory
+// for its forms at start-up; a name without a factory is a window that is not available
+// in this build.
+class FormRegistry
+{
+public:
+    using Factory = std::function<QWidget *(QWidget *parent)>;
+
+    static FormRegistry &instance();
+
+    void registerForm(const QString &className, Factory factory);
+    bool isRegistered(const QString &className) const;
+    // nullptr when the class is not registered.
+    QWidget *create(const QString &className, QWidget *parent) const;
+    QStringList classNames() const;
+
+    // The French refusal for a window whose subsystem has not registered it.
+    static QString notAvailableMessage(const QString &className);
+
+private:
+    QHash<QString, Factory> m_factories;
+};

@@ -1,0 +1,7 @@
+#include "purchasing/PurchasingModule.h"
+
+#include "core/FormRegistry.h"
+
+void registerPurchasingModule()
+{
+}

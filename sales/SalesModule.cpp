@@ -1,0 +1,7 @@
+#include "sales/SalesModule.h"
+
+#include "core/FormRegistry.h"
+
+void registerSalesModule()
+{
+}

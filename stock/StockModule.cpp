@@ -1,0 +1,7 @@
+#include "stock/StockModule.h"
+
+#include "core/FormRegistry.h"
+
+void registerStockModule()
+{
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers this library's forms and services with core at start-up.
+void registerStockModule();

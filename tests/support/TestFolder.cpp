@@ -1,0 +1,102 @@
+#include "tests/support/TestFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpSocket>
+#include <QUuid>
+
+QString TestFolder::binDir()
+{
+    QString dir = qEnvironmentVariable("VORNA_BIN_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    dir = QDir::cleanPath(dir);
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+QString TestFolder::templatePath()
+{
+    return binDir() + QStringLiteral("QVK.QVB");
+}
+
+TestFolder::TestFolder()
+{
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    const QString src = templatePath();
+    if (!QFile::exists(src)) {
+        m_error = QStringLiteral("template database missing: ") + src;
+        return;
+    }
+    if (!QFile::copy(src, databasePath())) {
+        m_error = QStringLiteral("cannot copy the template to ") + databasePath();
+        return;
+    }
+    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                              | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    m_ok = true;
+}
+
+TestFolder::~TestFolder()
+{
+    for (const QString &name : std::as_const(m_connections)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString TestFolder::folder() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString TestFolder::databasePath() const
+{
+    return folder() + QStringLiteral("QVK_TEST.QVB");
+}
+
+QSqlDatabase TestFolder::open(const QString &connectionName)
+{
+    const QString name = connectionName.isEmpty()
+        ? QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+        : connectionName;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    db.setDatabaseName(databasePath());
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+    if (!db.open())
+        m_error = db.lastError().text();
+    m_connections << name;
+    return db;
+}
+
+bool TestFolder::exec(const QString &sql)
+{
+    if (m_connections.isEmpty())
+        open();
+    QSqlQuery q(QSqlDatabase::database(m_connections.first()));
+    if (!q.exec(sql)) {
+        m_error = q.lastError().text();
+        qWarning("fixture statement failed: %s\n%s", qPrintable(m_error), qPrintable(sql));
+        return false;
+    }
+    return true;
+}
+
+QString serverUnavailableReason()
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), 3050);
+    if (!s.waitForConnected(1000))
+        return QStringLiteral("no Firebird server on 127.0.0.1:3050 (CI starts one; run .ci/run or start fbguard)");
+    return QString();
+}

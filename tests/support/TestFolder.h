@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh copy of the template database in a temporary folder of its own, so that
+// every test (and every ctest -j worker) works on its own data.
+class TestFolder
+{
+public:
+    TestFolder();
+    ~TestFolder();
+
+    bool isValid() const { return m_ok; }
+    QString errorString() const { return m_error; }
+
+    QString folder() const;        // with a trailing '/'
+    QString databasePath() const;  // folder() + "QVK_TEST.QVB"
+
+    // A plain Qt Sql connection on the copy, opened embedded. The name defaults to a
+    // unique one; the connection is removed when the fixture goes.
+    QSqlDatabase open(const QString &connectionName = QString());
+
+    // Runs statements directly (fixture set-up); fails the calling test on error.
+    bool exec(const QString &sql);
+
+    static QString binDir();        // where the program and QVK.QVB stand
+    static QString templatePath();  // binDir() + "QVK.QVB"
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    QString m_error;
+    QStringList m_connections;
+};
+
+// The Firebird server the server-mode tests use (CI starts it on 127.0.0.1).
+// Returns an empty string when a server answers, else the reason to skip.
+QString serverUnavailableReason();
