@@ -34,3 +34,22 @@ QString FormRegistry::notAvailableMessage(const QString &className)
     return QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du programme (%1).")
         .arg(className);
 }
+
+void FormRegistry::registerObject(const QString &className, ObjectFactory factory)
+{
+    m_objects.insert(className, std::move(factory));
+}
+
+QObject *FormRegistry::createObject(const QString &className, const QString &instanceName,
+                                    QObject *owner) const
+{
+    QObject *o = nullptr;
+    const auto it = m_objects.constFind(className);
+    if (it != m_objects.constEnd() && *it)
+        o = (*it)(owner);
+    if (!o)
+        o = new QObject(owner);
+    if (o->objectName().isEmpty())
+        o->setObjectName(instanceName);
+    return o;
+}

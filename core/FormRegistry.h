@@ -23,9 +23,17 @@ public:
     QWidget *create(const QString &className, QWidget *parent) const;
     QStringList classNames() const;
 
+    // Long-lived objects the main routine creates by class name (data modules and the
+    // application-wide forms of other libraries).
+    using ObjectFactory = std::function<QObject *(QObject *owner)>;
+    void registerObject(const QString &className, ObjectFactory factory);
+    // A placeholder object named `instanceName` when the class is not registered.
+    QObject *createObject(const QString &className, const QString &instanceName, QObject *owner) const;
+
     // The French refusal for a window whose subsystem has not registered it.
     static QString notAvailableMessage(const QString &className);
 
 private:
     QHash<QString, Factory> m_factories;
+    QHash<QString, ObjectFactory> m_objects;
 };

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QColor>
+#include <QFlags>
+
+// Types shared by the in-house controls.
+
+enum TBtnState { bsInactive, bsActive, bsDown, bsDownAndOut };
+
+enum TButtonLayout { blPictureLeft, blPictureRight, blPictureTop, blPictureBottom };
+
+enum TDropDownPosition { PositionDown, PositionRight };
+
+enum TDropDownDirection { DirectionDown, DirectionRight };
+
+enum TBorderKind { bkLeft = 0x1, bkTop = 0x2, bkRight = 0x4, bkBottom = 0x8 };
+Q_DECLARE_FLAGS(TqoBorders, TBorderKind)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TqoBorders)
+inline constexpr TqoBorders AllBorders{bkLeft | bkTop | bkRight | bkBottom};
+
+enum TColorScheme {
+    csNeoDesert,
+    csNeoSky,
+    csNeoGrass,
+    csNeoSilver,
+    csNeoRose,
+    csNeoSun,
+    csDesert,
+    csGrass,
+    csSky,
+    csSun,
+    csRose,
+    csSilver,
+    csTransparentSilver,
+    csTransparentSky,
+    csCustom
+};
+
+enum TqoDrawStateFlag { qoDefault = 0x1, qoHotLight = 0x2, qoSelected = 0x4 };
+Q_DECLARE_FLAGS(TqoDrawState, TqoDrawStateFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TqoDrawState)
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+// Results of a modal form, as the dialogs and buttons return them.
+enum TModalResult {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrClose = 8,
+    mrAll = 12,
+    mrNoToAll = 13,
+    mrYesToAll = 14
+};
+
+// Colours. An invalid QColor is "no colour": no outline, no focus rectangle, and a face
+// without colour shows the parent's background.
+inline const QColor clNone;
+inline QColor rgb(unsigned rrggbb) { return QColor::fromRgb(QRgb(0xFF000000u | rrggbb)); }
+// Colours written as stored values ($00BBGGRR).
+inline QColor fromTColor(unsigned bbggrr)
+{
+    return QColor(int(bbggrr & 0xFF), int((bbggrr >> 8) & 0xFF), int((bbggrr >> 16) & 0xFF));
+}
+inline unsigned toTColor(const QColor &c)
+{
+    return unsigned(c.red()) | (unsigned(c.green()) << 8) | (unsigned(c.blue()) << 16);
+}
+
+// The desktop colours the controls are drawn with, fixed so that every workstation shows
+// the program alike.
+inline const QColor clBlack = rgb(0x000000);
+inline const QColor clWhite = rgb(0xFFFFFF);
+inline const QColor clGray = rgb(0x808080);
+inline const QColor clSilver = rgb(0xC0C0C0);
+inline const QColor clNavy = rgb(0x000080);
+inline const QColor clGreen = rgb(0x008000);
+inline const QColor clBtnFace = rgb(0xF0F0F0);
+inline const QColor clBtnHighlight = rgb(0xFFFFFF);
+inline const QColor clBtnShadow = rgb(0xA0A0A0);
+inline const QColor clBtnText = rgb(0x000000);
+inline const QColor clGrayText = rgb(0x6D6D6D);
+inline const QColor clHotLight = rgb(0x0066CC);
+inline const QColor clWindow = rgb(0xFFFFFF);

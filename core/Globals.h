@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Process-wide values of the program and of the current folder.
+// Paths use "/" and folders always end with "/".
+
+// File kinds, set by the main routine.
+extern QString DbExt;        // "QVB"
+extern QString DotDbExt;     // ".QVB"
+extern QString CopyExt;      // "QVK"
+extern QString DbFileKind;   // "QVB_File"
+extern QString LinkExt;      // "qvl"
+extern QString CopyTempExt;  // "QVK.IP"
+
+// Set at start.
+extern QString ExeFolder;     // folder of the program, ending with "/"
+extern QString MessagesFile;  // ExeFolder + "Messages.fr"
+extern QString ServerCharSet; // "UNICODE_FSS"
+extern QString UIFontName;
+extern int UIFontSize;
+
+// The current folder: server (empty: this computer, opened embedded), folder path ending
+// with "/", and the database file name without its extension.
+extern QString DbServer;
+extern QString DbFolder;
+extern QString DbName;
+
+// Sign-in state.
+extern int UserCode;      // 0 nobody, 1 the administrator
+extern int CurrentYear;   // the open fiscal year
+extern int DBVersion;
+extern bool DataSetsOpen;
+
+extern QString DefaultPrinterName;
+// Set by the report runner while it stamps a document as printed.
+extern bool PrintingFlag;
+
+// The one title of the program, used for captions, the mutex and the file types.
+inline const QString AppTitle = QStringLiteral("VORNA - Café, Restaurant");
+
+void InitFileKinds();

@@ -1,0 +1,166 @@
+#include "core/StartUp.h"
+
+#include "core/Connection.h"
+#include "platform/Registry.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+QString CommandLineFileName(const QStringList &arguments)
+{
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+QString UpperExtension(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return QString();
+    return fileName.mid(dot).toUpper();
+}
+
+QString NormaliseFolder(QString path)
+{
+    path = path.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path;
+}
+
+LinkLine SplitLinkLine(const QString &line)
+{
+    LinkLine l;
+    QString rest = line;
+    int i = rest.indexOf(QLatin1Char(';'));
+    if (i >= 0) {
+        l.server = rest.left(i).left(1000);
+        rest = rest.mid(i + 1);
+    }
+    i = rest.indexOf(QLatin1Char(';'));
+    if (i >= 0) {
+        l.path = rest.left(i).left(1000);
+        l.folder = rest.mid(i + 1).left(1000);
+    } else {
+        // A missing separator leaves the text where it stands: here, in the folder part.
+        l.folder = rest.left(1000);
+    }
+    return l;
+}
+
+std::optional<FolderLocation> ResolveLinkLine(const QString &line, const QString &thisComputer)
+{
+    if (line.trimmed().isEmpty() || line == QLatin1String("."))
+        return std::nullopt;
+    const LinkLine l = SplitLinkLine(line);
+    QString path = l.path;
+    QString host;
+    auto isSep = [](QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); };
+    if (path.size() >= 2 && isSep(path.at(0)) && isSep(path.at(1))) {
+        const QString rest = path.mid(2);
+        int i = 0;
+        while (i < rest.size() && !isSep(rest.at(i)))
+            ++i;
+        host = rest.left(i);
+        const QString after = i < rest.size() ? rest.mid(i + 1) : QString();
+        // \\HOST\D\Data\ : the share is the drive letter of the folder on HOST.
+        int j = 0;
+        while (j < after.size() && !isSep(after.at(j)))
+            ++j;
+        const QString share = after.left(j);
+        const QString tail = j < after.size() ? after.mid(j) : QString();
+        if (share.size() == 1 && share.at(0).isLetter())
+            path = share + QLatin1Char(':') + tail;
+        else
+            path = QLatin1Char('/') + after;
+    }
+    if (host.trimmed().isEmpty())
+        host = l.server;
+    host = host.trimmed();
+    if (host.compare(thisComputer, Qt::CaseInsensitive) == 0)
+        host.clear();
+    QString folderName = l.folder.trimmed();
+    while (folderName.endsWith(QLatin1Char('\\')) || folderName.endsWith(QLatin1Char('/')))
+        folderName.chop(1);
+    if (folderName.isEmpty() || path.trimmed().isEmpty())
+        return std::nullopt;
+    FolderLocation loc;
+    loc.server = host;
+    loc.folder = NormaliseFolder(path);
+    loc.name = folderName;
+    return loc;
+}
+
+bool ReadLinkFileLine(const QString &fileName, QString &line, QString &error)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(fileName, f.errorString());
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    // Links are written in UTF-8; older ones are in the Windows code page.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const int end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    line = end >= 0 ? text.left(end) : text;
+    return true;
+}
+
+QString MakeLinkLine(const FolderLocation &location, const QString &thisComputer)
+{
+    const QString server = location.server.isEmpty() ? thisComputer : location.server;
+    return server + QLatin1Char(';') + location.folder + QLatin1Char(';') + location.name;
+}
+
+FolderLocation FolderOfDatabaseFile(const QString &fileName)
+{
+    QString f = fileName;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QFileInfo info(f);
+    FolderLocation loc;
+    loc.folder = NormaliseFolder(info.path());
+    loc.name = info.completeBaseName();
+    return loc;
+}
+
+FolderLocation RememberedFolder()
+{
+    Registry r;
+    FolderLocation loc;
+    if (!r.OpenKey(FolderKeyPath(), true))
+        return loc;
+    loc.server = r.ReadString(QStringLiteral("server")).trimmed();
+    loc.name = r.ReadString(QStringLiteral("Dossier"));
+    if (loc.name.endsWith(QLatin1Char('\\')) || loc.name.endsWith(QLatin1Char('/')))
+        loc.name.chop(1);
+    loc.folder = NormaliseFolder(r.ReadString(QStringLiteral("Pth")));
+    return loc;
+}
+
+void RememberFolder(const FolderLocation &location)
+{
+    Registry r;
+    if (!r.OpenKey(FolderKeyPath(), true))
+        return;
+    r.WriteString(QStringLiteral("Pth"), location.folder);
+    r.WriteString(QStringLiteral("Dossier"), location.name);
+    r.WriteString(QStringLiteral("Server"), location.server);
+    if (!location.server.isEmpty())
+        RememberNetworkComputer(location.server);
+}
+
+bool SameFolder(const FolderLocation &a, const FolderLocation &b, const QString &dotExt)
+{
+    const QString fa = (a.folder + a.name + dotExt).toUpper();
+    const QString fb = (b.folder + b.name + dotExt).toUpper();
+    const bool sameServer = IsThisComputer(a.server) == IsThisComputer(b.server)
+                            && (IsThisComputer(a.server) || a.server.compare(b.server, Qt::CaseInsensitive) == 0);
+    return fa == fb && sameServer;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The pieces of the start sequence that decide which folder opens.
+
+// The arguments after the program's name joined with single blanks: a path with blanks
+// split by the shell comes back whole.
+QString CommandLineFileName(const QStringList &arguments);
+
+// The extension of a file name from its last ".", upper-cased ("" when none).
+QString UpperExtension(const QString &fileName);
+
+// A folder: server (empty for this computer), folder path ending with "/", and the
+// database file name without extension.
+struct FolderLocation
+{
+    QString server;
+    QString folder;
+    QString name;
+    bool operator==(const FolderLocation &) const = default;
+};
+
+// The three fields of a link line "server;path;folder".
+struct LinkLine
+{
+    QString server;
+    QString path;
+    QString folder;
+};
+LinkLine SplitLinkLine(const QString &line);
+
+// The folder a link line names, seen from the computer `thisComputer`; nothing when the
+// line names no folder. A path given as \\HOST\D\Data\ names HOST's D:/Data/.
+std::optional<FolderLocation> ResolveLinkLine(const QString &line, const QString &thisComputer);
+
+// The first line of a link file; false with the reason when it cannot be read.
+bool ReadLinkFileLine(const QString &fileName, QString &line, QString &error);
+
+// The link line written for a folder by the home screen's "Créer un raccourci".
+QString MakeLinkLine(const FolderLocation &location, const QString &thisComputer);
+
+// The folder of a database file given on the command line.
+FolderLocation FolderOfDatabaseFile(const QString &fileName);
+
+// The folder remembered in the registry ("server", "Pth", "Dossier" under the folder key),
+// and its writer. The server is always written with the path so that a remote folder
+// reopens on its own server.
+FolderLocation RememberedFolder();
+void RememberFolder(const FolderLocation &location);
+
+// Same folder, compared as the program always has: without regard to letter case.
+bool SameFolder(const FolderLocation &a, const FolderLocation &b, const QString &dotExt);
+
+// A folder path with "/" separators and a trailing "/".
+QString NormaliseFolder(QString path);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+// A refusal meant for the user: the French text is shown by the application's handler.
+class Exception : public std::runtime_error
+{
+public:
+    explicit Exception(const QString &message)
+        : std::runtime_error(message.toStdString()), Message(message)
+    {
+    }
+    QString Message;
+};
+
+// A silent abort: stops the current action without a message.
+class EAbort : public Exception
+{
+public:
+    EAbort() : Exception(QString()) {}
+};

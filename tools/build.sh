@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures (once) and builds VORNA into build/; the program and its files land in build/bin.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+ninja -C "$build" "$@"
