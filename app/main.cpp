@@ -1,16 +1,15 @@
-#include <QApplication>
-
 #include "admin/AdminModule.h"
+#include "core/MainRoutine.h"
 #include "purchasing/PurchasingModule.h"
 #include "sales/SalesModule.h"
 #include "stock/StockModule.h"
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    registerAdminModule();
-    registerSalesModule();
-    registerStockModule();
-    registerPurchasingModule();
-    return 0;
+    return RunProgram(argc, argv, [] {
+        registerAdminModule();
+        registerSalesModule();
+        registerStockModule();
+        registerPurchasingModule();
+    });
 }

@@ -9,13 +9,23 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 
-QColor orWhite(const QColor &c) { return c.isValid() ? c : clWhite; }
+QColor orWhite(const QColor &c)
+{
+    return c.isValid() ? c : clWhite;
+}
 
-int mulDiv(int a, int b, int c) { return c == 0 ? 0 : int(std::llround(double(a) * b / c)); }
+int mulDiv(int a, int b, int c)
+{
+    return c == 0 ? 0 : int(std::llround(double(a) * b / c));
+}
 
 } // namespace
 
@@ -139,8 +149,8 @@ QVector<QColor> MakeGradientColors(const QColor &first, const QColor &last, int 
     return colors;
 }
 
-void MakeGradientBitmap(int width, int height, const QColor &startColor, const QColor &endColor,
-                        quint8 steps, TGradientStyle style, bool dithered, QImage &bitmap)
+void MakeGradientBitmap(int width, int height, const QColor &startColor, const QColor &endColor, quint8 steps,
+                        TGradientStyle style, bool dithered, QImage &bitmap)
 {
     width = std::max(width, 0);
     height = std::max(height, 0);
@@ -151,8 +161,8 @@ void MakeGradientBitmap(int width, int height, const QColor &startColor, const Q
     if (steps == 0)
         return;
     const bool forward = style == gsLeft || style == gsTop;
-    const QVector<QColor> colors =
-        forward ? MakeGradientColors(startColor, endColor, steps) : MakeGradientColors(endColor, startColor, steps);
+    const QVector<QColor> colors = forward ? MakeGradientColors(startColor, endColor, steps)
+                                           : MakeGradientColors(endColor, startColor, steps);
     const bool across = style == gsLeft || style == gsRight;
     QPainter p(&bitmap);
     auto *rng = QRandomGenerator::global();

@@ -32,5 +32,5 @@ void GrayBitmapExcept(QImage &dest, const QImage &source, const QColor &transpar
 // The colour table of MakeGradientBitmap: Steps colours from the first to the last.
 QVector<QColor> MakeGradientColors(const QColor &first, const QColor &last, int steps);
 // Sizes Bitmap to Width x Height and paints a banded gradient of Steps bands into it.
-void MakeGradientBitmap(int width, int height, const QColor &startColor, const QColor &endColor,
-                        quint8 steps, TGradientStyle style, bool dithered, QImage &bitmap);
+void MakeGradientBitmap(int width, int height, const QColor &startColor, const QColor &endColor, quint8 steps,
+                        TGradientStyle style, bool dithered, QImage &bitmap);

@@ -7,9 +7,13 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-int roundEven(double v) { return int(std::nearbyint(v)); }
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
 
 QImage toArgb(const QImage &image)
 {
@@ -18,8 +22,8 @@ QImage toArgb(const QImage &image)
 
 bool isGrayFormat(QImage::Format f)
 {
-    return f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16 || f == QImage::Format_Mono
-           || f == QImage::Format_MonoLSB || f == QImage::Format_Alpha8;
+    return f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16 || f == QImage::Format_Mono ||
+           f == QImage::Format_MonoLSB || f == QImage::Format_Alpha8;
 }
 
 QRgb grayscaleRgb(QRgb c, int amount)
@@ -75,10 +79,10 @@ void FadePng(QImage &image, quint8 amount)
         for (int xx = 0; xx < out.width(); ++xx) {
             const QRgb c = line[xx];
             // An image without transparency of its own takes Amount as its alpha.
-            const int a = hadAlpha || image.format() == QImage::Format_RGB32
-                                  || image.format() == QImage::Format_RGB888
-                              ? roundEven(qAlpha(c) / 256.0 * (amount + 1))
-                              : amount;
+            const int a =
+                hadAlpha || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888
+                    ? roundEven(qAlpha(c) / 256.0 * (amount + 1))
+                    : amount;
             line[xx] = qRgba(qRed(c), qGreen(c), qBlue(c), a);
         }
     }
@@ -126,8 +130,8 @@ void GrayBitmap(QImage &bitmap)
     if (bitmap.isNull() || bitmap.depth() < 24)
         return;
     if (bitmap.format() != QImage::Format_ARGB32 && bitmap.format() != QImage::Format_RGB32)
-        bitmap = bitmap.convertToFormat(bitmap.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                                  : QImage::Format_RGB32);
+        bitmap =
+            bitmap.convertToFormat(bitmap.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int yy = 0; yy < bitmap.height(); ++yy) {
         auto *line = reinterpret_cast<QRgb *>(bitmap.scanLine(yy));
         for (int xx = 0; xx < bitmap.width(); ++xx) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/Field.h" // TAlignment, shared with the fields' display alignment
+
 #include <QColor>
 #include <QFlags>
 
@@ -40,8 +42,6 @@ enum TqoDrawStateFlag { qoDefault = 0x1, qoHotLight = 0x2, qoSelected = 0x4 };
 Q_DECLARE_FLAGS(TqoDrawState, TqoDrawStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TqoDrawState)
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
 // Results of a modal form, as the dialogs and buttons return them.
@@ -63,7 +63,10 @@ enum TModalResult {
 // Colours. An invalid QColor is "no colour": no outline, no focus rectangle, and a face
 // without colour shows the parent's background.
 inline const QColor clNone;
-inline QColor rgb(unsigned rrggbb) { return QColor::fromRgb(QRgb(0xFF000000u | rrggbb)); }
+inline QColor rgb(unsigned rrggbb)
+{
+    return QColor::fromRgb(QRgb(0xFF000000u | rrggbb));
+}
 // Colours written as stored values ($00BBGGRR).
 inline QColor fromTColor(unsigned bbggrr)
 {

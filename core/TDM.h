@@ -30,14 +30,115 @@ public:
     bool Connected() const;
 
     // ---- Compressed copies (TDM_Archive.cpp) ------------------------------------------
+    // A compressed copy (".QVK") is a password-protected ZIP archive holding a folder's
+    // database file under its bare name. The password is a workstation setting
+    // (ArchivePasswordSetting, core/TDM_Archive.h).
+    // Stores the files matching Source (a file name or a mask) in Destination, created
+    // anew, and reads the archive back: true when every byte reads back; false otherwise,
+    // with the reason in LastCopyError. Raises when Destination's folder does not exist.
+    bool SaveFile(const QString &Source, const QString &Destination);
+    // The name of the archive's last entry, empty when it holds none. Raises on an
+    // unreadable archive, a wrong password, or an entry name that is not a bare file name.
+    QString ArchiveName(const QString &ArchiveFileName);
+    // Extracts the archive's database file into the folder Destination, replacing the file
+    // of that name once the new one is whole. Only an archive holding exactly one ".QVB"
+    // entry (named ExpectedEntry when given) is accepted; anything else raises.
+    void RestoreFile(const QString &Source, const QString &Destination,
+                     const QString &ExpectedEntry = QString());
+    // The archive's progress (a percentage): moves the progress form's bar.
+    void ArchiverProgress(double Progress);
+    // Saves the open folder's database into ToWhere. The file is frozen for the time of
+    // the copy (Firebird's backup lock), so the copy is whole even while others write.
+    bool Enregistre(const QString &ToWhere);
+    // Restores FromWhere into DbFolder (its entry must be DbName + ".QVB"), then signs in.
+    void LoadFromArchive(const QString &FromWhere);
+    QString LastCopyError;
+    // Runs the sign-in after a restore (TDM::TestMe) until the sign-in is written.
+    std::function<void()> SignInAfterRestore;
 
     // ---- Sign-in and shared datasets (TDM_SignIn.cpp, TDM_DataSets.cpp) --------------
+    // The one road from a known folder to a signed-in user: connects, accepts only
+    // structure version 131, signs a user in (removable-drive key, else the password
+    // dialog) and opens the shared datasets. Refusals raise Exception: numbered message 2
+    // (too old, "&Mettre à jour ..." shown) or 3 (too recent), or the real cause when the
+    // folder could not be read at all. SignInError keeps the last refusal's text.
+    void TestMe();
+    static constexpr int RequiredDBVersion = 131;
+    QString SignInError;
+    // Opens every shared dataset for UserCode; CloseDataSets signs out.
+    void OpenDataSets();
+    void CloseDataSets();
+    // Numbered message 1 when today's calendar year is not the open fiscal year.
+    void CheckCalendarYear();
+    // The fiscal year opened at sign-in: COURANT, or the pinned EXERCICE of a user other
+    // than the administrator; a year outside FirstYear..LastYear falls back to the pinned
+    // year when that one lies inside, else to the nearest bound. Note (when given) gets a
+    // French sentence whenever the year had to be moved.
+    static int ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exercice, int FirstYear,
+                              int LastYear, QString *Note = nullptr);
+    // Clears a closing window's shared handlers and closes its client datasets.
+    static void UnhookComponents(QObject *Owner);
+    static void UnhookFieldLinks(QObject *Owner);
+    // The module's datasets in creation order (the order of the sign-in loop).
+    QList<class TDataSet *> DataSetsInOrder() const;
+    TDataSet *FindDataSet(const QString &Name) const;
+
+    class TSQLQuery *Entreprise = nullptr; // the company row, on I3C
+    class TSimpleDataSet *Agents = nullptr; // the signed-in user's row (without the password)
+    TSimpleDataSet *Users = nullptr, *Produits = nullptr, *Emballages = nullptr, *Familles = nullptr,
+                   *Couleurs = nullptr, *Taille = nullptr, *Marques = nullptr, *TPrix = nullptr, *TCasse = nullptr,
+                   *TIC = nullptr, *MP = nullptr, *Devises = nullptr, *FJ = nullptr, *Secteurs = nullptr,
+                   *Regions = nullptr, *PCX = nullptr, *PFX = nullptr, *Caisses = nullptr, *Lots = nullptr,
+                   *CB = nullptr, *Charges = nullptr, *ChargesBE = nullptr, *Facture = nullptr,
+                   *Itineraires = nullptr, *PT = nullptr, *TC = nullptr, *Chauffeurs = nullptr,
+                   *Flotte = nullptr, *MX = nullptr, *Tables = nullptr, *Delegates = nullptr,
+                   *DELEGUES = nullptr, *Fournisseurs = nullptr, *Tiers = nullptr, *Groupes = nullptr,
+                   *Serveurs = nullptr;
+    // Tag -1: opened from the "LocateQueries" templates at sign-in or on demand.
+    TSimpleDataSet *Depots = nullptr, *Destinations = nullptr, *PX = nullptr, *ATX = nullptr, *MH = nullptr,
+                   *CaissesBanques = nullptr, *CTX = nullptr, *TX = nullptr, *Units = nullptr,
+                   *Structures = nullptr, *DI = nullptr, *Destination = nullptr;
+    class TqoDataSet *Params = nullptr, *Alertes = nullptr, *A = nullptr, *Paliers = nullptr, *CCE = nullptr;
+    TqoDataSet *CX = nullptr, *FX = nullptr, *FM = nullptr, *FC = nullptr, *Transitaires = nullptr; // Tag -1
+    // Tag -2: in-memory tables.
+    class TClientDataSet *NaturesP = nullptr, *TMarge = nullptr, *DocumentsF = nullptr,
+                         *EtatsPaiement = nullptr, *DBTime = nullptr, *Exercices = nullptr,
+                         *Imprimante = nullptr, *Events = nullptr;
+    TSQLQuery *NextID = nullptr, *ForcedID = nullptr; // key generators, on I3C
+
+private:
+    bool CreateSharedDataSets();
+    void RegisterSignInServices();
+    bool SignInWithDriveKey(); // true when a key user was found and signed in
+    // Built with the members above, whichever constructor runs.
+    bool m_sharedDataSetsCreated = CreateSharedDataSets();
+    QList<TDataSet *> m_dataSetOrder;
+
+public:
 
     // ---- Posting handlers and error translation (TDM_Posting.cpp, TDM_Errors.cpp) ----
 
     // ---- Keys, prices, codes and balances (TDM_Keys.cpp, TDM_Codes.cpp) --------------
 
     // ---- Data-module services (TDM_Services.cpp) ---------------------------------------
+    // The program's look on a form, frame or control and everything it owns (fonts,
+    // hints, grid columns, the "ESTABLISHEDBY" and "DT" fields).
+    static void ApplyFormLook(QObject *C);
+    // Brings a shared dataset up to date: filter cleared, pending edit cancelled (and the
+    // pending changes of a simple dataset dropped), re-read; a closed one is put on its
+    // connection and opened. Database errors propagate.
+    static void RefreshDataSet(TDataSet *D);
+    // Puts the closed queries and simple datasets owned by C on the main connection.
+    static void ReconnectDataSets(QObject *C);
+    // Lends a form's record navigator to the main window's bar, or takes it back.
+    static void BindNavigatorBar(QObject *L);
+    static void UnbindNavigatorBar();
+    // Small lookups over the shared datasets (located, refreshed once when missing).
+    void LocateProduct(int Code);
+    QString CashDeskName(int Code);
+    double ClientMajoration(int Code);
+    // The GROUPE of a third party; 0 when empty or unknown.
+    int Groupe(int Client);
 
 signals:
     // The caption of the main window's folder button follows the connection.

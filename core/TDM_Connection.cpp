@@ -2,10 +2,7 @@
 
 #include "core/Connection.h"
 #include "core/Globals.h"
-#if __has_include("core/qoMessages.h")
 #include "core/qoMessages.h"
-#define VORNA_HAVE_DIALOGS 1
-#endif
 #include "platform/Exceptions.h"
 
 #include <QSqlError>
@@ -91,11 +88,7 @@ bool TDM::ConnectToDB(bool WithServer)
     if (!ok) {
         // Half a connection is no connection: callers treat false as no folder open.
         CloseConnections();
-#ifdef VORNA_HAVE_DIALOGS
         ShowMsg(failure);
-#else
-        qWarning("%s", qPrintable(failure));
-#endif
     }
     emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("  "));
     return ok;

@@ -7,18 +7,26 @@ tmp="${out}.building"
 rm -f "$tmp"
 all=$(mktemp)
 trap 'rm -f "$all" "$tmp"' EXIT
+ISQL=${ISQL:-isql-fb}
+GFIX=${GFIX:-gfix}
+# On failure show the end of the echoed log: the failing statement and the server's message.
+run_isql() {
+  if ! "$ISQL" -q -b -e -m "$@" > "$all.log" 2>&1 || grep -q -E "^Statement failed|SQLSTATE" "$all.log"; then
+    tail -n 40 "$all.log" >&2; rm -f "$all.log"; exit 1
+  fi
+  rm -f "$all.log"
+}
+echo "CREATE DATABASE '$tmp' USER 'SYSDBA' PAGE_SIZE 16384 DEFAULT CHARACTER SET UNICODE_FSS;" > "$all"
+run_isql -i "$all"
+# Every DDL statement commits: without forced writes while building, the build takes seconds instead of
+# a disk flush per statement. The finished template gets them back, as every folder copied from it needs.
+"$GFIX" -write async -user SYSDBA "$tmp"
 {
   echo "SET SQL DIALECT 3;"
-  echo "CREATE DATABASE '$tmp' USER 'SYSDBA' PAGE_SIZE 16384 DEFAULT CHARACTER SET UNICODE_FSS;"
+  echo "SET NAMES UTF8;"
   for f in "$@"; do cat "$f"; echo; done
   echo "COMMIT;"
 } > "$all"
-ISQL=${ISQL:-isql-fb}
-if ! "$ISQL" -q -b -e -m -i "$all" > "$all.log" 2>&1; then
-  cat "$all.log" >&2; rm -f "$all.log"; exit 1
-fi
-if grep -q -E "^Statement failed|SQLSTATE" "$all.log"; then
-  cat "$all.log" >&2; rm -f "$all.log"; exit 1
-fi
-rm -f "$all.log"
+run_isql -user SYSDBA "$tmp" -i "$all"
+"$GFIX" -write sync -user SYSDBA "$tmp"
 mv "$tmp" "$out"

@@ -7,7 +7,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-namespace {
+namespace
+{
 
 struct BandTypeName {
     ReportBandType type;
@@ -384,8 +385,8 @@ void ReportPage::setPaper(const QString &paperName)
         const char *name;
         double w, h;
     };
-    static const Paper papers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"A3", 297, 420},
-                                   {"Letter", 215.9, 279.4}, {"A6", 105, 148}};
+    static const Paper papers[] = {
+        {"A4", 210, 297}, {"A5", 148, 210}, {"A3", 297, 420}, {"Letter", 215.9, 279.4}, {"A6", 105, 148}};
     paper = paperName;
     for (const Paper &p : papers) {
         if (paperName.compare(QLatin1String(p.name), Qt::CaseInsensitive) == 0) {
@@ -509,8 +510,8 @@ bool ReportTemplate::fromXml(const QByteArray &data, QString *error)
             p.setPaper(readString(a, "paper", QStringLiteral("A4")));
             p.paperWidth = readDouble(a, "width", p.paperWidth);
             p.paperHeight = readDouble(a, "height", p.paperHeight);
-            p.landscape = readString(a, "orientation").compare(QLatin1String("landscape"),
-                                                              Qt::CaseInsensitive) == 0;
+            p.landscape =
+                readString(a, "orientation").compare(QLatin1String("landscape"), Qt::CaseInsensitive) == 0;
             p.marginLeft = readDouble(a, "marginLeft", p.marginLeft);
             p.marginTop = readDouble(a, "marginTop", p.marginTop);
             p.marginRight = readDouble(a, "marginRight", p.marginRight);

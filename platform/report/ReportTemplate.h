@@ -68,7 +68,7 @@ struct ReportObject {
 
     // Every kind
     ReportFrame frame;
-    QColor fill; // invalid: transparent
+    QColor fill;            // invalid: transparent
     double lineWidth = 0.2; // mm, for lines and rectangles
     QColor lineColor = Qt::black;
 
@@ -87,11 +87,11 @@ struct ReportObject {
 struct ReportBand {
     ReportBandType type = ReportBandType::MasterData;
     QString name;
-    double height = 10; // mm
-    QString dataset;    // data bands: the dataset's user name
-    QString condition;  // group headers: the expression whose change starts a new group
+    double height = 10;  // mm
+    QString dataset;     // data bands: the dataset's user name
+    QString condition;   // group headers: the expression whose change starts a new group
     QString groupHeader; // group footers: the header they close (default: paired by position)
-    QString linkFields; // detail bands: "DETAILFIELD=MASTERFIELD;..." keeps the master's rows
+    QString linkFields;  // detail bands: "DETAILFIELD=MASTERFIELD;..." keeps the master's rows
     bool keepTogether = false;
     bool startNewPage = false;
     bool printIfEmpty = false;
@@ -99,7 +99,7 @@ struct ReportBand {
     bool autoColumns = false;     // column header / data bands: one cell per field of `dataset`
     int columns = 1;              // data bands: records side by side
     double columnGap = 0;
-    int rowCount = 0;             // data band without dataset: printed that many times
+    int rowCount = 0; // data band without dataset: printed that many times
     QString onBeforePrint;
     QList<ReportObject> objects;
 
@@ -134,8 +134,8 @@ class ReportTemplate
 {
 public:
     QString name;
-    QString script; // JavaScript run once before the report is filled
-    QString onGetValue; // script function asked for names nothing else knows
+    QString script;          // JavaScript run once before the report is filled
+    QString onGetValue;      // script function asked for names nothing else knows
     bool doublePass = false; // forced; a template that shows [TotalPages#] gets two passes anyway
     QList<ReportVariable> variables;
     QList<ReportPage> pages;
@@ -154,9 +154,9 @@ public:
     QString uniqueBandName(const QString &prefix) const;
 };
 
-QString reportBandTypeName(ReportBandType type);          // XML name, e.g. "masterData"
+QString reportBandTypeName(ReportBandType type); // XML name, e.g. "masterData"
 bool reportBandTypeFromName(const QString &name, ReportBandType *type);
-QString reportBandTypeCaption(ReportBandType type);       // French caption for the designer
+QString reportBandTypeCaption(ReportBandType type); // French caption for the designer
 QString reportObjectTypeName(ReportObjectType type);
 QString reportBarcodeTypeName(ReportBarcodeType type);
 ReportBarcodeType reportBarcodeTypeFromName(const QString &name);

@@ -4,6 +4,7 @@
 
 #include "core/Globals.h"
 #include "core/TDM.h"
+#include "core/qoMessages.h"
 #include "platform/Registry.h"
 #include "tests/support/TestFolder.h"
 
@@ -19,6 +20,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QStringList m_shown;
 };
 
 void TestConnection::initTestCase()
@@ -26,6 +28,10 @@ void TestConnection::initTestCase()
     QVERIFY(m_dir.isValid());
     Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
     InitFileKinds();
+    MsgDlgTestHook = [this](const QString &text, int, int) {
+        m_shown << text;
+        return 1;
+    };
 }
 
 void TestConnection::init()
@@ -33,6 +39,7 @@ void TestConnection::init()
     DbServer.clear();
     DbFolder.clear();
     DbName.clear();
+    m_shown.clear();
 }
 
 void TestConnection::opensBothConnectionsEmbedded()
@@ -45,6 +52,7 @@ void TestConnection::opensBothConnectionsEmbedded()
     DbName = QStringLiteral("QVK_TEST");
     QSignalSpy caption(&dm, &TDM::folderCaptionChanged);
     QVERIFY(dm.ConnectToDB(true));
+    QVERIFY(m_shown.isEmpty());
     QVERIFY(dm.SQLCon().isOpen());
     QVERIFY(dm.I3C().isOpen());
     QCOMPARE(caption.last().first().toString(), QStringLiteral("QVK_TEST  "));
@@ -71,6 +79,10 @@ void TestConnection::refusedConnectionLeavesBothClosed()
     QVERIFY(!dm.ConnectToDB(true));
     QVERIFY(!dm.SQLCon().isOpen());
     QVERIFY(!dm.I3C().isOpen());
+    // The server's own words, shown once, and never the login.
+    QCOMPARE(m_shown.size(), 1);
+    QVERIFY2(m_shown.first().contains(QStringLiteral("Absent.QVB")), qPrintable(m_shown.first()));
+    QVERIFY(!m_shown.first().contains(QStringLiteral("quillbrix")));
     QCOMPARE(caption.size(), 2);
     QCOMPARE(caption.first().first().toString(), QStringLiteral("Ouvrir un dossier  "));
     QCOMPARE(caption.last().first().toString(), QStringLiteral("ABSENT  "));

@@ -1,0 +1,179 @@
+// Compressed copy of a folder against `zip -9` of the same file, in the same run.
+//
+// The folder is the template database padded to 500 MB with pages made like a working
+// database's (records, index pages, free pages, pictures, notes), from a fixed seed so
+// every run compresses the same bytes. The copy is the program's own path: TDM::Enregistre
+// (backup lock, compression, AES-256, reading the archive back, unlock).
+//
+// Usage: bench_archive [size in MB, default 500]
+
+#include "core/Globals.h"
+#include "core/TDM.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace
+{
+
+constexpr int kPage = 16384;
+
+const char *const kWords[] = {
+    "CAFE",   "THE",         "CROISSANT", "SANDWICH", "JAMBON",     "FROMAGE",   "SALADE",   "EAU MINERALE",
+    "JUS",    "ORANGE",      "CITRON",    "POULET",   "STEAK",      "FRITES",    "DESSERT",  "TARTE",
+    "Client", "comptoir",    "Livraison", "Facture",  "Règlement",  "espèces",   "chèque",   "carte",
+    "SARL",   "Boulangerie", "Dupont",    "Martin",   "Bernard",    "rue",       "avenue",   "Alger",
+    "Oran",   "Tizi",        "Blida",     "kg",       "unité",      "bouteille", "carton",   "TVA",
+    "remise", "stock",       "dépôt",     "lot",      "2024-03-05", "14:07:09",  "Boissons", "Viennoiserie"};
+constexpr int kWordCount = sizeof kWords / sizeof kWords[0];
+
+class PageMaker
+{
+public:
+    explicit PageMaker(quint64 seed) : m_rng(seed) {}
+
+    void make(char *page, quint32 pageNo)
+    {
+        std::memset(page, 0, kPage);
+        const unsigned kind = static_cast<unsigned>(m_rng() % 100);
+        page[0] = static_cast<char>(kind < 35 ? 5 : kind < 50 ? 7 : kind < 75 ? 0 : kind < 85 ? 8 : 5);
+        std::memcpy(page + 12, &pageNo, 4);
+        int pos = 16;
+        if (kind < 35) { // data page: records of mixed fields, 60 to 95 % full
+            const int fill = kPage * (60 + static_cast<int>(m_rng() % 36)) / 100;
+            while (pos < fill - 160) {
+                const quint32 key = static_cast<quint32>(m_rng());
+                std::memcpy(page + pos, &key, 4);
+                pos += 4;
+                const double amount = static_cast<double>(m_rng() % 1000000) / 100.0;
+                std::memcpy(page + pos, &amount, 8);
+                pos += 8;
+                const int words = 2 + static_cast<int>(m_rng() % 8);
+                for (int w = 0; w < words; ++w)
+                    pos += std::snprintf(page + pos, 40, "%s ", kWords[m_rng() % kWordCount]);
+                pos += std::snprintf(page + pos, 24, "%u;", static_cast<unsigned>(m_rng() % 100000));
+            }
+        } else if (kind < 50) { // index page: ascending keys with record numbers
+            quint32 key = static_cast<quint32>(m_rng() % 1000000);
+            while (pos < kPage - 12) {
+                key += 1 + static_cast<quint32>(m_rng() % 16);
+                const quint32 rec = static_cast<quint32>(m_rng() % 5000000);
+                std::memcpy(page + pos, &key, 4);
+                std::memcpy(page + pos + 4, &rec, 4);
+                pos += 8;
+            }
+        } else if (kind < 75) { // free page
+        } else if (kind < 85) { // picture: compressed data already
+            for (; pos + 8 <= kPage; pos += 8) {
+                const quint64 r = m_rng();
+                std::memcpy(page + pos, &r, 8);
+            }
+        } else { // notes and addresses
+            while (pos < kPage - 40)
+                pos += std::snprintf(page + pos, 40, "%s ", kWords[m_rng() % kWordCount]);
+        }
+    }
+
+private:
+    std::mt19937_64 m_rng;
+};
+
+// The template database the build puts beside the program.
+QString templatePath()
+{
+    QString bin = qEnvironmentVariable("VORNA_BIN_DIR");
+    if (bin.isEmpty())
+        bin = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    return bin + QStringLiteral("/QVK.QVB");
+}
+
+bool makeFolder(const QString &path, qint64 bytes)
+{
+    if (!QFile::copy(templatePath(), path))
+        return false;
+    QFile f(path);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    if (!f.open(QIODevice::Append))
+        return false;
+    PageMaker maker(20240305);
+    QByteArray page(kPage, Qt::Uninitialized);
+    quint32 pageNo = static_cast<quint32>(f.size() / kPage);
+    while (f.size() < bytes) {
+        maker.make(page.data(), pageNo++);
+        if (f.write(page) != kPage)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 500;
+    const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zip.isEmpty()) {
+        std::fprintf(stderr, "zip is not installed\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    Registry::setFileName(dir.filePath(QStringLiteral("registry.ini")));
+    InitFileKinds();
+    DbFolder = dir.path() + QLatin1Char('/');
+    DbName = QStringLiteral("BENCH");
+    const QString db = DbFolder + QStringLiteral("BENCH.QVB");
+    QElapsedTimer t;
+    t.start();
+    if (!makeFolder(db, megabytes * 1024 * 1024)) {
+        std::fprintf(stderr, "cannot build the folder (template at %s)\n", qPrintable(templatePath()));
+        return 1;
+    }
+    const double size = static_cast<double>(QFileInfo(db).size()) / (1024.0 * 1024.0);
+    std::printf("folder: %.0f MB, made in %.1f s; %d cores\n", size, t.elapsed() / 1000.0,
+                QThread::idealThreadCount());
+
+    // The bare cost: zip -9 of the same file, one core, no encryption, nothing read back.
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    t.restart();
+    p.start(zip, {QStringLiteral("-9"), QStringLiteral("-q"), QStringLiteral("bare.zip"),
+                  QStringLiteral("BENCH.QVB")});
+    p.waitForFinished(-1);
+    const double zipSeconds = t.elapsed() / 1000.0;
+    if (p.exitCode() != 0) {
+        std::fprintf(stderr, "zip failed\n");
+        return 1;
+    }
+    const double zipSize = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("bare.zip"))).size());
+
+    TDM dm;
+    t.restart();
+    const bool ok = dm.Enregistre(dir.filePath(QStringLiteral("BENCH 2025-02-01- 09.05.03.QVK")));
+    const double ourSeconds = t.elapsed() / 1000.0;
+    if (!ok) {
+        std::fprintf(stderr, "copy failed: %s\n", qPrintable(dm.LastCopyError));
+        return 1;
+    }
+    const double ourSize =
+        static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("BENCH 2025-02-01- 09.05.03.QVK"))).size());
+
+    std::printf("zip -9               : %6.2f s  %7.1f MB (%.1f %% of the file)\n", zipSeconds,
+                zipSize / (1024.0 * 1024.0), 100.0 * zipSize / (size * 1024.0 * 1024.0));
+    std::printf("TDM::Enregistre      : %6.2f s  %7.1f MB (%.1f %% of the file)  [lock, deflate -9 on every "
+                "core, AES-256, read back]\n",
+                ourSeconds, ourSize / (1024.0 * 1024.0), 100.0 * ourSize / (size * 1024.0 * 1024.0));
+    std::printf("time ratio copy / zip -9: %.2f (target <= 1.00)\n", ourSeconds / zipSeconds);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The large folder the benchmarks measure on: a copy of the template database QVK.QVB with
+// 100,000 products (prices, barcodes), 20,000 customers and 1,000,000 ticket and delivery
+// note lines (100,000 documents of BL/DETAILBL) spread over three years, written through the
+// database's own triggers so that stock movements, totals and balances are filled as in use.
+//
+// It is built once and kept in a cache folder (VORNA_BENCH_CACHE, else "bench-cache" beside
+// the build's bin folder) under a name made of the template's size and modification time,
+// so that every benchmark reuses it until the template changes. VORNA_BENCH_SCALE (a
+// fraction, default 1) builds a smaller folder for quick runs.
+namespace BenchFolder {
+
+struct Sizes {
+    int products = 100000;
+    int customers = 20000;
+    int documents = 100000;
+    int linesPerDocument = 10;
+};
+
+Sizes sizes();
+// Path of the cached folder, building it when missing (progress on stderr). Empty on
+// failure, with the reason in *error.
+QString ensure(QString *error = nullptr);
+// An embedded connection on `path` under `connectionName` (UNICODE_FSS, SYSDBA).
+QSqlDatabase open(const QString &path, const QString &connectionName);
+// The template beside the program (the bin folder of the build).
+QString templatePath();
+
+} // namespace BenchFolder

@@ -1,0 +1,81 @@
+#include "components/qoHeaders.h"
+
+#include "components/qoGraphics.h"
+#include "platform/Exceptions.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace
+{
+
+QWidget *checkedForm(QWidget *form)
+{
+    if (!form || !form->isWindow())
+        throw Exception(QStringLiteral("Transtypage de classe incorrect"));
+    return form;
+}
+
+} // namespace
+
+TqoHeader::TqoHeader(QWidget *form) : TqoPanel(checkedForm(form)), m_form(form)
+{
+    const QRect geo = form->geometry();
+    form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
+    form->setGeometry(geo);
+    form->installEventFilter(this);
+    setColorFace(clWhite);
+    setColorGrad(clWhite);
+    QPalette pal = form->palette();
+    pal.setColor(QPalette::Window, clBtnFace);
+    form->setPalette(pal);
+}
+
+void TqoHeader::setGlyph(const QImage &glyph)
+{
+    m_glyph = glyph;
+    update();
+}
+
+void TqoHeader::setWindowOutLine(const QColor &c)
+{
+    m_windowOutLine = c;
+    update();
+    m_form->update();
+}
+
+QWidget *TqoHeader::dragTarget() const
+{
+    return m_form;
+}
+
+bool TqoHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_form && event->type() == QEvent::Paint) {
+        paintForm();
+        return true;
+    }
+    return TqoPanel::eventFilter(watched, event);
+}
+
+void TqoHeader::paintForm()
+{
+    const int w = m_form->width(), h = m_form->height();
+    if (m_background.size() != m_form->size())
+        m_background = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_RGB32);
+    m_background.fill(clBtnFace);
+    QPainter p(&m_background);
+    const QColor light = LightenColor(clBtnFace, 50);
+    for (int a = 0; a <= h / 2; ++a) {
+        p.setPen(light);
+        p.drawLine(0, 2 * a, w - 1, 2 * a);
+        p.setPen(clBtnFace);
+        p.drawLine(0, 2 * a - 1, w - 1, 2 * a - 1);
+    }
+    p.setBrush(Qt::NoBrush);
+    p.setPen(m_windowOutLine.isValid() ? m_windowOutLine : clGreen);
+    p.drawRect(0, 0, w - 1, h - 1);
+    p.end();
+    QPainter fp(m_form);
+    fp.drawImage(0, 0, m_background);
+}

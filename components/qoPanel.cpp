@@ -1,0 +1,336 @@
+#include "components/qoPanel.h"
+
+#include "components/qoSharedDraw.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace
+{
+
+struct PanelScheme {
+    unsigned face, grad, light, dark;
+};
+
+// The six plain schemes, as #RRGGBB; the others change no colour.
+PanelScheme panelScheme(TColorScheme s)
+{
+    switch (s) {
+    case csDesert:
+        return {0xFFFFFF, 0xFFE1A4, 0xD58F00, 0x9B6900};
+    case csGrass:
+        return {0xFFFFFF, 0xCBF2B0, 0x6AB53E, 0x376F15};
+    case csSky:
+        return {0xFFFFFF, 0xC1E0FF, 0x4D96F0, 0x0059B3};
+    case csSun:
+        return {0xFFFFFF, 0xFFFFBF, 0x959500, 0x646400};
+    case csRose:
+        return {0xFFFFFF, 0xFFCCCC, 0xCC5106, 0x9D0000};
+    case csSilver:
+        return {0xFFFFFF, 0xDEE0DA, 0x7D7D7D, 0x626262};
+    default:
+        return {0, 0, 0, 0};
+    }
+}
+
+bool isPlainScheme(TColorScheme s)
+{
+    return s >= csDesert && s <= csSilver;
+}
+
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+} // namespace
+
+void PaintPanelGradient(QPainter &p, int w, int h, const QColor &fromColor, const QColor &toColor,
+                        TFillDirection direction)
+{
+    const QColor from = fromColor.isValid() ? fromColor : clWhite;
+    const QColor to = toColor.isValid() ? toColor : clWhite;
+    const int n = direction == fdHorizontal ? w : direction == fdVertical ? h : w + h;
+    if (n == 0)
+        return;
+    const double dr = double(to.red() - from.red()) / n, dg = double(to.green() - from.green()) / n,
+                 db = double(to.blue() - from.blue()) / n;
+    for (int i = 0; i <= n; ++i) {
+        p.setPen(QColor(std::clamp(roundEven(from.red() + dr * i), 0, 255),
+                        std::clamp(roundEven(from.green() + dg * i), 0, 255),
+                        std::clamp(roundEven(from.blue() + db * i), 0, 255)));
+        switch (direction) {
+        case fdHorizontal:
+            p.drawLine(i, 0, i, h - 1);
+            break;
+        case fdVertical:
+            p.drawLine(0, i, w - 1, i);
+            break;
+        case fdDiagonal:
+            p.drawLine(i, 0, 0, i);
+            break;
+        }
+    }
+}
+
+TqoPanel::TqoPanel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setColorScheme(csDesert);
+}
+
+void TqoPanel::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    update();
+}
+
+void TqoPanel::setPicture(const QImage &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void TqoPanel::setLayout(TButtonLayout layout)
+{
+    m_layout = layout;
+    update();
+}
+
+#define QO_PANEL_COLOR_SETTER(Name, member)                                                                  \
+    void TqoPanel::set##Name(const QColor &c)                                                                \
+    {                                                                                                        \
+        member = c;                                                                                          \
+        m_scheme = csCustom;                                                                                 \
+        update();                                                                                            \
+    }
+QO_PANEL_COLOR_SETTER(ColorFace, m_colorFace)
+QO_PANEL_COLOR_SETTER(ColorGrad, m_colorGrad)
+QO_PANEL_COLOR_SETTER(ColorLight, m_colorLight)
+QO_PANEL_COLOR_SETTER(ColorDark, m_colorDark)
+#undef QO_PANEL_COLOR_SETTER
+
+void TqoPanel::setFillDirection(TFillDirection d)
+{
+    m_fillDirection = d;
+    update();
+}
+
+void TqoPanel::setColorScheme(TColorScheme scheme)
+{
+    m_scheme = scheme;
+    if (isPlainScheme(scheme)) {
+        const PanelScheme s = panelScheme(scheme);
+        m_colorFace = rgb(s.face);
+        m_colorGrad = rgb(s.grad);
+        m_colorLight = rgb(s.light);
+        m_colorDark = rgb(s.dark);
+    }
+    update();
+}
+
+void TqoPanel::setInnerBorders(TqoBorders b)
+{
+    if (b == m_innerBorders)
+        return;
+    m_innerBorders = b;
+    update();
+}
+
+void TqoPanel::setOuterBorders(TqoBorders b)
+{
+    if (b == m_outerBorders)
+        return;
+    m_outerBorders = b;
+    update();
+}
+
+void TqoPanel::setAlignment(TAlignment a)
+{
+    if (a == m_alignment)
+        return;
+    m_alignment = a;
+    update();
+}
+
+void TqoPanel::setBevelInner(TBevelCut b)
+{
+    m_bevelInner = b;
+    update();
+}
+
+void TqoPanel::setBevelOuter(TBevelCut b)
+{
+    m_bevelOuter = b;
+    update();
+}
+
+void TqoPanel::setBevelWidth(int w)
+{
+    m_bevelWidth = std::max(w, 1);
+    update();
+}
+
+void TqoPanel::ActivateChildren()
+{
+    for (QObject *o : children())
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setEnabled(true);
+}
+
+void TqoPanel::DeactivateChildren()
+{
+    for (QObject *o : children())
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->setEnabled(false);
+}
+
+QImage TqoPanel::PaintImage()
+{
+    const int W = width(), H = height();
+    QImage img(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    img.fill(m_colorGrad.isValid() ? m_colorGrad : clBtnFace);
+    QPainter p(&img);
+
+    // 1: the gradient.
+    PaintPanelGradient(p, W, H, m_colorFace, m_colorGrad, m_fillDirection);
+
+    // 2-3: caption and picture, laid out as on a button without its reserved image width.
+    p.setFont(font());
+    int textLeft = 2, textWidth = W - 6, textTop = 2;
+    if (!m_picture.isNull()) {
+        const int pw = m_picture.width(), ph = m_picture.height();
+        int picLeft = 0, picTop = 4;
+        int textHeight = H - 8;
+        switch (m_layout) {
+        case blPictureLeft:
+            picLeft = 4;
+            picTop = (H - ph) / 2;
+            textLeft = pw + 8;
+            textWidth = W - pw - 12;
+            break;
+        case blPictureRight:
+            picTop = (H - ph) / 2;
+            picLeft = textLeft + textWidth - pw / 2;
+            textLeft -= pw / 2;
+            break;
+        case blPictureTop:
+            picLeft = (W - pw) / 2;
+            textTop = ph + 8;
+            break;
+        case blPictureBottom:
+            picLeft = (W - pw) / 2;
+            picTop = textTop + textHeight - ph / 2;
+            textTop -= ph / 2;
+            break;
+        }
+        DrawPicture(p, picLeft, picTop, isEnabled(), m_picture);
+    }
+    if (!m_caption.isEmpty()) {
+        int align = Qt::AlignLeft;
+        if (m_alignment == taRightJustify)
+            align = Qt::AlignRight;
+        else if (m_alignment == taCenter)
+            align = Qt::AlignHCenter;
+        const QRect measured = p.boundingRect(QRect(textLeft, textTop, std::max(textWidth, 1), 10000),
+                                              Qt::TextWordWrap | align, m_caption);
+        int top = textTop, bottom = textTop + measured.height();
+        if (H - 2 > bottom) {
+            top += (H - 2 - bottom) / 2;
+            bottom = H - 2;
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(textLeft, top, std::max(textWidth, 0), bottom - top),
+                   align | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+    }
+
+    // 4: the bevels, as nested one-pixel frames.
+    auto frame = [&](int k, const QColor &topLeft, const QColor &bottomRight, TqoBorders sides) {
+        const int R = W - 1 - k, B = H - 1 - k;
+        if (R < k || B < k)
+            return;
+        p.setPen(topLeft);
+        if (sides & bkLeft)
+            p.drawLine(k, B, k, k + 1 > B ? B : k + 1);
+        if (sides & bkTop)
+            p.drawLine(k, k, R - 1 < k ? k : R - 1, k);
+        p.setPen(bottomRight);
+        if (sides & bkRight)
+            p.drawLine(R, B, R, k);
+        if (sides & bkBottom)
+            p.drawLine(R, B, k + 1 > R ? R : k + 1, B);
+    };
+    auto bevel = [&](TBevelCut cut, int start, TqoBorders sides) {
+        if (cut == bvNone)
+            return;
+        const bool lowered = cut == bvLowered;
+        for (int i = 0; i < m_bevelWidth; ++i)
+            frame(start + i, lowered ? m_colorDark : m_colorLight, lowered ? m_colorLight : m_colorDark,
+                  sides);
+    };
+    bevel(m_bevelOuter, 0, m_outerBorders);
+    bevel(m_bevelInner, m_bevelOuter != bvNone ? m_bevelWidth : 0, m_innerBorders);
+    return img;
+}
+
+void TqoPanel::paintEvent(QPaintEvent *)
+{
+    const QImage img = PaintImage();
+    QPainter p(this);
+    p.drawImage(0, 0, img);
+}
+
+QWidget *TqoPanel::dragTarget() const
+{
+    if (m_moveParent && parentWidget())
+        return parentWidget();
+    return nullptr;
+}
+
+void TqoPanel::mousePressEvent(QMouseEvent *e)
+{
+    QWidget::mousePressEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint pos = e->position().toPoint();
+    m_dragging = nullptr;
+    if (QWidget *target = dragTarget(); target && pos.y() <= height() - 2) {
+        m_dragging = target;
+    } else if (m_movable && pos.x() > 5 && pos.x() < width() - 5 && pos.y() > 5 && pos.y() < height() - 5) {
+        m_dragging = this;
+    }
+    if (m_dragging)
+        m_dragOffset = e->globalPosition().toPoint() - m_dragging->pos();
+}
+
+void TqoPanel::mouseMoveEvent(QMouseEvent *e)
+{
+    QWidget::mouseMoveEvent(e);
+    if (m_dragging && (e->buttons() & Qt::LeftButton))
+        m_dragging->move(e->globalPosition().toPoint() - m_dragOffset);
+}
+
+void TqoPanel::mouseReleaseEvent(QMouseEvent *e)
+{
+    QWidget::mouseReleaseEvent(e);
+    m_dragging = nullptr;
+}
+
+TBorderLessPanel::TBorderLessPanel(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TBorderLessPanel::setColor(const QColor &c)
+{
+    m_color = c;
+    update();
+}
+
+void TBorderLessPanel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), m_color);
+}

@@ -1,0 +1,15 @@
+#include "core/DataSetAccess.h"
+
+namespace {
+DataSetAccess *g_access = nullptr;
+}
+
+DataSetAccess *DataSets()
+{
+    return g_access;
+}
+
+void SetDataSetAccess(DataSetAccess *access)
+{
+    g_access = access;
+}

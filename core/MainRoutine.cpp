@@ -1,0 +1,56 @@
+#include "core/MainRoutine.h"
+
+#include "core/Application.h"
+#include "core/FormRegistry.h"
+#include "core/Globals.h"
+#include "core/TDM.h"
+#include "core/TMF.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+int RunProgram(int argc, char **argv, const std::function<void()> &registerModules)
+{
+    InitFileKinds();
+
+    Application app(argc, argv);
+    QCoreApplication::setApplicationName(AppTitle);
+    QGuiApplication::setApplicationDisplayName(AppTitle);
+
+    // The named lock of the program. Held for the run; a second instance starts anyway.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    QLockFile mutex(runtime + QLatin1Char('/') + AppTitle + QStringLiteral(".lock"));
+    mutex.setStaleLockTime(0);
+    (void)mutex.tryLock(0);
+
+    if (registerModules)
+        registerModules();
+
+    // The ten long-lived objects, in the order the rest of the program relies on.
+    auto *mainForm = new TMF();
+    mainForm->setObjectName(QStringLiteral("MF"));
+    MF = mainForm;
+    new TDM(&app);
+    const FormRegistry &reg = FormRegistry::instance();
+    const QList<QPair<QString, QString>> longLived = {
+        {QStringLiteral("TDeuxDates"), QStringLiteral("DeuxDates")},
+        {QStringLiteral("TFTaux"), QStringLiteral("FTaux")},
+        {QStringLiteral("TOperations"), QStringLiteral("Operations")},
+        {QStringLiteral("TrepForm"), QStringLiteral("repForm")},
+        {QStringLiteral("TfrDM"), QStringLiteral("frDM")},
+        {QStringLiteral("TFAlertes"), QStringLiteral("FAlertes")},
+        {QStringLiteral("TDataG"), QStringLiteral("DataG")},
+        {QStringLiteral("TDataScript"), QStringLiteral("DataScript")},
+    };
+    for (const auto &[cls, name] : longLived)
+        reg.createObject(cls, name, &app);
+
+    QCoreApplication::processEvents();
+    mainForm->show();
+    const int rc = app.exec();
+    delete mainForm;
+    return rc;
+}

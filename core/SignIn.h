@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the sign-in shows besides its own dialog: progress lines on the progress form and
+// notices (the fiscal-year and calendar-year messages). Tests and the benchmark listen
+// here instead of looking at windows; unset, the progress form and the message dialog
+// are used.
+extern std::function<void(const QString &Gras, const QString &Simple)> SignInProgressHook;
+extern std::function<void(const QString &Text)> SignInNoticeHook;
+
+// Writes a progress line (the progress form's two lines: bold title, detail).
+void SignInProgress(const QString &Gras, const QString &Simple);
+// Shows a notice that does not stop the sign-in.
+void SignInNotice(const QString &Text);
+
+// True when a database refusal says that a table or column is missing (an older
+// structure, which the "&Mettre à jour ..." command can bring up to date), as opposed to
+// a lock, a lost connection or a refused access.
+bool IsStructureError(const QString &ServerText, int SqlCode);
+
+// The "LocateQueries" templates opened at sign-in, in order: dataset name, file name.
+struct TSignInTemplate
+{
+    const char *DataSet;
+    const char *File;
+};
+extern const TSignInTemplate SignInTemplates[12];

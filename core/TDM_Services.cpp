@@ -1,0 +1,194 @@
+#include "core/TDM.h"
+
+#include "components/qoButton.h"
+#include "components/qoPanel.h"
+#include "components/qoSpeedButton.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TMF.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+// Sizes 8 and 9 are the designed sizes of the original forms: they follow the program's
+// font size; any other size was chosen on purpose and stays.
+void adjustSize(QFont &f)
+{
+    if ((f.pointSize() == 8 || f.pointSize() == 9) && UIFontSize > 0)
+        f.setPointSize(UIFontSize);
+}
+
+void setFontName(QFont &f)
+{
+    if (!UIFontName.isEmpty())
+        f.setFamily(UIFontName);
+}
+
+void lookOfControl(QWidget *w, bool adjust)
+{
+    QFont f = w->font();
+    setFontName(f);
+    if (adjust)
+        adjustSize(f);
+    w->setFont(f);
+}
+
+void lookOfFields(TDataSet *d)
+{
+    for (TField *f : d->Fields()) {
+        const QString name = f->FieldName().toUpper();
+        if (name == QStringLiteral("ESTABLISHEDBY"))
+            f->setDisplayLabel(QStringLiteral("Utilisateur"));
+        else if (name == QStringLiteral("DT"))
+            f->setDisplayLabel(QStringLiteral("Date et heure"));
+    }
+}
+
+} // namespace
+
+void TDM::ApplyFormLook(QObject *C)
+{
+    if (!C)
+        return;
+    auto *w = qobject_cast<QWidget *>(C);
+    if (w) {
+        if (w->isWindow()) {
+            QFont f = w->font();
+            setFontName(f);
+            if (UIFontSize > 0)
+                f.setPointSize(UIFontSize);
+            w->setFont(f);
+        } else if (qobject_cast<TqoPanel *>(w)) {
+            QFont f = w->font();
+            setFontName(f);
+            if (UIFontSize > 0)
+                f.setPointSize(UIFontSize);
+            w->setFont(f);
+        } else if (qobject_cast<TqoButton *>(w) || qobject_cast<TqoSpeedButton *>(w) || qobject_cast<QLabel *>(w)) {
+            lookOfControl(w, true);
+        }
+    }
+    for (QObject *child : C->children()) {
+        if (auto *d = qobject_cast<TDataSet *>(child)) {
+            lookOfFields(d);
+            continue;
+        }
+        auto *cw = qobject_cast<QWidget *>(child);
+        if (!cw || cw->isWindow())
+            continue;
+        if (auto *grid = qobject_cast<QAbstractItemView *>(cw)) {
+            lookOfControl(grid, true);
+            if (auto *table = grid->findChild<QHeaderView *>())
+                lookOfControl(table, true);
+            continue;
+        }
+        lookOfControl(cw, true);
+        ApplyFormLook(cw);
+    }
+    if (w && !w->isWindow())
+        lookOfControl(w, true);
+}
+
+void TDM::RefreshDataSet(TDataSet *D)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!D)
+        return;
+    D->setFilter(QString());
+    auto *query = qobject_cast<TSQLQuery *>(D);
+    auto *simple = qobject_cast<TSimpleDataSet *>(D);
+    if (D->Active()) {
+        if (D->State() == dsEdit || D->State() == dsInsert)
+            D->Cancel();
+        if (simple)
+            simple->CancelUpdates();
+        D->Refresh();
+        return;
+    }
+    if (query && query->ConnectionName().isEmpty())
+        query->setConnectionName(SQLConName);
+    if (simple)
+        simple->setConnectionName(SQLConName);
+    D->Open();
+}
+
+void TDM::ReconnectDataSets(QObject *C)
+{
+    if (!C)
+        return;
+    for (QObject *child : C->children()) {
+        if (auto *simple = qobject_cast<TSimpleDataSet *>(child)) {
+            if (!simple->Active())
+                simple->setConnectionName(SQLConName);
+            continue;
+        }
+        if (auto *query = qobject_cast<TSQLQuery *>(child)) {
+            // Queries of the second connection (the company row, key generators, report
+            // queries) keep it.
+            if (!query->Active() && query->ConnectionName() != I3CName)
+                query->setConnectionName(SQLConName);
+            continue;
+        }
+        if (qobject_cast<QWidget *>(child))
+            ReconnectDataSets(child);
+    }
+}
+
+void TDM::BindNavigatorBar(QObject *L)
+{
+    if (MF)
+        MF->SetNavigator(L);
+}
+
+void TDM::UnbindNavigatorBar()
+{
+    if (MF)
+        MF->UnbindNavigatorBar();
+}
+
+void TDM::LocateProduct(int Code)
+{
+    if (!Produits->Active())
+        RefreshDataSet(Produits);
+    if (!Produits->Locate(QStringLiteral("CODE"), Code)) {
+        RefreshDataSet(Produits);
+        Produits->Locate(QStringLiteral("CODE"), Code);
+    }
+}
+
+QString TDM::CashDeskName(int Code)
+{
+    if (Code == 0)
+        return QString();
+    if (!Caisses->Locate(QStringLiteral("CODE"), Code)) {
+        RefreshDataSet(Caisses);
+        if (!Caisses->Locate(QStringLiteral("CODE"), Code))
+            return QString();
+    }
+    return Caisses->FieldByName(QStringLiteral("LIBELLE"))->AsString();
+}
+
+double TDM::ClientMajoration(int Code)
+{
+    if (!TX->Active())
+        RefreshDataSet(TX);
+    if (!TX->Locate(QStringLiteral("CODE"), Code)) {
+        RefreshDataSet(TX);
+        if (!TX->Locate(QStringLiteral("CODE"), Code))
+            return 0;
+    }
+    return TX->FieldByName(QStringLiteral("MAJORATION"))->AsFloat();
+}
+
+int TDM::Groupe(int Client)
+{
+    const QVariant v = SelectValue(SQLConName, QStringLiteral("SELECT GROUPE FROM CLIENTS WHERE CODE=?"), {Client});
+    return v.isNull() ? 0 : v.toInt();
+}

@@ -1,0 +1,278 @@
+#include "core/TDM.h"
+
+#include "core/FormRegistry.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/ServiceRegistry.h"
+#include "core/SignIn.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDataG.h"
+#include "core/TMF.h"
+#include "core/UDataServices.h"
+#include "core/UserPassWord.h"
+#include "platform/Drives.h"
+#include "platform/Exceptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void setSignedOutCaptions()
+{
+    if (!MF)
+        return;
+    SetNamedText(MF, QStringLiteral("_User"), QStringLiteral("(Non connecté)"));
+    SetNamedText(MF, QStringLiteral("ChangeUserID"), QStringLiteral("(Non connecté)"));
+}
+
+void showUpgradeCommand()
+{
+    if (MF)
+        SetNamedVisible(MF, QStringLiteral("Regulariser"), true);
+}
+
+int sqlCodeOf(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? code : 0;
+}
+
+QString serverText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+} // namespace
+
+void TDM::TestMe()
+{
+    emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("   "));
+    setSignedOutCaptions();
+    UserCode = 0;
+    SignInError.clear();
+
+    if (!ConnectToDB(true))
+        return;
+
+    // The version gate. A folder whose company row cannot be read at all is not offered
+    // the upgrade: the upgrade scripts need a company folder to work on.
+    const auto refuse = [this](const QString &text, bool offerUpgrade) {
+        CloseDataSets();
+        if (offerUpgrade)
+            showUpgradeCommand();
+        SignInError = text;
+        throw Exception(text);
+    };
+    {
+        QSqlQuery q(SQLCon());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE"))) {
+            const QSqlError e = q.lastError();
+            if (IsStructureError(serverText(e), sqlCodeOf(e)) && !serverText(e).contains(QStringLiteral("DBVERSION"), Qt::CaseInsensitive))
+                refuse(QStringLiteral("Ce fichier n'est pas un dossier de VORNA - Café, Restaurant : "
+                                      "il ne contient pas la fiche de la société.\r")
+                           + serverText(e),
+                       false);
+            if (IsStructureError(serverText(e), sqlCodeOf(e))) {
+                // No version column: a structure older than any version that had one.
+                DBVersion = 0;
+            } else {
+                refuse(QStringLiteral("La version du dossier ne peut pas être lue :\r") + serverText(e), false);
+            }
+        } else if (!q.next()) {
+            refuse(QStringLiteral("Le dossier ne contient pas encore la fiche de la société.\r"
+                                  "Créez la société avec « Nouveau dossier »."),
+                   false);
+        } else {
+            DBVersion = q.value(0).isNull() ? 0 : q.value(0).toInt();
+        }
+    }
+    if (DBVersion < RequiredDBVersion) {
+        CloseDataSets();
+        showUpgradeCommand();
+        SignInError = NumberedMessageText(2);
+        RaiseNumberedMessage(2);
+    }
+    if (DBVersion > RequiredDBVersion) {
+        CloseDataSets();
+        SignInError = NumberedMessageText(3);
+        RaiseNumberedMessage(3);
+    }
+
+    try {
+        if (!Entreprise->Active())
+            Entreprise->Open();
+    } catch (const Exception &e) {
+        refuse(QStringLiteral("La fiche de la société ne peut pas être lue :\r") + e.Message, false);
+    }
+
+    bool found = false;
+    try {
+        found = SignInWithDriveKey();
+    } catch (const EDatabaseError &e) {
+        if (IsStructureError(e.Message, e.ErrorCode))
+            refuse(NumberedMessageText(2) + QStringLiteral("\r\r(COMMERCIAUX : ") + e.Message + u')', true);
+        refuse(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r") + e.Message, false);
+    }
+    if (found) {
+        OpenDataSets();
+        CheckCalendarYear();
+        return;
+    }
+    SignInWithPassword();
+}
+
+bool TDM::SignInWithDriveKey()
+{
+    QSqlQuery q(SQLCon());
+    q.setForwardOnly(true);
+    // Only what the key comparison needs: the keys are drive serial numbers.
+    if (!q.exec(QStringLiteral("SELECT CODE, MOTDEPASSE, P2\rFROM COMMERCIAUX\rWHERE NATURE=1"))) {
+        const QSqlError e = q.lastError();
+        throw EDatabaseError(serverText(e), sqlCodeOf(e));
+    }
+    struct Key
+    {
+        int code;
+        QString main;
+        QString second;
+    };
+    QList<Key> keys;
+    while (q.next()) {
+        const int p2 = q.value(2).isNull() ? 0 : q.value(2).toInt();
+        keys.append({q.value(0).toInt(), q.value(1).toString(), p2 != 0 ? QString::number(p2) : QString()});
+    }
+    q.finish();
+    if (keys.isEmpty())
+        return false;
+
+    // Each removable volume is read once; volumes in the order of their mount points.
+    QList<QString> serials;
+    for (const QString &root : Drives()->RemovableRoots()) {
+        TDrives info;
+        Drives()->ReadVolumeSerial(root, info);
+        if (!info.NumSerie.isEmpty())
+            serials.append(info.NumSerie);
+    }
+    if (serials.isEmpty())
+        return false;
+    // The first key user in the server's order whose key is present wins.
+    for (const Key &k : keys) {
+        for (const QString &serial : serials) {
+            if (serial == k.main || (!k.second.isEmpty() && serial == k.second)) {
+                UserCode = k.code;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TDM::CheckCalendarYear()
+{
+    if (!Exercices || !Exercices->Active() || Exercices->IsEmpty())
+        return;
+    if (QDate::currentDate().year() != Exercices->FieldByName(QStringLiteral("EXERCICE"))->AsInteger())
+        SignInNotice(NumberedMessageText(1));
+}
+
+void TDM::RegisterSignInServices()
+{
+    ServiceRegistry::Register(QStringLiteral("TDM.TestMe"), [](const QVariantList &) {
+        if (DM)
+            DM->TestMe();
+        return QVariant();
+    });
+    ServiceRegistry::Register(QStringLiteral("TDM.CloseDataSets"), [](const QVariantList &) {
+        if (DM)
+            DM->CloseDataSets();
+        return QVariant();
+    });
+    ServiceRegistry::Register(QStringLiteral("TDM.EntrepriseActive"), [](const QVariantList &) {
+        return QVariant(DM && DM->Entreprise && DM->Entreprise->Active());
+    });
+    ServiceRegistry::Register(QStringLiteral("TDM.DefineSharedIndexes"), [](const QVariantList &) {
+        return QVariant(); // defined with the datasets
+    });
+    ServiceRegistry::Register(QStringLiteral("ApplyUserRights"), [](const QVariantList &) {
+        ApplyUserRights();
+        return QVariant();
+    });
+    ServiceRegistry::Register(QStringLiteral("HasRight"), [](const QVariantList &a) {
+        return QVariant(!a.isEmpty() && HasRight(a[0].toInt()));
+    });
+    ServiceRegistry::Register(QStringLiteral("CompanyOption"), [](const QVariantList &a) {
+        if (a.size() < 2)
+            return QVariant(false);
+        const QString word = a[0].toString().toUpper();
+        const int entry = a[1].toInt();
+        if (entry < 0 || entry > 31)
+            return QVariant(false);
+        const TFlagArray *arr = word == QStringLiteral("TYPEGEST")        ? &OptTypeGest
+                                : word == QStringLiteral("FIELDS")        ? &OptFields
+                                : word == QStringLiteral("LOT")           ? &OptLot
+                                : word == QStringLiteral("MODULES")       ? &OptModules
+                                : word == QStringLiteral("DEFAULTVALUES") ? &OptDefaultValues
+                                                                          : nullptr;
+        return QVariant(arr && (*arr)[size_t(entry)]);
+    });
+    ServiceRegistry::Register(QStringLiteral("CompanyPredicate"), [](const QVariantList &a) {
+        static const QHash<QString, bool (*)()> predicates = {
+            {QStringLiteral("IsAdmin"), &IsAdmin},
+            {QStringLiteral("IsTG0"), &IsTG0},
+            {QStringLiteral("IsTG1"), &IsTG1},
+            {QStringLiteral("IsTG2"), &IsTG2},
+            {QStringLiteral("IsTG4"), &IsTG4},
+            {QStringLiteral("CanSeeCustomerBalance"), &CanSeeCustomerBalance},
+            {QStringLiteral("CanSeeSupplierBalance"), &CanSeeSupplierBalance},
+            {QStringLiteral("CanSeeCosts"), &CanSeeCosts},
+            {QStringLiteral("CanEditInitialStock"), &CanEditInitialStock},
+            {QStringLiteral("InvoiceKeepsBLDate"), &InvoiceKeepsBLDate},
+            {QStringLiteral("UsesDocumentPrefixes"), &UsesDocumentPrefixes},
+            {QStringLiteral("LotsEnabled"), &LotsEnabled},
+            {QStringLiteral("KitsEnabled"), &KitsEnabled},
+            {QStringLiteral("HasProduction"), &HasProduction},
+            {QStringLiteral("HasTreasury"), &HasTreasury},
+            {QStringLiteral("HasPackaging"), &HasPackaging},
+            {QStringLiteral("HasImportFiles"), &HasImportFiles},
+            {QStringLiteral("HasDepotsAndRounds"), &HasDepotsAndRounds},
+            {QStringLiteral("HasMultiUnits"), &HasMultiUnits},
+            {QStringLiteral("HasSupplyManagement"), &HasSupplyManagement},
+            {QStringLiteral("HasParentCompanies"), &HasParentCompanies},
+        };
+        if (a.isEmpty())
+            return QVariant(false);
+        const auto fn = predicates.value(a[0].toString());
+        return QVariant(fn && fn());
+    });
+    ServiceRegistry::Register(QStringLiteral("ApplyFormLook"), [](const QVariantList &a) {
+        if (!a.isEmpty())
+            TDM::ApplyFormLook(ObjectFromArg(a[0]));
+        return QVariant();
+    });
+    ServiceRegistry::Register(QStringLiteral("UnbindNavigatorBar"), [](const QVariantList &) {
+        TDM::UnbindNavigatorBar();
+        return QVariant();
+    });
+    ServiceRegistry::Register(QStringLiteral("DetachDataControls"), [](const QVariantList &a) {
+        if (!a.isEmpty())
+            TDM::UnhookFieldLinks(ObjectFromArg(a[0]));
+        return QVariant();
+    });
+    ServiceRegistry::Register(QStringLiteral("CloseFormDataSets"), [](const QVariantList &a) {
+        if (!a.isEmpty())
+            TDM::UnhookComponents(ObjectFromArg(a[0]));
+        return QVariant();
+    });
+    FormRegistry::instance().registerObject(QStringLiteral("TDataG"), [](QObject *owner) -> QObject * {
+        return new TDataG(owner);
+    });
+}

@@ -1,0 +1,89 @@
+#include "core/TMF.h"
+
+#include "core/Application.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/ServiceRegistry.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+void TMF::AppException(std::exception_ptr E)
+{
+    if (E && !IsAbort(E))
+        MsgDlg(ExceptionText(E), 1, 4);
+    ForceEnable();
+}
+
+void TMF::AppException(const std::exception &E)
+{
+    if (dynamic_cast<const EAbort *>(&E) == nullptr) {
+        const auto *ex = dynamic_cast<const Exception *>(&E);
+        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), 1, 4);
+    }
+    ForceEnable();
+}
+
+void TMF::ShowCurrentException()
+{
+    AppException(std::current_exception());
+}
+
+bool TMF::FormClose()
+{
+    // Nobody signed in: the sign-out closes whatever is still open, and the program ends.
+    if (!DataSetsOpen) {
+        ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
+        return true;
+    }
+
+    // Right 128 set: the user may not make copies, and is only asked whether to leave.
+    if (UserCode != 1 && RightBit(128))
+        return MsgDlg(QStringLiteral("Désirez vous quitter VORNA - Café, Restaurant ?"), 3, 3) == 6;
+
+    switch (MsgDlg(QStringLiteral("Désirez vous faire une copie locale de votre travail?"), 3, 11)) {
+    case 2: // Annuler
+        return false;
+    case 6: // Oui: the local-copy form, then the program ends whatever was done there
+        ShowModalForm(QStringLiteral("TSaveDataF"));
+        return true;
+    case 7: // Non
+        ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
+        return true;
+    default:
+        return true;
+    }
+}
+
+void TMF::closeEvent(QCloseEvent *event)
+{
+    bool close = false;
+    try {
+        close = FormClose();
+    } catch (...) {
+        // Shown by the application's handler; the program stays open.
+        Application::HandleCurrentException();
+        close = false;
+    }
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+int MFMsgDlg(const QString &Text, int Kind, int Buttons)
+{
+    return MsgDlg(Text, Kind, Buttons);
+}
+
+void MFShowMsg(const QString &Text)
+{
+    ShowMsg(Text);
+}
+
+bool MFAskText(const QString &Prompt, QString &Value)
+{
+    return AskText(Prompt, Value);
+}

@@ -1,0 +1,199 @@
+#include "core/TMF.h"
+
+#include "core/Application.h"
+#include "core/DataSetAccess.h"
+#include "core/FocusRoutines.h"
+#include "core/NavigatorBar.h"
+#include "core/NavigatorLink.h"
+#include "core/Ribbon.h"
+#include "core/ServiceRegistry.h"
+
+#include "components/qoSpeedButton.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateTimeEdit>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+constexpr Qt::KeyboardModifiers ShiftMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
+bool CtrlAlone(Qt::KeyboardModifiers m)
+{
+    return (m & ShiftMask) == Qt::ControlModifier;
+}
+} // namespace
+
+NavigatorLink *TMF::BarNavigator() const
+{
+    return m_barNavigatorObject ? m_barNavigator : nullptr;
+}
+
+void TMF::SetNavigator(QObject *Navigator)
+{
+    if (!Navigator)
+        return;
+    NavigatorLink *link = AsNavigatorLink(Navigator);
+    if (!link)
+        return;
+    if (CurrentSheet)
+        CurrentSheet->Navigator = Navigator;
+    if (NavigatorLink *old = BarNavigator(); old && old != link)
+        old->SetButtonSetChangedHandler(nullptr);
+    m_barNavigatorObject = Navigator;
+    m_barNavigator = link;
+    link->SetButtonSetChangedHandler([this] { ButtonSetChanged(); });
+    ButtonSetChanged();
+}
+
+void TMF::UnbindNavigatorBar()
+{
+    if (NavigatorLink *old = BarNavigator())
+        old->SetButtonSetChangedHandler(nullptr);
+    m_barNavigatorObject = nullptr;
+    m_barNavigator = nullptr;
+    ShortCuts->DisableButtons();
+}
+
+void TMF::ButtonSetChanged()
+{
+    // The company's currency text when it has one, else the locale's.
+    QString currency;
+    if (DataSetAccess *ds = DataSets(); ds && ds->Exists(nullptr, QStringLiteral("Entreprise")))
+        currency = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("CURRENCY")).toString().trimmed();
+    CurrencyString = currency.isEmpty() ? QLocale().currencySymbol() : currency;
+
+    NavigatorLink *nav = BarNavigator();
+    if (!nav) {
+        ShortCuts->LayoutButtons(0, 0);
+        return;
+    }
+    ShortCuts->LayoutButtons(nav->VisibleBtns(), nav->ActiveButtons());
+}
+
+void TMF::Executer(int Tag)
+{
+    if (NavigatorLink *nav = BarNavigator())
+        nav->ChData(Tag);
+}
+
+bool TMF::PreviewKey(QObject *receiver, QKeyEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(receiver);
+    if (!w || !isEnabled() || !isVisible())
+        return false;
+    if (w != this && !isAncestorOf(w))
+        return false;
+
+    if (event->type() == QEvent::KeyRelease) {
+        // The active window's key-up handler sees the keys of the whole main window.
+        QWidget *form = CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
+        if (form && w != form && !form->isAncestorOf(w)) {
+            QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                           ushort(event->count()));
+            QCoreApplication::sendEvent(form, &copy);
+        }
+        return false;
+    }
+
+    int key = event->key();
+    FormKeyDown(key, event->modifiers());
+    return key == 0;
+}
+
+void TMF::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
+{
+    // 1. The navigator's keys.
+    if (NavigatorLink *nav = BarNavigator(); nav && nav->HasDataSource())
+        nav->LaTouche(m_barNavigatorObject, Key, Shift);
+    if (Key == 0)
+        return;
+
+    // 2. Ctrl+F6 closes the active window (never the home screen).
+    if (Key == Qt::Key_F6 && CtrlAlone(Shift) && CurrentSheet) {
+        Key = 0;
+        QCursor::setPos(ShortCuts->CloseBtn->mapToGlobal(QPoint(0, 0)));
+        FreeW();
+        return;
+    }
+
+    // 3. Ctrl+R: the customer payments, then the supplier payments, where allowed.
+    if (Key == Qt::Key_R && CtrlAlone(Shift)) {
+        Key = 0;
+        const bool treasury = MainTab->IsPageVisible(QStringLiteral("tbTresorerie"));
+        for (const char *name : {"regClt", "regFr"}) {
+            auto *b = findChild<QToolButton *>(QString::fromLatin1(name));
+            if (!b || !b->isEnabled() || b->isHidden() || !treasury)
+                continue;
+            try {
+                RunCommand(b->property("Command").toString(), b);
+            } catch (...) {
+            }
+        }
+        return;
+    }
+
+    // 4. Enter moves on to the next field.
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+        if (EnterMovesOn(Shift))
+            Key = 0;
+    }
+}
+
+bool TMF::EnterMovesOn(Qt::KeyboardModifiers Shift)
+{
+    QWidget *c = QApplication::focusWidget();
+    if (!c || (c != this && !isAncestorOf(c)))
+        return false;
+
+    // Memos keep Enter for their new lines; a rich-text note moves on with Ctrl or Alt.
+    if (qobject_cast<QPlainTextEdit *>(c))
+        return false;
+    if (qobject_cast<QTextEdit *>(c) && !(Shift & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    // A control that answers Enter itself (its own key handler), or that asks to be left
+    // alone with Tag 1000.
+    for (QWidget *w = c; w && w != this; w = w->parentWidget()) {
+        if (w->property("OwnKeyHandler").toBool())
+            return false;
+        if (w == c && w->property("Tag").toInt() == 1000)
+            return false;
+        // A grid and its cell editors handle their own keys.
+        if (qobject_cast<QAbstractItemView *>(w))
+            return false;
+    }
+    // An open drop-down keeps Enter to close it.
+    if (auto *combo = qobject_cast<QComboBox *>(c); combo && combo->view() && combo->view()->isVisible())
+        return false;
+    if (auto *dt = qobject_cast<QDateTimeEdit *>(c); dt && dt->calendarWidget() && dt->calendarWidget()->isVisible())
+        return false;
+
+    // The next enabled and visible tab stop within the main window.
+    QWidget *next = nullptr;
+    for (QWidget *w = c->nextInFocusChain(); w && w != c; w = w->nextInFocusChain()) {
+        if (w != this && !isAncestorOf(w))
+            continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        if (!w->isEnabled() || !w->isVisible())
+            continue;
+        next = w;
+        break;
+    }
+    if (!next)
+        return true;
+    try {
+        FocusAndSelect(next);
+    } catch (...) {
+    }
+    return true;
+}

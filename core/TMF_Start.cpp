@@ -1,0 +1,140 @@
+#include "core/TMF.h"
+
+#include "core/Application.h"
+#include "core/Connection.h"
+#include "core/Globals.h"
+#include "core/ServiceRegistry.h"
+#include "core/StartUp.h"
+#include "core/TDM.h"
+#include "core/qoMessages.h"
+#include "platform/FileTypes.h"
+#include "platform/Registry.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFontDatabase>
+#include <QTextEdit>
+#include <QUrl>
+
+std::function<void(const QString &file)> OpenDocumentHook = [](const QString &file) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+};
+
+namespace {
+
+// Opens the folder now in the globals: connect, check the version, sign in.
+void TestMe()
+{
+    ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+}
+
+void SetCurrentFolder(const FolderLocation &loc)
+{
+    DbServer = loc.server;
+    DbFolder = loc.folder;
+    DbName = loc.name;
+}
+
+FolderLocation CurrentFolder()
+{
+    return {DbServer, DbFolder, DbName};
+}
+
+} // namespace
+
+void TMF::FormShow()
+{
+    DefaultPrinterName.clear();
+    PrintingFlag = false;
+    WindowCounter = 0;
+    DataSetsOpen = false;
+
+    const QString F = CommandLineFileName(QCoreApplication::arguments());
+    const QString E = F.isEmpty() ? QString() : UpperExtension(F);
+
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    UIFontName = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    UIFontSize = 8;
+    ServiceRegistry::TryCall(QStringLiteral("ApplyFormLook"), {ObjectArg(this)});
+
+    setWindowTitle(AppTitle);
+    if (RTF) {
+        // Other windows use it to turn rich text into plain text; it is never shown.
+        RTF->lower();
+        RTF->setEnabled(false);
+    }
+
+    ExeFolder = QCoreApplication::applicationDirPath();
+    if (!ExeFolder.endsWith(QLatin1Char('/')))
+        ExeFolder += QLatin1Char('/');
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+
+    Application::SetExceptionHandler([this](std::exception_ptr e) { AppException(e); });
+
+    CurrentSheet = nullptr;
+    MenuPrincipal();
+
+    const QString templ = ExeFolder + CopyExt + DotDbExt;
+    if (QFile::exists(templ))
+        ServiceRegistry::TryCall(QStringLiteral("TDM.CompressTemplate"), {templ, ExeFolder + CopyTempExt});
+
+    QCoreApplication::processEvents();
+    DisableRightBearingCommands();
+    ServiceRegistry::TryCall(QStringLiteral("ApplyUserRights"));
+
+    RegisterFileTypes({QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
+
+    const FolderLocation remembered = RememberedFolder();
+    if (remembered.folder.isEmpty()) {
+        const QString help = ExeFolder + QStringLiteral("i.html");
+        if (QFile::exists(help) && OpenDocumentHook)
+            OpenDocumentHook(help);
+    }
+
+    showMaximized();
+    ServiceRegistry::TryCall(QStringLiteral("TDM.DefineSharedIndexes"));
+    ServiceRegistry::TryCall(QStringLiteral("TMenuFrame.PrepareText"), {QStringLiteral(" ")});
+
+    if (E == QLatin1Char('.') + LinkExt.toUpper()) {
+        LoadFromLink(F);
+        return;
+    }
+    if (E == DotDbExt.toUpper()) {
+        FolderLocation loc = FolderOfDatabaseFile(F);
+        // A file given by its path is on this computer.
+        loc.server.clear();
+        SetCurrentFolder(loc);
+        RememberFolder(loc);
+    } else {
+        SetCurrentFolder(remembered);
+    }
+    if (E == QLatin1Char('.') + CopyExt.toUpper()) {
+        ShowModalForm(QStringLiteral("TFRestoreFile"), [&F](QWidget *form) {
+            form->setProperty("FileName", F);
+        });
+    } else if (!DbName.isEmpty()) {
+        TestMe();
+    }
+}
+
+bool TMF::LoadFromLink(const QString &Link)
+{
+    if (Link.trimmed().isEmpty())
+        return false;
+    QString line, error;
+    if (!ReadLinkFileLine(Link, line, error)) {
+        ShowMsg(error);
+        return false;
+    }
+    const std::optional<FolderLocation> loc = ResolveLinkLine(line, ComputerName());
+    if (!loc)
+        return false;
+    if (SameFolder(*loc, CurrentFolder(), DotDbExt))
+        return false;
+    SetCurrentFolder(*loc);
+    RememberFolder(*loc);
+    TestMe();
+    return ServiceRegistry::TryCall(QStringLiteral("TDM.EntrepriseActive"))
+           && DM && DM->Connected() && DataSetsOpen;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class TqoHeader;
+class TqoProgressBar;
+
+// The small stay-on-top window in which long operations say what they are doing.
+class TOperations : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TOperations(QWidget *parent = nullptr);
+
+    TqoHeader *Header;
+    TqoProgressBar *Progress;
+    QLabel *Texte;
+
+    // Shows two lines: Gras in bold navy, Simple in plain black.
+    void Ecrire(const QString &Gras, const QString &Simple);
+
+    // Enables or disables the main window's favourites while the window is shown.
+    static inline std::function<void(bool enabled)> ShortCutsEnabled;
+    // Applies the program's form look when the window is shown.
+    static inline std::function<void(QWidget *form)> FormLook;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
+};
+
+extern TOperations *Operations;

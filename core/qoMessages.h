@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include <functional>
+
+// Every message box and simple input box of the program.
+
+// Button set of MsgDlg: bit i stands for button i, in their left-to-right order.
+enum TMsgDlgBtn {
+    mbYes = 0x1,        // "&Oui" (6)
+    mbNo = 0x2,         // "&Non" (7)
+    mbOK = 0x4,         // "&OK" (1)
+    mbCancel = 0x8,     // "&Annuler" (2)
+    mbAbort = 0x10,     // "A&bandonner" (3)
+    mbRetry = 0x20,     // "&Réessayer" (4)
+    mbIgnore = 0x40,    // "I&gnorer" (5)
+    mbAll = 0x80,       // "&Tous" (12)
+    mbNoToAll = 0x100,  // "Non pour tous" (13)
+    mbYesToAll = 0x200, // "Oui pour tous" (14)
+    mbHelp = 0x400,     // "Aide" (does not close)
+    mbClose = 0x800     // "Fermer" (8)
+};
+// Message kinds.
+enum TMsgDlgKind { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+
+// Shows Text with the icon of Kind and the buttons of the set; returns the modal result
+// of the button pressed (2 when the window is closed otherwise).
+int MsgDlg(const QString &Text, int Kind, int Buttons);
+// A plain message with the application's icon and "&OK".
+void ShowMsg(const QString &Text);
+// An input box; true with Value holding the edited text when closed with "&OK".
+bool AskText(const QString &Prompt, QString &Value);
+
+// Answers MsgDlg without showing it, when set (tests and unattended runs).
+extern std::function<int(const QString &Text, int Kind, int Buttons)> MsgDlgTestHook;
+// Answers AskText without showing it, when set.
+extern std::function<bool(const QString &Prompt, QString &Value)> AskTextTestHook;
+
+// Points the controls' question hook at MsgDlg (and their exception hook at an error
+// MsgDlg when nothing else handles it); called once at start-up.
+void InstallMessageHooks();
+
+// The text of a message or input box: a click copies the whole text to the clipboard.
+class TMessageLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit TMessageLabel(QWidget *parent = nullptr);
+    void ClickNow();
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+};
+
+class QDialog;
+// Builds the input box of AskText (not shown).
+QDialog *AskTextDlg(const QString &Prompt, const QString &Value);

@@ -1,0 +1,601 @@
+#include "platform/archive/ZipArchive.h"
+
+#include "platform/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <zip.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <memory>
+
+namespace Zip
+{
+
+namespace
+{
+
+// Raw chunks compressed independently, each primed with the end of the one before, as
+// parallel gzip does: the stream is the same deflate stream, at the same ratio, made on
+// every core.
+constexpr qint64 kChunk = 1 << 20;
+constexpr int kWindow = 32768;
+constexpr int kLevel = 9;
+
+QString shortName(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString quotedEntry(const QString &name)
+{
+    QString shown = name;
+    if (shown.size() > 80)
+        shown = shown.left(80) + QStringLiteral("...");
+    return QStringLiteral("\"") + shown + QStringLiteral("\"");
+}
+
+// The French text for a libzip failure on `path`.
+QString describe(int code, const QString &path)
+{
+    switch (code) {
+    case ZIP_ER_NOENT:
+        return QStringLiteral("L'archive %1 est introuvable.").arg(shortName(path));
+    case ZIP_ER_OPEN:
+        return QStringLiteral("Impossible d'ouvrir l'archive %1.").arg(shortName(path));
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_MULTIDISK:
+        return QStringLiteral("Le fichier %1 n'est pas une archive valide ou il est endommagé.")
+            .arg(shortName(path));
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("Le mot de passe de l'archive %1 est incorrect.").arg(shortName(path));
+    case ZIP_ER_CRC:
+    case ZIP_ER_COMPRESSED_DATA:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+    case ZIP_ER_READ:
+    case ZIP_ER_SEEK:
+        return QStringLiteral("L'archive %1 est endommagée : son contenu ne peut pas être relu.")
+            .arg(shortName(path));
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+        return QStringLiteral("L'archive %1 utilise une méthode de compression ou de chiffrement non prise "
+                              "en charge.")
+            .arg(shortName(path));
+    case ZIP_ER_MEMORY:
+        return QStringLiteral("Mémoire insuffisante pour traiter l'archive %1.").arg(shortName(path));
+    default:
+        return QStringLiteral("Impossible d'écrire l'archive %1.").arg(shortName(path));
+    }
+}
+
+[[noreturn]] void fail(const zip_error_t *error, const QString &path)
+{
+    throw Exception(describe(zip_error_code_zip(error), path));
+}
+
+struct Chunk {
+    QByteArray deflated;
+    quint32 crc = 0;
+    qint64 rawLength = 0;
+};
+
+Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool last)
+{
+    Chunk c;
+    c.rawLength = raw.size();
+    c.crc = static_cast<quint32>(
+        crc32(0L, reinterpret_cast<const Bytef *>(raw.constData()), static_cast<uInt>(raw.size())));
+
+    z_stream zs{};
+    if (deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return c; // an empty result is taken for a failure by the reader
+    if (!dictionary.isEmpty())
+        deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
+                             static_cast<uInt>(dictionary.size()));
+    c.deflated.resize(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(raw.size())) + 64));
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+    zs.avail_in = static_cast<uInt>(raw.size());
+    qint64 produced = 0;
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef *>(c.deflated.data() + produced);
+        zs.avail_out = static_cast<uInt>(c.deflated.size() - produced);
+        const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        produced = c.deflated.size() - zs.avail_out;
+        if (last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_out > 0 && zs.avail_in == 0))
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            produced = 0;
+            break;
+        }
+        c.deflated.resize(c.deflated.size() * 2);
+    }
+    deflateEnd(&zs);
+    c.deflated.resize(produced);
+    return c;
+}
+
+// The state of one entry being written: a libzip source that hands over data already
+// deflated (libzip then only encrypts it), read and compressed ahead on a thread pool.
+struct SourceState {
+    Input input;
+    qint64 size = 0;
+    time_t mtime = 0;
+    qint64 *doneTotal = nullptr; // bytes of every entry read so far
+    qint64 grandTotal = 0;
+    const Progress *progress = nullptr;
+    QThreadPool *pool = nullptr;
+
+    QFile file;
+    qint64 submitted = 0; // raw bytes read and handed to the pool
+    QByteArray tail;      // last window of raw data, primes the next chunk
+    std::deque<QFuture<Chunk>> pending;
+    QByteArray current;
+    qint64 currentPos = 0;
+    bool finished = false;
+    quint32 crc = 0;
+    qint64 compressedSize = 0;
+    qint64 consumed = 0;
+    zip_error_t error{};
+    std::exception_ptr thrown;
+    bool cancelled = false;
+
+    SourceState() { zip_error_init(&error); }
+    ~SourceState()
+    {
+        drain();
+        zip_error_fini(&error);
+    }
+
+    void drain()
+    {
+        for (auto &f : pending)
+            f.waitForFinished();
+        pending.clear();
+    }
+
+    bool submitNext()
+    {
+        if (submitted >= size)
+            return true;
+        const qint64 len = qMin(kChunk, size - submitted);
+        QByteArray raw = file.read(len);
+        if (raw.size() != len) {
+            zip_error_set(&error, ZIP_ER_READ, 0);
+            return false;
+        }
+        if (input.filter)
+            input.filter(raw, submitted);
+        const bool last = submitted + len >= size;
+        const QByteArray dict = tail;
+        tail = raw.right(kWindow);
+        submitted += len;
+        pending.push_back(
+            QtConcurrent::run(pool, [raw, dict, last] { return compressChunk(raw, dict, last); }));
+        return true;
+    }
+
+    bool fill()
+    {
+        const int window = qMax(2, pool->maxThreadCount() * 2);
+        while (submitted < size && static_cast<int>(pending.size()) < window)
+            if (!submitNext())
+                return false;
+        return true;
+    }
+
+    zip_int64_t read(char *out, zip_uint64_t len)
+    {
+        zip_uint64_t written = 0;
+        while (written < len) {
+            if (currentPos >= current.size()) {
+                if (!fill())
+                    return -1;
+                if (pending.empty()) {
+                    finished = true;
+                    break;
+                }
+                Chunk c = pending.front().result();
+                pending.pop_front();
+                if (c.deflated.isEmpty()) {
+                    zip_error_set(&error, ZIP_ER_ZLIB, 0);
+                    return -1;
+                }
+                crc = static_cast<quint32>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.rawLength)));
+                compressedSize += c.deflated.size();
+                current = std::move(c.deflated);
+                currentPos = 0;
+                consumed += c.rawLength;
+                *doneTotal += c.rawLength;
+                if (*progress) {
+                    bool goOn = true;
+                    try {
+                        goOn = (*progress)(*doneTotal, grandTotal);
+                    } catch (...) {
+                        thrown = std::current_exception();
+                        goOn = false;
+                    }
+                    if (!goOn) {
+                        cancelled = true;
+                        zip_error_set(&error, ZIP_ER_CANCELLED, 0);
+                        return -1;
+                    }
+                }
+                if (!fill())
+                    return -1;
+            }
+            const qint64 n = qMin<qint64>(current.size() - currentPos, static_cast<qint64>(len - written));
+            memcpy(out + written, current.constData() + currentPos, static_cast<size_t>(n));
+            currentPos += n;
+            written += static_cast<zip_uint64_t>(n);
+        }
+        return static_cast<zip_int64_t>(written);
+    }
+
+    static zip_int64_t callback(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+    {
+        auto *s = static_cast<SourceState *>(userdata);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            s->file.setFileName(s->input.filePath);
+            if (!s->file.open(QIODevice::ReadOnly)) {
+                zip_error_set(&s->error, ZIP_ER_OPEN, 0);
+                return -1;
+            }
+            s->drain();
+            s->submitted = 0;
+            s->tail.clear();
+            s->current.clear();
+            s->currentPos = 0;
+            s->finished = false;
+            s->crc = static_cast<quint32>(crc32(0L, nullptr, 0));
+            s->compressedSize = 0;
+            s->consumed = 0;
+            if (s->size == 0) {
+                // An empty file still needs a final deflate block.
+                s->pending.push_back(QtConcurrent::run(s->pool, [] { return compressChunk({}, {}, true); }));
+            }
+            return 0;
+        case ZIP_SOURCE_READ:
+            return s->read(static_cast<char *>(data), len);
+        case ZIP_SOURCE_CLOSE:
+            s->drain();
+            s->file.close();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto *st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, len, &s->error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
+            st->size = static_cast<zip_uint64_t>(s->size);
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->mtime = s->mtime;
+            if (s->finished) {
+                st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
+                st->crc = s->crc;
+                st->comp_size = static_cast<zip_uint64_t>(s->compressedSize);
+            }
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&s->error, data, len);
+        case ZIP_SOURCE_FREE:
+            // Owned by write(), which outlives libzip's use of it.
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+// An archive opened for reading, closed on every path.
+class Reader
+{
+public:
+    Reader(const QString &path, const QString &password) : m_path(path)
+    {
+        if (!QFileInfo::exists(path))
+            throw Exception(describe(ZIP_ER_NOENT, path));
+        int code = 0;
+        m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        if (!m_zip)
+            throw Exception(describe(code, path));
+        if (!password.isEmpty())
+            zip_set_default_password(m_zip, password.toUtf8().constData());
+    }
+    ~Reader()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+    }
+    Reader(const Reader &) = delete;
+    Reader &operator=(const Reader &) = delete;
+
+    zip_t *handle() const { return m_zip; }
+
+    // Every entry, each name checked.
+    QList<Entry> entries() const
+    {
+        QList<Entry> result;
+        const zip_int64_t n = zip_get_num_entries(m_zip, 0);
+        for (zip_int64_t i = 0; i < n; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(m_zip, static_cast<zip_uint64_t>(i), 0, &st) != 0)
+                fail(zip_get_error(m_zip), m_path);
+            Entry e;
+            e.name = QString::fromUtf8(st.name ? st.name : "");
+            if (!isSafeEntryName(e.name))
+                throw Exception(QStringLiteral("L'archive %1 contient un nom de fichier non autorisé (%2) : "
+                                               "elle est refusée.")
+                                    .arg(shortName(m_path), quotedEntry(e.name)));
+            for (const Entry &seen : std::as_const(result))
+                if (seen.name.compare(e.name, Qt::CaseInsensitive) == 0)
+                    throw Exception(QStringLiteral("L'archive %1 contient deux fois le fichier %2 : elle est "
+                                                   "refusée.")
+                                        .arg(shortName(m_path), quotedEntry(e.name)));
+            e.size = static_cast<qint64>(st.size);
+            e.compressedSize = static_cast<qint64>(st.comp_size);
+            e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+            if (st.valid & ZIP_STAT_MTIME)
+                e.modified = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.mtime));
+            result << e;
+        }
+        return result;
+    }
+
+    zip_file_t *open(zip_uint64_t index) const
+    {
+        zip_file_t *f = zip_fopen_index(m_zip, index, 0);
+        if (!f)
+            fail(zip_get_error(m_zip), m_path);
+        return f;
+    }
+
+    // Reads entry `index` to its end, handing each block to `sink`; returns its CRC.
+    quint32 readEntry(zip_uint64_t index, const std::function<bool(const char *, qint64)> &sink) const
+    {
+        zip_file_t *f = open(index);
+        std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> guard(f, zip_fclose);
+        QByteArray buf(256 * 1024, Qt::Uninitialized);
+        quint32 crc = static_cast<quint32>(crc32(0L, nullptr, 0));
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buf.data(), static_cast<zip_uint64_t>(buf.size()));
+            if (n < 0)
+                fail(zip_file_get_error(f), m_path);
+            if (n == 0)
+                break;
+            crc = static_cast<quint32>(
+                crc32(crc, reinterpret_cast<const Bytef *>(buf.constData()), static_cast<uInt>(n)));
+            if (!sink(buf.constData(), n))
+                throw EAbort();
+        }
+        return crc;
+    }
+
+private:
+    QString m_path;
+    zip_t *m_zip = nullptr;
+};
+
+QString temporaryBeside(const QString &path)
+{
+    return path +
+           QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+bool callProgress(const Progress &progress, qint64 done, qint64 total)
+{
+    return !progress || progress(done, total);
+}
+
+} // namespace
+
+bool isSafeEntryName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+void write(const QString &archivePath, const QList<Input> &inputs, const QString &password,
+           const Progress &progress)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        throw Exception(
+            QStringLiteral("Le chiffrement AES-256 des archives n'est pas disponible sur ce poste."));
+    const QFileInfo target(archivePath);
+    if (!target.absoluteDir().exists())
+        throw Exception(QStringLiteral("Impossible de créer l'archive %1 : le dossier %2 n'existe pas.")
+                            .arg(shortName(archivePath), shortName(target.absolutePath())));
+
+    // What goes in, checked before anything is written.
+    QThreadPool pool; // outlives the sources, which wait for their chunks when they go
+    pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount()));
+    std::vector<std::unique_ptr<SourceState>> states;
+    qint64 grandTotal = 0;
+    qint64 doneTotal = 0;
+    QStringList names;
+    for (const Input &in : inputs) {
+        const QFileInfo fi(in.filePath);
+        if (!fi.isFile())
+            throw Exception(QStringLiteral("Le fichier %1 est introuvable.").arg(shortName(in.filePath)));
+        auto s = std::make_unique<SourceState>();
+        s->input = in;
+        if (s->input.entryName.isEmpty())
+            s->input.entryName = fi.fileName();
+        if (!isSafeEntryName(s->input.entryName))
+            throw Exception(QStringLiteral("Nom de fichier non autorisé dans une archive : %1")
+                                .arg(quotedEntry(s->input.entryName)));
+        if (names.contains(s->input.entryName, Qt::CaseInsensitive))
+            throw Exception(QStringLiteral("Le fichier %1 est ajouté deux fois à l'archive.")
+                                .arg(quotedEntry(s->input.entryName)));
+        names << s->input.entryName;
+        s->size = fi.size();
+        s->mtime = static_cast<time_t>(fi.lastModified().toSecsSinceEpoch());
+        s->pool = &pool;
+        s->progress = &progress;
+        s->doneTotal = &doneTotal;
+        grandTotal += s->size;
+        states.push_back(std::move(s));
+    }
+    // Reading back costs a tenth of compressing; the bar keeps that share for it.
+    const qint64 verifyShare = grandTotal / 10;
+    for (auto &s : states)
+        s->grandTotal = grandTotal + verifyShare;
+
+    const QString temp = temporaryBeside(archivePath);
+    struct TempGuard {
+        QString path;
+        bool keep = false;
+        ~TempGuard()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } guard{temp};
+
+    int code = 0;
+    zip_t *za = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!za)
+        throw Exception(describe(code, archivePath));
+    const QByteArray pw = password.toUtf8();
+    for (auto &s : states) {
+        zip_source_t *src = zip_source_function(za, &SourceState::callback, s.get());
+        if (!src) {
+            zip_discard(za);
+            throw Exception(describe(ZIP_ER_MEMORY, archivePath));
+        }
+        const zip_int64_t idx =
+            zip_file_add(za, s->input.entryName.toUtf8().constData(), src, ZIP_FL_ENC_GUESS);
+        if (idx < 0) {
+            zip_source_free(src);
+            const int err = zip_error_code_zip(zip_get_error(za));
+            zip_discard(za);
+            throw Exception(describe(err, archivePath));
+        }
+        if (!pw.isEmpty() && zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256,
+                                                     pw.constData()) != 0) {
+            const int err = zip_error_code_zip(zip_get_error(za));
+            zip_discard(za);
+            throw Exception(describe(err, archivePath));
+        }
+    }
+    if (zip_close(za) != 0) {
+        const int err = zip_error_code_zip(zip_get_error(za));
+        zip_discard(za);
+        for (auto &s : states) {
+            if (s->thrown)
+                std::rethrow_exception(s->thrown);
+            if (s->cancelled)
+                throw EAbort();
+            if (zip_error_code_zip(&s->error) == ZIP_ER_READ || zip_error_code_zip(&s->error) == ZIP_ER_OPEN)
+                throw Exception(QStringLiteral("Le fichier %1 n'a pas pu être lu entièrement.")
+                                    .arg(shortName(s->input.filePath)));
+        }
+        throw Exception(describe(err, archivePath));
+    }
+
+    // Read every byte back and compare with what was read from the sources.
+    {
+        Reader reader(temp, password);
+        const QList<Entry> stored = reader.entries();
+        if (stored.size() != static_cast<qsizetype>(states.size()))
+            throw Exception(describe(ZIP_ER_INCONS, archivePath));
+        qint64 verified = 0;
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const SourceState &s = *states[static_cast<size_t>(i)];
+            qint64 length = 0;
+            const quint32 crc = reader.readEntry(static_cast<zip_uint64_t>(i), [&](const char *, qint64 n) {
+                length += n;
+                verified += n;
+                return callProgress(progress,
+                                    grandTotal + verified * verifyShare / qMax<qint64>(1, grandTotal),
+                                    grandTotal + verifyShare);
+            });
+            if (stored[i].name != s.input.entryName || length != s.size || crc != s.crc)
+                throw Exception(QStringLiteral("L'archive %1 a été écrite mais ne peut pas être relue "
+                                               "correctement : la copie a échoué.")
+                                    .arg(shortName(archivePath)));
+        }
+    }
+
+    // Put in place in one step: an older archive stays whole until then.
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archivePath).constData()) != 0)
+        throw Exception(describe(ZIP_ER_RENAME, archivePath));
+    guard.keep = true;
+}
+
+QList<Entry> list(const QString &archivePath, const QString &password)
+{
+    Reader reader(archivePath, password);
+    const QList<Entry> result = reader.entries();
+    // The password is checked here, not halfway through a restore.
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        if (!result[i].encrypted)
+            continue;
+        zip_file_t *f = reader.open(static_cast<zip_uint64_t>(i));
+        zip_fclose(f);
+    }
+    return result;
+}
+
+void extract(const QString &archivePath, const QString &password, const QString &entryName,
+             const QString &destinationPath, const Progress &progress)
+{
+    Reader reader(archivePath, password);
+    const QList<Entry> entries = reader.entries();
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (entries[i].name == entryName)
+            index = i;
+    if (index < 0)
+        throw Exception(QStringLiteral("L'archive %1 ne contient pas le fichier %2.")
+                            .arg(shortName(archivePath), quotedEntry(entryName)));
+
+    QSaveFile out(destinationPath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
+                            .arg(shortName(destinationPath), out.errorString()));
+    const qint64 total = entries[index].size;
+    qint64 done = 0;
+    // The new file replaces the old one only once it is whole (QSaveFile drops it otherwise).
+    reader.readEntry(static_cast<zip_uint64_t>(index), [&](const char *data, qint64 n) {
+        if (out.write(data, n) != n)
+            throw Exception(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
+                                .arg(shortName(destinationPath), out.errorString()));
+        done += n;
+        return callProgress(progress, done, total);
+    });
+    if (done != total)
+        throw Exception(describe(ZIP_ER_EOF, archivePath));
+    if (!out.commit())
+        throw Exception(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
+                            .arg(shortName(destinationPath), out.errorString()));
+}
+
+} // namespace Zip

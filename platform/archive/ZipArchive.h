@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+// Compressed copies: ZIP archives written with deflate at level 9, every entry stored under
+// its bare name and encrypted with AES-256. Reading accepts AES and the traditional ZIP
+// encryption. Entry names are checked before anything is read or written for them: an
+// archive may come from anywhere, and a name such as "../x" or "/etc/x" must never become
+// a path.
+//
+// Failures are `Exception`s carrying a French text; a cancelled operation throws `EAbort`.
+// Nothing is left half written: an archive is written beside its destination, read back
+// and only then put in place; an extracted file replaces the old one only once complete.
+namespace Zip
+{
+
+struct Entry {
+    QString name;
+    qint64 size = 0;
+    qint64 compressedSize = 0;
+    bool encrypted = false;
+    QDateTime modified;
+};
+
+// Reports the work done so far (bytes) out of total. Returning false cancels.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+// A file to store. The entry takes the file's own name unless `entryName` is given.
+// `filter`, when set, may rewrite each raw chunk of the file before it is compressed
+// (`offset` is the chunk's position in the file); the chunk's length must not change.
+struct Input {
+    QString filePath;
+    QString entryName;
+    std::function<void(QByteArray &chunk, qint64 offset)> filter;
+};
+
+// A name that may be written into a folder as it stands: not empty, no separator of any
+// kind, no drive, not "." or "..", no control character.
+bool isSafeEntryName(const QString &name);
+
+// Creates `archivePath` anew (an existing file is replaced only once the new archive has
+// been read back successfully). Compression runs on every core.
+void write(const QString &archivePath, const QList<Input> &inputs, const QString &password,
+           const Progress &progress = {});
+
+// The entries in stored order. Refuses an unreadable archive, an entry whose name is not
+// safe, and a password that does not open the encrypted entries.
+QList<Entry> list(const QString &archivePath, const QString &password);
+
+// Extracts the one entry named `entryName` (after checking every name of the archive) to
+// the file `destinationPath`, replacing it.
+void extract(const QString &archivePath, const QString &password, const QString &entryName,
+             const QString &destinationPath, const Progress &progress = {});
+
+} // namespace Zip

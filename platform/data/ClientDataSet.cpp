@@ -1,0 +1,1147 @@
+#include "platform/data/ClientDataSet.h"
+
+#include "platform/data/FilterExpression.h"
+#include "platform/data/Resolver.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlDatabase>
+
+namespace {
+
+const char FileMagic[8] = {'V', 'O', 'R', 'N', 'A', 'D', 'S', '\x1a'};
+constexpr quint16 FileVersion = 1;
+
+void writeValue(QDataStream &s, TFieldType t, const QVariant &v)
+{
+    const bool null = v.isNull() || !v.isValid();
+    s << quint8(null ? 0 : 1);
+    if (null)
+        return;
+    switch (t) {
+    case ftString:
+    case ftMemo:
+        s << v.toString();
+        break;
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        s << qint64(v.toLongLong());
+        break;
+    case ftFloat:
+    case ftBCD:
+        s << v.toDouble();
+        break;
+    case ftBoolean:
+        s << v.toBool();
+        break;
+    case ftDate:
+        s << qint64(v.toDate().toJulianDay());
+        break;
+    case ftTime:
+        s << qint32(v.toTime().msecsSinceStartOfDay());
+        break;
+    case ftDateTime: {
+        const QDateTime dt = v.toDateTime();
+        s << qint64(dt.date().toJulianDay()) << qint32(dt.time().msecsSinceStartOfDay());
+        break;
+    }
+    case ftBlob:
+    case ftUnknown:
+        s << v.toByteArray();
+        break;
+    }
+}
+
+QVariant readValue(QDataStream &s, TFieldType t)
+{
+    quint8 present = 0;
+    s >> present;
+    if (!present)
+        return QVariant();
+    switch (t) {
+    case ftString:
+    case ftMemo: {
+        QString x;
+        s >> x;
+        return x;
+    }
+    case ftSmallint:
+    case ftInteger: {
+        qint64 x = 0;
+        s >> x;
+        return int(x);
+    }
+    case ftLargeint: {
+        qint64 x = 0;
+        s >> x;
+        return qlonglong(x);
+    }
+    case ftFloat:
+    case ftBCD: {
+        double x = 0;
+        s >> x;
+        return x;
+    }
+    case ftBoolean: {
+        bool x = false;
+        s >> x;
+        return x;
+    }
+    case ftDate: {
+        qint64 j = 0;
+        s >> j;
+        return QDate::fromJulianDay(j);
+    }
+    case ftTime: {
+        qint32 ms = 0;
+        s >> ms;
+        return QTime::fromMSecsSinceStartOfDay(ms);
+    }
+    case ftDateTime: {
+        qint64 j = 0;
+        qint32 ms = 0;
+        s >> j >> ms;
+        return QDateTime(QDate::fromJulianDay(j), QTime::fromMSecsSinceStartOfDay(ms));
+    }
+    case ftBlob:
+    case ftUnknown:
+        break;
+    }
+    QByteArray b;
+    s >> b;
+    return b;
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    return FilterExpression::compare(a, b, false) == 0;
+}
+
+} // namespace
+
+TDataSetProvider::TDataSetProvider(QObject *owner) : QObject(owner) {}
+
+QString TDataSetProvider::tableName() const
+{
+    if (!m_updateTable.isEmpty())
+        return m_updateTable.toUpper();
+    if (auto *q = qobject_cast<TSQLQuery *>(m_dataSet.data()))
+        return q->sourceTableName();
+    return QString();
+}
+
+QString TDataSetProvider::connectionName() const
+{
+    if (auto *q = qobject_cast<TSQLQuery *>(m_dataSet.data()))
+        return q->ConnectionName();
+    return QString();
+}
+
+QVariant TAggregate::Value() const
+{
+    if (!DataSet || !Active || !DataSet->AggregatesActive)
+        return QVariant();
+    return DataSet->aggregateValue(Expression);
+}
+
+// ---------------------------------------------------------------------------------------
+
+TClientDataSet::TClientDataSet(QObject *owner) : TDataSet(owner) {}
+
+TClientDataSet::~TClientDataSet() = default;
+
+void TClientDataSet::requireProvider() const
+{
+    if (!m_provider || !m_provider->DataSet())
+        throw EDatabaseError(QStringLiteral("%1 : fournisseur de données ou paquet de données manquant").arg(Name()));
+}
+
+namespace {
+struct PendingMemory {
+    QList<TFieldDef> defs;
+    std::vector<QVector<QVariant>> values;
+    std::vector<QVector<QVariant>> origs;
+    std::vector<quint8> status;
+    struct Log {
+        int row;
+        quint8 kind;
+        quint8 statusBefore;
+        QVector<QVariant> before;
+    };
+    std::vector<Log> log;
+};
+thread_local PendingMemory *pendingMemory = nullptr;
+} // namespace
+
+void TClientDataSet::InternalOpen()
+{
+    m_log.clear();
+    m_keySlotsValid = false;
+    if (m_memory || !m_provider) {
+        if (!m_memory)
+            requireProvider();
+        QList<TFieldDef> defs;
+        if (pendingMemory) {
+            defs = pendingMemory->defs;
+        } else if (!FieldDefs().isEmpty()) {
+            defs = FieldDefs();
+        } else {
+            for (TField *f : Fields())
+                if (f->FieldKind() == fkData) {
+                    TFieldDef d;
+                    d.Name = f->FieldName();
+                    d.DataType = f->DataType();
+                    d.Size = f->Size();
+                    d.Required = f->Required();
+                    d.Scale = f->Scale();
+                    d.ProviderFlags = f->ProviderFlags();
+                    defs << d;
+                }
+        }
+        if (defs.isEmpty())
+            throw EDatabaseError(QStringLiteral("%1 : aucune définition de champ").arg(Name()));
+        const QVector<int> slotList = bindFields(defs);
+        for (int i = 0; i < defs.size(); ++i)
+            if (slotList[i] >= 0) {
+                TField *f = Fields()[slotList[i]];
+                f->setProviderFlags(defs[i].ProviderFlags);
+                if (defs[i].Required)
+                    f->setRequired(true);
+                if (defs[i].Scale && !f->Scale())
+                    f->setScale(defs[i].Scale);
+            }
+        m_sourceSlots = slotList;
+        if (pendingMemory) {
+            const int n = int(pendingMemory->values.size());
+            std::vector<int> rowOf(size_t(n), -1);
+            for (int r = 0; r < n; ++r) {
+                QVector<QVariant> v(slotCount());
+                QVector<QVariant> o;
+                for (int c = 0; c < defs.size(); ++c)
+                    if (slotList[c] >= 0)
+                        v[slotList[c]] = pendingMemory->values[size_t(r)].value(c);
+                if (!pendingMemory->origs[size_t(r)].isEmpty()) {
+                    o.resize(slotCount());
+                    for (int c = 0; c < defs.size(); ++c)
+                        if (slotList[c] >= 0)
+                            o[slotList[c]] = pendingMemory->origs[size_t(r)].value(c);
+                }
+                Row row;
+                row.v = std::move(v);
+                row.orig = std::move(o);
+                row.status = pendingMemory->status[size_t(r)];
+                rows().push_back(std::move(row));
+                rowOf[size_t(r)] = int(rows().size()) - 1;
+            }
+            for (const auto &l : pendingMemory->log) {
+                LogEntry e;
+                e.row = l.row >= 0 && l.row < n ? rowOf[size_t(l.row)] : -1;
+                if (e.row < 0)
+                    continue;
+                e.kind = TUpdateKind(l.kind);
+                e.statusBefore = l.statusBefore;
+                if (!l.before.isEmpty()) {
+                    e.before.resize(slotCount());
+                    for (int c = 0; c < defs.size(); ++c)
+                        if (slotList[c] >= 0)
+                            e.before[slotList[c]] = l.before.value(c);
+                }
+                m_log.push_back(std::move(e));
+            }
+        }
+        setFetchComplete(true);
+        return;
+    }
+    requireProvider();
+    beforeProviderOpen();
+    requireProvider();
+    TDataSet *src = m_provider->DataSet();
+    if (src == this)
+        throw EDatabaseError(QStringLiteral("Références de fournisseurs circulaires non autorisées"));
+    QList<TFieldDef> defs;
+    const QString table = m_provider->tableName();
+    if (auto *q = qobject_cast<TSQLQuery *>(src)) {
+        q->openForProvider();
+        defs = q->sourceFieldDefs();
+        try {
+            Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
+        } catch (...) {
+            q->closeProviderCursor();
+            throw;
+        }
+        m_providerOpen = true;
+    } else {
+        if (!src->Active())
+            src->Open();
+        src->FetchAll();
+        for (TField *f : src->Fields()) {
+            TFieldDef d;
+            d.Name = f->FieldName();
+            d.DataType = f->DataType();
+            d.Size = f->Size();
+            d.Scale = f->Scale();
+            d.Required = f->Required();
+            d.Origin = f->Origin();
+            d.ReadOnly = f->ReadOnly() && f->FieldKind() == fkData;
+            d.ProviderFlags = f->ProviderFlags();
+            defs << d;
+        }
+    }
+    const QVector<int> slotList = bindFields(defs);
+    for (int i = 0; i < defs.size(); ++i) {
+        if (slotList[i] < 0)
+            continue;
+        TField *f = Fields()[slotList[i]];
+        f->setProviderFlags(defs[i].ProviderFlags);
+        if (defs[i].ReadOnly)
+            f->setReadOnly(true);
+        if (defs[i].Required)
+            f->setRequired(true);
+    }
+    m_sourceSlots = slotList;
+    if (qobject_cast<TSQLQuery *>(src)) {
+        setFetchComplete(false);
+        fetchFromProvider(m_packetRecords);
+    } else {
+        for (int r = 0; r < src->RecordCount(); ++r) {
+            QVector<QVariant> v(slotCount());
+            for (int c = 0; c < defs.size(); ++c)
+                if (slotList[c] >= 0)
+                    v[slotList[c]] = src->valueAt(r, src->Fields()[c]);
+            appendRow(std::move(v));
+        }
+        setFetchComplete(true);
+    }
+}
+
+void TClientDataSet::fetchFromProvider(int count)
+{
+    auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
+    if (!q || !m_providerOpen) {
+        setFetchComplete(true);
+        return;
+    }
+    const int cols = int(m_sourceSlots.size());
+    bool identity = cols == slotCount();
+    for (int c = 0; identity && c < cols; ++c)
+        identity = m_sourceSlots[c] == c;
+    QVector<QVariant> tmp(identity ? 0 : cols);
+    int added = 0;
+    while (count < 0 || added < count) {
+        QVector<QVariant> v(slotCount());
+        bool more;
+        try {
+            if (identity) {
+                more = q->fetchRawRow(v);
+            } else {
+                more = q->fetchRawRow(tmp);
+                if (more)
+                    for (int c = 0; c < cols; ++c)
+                        if (m_sourceSlots[c] >= 0)
+                            v[m_sourceSlots[c]] = tmp[c];
+            }
+        } catch (...) {
+            m_providerOpen = false;
+            setFetchComplete(true);
+            throw;
+        }
+        if (!more) {
+            m_providerOpen = false;
+            setFetchComplete(true);
+            break;
+        }
+        appendRow(std::move(v));
+        ++added;
+    }
+}
+
+int TClientDataSet::InternalFetch(int count)
+{
+    if (!FetchOnDemand && count >= 0)
+        return 0;
+    const int before = int(rows().size());
+    fetchFromProvider(count);
+    return int(rows().size()) - before;
+}
+
+void TClientDataSet::InternalClose()
+{
+    if (m_providerOpen) {
+        if (auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr)
+            q->closeProviderCursor();
+        m_providerOpen = false;
+    }
+    m_log.clear();
+}
+
+void TClientDataSet::InternalRefresh()
+{
+    if (m_memory || !m_provider)
+        return;
+    QVector<int> ks = keySlots();
+    QVector<QVariant> key;
+    const int cur = rowIndexOfCurrent();
+    if (cur >= 0)
+        key = rows()[size_t(cur)].v;
+    const int recNo = RecNo();
+    TDataSet::InternalRefresh();
+    if (!ks.isEmpty() && !key.isEmpty()) {
+        FetchAll();
+        const int r = findRowWithValues(ks, key, -1);
+        if (r >= 0)
+            gotoRowIndex(r);
+    } else if (recNo > 0 && RecordCount() > 0) {
+        Q_UNUSED(recNo);
+    }
+}
+
+void TClientDataSet::Refresh()
+{
+    checkActive();
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    if (ChangeCount() > 0)
+        throw EDatabaseError(QStringLiteral("Les modifications doivent être appliquées avant de rafraîchir les données"));
+    TDataSet::Refresh();
+}
+
+// ---------------------------------------------------------------------------------------
+// Keys
+
+QString TClientDataSet::KeyFieldNames() const
+{
+    if (!m_keyFieldNames.isEmpty())
+        return m_keyFieldNames;
+    QStringList l;
+    for (TField *f : Fields())
+        if (f->ProviderFlags() & pfInKey)
+            l << f->FieldName();
+    return l.join(QLatin1Char(';'));
+}
+
+QVector<int> TClientDataSet::keySlots() const
+{
+    QVector<int> s;
+    const QStringList names = SplitFieldNames(KeyFieldNames());
+    for (const QString &n : names)
+        if (TField *f = FindField(n))
+            s << int(Fields().indexOf(f));
+    return s;
+}
+
+void TClientDataSet::checkUniqueKeys(const QVector<QVariant> &values, int exceptRow)
+{
+    QVector<int> ks = keySlots();
+    if (!ks.isEmpty()) {
+        bool anyNull = false;
+        for (int s : ks)
+            anyNull = anyNull || values.value(s).isNull();
+        if (exceptRow >= 0 && keysEqual(rows()[size_t(exceptRow)].v, values, ks))
+            ks.clear(); // the key did not change
+        if (!ks.isEmpty() && !anyNull && findRowWithValues(ks, values, exceptRow) >= 0)
+            throw EDBClient(QStringLiteral("Violation de clé."), DBERR_KEYVIOL);
+    }
+    for (const TIndexDef &d : IndexDefs()) {
+        if (!(d.Options & (ixUnique | ixPrimary)))
+            continue;
+        QVector<int> s;
+        for (const QString &n : SplitFieldNames(d.Fields))
+            if (TField *f = FindField(n))
+                s << int(Fields().indexOf(f));
+        if (s.isEmpty())
+            continue;
+        if (exceptRow >= 0 && keysEqual(rows()[size_t(exceptRow)].v, values, s))
+            continue;
+        if (findRowWithValues(s, values, exceptRow) >= 0)
+            throw EDBClient(QStringLiteral("Violation de clé."), DBERR_KEYVIOL);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Change log
+
+void TClientDataSet::InternalPost(bool inserting)
+{
+    checkUniqueKeys(editBuffer(), inserting ? -1 : m_editRow);
+    int row;
+    if (inserting) {
+        row = storeNewRow(editBuffer());
+        Row &r = rows()[size_t(row)];
+        r.status = LogChanges ? usInserted : usUnmodified;
+        if (LogChanges)
+            m_log.push_back({row, ukInsert, {}, usUnmodified});
+    } else {
+        row = m_editRow;
+        Row &r = rows()[size_t(row)];
+        if (LogChanges) {
+            m_log.push_back({row, ukModify, r.v, r.status});
+            if (r.status == usUnmodified) {
+                r.orig = r.v;
+                r.status = usModified;
+            }
+        }
+        r.v = editBuffer();
+    }
+    rows()[size_t(row)].calcGen = -1;
+    placeRowInView(row);
+}
+
+void TClientDataSet::InternalDelete()
+{
+    const int row = rowIndexOfCurrent();
+    Row &r = rows()[size_t(row)];
+    if (LogChanges) {
+        m_log.push_back({row, ukDelete, r.v, r.status});
+        if (r.status == usInserted) {
+            r.dead = true;
+        } else {
+            if (r.status == usUnmodified)
+                r.orig = r.v;
+            r.status = usDeleted;
+        }
+    } else {
+        r.dead = true;
+    }
+    removeRowFromView(row);
+}
+
+int TClientDataSet::ChangeCount() const { return Active() ? int(m_log.size()) : 0; }
+
+TUpdateStatus TClientDataSet::UpdateStatus() const
+{
+    if (m_reconciling && m_reconcileRow >= 0)
+        return TUpdateStatus(rows()[size_t(m_reconcileRow)].status);
+    if (State() == dsInsert)
+        return usInserted;
+    const int r = rowIndexOfCurrent();
+    return r < 0 ? usUnmodified : TUpdateStatus(rows()[size_t(r)].status);
+}
+
+void TClientDataSet::dropLogEntriesOf(int row)
+{
+    m_log.erase(std::remove_if(m_log.begin(), m_log.end(), [row](const LogEntry &e) { return e.row == row; }),
+                m_log.end());
+}
+
+void TClientDataSet::revertRow(int row)
+{
+    Row &r = rows()[size_t(row)];
+    if (r.status == usInserted) {
+        r.dead = true;
+    } else if (r.status == usModified || r.status == usDeleted) {
+        r.v = r.orig;
+        r.orig.clear();
+        r.status = usUnmodified;
+        r.dead = false;
+    }
+    r.calcGen = -1;
+    dropLogEntriesOf(row);
+}
+
+void TClientDataSet::RevertRecord()
+{
+    checkActive();
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    const int row = rowIndexOfCurrent();
+    if (row < 0)
+        return;
+    if (rows()[size_t(row)].status == usUnmodified)
+        return;
+    revertRow(row);
+    if (rows()[size_t(row)].dead)
+        removeRowFromView(row);
+    else
+        placeRowInView(row);
+    bumpCalc();
+    DataEvent(deDataSetChange);
+}
+
+void TClientDataSet::CancelUpdates()
+{
+    checkActive();
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    if (m_log.empty())
+        return;
+    const int keep = rowIndexOfCurrent();
+    for (int i = 0; i < int(rows().size()); ++i) {
+        Row &r = rows()[size_t(i)];
+        if (r.status == usInserted)
+            r.dead = true;
+        else if (r.status == usModified || r.status == usDeleted) {
+            r.v = r.orig;
+            r.orig.clear();
+            r.status = usUnmodified;
+            r.dead = false;
+        }
+        r.calcGen = -1;
+    }
+    m_log.clear();
+    rebuildView(keep);
+    bumpCalc();
+    DataEvent(deDataSetChange);
+}
+
+bool TClientDataSet::UndoLastChange(bool FollowChange)
+{
+    checkActive();
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    if (m_log.empty())
+        return false;
+    const LogEntry e = m_log.back();
+    m_log.pop_back();
+    Row &r = rows()[size_t(e.row)];
+    const int keep = rowIndexOfCurrent();
+    switch (e.kind) {
+    case ukInsert:
+        r.dead = true;
+        removeRowFromView(e.row);
+        break;
+    case ukModify:
+    case ukDelete:
+        r.v = e.before;
+        r.status = e.statusBefore;
+        r.dead = false;
+        if (r.status == usUnmodified)
+            r.orig.clear();
+        r.calcGen = -1;
+        placeRowInView(e.row);
+        break;
+    }
+    if (!FollowChange || e.kind == ukInsert)
+        gotoRowIndex(keep >= 0 && !rows()[size_t(keep)].dead ? keep : e.row);
+    bumpCalc();
+    DataEvent(deDataSetChange);
+    return true;
+}
+
+void TClientDataSet::MergeChangeLog()
+{
+    checkActive();
+    for (Row &r : rows()) {
+        if (r.status == usDeleted)
+            r.dead = true;
+        r.status = usUnmodified;
+        r.orig.clear();
+    }
+    m_log.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// Values during reconcile
+
+QVariant TClientDataSet::oldValueOf(const TField *f) const
+{
+    const int slot = int(Fields().indexOf(const_cast<TField *>(f)));
+    auto fromRow = [&](int row) -> QVariant {
+        const Row &r = rows()[size_t(row)];
+        if (r.status == usInserted)
+            return QVariant();
+        if (r.status == usModified || r.status == usDeleted)
+            return r.orig.value(slot);
+        return r.v.value(slot);
+    };
+    if (m_reconciling && m_reconcileRow >= 0)
+        return fromRow(m_reconcileRow);
+    if (State() == dsInsert)
+        return QVariant();
+    if (State() == dsEdit && m_editRow >= 0)
+        return fromRow(m_editRow);
+    if (State() == dsBrowse) {
+        const int r = rowIndexOfCurrent();
+        if (r >= 0)
+            return fromRow(r);
+    }
+    return fieldValue(f);
+}
+
+QVariant TClientDataSet::newValueOf(const TField *f) const
+{
+    if (m_reconciling && m_reconcileRow >= 0)
+        return rows()[size_t(m_reconcileRow)].v.value(int(Fields().indexOf(const_cast<TField *>(f))));
+    return fieldValue(f);
+}
+
+void TClientDataSet::setNewValueOf(TField *f, const QVariant &v)
+{
+    if (m_reconciling && m_reconcileRow >= 0) {
+        Row &r = rows()[size_t(m_reconcileRow)];
+        r.v[int(Fields().indexOf(f))] = f->convert(v);
+        r.calcGen = -1;
+        return;
+    }
+    TDataSet::setNewValueOf(f, v);
+}
+
+QVariant TClientDataSet::curValueOf(const TField *f) const
+{
+    if (m_reconciling && !m_curValues.isEmpty())
+        return m_curValues.value(int(Fields().indexOf(const_cast<TField *>(f))));
+    return QVariant();
+}
+
+// ---------------------------------------------------------------------------------------
+// Apply
+
+int TClientDataSet::ApplyUpdates(int MaxErrors)
+{
+    checkActive();
+    CheckBrowseMode();
+    if (m_log.empty())
+        return 0;
+    requireProvider();
+    const QString conn = m_provider->connectionName();
+    const QString table = m_provider->tableName();
+    const TUpdateMode mode = m_provider->UpdateMode();
+
+    // One statement per changed row, in the order of their first change.
+    std::vector<int> order;
+    {
+        std::vector<bool> seen(rows().size(), false);
+        for (const LogEntry &e : m_log)
+            if (!seen[size_t(e.row)]) {
+                seen[size_t(e.row)] = true;
+                order.push_back(e.row);
+            }
+    }
+    QSqlDatabase db = ConnectionByName(conn);
+    const bool ownTransaction = db.transaction();
+    std::vector<ApplyError> errors;
+    std::vector<int> applied;
+    for (int row : order) {
+        const Row &r = rows()[size_t(row)];
+        TUpdateKind kind;
+        if (r.status == usInserted) {
+            if (r.dead) {
+                applied.push_back(row);
+                continue;
+            }
+            kind = ukInsert;
+        } else if (r.status == usModified) {
+            kind = ukModify;
+        } else if (r.status == usDeleted) {
+            kind = ukDelete;
+        } else {
+            applied.push_back(row);
+            continue;
+        }
+        Resolver::Failure fail;
+        const QVector<QVariant> &oldV = kind == ukInsert ? r.v : r.orig;
+        if (Resolver::writeRow(kind, mode, conn, table, Fields(), oldV, r.v, &fail)) {
+            applied.push_back(row);
+        } else {
+            errors.push_back({row, kind, fail.message, fail.code, fail.sql, fail.recordChanged});
+            if (MaxErrors >= 0 && int(errors.size()) > MaxErrors)
+                break;
+        }
+    }
+    const bool rollBack = MaxErrors >= 0 && int(errors.size()) > MaxErrors;
+    if (ownTransaction) {
+        if (rollBack) {
+            db.rollback();
+        } else if (!db.commit()) {
+            const QSqlError e = db.lastError();
+            db.rollback();
+            RaiseSqlError(e);
+        }
+    }
+    const int keep = rowIndexOfCurrent();
+    if (!rollBack) {
+        for (int row : applied) {
+            Row &r = rows()[size_t(row)];
+            if (r.status == usDeleted || r.dead)
+                r.dead = true;
+            r.status = usUnmodified;
+            r.orig.clear();
+            dropLogEntriesOf(row);
+        }
+    }
+
+    // Reconcile the refused rows.
+    if (!errors.empty() && !OnReconcileError) {
+        const ApplyError &first = errors.front();
+        throw EReconcileError(first.message, first.code, first.sql);
+    }
+    std::vector<int> touched;
+    for (const ApplyError &err : errors) {
+        Row &r = rows()[size_t(err.row)];
+        m_curValues.clear();
+        if (err.recordChanged && err.kind != ukInsert) {
+            QVector<QVariant> cur;
+            bool found = false;
+            Resolver::Failure f2;
+            if (Resolver::readRow(conn, table, Fields(), r.orig, &cur, &found, &f2) && found)
+                m_curValues = cur;
+        }
+        EReconcileError e(err.message, err.code, err.sql);
+        TReconcileAction action = raSkip;
+        m_reconciling = true;
+        m_reconcileRow = err.row;
+        try {
+            OnReconcileError(this, e, err.kind, action);
+        } catch (...) {
+            m_reconciling = false;
+            m_reconcileRow = -1;
+            m_curValues.clear();
+            rebuildView(keep);
+            DataEvent(deDataSetChange);
+            throw;
+        }
+        m_reconciling = false;
+        m_reconcileRow = -1;
+        touched.push_back(err.row);
+        bool stop = false;
+        switch (action) {
+        case raSkip:
+        case raCorrect:
+            break;
+        case raAbort:
+            stop = true;
+            break;
+        case raCancel:
+            revertRow(err.row);
+            break;
+        case raRefresh: {
+            revertRow(err.row);
+            Row &rr = rows()[size_t(err.row)];
+            if (!rr.dead) {
+                QVector<QVariant> cur;
+                bool found = false;
+                Resolver::Failure f2;
+                if (Resolver::readRow(conn, table, Fields(), rr.v, &cur, &found, &f2)) {
+                    if (found) {
+                        for (int i = 0; i < Fields().size(); ++i)
+                            if (!Resolver::columnOf(Fields()[i], table).isEmpty())
+                                rr.v[i] = cur[i];
+                    } else {
+                        rr.dead = true;
+                    }
+                }
+            }
+            break;
+        }
+        case raMerge: {
+            if (!m_curValues.isEmpty() && err.kind == ukModify) {
+                // The server's row becomes the base; the user's changed fields stay.
+                for (int i = 0; i < Fields().size(); ++i) {
+                    if (Resolver::columnOf(Fields()[i], table).isEmpty())
+                        continue;
+                    if (sameValue(r.v.value(i), r.orig.value(i)))
+                        r.v[i] = m_curValues[i];
+                    r.orig[i] = m_curValues[i];
+                }
+            }
+            break;
+        }
+        }
+        m_curValues.clear();
+        if (stop)
+            break;
+    }
+    for (int row : touched)
+        rows()[size_t(row)].calcGen = -1;
+    rebuildView(keep);
+    m_bof = m_eof = RecordCount() == 0;
+    bumpCalc();
+    DataEvent(deDataSetChange);
+    return int(errors.size());
+}
+
+void TClientDataSet::RefreshRecord()
+{
+    checkActive();
+    if (State() == dsEdit || State() == dsInsert)
+        throw EDatabaseError(QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
+    const int row = rowIndexOfCurrent();
+    if (row < 0)
+        return;
+    Row &r = rows()[size_t(row)];
+    if (r.status != usUnmodified)
+        throw EDatabaseError(QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
+    requireProvider();
+    const QString conn = m_provider->connectionName();
+    const QString table = m_provider->tableName();
+    QVector<QVariant> cur;
+    bool found = false;
+    Resolver::Failure fail;
+    if (!Resolver::readRow(conn, table, Fields(), r.v, &cur, &found, &fail))
+        throw EDatabaseError(fail.message, fail.code);
+    if (!found)
+        throw EDatabaseError(QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre utilisateur"),
+                             DBERR_RECORDCHANGED);
+    for (int i = 0; i < Fields().size(); ++i)
+        if (!Resolver::columnOf(Fields()[i], table).isEmpty())
+            r.v[i] = cur[i];
+    r.calcGen = -1;
+    placeRowInView(row);
+    bumpCalc();
+    DataEvent(deDataSetChange);
+}
+
+// ---------------------------------------------------------------------------------------
+// Memory tables and files
+
+void TClientDataSet::CreateDataSet()
+{
+    Close();
+    m_memory = true;
+    Open();
+}
+
+void TClientDataSet::EmptyDataSet()
+{
+    checkActive();
+    if (State() == dsEdit || State() == dsInsert)
+        Cancel();
+    for (Row &r : rows())
+        r.dead = true;
+    m_log.clear();
+    rebuildView();
+    m_bof = m_eof = true;
+    bumpCalc();
+    DataEvent(deDataSetChange);
+}
+
+void TClientDataSet::SaveToStream(QIODevice *dev) const
+{
+    checkActive();
+    QDataStream s(dev);
+    s.setVersion(QDataStream::Qt_6_0);
+    s.writeRawData(FileMagic, sizeof(FileMagic));
+    s << FileVersion;
+    QList<TField *> data;
+    QVector<int> slotOf;
+    for (int i = 0; i < Fields().size(); ++i)
+        if (Fields()[i]->FieldKind() == fkData) {
+            data << Fields()[i];
+            slotOf << i;
+        }
+    s << quint32(data.size());
+    for (TField *f : std::as_const(data))
+        s << f->FieldName() << qint32(f->DataType()) << qint32(f->Size()) << qint32(f->Scale()) << f->Required()
+          << qint32(f->ProviderFlags()) << f->Origin();
+    // Rows in view order, then rows hidden by a pending deletion.
+    std::vector<int> order;
+    std::vector<int> ordinal(rows().size(), -1);
+    for (int r : std::as_const(const_cast<TClientDataSet *>(this)->view()))
+        order.push_back(r);
+    for (int r = 0; r < int(rows().size()); ++r)
+        if (!rows()[size_t(r)].dead && rows()[size_t(r)].status == usDeleted)
+            order.push_back(r);
+    for (int r = 0; r < int(rows().size()); ++r)
+        if (!rows()[size_t(r)].dead && rows()[size_t(r)].status != usDeleted &&
+            std::find(order.begin(), order.end(), r) == order.end())
+            order.push_back(r); // filtered out
+    for (size_t i = 0; i < order.size(); ++i)
+        ordinal[size_t(order[i])] = int(i);
+    s << quint32(order.size());
+    for (int r : order) {
+        const Row &row = rows()[size_t(r)];
+        s << quint8(row.status);
+        for (int c = 0; c < data.size(); ++c)
+            writeValue(s, data[c]->DataType(), row.v.value(slotOf[c]));
+        const bool hasOrig = !row.orig.isEmpty();
+        s << hasOrig;
+        if (hasOrig)
+            for (int c = 0; c < data.size(); ++c)
+                writeValue(s, data[c]->DataType(), row.orig.value(slotOf[c]));
+    }
+    quint32 logCount = 0;
+    for (const LogEntry &e : m_log)
+        if (ordinal[size_t(e.row)] >= 0)
+            ++logCount;
+    s << logCount;
+    for (const LogEntry &e : m_log) {
+        if (ordinal[size_t(e.row)] < 0)
+            continue;
+        s << qint32(ordinal[size_t(e.row)]) << quint8(e.kind) << quint8(e.statusBefore);
+        const bool hasBefore = !e.before.isEmpty();
+        s << hasBefore;
+        if (hasBefore)
+            for (int c = 0; c < data.size(); ++c)
+                writeValue(s, data[c]->DataType(), e.before.value(slotOf[c]));
+    }
+    if (s.status() != QDataStream::Ok)
+        throw EDatabaseError(QStringLiteral("Erreur d'écriture des données"));
+}
+
+void TClientDataSet::SaveToFile(const QString &fileName) const
+{
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        throw EDatabaseError(QStringLiteral("Impossible de créer le fichier %1").arg(fileName));
+    SaveToStream(&f);
+    if (!f.commit())
+        throw EDatabaseError(QStringLiteral("Impossible d'écrire le fichier %1").arg(fileName));
+}
+
+void TClientDataSet::LoadFromStream(QIODevice *dev)
+{
+    QDataStream s(dev);
+    s.setVersion(QDataStream::Qt_6_0);
+    char magic[sizeof(FileMagic)];
+    const auto bad = [] { throw EDatabaseError(QStringLiteral("Le fichier n'est pas un fichier de données valide")); };
+    if (s.readRawData(magic, sizeof(magic)) != int(sizeof(magic)) || memcmp(magic, FileMagic, sizeof(magic)) != 0)
+        bad();
+    quint16 version = 0;
+    s >> version;
+    if (version != FileVersion)
+        throw EDatabaseError(QStringLiteral("Version de fichier de données non prise en charge (%1)").arg(version));
+    PendingMemory pm;
+    quint32 nf = 0;
+    s >> nf;
+    if (nf > 10000)
+        bad();
+    for (quint32 i = 0; i < nf; ++i) {
+        TFieldDef d;
+        qint32 type = 0, size = 0, scale = 0, flags = 0;
+        bool req = false;
+        s >> d.Name >> type >> size >> scale >> req >> flags >> d.Origin;
+        if (type < ftUnknown || type > ftBlob)
+            bad();
+        d.DataType = TFieldType(type);
+        d.Size = size;
+        d.Scale = scale;
+        d.Required = req;
+        d.ProviderFlags = flags;
+        pm.defs << d;
+    }
+    quint32 nr = 0;
+    s >> nr;
+    for (quint32 r = 0; r < nr && s.status() == QDataStream::Ok; ++r) {
+        quint8 st = 0;
+        s >> st;
+        if (st > usDeleted)
+            bad();
+        QVector<QVariant> v(static_cast<int>(nf));
+        QVector<QVariant> o;
+        for (quint32 c = 0; c < nf; ++c)
+            v[int(c)] = readValue(s, pm.defs[int(c)].DataType);
+        bool hasOrig = false;
+        s >> hasOrig;
+        if (hasOrig) {
+            o.resize(int(nf));
+            for (quint32 c = 0; c < nf; ++c)
+                o[int(c)] = readValue(s, pm.defs[int(c)].DataType);
+        }
+        pm.values.push_back(std::move(v));
+        pm.origs.push_back(std::move(o));
+        pm.status.push_back(st);
+    }
+    quint32 nl = 0;
+    s >> nl;
+    for (quint32 i = 0; i < nl && s.status() == QDataStream::Ok; ++i) {
+        PendingMemory::Log l;
+        qint32 row = 0;
+        bool hasBefore = false;
+        s >> row >> l.kind >> l.statusBefore >> hasBefore;
+        l.row = row;
+        if (hasBefore) {
+            l.before.resize(int(nf));
+            for (quint32 c = 0; c < nf; ++c)
+                l.before[int(c)] = readValue(s, pm.defs[int(c)].DataType);
+        }
+        pm.log.push_back(std::move(l));
+    }
+    if (s.status() != QDataStream::Ok)
+        bad();
+    Close();
+    m_memory = true;
+    pendingMemory = &pm;
+    try {
+        Open();
+    } catch (...) {
+        pendingMemory = nullptr;
+        throw;
+    }
+    pendingMemory = nullptr;
+}
+
+void TClientDataSet::LoadFromFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("Impossible d'ouvrir le fichier %1").arg(fileName));
+    LoadFromStream(&f);
+}
+
+// ---------------------------------------------------------------------------------------
+// Aggregates
+
+TAggregate *TClientDataSet::AddAggregate(const QString &name, const QString &expression)
+{
+    auto a = std::make_unique<TAggregate>();
+    a->Name = name;
+    a->Expression = expression;
+    a->DataSet = this;
+    m_aggregates.push_back(std::move(a));
+    return m_aggregates.back().get();
+}
+
+TAggregate *TClientDataSet::FindAggregate(const QString &name) const
+{
+    for (const auto &a : m_aggregates)
+        if (a->Name.compare(name, Qt::CaseInsensitive) == 0)
+            return a.get();
+    return nullptr;
+}
+
+QVariant TClientDataSet::aggregateValue(const QString &expression) const
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(SUM|AVG|MIN|MAX|COUNT)\\s*\\((.*)\\)\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(expression);
+    if (!m.hasMatch())
+        throw EDatabaseError(QStringLiteral("Expression d'agrégat incorrecte : %1").arg(expression));
+    const QString fn = m.captured(1).toUpper();
+    const QString inner = m.captured(2).trimmed();
+    if (!Active())
+        return QVariant();
+    auto *self = const_cast<TClientDataSet *>(this);
+    const QVector<int> &v = self->view();
+    if (inner == QLatin1String("*"))
+        return fn == QLatin1String("COUNT") ? QVariant(int(v.size())) : QVariant();
+    FilterExpression expr(
+        inner,
+        [this](const QString &name) {
+            TField *f = FindField(name);
+            return f ? int(Fields().indexOf(f)) : -1;
+        },
+        false, false);
+    double sum = 0;
+    int count = 0;
+    QVariant best;
+    for (int r : v) {
+        ensureCalc(r);
+        const QVariant x = expr.evaluate(rows()[size_t(r)].v);
+        if (x.isNull())
+            continue;
+        ++count;
+        if (fn == QLatin1String("SUM") || fn == QLatin1String("AVG"))
+            sum += x.toDouble();
+        else if (fn == QLatin1String("MIN")) {
+            if (best.isNull() || FilterExpression::compare(x, best, false) < 0)
+                best = x;
+        } else if (fn == QLatin1String("MAX")) {
+            if (best.isNull() || FilterExpression::compare(x, best, false) > 0)
+                best = x;
+        }
+    }
+    if (fn == QLatin1String("COUNT"))
+        return count;
+    if (fn == QLatin1String("SUM"))
+        return count ? QVariant(sum) : QVariant();
+    if (fn == QLatin1String("AVG"))
+        return count ? QVariant(sum / count) : QVariant();
+    return best;
+}

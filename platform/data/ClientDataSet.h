@@ -1,0 +1,179 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+
+#include <QIODevice>
+#include <QSqlError>
+
+enum TUpdateMode { upWhereAll, upWhereChanged, upWhereKeyOnly };
+enum TReconcileAction { raSkip, raAbort, raMerge, raCorrect, raCancel, raRefresh };
+
+class TClientDataSet;
+class TSQLQuery;
+
+// A server refusal of one cached change, as OnReconcileError receives it. Message is the
+// server's text (constraint and exception names included); ErrorCode its SQL code. A row
+// that another connection changed or deleted in the meantime comes with ErrorCode
+// DBERR_RECORDCHANGED and a French message.
+class EReconcileError : public EDatabaseError
+{
+public:
+    EReconcileError(const QString &message, int errorCode, const QString &context = QString())
+        : EDatabaseError(message, errorCode), Context(context) {}
+    QString Context; // the statement that failed
+};
+constexpr int DBERR_RECORDCHANGED = 9473;
+
+using TReconcileErrorEvent = std::function<void(TClientDataSet *DataSet, EReconcileError &E,
+                                                TUpdateKind UpdateKind, TReconcileAction &Action)>;
+
+// Reads the rows of a source dataset (a TSQLQuery in practice) for a client dataset and
+// writes its changes back: one INSERT, UPDATE or DELETE per changed row, into the table
+// the source query reads (the first table after FROM, or UpdateTableName). Key fields are
+// the fields flagged pfInKey (by default the table's primary key). The WHERE clause of
+// UPDATE and DELETE follows UpdateMode: upWhereAll compares every pfInWhere field (texts,
+// numbers, dates; not blobs) with its old value, so that a row changed by another
+// connection is not overwritten but reported.
+class TDataSetProvider : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataSetProvider(QObject *owner = nullptr);
+    TDataSet *DataSet() const { return m_dataSet; }
+    void setDataSet(TDataSet *ds) { m_dataSet = ds; }
+    TUpdateMode UpdateMode() const { return m_updateMode; }
+    void setUpdateMode(TUpdateMode m) { m_updateMode = m; }
+    QString UpdateTableName() const { return m_updateTable; }
+    void setUpdateTableName(const QString &t) { m_updateTable = t; }
+
+    // The table written, from UpdateTableName or the source query's SQL.
+    QString tableName() const;
+    QString connectionName() const;
+
+private:
+    QPointer<TDataSet> m_dataSet;
+    TUpdateMode m_updateMode = upWhereAll;
+    QString m_updateTable;
+};
+
+struct TAggregate {
+    QString Name;
+    QString Expression; // SUM(F), AVG(F), MIN(F), MAX(F), COUNT(F), COUNT(*)
+    bool Active = true;
+    QVariant Value() const;
+    TClientDataSet *DataSet = nullptr;
+};
+
+// A client dataset: every row in memory, changes kept in a change log until ApplyUpdates
+// writes them through the provider.
+class TClientDataSet : public TDataSet
+{
+    Q_OBJECT
+public:
+    explicit TClientDataSet(QObject *owner = nullptr);
+    ~TClientDataSet() override;
+
+    // ---- Provider ---------------------------------------------------------------------
+    TDataSetProvider *Provider() const { return m_provider; }
+    void SetProvider(TDataSetProvider *p) { m_provider = p; }
+    // Rows per fetch: -1 (default) reads every row at Open; a positive number reads that
+    // many and more when the cursor, a grid or a search needs them.
+    int PacketRecords() const { return m_packetRecords; }
+    void setPacketRecords(int n) { m_packetRecords = n; }
+    bool FetchOnDemand = true;
+
+    // ---- Cached updates ---------------------------------------------------------------
+    // Writes the pending changes in one transaction: one statement per changed row. Stops at
+    // the first refusal when MaxErrors is 0 (nothing is kept then: the transaction is rolled
+    // back); -1 applies every row it can. Each refused row goes to OnReconcileError (after
+    // the transaction); without a handler the first refusal is raised. Returns the number
+    // of refused rows. Applied rows leave the change log.
+    int ApplyUpdates(int MaxErrors);
+    int ChangeCount() const;
+    TUpdateStatus UpdateStatus() const; // of the current record
+    void RevertRecord();                // drops the current record's pending change
+    void CancelUpdates();               // drops every pending change
+    bool UndoLastChange(bool FollowChange); // undoes the last Post or Delete
+    void MergeChangeLog();              // accepts the changes as the new original values
+    bool LogChanges = true;
+    // Re-reads the current record from the table by its key (values kept by triggers come
+    // back); refuses when the record has a pending change; raises when it is gone.
+    void RefreshRecord();
+    void Refresh() override; // refuses while changes are pending
+    TReconcileErrorEvent OnReconcileError;
+
+    // ---- Memory tables and files ------------------------------------------------------
+    void CreateDataSet();  // from FieldDefs (or declared fields); empty, open
+    void EmptyDataSet();   // removes every record (and the change log)
+    // Our own binary format ("VORNA dataset", versioned): fields, rows and change log.
+    void SaveToFile(const QString &fileName) const;
+    void LoadFromFile(const QString &fileName);
+    void SaveToStream(QIODevice *dev) const;
+    void LoadFromStream(QIODevice *dev);
+
+    // ---- Aggregates -------------------------------------------------------------------
+    TAggregate *AddAggregate(const QString &name, const QString &expression);
+    TAggregate *FindAggregate(const QString &name) const;
+    bool AggregatesActive = true;
+    QVariant aggregateValue(const QString &expression) const;
+
+    // ---- Unique keys ------------------------------------------------------------------
+    // Fields whose values must be unique in the cache: by default the provider's key fields
+    // (pfInKey). A Post that duplicates them raises EDBClient with DBERR_KEYVIOL before
+    // anything reaches the server (through OnPostError).
+    QString KeyFieldNames() const;
+    void setKeyFieldNames(const QString &names) { m_keyFieldNames = names; m_keySlotsValid = false; }
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalFetch(int count) override;
+    void InternalPost(bool inserting) override;
+    void InternalDelete() override;
+    void InternalRefresh() override;
+    QVariant oldValueOf(const TField *f) const override;
+    QVariant newValueOf(const TField *f) const override;
+    void setNewValueOf(TField *f, const QVariant &v) override;
+    QVariant curValueOf(const TField *f) const override;
+    // Hook for descendants: called before the provider is used at Open.
+    virtual void beforeProviderOpen() {}
+
+private:
+    struct LogEntry {
+        int row;
+        TUpdateKind kind;
+        QVector<QVariant> before; // record values before this change
+        quint8 statusBefore;
+    };
+    struct ApplyError {
+        int row;
+        TUpdateKind kind;
+        QString message;
+        int code;
+        QString sql;
+        bool recordChanged;
+    };
+    QVector<int> keySlots() const;
+    void checkUniqueKeys(const QVector<QVariant> &values, int exceptRow);
+    void applyRow(int row, TUpdateKind kind, const QString &conn, const QString &table);
+    QVector<QVariant> selectRowByKey(const QString &conn, const QString &table, const QVector<QVariant> &keys,
+                                     bool *found);
+    void revertRow(int row);
+    void dropLogEntriesOf(int row);
+    void requireProvider() const;
+    void fetchFromProvider(int count);
+
+    QPointer<TDataSetProvider> m_provider;
+    int m_packetRecords = -1;
+    std::vector<LogEntry> m_log;
+    QString m_keyFieldNames;
+    mutable QVector<int> m_keySlots;
+    mutable bool m_keySlotsValid = false;
+    std::vector<std::unique_ptr<TAggregate>> m_aggregates;
+    QVector<QVariant> m_curValues; // server row during reconcile, when read
+    bool m_providerOpen = false;
+    bool m_memory = false;
+    QVector<int> m_sourceSlots;
+    QVector<bool> m_computed;
+    friend class TDataSetProvider;
+};

@@ -1,0 +1,648 @@
+#include "platform/data/SqlDataSet.h"
+
+#include "platform/data/Resolver.h"
+
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+// Firebird's SQL type codes (XSQLVAR.sqltype without the null bit).
+enum {
+    SqlVarying = 448,
+    SqlText = 452,
+    SqlDouble = 480,
+    SqlFloat = 482,
+    SqlLong = 496,
+    SqlShort = 500,
+    SqlTimestamp = 510,
+    SqlBlob = 520,
+    SqlDFloat = 530,
+    SqlTypeTime = 560,
+    SqlTypeDate = 570,
+    SqlInt64 = 580,
+    SqlBoolean = 32764
+};
+
+const QSet<QString> &reservedWords()
+{
+    static const QSet<QString> words = [] {
+        const char *const list[] = {
+            "ADD", "ADMIN", "ALL", "ALTER", "AND", "ANY", "AS", "AT", "AVG", "BEGIN", "BETWEEN", "BIGINT", "BIT_LENGTH",
+            "BLOB", "BOOLEAN", "BOTH", "BY", "CASE", "CAST", "CHAR", "CHAR_LENGTH", "CHARACTER", "CHARACTER_LENGTH",
+            "CHECK", "CLOSE", "COLLATE", "COLUMN", "COMMIT", "CONNECT", "CONSTRAINT", "CORR", "COUNT", "COVAR_POP",
+            "COVAR_SAMP", "CREATE", "CROSS", "CURRENT", "CURRENT_CONNECTION", "CURRENT_DATE", "CURRENT_ROLE",
+            "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_TRANSACTION", "CURRENT_USER", "CURSOR", "DATE", "DAY",
+            "DEC", "DECIMAL", "DECLARE", "DEFAULT", "DELETE", "DELETING", "DETERMINISTIC", "DISCONNECT", "DISTINCT",
+            "DOUBLE", "DROP", "ELSE", "END", "ESCAPE", "EXECUTE", "EXISTS", "EXTERNAL", "EXTRACT", "FALSE", "FETCH",
+            "FILTER", "FLOAT", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GDSCODE", "GLOBAL", "GRANT", "GROUP",
+            "HAVING", "HOUR", "IN", "INDEX", "INNER", "INSENSITIVE", "INSERT", "INSERTING", "INT", "INTEGER", "INTO",
+            "IS", "JOIN", "LEADING", "LEFT", "LIKE", "LONG", "LOWER", "MAX", "MERGE", "MIN", "MINUTE", "MONTH",
+            "NATIONAL", "NATURAL", "NCHAR", "NO", "NOT", "NULL", "NUMERIC", "OCTET_LENGTH", "OF", "OFFSET", "ON",
+            "ONLY", "OPEN", "OR", "ORDER", "OUTER", "OVER", "PARAMETER", "PLAN", "POSITION", "POST_EVENT",
+            "PRECISION", "PRIMARY", "PROCEDURE", "RDB$DB_KEY", "RDB$RECORD_VERSION", "REAL", "RECORD_VERSION",
+            "RECREATE", "RECURSIVE", "REFERENCES", "REGR_AVGX", "REGR_AVGY", "REGR_COUNT", "REGR_INTERCEPT",
+            "REGR_R2", "REGR_SLOPE", "REGR_SXX", "REGR_SXY", "REGR_SYY", "RELEASE", "RETURN", "RETURNING_VALUES",
+            "RETURNS", "REVOKE", "RIGHT", "ROLLBACK", "ROW", "ROW_COUNT", "ROWS", "SAVEPOINT", "SCROLL", "SECOND",
+            "SELECT", "SENSITIVE", "SET", "SIMILAR", "SMALLINT", "SOME", "SQLCODE", "SQLSTATE", "START",
+            "STDDEV_POP", "STDDEV_SAMP", "SUM", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "TRAILING", "TRIGGER",
+            "TRIM", "TRUE", "UNION", "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER", "USER", "USING", "VALUE",
+            "VALUES", "VAR_POP", "VAR_SAMP", "VARCHAR", "VARIABLE", "VARYING", "VIEW", "WHEN", "WHERE", "WHILE",
+            "WITH", "YEAR"};
+        QSet<QString> s;
+        for (const char *w : list)
+            s.insert(QString::fromLatin1(w));
+        return s;
+    }();
+    return words;
+}
+
+} // namespace
+
+QString QuoteIdentifier(const QString &name)
+{
+    bool plain = !name.isEmpty() && (name.at(0).isUpper() && name.at(0).unicode() < 128);
+    for (QChar c : name)
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              c == QLatin1Char('_') || c == QLatin1Char('$')))
+            plain = false;
+    if (plain && !reservedWords().contains(name))
+        return name;
+    QString q = name;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString SqlErrorText(const QSqlError &e)
+{
+    const QString db = e.databaseText().trimmed();
+    if (!db.isEmpty())
+        return db;
+    const QString d = e.driverText().trimmed();
+    return d.isEmpty() ? QStringLiteral("Erreur de la base de données") : d;
+}
+
+void RaiseSqlError(const QSqlError &e)
+{
+    throw EDatabaseError(SqlErrorText(e), e.nativeErrorCode().toInt());
+}
+
+QSqlDatabase ConnectionByName(const QString &connectionName)
+{
+    if (!QSqlDatabase::contains(connectionName))
+        throw EDatabaseError(QStringLiteral("La connexion \"%1\" n'existe pas").arg(connectionName));
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen())
+        throw EDatabaseError(QStringLiteral("La connexion \"%1\" n'est pas ouverte").arg(connectionName));
+    return db;
+}
+
+int ExecSql(const QString &connectionName, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(ConnectionByName(connectionName));
+    if (!q.prepare(sql))
+        RaiseSqlError(q.lastError());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    return q.isSelect() ? 0 : q.numRowsAffected();
+}
+
+QVariant SelectValue(const QString &connectionName, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(ConnectionByName(connectionName));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        RaiseSqlError(q.lastError());
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            RaiseSqlError(q.lastError());
+        return QVariant();
+    }
+    QVariant v = q.value(0);
+    if (v.typeId() == QMetaType::QByteArray && q.record().field(0).typeID() != SqlBlob)
+        v = QString::fromUtf8(v.toByteArray());
+    return v;
+}
+
+QString ParseSqlParams(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            qsizetype e = i + 1;
+            while (e < n && sql.at(e) != c)
+                ++e;
+            out += sql.mid(i, e - i + 1);
+            i = e;
+            continue;
+        }
+        if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            if (e < 0)
+                e = n - 1;
+            out += sql.mid(i, e - i + 1);
+            i = e;
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            qsizetype e = sql.indexOf(QStringLiteral("*/"), i + 2);
+            e = e < 0 ? n - 1 : e + 1;
+            out += sql.mid(i, e - i + 1);
+            i = e;
+            continue;
+        }
+        if (c == QLatin1Char(':') && i + 1 < n &&
+            (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_') || sql.at(i + 1) == QLatin1Char('"'))) {
+            qsizetype e = i + 1;
+            QString name;
+            if (sql.at(e) == QLatin1Char('"')) {
+                const qsizetype close = sql.indexOf(QLatin1Char('"'), e + 1);
+                if (close < 0) {
+                    out += c;
+                    continue;
+                }
+                name = sql.mid(e + 1, close - e - 1);
+                e = close + 1;
+            } else {
+                while (e < n && (sql.at(e).isLetterOrNumber() || sql.at(e) == QLatin1Char('_') || sql.at(e) == QLatin1Char('$')))
+                    ++e;
+                name = sql.mid(i + 1, e - i - 1);
+            }
+            if (names)
+                *names << name;
+            out += QLatin1Char('?');
+            i = e - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+
+bool TParam::IsNull() const { return m_value.isNull() || !m_value.isValid(); }
+
+TParam *TParams::FindParam(const QString &name) const
+{
+    for (const auto &p : m_items)
+        if (p->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+TParam *TParams::ParamByName(const QString &name) const
+{
+    TParam *p = FindParam(name);
+    if (!p)
+        throw EDatabaseError(QStringLiteral("Paramètre '%1' introuvable").arg(name));
+    return p;
+}
+
+TParam *TParams::CreateParam(const QString &name, TParamType type)
+{
+    m_items.push_back(std::make_unique<TParam>(name, type));
+    return m_items.back().get();
+}
+
+void TParams::assignNames(const QStringList &names)
+{
+    std::vector<std::unique_ptr<TParam>> old;
+    old.swap(m_items);
+    for (const QString &n : names) {
+        if (FindParam(n))
+            continue;
+        std::unique_ptr<TParam> keep;
+        for (auto &o : old)
+            if (o && o->Name().compare(n, Qt::CaseInsensitive) == 0)
+                keep = std::move(o);
+        m_items.push_back(keep ? std::move(keep) : std::make_unique<TParam>(n));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+TSQLQuery::TSQLQuery(QObject *owner) : TDataSet(owner) {}
+
+TSQLQuery::~TSQLQuery() = default;
+
+void TSQLQuery::setConnectionName(const QString &name)
+{
+    if (name == m_connectionName)
+        return;
+    Close();
+    m_connectionName = name;
+}
+
+QSqlDatabase TSQLQuery::Connection() const { return ConnectionByName(m_connectionName); }
+
+void TSQLQuery::setSQL(const QString &sql)
+{
+    Close();
+    m_sql = sql;
+    m_paramOrder.clear();
+    if (m_paramCheck) {
+        m_parsedSql = ParseSqlParams(sql, &m_paramOrder);
+        m_params.assignNames(m_paramOrder);
+    } else {
+        m_parsedSql = sql;
+    }
+}
+
+void TSQLQuery::setParamCheck(bool c)
+{
+    m_paramCheck = c;
+    setSQL(m_sql);
+}
+
+QString TSQLQuery::sourceTableName() const
+{
+    return m_updateTable.isEmpty() ? Resolver::firstTableOfSelect(m_sql) : m_updateTable.toUpper();
+}
+
+void TSQLQuery::execQuery()
+{
+    if (m_sql.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Le texte SQL de la requête %1 est vide").arg(Name()));
+    m_query = std::make_unique<QSqlQuery>(Connection());
+    m_query->setForwardOnly(true);
+    if (!m_query->prepare(m_parsedSql)) {
+        const QSqlError e = m_query->lastError();
+        m_query.reset();
+        RaiseSqlError(e);
+    }
+    for (const QString &n : std::as_const(m_paramOrder))
+        m_query->addBindValue(m_params.ParamByName(n)->Value());
+    if (!m_query->exec()) {
+        const QSqlError e = m_query->lastError();
+        m_query.reset();
+        RaiseSqlError(e);
+    }
+}
+
+void TSQLQuery::describe()
+{
+    const QSqlRecord rec = m_query->record();
+    m_defs.clear();
+    m_origins.clear();
+    m_computed.clear();
+    m_convert.clear();
+    m_scaleFactor.clear();
+    QHash<QString, SqlTableMeta> metas;
+    auto metaOf = [&](const QString &table) -> const SqlTableMeta & {
+        auto it = metas.find(table);
+        if (it == metas.end())
+            it = metas.insert(table, Resolver::tableMeta(m_connectionName, table));
+        return *it;
+    };
+    QSet<QString> seen;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField qf = rec.field(i);
+        TFieldDef d;
+        QString name = qf.name().trimmed();
+        if (name.isEmpty())
+            name = QStringLiteral("COLUMN%1").arg(i + 1);
+        QString unique = name;
+        for (int k = 1; seen.contains(unique.toUpper()); ++k)
+            unique = name + QLatin1Char('_') + QString::number(k);
+        seen.insert(unique.toUpper());
+        d.Name = unique;
+        const QString table = qf.tableName().trimmed();
+        const SqlColumnMeta *col = nullptr;
+        if (!table.isEmpty()) {
+            const SqlTableMeta &m = metaOf(table);
+            auto it = m.columns.constFind(name.toUpper());
+            if (it != m.columns.constEnd()) {
+                col = &*it;
+                d.Origin = table + QLatin1Char('.') + name.toUpper();
+            }
+        }
+        const int st = qf.typeID() & ~1;
+        const bool scaled = qf.metaType().id() == QMetaType::Double && (st == SqlShort || st == SqlLong || st == SqlInt64);
+        quint8 conv = 0;
+        double factor = 1;
+        switch (st) {
+        case SqlVarying:
+        case SqlText:
+            d.DataType = ftString;
+            d.Size = col && col->charLength > 0 ? col->charLength : int(qMax<qsizetype>(1, qf.length() / 4));
+            break;
+        case SqlShort:
+        case SqlLong:
+        case SqlInt64:
+            if (scaled) {
+                d.DataType = ftBCD;
+                d.Scale = col ? col->scale : int(qf.precision());
+                if (d.Scale <= 0)
+                    d.Scale = int(qf.precision());
+                d.Precision = st == SqlInt64 ? 18 : (st == SqlLong ? 9 : 4);
+                conv = 2;
+                factor = std::pow(10.0, d.Scale);
+            } else {
+                d.DataType = st == SqlShort ? ftSmallint : (st == SqlLong ? ftInteger : ftLargeint);
+            }
+            break;
+        case SqlDouble:
+        case SqlFloat:
+        case SqlDFloat:
+            d.DataType = ftFloat;
+            break;
+        case SqlTimestamp:
+            d.DataType = ftDateTime;
+            break;
+        case SqlTypeTime:
+            d.DataType = ftTime;
+            break;
+        case SqlTypeDate:
+            d.DataType = ftDate;
+            break;
+        case SqlBoolean:
+            d.DataType = ftBoolean;
+            break;
+        case SqlBlob:
+            // Text blobs come as bytes: read them as UTF-8 text. An expression of unknown
+            // kind is taken as text.
+            if (!col || col->blobSubType == 1) {
+                d.DataType = ftMemo;
+                conv = 1;
+            } else {
+                d.DataType = ftBlob;
+            }
+            break;
+        default:
+            d.DataType = ftString;
+            break;
+        }
+        if (col) {
+            d.Required = col->notNull;
+            d.ReadOnly = col->computed;
+        } else {
+            d.ReadOnly = !d.Origin.isEmpty();
+        }
+        m_defs << d;
+        m_origins << d.Origin;
+        m_computed << (col && col->computed);
+        m_convert << conv;
+        m_scaleFactor << factor;
+    }
+}
+
+void TSQLQuery::convertRow(QVector<QVariant> &values) const
+{
+    Q_UNUSED(values);
+}
+
+void TSQLQuery::InternalOpen()
+{
+    execQuery();
+    try {
+        describe();
+        QList<TFieldDef> defs = m_defs;
+        Resolver::assignProviderFlags(defs, m_connectionName, sourceTableName());
+        m_bindSlots = bindFields(defs);
+        for (int i = 0; i < defs.size(); ++i) {
+            if (m_bindSlots[i] < 0)
+                continue;
+            TField *f = Fields()[m_bindSlots[i]];
+            f->setProviderFlags(defs[i].ProviderFlags);
+            if (defs[i].ReadOnly)
+                f->setReadOnly(true);
+        }
+    } catch (...) {
+        m_query.reset();
+        throw;
+    }
+    setFetchComplete(false);
+    InternalFetch(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
+}
+
+int TSQLQuery::InternalFetch(int count)
+{
+    if (!m_query) {
+        setFetchComplete(true);
+        return 0;
+    }
+    const int cols = int(m_defs.size());
+    const int slotList = slotCount();
+    int added = 0;
+    while (count < 0 || added < count) {
+        if (!m_query->next()) {
+            const QSqlError e = m_query->lastError();
+            m_query.reset(); // ends the read transaction
+            setFetchComplete(true);
+            if (e.isValid())
+                RaiseSqlError(e);
+            break;
+        }
+        QVector<QVariant> v(slotList);
+        for (int c = 0; c < cols; ++c) {
+            const int s = m_bindSlots[c];
+            if (s < 0)
+                continue;
+            QVariant x = m_query->value(c);
+            if (m_convert[c] && !x.isNull()) {
+                if (m_convert[c] == 1)
+                    x = QString::fromUtf8(x.toByteArray());
+                else
+                    x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
+            }
+            v[s] = std::move(x);
+        }
+        appendRow(std::move(v));
+        ++added;
+    }
+    return added;
+}
+
+void TSQLQuery::InternalClose() { m_query.reset(); }
+
+int TSQLQuery::ExecSQL()
+{
+    if (m_sql.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Le texte SQL de la requête %1 est vide").arg(Name()));
+    QSqlQuery q(Connection());
+    if (!q.prepare(m_parsedSql))
+        RaiseSqlError(q.lastError());
+    for (const QString &n : std::as_const(m_paramOrder))
+        q.addBindValue(m_params.ParamByName(n)->Value());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    m_rowsAffected = q.isSelect() ? 0 : q.numRowsAffected();
+    return m_rowsAffected;
+}
+
+bool TSQLQuery::CanModify() const
+{
+    return TDataSet::CanModify() && !sourceTableName().isEmpty();
+}
+
+void TSQLQuery::Refresh() { TDataSet::Refresh(); }
+
+void TSQLQuery::InternalPost(bool inserting)
+{
+    Resolver::Failure fail;
+    const QVector<QVariant> old = inserting ? QVector<QVariant>(slotCount()) : rows()[size_t(m_editRow)].v;
+    if (!Resolver::writeRow(inserting ? ukInsert : ukModify, upWhereKeyOnly, m_connectionName, sourceTableName(),
+                            Fields(), old, editBuffer(), &fail))
+        throw EDatabaseError(fail.message, fail.code);
+    TDataSet::InternalPost(inserting);
+}
+
+void TSQLQuery::InternalDelete()
+{
+    Resolver::Failure fail;
+    const QVector<QVariant> &old = rows()[size_t(rowIndexOfCurrent())].v;
+    if (!Resolver::writeRow(ukDelete, upWhereKeyOnly, m_connectionName, sourceTableName(), Fields(), old, old, &fail))
+        throw EDatabaseError(fail.message, fail.code);
+    TDataSet::InternalDelete();
+}
+
+void TSQLQuery::openForProvider()
+{
+    if (Active())
+        Close();
+    execQuery();
+    try {
+        describe();
+    } catch (...) {
+        m_query.reset();
+        throw;
+    }
+}
+
+bool TSQLQuery::fetchRawRow(QVector<QVariant> &values)
+{
+    if (!m_query)
+        return false;
+    if (!m_query->next()) {
+        const QSqlError e = m_query->lastError();
+        m_query.reset();
+        if (e.isValid())
+            RaiseSqlError(e);
+        return false;
+    }
+    const int cols = int(m_defs.size());
+    for (int c = 0; c < cols; ++c) {
+        QVariant x = m_query->value(c);
+        if (m_convert[c] && !x.isNull()) {
+            if (m_convert[c] == 1)
+                x = QString::fromUtf8(x.toByteArray());
+            else
+                x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
+        }
+        values[c] = std::move(x);
+    }
+    return true;
+}
+
+void TSQLQuery::closeProviderCursor() { m_query.reset(); }
+
+// ---------------------------------------------------------------------------------------
+
+TStoredProc::TStoredProc(QObject *owner) : TSQLQuery(owner) { setReadOnly(true); }
+
+void TStoredProc::setStoredProcName(const QString &name)
+{
+    Close();
+    m_procName = name;
+    m_loaded = false;
+    Params().Clear();
+}
+
+void TStoredProc::loadParams()
+{
+    if (m_loaded)
+        return;
+    if (m_procName.isEmpty())
+        throw EDatabaseError(QStringLiteral("Nom de procédure stockée absent"));
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+                             "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+    const QString stored = m_procName.startsWith(QLatin1Char('"')) ? m_procName.mid(1, m_procName.size() - 2)
+                                                                   : m_procName.toUpper();
+    q.addBindValue(stored);
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    m_inputs.clear();
+    m_outputs.clear();
+    while (q.next()) {
+        const QString n = q.value(0).toString();
+        const bool out = q.value(1).toInt() == 1;
+        (out ? m_outputs : m_inputs) << n;
+        TParam *p = Params().FindParam(n);
+        if (!p)
+            p = Params().CreateParam(n, out ? ptOutput : ptInput);
+        p->setParamType(out ? ptOutput : ptInput);
+    }
+    m_loaded = true;
+    const QString marks = QStringList(m_inputs.size(), QStringLiteral("?")).join(QLatin1String(", "));
+    const QString call = QuoteIdentifier(stored) + (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks));
+    // The select form serves Open; ExecProc builds its own statement.
+    QStringList names;
+    for (const QString &i : std::as_const(m_inputs))
+        names << QLatin1Char(':') + QuoteIdentifier(i);
+    const QString selectSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(stored) +
+                              (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(names.join(QLatin1String(", "))));
+    Q_UNUSED(call);
+    std::vector<QVariant> keep;
+    for (int i = 0; i < Params().Count(); ++i)
+        keep.push_back(Params().Items(i)->Value());
+    TSQLQuery::setSQL(selectSql);
+    // setSQL rebuilds the list from the inputs: put the outputs back.
+    for (const QString &o : std::as_const(m_outputs))
+        if (!Params().FindParam(o))
+            Params().CreateParam(o, ptOutput);
+}
+
+void TStoredProc::InternalOpen()
+{
+    loadParams();
+    TSQLQuery::InternalOpen();
+}
+
+void TStoredProc::ExecProc()
+{
+    loadParams();
+    const QString marks = QStringList(m_inputs.size(), QStringLiteral("?")).join(QLatin1String(", "));
+    const QString name = m_procName.startsWith(QLatin1Char('"')) ? m_procName : QuoteIdentifier(m_procName.toUpper());
+    const QString sql = QStringLiteral("EXECUTE PROCEDURE ") + name +
+                        (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks));
+    QSqlQuery q(Connection());
+    if (!q.prepare(sql))
+        RaiseSqlError(q.lastError());
+    for (const QString &i : std::as_const(m_inputs))
+        q.addBindValue(Params().ParamByName(i)->Value());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    if (!m_outputs.isEmpty()) {
+        if (q.next()) {
+            const QSqlRecord rec = q.record();
+            for (int c = 0; c < rec.count(); ++c) {
+                TParam *p = Params().FindParam(rec.fieldName(c).trimmed());
+                if (!p)
+                    continue;
+                QVariant v = q.value(c);
+                if (v.typeId() == QMetaType::QByteArray && !v.isNull())
+                    v = QString::fromUtf8(v.toByteArray());
+                p->setValue(v);
+            }
+        } else if (q.lastError().isValid()) {
+            RaiseSqlError(q.lastError());
+        }
+    }
+    // Destroying the query commits the procedure's own transaction.
+}

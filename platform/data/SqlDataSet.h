@@ -1,0 +1,181 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
+
+// One :NAME parameter of a query (or one argument of a stored procedure). Its value is
+// always sent as a bound parameter, never written into the SQL text.
+class TParam
+{
+public:
+    explicit TParam(const QString &name = QString(), TParamType type = ptInput)
+        : m_name(name), m_paramType(type) {}
+    QString Name() const { return m_name; }
+    TParamType ParamType() const { return m_paramType; }
+    void setParamType(TParamType t) { m_paramType = t; }
+    TFieldType DataType() const { return m_dataType; }
+    void setDataType(TFieldType t) { m_dataType = t; }
+    QVariant Value() const { return m_value; }
+    void setValue(const QVariant &v) { m_value = v; }
+    bool IsNull() const;
+    void Clear() { m_value = QVariant(); }
+    QString AsString() const { return m_value.toString(); }
+    void setAsString(const QString &v) { m_value = v; m_dataType = ftString; }
+    int AsInteger() const { return m_value.toInt(); }
+    void setAsInteger(int v) { m_value = v; m_dataType = ftInteger; }
+    qlonglong AsLargeInt() const { return m_value.toLongLong(); }
+    void setAsLargeInt(qlonglong v) { m_value = v; m_dataType = ftLargeint; }
+    double AsFloat() const { return m_value.toDouble(); }
+    void setAsFloat(double v) { m_value = v; m_dataType = ftFloat; }
+    QDateTime AsDateTime() const { return m_value.toDateTime(); }
+    void setAsDateTime(const QDateTime &v) { m_value = v; m_dataType = ftDateTime; }
+    bool AsBoolean() const { return m_value.toBool(); }
+    void setAsBoolean(bool v) { m_value = v; m_dataType = ftBoolean; }
+
+private:
+    QString m_name;
+    TParamType m_paramType;
+    TFieldType m_dataType = ftUnknown;
+    QVariant m_value;
+};
+
+// Parameters by name (case-insensitive); a name used twice in the SQL is one parameter.
+class TParams
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TParam *Items(int i) { return m_items[size_t(i)].get(); }
+    const TParam *Items(int i) const { return m_items[size_t(i)].get(); }
+    TParam *FindParam(const QString &name) const;
+    TParam *ParamByName(const QString &name) const; // throws EDatabaseError when missing
+    TParam *CreateParam(const QString &name, TParamType type = ptInput);
+    void Clear() { m_items.clear(); }
+    QVariant ParamValues(const QString &name) const { return ParamByName(name)->Value(); }
+    void setParamValues(const QString &name, const QVariant &v) { ParamByName(name)->setValue(v); }
+    // Rebuilds from names, keeping the values of names already present.
+    void assignNames(const QStringList &names);
+
+private:
+    std::vector<std::unique_ptr<TParam>> m_items;
+};
+
+// Translates ":NAME" parameters into "?" markers (outside quotes and comments); `names`
+// receives the parameter name of each marker in order.
+QString ParseSqlParams(const QString &sql, QStringList *names);
+
+// The text of a Qt Sql error as the posting handlers read it: the server's message (the
+// Firebird status vector, naming the constraint or exception) when there is one.
+QString SqlErrorText(const QSqlError &e);
+// Throws EDatabaseError with SqlErrorText and the server's SQL code.
+[[noreturn]] void RaiseSqlError(const QSqlError &e);
+
+// A named connection that must be open (throws a French EDatabaseError otherwise).
+QSqlDatabase ConnectionByName(const QString &connectionName);
+// Runs one statement with bound values on a connection; throws on refusal. Returns the rows
+// affected. (Each call commits on its own unless the connection is inside a transaction.)
+int ExecSql(const QString &connectionName, const QString &sql, const QVariantList &values = {});
+// Runs a query that returns one row; the first column of it (null when no row).
+QVariant SelectValue(const QString &connectionName, const QString &sql, const QVariantList &values = {});
+
+// Quotes an identifier when Firebird needs it (reserved words such as USER, lower case...).
+QString QuoteIdentifier(const QString &name);
+
+// Query dataset: SQL text with parameters on a named connection. Open runs the SELECT and
+// fetches PacketRecords rows, then more as the cursor, a grid or a search needs them (a
+// negative PacketRecords fetches every row at once). ExecSQL runs any other statement.
+// With an update table (the table after FROM, or UpdateTableName) the query is editable:
+// each Post and Delete is written at once (key from the table's primary key).
+class TSQLQuery : public TDataSet
+{
+    Q_OBJECT
+public:
+    explicit TSQLQuery(QObject *owner = nullptr);
+    ~TSQLQuery() override;
+
+    QString ConnectionName() const { return m_connectionName; }
+    void setConnectionName(const QString &name);
+    QSqlDatabase Connection() const;
+    QString SQL() const { return m_sql; }
+    void setSQL(const QString &sql); // closes the query, re-reads the parameter names
+    TParams &Params() { return m_params; }
+    TParam *ParamByName(const QString &name) const { return m_params.ParamByName(name); }
+    int PacketRecords() const { return m_packetRecords; }
+    void setPacketRecords(int n) { m_packetRecords = n; }
+    int ExecSQL(); // rows affected; throws EDatabaseError with the server's text
+    // Off: the SQL text is sent as it stands (":name" of PSQL blocks is not a parameter).
+    bool ParamCheck() const { return m_paramCheck; }
+    void setParamCheck(bool c);
+    int RowsAffected() const { return m_rowsAffected; }
+    void Prepare() {}
+    // Live editing: the table written, empty for the table after FROM; ReadOnly refuses.
+    QString UpdateTableName() const { return m_updateTable; }
+    void setUpdateTableName(const QString &t) { m_updateTable = t; }
+    bool CanModify() const override;
+    void Refresh() override;
+
+    // Used by TDataSetProvider: opens a cursor and hands over raw rows.
+    void openForProvider();
+    bool fetchRawRow(QVector<QVariant> &values);
+    QList<TFieldDef> sourceFieldDefs() const { return m_defs; }
+    QVector<QString> sourceOrigins() const { return m_origins; }
+    QVector<bool> sourceComputed() const { return m_computed; }
+    QString sourceTableName() const;
+    void closeProviderCursor();
+
+protected:
+    void InternalOpen() override;
+    void InternalClose() override;
+    int InternalFetch(int count) override;
+    void InternalPost(bool inserting) override;
+    void InternalDelete() override;
+
+private:
+    void execQuery();
+    void describe();
+    void convertRow(QVector<QVariant> &values) const;
+
+    QString m_connectionName = QStringLiteral("FBConnection");
+    QString m_sql;
+    QString m_parsedSql;
+    QStringList m_paramOrder;
+    TParams m_params;
+    int m_packetRecords = 100;
+    bool m_paramCheck = true;
+    int m_rowsAffected = 0;
+    QString m_updateTable;
+    std::unique_ptr<QSqlQuery> m_query;
+    QList<TFieldDef> m_defs;
+    QVector<QString> m_origins;
+    QVector<bool> m_computed;
+    QVector<int> m_bindSlots;
+    QVector<quint8> m_convert; // per column: 0 none, 1 text blob, 2 round to scale
+    QVector<double> m_scaleFactor;
+    friend class TDataSetProvider;
+};
+
+// A stored procedure on a named connection. Parameters come from the database's catalogue
+// (inputs and outputs). ExecProc runs an executable procedure and fills the outputs; Open
+// reads a selectable one as rows.
+class TStoredProc : public TSQLQuery
+{
+    Q_OBJECT
+public:
+    explicit TStoredProc(QObject *owner = nullptr);
+    QString StoredProcName() const { return m_procName; }
+    void setStoredProcName(const QString &name);
+    void ExecProc();
+
+protected:
+    void InternalOpen() override;
+
+private:
+    void loadParams();
+    QString m_procName;
+    QStringList m_inputs, m_outputs;
+    bool m_loaded = false;
+};

@@ -1,0 +1,402 @@
+#include "platform/report/PreparedReport.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace ReportTextMetrics
+{
+
+namespace
+{
+
+constexpr double kRefDpi = 1200;
+
+const QImage &referenceDevice()
+{
+    static const QImage image = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        const int dpm = int(kRefDpi / 0.0254 + 0.5);
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return image;
+}
+
+constexpr double kMmPerPx = 25.4 / kRefDpi;
+
+// Metrics objects are not free to make; a report uses a handful of fonts.
+const QFontMetricsF &metrics(const QFont &font)
+{
+    static QHash<QString, QFontMetricsF *> cache;
+    const QString key = font.key();
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return **it;
+    auto *fm = new QFontMetricsF(font, &referenceDevice());
+    cache.insert(key, fm);
+    return *fm;
+}
+
+} // namespace
+
+QFont font(const ReportObject &o)
+{
+    QFont f(o.fontFamily);
+    f.setPointSizeF(o.fontSize > 0 ? o.fontSize : 10);
+    f.setBold(o.bold);
+    f.setItalic(o.italic);
+    f.setUnderline(o.underline);
+    return f;
+}
+
+double lineHeight(const QFont &f)
+{
+    return metrics(f).lineSpacing() * kMmPerPx;
+}
+
+double ascent(const QFont &f)
+{
+    return metrics(f).ascent() * kMmPerPx;
+}
+
+double textWidth(const QFont &f, const QString &text)
+{
+    return metrics(f).horizontalAdvance(text) * kMmPerPx;
+}
+
+QStringList breakLines(const QFont &f, const QString &text, double width, bool wordWrap)
+{
+    QString normalized = text;
+    normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
+    if (!wordWrap || width <= 0)
+        return paragraphs;
+    const QFontMetricsF &fm = metrics(f);
+    const double maxPx = width / kMmPerPx;
+    const double spacePx = fm.horizontalAdvance(QLatin1Char(' '));
+    QStringList out;
+    for (const QString &para : paragraphs) {
+        if (fm.horizontalAdvance(para) <= maxPx) {
+            out << para;
+            continue;
+        }
+        const QStringList words = para.split(QLatin1Char(' '));
+        QString line;
+        double linePx = 0;
+        for (const QString &word : words) {
+            double wordPx = fm.horizontalAdvance(word);
+            if (!line.isEmpty() && linePx + spacePx + wordPx <= maxPx) {
+                line += QLatin1Char(' ') + word;
+                linePx += spacePx + wordPx;
+                continue;
+            }
+            if (!line.isEmpty()) {
+                out << line;
+                line.clear();
+                linePx = 0;
+            }
+            // A word wider than the line is cut where it must be.
+            QString rest = word;
+            while (wordPx > maxPx && rest.size() > 1) {
+                int n = 1;
+                while (n < rest.size() && fm.horizontalAdvance(rest.left(n + 1)) <= maxPx)
+                    ++n;
+                out << rest.left(n);
+                rest = rest.mid(n);
+                wordPx = fm.horizontalAdvance(rest);
+            }
+            line = rest;
+            linePx = wordPx;
+        }
+        out << line;
+    }
+    return out;
+}
+
+} // namespace ReportTextMetrics
+
+QStringList PreparedPage::texts() const
+{
+    QList<const ReportPageItem *> sorted;
+    for (const ReportPageItem &i : items)
+        if (i.kind == ReportPageItem::Text)
+            sorted << &i;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const ReportPageItem *a, const ReportPageItem *b) {
+        if (qAbs(a->rect.top() - b->rect.top()) > 0.01)
+            return a->rect.top() < b->rect.top();
+        return a->rect.left() < b->rect.left();
+    });
+    QStringList out;
+    for (const ReportPageItem *i : sorted)
+        out << i->lines.join(QLatin1Char('\n'));
+    return out;
+}
+
+namespace
+{
+
+struct Mapper {
+    double sx, sy;
+    QRectF r(const QRectF &mm) const
+    {
+        return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy);
+    }
+    QPointF p(const QPointF &mm) const { return QPointF(mm.x() * sx, mm.y() * sy); }
+    double w(double mm) const { return mm * (sx + sy) / 2; }
+};
+
+void drawFrame(QPainter *p, const Mapper &m, const ReportPageItem &it)
+{
+    if (!it.frame.any())
+        return;
+    QPen pen(it.frame.color);
+    pen.setWidthF(qMax(1.0, m.w(it.frame.width)));
+    pen.setCapStyle(Qt::SquareCap);
+    p->setPen(pen);
+    const QRectF r = m.r(it.rect);
+    if (it.frame.top)
+        p->drawLine(r.topLeft(), r.topRight());
+    if (it.frame.bottom)
+        p->drawLine(r.bottomLeft(), r.bottomRight());
+    if (it.frame.left)
+        p->drawLine(r.topLeft(), r.bottomLeft());
+    if (it.frame.right)
+        p->drawLine(r.topRight(), r.bottomRight());
+}
+
+void drawText(QPainter *p, const Mapper &m, const ReportPageItem &it)
+{
+    if (it.fill.isValid())
+        p->fillRect(m.r(it.rect), it.fill);
+    if (!it.lines.isEmpty()) {
+        p->save();
+        p->setClipRect(m.r(it.rect.adjusted(-0.2, -0.2, 0.2, 0.2)));
+        p->setFont(it.font);
+        p->setPen(it.color);
+        const QFontMetricsF fm(it.font, p->device());
+        const double textH = it.lines.size() * it.lineHeight;
+        double y0 = it.rect.top() + ReportTextMetrics::PaddingTop;
+        if (it.align & Qt::AlignVCenter)
+            y0 = it.rect.center().y() - textH / 2;
+        else if (it.align & Qt::AlignBottom)
+            y0 = it.rect.bottom() - ReportTextMetrics::PaddingTop - textH;
+        for (int i = 0; i < it.lines.size(); ++i) {
+            const QString &line = it.lines[i];
+            if (line.isEmpty())
+                continue;
+            const double baseline = y0 + it.ascent + i * it.lineHeight;
+            double x = it.rect.left() + it.padding;
+            if (it.align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                const double wMm = fm.horizontalAdvance(line) / m.sx;
+                const double avail = it.rect.width() - 2 * it.padding;
+                x += (it.align & Qt::AlignRight) ? avail - wMm : (avail - wMm) / 2;
+            }
+            p->drawText(QPointF(x * m.sx, baseline * m.sy), line);
+        }
+        p->restore();
+    }
+    drawFrame(p, m, it);
+}
+
+void drawBarcode(QPainter *p, const Mapper &m, const ReportPageItem &it)
+{
+    if (it.fill.isValid())
+        p->fillRect(m.r(it.rect), it.fill);
+    const int n = int(it.modules.size());
+    if (n > 0) {
+        const double captionH = it.showText && !it.lines.isEmpty() ? it.lineHeight : 0;
+        const double barsH = qMax(1.0, it.rect.height() - captionH);
+        const double moduleW = it.rect.width() / n;
+        p->save();
+        p->setPen(Qt::NoPen);
+        p->setBrush(it.color);
+        for (int i = 0; i < n;) {
+            if (it.modules[i] != QLatin1Char('1')) {
+                ++i;
+                continue;
+            }
+            int run = 1;
+            while (i + run < n && it.modules[i + run] == QLatin1Char('1'))
+                ++run;
+            p->drawRect(m.r(QRectF(it.rect.left() + i * moduleW, it.rect.top(), run * moduleW, barsH)));
+            i += run;
+        }
+        p->restore();
+    }
+    if (n == 0 && !it.lines.isEmpty()) {
+        // Data that cannot be encoded: its message, kept inside the object.
+        p->save();
+        p->setClipRect(m.r(it.rect));
+        p->setFont(it.font);
+        p->setPen(QColor(Qt::red));
+        p->drawText(m.r(it.rect), Qt::AlignCenter | Qt::TextWordWrap, it.lines.first());
+        p->restore();
+    } else if (!it.lines.isEmpty() && it.showText) {
+        p->save();
+        p->setFont(it.font);
+        p->setPen(it.color);
+        const QFontMetricsF fm(it.font, p->device());
+        const QString &t = it.lines.first();
+        const double wMm = fm.horizontalAdvance(t) / m.sx;
+        const double x = it.rect.left() + (it.rect.width() - wMm) / 2;
+        const double baseline = it.rect.bottom() - it.lineHeight + it.ascent;
+        p->drawText(QPointF(x * m.sx, baseline * m.sy), t);
+        p->restore();
+    }
+    drawFrame(p, m, it);
+}
+
+void drawImage(QPainter *p, const Mapper &m, const ReportPageItem &it)
+{
+    if (it.fill.isValid())
+        p->fillRect(m.r(it.rect), it.fill);
+    if (!it.image.isNull()) {
+        QRectF target = m.r(it.rect);
+        if (it.keepAspect) {
+            const QSizeF s = QSizeF(it.image.size()).scaled(target.size(), Qt::KeepAspectRatio);
+            target = QRectF(target.center().x() - s.width() / 2, target.center().y() - s.height() / 2,
+                            s.width(), s.height());
+        }
+        p->drawImage(target, it.image);
+    }
+    drawFrame(p, m, it);
+}
+
+// A landscape page is a portrait paper turned, so that printers pick the right tray.
+QPageLayout pageLayout(const QSizeF &mm)
+{
+    const bool landscape = mm.width() > mm.height();
+    const QSizeF portrait = landscape ? mm.transposed() : mm;
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+} // namespace
+
+void PreparedReport::paintPage(QPainter *painter, int page) const
+{
+    const QPaintDevice *d = painter->device();
+    paintPage(painter, page, d->logicalDpiX() / 25.4, d->logicalDpiY() / 25.4);
+}
+
+void PreparedReport::paintPage(QPainter *p, int page, double pxPerMmX, double pxPerMmY) const
+{
+    if (page < 0 || page >= pages.size())
+        return;
+    const Mapper m{pxPerMmX, pxPerMmY};
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const ReportPageItem &it : pages[page].items) {
+        switch (it.kind) {
+        case ReportPageItem::Text:
+            drawText(p, m, it);
+            break;
+        case ReportPageItem::Line: {
+            QPen pen(it.lineColor);
+            pen.setWidthF(qMax(1.0, m.w(it.lineWidth)));
+            p->setPen(pen);
+            p->drawLine(m.p(it.from), m.p(it.to));
+            break;
+        }
+        case ReportPageItem::Rectangle: {
+            QPen pen(it.lineColor);
+            pen.setWidthF(qMax(1.0, m.w(it.lineWidth)));
+            p->setPen(pen);
+            p->setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
+            p->drawRect(m.r(it.rect));
+            p->setBrush(Qt::NoBrush);
+            break;
+        }
+        case ReportPageItem::Image:
+            drawImage(p, m, it);
+            break;
+        case ReportPageItem::Barcode:
+            drawBarcode(p, m, it);
+            break;
+        }
+    }
+    p->restore();
+}
+
+QImage PreparedReport::pageImage(int page, double dpi) const
+{
+    if (page < 0 || page >= pages.size())
+        return QImage();
+    const QSizeF mm = pages[page].size;
+    QImage img(qMax(1, int(mm.width() * dpi / 25.4 + 0.5)), qMax(1, int(mm.height() * dpi / 25.4 + 0.5)),
+               QImage::Format_RGB32);
+    const int dpm = int(dpi / 0.0254 + 0.5);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintPage(&p, page, dpi / 25.4, dpi / 25.4);
+    return img;
+}
+
+bool PreparedReport::exportToPdf(const QString &fileName, QString *error) const
+{
+    QPdfWriter writer(fileName);
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("VORNA"));
+    writer.setTitle(QFileInfo(fileName).completeBaseName());
+    auto layoutFor = [](const PreparedPage &pg) { return pageLayout(pg.size); };
+    const QList<PreparedPage> &list = pages;
+    const PreparedPage empty;
+    writer.setPageLayout(layoutFor(list.isEmpty() ? empty : list.first()));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(fileName);
+        return false;
+    }
+    for (int i = 0; i < list.size(); ++i) {
+        if (i > 0) {
+            writer.setPageLayout(layoutFor(list[i]));
+            writer.newPage();
+        }
+        paintPage(&painter, i, 600 / 25.4, 600 / 25.4);
+    }
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier PDF « %1 ».").arg(fileName);
+        return false;
+    }
+    return true;
+}
+
+void PreparedReport::printOn(QPrinter *printer) const
+{
+    if (pages.isEmpty())
+        return;
+    int from = printer->fromPage() > 0 ? printer->fromPage() - 1 : 0;
+    int to = printer->toPage() > 0 ? printer->toPage() - 1 : pageCount() - 1;
+    from = qBound(0, from, pageCount() - 1);
+    to = qBound(from, to, pageCount() - 1);
+    printer->setFullPage(true);
+    auto layoutFor = [](const PreparedPage &pg) { return pageLayout(pg.size); };
+    printer->setPageLayout(layoutFor(pages[from]));
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    for (int i = from; i <= to; ++i) {
+        if (i > from) {
+            printer->setPageLayout(layoutFor(pages[i]));
+            printer->newPage();
+        }
+        paintPage(&painter, i);
+    }
+    painter.end();
+}

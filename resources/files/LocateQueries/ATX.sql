@@ -1,0 +1,5 @@
+-- Every third party with its balance (system rows left out).
+SELECT A.CODE, A.PRINCIPAL, A.RSOUNOM, A.MOUVEMENT AS SOLDE, A.FRCLT
+FROM CLIENTS A
+WHERE (A.CODE<>0) AND (A.CODE<>2147483647)
+ORDER BY A.RSOUNOM

@@ -1,0 +1,355 @@
+// Drawing routines, panels, gradient strips and the progress bar, read back pixel by pixel.
+#include "components/GMGradFill.h"
+#include "components/qoGraphics.h"
+#include "components/qoPanel.h"
+#include "components/qoProgressBar.h"
+#include "components/qoSharedDraw.h"
+#include "platform/Exceptions.h"
+
+#include <QPainter>
+#include <QtTest>
+
+class TestLookDraw : public QObject
+{
+    Q_OBJECT
+private slots:
+    void blendColors_data();
+    void blendColors();
+    void blendColorsRefusesAlphaAbove255();
+    void lightenColor_data();
+    void lightenColor();
+    void grayscaleAndFade();
+    void disabledPictures();
+    void fillVerticalGradient();
+    void fillVerticalGradientEmptyRect();
+    void gradientColorsSingleStep();
+    void gradientBitmapStyles();
+    void arrows();
+    void gradFillSteps();
+    void panelDefaults();
+    void panelBevels();
+    void panelDiagonal();
+    void panelSchemes();
+    void progressBarFill();
+    void progressBarSetters();
+    void progressBarEmptyRange();
+};
+
+void TestLookDraw::blendColors_data()
+{
+    QTest::addColumn<QColor>("c1");
+    QTest::addColumn<QColor>("c2");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<QColor>("expected");
+    // The blend divides by 256: a full weight never reaches 255.
+    QTest::newRow("full first") << QColor(255, 0, 0) << QColor(0, 0, 255) << 255 << QColor(254, 0, 0);
+    QTest::newRow("full second") << QColor(255, 0, 0) << QColor(0, 0, 255) << 0 << QColor(0, 0, 254);
+    QTest::newRow("half") << QColor(200, 100, 0) << QColor(0, 100, 200) << 128 << QColor(100, 99, 99);
+}
+
+void TestLookDraw::blendColors()
+{
+    QFETCH(QColor, c1);
+    QFETCH(QColor, c2);
+    QFETCH(int, alpha);
+    QFETCH(QColor, expected);
+    QCOMPARE(BlendColors(c1, c2, alpha), expected);
+}
+
+void TestLookDraw::blendColorsRefusesAlphaAbove255()
+{
+    try {
+        BlendColors(Qt::red, Qt::blue, 256);
+        QFAIL("no assertion");
+    } catch (const Exception &e) {
+        QCOMPARE(e.Message, QStringLiteral("Echec de l'assertion"));
+    }
+}
+
+void TestLookDraw::lightenColor_data()
+{
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<int>("percent");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("black 50") << QColor(0, 0, 0) << 50 << QColor(128, 128, 128);
+    QTest::newRow("black 150") << QColor(0, 0, 0) << 150 << QColor(255, 255, 255);
+    QTest::newRow("navy 65") << QColor(0, 0, 128) << 65 << QColor(0xA6, 0xA6, 0xD3);
+    QTest::newRow("navy 70") << QColor(0, 0, 128) << 70 << QColor(0xB2, 0xB2, 0xD9);
+    QTest::newRow("gray 50") << QColor(128, 128, 128) << 50 << QColor(0xC0, 0xC0, 0xC0);
+}
+
+void TestLookDraw::lightenColor()
+{
+    QFETCH(QColor, color);
+    QFETCH(int, percent);
+    QFETCH(QColor, expected);
+    QCOMPARE(LightenColor(color, percent), expected);
+}
+
+void TestLookDraw::grayscaleAndFade()
+{
+    QImage red(2, 1, QImage::Format_ARGB32);
+    red.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    red.setPixel(1, 0, qRgba(255, 0, 0, 0));
+    QImage gray = red;
+    GrayscalePng(gray, 255);
+    QCOMPARE(qRed(gray.pixel(0, 0)), 76);
+    QCOMPARE(qGreen(gray.pixel(0, 0)), 76);
+    QCOMPARE(qBlue(gray.pixel(0, 0)), 76);
+    QCOMPARE(qAlpha(gray.pixel(0, 0)), 255);
+
+    QImage faded = red;
+    FadePng(faded, 127);
+    QCOMPARE(qAlpha(faded.pixel(0, 0)), 128);
+    QCOMPARE(qAlpha(faded.pixel(1, 0)), 0);
+}
+
+void TestLookDraw::disabledPictures()
+{
+    // A plain bitmap is drawn with the mean of its channels, a PNG desaturated with its
+    // transparency intact.
+    QImage bmp(1, 1, QImage::Format_RGB32);
+    bmp.setPixel(0, 0, qRgb(200, 100, 30));
+    QImage canvas(2, 1, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    {
+        QPainter p(&canvas);
+        DrawPicture(p, 0, 0, false, bmp);
+    }
+    QCOMPARE(QColor(canvas.pixel(0, 0)), QColor(110, 110, 110));
+
+    QImage png(1, 1, QImage::Format_ARGB32);
+    png.setPixel(0, 0, qRgba(255, 0, 0, 255));
+    canvas.fill(Qt::transparent);
+    {
+        QPainter p(&canvas);
+        DrawPicture(p, 1, 0, false, png);
+        DrawPicture(p, 0, 0, true, png);
+    }
+    QCOMPARE(QColor(canvas.pixel(1, 0)), QColor(76, 76, 76));
+    QCOMPARE(QColor(canvas.pixel(0, 0)), QColor(255, 0, 0));
+}
+
+void TestLookDraw::fillVerticalGradient()
+{
+    QImage img(3, 10, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    {
+        QPainter p(&img);
+        FillVerticalGradient(p, QRect(0, 0, 3, 10), QColor(0, 0, 0), QColor(255, 0, 0));
+    }
+    const int reds[10] = {0, 26, 51, 76, 102, 128, 153, 178, 204, 230};
+    for (int y = 0; y < 10; ++y)
+        QCOMPARE(qRed(img.pixel(2, y)), reds[y]);
+}
+
+void TestLookDraw::fillVerticalGradientEmptyRect()
+{
+    // A band of no height has nothing to divide: nothing is drawn.
+    QImage img(3, 3, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    QPainter p(&img);
+    FillVerticalGradient(p, QRect(0, 1, 3, 0), Qt::black, Qt::white);
+    p.end();
+    QCOMPARE(QColor(img.pixel(1, 1)), QColor(Qt::green));
+}
+
+void TestLookDraw::gradientColorsSingleStep()
+{
+    const QVector<QColor> one = MakeGradientColors(Qt::red, Qt::blue, 1);
+    QCOMPARE(one.size(), 1);
+    QCOMPARE(one[0], QColor(Qt::red));
+    const QVector<QColor> three = MakeGradientColors(QColor(0, 0, 0), QColor(200, 100, 0), 3);
+    QCOMPARE(three[1], QColor(100, 50, 0));
+    QCOMPARE(three[2], QColor(200, 100, 0));
+}
+
+void TestLookDraw::gradientBitmapStyles()
+{
+    QImage img;
+    MakeGradientBitmap(40, 8, Qt::red, Qt::blue, 0, gsLeft, false, img);
+    QCOMPARE(QColor(img.pixel(39, 7)), QColor(Qt::red));
+
+    MakeGradientBitmap(40, 8, Qt::red, Qt::blue, 4, gsRight, false, img);
+    QCOMPARE(QColor(img.pixel(0, 4)), QColor(Qt::blue));
+    QCOMPARE(QColor(img.pixel(39, 4)), QColor(Qt::red));
+
+    QImage bottom, centre;
+    MakeGradientBitmap(8, 40, Qt::red, Qt::blue, 4, gsBottom, false, bottom);
+    MakeGradientBitmap(8, 40, Qt::red, Qt::blue, 4, glCenter, false, centre);
+    QCOMPARE(centre, bottom);
+    QCOMPARE(QColor(bottom.pixel(4, 0)), QColor(Qt::blue));
+
+    // One band: the start colour, without dividing by zero.
+    MakeGradientBitmap(40, 8, Qt::red, Qt::blue, 1, gsLeft, true, img);
+    QCOMPARE(QColor(img.pixel(20, 4)), QColor(Qt::red));
+}
+
+void TestLookDraw::arrows()
+{
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(Qt::black);
+    DrawDownArrow(p, 1, 1);
+    p.end();
+    int rowWidths[4] = {};
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 10; ++x)
+            rowWidths[y] += img.pixel(x, y + 1) == qRgb(0, 0, 0) ? 1 : 0;
+    QCOMPARE(rowWidths[0], 7);
+    QCOMPARE(rowWidths[1], 5);
+    QCOMPARE(rowWidths[2], 3);
+    QCOMPARE(rowWidths[3], 1);
+}
+
+void TestLookDraw::gradFillSteps()
+{
+    TGMGradFill fill;
+    fill.resize(100, 25);
+    fill.setCaption(QString());
+    fill.setStartColor(Qt::red);
+    fill.setEndColor(Qt::blue);
+    fill.setColorSteps(256); // low byte 0: no bands
+    QImage img = fill.PaintImage();
+    QCOMPARE(QColor(img.pixel(90, 20)), QColor(Qt::red));
+    fill.setColorSteps(257); // low byte 1: a single band
+    img = fill.PaintImage();
+    QCOMPARE(QColor(img.pixel(90, 20)), QColor(Qt::red));
+    fill.setColorSteps(255);
+    img = fill.PaintImage();
+    QVERIFY(QColor(img.pixel(98, 20)).blue() > 200);
+}
+
+void TestLookDraw::panelDefaults()
+{
+    TqoPanel panel;
+    panel.resize(60, 40);
+    QCOMPARE(panel.ColorScheme(), csDesert);
+    const QImage img = panel.PaintImage();
+    QCOMPARE(QColor(img.pixel(0, 20)), rgb(0x9B6900));  // left, dark
+    QCOMPARE(QColor(img.pixel(30, 0)), rgb(0x9B6900));  // top, dark
+    QCOMPARE(QColor(img.pixel(59, 20)), rgb(0xD58F00)); // right, light
+    QCOMPARE(QColor(img.pixel(30, 39)), rgb(0xD58F00)); // bottom, light
+    QVERIFY(QColor(img.pixel(30, 1)).blue() > QColor(img.pixel(30, 37)).blue());
+}
+
+void TestLookDraw::panelBevels()
+{
+    TqoPanel panel;
+    panel.resize(40, 40);
+    panel.setColorDark(Qt::black);
+    panel.setColorLight(Qt::red);
+    panel.setColorFace(Qt::white);
+    panel.setColorGrad(Qt::white);
+    panel.setBevelOuter(bvNone);
+    panel.setBevelInner(bvRaised);
+    QImage img = panel.PaintImage();
+    QCOMPARE(QColor(img.pixel(0, 20)), QColor(Qt::red)); // raised: light top-left, from the edge
+
+    panel.setBevelOuter(bvLowered);
+    panel.setBevelWidth(2);
+    img = panel.PaintImage();
+    QCOMPARE(QColor(img.pixel(1, 20)), QColor(Qt::black));
+    QCOMPARE(QColor(img.pixel(2, 20)), QColor(Qt::red)); // inner frames start 2 pixels in
+    QCOMPARE(QColor(img.pixel(4, 20)), QColor(Qt::white));
+
+    panel.setBevelInner(bvNone);
+    panel.setBevelWidth(1);
+    panel.setOuterBorders(bkTop);
+    img = panel.PaintImage();
+    QCOMPARE(QColor(img.pixel(20, 0)), QColor(Qt::black));
+    QCOMPARE(QColor(img.pixel(0, 20)), QColor(Qt::white));
+    QCOMPARE(QColor(img.pixel(39, 20)), QColor(Qt::white));
+    QCOMPARE(QColor(img.pixel(20, 39)), QColor(Qt::white));
+}
+
+void TestLookDraw::panelDiagonal()
+{
+    TqoPanel panel;
+    panel.resize(30, 20);
+    panel.setBevelOuter(bvNone);
+    panel.setColorFace(Qt::red);
+    panel.setColorGrad(Qt::blue);
+    panel.setFillDirection(fdDiagonal);
+    const QImage img = panel.PaintImage();
+    QCOMPARE(QColor(img.pixel(0, 0)), QColor(Qt::red));
+    // The corner lies on the second-last of the W + H + 1 lines.
+    QVERIFY(QColor(img.pixel(29, 19)).blue() > 240);
+    QVERIFY(QColor(img.pixel(29, 19)).red() < 15);
+}
+
+void TestLookDraw::panelSchemes()
+{
+    TqoPanel panel;
+    panel.setColorScheme(csNeoSky);
+    QCOMPARE(panel.ColorGrad(), rgb(0xFFE1A4));
+    panel.setColorScheme(csSky);
+    QCOMPARE(panel.ColorGrad(), rgb(0xC1E0FF));
+    QCOMPARE(panel.ColorDark(), rgb(0x0059B3));
+    panel.setColorLight(Qt::red);
+    QCOMPARE(panel.ColorScheme(), csCustom);
+    QCOMPARE(panel.ColorDark(), rgb(0x0059B3));
+}
+
+void TestLookDraw::progressBarFill()
+{
+    TqoProgressBar bar;
+    bar.resize(202, 16);
+    bar.setColorBorder(Qt::black);
+    bar.setBackColorFace(Qt::white);
+    bar.setBackColorGrad(Qt::white);
+    bar.setForeColorFace(Qt::blue);
+    bar.setForeColorGrad(Qt::blue);
+    bar.setPosition(50);
+    QCOMPARE(bar.FillSize(), 100);
+    const QImage img = bar.PaintImage();
+    QCOMPARE(QColor(img.pixel(1, 8)), QColor(Qt::blue));
+    QCOMPARE(QColor(img.pixel(99, 8)), QColor(Qt::blue));
+    QCOMPARE(QColor(img.pixel(101, 8)), QColor(Qt::white));
+    QCOMPARE(QColor(img.pixel(0, 8)), QColor(Qt::black));
+}
+
+void TestLookDraw::progressBarSetters()
+{
+    TqoProgressBar bar;
+    bar.setPosition(-1);
+    QCOMPARE(bar.Position(), 0);
+    bar.setMax(0);
+    QCOMPARE(bar.Max(), 1);
+    bar.setMax(100);
+    bar.setMin(150);
+    QCOMPARE(bar.Min(), 0);
+    bar.setStep(30);
+    bar.StepIt();
+    bar.StepIt();
+    bar.StepIt();
+    bar.StepIt();
+    QCOMPARE(bar.Position(), 120); // no upper limit: the bar shows full
+
+    bar.setColorScheme(TqoProgressBar::csNight);
+    const QColor border = bar.ColorBorder();
+    bar.setForeColorFace(Qt::red);
+    QCOMPARE(bar.ColorScheme(), TqoProgressBar::csCustom);
+    QCOMPARE(bar.ColorBorder(), border);
+    QCOMPARE(bar.BackColorFace(), fromTColor(0x00804000));
+}
+
+void TestLookDraw::progressBarEmptyRange()
+{
+    // Min equal to Max has no fraction: empty below Max, full at it, never a division by 0.
+    TqoProgressBar bar;
+    bar.resize(52, 16);
+    bar.setMax(10);
+    bar.setMin(10);
+    QCOMPARE(bar.Min(), 10);
+    QCOMPARE(bar.FillSize(), 0);
+    bar.setPosition(10);
+    QCOMPARE(bar.FillSize(), 50);
+    QVERIFY(!bar.PaintImage().isNull());
+    bar.setOrientation(TqoProgressBar::pbVertical);
+    QVERIFY(!bar.PaintImage().isNull());
+}
+
+QTEST_MAIN(TestLookDraw)
+#include "tst_lookDraw.moc"

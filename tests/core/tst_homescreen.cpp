@@ -1,0 +1,359 @@
+// The home screen: favourites, compressed copies to removable drives, link files, the
+// till button and the update offer.
+
+#include "tst_mainwindow_fakes.h"
+
+#include "core/Application.h"
+#include "core/Globals.h"
+#include "core/Ribbon.h"
+#include "core/Rights.h"
+#include "core/ServiceRegistry.h"
+#include "core/StartUp.h"
+#include "core/TMF.h"
+#include "core/TMenuFrame.h"
+#include "core/qoMessages.h"
+#include "components/qoSpeedButton.h"
+#include "platform/Drives.h"
+#include "platform/Registry.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+class FakeDrives : public DriveProvider
+{
+public:
+    QList<QPair<QString, QString>> volumes; // mount point, label
+    QList<QString> RemovableRoots() override
+    {
+        QList<QString> r;
+        for (const auto &v : volumes)
+            r << v.first;
+        return r;
+    }
+    void ReadVolumeSerial(const QString &Root, TDrives &Drives) override
+    {
+        for (const auto &v : volumes)
+            if (v.first == Root)
+                Drives.Nom = v.second;
+    }
+};
+
+QString ReadFavourite(const QString &alias, const QString &value)
+{
+    return Registry::readValue(FolderKeyPath() + QStringLiteral("/ShortCuts/") + alias, value);
+}
+} // namespace
+
+class TstHomeScreen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_shown;
+    QList<int> m_answers;
+    QString m_askAnswer;
+    bool m_askOk = true;
+    QStringList m_calls;
+    QMenu *m_popped = nullptr;
+    FakeDrives m_drives;
+
+    void registerCall(const QString &name, const QVariant &result = QVariant())
+    {
+        ServiceRegistry::Register(name, [this, name, result](const QVariantList &a) {
+            m_calls << (a.isEmpty() ? name : name + QLatin1Char(' ') + a[0].toString());
+            return result;
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
+        InitFileKinds();
+        SetDriveProvider(&m_drives);
+        TMF::StartSequenceOnShow = false;
+        new TMF;
+        MF->show();
+        MF->MenuPrincipal();
+        QVERIFY(MenuFrame);
+        MsgDlgTestHook = [this](const QString &text, int, int) {
+            m_shown << text;
+            return m_answers.isEmpty() ? 2 : m_answers.takeFirst();
+        };
+        AskTextTestHook = [this](const QString &, QString &value) {
+            if (m_askOk)
+                value = m_askAnswer;
+            return m_askOk;
+        };
+        TMenuFrame::PopupHook = [this](QMenu *menu, const QPoint &) { m_popped = menu; };
+        for (const char *s : {"TDM.CloseDataSets", "TDM.TestMe"})
+            registerCall(QString::fromLatin1(s));
+        registerCall(QStringLiteral("TDM.Enregistre"), true);
+    }
+
+    void cleanupTestCase()
+    {
+        MsgDlgTestHook = nullptr;
+        AskTextTestHook = nullptr;
+        TMenuFrame::PopupHook = nullptr;
+        TMenuFrame::SaveFileDialogHook = nullptr;
+        SetDriveProvider(nullptr);
+        delete MF;
+    }
+
+    void init()
+    {
+        Registry r;
+        r.DeleteKey(FolderKeyPath());
+        DbServer.clear();
+        DbFolder = QStringLiteral("/data/Shop/");
+        DbName = QStringLiteral("Shop");
+        DataSetsOpen = true;
+        UserCode = 5;
+        ExpandUserRights({0, 0, 0, 0, 0, 0, 0});
+        m_shown.clear();
+        m_answers.clear();
+        m_calls.clear();
+        m_popped = nullptr;
+        m_askOk = true;
+        m_drives.volumes.clear();
+        TMenuFrame::SaveFileDialogHook = nullptr;
+        MF->CloseAllWindows();
+    }
+
+    void headerShowsTheGivenText()
+    {
+        MenuFrame->PrepareText(QStringLiteral("L'opération de réorganisation a échoué."));
+        QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("L'opération de réorganisation a échoué.").toHtmlEscaped()));
+        QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("Garamond")));
+        MenuFrame->PrepareText(QString()); // no company row
+        QVERIFY(MenuFrame->HeaderText().isEmpty());
+
+        FakeDataSets ds;
+        FakeDataSets::DS &e = ds.ds(nullptr, QStringLiteral("Entreprise"));
+        e.fields[QStringLiteral("RSENTREPRISE")] = QStringLiteral("Café <du> Port");
+        e.fields[QStringLiteral("ADRESSE")] = QStringLiteral("1 quai Sud");
+        SetDataSetAccess(&ds);
+        MenuFrame->PrepareText(QString());
+        SetDataSetAccess(nullptr);
+        const QString h = MenuFrame->HeaderText();
+        QVERIFY(h.contains(QStringLiteral("Café &lt;du&gt; Port")));
+        QVERIFY(h.contains(QStringLiteral("1 quai Sud")));
+        QVERIFY(h.contains(QStringLiteral("#FFFF00")));
+    }
+
+    void favouritesKeepTheirServer()
+    {
+        DbServer = QStringLiteral("SRV");
+        m_askAnswer = QStringLiteral("  Boutique  ");
+        MenuFrame->AjouterAuxFavorisClick();
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Pth")), QStringLiteral("/data/Shop/"));
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Dossier")), QStringLiteral("Shop"));
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Server")), QStringLiteral("SRV"));
+
+        // The same alias again replaces its folder.
+        DbFolder = QStringLiteral("/data/Other/");
+        MenuFrame->AjouterAuxFavorisClick();
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Pth")), QStringLiteral("/data/Other/"));
+        QCOMPARE(TMenuFrame::FavouriteNames(), QStringList{QStringLiteral("Boutique")});
+
+        m_askAnswer = QStringLiteral("   ");
+        MenuFrame->AjouterAuxFavorisClick();
+        QCOMPARE(m_shown, QStringList{QStringLiteral("L'opération d'attribution d'alias a été annulée par le logiciel")});
+        m_askOk = false;
+        MenuFrame->AjouterAuxFavorisClick();
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(TMenuFrame::FavouriteNames().size(), 1);
+    }
+
+    void favouritesMenuAndRemoval()
+    {
+        MenuFrame->MesFavoris(nullptr);
+        QCOMPARE(m_popped, MenuFrame->Favoris);
+        QCOMPARE(MenuFrame->Favoris->actions().size(), 4); // three items and the separator
+
+        for (const char *alias : {"Un", "Deux"}) {
+            m_askAnswer = QString::fromLatin1(alias);
+            MenuFrame->AjouterAuxFavorisClick();
+        }
+        DbFolder = QStringLiteral("/data/Autre/");
+        m_askAnswer = QStringLiteral("Trois");
+        MenuFrame->AjouterAuxFavorisClick();
+        MenuFrame->MesFavoris(nullptr);
+        MenuFrame->MesFavoris(nullptr); // rebuilt, not doubled
+        QCOMPARE(MenuFrame->Favoris->actions().size(), 7);
+
+        DbFolder = QStringLiteral("/DATA/SHOP/"); // letter case does not matter
+        MenuFrame->EnleverDesFavorisClick();
+        QCOMPARE(TMenuFrame::FavouriteNames(), QStringList{QStringLiteral("Trois")});
+    }
+
+    void openingAFavourite()
+    {
+        m_askAnswer = QStringLiteral("Boutique");
+        MenuFrame->AjouterAuxFavorisClick();
+        MenuFrame->MesFavoris(nullptr);
+        QAction *item = MenuFrame->Favoris->actions().last();
+        QCOMPARE(item->data().toString(), QStringLiteral("Boutique"));
+
+        // The folder already open, signed in: nothing.
+        MenuFrame->OpenMe(item);
+        QVERIFY(m_calls.isEmpty());
+        // Signed out: sign in.
+        DataSetsOpen = false;
+        MenuFrame->OpenMe(item);
+        QCOMPARE(m_calls, QStringList{QStringLiteral("TDM.TestMe")});
+
+        // Another folder: sign out, remember it, sign in.
+        DataSetsOpen = true;
+        m_calls.clear();
+        DbFolder = QStringLiteral("/data/Other/");
+        DbName = QStringLiteral("Other");
+        MenuFrame->OpenMe(item);
+        QCOMPARE(m_calls, (QStringList{QStringLiteral("TDM.CloseDataSets"), QStringLiteral("TDM.TestMe")}));
+        QCOMPARE(DbFolder, QStringLiteral("/data/Shop/"));
+        QCOMPARE(DbName, QStringLiteral("Shop"));
+        QCOMPARE(Registry::readValue(FolderKeyPath(), QStringLiteral("Pth")), QStringLiteral("/data/Shop/"));
+
+        // A favourite that lost its database name opens nothing and says why.
+        Registry::writeValue(FolderKeyPath() + QStringLiteral("/ShortCuts/Boutique"), QStringLiteral("Dossier"), QString());
+        m_calls.clear();
+        QVERIFY(!Guarded([&] { MenuFrame->OpenMe(item); }));
+        QCOMPARE(m_shown.last(), QStringLiteral("Le favori « Boutique » ne désigne aucun dossier."));
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    void saveRefusals()
+    {
+        DataSetsOpen = false;
+        QVERIFY(!Guarded([] { MenuFrame->DoSave(nullptr); }));
+        QCOMPARE(m_shown.last(), QStringLiteral("Opération non supportée, ...."));
+        DataSetsOpen = true;
+        ExpandUserRights({1 << 27, 0, 0, 0, 0, 0, 0});
+        QVERIFY(!Guarded([] { MenuFrame->DoSave(nullptr); }));
+        QCOMPARE(m_shown.last(), QStringLiteral("Vous n'êtes pas autorisé à faire cette sauvegarde"));
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    void saveWithoutDriveGoesToTheDialog()
+    {
+        QString proposed;
+        TMenuFrame::SaveFileDialogHook = [&](const QString &p, const QString &) {
+            proposed = p;
+            return m_dir.filePath(QStringLiteral("copie"));
+        };
+        MenuFrame->DoSave(nullptr);
+        QVERIFY(QRegularExpression(QStringLiteral("^Shop \\d{4}-\\d\\d-\\d\\d- \\d\\d\\.\\d\\d\\.\\d\\d$")).match(proposed).hasMatch());
+        QCOMPARE(m_calls, QStringList{QStringLiteral("TDM.Enregistre ") + m_dir.filePath(QStringLiteral("copie.QVK"))});
+    }
+
+    void saveToARemovableDrive()
+    {
+        // A label holding ":" must not change where the copy goes.
+        m_drives.volumes = {{QStringLiteral("/media/op/KEY"), QStringLiteral("CLE:2")}};
+        MenuFrame->DoSave(nullptr);
+        QCOMPARE(m_popped, MenuFrame->SaveMenu);
+        QAction *drive = MenuFrame->SaveMenu->actions().first();
+        QCOMPARE(drive->text(), QStringLiteral("CLE:2:/media/op/KEY"));
+        QCOMPARE(MenuFrame->SaveMenu->actions().at(1), MenuFrame->SaveSpecial);
+        MenuFrame->SaveHDD(drive);
+        QCOMPARE(m_calls.size(), 1);
+        QVERIFY2(QRegularExpression(QStringLiteral("^TDM.Enregistre /media/op/KEY/Shop \\d{4}-\\d\\d-\\d\\d- "
+                                                   "\\d\\d\\.\\d\\d\\.\\d\\d\\.QVK$"))
+                     .match(m_calls[0])
+                     .hasMatch(),
+                 qPrintable(m_calls[0]));
+        QCOMPARE(m_shown.last(), QStringLiteral("Sauvegarde réussie"));
+        // The drive items go once used.
+        QCOMPARE(MenuFrame->SaveMenu->actions().size(), 2);
+
+        ServiceRegistry::Register(QStringLiteral("TDM.Enregistre"), [](const QVariantList &) { return false; });
+        MenuFrame->DoSave(nullptr);
+        MenuFrame->SaveHDD(MenuFrame->SaveMenu->actions().first());
+        QCOMPARE(m_shown.last(), QStringLiteral("Echec de sauvegarde"));
+        registerCall(QStringLiteral("TDM.Enregistre"), true);
+    }
+
+    void linkFileNamesTheFolder()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("shop.qvl"));
+        DbServer = QStringLiteral("SRV");
+        QVERIFY(MenuFrame->WriteLinkFile(file));
+        QString line, error;
+        QVERIFY(ReadLinkFileLine(file, line, error));
+        const auto loc = ResolveLinkLine(line, QStringLiteral("another-computer"));
+        QVERIFY(loc.has_value());
+        QCOMPARE(loc->folder, QStringLiteral("/data/Shop/"));
+        QCOMPARE(loc->name, QStringLiteral("Shop"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().endsWith("\r\n"));
+
+        QVERIFY(!MenuFrame->WriteLinkFile(m_dir.filePath(QStringLiteral("absent/x.qvl"))));
+        QCOMPARE(m_shown.size(), 1);
+    }
+
+    void tillButtonOpensTheTill()
+    {
+        FormRegistry::instance().registerForm(QStringLiteral("TVAC"), [](QWidget *p) -> QWidget * {
+            auto *f = new FakeForm(QStringLiteral("Salle"), p);
+            f->w("Edit3")->setObjectName(QStringLiteral("eCB"));
+            return f;
+        });
+        int loaded = 0;
+        ServiceRegistry::Register(QStringLiteral("TVAC.LoadProperties"), [&](const QVariantList &) {
+            ++loaded;
+            return QVariant();
+        });
+        MF->MainTab->Expand();
+        auto *cart = MenuFrame->findChild<QWidget *>(QStringLiteral("qoCart"));
+        QVERIFY(cart);
+        QTest::mouseClick(cart, Qt::LeftButton);
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TVAC"));
+        QCOMPARE(loaded, 1);
+        QVERIFY(MF->MainTab->IsCollapsed());
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QStringLiteral("eCB"));
+        ServiceRegistry::Unregister(QStringLiteral("TVAC.LoadProperties"));
+    }
+
+    void updateOffer_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("corrected") << true;
+        QTest::newRow("failed") << false;
+    }
+    void updateOffer()
+    {
+        QFETCH(bool, succeeds);
+        FormRegistry::instance().registerForm(QStringLiteral("TCorrectFrm"), [succeeds](QWidget *p) -> QWidget * {
+            auto *d = new QDialog(p);
+            QTimer::singleShot(0, d, succeeds ? &QDialog::accept : &QDialog::reject);
+            return d;
+        });
+        MenuFrame->Regulariser->show();
+        m_answers = {6};
+        MenuFrame->RegulariserClick();
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(m_shown[0].startsWith(QStringLiteral("Avant de procéder à la mise à jour de ce dossier,")));
+        QCOMPARE(m_calls.first(), QStringLiteral("TDM.CloseDataSets"));
+        QCOMPARE(m_calls.contains(QStringLiteral("TDM.TestMe")), succeeds);
+        QCOMPARE(MenuFrame->Regulariser->isHidden(), succeeds);
+        QCOMPARE(MenuFrame->HeaderText().contains(QStringLiteral("réorganisation a échoué")), !succeeds);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TstHomeScreen t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_homescreen.moc"

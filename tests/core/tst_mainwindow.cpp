@@ -1,0 +1,624 @@
+// The main window: its tabs, navigator bar and keys, ribbon commands, shut-down questions
+// and the application's exception handler, driven with stand-in business windows.
+
+#include "tst_mainwindow_fakes.h"
+
+#include "core/Application.h"
+#include "core/Globals.h"
+#include "core/NavigatorBar.h"
+#include "core/Ribbon.h"
+#include "core/Rights.h"
+#include "core/ServiceRegistry.h"
+#include "core/TMF.h"
+#include "core/TMenuFrame.h"
+#include "core/qoMessages.h"
+#include "components/qoSpeedButton.h"
+#include "platform/Registry.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+struct Shown
+{
+    QString text;
+    int kind;
+    int buttons;
+};
+} // namespace
+
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<Shown> m_shown;
+    QList<int> m_answers; // answers given to the next questions, in order
+
+    FakeForm *form(const QString &cls) const
+    {
+        TqoTabsheet *t = MF->FindTab(cls);
+        return t ? dynamic_cast<FakeForm *>(t->Fenetre.data()) : nullptr;
+    }
+    FakeForm *activeForm() const
+    {
+        return CurrentSheet ? dynamic_cast<FakeForm *>(CurrentSheet->Fenetre.data()) : nullptr;
+    }
+    QToolButton *ribbonButton(const QString &command) const
+    {
+        for (QToolButton *b : MF->RibbonButtons())
+            if (b->property("Command").toString() == command)
+                return b;
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
+        InitFileKinds();
+        TMF::StartSequenceOnShow = false;
+        for (const char *c : {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
+            RegisterFakeForm(QString::fromLatin1(c));
+        new TMF;
+        MF->show();
+        MF->MenuPrincipal();
+        QApplication::setActiveWindow(MF);
+        QVERIFY(QTest::qWaitForWindowActive(MF));
+        MsgDlgTestHook = [this](const QString &text, int kind, int buttons) {
+            m_shown << Shown{text, kind, buttons};
+            return m_answers.isEmpty() ? 2 : m_answers.takeFirst();
+        };
+    }
+
+    void cleanupTestCase()
+    {
+        MsgDlgTestHook = nullptr;
+        delete MF;
+    }
+
+    void init()
+    {
+        DataSetsOpen = false;
+        UserCode = 0;
+        ExpandUserRights({0, 0, 0, 0, 0, 0, 0});
+        SetDataSetAccess(nullptr);
+        MF->CloseAllWindows();
+        m_shown.clear();
+        m_answers.clear();
+    }
+
+    // ---- Tab-window manager ------------------------------------------------------------
+
+    void opensNumbersReactivatesAndCloses()
+    {
+        QCOMPARE(MF->TabCount(), 1);
+        QVERIFY(!MF->WindowsPanel->tabBar()->isVisible());
+        const int base = WindowCounter;
+
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeA"), 0));
+        QCOMPARE(MF->TabCount(), 2);
+        QVERIFY(MF->WindowsPanel->tabBar()->isVisible());
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
+        QCOMPARE(CurrentSheet->WTag, base + 1);
+        QCOMPARE(CurrentSheet->Fenetre->objectName(), QStringLiteral("P_%1").arg(base + 1));
+        QCOMPARE(MF->WindowsPanel->tabText(1), QStringLiteral("TFakeA"));
+        QCOMPARE(MF->ShortCuts->CaptionText(), QStringLiteral("TFakeA"));
+
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeB"), base + 1));
+        QCOMPARE(CurrentSheet->ParentW, base + 1);
+
+        // Asking for an open class again activates its tab, with the new opener.
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeA"), 0));
+        QCOMPARE(MF->TabCount(), 3);
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
+        QCOMPARE(CurrentSheet->ParentW, 0);
+        QVERIFY(MF->isEnabled());
+
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeC"), 0));
+        MF->FreeW();
+        MF->FreeW();
+        MF->FreeW();
+        QCOMPARE(MF->TabCount(), 1);
+        // Numbers are never given twice.
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeB"), 0));
+        QCOMPARE(CurrentSheet->Fenetre->objectName(), QStringLiteral("P_%1").arg(base + 4));
+        MF->FreeW();
+
+        // The last business window gone: no tab row, the empty ribbon page, collapsed.
+        QCOMPARE(MF->TabCount(), 1);
+        QVERIFY(!MF->WindowsPanel->tabBar()->isVisible());
+        QCOMPARE(MF->MainTab->ActivePageName(), QStringLiteral("TestPage"));
+        QVERIFY(MF->MainTab->IsCollapsed());
+        QVERIFY(MF->isEnabled());
+    }
+
+    void homeScreenIsNeverClosed()
+    {
+        MF->SelectW(MF->Tab(0)->WTag);
+        MF->FreeW();
+        QCOMPARE(MF->TabCount(), 1);
+        QVERIFY(MenuFrame);
+        QCOMPARE(MF->Tab(0)->Fenetre.data(), static_cast<QWidget *>(MenuFrame));
+    }
+
+    void closeChildsClosesDirectChildrenOnly()
+    {
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        const int a = CurrentSheet->WTag;
+        MF->InsertW(QStringLiteral("TFakeB"), a);
+        const int b = CurrentSheet->WTag;
+        int refreshed = 0;
+        QObject *refreshSender = this;
+        CurrentSheet->FOnRefresh = [&](QObject *s) {
+            ++refreshed;
+            refreshSender = s;
+        };
+        MF->InsertW(QStringLiteral("TFakeC"), b); // a child of the child
+
+        MF->SelectW(a);
+        QCOMPARE(CurrentSheet->WTag, a);
+        MF->CloseChilds();
+        QVERIFY(!MF->FindTab(QStringLiteral("TFakeB")));
+        QVERIFY(MF->FindTab(QStringLiteral("TFakeC")));
+        QVERIFY(MF->FindTab(QStringLiteral("TFakeA")));
+        QCOMPARE(refreshed, 1);
+        QCOMPARE(refreshSender, nullptr);
+        QCOMPARE(CurrentSheet->WTag, a);
+
+        // A window closed with FreeW takes its children with it.
+        MF->InsertW(QStringLiteral("TFakeB"), a);
+        MF->SelectW(a);
+        MF->FreeW();
+        QVERIFY(!MF->FindTab(QStringLiteral("TFakeA")));
+        QVERIFY(!MF->FindTab(QStringLiteral("TFakeB")));
+        QVERIFY(MF->FindTab(QStringLiteral("TFakeC")));
+    }
+
+    void cyclingWraps()
+    {
+        MF->ActiverFenetre(true); // only the home tab: nothing
+        QCOMPARE(MF->WindowsPanel->currentIndex(), 0);
+        MF->OpenWindow(QStringLiteral("TFakeA"));
+        MF->OpenWindow(QStringLiteral("TFakeB"));
+        QCOMPARE(MF->WindowsPanel->currentIndex(), 2);
+        MF->ActiverFenetre(true);
+        QCOMPARE(MF->WindowsPanel->currentIndex(), 0);
+        QCOMPARE(CurrentSheet, MF->Tab(0));
+        MF->ActiverFenetre(false);
+        QCOMPARE(MF->WindowsPanel->currentIndex(), 2);
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeB"));
+        // The bar drives the active window's navigator.
+        QCOMPARE(MF->BarNavigator(), static_cast<NavigatorLink *>(activeForm()->nav));
+    }
+
+    void windowNotYetAvailableIsRefusedInFrench()
+    {
+        try {
+            MF->InsertW(QStringLiteral("TNePasExister"), 0);
+            QFAIL("no refusal");
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message, FormRegistry::notAvailableMessage(QStringLiteral("TNePasExister")));
+        }
+        QCOMPARE(MF->TabCount(), 1);
+        QVERIFY(MF->isEnabled());
+
+        // A ribbon command of such a window carries its right and says so when clicked; it
+        // comes alive when the subsystem registers the form.
+        QToolButton *b = ribbonButton(QStringLiteral("Fabrication"));
+        QVERIFY(b);
+        QCOMPARE(b->property("Tag").toInt(), 503);
+        b->setEnabled(true);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown[0].text, FormRegistry::notAvailableMessage(QStringLiteral("TFabF")));
+        QCOMPARE(m_shown[0].kind, 1);
+        QVERIFY(MF->isEnabled());
+        RegisterFakeForm(QStringLiteral("TFabF"), QStringLiteral("Fabrication et/ou transformation"));
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFabF"));
+        QCOMPARE(MF->BarNavigator(), static_cast<NavigatorLink *>(activeForm()->nav));
+        b->setEnabled(false);
+    }
+
+    void ribbonButtonOfOpenClassReactivatesWithParentZero()
+    {
+        QToolButton *b = ribbonButton(QStringLiteral("MesProduits"));
+        QVERIFY(b);
+        b->setEnabled(true);
+        QTest::mouseClick(b, Qt::LeftButton);
+        const int w = CurrentSheet->WTag;
+        MF->InsertW(QStringLiteral("TFakeA"), w);
+        MF->InsertW(QStringLiteral("TFakeB"), 0);
+        MF->SelectW(w);
+        CurrentSheet->ParentW = 7;
+        MF->SelectW(MF->FindTab(QStringLiteral("TFakeB"))->WTag);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(MF->TabCount(), 4);
+        QCOMPARE(CurrentSheet->WTag, w);
+        QCOMPARE(CurrentSheet->ParentW, 0);
+        b->setEnabled(false);
+    }
+
+    void signedOutStateDisablesRightBearingCommands()
+    {
+        int withRight = 0;
+        for (QToolButton *b : MF->RibbonButtons()) {
+            if (b->property("Tag").toInt() > 0) {
+                ++withRight;
+                QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+            } else {
+                QVERIFY2(b->isEnabled(), qPrintable(b->text()));
+            }
+        }
+        QVERIFY(withRight > 60);
+        for (QAction *a : MF->MenuItems())
+            QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
+        QCOMPARE(ribbonButton(QStringLiteral("DoKitchen"))->property("Tag").toInt(), 707);
+        QCOMPARE(MF->findChild<QToolButton *>(QStringLiteral("regClt"))->property("Tag").toInt(), 403);
+    }
+
+    // ---- Navigator bar and keys --------------------------------------------------------
+
+    void barFollowsTheNavigatorSets()
+    {
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        MF->SetNavigator(activeForm()->nav);
+        NavigatorBar *bar = MF->ShortCuts;
+        using namespace NavAction;
+        // No search, filter or accept: the print button follows the cancel button.
+        activeForm()->nav->setSets(Bit(First) | Bit(Prior) | Bit(Insert) | Bit(Edit) | Bit(Post) | Bit(Cancel) | Bit(Print),
+                                   Bit(First) | Bit(Delete) | Bit(Insert));
+        QVERIFY(bar->First->isVisibleTo(bar));
+        QVERIFY(bar->First->isEnabled());
+        QVERIFY(!bar->Prior->isEnabled());
+        QVERIFY(!bar->Next->isVisibleTo(bar));
+        QCOMPARE(bar->First->x(), NavigatorBar::FirstButtonX);
+        QCOMPARE(bar->Imprimer->x(), bar->CancelData->x() + bar->CancelData->width());
+        // Deleting is allowed but not offered: the button stays off.
+        QVERIFY(!bar->DeleteData->isVisibleTo(bar));
+        QVERIFY(!bar->DeleteData->isEnabled());
+
+        // A bar button runs the form's handler, then the action.
+        activeForm()->handled.clear();
+        QTest::mouseClick(bar->InsertData, Qt::LeftButton);
+        QCOMPARE(activeForm()->handled, QList<int>{Insert});
+        QCOMPARE(activeForm()->nav->datasetActions, QList<int>{Insert});
+    }
+
+    void navigatorKeysReachTheActiveForm_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<int>("action"); // -1: none
+        QTest::addColumn<bool>("toDataset");
+        QTest::newRow("Ctrl+D first") << int(Qt::Key_D) << int(Qt::ControlModifier) << int(NavAction::First) << true;
+        QTest::newRow("Ctrl+D with Shift: nothing") << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1
+                                                     << false;
+        QTest::newRow("Ctrl+P prior not active") << int(Qt::Key_P) << int(Qt::ControlModifier) << -1 << false;
+        QTest::newRow("F5 refresh") << int(Qt::Key_F5) << 0 << int(NavAction::Refresh) << true;
+        QTest::newRow("Shift+F5 refresh") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << int(NavAction::Refresh) << true;
+        QTest::newRow("F11 print: form only") << int(Qt::Key_F11) << 0 << int(NavAction::Print) << false;
+        QTest::newRow("F12 not offered") << int(Qt::Key_F12) << 0 << -1 << false;
+    }
+    void navigatorKeysReachTheActiveForm()
+    {
+        QFETCH(int, key);
+        QFETCH(int, mods);
+        QFETCH(int, action);
+        QFETCH(bool, toDataset);
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        FakeForm *f = activeForm();
+        using namespace NavAction;
+        f->nav->visible = Bit(First) | Bit(Prior) | Bit(Refresh) | Bit(Print) | Bit(Insert);
+        f->nav->active = Bit(First) | Bit(Refresh) | Bit(Insert);
+        MF->SetNavigator(f->nav);
+        QWidget *edit = f->w("Edit2");
+        edit->setFocus();
+        f->handled.clear();
+        f->nav->datasetActions.clear();
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(mods));
+        if (action < 0) {
+            QVERIFY(f->handled.isEmpty());
+        } else {
+            QCOMPARE(f->handled, QList<int>{action});
+            QCOMPARE(f->nav->datasetActions, toDataset ? QList<int>{action} : QList<int>{});
+        }
+    }
+
+    void formHandlerCanStopTheAction()
+    {
+        MF->OpenWindow(QStringLiteral("TFakeA"));
+        FakeForm *f = activeForm();
+        f->onExecute = [](int, bool &Continue) { Continue = false; };
+        QTest::keyClick(f->w("Edit1"), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f->handled, QList<int>{NavAction::First});
+        QVERIFY(f->nav->datasetActions.isEmpty());
+    }
+
+    void ctrlF6ClosesTheActiveWindow()
+    {
+        // On the home screen it only takes the key.
+        QTest::keyClick(MenuFrame, Qt::Key_F6, Qt::ControlModifier);
+        QCOMPARE(MF->TabCount(), 1);
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        MF->InsertW(QStringLiteral("TFakeB"), 0);
+        QTest::keyClick(activeForm()->w("Edit1"), Qt::Key_F6, Qt::ControlModifier);
+        QVERIFY(!MF->FindTab(QStringLiteral("TFakeB")));
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
+        QVERIFY(MF->isEnabled());
+    }
+
+    void ctrlROpensThePaymentLists_data()
+    {
+        QTest::addColumn<bool>("customers");
+        QTest::addColumn<bool>("suppliers");
+        QTest::addColumn<QString>("active");
+        QTest::newRow("customers only") << true << false << QStringLiteral("TRGC");
+        QTest::newRow("both: suppliers last") << true << true << QStringLiteral("TRGF");
+        QTest::newRow("none") << false << false << QStringLiteral("TMenuFrame");
+    }
+    void ctrlROpensThePaymentLists()
+    {
+        QFETCH(bool, customers);
+        QFETCH(bool, suppliers);
+        QFETCH(QString, active);
+        auto *clt = MF->findChild<QToolButton *>(QStringLiteral("regClt"));
+        auto *fr = MF->findChild<QToolButton *>(QStringLiteral("regFr"));
+        MF->MainTab->SetPageVisible(QStringLiteral("tbTresorerie"), true);
+        clt->setEnabled(customers);
+        fr->setEnabled(suppliers);
+        QTest::keyClick(MenuFrame, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(CurrentSheet->Classe, active);
+        QCOMPARE(MF->FindTab(QStringLiteral("TRGC")) != nullptr, customers);
+        clt->setEnabled(false);
+        fr->setEnabled(false);
+    }
+
+    void enterMovesOn_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("mods");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("edit to edit") << "Edit1" << 0 << "Edit2";
+        QTest::newRow("skips a disabled field") << "Edit2" << 0 << "Memo";
+        QTest::newRow("memo keeps Enter") << "Memo" << 0 << "Memo";
+        QTest::newRow("rich note keeps Enter") << "Rich" << 0 << "Rich";
+        QTest::newRow("Ctrl+Enter leaves a rich note") << "Rich" << int(Qt::ControlModifier) << "Edit3";
+        QTest::newRow("Tag 1000 keeps Enter") << "Tag1000" << 0 << "Tag1000";
+    }
+    void enterMovesOn()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, mods);
+        QFETCH(QString, to);
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        FakeForm *f = activeForm();
+        // Tag1000 is enabled for its own case only; otherwise it stands disabled between
+        // Edit2 and Memo.
+        f->w("Tag1000")->setEnabled(from == QLatin1String("Tag1000"));
+        QWidget *w = f->w(from.toLatin1().constData());
+        w->setFocus();
+        QCOMPARE(QApplication::focusWidget(), w);
+        QTest::keyClick(w, Qt::Key_Return, Qt::KeyboardModifiers(mods));
+        QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    }
+
+    // ---- Exceptions ----------------------------------------------------------------------
+
+    void exceptionInAFormHandlerIsShown()
+    {
+        MF->OpenWindow(QStringLiteral("TFakeA"));
+        FakeForm *f = activeForm();
+        f->onExecute = [](int, bool &) { throw Exception(QStringLiteral("Suppression impossible.")); };
+        QTest::keyClick(f->w("Edit1"), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown[0].text, QStringLiteral("Suppression impossible."));
+        QCOMPARE(m_shown[0].kind, 1);
+        QCOMPARE(m_shown[0].buttons, 4);
+        QVERIFY(MF->isEnabled());
+
+        // A silent abort shows nothing.
+        f->onExecute = [](int, bool &) { throw EAbort(); };
+        QTest::mouseClick(MF->ShortCuts->InsertData, Qt::LeftButton);
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY(MF->isEnabled());
+    }
+
+    void exceptionWhileAWindowOpensIsShownAndTheWindowEnabled()
+    {
+        FormRegistry::instance().registerForm(QStringLiteral("TFailing"), [](QWidget *) -> QWidget * {
+            throw Exception(QStringLiteral("Impossible d'ouvrir la fenêtre."));
+        });
+        const int tabs = MF->TabCount();
+        QVERIFY(!Guarded([] { MF->InsertW(QStringLiteral("TFailing"), 0); }));
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown[0].text, QStringLiteral("Impossible d'ouvrir la fenêtre."));
+        QCOMPARE(MF->TabCount(), tabs);
+        QVERIFY(MF->isEnabled());
+    }
+
+    void exceptionEscapingAnEventHandlerIsCaughtByTheApplication()
+    {
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        auto *button = static_cast<QPushButton *>(activeForm()->w("Button"));
+        // A slot connected without the guard: the application object catches it.
+        connect(button, &QPushButton::clicked, this, [] { throw Exception(QStringLiteral("Refusé.")); });
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown[0].text, QStringLiteral("Refusé."));
+        QVERIFY(MF->isEnabled());
+    }
+
+    // ---- Data re-read on activation ------------------------------------------------------
+
+    void nothingIsReadWhileSignedOut()
+    {
+        FakeDataSets ds;
+        ds.ds(nullptr, QStringLiteral("MP"));
+        SetDataSetAccess(&ds);
+        MF->InsertW(QStringLiteral("TProductsF"), 0);
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        MF->ActiverFenetre(false);
+        QVERIFY(ds.log.isEmpty());
+        QVERIFY(MF->isEnabled());
+        SetDataSetAccess(nullptr);
+    }
+
+    void activationKeepsAnEditWhoseSaveFails()
+    {
+        FakeDataSets ds;
+        SetDataSetAccess(&ds);
+        DataSetsOpen = true;
+        MF->InsertW(QStringLiteral("TProductsF"), 0);
+        QWidget *products = CurrentSheet->Fenetre;
+        const int w = CurrentSheet->WTag;
+        FakeDataSets::DS &p = ds.ds(products, QStringLiteral("Data.Produits"));
+        p.state = DataSetAccess::stEdit;
+        p.failPost = true;
+        p.fields[QStringLiteral("CODE")] = 42;
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        ds.log.clear();
+
+        MF->SelectW(w);
+        QCOMPARE(m_shown.size(), 1);
+        QCOMPARE(m_shown[0].text, QStringLiteral("Le champ \"Désignation\" doit avoir une valeur"));
+        QCOMPARE(p.state, DataSetAccess::stEdit); // the typing is still there
+        const QString key = FakeDataSets::key(products, QStringLiteral("Data.Produits"));
+        QVERIFY(!ds.log.contains(QStringLiteral("Refresh ") + key));
+        QCOMPARE(products->property("TheProduct").toInt(), 42);
+        QVERIFY(MF->isEnabled());
+
+        // Saved: re-read and found again.
+        p.failPost = false;
+        MF->SelectW(MF->FindTab(QStringLiteral("TFakeA"))->WTag);
+        ds.log.clear();
+        MF->SelectW(w);
+        QVERIFY(ds.log.contains(QStringLiteral("Post ") + key));
+        QVERIFY(ds.log.contains(QStringLiteral("Refresh ") + key));
+        QVERIFY(ds.log.contains(QStringLiteral("Locate %1 CODE=42").arg(key)));
+        QCOMPARE(p.state, DataSetAccess::stBrowse);
+        SetDataSetAccess(nullptr);
+    }
+
+    void variantsShareTheirFamilysRefresh()
+    {
+        FakeDataSets ds;
+        for (const char *n : {"MP", "Groupes", "Caisses", "CaissesBanques", "TPrix"})
+            ds.ds(nullptr, QString::fromLatin1(n));
+        SetDataSetAccess(&ds);
+        DataSetsOpen = true;
+        int refreshData = 0;
+        ServiceRegistry::Register(QStringLiteral("TTiersF.RefreshData"), [&](const QVariantList &a) {
+            if (WidgetFromArg(a.value(0)))
+                ++refreshData;
+            return QVariant();
+        });
+        MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
+        QCOMPARE(refreshData, 0);                       // opening reads lookups only
+        QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Groupes")));
+        QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Caisses")));
+        MF->InsertW(QStringLiteral("TClientsF"), 0);
+        QCOMPARE(refreshData, 1);
+        ServiceRegistry::Unregister(QStringLiteral("TTiersF.RefreshData"));
+        SetDataSetAccess(nullptr);
+    }
+
+    // ---- Shut-down -------------------------------------------------------------------------
+
+    void quitQuestions_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<int>("user");
+        QTest::addColumn<int>("v1");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("question"); // empty: none
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("signsOut");
+        QTest::addColumn<bool>("copyForm");
+        const QString quit = QStringLiteral("Désirez vous quitter VORNA - Café, Restaurant ?");
+        const QString copy = QStringLiteral("Désirez vous faire une copie locale de votre travail?");
+        const int r128 = 1 << 27;
+        QTest::newRow("nobody signed in") << false << 0 << 0 << 0 << QString() << true << true << false;
+        QTest::newRow("no copies: Oui") << true << 5 << r128 << 6 << quit << true << false << false;
+        QTest::newRow("no copies: Non") << true << 5 << r128 << 7 << quit << false << false << false;
+        QTest::newRow("administrator is offered the copy") << true << 1 << r128 << 2 << copy << false << false << false;
+        QTest::newRow("copy: Annuler") << true << 5 << 0 << 2 << copy << false << false << false;
+        QTest::newRow("copy: Non signs out") << true << 5 << 0 << 7 << copy << true << true << false;
+        QTest::newRow("copy: Oui opens the copy form") << true << 5 << 0 << 6 << copy << true << false << true;
+    }
+    void quitQuestions()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(int, user);
+        QFETCH(int, v1);
+        QFETCH(int, answer);
+        QFETCH(QString, question);
+        QFETCH(bool, closes);
+        QFETCH(bool, signsOut);
+        QFETCH(bool, copyForm);
+        int signOuts = 0, copies = 0;
+        ServiceRegistry::Register(QStringLiteral("TDM.CloseDataSets"), [&](const QVariantList &) {
+            ++signOuts;
+            return QVariant();
+        });
+        FormRegistry::instance().registerForm(QStringLiteral("TSaveDataF"), [&](QWidget *p) -> QWidget * {
+            ++copies;
+            auto *d = new QDialog(p);
+            QTimer::singleShot(0, d, &QDialog::accept);
+            return d;
+        });
+        DataSetsOpen = signedIn;
+        UserCode = user;
+        ExpandUserRights({v1, 0, 0, 0, 0, 0, 0});
+        m_answers = {answer};
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+
+        const bool closed = MF->close();
+        QCOMPARE(closed, closes);
+        if (question.isEmpty()) {
+            QVERIFY(m_shown.isEmpty());
+        } else {
+            QCOMPARE(m_shown.size(), 1);
+            QCOMPARE(m_shown[0].text, question);
+            QCOMPARE(m_shown[0].kind, 3);
+        }
+        QCOMPARE(signOuts > 0, signsOut);
+        QCOMPARE(copies > 0, copyForm);
+        if (!closes)
+            QVERIFY(MF->FindTab(QStringLiteral("TFakeA"))); // every window still open
+        ServiceRegistry::Unregister(QStringLiteral("TDM.CloseDataSets"));
+        MF->show();
+        QApplication::setActiveWindow(MF);
+    }
+
+    void quitWithoutTheCopyFormStaysOpen()
+    {
+        DataSetsOpen = true;
+        UserCode = 5;
+        m_answers = {6};
+        FormRegistry::instance().registerForm(QStringLiteral("TSaveDataF"), nullptr);
+        QVERIFY(!MF->close());
+        QCOMPARE(m_shown.size(), 2);
+        QCOMPARE(m_shown[1].kind, 1);
+        QCOMPARE(m_shown[1].text, FormRegistry::notAvailableMessage(QStringLiteral("TSaveDataF")));
+        QVERIFY(MF->isVisible());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TstMainWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

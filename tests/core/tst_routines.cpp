@@ -1,0 +1,447 @@
+#include "core/FocusRoutines.h"
+#include "core/Routines.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <climits>
+
+// Rounding, amounts in words, texts and flags, and the focus and caret routines.
+class TestRoutines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundHalfUp_data();
+    void roundHalfUp();
+    void amountInWords_data();
+    void amountInWords();
+    void moneyText_data();
+    void moneyText();
+    void flags();
+    void zeroPad_data();
+    void zeroPad();
+    void zeroPadFloat();
+    void capitalizeWords_data();
+    void capitalizeWords();
+    void deleteFilesByExt();
+    void tempFolder();
+    void textLines_data();
+    void textLines();
+
+    void caret_data();
+    void caret();
+    void moveFocus();
+    void focusAndSelect();
+    void findFocusedChild();
+    void sqlQuoteAndPad();
+};
+
+void TestRoutines::roundHalfUp_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("result");
+    QTest::newRow("half up") << 100 << 0.125 << 0.13;
+    QTest::newRow("negative half away from zero") << 100 << -0.125 << -0.13;
+    QTest::newRow("2.675") << 100 << 2.675 << 2.68;
+    QTest::newRow("1.005 is just below the half") << 100 << 1.005 << 1.00;
+    QTest::newRow("-1.005 likewise") << 100 << -1.005 << -1.00;
+    QTest::newRow("2.345") << 100 << 2.345 << 2.35;
+    QTest::newRow("-2.345") << 100 << -2.345 << -2.35;
+    QTest::newRow("-2.349 is no longer truncated") << 100 << -2.349 << -2.35;
+    QTest::newRow("-2.341") << 100 << -2.341 << -2.34;
+    QTest::newRow("three decimals") << 1000 << 1.2345 << 1.235;
+    QTest::newRow("whole") << 1 << -7.5 << -8.0;
+    QTest::newRow("zero") << 100 << 0.0 << 0.0;
+    QTest::newRow("beyond 32 bits") << 100 << 123456789012.345 << 123456789012.35;
+    QTest::newRow("no factor") << 0 << 3.14159 << 3.14159;
+}
+
+void TestRoutines::roundHalfUp()
+{
+    QFETCH(int, factor);
+    QFETCH(double, value);
+    QFETCH(double, result);
+    QCOMPARE(RoundHalfUp(factor, value), result);
+}
+
+void TestRoutines::amountInWords_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << 0.0 << "Zéro DA";
+    QTest::newRow("1") << 1.0 << "Un  DA";
+    QTest::newRow("21") << 21.0 << "Vingt et Un  DA";
+    QTest::newRow("61") << 61.0 << "Soixante  et Un  DA";
+    QTest::newRow("71") << 71.0 << "Soixante  Onze  DA";
+    QTest::newRow("77") << 77.0 << "Soixante  Dix Sept  DA";
+    QTest::newRow("80") << 80.0 << "Quatre-vingt  DA";
+    QTest::newRow("81") << 81.0 << "Quatre-vingt et Un  DA";
+    QTest::newRow("90") << 90.0 << "Quatre-vingt-dix  DA";
+    QTest::newRow("99") << 99.0 << "Quatre-vingt Dix Neuf  DA";
+    QTest::newRow("101") << 101.0 << "Cent et Un  DA";
+    QTest::newRow("200") << 200.0 << "Deux Cent  DA";
+    QTest::newRow("1000") << 1000.0 << "Mille  DA";
+    QTest::newRow("1001") << 1001.0 << "Mille Un  DA";
+    QTest::newRow("21000") << 21000.0 << "Vingt et Un Mille  DA";
+    QTest::newRow("1000000") << 1000000.0 << "Un Million  DA";
+    QTest::newRow("1001000") << 1001000.0 << "Un Million Mille  DA";
+    QTest::newRow("2 500 000") << 2500000.0 << "Deux Million Cinq Cent Mille  DA";
+    QTest::newRow("1.25") << 1.25 << "Un  DA, Vingt Cinq  Centimes";
+    QTest::newRow("-3.5") << -3.5 << "(-) Trois  DA, Cinquante  Centimes";
+    QTest::newRow("12.999") << 12.999 << "Treize  DA";
+    QTest::newRow("0.995") << 0.995 << "Un  DA";
+    QTest::newRow("0.5 cent rounds to even") << 0.005 << "Zéro DA";
+    QTest::newRow("largest")
+        << 999999999999998976.0
+        << "Neuf Cent Quatre-vingt Dix Neuf Quadrillion Neuf Cent Quatre-vingt Dix Neuf Trillion Neuf Cent "
+           "Quatre-vingt Dix Neuf Milliard Neuf Cent Quatre-vingt Dix Neuf Million Neuf Cent Quatre-vingt "
+           "Dix "
+           "Huit Mille Neuf Cent Soixante  Seize  DA";
+    QTest::newRow("999999999999999999") << 999999999999999999.0 << "Dépasse les 1000 quadrillion";
+    QTest::newRow("-1e19") << -1e19 << "Dépasse les 1000 quadrillion";
+}
+
+void TestRoutines::amountInWords()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(AmountInWords(value, "DA"), text);
+}
+
+void TestRoutines::moneyText_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("shown");
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    const QLocale fr(QLocale::French, QLocale::France);
+    const QLocale ch(QLocale::German, QLocale::Switzerland);
+    QTest::newRow("symbol first") << us << 1234.5 << 1234.5;
+    QTest::newRow("symbol first, negative") << us << -1234.5 << -1234.5;
+    QTest::newRow("symbol last") << fr << 1234567.891 << 1234567.89;
+    QTest::newRow("symbol last, negative") << fr << -0.5 << -0.5;
+    QTest::newRow("symbol and blank first") << ch << 98765.43 << 98765.43;
+    QTest::newRow("half cent") << us << 0.125 << 0.13;
+    QTest::newRow("2.675") << us << 2.675 << 2.68;
+}
+
+void TestRoutines::moneyText()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(double, value);
+    QFETCH(double, shown);
+    const QString digits = locale.toString(std::fabs(shown), 'f', 2);
+    const QString symbol = locale.currencySymbol();
+    const QString withSymbol = MoneyText(value, locale, symbol);
+    QVERIFY2(withSymbol.contains(symbol), qPrintable(withSymbol));
+    QVERIFY2(withSymbol.contains(digits), qPrintable(withSymbol));
+    // The regional format of Qt 6.4 writes negative amounts in parentheses.
+    QCOMPARE(MoneyTextNoSymbol(value, locale, symbol), shown < 0 ? "(" + digits + ")" : digits);
+    // The company's own currency text takes the place of the locale's.
+    const QString company = MoneyText(value, locale, "DA");
+    QVERIFY2(company.contains("DA") && !company.contains(symbol), qPrintable(company));
+    QCOMPARE(MoneyTextNoSymbol(value, locale, "DA"), shown < 0 ? "(" + digits + ")" : digits);
+}
+
+void TestRoutines::flags()
+{
+    TFlagArray bits = IntToBits(-1);
+    QVERIFY(std::all_of(bits.begin(), bits.end(), [](bool b) { return b; }));
+    QCOMPARE(BitsToInt(bits), -1);
+
+    IntToBits(0, bits);
+    QVERIFY(std::none_of(bits.begin(), bits.end(), [](bool b) { return b; }));
+
+    bits = IntToBits(INT_MIN);
+    QVERIFY(bits[31]);
+    QCOMPARE(std::count(bits.begin(), bits.end(), true), 1);
+
+    bits = IntToBits(5);
+    QVERIFY(bits[0] && !bits[1] && bits[2] && !bits[31]);
+
+    // IntToBits clears what a previous word left in the array.
+    bits.fill(true);
+    IntToBits(2, bits);
+    QCOMPARE(std::count(bits.begin(), bits.end(), true), 1);
+
+    for (int v : {1, 0x40000000, INT_MAX, INT_MIN, -2, 123456789, -987654321})
+        QCOMPARE(BitsToInt(IntToBits(v)), v);
+}
+
+void TestRoutines::zeroPad_data()
+{
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("filled") << 7 << 4 << "0007";
+    QTest::newRow("never shortened") << 12345 << 4 << "12345";
+    QTest::newRow("sign before the zeros") << -5 << 3 << "-05";
+    QTest::newRow("sign counts in the width") << -5 << 2 << "-5";
+    QTest::newRow("negative too long") << -123 << 2 << "-123";
+    QTest::newRow("zero") << 0 << 3 << "000";
+    QTest::newRow("smallest") << INT_MIN << 12 << "-02147483648";
+}
+
+void TestRoutines::zeroPad()
+{
+    QFETCH(int, value);
+    QFETCH(int, width);
+    QFETCH(QString, text);
+    QCOMPARE(ZeroPadInt(value, width), text);
+}
+
+void TestRoutines::zeroPadFloat()
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    QCOMPARE(ZeroPadFloat(6, 1.5), QString("0001,5"));
+    QCOMPARE(ZeroPadFloat(6, -1.5), QString("-001,5"));
+    QCOMPARE(ZeroPadFloat(3, 1234.5), QString("1234,5"));
+    QCOMPARE(ZeroPadFloat(4, 12), QString("0012"));
+    QLocale::setDefault(saved);
+    QCOMPARE(ZeroPadText("12", 5), QString("00012"));
+    QCOMPARE(ZeroPadText("abcdef", 3), QString("abcdef"));
+    QCOMPARE(ZeroPadText("", 2), QString("00"));
+}
+
+void TestRoutines::capitalizeWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("blanks and case") << "  jean  PAUL "
+                                     << "Jean  Paul";
+    QTest::newRow("accented first letter stays") << "élise DUPONT"
+                                                 << "élise Dupont";
+    QTest::newRow("after an apostrophe") << "O'NEIL"
+                                         << "O'neil";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestRoutines::capitalizeWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, result);
+    QCOMPARE(CapitalizeWords(text), result);
+}
+
+void TestRoutines::deleteFilesByExt()
+{
+    QTemporaryDir dir;
+    const QStringList names{"a.tmp", "b.TMP", ".c.tmp", "d.txt", "e.tmp.txt"};
+    for (const QString &name : names) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir(dir.path()).mkdir("f.tmp"));
+
+    // An empty folder name deletes nothing, not even in the current directory.
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    QCOMPARE(DeleteFilesByExt(QString(), "tmp"), 0);
+    QDir::setCurrent(saved);
+    QVERIFY(QFile::exists(dir.filePath("a.tmp")));
+
+    QCOMPARE(DeleteFilesByExt(dir.path(), "tmp"), 3); // folder without a trailing "/"
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(left, (QStringList{"d.txt", "e.tmp.txt", "f.tmp"}));
+    QCOMPARE(DeleteFilesByExt(dir.path() + "/", "txt"), 2);
+}
+
+void TestRoutines::tempFolder()
+{
+    const QByteArray saved = qgetenv("TEMP");
+    qputenv("TEMP", "/var/tmp/vorna/");
+    QCOMPARE(TempFolder(), QString("/var/tmp/vorna/"));
+    qputenv("TEMP", "/var/tmp/vorna");
+    QCOMPARE(TempFolder(), QString("/var/tmp/vorna/"));
+    qunsetenv("TEMP");
+    QCOMPARE(TempFolder(), QDir::tempPath() + "/");
+    if (!saved.isNull())
+        qputenv("TEMP", saved);
+}
+
+void TestRoutines::textLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("mixed ends") << "a\r\nb\nc\rd" << QStringList{"a", "b", "c", "d"};
+    QTest::newRow("final break") << "a\n" << QStringList{"a"};
+    QTest::newRow("empty lines kept") << "a\n\n\nb\r\n\r\n" << QStringList{"a", "", "", "b", ""};
+    QTest::newRow("empty") << "" << QStringList{};
+}
+
+void TestRoutines::textLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QCOMPARE(SplitTextLines(text), lines);
+}
+
+// ---- Focus and caret ---------------------------------------------------------------
+
+namespace
+{
+
+struct Window {
+    QWidget w;
+    QLineEdit *first = new QLineEdit(&w);
+    QLineEdit *second = new QLineEdit(&w);
+    QWidget *panel = new QWidget(&w);
+    QSpinBox *spin = new QSpinBox(panel);
+    QPlainTextEdit *memo = new QPlainTextEdit(panel);
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&w);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(panel);
+        auto *inner = new QVBoxLayout(panel);
+        inner->addWidget(spin);
+        inner->addWidget(memo);
+        w.show();
+        w.activateWindow();
+    }
+};
+
+} // namespace
+
+void TestRoutines::caret_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selLength"); // 0: the caret at selStart
+    QTest::addColumn<bool>("atStart");
+    QTest::addColumn<bool>("atEnd");
+    QTest::newRow("no focus") << "abc" << false << 0 << 0 << false << false;
+    QTest::newRow("no focus, at end") << "abc" << false << 3 << 0 << false << false;
+    QTest::newRow("caret at 0") << "abc" << true << 0 << 0 << true << false;
+    QTest::newRow("one character selected") << "abc" << true << 0 << 1 << true << false;
+    QTest::newRow("two characters selected") << "abc" << true << 0 << 2 << false << false;
+    QTest::newRow("caret inside") << "abc" << true << 1 << 0 << false << false;
+    QTest::newRow("caret at end") << "abc" << true << 3 << 0 << false << true;
+    QTest::newRow("last character selected") << "abc" << true << 2 << 1 << false << false;
+    QTest::newRow("empty") << "" << true << 0 << 0 << true << true;
+}
+
+void TestRoutines::caret()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, focused);
+    QFETCH(int, selStart);
+    QFETCH(int, selLength);
+    QFETCH(bool, atStart);
+    QFETCH(bool, atEnd);
+
+    Window win;
+    QVERIFY(QTest::qWaitForWindowActive(&win.w));
+    QLineEdit *edit = win.first;
+    edit->setText(text);
+    (focused ? edit : win.second)->setFocus();
+    if (selLength > 0)
+        edit->setSelection(selStart, selLength);
+    else
+        edit->setCursorPosition(selStart);
+    QCOMPARE(CaretAtStart(edit), atStart);
+    QCOMPARE(CaretAtEnd(edit), atEnd);
+
+    // A memo answers the same way.
+    win.memo->setPlainText(text);
+    (focused ? static_cast<QWidget *>(win.memo) : win.second)->setFocus();
+    QTextCursor cursor = win.memo->textCursor();
+    cursor.setPosition(selStart);
+    if (selLength > 0)
+        cursor.setPosition(selStart + selLength, QTextCursor::KeepAnchor);
+    win.memo->setTextCursor(cursor);
+    QCOMPARE(CaretAtStart(win.memo), atStart);
+    QCOMPARE(CaretAtEnd(win.memo), atEnd);
+}
+
+void TestRoutines::moveFocus()
+{
+    Window win;
+    QVERIFY(QTest::qWaitForWindowActive(&win.w));
+    win.first->setFocus();
+
+    int key = Qt::Key_Right;
+    win.second->setEnabled(false);
+    QVERIFY(!MoveFocus(win.second, key));
+    QCOMPARE(key, int(Qt::Key_Right));
+    QVERIFY(win.first->hasFocus());
+
+    win.second->setEnabled(true);
+    win.second->hide();
+    QVERIFY(!MoveFocus(win.second, key));
+    QCOMPARE(key, int(Qt::Key_Right));
+
+    win.second->show();
+    QVERIFY(MoveFocus(win.second, key));
+    QCOMPARE(key, 0);
+    QVERIFY(win.second->hasFocus());
+
+    QChar c = u'x';
+    QVERIFY(MoveFocusChar(win.spin, c));
+    QCOMPARE(c, QChar(0));
+    QVERIFY(win.spin->hasFocus());
+
+    // A control inside a disabled container cannot take the focus either.
+    win.panel->setEnabled(false);
+    c = u'y';
+    QVERIFY(!MoveFocusChar(win.memo, c));
+    QCOMPARE(c, QChar(u'y'));
+}
+
+void TestRoutines::focusAndSelect()
+{
+    Window win;
+    QVERIFY(QTest::qWaitForWindowActive(&win.w));
+    win.second->setText("12,50");
+    win.second->hide();
+    QVERIFY(!FocusAndSelect(win.second));
+    QVERIFY(!FocusAndSelect(nullptr));
+
+    win.second->show();
+    QVERIFY(FocusAndSelect(win.second));
+    QVERIFY(win.second->hasFocus());
+    QCOMPARE(win.second->selectedText(), QString("12,50"));
+
+    win.spin->setValue(42);
+    QVERIFY(FocusAndSelect(win.spin));
+    QVERIFY(win.spin->hasFocus());
+    QVERIFY(CaretAtStart(win.spin) == false); // "42" selected whole: two characters
+}
+
+void TestRoutines::findFocusedChild()
+{
+    Window win;
+    QVERIFY(QTest::qWaitForWindowActive(&win.w));
+    win.memo->setFocus();
+    QCOMPARE(FindFocusedChild(&win.w), static_cast<QWidget *>(win.memo));
+    QCOMPARE(FindFocusedChild(win.panel), static_cast<QWidget *>(win.memo));
+    win.first->setFocus();
+    QCOMPARE(FindFocusedChild(win.panel), nullptr);
+    QCOMPARE(FindFocusedChild(&win.w), static_cast<QWidget *>(win.first));
+    QCOMPARE(FindFocusedChild(nullptr), nullptr);
+}
+
+void TestRoutines::sqlQuoteAndPad()
+{
+    QCOMPARE(SqlQuote("O'Neil"), QString("'O''Neil'"));
+    QCOMPARE(SqlQuote(""), QString("''"));
+    QCOMPARE(SqlQuote("''"), QString("''''''"));
+    QCOMPARE(PadRight20("Total"), QString("Total") + QString(15, u' '));
+    const QString longer(25, u'x');
+    QCOMPARE(PadRight20(longer), longer);
+}
+
+QTEST_MAIN(TestRoutines)
+#include "tst_routines.moc"

@@ -1,0 +1,371 @@
+// The sign-in on a real embedded folder: the version gate, the password dialog driven
+// with keys, the drive keys, the shared datasets and the fiscal year.
+
+#include "SignInFixture.h"
+
+#include "core/SimpleDataSet.h"
+#include "core/UDataServices.h"
+#include "core/UserPassWord.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+// Runs script on the password dialog once it is shown; false when no dialog came.
+bool withDialog(const std::function<void(TUserPassWordF *)> &script, bool *seen)
+{
+    *seen = false;
+    QTimer::singleShot(0, [script, seen] {
+        auto *d = qobject_cast<TUserPassWordF *>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        *seen = true;
+        script(d);
+    });
+    return true;
+}
+
+void type(TUserPassWordF *d, const QString &text)
+{
+    d->ePassWord->clear();
+    QTest::keyClicks(d->ePassWord, text);
+    QTest::keyClick(d->ePassWord, Qt::Key_Return);
+}
+
+void chooseUser(TUserPassWordF *d, const QString &name)
+{
+    d->eUser->setCurrentIndex(d->eUser->findText(name));
+}
+
+QString runTestMe(SignInFixture &f)
+{
+    try {
+        f.dm->TestMe();
+    } catch (const Exception &e) {
+        return e.Message;
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void versionGate_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("expected"); // "2", "3", "" (signed in) or a text the refusal holds
+        QTest::newRow("130: too old") << 130 << "2";
+        QTest::newRow("131: accepted") << 131 << "";
+        QTest::newRow("132: too recent") << 132 << "3";
+        QTest::newRow("no company row") << -1 << "ne contient pas encore la fiche de la société";
+        QTest::newRow("version column missing") << -2 << "2";
+    }
+    void versionGate()
+    {
+        QFETCH(int, version);
+        QFETCH(QString, expected);
+        SignInFixture f(version == -2 ? 131 : version);
+        QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+        if (version == -2)
+            QVERIFY(f.folder.exec("ALTER TABLE ENTREPRISE DROP DBVERSION"));
+        bool seen = false;
+        withDialog([](TUserPassWordF *d) { type(d, QString()); }, &seen); // the administrator: empty password
+        const QString error = runTestMe(f);
+        if (expected == "2" || expected == "3") {
+            QCOMPARE(error, NumberedMessageText(expected.toInt()));
+            QVERIFY(!seen);
+            QCOMPARE(UserCode, 0);
+            QVERIFY(!DataSetsOpen);
+            QVERIFY(!f.dm->Connected());
+        } else if (expected.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QVERIFY(seen);
+            QCOMPARE(UserCode, 1);
+            QVERIFY(DataSetsOpen);
+            QCOMPARE(DBVersion, 131);
+        } else {
+            QVERIFY2(error.contains(expected), qPrintable(error));
+            QVERIFY(error != NumberedMessageText(2));
+            QCOMPARE(UserCode, 0);
+        }
+    }
+
+    void notACompanyFolder()
+    {
+        SignInFixture f;
+        const QString path = f.folder.folder() + "AUTRE.QVB";
+        QProcess isql;
+        isql.start("isql-fb", {"-q"});
+        QVERIFY(isql.waitForStarted());
+        isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCREATE TABLE T (A INTEGER);\nCOMMIT;\nQUIT;\n")
+                       .arg(path)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(60000));
+        if (!QFile::exists(path))
+            QSKIP("isql-fb could not create a database here");
+        DbName = "AUTRE";
+        const QString error = runTestMe(f);
+        QVERIFY2(error.contains("n'est pas un dossier"), qPrintable(error));
+        QCOMPARE(UserCode, 0);
+    }
+
+    void passwordAttempts_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("signedIn"); // user code, 0 for none
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("right password") << "Karim" << QStringList{"secret"} << 2 << QStringList{};
+        QTest::newRow("letter case counts") << "Karim" << QStringList{"SECRET", "secret"} << 2
+                                            << QStringList{"Mot de passe incorrect. Il vous reste 2 essai(s) pour introduire le mot de passe"};
+        QTest::newRow("empty entry does not count")
+            << "Karim" << QStringList{"", "", "secret"} << 2
+            << QStringList{"Vous avez encore 3 essai(s) pour introduire le mot de passe",
+                           "Vous avez encore 3 essai(s) pour introduire le mot de passe"};
+        QTest::newRow("three wrong passwords")
+            << "Karim" << QStringList{"a", "b", "c"} << 0
+            << QStringList{"Mot de passe incorrect. Il vous reste 2 essai(s) pour introduire le mot de passe",
+                           "Mot de passe incorrect. Il vous reste 1 essai(s) pour introduire le mot de passe",
+                           "Mot de passe incorrect. Il vous reste 0 essai(s) pour introduire le mot de passe"};
+        QTest::newRow("older clear text, typed in lower case") << "Lina" << QStringList{"abc"} << 3 << QStringList{};
+        QTest::newRow("administrator, empty password") << "Administrateur" << QStringList{""} << 1 << QStringList{};
+    }
+    void passwordAttempts()
+    {
+        QFETCH(QString, user);
+        QFETCH(QStringList, typed);
+        QFETCH(int, signedIn);
+        QFETCH(QStringList, messages);
+        SignInFixture f;
+        QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+        QStringList shown;
+        QString intro;
+        bool seen = false;
+        withDialog(
+            [&](TUserPassWordF *d) {
+                intro = d->eMessage->text();
+                chooseUser(d, user);
+                for (const QString &t : typed) {
+                    if (!d->isVisible())
+                        break;
+                    type(d, t);
+                    if (d->isVisible() || d->essais > 2)
+                        shown << d->eMessage->text();
+                }
+            },
+            &seen);
+        const QString error = runTestMe(f);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(seen);
+        QCOMPARE(intro, QStringLiteral("Vous disposez de trois (03) essais pour introduire le mot de passe"));
+        QCOMPARE(UserCode, signedIn);
+        QCOMPARE(DataSetsOpen, signedIn != 0);
+        for (int i = 0; i < messages.size(); ++i)
+            QCOMPARE(shown.value(i), messages[i]);
+        if (signedIn) {
+            // The user's shared row carries no secret.
+            QVERIFY(f.dm->Agents->Active());
+            QVERIFY(!f.dm->Agents->FindField("MOTDEPASSE"));
+            QVERIFY(!f.dm->Agents->FindField("P2"));
+        } else {
+            QVERIFY(!f.dm->Connected());
+        }
+    }
+
+    void olderClearTextBecomesAHash()
+    {
+        SignInFixture f;
+        QCOMPARE(f.storedPassword(3), QStringLiteral("ABC"));
+        bool seen = false;
+        withDialog([](TUserPassWordF *d) { chooseUser(d, "Lina"), type(d, "abc"); }, &seen);
+        QVERIFY(runTestMe(f).isEmpty());
+        QCOMPARE(UserCode, 3);
+        const QString stored = f.storedPassword(3);
+        QVERIFY2(IsHashed(stored), qPrintable(stored));
+        QVERIFY(stored.startsWith("pbkdf2-sha256u$"));
+        QVERIFY(stored.size() <= 100); // COMMERCIAUX.MOTDEPASSE is VARCHAR(100)
+        // The same typing still signs in, and a wrong one does not.
+        QVERIFY(CheckUserPassword(TDM::SQLConName, 3, "abc"));
+        QVERIFY(CheckUserPassword(TDM::SQLConName, 3, "ABC"));
+        QVERIFY(!CheckUserPassword(TDM::SQLConName, 3, "abd"));
+        QVERIFY(!CheckUserPassword(TDM::SQLConName, 2, "SECRET"));
+    }
+
+    void cancelSignsOut()
+    {
+        SignInFixture f;
+        bool seen = false;
+        withDialog([](TUserPassWordF *d) { QTest::keyClick(d, Qt::Key_Escape); }, &seen);
+        QVERIFY(runTestMe(f).isEmpty());
+        QVERIFY(seen);
+        QCOMPARE(UserCode, 0);
+        QVERIFY(!f.dm->Connected());
+    }
+
+    void noPasswordUserIsReported()
+    {
+        SignInFixture f(131, false);
+        QVERIFY(f.folder.exec("UPDATE COMMERCIAUX SET NATURE=1, MOTDEPASSE='77' WHERE CODE=1"));
+        const QString error = runTestMe(f);
+        QVERIFY2(error.contains("Aucun utilisateur"), qPrintable(error));
+        QCOMPARE(UserCode, 0);
+    }
+
+    void driveKeys_data()
+    {
+        QTest::addColumn<QStringList>("volumes"); // serials on the mounted volumes, in mount order
+        QTest::addColumn<int>("signedIn");        // 0: the password dialog comes
+        QTest::newRow("main key") << QStringList{"999", "-1412567295"} << 4;
+        QTest::newRow("second key") << QStringList{"305419896"} << 4;
+        QTest::newRow("both users' keys: first row wins") << QStringList{"555", "-1412567295"} << 4;
+        QTest::newRow("no key present") << QStringList{"42"} << 0;
+        QTest::newRow("no volume") << QStringList{} << 0;
+    }
+    void driveKeys()
+    {
+        QFETCH(QStringList, volumes);
+        QFETCH(int, signedIn);
+        SignInFixture f;
+        f.addUser(4, "Cle", 1, "-1412567295", QString(), "305419896");
+        f.addUser(5, "Cle2", 1, "555");
+        int i = 0;
+        for (const QString &s : volumes)
+            f.drives.volumes.append({QStringLiteral("/media/v%1").arg(i++), s});
+        bool seen = false;
+        withDialog([](TUserPassWordF *d) { QTest::keyClick(d, Qt::Key_Escape); }, &seen);
+        QVERIFY(runTestMe(f).isEmpty());
+        QCOMPARE(UserCode, signedIn);
+        QCOMPARE(seen, signedIn == 0);
+    }
+
+    void volumeSerials_data()
+    {
+        QTest::addColumn<QString>("uuid");
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("FAT, high bit set") << "ABCD-1201" << "-1412623871";
+        QTest::newRow("FAT") << "1234-5678" << "305419896";
+        QTest::newRow("NTFS: low 32 bits") << "0123456789ABCDEF" << "-1985229329";
+        QTest::newRow("ext4 UUID: no serial") << "0b6e7d3c-1e42-4a7b-9c55-3f1f2a7c8d90" << "";
+        QTest::newRow("garbage") << "XYZ" << "";
+    }
+    void volumeSerials()
+    {
+        QFETCH(QString, uuid);
+        QFETCH(QString, serial);
+        QCOMPARE(VolumeSerialFromUuid(uuid), serial);
+    }
+
+    void fiscalYearChoice_data()
+    {
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<QVariant>("courant");
+        QTest::addColumn<QVariant>("exercice");
+        QTest::addColumn<int>("year");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("administrator: current year") << true << QVariant(2024) << QVariant(2022) << 2024 << false;
+        QTest::newRow("user: pinned year") << false << QVariant(2024) << QVariant(2022) << 2022 << false;
+        QTest::newRow("current after the last year: pinned") << true << QVariant(2030) << QVariant(2023) << 2023 << true;
+        QTest::newRow("nothing recorded: last year") << false << QVariant() << QVariant() << 2026 << true;
+        QTest::newRow("pinned year out of range") << false << QVariant(2024) << QVariant(2035) << 2026 << true;
+        QTest::newRow("before the first year") << true << QVariant(2010) << QVariant() << 2020 << true;
+    }
+    void fiscalYearChoice()
+    {
+        QFETCH(bool, admin);
+        QFETCH(QVariant, courant);
+        QFETCH(QVariant, exercice);
+        QFETCH(int, year);
+        QFETCH(bool, noted);
+        QString note;
+        QCOMPARE(TDM::ChooseOpenYear(admin, courant, exercice, 2020, 2026, &note), year);
+        QCOMPARE(!note.isEmpty(), noted);
+        if (noted)
+            QVERIFY(note.contains(QString::number(year)));
+    }
+
+    void sharedDataSetsAtSignIn()
+    {
+        SignInFixture f;
+        f.signInDirectly(2);
+        QVERIFY(DataSetsOpen);
+        QCOMPARE(CurrentYear, 2022); // a user with a pinned year
+        QCOMPARE(f.dm->Exercices->FieldByName("EXERCICE")->AsInteger(), 2022);
+        QCOMPARE(f.dm->Entreprise->FieldByName("PREFIXE")->AsString(), QString(20, u'#'));
+        QCOMPARE(f.dm->NaturesP->RecordCount(), 7);
+        QVERIFY(RightsV3[0]);
+        // Every shared dataset but the template and on-demand ones is open.
+        for (TDataSet *d : f.dm->DataSetsInOrder()) {
+            if (qobject_cast<TClientDataSet *>(d) && d->Tag() == 0)
+                QVERIFY2(d->Active(), qPrintable(d->objectName()));
+        }
+        // The search lists came from their templates.
+        for (const TSignInTemplate &t : SignInTemplates)
+            QVERIFY2(f.dm->FindDataSet(t.DataSet)->Active(), t.DataSet);
+        // Numbered message 1 follows the calendar year.
+        f.dm->CheckCalendarYear();
+        QCOMPARE(f.notices.size(), QDate::currentDate().year() != 2022 ? 1 : 0);
+
+        // Sign out: one closing line per client dataset, from the last to the first; then in again.
+        f.progress.clear();
+        f.dm->CloseDataSets();
+        QVERIFY(!DataSetsOpen);
+        QVERIFY(!f.dm->Connected());
+        QStringList expected;
+        const QList<TDataSet *> all = f.dm->DataSetsInOrder();
+        for (auto it = all.crbegin(); it != all.crend(); ++it)
+            if (qobject_cast<TClientDataSet *>(*it))
+                expected << "Fermeture de la table: " + (*it)->objectName();
+        QCOMPARE(f.progress, expected);
+        f.signInDirectly(1);
+        QCOMPARE(CurrentYear, 2024);
+        QCOMPARE(f.dm->NaturesP->RecordCount(), 7);
+        QCOMPARE(f.dm->TMarge->RecordCount(), 5);
+        QCOMPARE(f.dm->DocumentsF->RecordCount(), 7);
+        QCOMPARE(f.dm->EtatsPaiement->RecordCount(), 4);
+        QCOMPARE(f.dm->DBTime->RecordCount(), 3);
+    }
+
+    void datasetFailureNamesItsCause()
+    {
+        SignInFixture f;
+        // An older structure: a missing table offers the upgrade (message 2).
+        f.dm->TIC->setCommandText("SELECT * FROM TABLE_QUI_MANQUE");
+        UserCode = 1;
+        QVERIFY(f.dm->ConnectToDB(false));
+        QString error;
+        try {
+            f.dm->OpenDataSets();
+        } catch (const Exception &e) {
+            error = e.Message;
+        }
+        QVERIFY2(error.startsWith(NumberedMessageText(2)), qPrintable(error));
+        QVERIFY(error.contains("TIC"));
+        QVERIFY(!DataSetsOpen);
+
+        // Any other refusal is named as it is, without the upgrade.
+        f.dm->TIC->setCommandText("SELECT 1/0 AS X FROM RDB$DATABASE");
+        QVERIFY(f.dm->ConnectToDB(false));
+        error.clear();
+        try {
+            f.dm->OpenDataSets();
+        } catch (const Exception &e) {
+            error = e.Message;
+        }
+        QVERIFY2(error.contains("« TIC » n'a pas pu être lue"), qPrintable(error));
+        QVERIFY(!error.startsWith(NumberedMessageText(2)));
+    }
+};
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"

@@ -1,0 +1,511 @@
+// Query datasets and client datasets against a real embedded copy of the template.
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetModel.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "tests/support/TestFolder.h"
+
+#include <QAbstractItemModelTester>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const QString Conn = QStringLiteral("FBConnection");
+const QString Other = QStringLiteral("OTHER");
+
+const char *const Fixture[] = {
+    "CREATE TABLE T_ITEMS (CODE INTEGER NOT NULL, NUMERO INTEGER, LIBELLE VARCHAR(40), PRIX NUMERIC(18,4), "
+    "QTE DOUBLE PRECISION, GROS BIGINT, ACTIF BOOLEAN, NOTE BLOB SUB_TYPE TEXT, IMG BLOB SUB_TYPE BINARY, "
+    "DT TIMESTAMP, \"USER\" VARCHAR(20), TOTAL DOUBLE PRECISION, DOUBLE_PRIX COMPUTED BY (PRIX * 2), "
+    "CONSTRAINT PK_T_ITEMS PRIMARY KEY (CODE), CONSTRAINT U_T_ITEMS UNIQUE (NUMERO))",
+    "CREATE EXCEPTION E_T_REFUS 'Refus X9 : quantité négative'",
+    // TOTAL is kept by the database, as document totals are.
+    "CREATE TRIGGER T_ITEMS_BIU FOR T_ITEMS BEFORE INSERT OR UPDATE AS BEGIN "
+    "IF (NEW.QTE < 0) THEN EXCEPTION E_T_REFUS; "
+    "NEW.TOTAL = COALESCE(NEW.QTE, 0) * COALESCE(NEW.PRIX, 0); END",
+    "CREATE TABLE T_LINES (ID INTEGER NOT NULL, V INTEGER, CONSTRAINT PK_T_LINES PRIMARY KEY (ID))",
+    "CREATE PROCEDURE P_TWICE (X INTEGER) RETURNS (Y INTEGER) AS BEGIN Y = X * 2; END",
+    "CREATE PROCEDURE P_RANGE (N INTEGER) RETURNS (I INTEGER, LIB VARCHAR(10)) AS BEGIN I = 1; "
+    "WHILE (I <= N) DO BEGIN LIB = 'n' || I; SUSPEND; I = I + 1; END END",
+};
+
+} // namespace
+
+class TestDataClient : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void queryParamsAndTypes();
+    void queryFetchesOnDemand();
+    void queryLiveEditing();
+    void storedProcedures();
+    void applyInsertModifyDelete();
+    void valuesRoundTrip();
+    void reconcileCorrectsKey();
+    void serverRefusalText();
+    void changedByOtherConnection();
+    void deleteOfVanishedRow();
+    void refreshRecordBringsTriggerValue();
+    void maxErrorsRollsBack();
+    void refreshKeepsRecordAndRefusesPending();
+    void tableModelOnQuery();
+
+private:
+    std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
+    int count(const QString &where);
+    TestFolder m_folder;
+    std::vector<std::unique_ptr<QObject>> m_keep;
+};
+
+void TestDataClient::initTestCase()
+{
+    QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
+    QSqlDatabase db = m_folder.open(Conn);
+    QVERIFY2(db.isOpen(), qPrintable(m_folder.errorString()));
+    for (const char *sql : Fixture)
+        QVERIFY2(m_folder.exec(QString::fromUtf8(sql)), qPrintable(m_folder.errorString()));
+    QVERIFY(m_folder.open(Other).isOpen());
+}
+
+void TestDataClient::init()
+{
+    m_keep.clear();
+    QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_ITEMS")));
+    QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_LINES")));
+    for (int i = 1; i <= 3; ++i)
+        ExecSql(Conn, QStringLiteral("INSERT INTO T_ITEMS (CODE, NUMERO, LIBELLE, PRIX, QTE) VALUES (?, ?, ?, ?, ?)"),
+                {i, i * 10, QStringLiteral("Article %1").arg(i), 1.25 * i, double(i)});
+}
+
+int TestDataClient::count(const QString &where)
+{
+    return SelectValue(Conn, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE ") + where).toInt();
+}
+
+std::unique_ptr<TClientDataSet> TestDataClient::openItems(TSQLQuery **query)
+{
+    auto *q = new TSQLQuery;
+    m_keep.emplace_back(q);
+    q->setSQL(QStringLiteral("SELECT * FROM T_ITEMS ORDER BY CODE"));
+    auto *p = new TDataSetProvider;
+    m_keep.emplace_back(p);
+    p->setDataSet(q);
+    auto cds = std::make_unique<TClientDataSet>();
+    cds->SetProvider(p);
+    cds->Open();
+    if (query)
+        *query = q;
+    return cds;
+}
+
+void TestDataClient::queryParamsAndTypes()
+{
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT CODE, LIBELLE, PRIX, DOUBLE_PRIX FROM T_ITEMS WHERE CODE >= :MINI AND "
+                            "LIBELLE <> ':PASUNPARAM' AND CODE <= :MAXI -- :COMMENTAIRE\n ORDER BY CODE"));
+    QCOMPARE(q.Params().Count(), 2);
+    q.ParamByName(QStringLiteral("mini"))->setAsInteger(2);
+    q.ParamByName(QStringLiteral("MAXI"))->setValue(3);
+    q.Open();
+    QCOMPARE(q.RecordCount(), 2);
+    QCOMPARE(q.FieldByName(QStringLiteral("CODE"))->DataType(), ftInteger);
+    QCOMPARE(q.FieldByName(QStringLiteral("LIBELLE"))->Size(), 40);
+    TField *prix = q.FieldByName(QStringLiteral("PRIX"));
+    QCOMPARE(prix->DataType(), ftBCD);
+    QCOMPARE(prix->Scale(), 4);
+    QCOMPARE(prix->AsFloat(), 2.5);
+    QVERIFY(q.FieldByName(QStringLiteral("DOUBLE_PRIX"))->ReadOnly()); // computed column
+    QVERIFY(q.FieldByName(QStringLiteral("CODE"))->ProviderFlags() & pfInKey);
+    // A parameter carries a text that would break the SQL if it were pasted in.
+    TSQLQuery hostile;
+    hostile.setSQL(QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE LIBELLE = :L"));
+    hostile.ParamByName(QStringLiteral("L"))->setAsString(QStringLiteral("x' OR '1'='1"));
+    hostile.Open();
+    QCOMPARE(hostile.Fields()[0]->AsInteger(), 0);
+    // Errors carry the server's text.
+    TSQLQuery bad;
+    bad.setSQL(QStringLiteral("SELECT NOPE FROM T_ITEMS"));
+    try {
+        bad.Open();
+        QFAIL("opened a bad query");
+    } catch (const EDatabaseError &e) {
+        QVERIFY2(e.Message.contains(QStringLiteral("NOPE")), qPrintable(e.Message));
+    }
+    QVERIFY(!bad.Active());
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.ParamByName(QStringLiteral("ABSENT")));
+    TSQLQuery noConn;
+    noConn.setConnectionName(QStringLiteral("NOWHERE"));
+    noConn.setSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, noConn.Open());
+}
+
+void TestDataClient::queryFetchesOnDemand()
+{
+    ExecSql(Conn, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+                                 "INSERT INTO T_LINES (ID, V) VALUES (:I, :I * 3); I = I + 1; END END"));
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
+    q.setPacketRecords(50);
+    q.Open();
+    QCOMPARE(q.RecordCount(), 50);
+    QVERIFY(!q.IsFetchComplete());
+    for (int i = 0; i < 60; ++i)
+        q.Next();
+    QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 60);
+    QVERIFY(q.RecordCount() < 1000);
+    QVERIFY(q.Locate(QStringLiteral("V"), 2400));
+    QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 800);
+    q.Last();
+    QCOMPARE(q.RecordCount(), 1000);
+    QVERIFY(q.IsFetchComplete());
+    // The same through a client dataset with packets.
+    TSQLQuery src;
+    src.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
+    TDataSetProvider p;
+    p.setDataSet(&src);
+    TClientDataSet cds;
+    cds.SetProvider(&p);
+    cds.setPacketRecords(100);
+    cds.Open();
+    QCOMPARE(cds.RecordCount(), 100);
+    cds.setIndexFieldNames(QStringLiteral("V")); // sorting needs every row
+    QCOMPARE(cds.RecordCount(), 1000);
+}
+
+void TestDataClient::queryLiveEditing()
+{
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT CODE, NUMERO, LIBELLE FROM T_ITEMS ORDER BY CODE"));
+    q.Open();
+    q.Append();
+    q.FieldByName(QStringLiteral("CODE"))->setAsInteger(50);
+    q.FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("direct"));
+    q.Post();
+    QCOMPARE(count(QStringLiteral("CODE = 50 AND LIBELLE = 'direct'")), 1);
+    // A refusal reaches OnPostError with the constraint's name.
+    QString seen;
+    q.OnPostError = [&](TDataSet *, EDatabaseError &e, TDataAction &) { seen = e.Message; };
+    q.Append();
+    q.FieldByName(QStringLiteral("CODE"))->setAsInteger(51);
+    q.FieldByName(QStringLiteral("NUMERO"))->setAsInteger(10);
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, q.Post());
+    QVERIFY2(seen.contains(QStringLiteral("U_T_ITEMS")), qPrintable(seen));
+    QCOMPARE(q.State(), dsInsert);
+    q.Cancel();
+    QVERIFY(q.Locate(QStringLiteral("CODE"), 50));
+    q.Delete();
+    QCOMPARE(count(QStringLiteral("CODE = 50")), 0);
+}
+
+void TestDataClient::storedProcedures()
+{
+    TStoredProc p;
+    p.setStoredProcName(QStringLiteral("P_TWICE"));
+    p.ExecProc(); // loads the parameters
+    p.ParamByName(QStringLiteral("X"))->setAsInteger(21);
+    p.ExecProc();
+    QCOMPARE(p.ParamByName(QStringLiteral("Y"))->AsInteger(), 42);
+
+    TStoredProc s;
+    s.setStoredProcName(QStringLiteral("P_RANGE"));
+    s.Open();
+    s.Close();
+    s.ParamByName(QStringLiteral("N"))->setAsInteger(4);
+    s.Open();
+    QCOMPARE(s.RecordCount(), 4);
+    s.Last();
+    QCOMPARE(s.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("n4"));
+
+    TStoredProc missing;
+    missing.setStoredProcName(QStringLiteral("P_ABSENT"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, missing.ExecProc());
+}
+
+void TestDataClient::applyInsertModifyDelete()
+{
+    auto cds = openItems();
+    QCOMPARE(cds->RecordCount(), 3);
+    QCOMPARE(cds->KeyFieldNames(), QStringLiteral("CODE"));
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(4);
+    cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Nouveau"));
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(cds->ChangeCount(), 0);
+    QCOMPARE(cds->ApplyUpdates(0), 0); // nothing left to send
+    QCOMPARE(count(QStringLiteral("CODE = 4 AND LIBELLE = 'Nouveau'")), 1);
+
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Modifié"));
+    cds->Post();
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 3));
+    cds->Delete();
+    QCOMPARE(cds->ChangeCount(), 2);
+    QCOMPARE(cds->ApplyUpdates(-1), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE = 'Modifié'")), 1);
+    QCOMPARE(count(QStringLiteral("CODE = 3")), 0);
+    QCOMPARE(cds->UpdateStatus(), usUnmodified);
+
+    // An insertion deleted before the apply sends nothing.
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(9);
+    cds->Post();
+    cds->Delete();
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 9")), 0);
+}
+
+void TestDataClient::valuesRoundTrip()
+{
+    auto cds = openItems();
+    const QByteArray img("\x89PNG\x00\xff\x10", 7);
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 14, 15, 678));
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(7);
+    cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Crème brûlée « maison »"));
+    cds->FieldByName(QStringLiteral("PRIX"))->setAsFloat(0.29);
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(0.1 + 0.2);
+    cds->FieldByName(QStringLiteral("GROS"))->setAsLargeInt(9000000000LL);
+    cds->FieldByName(QStringLiteral("ACTIF"))->setAsBoolean(true);
+    cds->FieldByName(QStringLiteral("NOTE"))->setAsString(QStringLiteral("<p>Texte accentué éèà</p>"));
+    cds->FieldByName(QStringLiteral("IMG"))->setAsBytes(img);
+    cds->FieldByName(QStringLiteral("DT"))->setAsDateTime(when);
+    cds->FieldByName(QStringLiteral("USER"))->setAsString(QStringLiteral("caissier")); // a reserved word
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    // TOTAL was set by the trigger: re-read, as the posting routine does after every apply,
+    // so that a modification with every column in the WHERE clause finds the row.
+    cds->RefreshRecord();
+    QCOMPARE(cds->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 0.29 * (0.1 + 0.2));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("USER"))->setAsString(QStringLiteral("gérant"));
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+
+    auto fresh = openItems();
+    QVERIFY(fresh->Locate(QStringLiteral("CODE"), 7));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Crème brûlée « maison »"));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("PRIX"))->Value(), QVariant(0.29));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("QTE"))->AsFloat(), 0.1 + 0.2);
+    QCOMPARE(fresh->FieldByName(QStringLiteral("GROS"))->Value(), QVariant(qlonglong(9000000000LL)));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("ACTIF"))->Value(), QVariant(true));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("NOTE"))->DataType(), ftMemo);
+    QCOMPARE(fresh->FieldByName(QStringLiteral("NOTE"))->Value(), QVariant(QStringLiteral("<p>Texte accentué éèà</p>")));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("IMG"))->DataType(), ftBlob);
+    QCOMPARE(fresh->FieldByName(QStringLiteral("IMG"))->AsBytes(), img);
+    QCOMPARE(fresh->FieldByName(QStringLiteral("DT"))->AsDateTime(), when);
+    QCOMPARE(fresh->FieldByName(QStringLiteral("USER"))->AsString(), QStringLiteral("gérant"));
+    QVERIFY(fresh->FieldByName(QStringLiteral("DOUBLE_PRIX"))->ReadOnly());
+    QCOMPARE(fresh->FieldByName(QStringLiteral("DOUBLE_PRIX"))->AsFloat(), 0.58);
+}
+
+void TestDataClient::reconcileCorrectsKey()
+{
+    auto cds = openItems();
+    // Another workstation takes key 5 after this cache was read.
+    ExecSql(Other, QStringLiteral("INSERT INTO T_ITEMS (CODE, LIBELLE) VALUES (5, 'ailleurs')"));
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(5);
+    cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("ici"));
+    cds->Post(); // the cache does not know 5
+    QStringList seen;
+    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
+        seen << e.Message;
+        QCOMPARE(kind, ukInsert);
+        TField *key = ds->Fields()[0];
+        QCOMPARE(key->FieldName(), QStringLiteral("CODE"));
+        key->setNewValue(key->Value().toInt() + 1);
+        action = raCorrect;
+    };
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.first().contains(QStringLiteral("PK_T_ITEMS")), qPrintable(seen.first()));
+    QCOMPARE(cds->ChangeCount(), 1); // the corrected change waits for the next apply
+    QCOMPARE(cds->FieldByName(QStringLiteral("CODE"))->AsInteger(), 6);
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 6 AND LIBELLE = 'ici'")), 1);
+    QCOMPARE(count(QStringLiteral("CODE = 5 AND LIBELLE = 'ailleurs'")), 1);
+
+    // Without a handler the refusal is raised, and the change stays in the log.
+    cds->OnReconcileError = nullptr;
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(8);
+    cds->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(10);
+    cds->Post();
+    QVERIFY_THROWS_EXCEPTION(EReconcileError, cds->ApplyUpdates(0));
+    QCOMPARE(cds->ChangeCount(), 1);
+}
+
+void TestDataClient::serverRefusalText()
+{
+    auto cds = openItems();
+    QString message;
+    TUpdateKind kind = ukDelete;
+    QVariant oldQte, newQte;
+    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind k, TReconcileAction &action) {
+        message = e.Message;
+        kind = k;
+        oldQte = ds->FieldByName(QStringLiteral("QTE"))->OldValue();
+        newQte = ds->FieldByName(QStringLiteral("QTE"))->NewValue();
+        action = raCancel;
+    };
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 1));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(-4);
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(kind, ukModify);
+    QVERIFY2(message.contains(QStringLiteral("E_T_REFUS")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("Refus X9 : quantité négative")), qPrintable(message));
+    QCOMPARE(oldQte.toDouble(), 1.0);
+    QCOMPARE(newQte.toDouble(), -4.0);
+    // raCancel put the record back.
+    QCOMPARE(cds->ChangeCount(), 0);
+    QCOMPARE(cds->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
+}
+
+void TestDataClient::changedByOtherConnection()
+{
+    auto cds = openItems();
+    ExecSql(Other, QStringLiteral("UPDATE T_ITEMS SET LIBELLE = 'par ailleurs' WHERE CODE = 2"));
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(9);
+    cds->Post();
+    int calls = 0;
+    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
+        ++calls;
+        QCOMPARE(kind, ukModify);
+        QCOMPARE(e.ErrorCode, DBERR_RECORDCHANGED);
+        QCOMPARE(ds->FieldByName(QStringLiteral("LIBELLE"))->CurValue().toString(), QStringLiteral("par ailleurs"));
+        action = raMerge;
+    };
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(calls, 1);
+    // Not overwritten: the other workstation's text is still there.
+    QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE = 'par ailleurs' AND QTE = 2")), 1);
+    // The merge kept our change on the server's record; the next apply goes through.
+    QCOMPARE(cds->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("par ailleurs"));
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE = 'par ailleurs' AND QTE = 9")), 1);
+
+    // raRefresh drops the change and shows the server's values.
+    ExecSql(Other, QStringLiteral("UPDATE T_ITEMS SET QTE = 11 WHERE CODE = 1"));
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 1));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("perdu"));
+    cds->Post();
+    cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) { a = raRefresh; };
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(cds->ChangeCount(), 0);
+    QCOMPARE(cds->FieldByName(QStringLiteral("QTE"))->AsFloat(), 11.0);
+    QCOMPARE(cds->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Article 1"));
+}
+
+void TestDataClient::deleteOfVanishedRow()
+{
+    auto cds = openItems();
+    ExecSql(Other, QStringLiteral("DELETE FROM T_ITEMS WHERE CODE = 3"));
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 3));
+    cds->Delete();
+    TUpdateKind kind = ukInsert;
+    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &, TUpdateKind k, TReconcileAction &) { kind = k; };
+    QCOMPARE(cds->ApplyUpdates(-1), 1);
+    QCOMPARE(kind, ukDelete);
+    // Skipped: the deletion stays pending and can be undone.
+    QCOMPARE(cds->ChangeCount(), 1);
+    QVERIFY(cds->UndoLastChange(true));
+    QCOMPARE(cds->FieldByName(QStringLiteral("CODE"))->AsInteger(), 3);
+}
+
+void TestDataClient::refreshRecordBringsTriggerValue()
+{
+    auto cds = openItems();
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+    QCOMPARE(cds->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 5.0);
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(3);
+    cds->Post();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, cds->RefreshRecord()); // the change is still pending
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(cds->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 5.0); // the cache holds what it sent
+    cds->RefreshRecord();
+    QCOMPARE(cds->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 7.5);
+    QCOMPARE(cds->FieldByName(QStringLiteral("DOUBLE_PRIX"))->AsFloat(), 5.0);
+    QCOMPARE(cds->UpdateStatus(), usUnmodified);
+    // A record deleted meanwhile cannot be re-read.
+    ExecSql(Other, QStringLiteral("DELETE FROM T_ITEMS WHERE CODE = 2"));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, cds->RefreshRecord());
+}
+
+void TestDataClient::maxErrorsRollsBack()
+{
+    auto cds = openItems();
+    cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) { a = raSkip; };
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(20);
+    cds->Post();
+    cds->Append();
+    cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(21);
+    cds->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(10); // refused
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(count(QStringLiteral("CODE = 20")), 0); // rolled back with the failing row
+    QCOMPARE(cds->ChangeCount(), 2);
+    QCOMPARE(cds->ApplyUpdates(-1), 1);
+    QCOMPARE(count(QStringLiteral("CODE = 20")), 1); // applied, the refused row stays pending
+    QCOMPARE(cds->ChangeCount(), 1);
+}
+
+void TestDataClient::refreshKeepsRecordAndRefusesPending()
+{
+    auto cds = openItems();
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+    ExecSql(Other, QStringLiteral("INSERT INTO T_ITEMS (CODE, LIBELLE) VALUES (0, 'premier')"));
+    cds->Refresh();
+    QCOMPARE(cds->RecordCount(), 4);
+    QCOMPARE(cds->FieldByName(QStringLiteral("CODE"))->AsInteger(), 2);
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(1);
+    cds->Post();
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, cds->Refresh());
+    cds->CancelUpdates();
+    cds->Refresh();
+}
+
+void TestDataClient::tableModelOnQuery()
+{
+    ExecSql(Conn, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 700) DO BEGIN "
+                                 "INSERT INTO T_LINES (ID, V) VALUES (:I, :I); I = I + 1; END END"));
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
+    q.setPacketRecords(100);
+    TDataSource src;
+    src.setDataSet(&q);
+    TDataSetTableModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDataSource(&src);
+    q.Open();
+    // Only what was fetched is shown (the tester itself may ask for a packet more).
+    QCOMPARE(model.rowCount(), q.RecordCount());
+    QVERIFY(model.rowCount() < 700);
+    QVERIFY(model.canFetchMore(QModelIndex()));
+    const int before = model.rowCount();
+    model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), before + 200);
+    for (int i = 0; i < 350; ++i)
+        q.Next(); // moving past the fetched rows fetches more and inserts rows
+    QCOMPARE(model.data(model.index(350, 0)).toString(), QStringLiteral("350"));
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), 700);
+    q.Close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(TestDataClient)
+#include "tst_dataclient.moc"
