@@ -1,7 +1,33 @@
 #include "admin/AdminModule.h"
 
+#include "admin/FolderForms.h"
+
+#include "admin/TDataScript.h"
+#include "admin/Tfsqolma.h"
+#include "admin/TrepForm.h"
 #include "core/FormRegistry.h"
+#include "core/_reports.h"
+
+#include <QCoreApplication>
+
+namespace
+{
+
+// Printing: the report-script functions and the long-lived report objects.
+void registerReports()
+{
+    RegisterReportScriptFunctions();
+    qAddPostRoutine(UnregisterReportScriptFunctions);
+    FormRegistry &reg = FormRegistry::instance();
+    reg.registerObject(QStringLiteral("TrepForm"), [](QObject *owner) -> QObject * { return new TrepForm(owner); });
+    reg.registerObject(QStringLiteral("TfrDM"), [](QObject *owner) -> QObject * { return new TfrDM(owner); });
+    reg.registerObject(QStringLiteral("TDataScript"), [](QObject *owner) -> QObject * { return new TDataScript(owner); });
+}
+
+} // namespace
 
 void registerAdminModule()
 {
+    registerReports();
+    registerFolderForms();
 }

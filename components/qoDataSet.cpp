@@ -1,7 +1,6 @@
 #include "components/qoDataSet.h"
 
-TqoDataSet::TqoDataSet(QObject *owner)
-    : TClientDataSet(owner), m_internalProvider(new TDataSetProvider(this))
+TqoDataSet::TqoDataSet(QObject *owner) : TClientDataSet(owner), m_internalProvider(new TDataSetProvider(this))
 {
     m_internalProvider->setObjectName(QStringLiteral("InternalProvider"));
     SetProvider(m_internalProvider);

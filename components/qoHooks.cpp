@@ -3,9 +3,34 @@
 #include "platform/Exceptions.h"
 
 #include <QDebug>
+#include <QWidget>
 
 std::function<int(const QString &text, int kind, int buttons)> MsgDlgHook;
 std::function<void(const std::exception &e)> ApplicationExceptionHook;
+std::function<void(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
+                   const QString &BaseFilter)>
+    ApplyLikeFilterHook;
+std::function<bool(QWidget *Control, int &Key)> MoveFocusHook;
+
+void LikeFilter(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
+                const QString &BaseFilter)
+{
+    if (ApplyLikeFilterHook)
+        ApplyLikeFilterHook(Active, DataSet, SearchText, FieldName, BaseFilter);
+}
+
+bool MoveFocusTo(QWidget *Control, int &Key)
+{
+    if (MoveFocusHook)
+        return MoveFocusHook(Control, Key);
+    if (!Control || !Control->isVisible() || !Control->isEnabled())
+        return false;
+    Control->setFocus(Qt::OtherFocusReason);
+    if (Control->window()->focusWidget() != Control && !Control->hasFocus())
+        return false;
+    Key = 0;
+    return true;
+}
 
 int AskUser(const QString &text, int kind, int buttons)
 {

@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QWidget;
+class TDataSet;
+
 #include <exception>
 #include <functional>
 
@@ -22,3 +25,17 @@ extern std::function<void(const std::exception &e)> ApplicationExceptionHook;
 // Runs work and hands any exception to ApplicationExceptionHook, so that no exception
 // escapes into the toolkit's event loop. False when work threw.
 bool RunGuarded(const std::function<void()> &work);
+
+// The local "/" filter of the search and lookup edits (the query template engine's
+// ApplyLikeFilter): BaseFilter plus one LIKE condition per "/"-separated word of SearchText.
+// Unset, nothing is filtered.
+extern std::function<void(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
+                          const QString &BaseFilter)>
+    ApplyLikeFilterHook;
+void LikeFilter(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
+                const QString &BaseFilter);
+
+// Focuses Control when it is visible and enabled and then sets Key to 0 (the program's
+// MoveFocus); false, Key unchanged, otherwise. Unset, the controls focus it themselves.
+extern std::function<bool(QWidget *Control, int &Key)> MoveFocusHook;
+bool MoveFocusTo(QWidget *Control, int &Key);

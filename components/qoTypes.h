@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QFlags>
 
+#include <initializer_list>
+
 // Types shared by the in-house controls.
 
 enum TBtnState { bsInactive, bsActive, bsDown, bsDownAndOut };
@@ -92,3 +94,58 @@ inline const QColor clBtnText = rgb(0x000000);
 inline const QColor clGrayText = rgb(0x6D6D6D);
 inline const QColor clHotLight = rgb(0x0066CC);
 inline const QColor clWindow = rgb(0xFFFFFF);
+
+// The record navigator's actions; the ordinal is the action number of ChData, OnExecute and
+// the Tag of the main window's bar buttons.
+enum TqoNavBtn {
+    dxFirst,
+    dxPrior,
+    dxNext,
+    dxLast,
+    dxInsert,
+    dxDelete,
+    dxEdit,
+    dxPost,
+    dxCancel,
+    dxRefresh,
+    dxSearch,
+    dxPrint,
+    dxFilter,
+    dxAccept,
+    dxOptions,
+    dxMenu,
+    dxNone,
+    dxExport
+};
+
+// A set of navigator actions (bit n: action n).
+class TqoDBButtonSet
+{
+public:
+    constexpr TqoDBButtonSet() = default;
+    constexpr TqoDBButtonSet(std::initializer_list<TqoNavBtn> actions)
+    {
+        for (TqoNavBtn a : actions)
+            m_bits |= 1u << a;
+    }
+    static constexpr TqoDBButtonSet fromBits(quint32 bits)
+    {
+        TqoDBButtonSet s;
+        s.m_bits = bits;
+        return s;
+    }
+    constexpr quint32 bits() const { return m_bits; }
+    constexpr bool contains(TqoNavBtn a) const { return (m_bits >> a) & 1u; }
+    constexpr bool isEmpty() const { return m_bits == 0; }
+    constexpr TqoDBButtonSet &operator<<(TqoNavBtn a)
+    {
+        m_bits |= 1u << a;
+        return *this;
+    }
+    constexpr void remove(TqoNavBtn a) { m_bits &= ~(1u << a); }
+    constexpr void clear() { m_bits = 0; }
+    constexpr bool operator==(const TqoDBButtonSet &o) const { return m_bits == o.m_bits; }
+
+private:
+    quint32 m_bits = 0;
+};

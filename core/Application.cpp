@@ -6,7 +6,8 @@
 #include <QDebug>
 #include <QKeyEvent>
 
-namespace {
+namespace
+{
 Application::ExceptionHandler &handlerSlot()
 {
     static Application::ExceptionHandler handler;

@@ -51,7 +51,8 @@ template <class F> auto GuardSlot(F f)
 {
     // Only callable with the arguments f takes, so that Qt connects it to signals that
     // carry more arguments than the slot uses.
-    return [f = std::move(f)](auto &&...args)         -> decltype(void(std::declval<const F &>()(std::forward<decltype(args)>(args)...))) {
+    return [f = std::move(f)](auto &&...args) -> decltype(void(std::declval<const F &>()(
+                                                  std::forward<decltype(args)>(args)...))) {
         try {
             f(std::forward<decltype(args)>(args)...);
         } catch (...) {

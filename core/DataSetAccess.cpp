@@ -1,6 +1,7 @@
 #include "core/DataSetAccess.h"
 
-namespace {
+namespace
+{
 DataSetAccess *g_access = nullptr;
 }
 

@@ -40,9 +40,11 @@ public:
     virtual void Cancel(QObject *owner, const QString &path) = 0;
     virtual void Close(QObject *owner, const QString &path) = 0;
     // Several fields are written "BL;ORIGINE" with a QVariantList of values.
-    virtual bool Locate(QObject *owner, const QString &path, const QString &fields, const QVariant &values) = 0;
+    virtual bool Locate(QObject *owner, const QString &path, const QString &fields,
+                        const QVariant &values) = 0;
     virtual QVariant FieldValue(QObject *owner, const QString &path, const QString &field) = 0;
-    virtual void SetFieldValue(QObject *owner, const QString &path, const QString &field, const QVariant &value) = 0;
+    virtual void SetFieldValue(QObject *owner, const QString &path, const QString &field,
+                               const QVariant &value) = 0;
     virtual void SetTableName(QObject *owner, const QString &path, const QString &table) = 0;
     virtual void SetIndexName(QObject *owner, const QString &path, const QString &index) = 0;
 

@@ -1,10 +1,14 @@
 #include "core/MainRoutine.h"
 
 #include "core/Application.h"
+#include "core/DataSetAccessImpl.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
+#include "core/Traitement.h"
+#include "core/TwoDates.h"
+#include "core/qoMessages.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -26,6 +30,8 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     mutex.setStaleLockTime(0);
     (void)mutex.tryLock(0);
 
+    InstallMessageHooks();
+    InstallDataSetAccess();
     if (registerModules)
         registerModules();
 
@@ -34,11 +40,16 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     mainForm->setObjectName(QStringLiteral("MF"));
     MF = mainForm;
     new TDM(&app);
+    auto *deuxDates = new TDeuxDates(mainForm);
+    deuxDates->setObjectName(QStringLiteral("DeuxDates"));
+    DeuxDates = deuxDates;
     const FormRegistry &reg = FormRegistry::instance();
+    reg.createObject(QStringLiteral("TFTaux"), QStringLiteral("FTaux"), &app);
+    auto *operations = new TOperations(mainForm);
+    operations->setObjectName(QStringLiteral("Operations"));
+    Operations = operations;
+    // The others belong to other libraries, which registered them by class name.
     const QList<QPair<QString, QString>> longLived = {
-        {QStringLiteral("TDeuxDates"), QStringLiteral("DeuxDates")},
-        {QStringLiteral("TFTaux"), QStringLiteral("FTaux")},
-        {QStringLiteral("TOperations"), QStringLiteral("Operations")},
         {QStringLiteral("TrepForm"), QStringLiteral("repForm")},
         {QStringLiteral("TfrDM"), QStringLiteral("frDM")},
         {QStringLiteral("TFAlertes"), QStringLiteral("FAlertes")},

@@ -7,7 +7,8 @@
 #include <QLabel>
 #include <QStyle>
 
-namespace {
+namespace
+{
 constexpr int BarHeight = 26;
 constexpr int ButtonHeight = 24;
 
@@ -33,14 +34,16 @@ NavigatorBar::NavigatorBar(QWidget *parent) : TqoPanel(parent)
     f.setBold(true);
     m_caption->setFont(f);
 
-    First = makeButton(QStringLiteral("First"), NavAction::First, QString(), QStringLiteral("Premier\rRaccourci clavier Ctrl, D"),
-                       QStyle::SP_MediaSkipBackward, 24);
-    Prior = makeButton(QStringLiteral("Prior"), NavAction::Prior, QString(),
-                       QStringLiteral("Précédent\rRaccourci clavier Ctrl, P"), QStyle::SP_MediaSeekBackward, 24);
-    Next = makeButton(QStringLiteral("Next"), NavAction::Next, QString(), QStringLiteral("Suivant\rRaccourci clavier Ctrl, N"),
-                      QStyle::SP_MediaSeekForward, 24);
-    Last = makeButton(QStringLiteral("Last"), NavAction::Last, QString(), QStringLiteral("Dernier\rRaccourci clavier Ctrl, L"),
-                      QStyle::SP_MediaSkipForward, 24);
+    First =
+        makeButton(QStringLiteral("First"), NavAction::First, QString(),
+                   QStringLiteral("Premier\rRaccourci clavier Ctrl, D"), QStyle::SP_MediaSkipBackward, 24);
+    Prior =
+        makeButton(QStringLiteral("Prior"), NavAction::Prior, QString(),
+                   QStringLiteral("Précédent\rRaccourci clavier Ctrl, P"), QStyle::SP_MediaSeekBackward, 24);
+    Next = makeButton(QStringLiteral("Next"), NavAction::Next, QString(),
+                      QStringLiteral("Suivant\rRaccourci clavier Ctrl, N"), QStyle::SP_MediaSeekForward, 24);
+    Last = makeButton(QStringLiteral("Last"), NavAction::Last, QString(),
+                      QStringLiteral("Dernier\rRaccourci clavier Ctrl, L"), QStyle::SP_MediaSkipForward, 24);
     InsertData = makeButton(QStringLiteral("InsertData"), NavAction::Insert, QStringLiteral("Nouveau"),
                             QStringLiteral("Raccourci clavier Ctrl, +"), QStyle::SP_FileIcon, 76);
     DeleteData = makeButton(QStringLiteral("DeleteData"), NavAction::Delete, QStringLiteral("Supprimer"),
@@ -49,26 +52,31 @@ NavigatorBar::NavigatorBar(QWidget *parent) : TqoPanel(parent)
                           QStyle::SP_FileDialogDetailedView, 76);
     PostData = makeButton(QStringLiteral("PostData"), NavAction::Post, QStringLiteral("Valider"),
                           QStringLiteral("Raccourci clavier Ctrl, E"), QStyle::SP_DialogApplyButton, 72);
-    CancelData = makeButton(QStringLiteral("CancelData"), NavAction::Cancel, QStringLiteral("Annuler"),
-                            QStringLiteral("Raccourci clavier Ctrl, Alt, Z"), QStyle::SP_DialogCancelButton, 74);
+    CancelData =
+        makeButton(QStringLiteral("CancelData"), NavAction::Cancel, QStringLiteral("Annuler"),
+                   QStringLiteral("Raccourci clavier Ctrl, Alt, Z"), QStyle::SP_DialogCancelButton, 74);
     qoFind = makeButton(QStringLiteral("qoFind"), NavAction::Search, QString(),
-                        QStringLiteral("Rechercher\rRaccourci clavier  Ctrl, F"), QStyle::SP_FileDialogContentsView, 24);
-    FilterData = makeButton(QStringLiteral("FilterData"), NavAction::Filter, QString(), QStringLiteral("Filtrer (F12)"),
-                            QStyle::SP_FileDialogListView, 24);
+                        QStringLiteral("Rechercher\rRaccourci clavier  Ctrl, F"),
+                        QStyle::SP_FileDialogContentsView, 24);
+    FilterData = makeButton(QStringLiteral("FilterData"), NavAction::Filter, QString(),
+                            QStringLiteral("Filtrer (F12)"), QStyle::SP_FileDialogListView, 24);
     qoAccept = makeButton(QStringLiteral("qoAccept"), NavAction::Accept, QStringLiteral("Affecter"),
                           QStringLiteral("Affecter\r\nF10"), QStyle::SP_DialogOkButton, 76);
-    Imprimer = makeButton(QStringLiteral("Imprimer"), NavAction::Print, QStringLiteral("Imprimer"), QStringLiteral("F11"),
-                          QStyle::SP_DriveFDIcon, 78);
+    Imprimer = makeButton(QStringLiteral("Imprimer"), NavAction::Print, QStringLiteral("Imprimer"),
+                          QStringLiteral("F11"), QStyle::SP_DriveFDIcon, 78);
     navOptions = makeButton(QStringLiteral("navOptions"), NavAction::Options, QString(),
-                            QStringLiteral("Options de la page\rRaccourci : Ctrl, \"O\""), QStyle::SP_FileDialogInfoView, 24);
+                            QStringLiteral("Options de la page\rRaccourci : Ctrl, \"O\""),
+                            QStyle::SP_FileDialogInfoView, 24);
 
-    LeftArrow = makeButton(QStringLiteral("LeftArrow"), -1, QStringLiteral("Précédent"), QString(), QStyle::SP_ArrowLeft, 82);
-    RightArrow = makeButton(QStringLiteral("RightArrow"), -1, QString(), QString(), QStyle::SP_ArrowRight, 16);
+    LeftArrow = makeButton(QStringLiteral("LeftArrow"), -1, QStringLiteral("Précédent"), QString(), -1, 80);
+    RightArrow =
+        makeButton(QStringLiteral("RightArrow"), -1, QString(), QString(), QStyle::SP_ArrowRight, 16);
     CloseBtn = makeButton(QStringLiteral("CloseBtn"), -1, QString(),
-                          QStringLiteral("Ferme cette fenêtre\rRaccourci clavier - Ctrl, F6"), QStyle::SP_TitleBarCloseButton, 22);
+                          QStringLiteral("Ferme cette fenêtre\rRaccourci clavier - Ctrl, F6"),
+                          QStyle::SP_TitleBarCloseButton, 22);
     CloseBtn->setColorScheme(csCustom);
-    ToutFermer = makeButton(QStringLiteral("ToutFermer"), -1, QString(), QStringLiteral("Ferme toutes les fenêtres"),
-                            QStyle::SP_DialogCloseButton, 22);
+    ToutFermer = makeButton(QStringLiteral("ToutFermer"), -1, QString(),
+                            QStringLiteral("Ferme toutes les fenêtres"), QStyle::SP_DialogCloseButton, 22);
     connect(LeftArrow, &TqoSpeedButton::clicked, this, &NavigatorBar::previousWindow);
     connect(RightArrow, &TqoSpeedButton::clicked, this, &NavigatorBar::nextWindow);
     connect(CloseBtn, &TqoSpeedButton::clicked, this, &NavigatorBar::closeWindow);
@@ -78,8 +86,8 @@ NavigatorBar::NavigatorBar(QWidget *parent) : TqoPanel(parent)
     InfoPanel->setObjectName(QStringLiteral("InfoPanel"));
     InfoPanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_navButtons = {First, Prior, Next, Last, InsertData, DeleteData, EditData, PostData, CancelData, qoFind,
-                    FilterData, qoAccept, navOptions, Imprimer};
+    m_navButtons = {First,    Prior,      Next,   Last,       InsertData, DeleteData, EditData,
+                    PostData, CancelData, qoFind, FilterData, qoAccept,   navOptions, Imprimer};
     for (TqoSpeedButton *b : m_navButtons) {
         const int tag = b->property("Tag").toInt();
         connect(b, &TqoSpeedButton::clicked, this, [this, tag] { emit actionClicked(tag); });
@@ -88,19 +96,23 @@ NavigatorBar::NavigatorBar(QWidget *parent) : TqoPanel(parent)
     DisableButtons();
 }
 
-TqoSpeedButton *NavigatorBar::makeButton(const QString &name, int tag, const QString &caption, const QString &hint,
-                                         int iconKind, int width)
+TqoSpeedButton *NavigatorBar::makeButton(const QString &name, int tag, const QString &caption,
+                                         const QString &hint, int iconKind, int width)
 {
     auto *b = new TqoSpeedButton(caption, this);
     b->setObjectName(name);
     b->setColorScheme(csTransparentSky);
     b->setFlat(true);
     b->setPicture(standardPicture(iconKind));
-    b->setToolTip(QString(hint).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'),
-                                                                                               QLatin1Char('\n')));
+    b->setToolTip(QString(hint)
+                      .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                      .replace(QLatin1Char('\r'), QLatin1Char('\n')));
     if (tag >= 0)
         b->setProperty("Tag", tag);
-    b->setGeometry(0, 1, width, ButtonHeight);
+    // Room for the picture, the spacing and the caption in the bar's font.
+    const int needed =
+        caption.isEmpty() ? 0 : 16 + 2 * b->Spacing() + b->fontMetrics().horizontalAdvance(caption) + 14;
+    b->setGeometry(0, 1, qMax(width, needed), ButtonHeight);
     return b;
 }
 
@@ -134,8 +146,8 @@ void NavigatorBar::LayoutButtons(quint32 visibleBtns, quint32 activeButtons)
     auto active = [&](int a) { return (activeButtons & NavAction::Bit(a)) != 0; };
 
     int x = FirstButtonX;
-    const TqoSpeedButton *ordered[] = {First, Prior, Next, Last, InsertData, DeleteData, EditData, PostData, CancelData,
-                                       qoFind, FilterData, qoAccept};
+    const TqoSpeedButton *ordered[] = {First,    Prior,    Next,       Last,   InsertData, DeleteData,
+                                       EditData, PostData, CancelData, qoFind, FilterData, qoAccept};
     for (const TqoSpeedButton *cb : ordered) {
         auto *b = const_cast<TqoSpeedButton *>(cb);
         const int a = b->property("Tag").toInt();
@@ -164,7 +176,8 @@ void NavigatorBar::LayoutButtons(quint32 visibleBtns, quint32 activeButtons)
 
 void NavigatorBar::DisableButtons()
 {
-    for (TqoSpeedButton *b : {Imprimer, First, Prior, Next, Last, InsertData, DeleteData, EditData, PostData, CancelData})
+    for (TqoSpeedButton *b :
+         {Imprimer, First, Prior, Next, Last, InsertData, DeleteData, EditData, PostData, CancelData})
         b->setEnabled(false);
 }
 
@@ -176,14 +189,15 @@ void NavigatorBar::resizeEvent(QResizeEvent *event)
 
 void NavigatorBar::placeRightButtons()
 {
-    // Anchored to the right edge as on a 1,324-pixel bar.
-    const int w = width();
-    ToutFermer->move(w - 25, 1);
-    CloseBtn->move(w - 47, 1);
-    RightArrow->move(w - 63, 1);
-    LeftArrow->move(w - 145, 1);
-    navOptions->move(w - 179, 1);
-    const int infoRight = w - 183;
+    // Anchored to the right edge, right to left.
+    int x = width() - 3;
+    for (TqoSpeedButton *b : {ToutFermer, CloseBtn, RightArrow, LeftArrow}) {
+        x -= b->width();
+        b->move(x, 1);
+    }
+    x -= 12 + navOptions->width();
+    navOptions->move(x, 1);
+    const int infoRight = x - 4;
     const int infoLeft = qMax(FirstButtonX, infoRight - 360);
     InfoPanel->setGeometry(infoLeft, 1, qMax(0, infoRight - infoLeft), BarHeight - 2);
     InfoPanel->lower();

@@ -1,6 +1,7 @@
 #include "core/NavigatorLink.h"
 
-namespace {
+namespace
+{
 NavigatorAdapter &adapterSlot()
 {
     static NavigatorAdapter adapter;

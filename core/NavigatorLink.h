@@ -16,7 +16,8 @@
 // installed with SetNavigatorAdapter() (the one place that knows TqoDataLink).
 
 // Action numbers of the navigator: the bar buttons carry them in their Tag.
-namespace NavAction {
+namespace NavAction
+{
 enum : int {
     First = 0,
     Prior = 1,
@@ -79,14 +80,20 @@ class EmptyNavigator : public QObject, public NavigatorLink
 {
     Q_OBJECT
 public:
-    explicit EmptyNavigator(QObject *parent = nullptr) : QObject(parent) { setObjectName(QStringLiteral("Navigator")); }
+    explicit EmptyNavigator(QObject *parent = nullptr) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("Navigator"));
+    }
     QString Caption() const override { return QString(); }
     bool HasDataSource() const override { return false; }
     quint32 VisibleBtns() const override { return 0; }
     quint32 ActiveButtons() const override { return 0; }
     void ChData(int) override {}
     void LaTouche(QObject *, int &, Qt::KeyboardModifiers) override {}
-    void SetButtonSetChangedHandler(std::function<void()> handler) override { m_handler = std::move(handler); }
+    void SetButtonSetChangedHandler(std::function<void()> handler) override
+    {
+        m_handler = std::move(handler);
+    }
 
 private:
     std::function<void()> m_handler;

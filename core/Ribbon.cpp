@@ -2,13 +2,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 QString lines(const QString &caption)
 {
     QString s = caption;
@@ -48,7 +50,8 @@ QString RibbonGroup::Caption() const
     return m_caption->text();
 }
 
-QToolButton *RibbonGroup::AddButton(const QString &caption, int tag, const QString &command, const QString &name)
+QToolButton *RibbonGroup::AddButton(const QString &caption, int tag, const QString &command,
+                                    const QString &name)
 {
     auto *b = new QToolButton(m_bar);
     b->setText(lines(caption));
@@ -58,11 +61,12 @@ QToolButton *RibbonGroup::AddButton(const QString &caption, int tag, const QStri
     b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     b->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
     b->setIconSize(QSize(24, 24));
-    b->setMinimumWidth(52);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     if (!name.isEmpty())
         b->setObjectName(name);
+    // Captions are never cut short: a page too wide for the window is clipped at its right.
+    b->setMinimumWidth(qMax(52, b->sizeHint().width()));
     m_row->addWidget(b, 0, Qt::AlignTop);
     return b;
 }
@@ -114,22 +118,46 @@ Ribbon::Ribbon(QWidget *parent) : QTabWidget(parent)
 
 QWidget *Ribbon::AddPage(const QString &name, const QString &caption)
 {
-    auto *page = new QWidget;
+    // A page wider than the window is clipped at its right rather than widening the window
+    // or squeezing its buttons onto each other.
+    auto *page = new QScrollArea;
     page->setObjectName(name);
-    auto *h = new QHBoxLayout(page);
+    page->setFrameShape(QFrame::NoFrame);
+    page->setWidgetResizable(true);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page->setFocusPolicy(Qt::NoFocus);
+    page->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setObjectName(name + QStringLiteral("Content"));
+    content->setAutoFillBackground(false);
+    auto *h = new QHBoxLayout(content);
     h->setContentsMargins(2, 2, 2, 0);
     h->setSpacing(0);
     h->addStretch(1);
+    page->setWidget(content);
     addTab(page, caption);
     return page;
 }
 
 RibbonGroup *Ribbon::AddGroup(QWidget *page, const QString &name, const QString &caption)
 {
-    auto *g = new RibbonGroup(name, caption, page);
-    auto *h = static_cast<QHBoxLayout *>(page->layout());
+    auto *area = qobject_cast<QScrollArea *>(page);
+    QWidget *content = area ? area->widget() : page;
+    auto *g = new RibbonGroup(name, caption, content);
+    auto *h = static_cast<QHBoxLayout *>(content->layout());
     h->insertWidget(h->count() - 1, g); // before the stretch
     return g;
+}
+
+void Ribbon::FitPages()
+{
+    int height = 0;
+    for (int i = 0; i < count(); ++i)
+        if (auto *area = qobject_cast<QScrollArea *>(widget(i)); area && area->widget())
+            height = qMax(height, area->widget()->sizeHint().height());
+    for (int i = 0; i < count(); ++i)
+        widget(i)->setMinimumHeight(height);
 }
 
 QWidget *Ribbon::Page(const QString &name) const

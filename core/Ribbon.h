@@ -19,7 +19,8 @@ public:
 
     // A button: caption (a "\r" breaks the line), right number in the property "Tag"
     // (0: none), the command it runs in the property "Command".
-    QToolButton *AddButton(const QString &caption, int tag, const QString &command, const QString &name = QString());
+    QToolButton *AddButton(const QString &caption, int tag, const QString &command,
+                           const QString &name = QString());
     void AddSeparator(const QString &name = QString());
 
 private:
@@ -39,6 +40,8 @@ public:
 
     QWidget *AddPage(const QString &name, const QString &caption);
     RibbonGroup *AddGroup(QWidget *page, const QString &name, const QString &caption);
+    // Gives every page the height of the tallest, once the buttons are in.
+    void FitPages();
 
     QWidget *Page(const QString &name) const;
     int PageIndex(const QString &name) const;

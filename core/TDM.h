@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/data/ClientDataSet.h"
+
+#include <QDate>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -110,15 +113,110 @@ private:
     bool CreateSharedDataSets();
     void RegisterSignInServices();
     bool SignInWithDriveKey(); // true when a key user was found and signed in
+    QList<TDataSet *> m_dataSetOrder;
     // Built with the members above, whichever constructor runs.
     bool m_sharedDataSetsCreated = CreateSharedDataSets();
-    QList<TDataSet *> m_dataSetOrder;
 
 public:
 
     // ---- Posting handlers and error translation (TDM_Posting.cpp, TDM_Errors.cpp) ----
+    // Applies a posted record at once (AfterPost): repairs key and number clashes, merges a
+    // record changed meanwhile on the server, re-reads the record; a refusal comes back as an
+    // Exception with a French text (the change undone unless the dataset's Tag is 2).
+    // Tag 1 (a code drawn by the program) is back to 0 afterwards.
+    void SAUVEGARDE(TDataSet *DataSet);
+    // Applies a deletion at once (AfterDelete); a refused one comes back, with its message.
+    void AfterDelete(TDataSet *DataSet);
+    // Post errors: a record duplicating a key of the cache (DBERR_KEYVIOL).
+    void RandomValues(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    void VAUTOERRORS(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    void ChImportPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    void APostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    // Server refusals met by ApplyUpdates.
+    void ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                        TReconcileAction &Action);
+    void RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                         TReconcileAction &Action);
+    void AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                    TReconcileAction &Action);
+    void U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action);
+    void NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action);
+    void AReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                         TReconcileAction &Action);
+    // The generic code lists (a live query over GC): post and delete errors.
+    void TreatEdited(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    void TreatDeleted(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action);
+    // The handler profiles forms attach to their client datasets.
+    enum TPostingProfile {
+        ppIncrementedKeys,    // SAUVEGARDE, AfterDelete, VAUTOERRORS, AUTOERRORS
+        ppMasterData,         // SAUVEGARDE, AfterDelete, RandomValues, ReconcileError
+        ppRandomKeys,         // SAUVEGARDE, AfterDelete, RandomValues, RandomReconcile
+        ppPlainTables,        // SAUVEGARDE, AfterDelete, NoErrors
+        ppDuplicatesSkipped,  // SAUVEGARDE, AfterDelete, ChImportPostError, NoErrors
+        ppMaintenanceVouchers,// SAUVEGARDE, AfterDelete, RandomValues, U_Error
+        ppReportCriteria      // SAUVEGARDE, AfterDelete, APostError, AReconcileError
+    };
+    void AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile, bool WithAfterDelete = true);
+    // The generic code lists' profile on their query (post and delete errors only).
+    void AttachCodeListHandlers(TDataSet *DataSet);
+    // Commission steps: a divisor that is empty or not above 0 becomes 1.
+    void PaliersBeforePost(TDataSet *DataSet);
 
     // ---- Keys, prices, codes and balances (TDM_Keys.cpp, TDM_Codes.cpp) --------------
+    // (Free routines of the same services: core/TDM_Keys.h.)
+    // The next key of a kind of record (NEXT_ID on I3C; natures 2, 71 and 112 fall back to
+    // FORCE_GENERATOR beyond the 32-bit range). Database errors propagate.
+    int NextSequence(int Nature);
+    int ForcedSequence(int Nature);
+    // The stamp duty of a payment of TTC by payment mode MPX, in whole units; 0 when the
+    // mode bears none. Computed on the amount in exact cents.
+    int Timbre(double TTC, int MPX);
+    // Automatic codes of the record being created in DataSet, in the company's formats;
+    // empty when no free code is left (or no format is set).
+    QString CodeTiers(TDataSet *DataSet);
+    QString CodeGroupe(TDataSet *DataSet);
+    QString CodeProduit(TDataSet *DataSet);
+    // A new EAN-8 (ENTREPRISE.CB 0) or EAN-13 (CB 1) barcode after the company's prefix.
+    QString CodeABarres();
+    // A user's name (empty when unknown); a customer's tariff (1 when none).
+    QString NomDuCommercial(int Commercial);
+    int PrixClient(int Code);
+    // Re-reads the current product of Produits (its average cost and stock).
+    void CalcCMUP();
+    // Calculated fields and events of the module's own datasets.
+    void CaissesCalcFields(TDataSet *DataSet);
+    void CaissesBanquesCalcFields(TDataSet *DataSet);
+    void FXCalcFields(TDataSet *DataSet);
+    void CCECalcFields(TDataSet *DataSet);
+    void EntrepriseCalcFields(TDataSet *DataSet);
+    void EventsCalcFields(TDataSet *DataSet);
+    void EntrepriseBeforePost(TDataSet *DataSet);
+    void ExercicesAfterOpen(TDataSet *DataSet);
+    void ExercicesAfterPost(TDataSet *DataSet);
+    void CanFacture() {}
+    void CanCR() {}
+    void CanFab() {}
+    void CanRF() {}
+    void CanDot() {}
+    void CanAvoir() {}
+    void CanMaintenance() {}
+    void CanRL() {}
+    void CanRGClt() {}
+    void CanRGFour() {}
+    TSQLQuery *QCommercial = nullptr, *QPrixClient = nullptr;
+
+private:
+    // Wires the handlers and calculated fields above to the module's datasets, once they
+    // are built (declared after them, so it runs after CreateSharedDataSets).
+    bool WireDataModuleHandlers();
+    bool m_dataModuleHandlersWired = WireDataModuleHandlers();
+
+public:
+
+    // ---- Report criteria (TDM_Reports.cpp) ---------------------------------------------
+    // Writes the criteria record Events as a new EVENTS row (through A) and copies the
+    // row's CODE back into Events.CODE. Raises when the row cannot be written.
+    void AppendEvent();
 
     // ---- Data-module services (TDM_Services.cpp) ---------------------------------------
     // The program's look on a form, frame or control and everything it owns (fonts,

@@ -9,6 +9,9 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
 #include "core/TMF.h"
+#include "components/qoProgressBar.h"
+#include "core/Traitement.h"
+#include "core/qoMessages.h"
 #include "core/UDataServices.h"
 #include "core/FormRegistry.h"
 #include "platform/Exceptions.h"
@@ -36,25 +39,13 @@ const TSignInTemplate SignInTemplates[12] = {
 
 namespace {
 
-// The progress form, when the program has one.
-QWidget *progressForm()
-{
-    if (!qApp)
-        return nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("Operations"))
-            return w;
-    return nullptr;
-}
-
 void showProgress()
 {
     if (SignInProgressHook)
         return;
-    if (QWidget *f = progressForm()) {
-        if (QObject *bar = f->findChild<QObject *>(QStringLiteral("Progress")))
-            bar->setProperty("visible", false);
-        f->show();
+    if (Operations) {
+        Operations->Progress->hide();
+        Operations->show();
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -63,8 +54,8 @@ void closeProgress()
 {
     if (SignInProgressHook)
         return;
-    if (QWidget *f = progressForm())
-        f->close();
+    if (Operations)
+        Operations->close();
 }
 
 void homeMessage(const QString &text)
@@ -97,8 +88,8 @@ void SignInProgress(const QString &Gras, const QString &Simple)
         SignInProgressHook(Gras, Simple);
         return;
     }
-    if (QWidget *f = progressForm())
-        QMetaObject::invokeMethod(f, "Ecrire", Q_ARG(QString, Gras), Q_ARG(QString, Simple));
+    if (Operations)
+        Operations->Ecrire(Gras, Simple);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -107,7 +98,7 @@ void SignInNotice(const QString &Text)
     if (SignInNoticeHook)
         SignInNoticeHook(Text);
     else
-        MFShowMsg(Text);
+        ShowMsg(Text);
 }
 
 bool IsStructureError(const QString &ServerText, int SqlCode)
@@ -121,6 +112,13 @@ bool IsStructureError(const QString &ServerText, int SqlCode)
 
 // ---- The shared datasets ------------------------------------------------------------------------
 
+namespace {
+// The shared lists read their rows in packets as they are used (a lookup that misses reads
+// on): the sign-in does not load 100,000 products or barcodes before the main window can
+// be used. Small tables fit in the first packet.
+constexpr int SharedPacketRecords = 200;
+} // namespace
+
 bool TDM::CreateSharedDataSets()
 {
     const auto simple = [this](const char *name, const QString &sql, int tag = 0) {
@@ -130,6 +128,7 @@ bool TDM::CreateSharedDataSets()
         d->setConnectionName(SQLConName);
         d->setCommandText(sql);
         d->setTag(tag);
+        d->setPacketRecords(SharedPacketRecords);
         m_dataSetOrder.append(d);
         return d;
     };
@@ -144,6 +143,7 @@ bool TDM::CreateSharedDataSets()
         d->setDataSet(q);
         d->setQueryText(sql);
         d->setTag(tag);
+        d->setPacketRecords(SharedPacketRecords);
         m_dataSetOrder.append(d);
         return d;
     };
@@ -510,12 +510,14 @@ void TDM::OpenDataSets()
     }
 
     // The search lists, from their templates with the user's row as criteria. One list
-    // that cannot be opened does not undo the sign-in: it is named to the user.
+    // that cannot be opened does not undo the sign-in: it is named to the user. They stay
+    // on their first packet of rows: moving to the last record would read every customer
+    // and supplier before the main window can be used.
     QStringList failedLists;
     for (const TSignInTemplate &t : SignInTemplates) {
         TDataSet *d = FindDataSet(QString::fromLatin1(t.DataSet));
         try {
-            OpenTemplate(Agents, d, ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(t.File), true);
+            OpenTemplate(Agents, d, ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(t.File), false);
         } catch (const Exception &e) {
             failedLists.append(QString::fromLatin1(t.File) + QStringLiteral(" : ") + e.Message);
         }

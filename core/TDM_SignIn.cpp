@@ -8,6 +8,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
 #include "core/TMF.h"
+#include "core/Traitement.h"
 #include "core/UDataServices.h"
 #include "core/UserPassWord.h"
 #include "platform/Drives.h"
@@ -272,6 +273,7 @@ void TDM::RegisterSignInServices()
             TDM::UnhookComponents(ObjectFromArg(a[0]));
         return QVariant();
     });
+    TOperations::FormLook = [](QWidget *form) { TDM::ApplyFormLook(form); };
     FormRegistry::instance().registerObject(QStringLiteral("TDataG"), [](QObject *owner) -> QObject * {
         return new TDataG(owner);
     });

@@ -36,13 +36,13 @@ TqoTabsheet::TqoTabsheet(QWidget *parent) : QWidget(parent)
     l->setSpacing(0);
 }
 
-namespace {
+namespace
+{
 // The variants of the business forms, so that a window is matched by its family when
 // the tab manager re-reads data (a class matches its descendants too).
 void DeclareFormFamilies()
 {
-    const struct
-    {
+    const struct {
         const char *base;
         QStringList variants;
     } families[] = {
@@ -119,8 +119,8 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     FolderBtn->setText(QStringLiteral("Dossiers"));
     FolderBtn->setToolTip(QStringLiteral("Raccourci clavier\nAlt, puis D"));
     FolderBtn->setFocusPolicy(Qt::NoFocus);
-    FolderBtn->setStyleSheet(QStringLiteral(
-        "QToolButton { background: #1f4e8c; color: white; font-weight: bold; padding: 2px 10px; border-radius: 3px; }"));
+    FolderBtn->setStyleSheet(QStringLiteral("QToolButton { background: #1f4e8c; color: white; font-weight: "
+                                            "bold; padding: 2px 10px; border-radius: 3px; }"));
     connect(FolderBtn, &QToolButton::clicked, this, GuardSlot([this] { MenuPrincipal(); }));
     MainTab->setCornerWidget(FolderBtn, Qt::TopLeftCorner);
     v->addWidget(MainTab);
@@ -163,11 +163,11 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     connect(ShortCuts, &NavigatorBar::closeAllWindows, this, GuardSlot([this] { CloseAllWindows(); }));
 
     // Key tips of the ribbon: Alt and the page's letter; Alt, D goes back to the home screen.
-    const struct
-    {
+    const struct {
         char key;
         const char *page;
-    } tips[] = {{'F', "tbFichiers"}, {'T', "tbTresorerie"}, {'A', "tbAchats"}, {'V', "tbVentes"}, {'S', "tbAutres"}};
+    } tips[] = {
+        {'F', "tbFichiers"}, {'T', "tbTresorerie"}, {'A', "tbAchats"}, {'V', "tbVentes"}, {'S', "tbAutres"}};
     for (const auto &t : tips) {
         auto *sc = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(t.key)), this);
         const QString page = QString::fromLatin1(t.page);
@@ -192,9 +192,8 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
         if (MF)
             MF->AppException(e);
     });
-    Application::SetKeyPreview([](QObject *receiver, QKeyEvent *event) {
-        return MF && MF->PreviewKey(receiver, event);
-    });
+    Application::SetKeyPreview(
+        [](QObject *receiver, QKeyEvent *event) { return MF && MF->PreviewKey(receiver, event); });
 }
 
 TMF::~TMF()

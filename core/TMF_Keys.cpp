@@ -24,8 +24,10 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-namespace {
-constexpr Qt::KeyboardModifiers ShiftMask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+namespace
+{
+constexpr Qt::KeyboardModifiers ShiftMask =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 bool CtrlAlone(Qt::KeyboardModifiers m)
 {
@@ -69,7 +71,9 @@ void TMF::ButtonSetChanged()
     // The company's currency text when it has one, else the locale's.
     QString currency;
     if (DataSetAccess *ds = DataSets(); ds && ds->Exists(nullptr, QStringLiteral("Entreprise")))
-        currency = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("CURRENCY")).toString().trimmed();
+        currency = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("CURRENCY"))
+                       .toString()
+                       .trimmed();
     CurrencyString = currency.isEmpty() ? QLocale().currencySymbol() : currency;
 
     NavigatorLink *nav = BarNavigator();
@@ -98,8 +102,8 @@ bool TMF::PreviewKey(QObject *receiver, QKeyEvent *event)
         // The active window's key-up handler sees the keys of the whole main window.
         QWidget *form = CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
         if (form && w != form && !form->isAncestorOf(w)) {
-            QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
-                           ushort(event->count()));
+            QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
+                           event->isAutoRepeat(), ushort(event->count()));
             QCoreApplication::sendEvent(form, &copy);
         }
         return false;
@@ -174,7 +178,8 @@ bool TMF::EnterMovesOn(Qt::KeyboardModifiers Shift)
     // An open drop-down keeps Enter to close it.
     if (auto *combo = qobject_cast<QComboBox *>(c); combo && combo->view() && combo->view()->isVisible())
         return false;
-    if (auto *dt = qobject_cast<QDateTimeEdit *>(c); dt && dt->calendarWidget() && dt->calendarWidget()->isVisible())
+    if (auto *dt = qobject_cast<QDateTimeEdit *>(c);
+        dt && dt->calendarWidget() && dt->calendarWidget()->isVisible())
         return false;
 
     // The next enabled and visible tab stop within the main window.

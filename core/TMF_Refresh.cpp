@@ -19,7 +19,8 @@
 // The form methods are services "<Class>.<Method>" that the window's subsystem
 // registers (ServiceRegistry); a window that registers none is simply not asked.
 
-namespace {
+namespace
+{
 
 class Step
 {
@@ -118,8 +119,7 @@ private:
 };
 
 using Rule = std::function<void(const Step &)>;
-struct ClassRule
-{
+struct ClassRule {
     std::vector<const char *> classes;
     Rule rule;
 };
@@ -128,7 +128,10 @@ struct ClassRule
 const std::vector<ClassRule> &LookupRules()
 {
     static const std::vector<ClassRule> rules = {
-        {{"TRC"}, [](const Step &s) { s.dm({"CX", "TX", "Produits", "Structures"}); }},
+        {{"TRC"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "Structures"});
+         }},
         {{"TDelCom"}, [](const Step &s) { s.dm("Regions"); }},
         {{"TRFF"},
          [](const Step &s) {
@@ -147,19 +150,37 @@ const std::vector<ClassRule> &LookupRules()
              s.own("Data.Produits");
              s.dm("Couleurs");
          }},
-        {{"TRFF", "TMissions"}, [](const Step &s) { s.dm({"TX", "FX", "Produits"}); }},
-        {{"TRGF"}, [](const Step &s) { s.dm({"TX", "FM", "Caisses", "CaissesBanques"}); }},
-        {{"TRFF", "TMissions"}, [](const Step &s) { s.dm({"TX", "FX"}); }},
+        {{"TRFF", "TMissions"},
+         [](const Step &s) {
+             s.dm({"TX", "FX", "Produits"});
+         }},
+        {{"TRGF"},
+         [](const Step &s) {
+             s.dm({"TX", "FM", "Caisses", "CaissesBanques"});
+         }},
+        {{"TRFF", "TMissions"},
+         [](const Step &s) {
+             s.dm({"TX", "FX"});
+         }},
         {{"TBCCF"},
          [](const Step &s) {
              s.dm({"CX", "TX", "Produits", "PFX", "Lots", "MP"});
              s.ownIgnoringErrors("Data.Produits");
              s.dm({"TPrix", "Caisses", "CaissesBanques", "Couleurs", "Taille"});
          }},
-        {{"TFF"}, [](const Step &s) { s.dm({"CX", "TX", "Produits", "PFX", "Lots"}); }},
+        {{"TFF"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
+         }},
         {{"TVAC"}, [](const Step &s) { s.call("RefreshData"); }},
-        {{"TRLF", "TAvoirsF", "TMissions", "TRGC"}, [](const Step &s) { s.dm({"CX", "TX", "Produits", "PFX", "Lots"}); }},
-        {{"TBED"}, [](const Step &s) { s.dm({"Caisses", "CaissesBanques", "Charges", "ChargesBE", "CX", "TX", "FC"}); }},
+        {{"TRLF", "TAvoirsF", "TMissions", "TRGC"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
+         }},
+        {{"TBED"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques", "Charges", "ChargesBE", "CX", "TX", "FC"});
+         }},
         {{"TDestinationsF"}, [](const Step &s) { s.dm("Structures"); }},
         {{"TUsersF"},
          [](const Step &s) {
@@ -176,15 +197,20 @@ const std::vector<ClassRule> &LookupRules()
              s.dm("Depots");
          }},
         {{"TSaisiePrixF"}, [](const Step &s) { s.dm("TPrix"); }},
-        {{"TPrintForm"}, [](const Step &s) { s.dm({"TPrix", "Secteurs"}); }},
+        {{"TPrintForm"},
+         [](const Step &s) {
+             s.dm({"TPrix", "Secteurs"});
+         }},
         {{"TFDecoupage"}, [](const Step &s) { s.own("DELEGUES"); }},
         {{"TFabF"},
          [](const Step &s) {
              if (s.ds() && s.form() && s.ds()->Exists(s.form(), QStringLiteral("Data.Formules"))) {
                  s.ds()->Close(s.form(), QStringLiteral("Data.Formules"));
-                 const QVariant nf = s.ds()->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("NULL_FORMULAS"));
+                 const QVariant nf = s.ds()->FieldValue(nullptr, QStringLiteral("Entreprise"),
+                                                        QStringLiteral("NULL_FORMULAS"));
                  s.ds()->SetTableName(s.form(), QStringLiteral("Data.Formules"),
-                                      nf.toInt() != 0 ? QStringLiteral("FORMULAS") : QStringLiteral("FORMULES"));
+                                      nf.toInt() != 0 ? QStringLiteral("FORMULAS")
+                                                      : QStringLiteral("FORMULES"));
              }
              s.own("Data.Formules");
              s.own("Data.Produits");
@@ -257,7 +283,8 @@ const std::vector<ClassRule> &LookupRules()
              s.own("Data.Cuisine");
              s.own("Data.Familles");
              s.call("CreateNatures");
-             s.dm({"Couleurs", "Taille", "Produits", "Emballages", "Depots", "Marques", "FM", "TIC", "Depots"});
+             s.dm({"Couleurs", "Taille", "Produits", "Emballages", "Depots", "Marques", "FM", "TIC",
+                   "Depots"});
          }},
         {{"TBEmballageF"},
          [](const Step &s) {
@@ -265,16 +292,36 @@ const std::vector<ClassRule> &LookupRules()
              s.own("Data.Tiers");
              s.dm("TX");
          }},
-        {{"TTransfertEmballage"}, [](const Step &s) { s.dm({"Emballages", "Depots"}); }},
+        {{"TTransfertEmballage"},
+         [](const Step &s) {
+             s.dm({"Emballages", "Depots"});
+         }},
         {{"TChargesF"}, [](const Step &s) { s.dm("TIC"); }},
         {{"TPV_F"}, [](const Step &s) { s.dm("TCasse"); }},
-        {{"TRGC", "TTiersF"}, [](const Step &s) { s.dm({"Caisses", "CaissesBanques"}); }},
-        {{"TFoundsTransferAll"}, [](const Step &s) { s.dm({"Caisses", "CaissesBanques"}); }},
-        {{"TMoneyLent"}, [](const Step &s) { s.dm({"Caisses", "CaissesBanques", "TX", "ATX"}); }},
+        {{"TRGC", "TTiersF"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques"});
+         }},
+        {{"TFoundsTransferAll"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques"});
+         }},
+        {{"TMoneyLent"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques", "TX", "ATX"});
+         }},
         {{"TFExpense"},
-         [](const Step &s) { s.dm({"Destination", "Destinations", "Caisses", "CaissesBanques", "TX", "Charges", "ATX"}); }},
-        {{"TMoneyLent"}, [](const Step &s) { s.dm({"Caisses", "CaissesBanques", "TX"}); }},
-        {{"TFoundsTransferAll"}, [](const Step &s) { s.dm({"CaissesBanques", "Caisses"}); }},
+         [](const Step &s) {
+             s.dm({"Destination", "Destinations", "Caisses", "CaissesBanques", "TX", "Charges", "ATX"});
+         }},
+        {{"TMoneyLent"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques", "TX"});
+         }},
+        {{"TFoundsTransferAll"},
+         [](const Step &s) {
+             s.dm({"CaissesBanques", "Caisses"});
+         }},
         {{"TClientsF"},
          [](const Step &s) {
              s.dm("Groupes");
@@ -286,7 +333,10 @@ const std::vector<ClassRule> &LookupRules()
              s.own("Data.Produits");
              s.dm({"Units", "Couleurs", "Taille", "Produits"});
          }},
-        {{"TTiersF", "TBonDeCessionF"}, [](const Step &s) { s.dm({"Couleurs", "Taille", "Produits"}); }},
+        {{"TTiersF", "TBonDeCessionF"},
+         [](const Step &s) {
+             s.dm({"Couleurs", "Taille", "Produits"});
+         }},
         {{"TBonDeCessionF"},
          [](const Step &s) {
              s.dm("Units");
@@ -304,8 +354,10 @@ const std::vector<ClassRule> &WindowRules()
         {{"TDelCom"},
          [](const Step &s) {
              s.dm("Regions");
-             auto *pages = s.form() ? s.form()->findChild<QTabWidget *>(QStringLiteral("DetailsDelegue")) : nullptr;
-             const QString shown = pages && pages->currentWidget() ? pages->currentWidget()->objectName() : QString();
+             auto *pages =
+                 s.form() ? s.form()->findChild<QTabWidget *>(QStringLiteral("DetailsDelegue")) : nullptr;
+             const QString shown =
+                 pages && pages->currentWidget() ? pages->currentWidget()->objectName() : QString();
              if (shown == QLatin1String("StockDelegue"))
                  s.reread("Dotations.Dotations");
              else if (shown == QLatin1String("tbChargement"))
@@ -317,7 +369,8 @@ const std::vector<ClassRule> &WindowRules()
         {{"TTiersF"}, [](const Step &s) { s.call("RefreshData"); }},
         {{"TBLF"},
          [](const Step &s) {
-             if (auto *pages = s.form() ? s.form()->findChild<QTabWidget *>(QStringLiteral("Pages")) : nullptr) {
+             if (auto *pages =
+                     s.form() ? s.form()->findChild<QTabWidget *>(QStringLiteral("Pages")) : nullptr) {
                  if (pages->currentWidget() && pages->currentWidget()->objectName() == QLatin1String("TBMvt"))
                      pages->setCurrentIndex(0);
              }

@@ -30,25 +30,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-struct ButtonDef
+namespace
 {
+
+struct ButtonDef {
     const char *caption;
     int tag;
     const char *command;
     const char *name = nullptr;
 };
 
-struct GroupDef
-{
+struct GroupDef {
     const char *name;
     const char *caption;
     std::vector<ButtonDef> buttons;
 };
 
-struct PageDef
-{
+struct PageDef {
     const char *name;
     const char *caption;
     std::vector<GroupDef> groups;
@@ -178,7 +176,9 @@ const std::vector<PageDef> &RibbonLayout()
             {"Catégories \r\nd'évacuation", 321, "BtnEvacurationsClick"}}},
           {"Cessions",
            "Cessions inter-unités",
-           {{"Cessions\rreçues", 502, "CRecues"}, {"Cessions\rfaites", 501, "CederLesProduits"}, {"Unités", 303, "MyUnits"}}}}},
+           {{"Cessions\rreçues", 502, "CRecues"},
+            {"Cessions\rfaites", 501, "CederLesProduits"},
+            {"Unités", 303, "MyUnits"}}}}},
         {"TTPM",
          " TPM",
          {{"TPMBar",
@@ -273,7 +273,8 @@ const QHash<QString, QPair<QString, bool>> &OpeningCommands()
     return map;
 }
 
-QAction *AddItem(QMenu *menu, const QString &caption, int tag, const QString &command, const QString &name = QString())
+QAction *AddItem(QMenu *menu, const QString &caption, int tag, const QString &command,
+                 const QString &name = QString())
 {
     QAction *a = menu->addAction(caption);
     a->setProperty("Tag", tag);
@@ -287,8 +288,8 @@ bool IsActive(const char *cls)
 {
     if (!CurrentSheet || !CurrentSheet->Fenetre)
         return false;
-    return ServiceRegistry::IsOfClass(CurrentSheet->Classe, QString::fromLatin1(cls))
-           || CurrentSheet->Fenetre->inherits(cls);
+    return ServiceRegistry::IsOfClass(CurrentSheet->Classe, QString::fromLatin1(cls)) ||
+           CurrentSheet->Fenetre->inherits(cls);
 }
 
 QSqlDatabase MainConnection()
@@ -314,12 +315,14 @@ void TMF::BuildMenus()
     MFacture = new QMenu(this);
     MFacture->setObjectName(QStringLiteral("MFacture"));
     AddItem(MFacture, QStringLiteral("Facturation"), 100, QStringLiteral("FacturerProduits"));
-    AddItem(MFacture, QStringLiteral("Convertir le présent BL en facture"), -1, QStringLiteral("BLaFactureClick"));
+    AddItem(MFacture, QStringLiteral("Convertir le présent BL en facture"), -1,
+            QStringLiteral("BLaFactureClick"));
 
     PPFacture = new QMenu(this);
     PPFacture->setObjectName(QStringLiteral("PPFacture"));
     AddItem(PPFacture, QStringLiteral("Facturation prestation"), 100, QStringLiteral("FacturerPrestation"));
-    AddItem(PPFacture, QStringLiteral("Convertir le présent BL en facture"), 100, QStringLiteral("BLaFactureClick"));
+    AddItem(PPFacture, QStringLiteral("Convertir le présent BL en facture"), 100,
+            QStringLiteral("BLaFactureClick"));
 
     MenuBC = new QMenu(this);
     MenuBC->setObjectName(QStringLiteral("MenuBC"));
@@ -349,12 +352,15 @@ void TMF::BuildMenus()
     QMenu *options = OptionsMenu->addMenu(QStringLiteral("Options du dossier"));
     options->menuAction()->setObjectName(QStringLiteral("Options"));
     options->setObjectName(QStringLiteral("OptionsSubMenu"));
-    const char *pages[] = {"Préférences", "Fiscalité", "Verrous",          "Formats", "Commissions",         "Impressions",
-                           "Champs obligatoires", "Alertes", "Lots", "Modules", "Comptes comptables", "Valeurs par défaut"};
+    const char *pages[] = {"Préférences",        "Fiscalité",           "Verrous", "Formats", "Commissions",
+                           "Impressions",        "Champs obligatoires", "Alertes", "Lots",    "Modules",
+                           "Comptes comptables", "Valeurs par défaut"};
     for (int i = 0; i < 12; ++i)
         AddItem(options, QString::fromUtf8(pages[i]), i, QStringLiteral("P1Click"));
-    AddItem(OptionsMenu, QStringLiteral("Préfixes"), 0, QStringLiteral("PrefixClick"), QStringLiteral("Prefix"));
-    AddItem(OptionsMenu, QStringLiteral("Exécuter un script"), 0, QStringLiteral("qoScriptClick"), QStringLiteral("qoScript"));
+    AddItem(OptionsMenu, QStringLiteral("Préfixes"), 0, QStringLiteral("PrefixClick"),
+            QStringLiteral("Prefix"));
+    AddItem(OptionsMenu, QStringLiteral("Exécuter un script"), 0, QStringLiteral("qoScriptClick"),
+            QStringLiteral("qoScript"));
     AddItem(OptionsMenu, QStringLiteral("Restaurer un dossier"), 100, QStringLiteral("RestoreMenuClick"),
             QStringLiteral("RestoreMenu"));
 
@@ -389,50 +395,55 @@ void TMF::BuildRibbon()
     for (const PageDef &p : RibbonLayout()) {
         QWidget *page = MainTab->AddPage(QString::fromLatin1(p.name), QString::fromUtf8(p.caption));
         for (const GroupDef &g : p.groups) {
-            RibbonGroup *group = MainTab->AddGroup(page, QString::fromLatin1(g.name), QString::fromUtf8(g.caption));
+            RibbonGroup *group =
+                MainTab->AddGroup(page, QString::fromLatin1(g.name), QString::fromUtf8(g.caption));
             for (const ButtonDef &b : g.buttons) {
                 const QString name = b.name ? QString::fromLatin1(b.name) : QString();
                 if (QString::fromUtf8(b.caption) == QLatin1String("|")) {
                     group->AddSeparator(name);
                     continue;
                 }
-                QToolButton *btn = group->AddButton(QString::fromUtf8(b.caption), b.tag, QString::fromLatin1(b.command), name);
+                QToolButton *btn = group->AddButton(QString::fromUtf8(b.caption), b.tag,
+                                                    QString::fromLatin1(b.command), name);
                 connect(btn, &QToolButton::clicked, this,
                         GuardSlot([this, btn] { RunCommand(btn->property("Command").toString(), btn); }));
             }
         }
     }
+    MainTab->FitPages();
     MainTab->SetActivePage(QStringLiteral("TestPage"));
     MainTab->Collapse();
 }
 
 void TMF::BuildQuickBar()
 {
-    auto add = [this](const QString &text, const QString &name, const QString &command, QStyle::StandardPixmap icon) {
+    auto add = [this](const QString &text, const QString &name, const QString &command,
+                      QStyle::StandardPixmap icon) {
         QAction *a = QuickBar->addAction(style()->standardIcon(icon), text);
         a->setObjectName(name);
         a->setToolTip(text.trimmed());
         a->setProperty("Command", command);
-        connect(a, &QAction::triggered, this, GuardSlot([this, a] { RunCommand(a->property("Command").toString(), a); }));
+        connect(a, &QAction::triggered, this,
+                GuardSlot([this, a] { RunCommand(a->property("Command").toString(), a); }));
         return a;
     };
-    add(QStringLiteral("Nouveau dossier"), QStringLiteral("NewFolderQuick"), QStringLiteral("AdvToolBarButton1Click"),
-        QStyle::SP_FileDialogNewFolder);
+    add(QStringLiteral("Nouveau dossier"), QStringLiteral("NewFolderQuick"),
+        QStringLiteral("AdvToolBarButton1Click"), QStyle::SP_FileDialogNewFolder);
     add(QStringLiteral("Ouvrir un dossier"), QStringLiteral("FolderOpen"), QStringLiteral("FolderOpenClick"),
         QStyle::SP_DirOpenIcon);
-    add(QStringLiteral("Enregistrer le dossier"), QStringLiteral("QuickSave"), QStringLiteral("QuickSaveClick"),
-        QStyle::SP_DialogSaveButton);
+    add(QStringLiteral("Enregistrer le dossier"), QStringLiteral("QuickSave"),
+        QStringLiteral("QuickSaveClick"), QStyle::SP_DialogSaveButton);
     add(QStringLiteral("Ouvrir un exercice"), QStringLiteral("Exercice_"), QStringLiteral("Exercice_Click"),
         QStyle::SP_FileDialogDetailedView);
-    QAction *tools =
-        add(QStringLiteral("Outils "), QStringLiteral("OutilsQuick"), QStringLiteral("Options_Click"), QStyle::SP_ComputerIcon);
+    QAction *tools = add(QStringLiteral("Outils "), QStringLiteral("OutilsQuick"),
+                         QStringLiteral("Options_Click"), QStyle::SP_ComputerIcon);
     tools->setToolTip(QStringLiteral("Options"));
     add(QStringLiteral("Changer d'utilisateur"), QStringLiteral("ChangeUserID"), QStringLiteral("ChangeUser"),
         QStyle::SP_BrowserReload);
-    add(QStringLiteral("&Editions"), QStringLiteral("EditionsQuick"), QStringLiteral("AdvToolBarButton3Click"),
-        QStyle::SP_FileIcon);
-    add(QStringLiteral("Fermer la session"), QStringLiteral("CloseSessionMenu"), QStringLiteral("CloseSessionMenuClick"),
-        QStyle::SP_DialogCloseButton);
+    add(QStringLiteral("&Editions"), QStringLiteral("EditionsQuick"),
+        QStringLiteral("AdvToolBarButton3Click"), QStyle::SP_FileIcon);
+    add(QStringLiteral("Fermer la session"), QStringLiteral("CloseSessionMenu"),
+        QStringLiteral("CloseSessionMenuClick"), QStyle::SP_DialogCloseButton);
 }
 
 QString TMF::CommandFormClass(const QString &Command)
@@ -525,8 +536,7 @@ int TMF::ShowModalForm(const QString &className, const std::function<void(QWidge
     } else {
         dlg->setWindowFlags(dlg->windowFlags() | Qt::Dialog);
     }
-    struct Free
-    {
+    struct Free {
         QDialog *d;
         ~Free() { delete d; }
     } free{holder};
@@ -598,7 +608,8 @@ bool TMF::DeliveryNoteHasSomethingLeft(QWidget *form)
     if (ds->FieldValue(form, bl, QStringLiteral("DETAIL")).toInt() == 1)
         return false; // a till ticket
     QSqlQuery q(MainConnection());
-    q.prepare(QStringLiteral("SELECT QX, MOVEMENT, LINE, DOCUMENT\nFROM DETAILBL\nWHERE (BL=:BL)AND(PRODUIT<>0)"));
+    q.prepare(
+        QStringLiteral("SELECT QX, MOVEMENT, LINE, DOCUMENT\nFROM DETAILBL\nWHERE (BL=:BL)AND(PRODUIT<>0)"));
     q.bindValue(QStringLiteral(":BL"), ds->FieldValue(form, bl, QStringLiteral("CODE")));
     if (!q.exec())
         throw Exception(q.lastError().text());
@@ -614,7 +625,8 @@ bool TMF::DeliveryNoteHasSomethingLeft(QWidget *form)
 void TMF::FacturerProduits(QObject *Sender, bool Services)
 {
     const char *buttonName = Services ? "GMFPrestations" : "Factures";
-    const bool fromButton = qobject_cast<QToolButton *>(Sender) && Sender->objectName() == QLatin1String(buttonName);
+    const bool fromButton =
+        qobject_cast<QToolButton *>(Sender) && Sender->objectName() == QLatin1String(buttonName);
     if (fromButton && IsActive("TBLF")) {
         QWidget *form = CurrentSheet->Fenetre;
         ServiceRegistry::CallFormMethod(form, CurrentSheet->Classe, QStringLiteral("PostBL"),
@@ -641,7 +653,8 @@ void TMF::BLaFactureClick(QObject *Sender)
 
 void TMF::BCClients(QObject *Sender)
 {
-    const bool fromButton = qobject_cast<QToolButton *>(Sender) && Sender->objectName() == QLatin1String("BCClient");
+    const bool fromButton =
+        qobject_cast<QToolButton *>(Sender) && Sender->objectName() == QLatin1String("BCClient");
     DataSetAccess *ds = DataSets();
     const QString devis = QStringLiteral("Data.Devis");
     if (IsActive("TFDevis") && ds && ds->Exists(CurrentSheet->Fenetre, devis)) {
@@ -669,8 +682,8 @@ void TMF::BCClients(QObject *Sender)
                 QVariant converted;
                 if (!postFailed)
                     ServiceRegistry::CallFormMethod(form, cls, QStringLiteral("IsConverted"), {}, &converted);
-                const bool canConvert = state() != DataSetAccess::stInsert && !ds->IsEmpty(form, devis) && !postFailed
-                                        && !converted.toBool();
+                const bool canConvert = state() != DataSetAccess::stInsert && !ds->IsEmpty(form, devis) &&
+                                        !postFailed && !converted.toBool();
                 if (canConvert) {
                     PopupUnder(MenuBC, Sender);
                     return;
@@ -697,8 +710,8 @@ void TMF::AdvGlowButton8Click()
 {
     DataSetAccess *ds = DataSets();
     QVariant B = 0, T = 0;
-    if (IsActive("TBLF") && ds && ds->Exists(CurrentSheet->Fenetre, QStringLiteral("Data.DetailsBL"))
-        && ds->RecordCount(CurrentSheet->Fenetre, QStringLiteral("Data.DetailsBL")) > 1) {
+    if (IsActive("TBLF") && ds && ds->Exists(CurrentSheet->Fenetre, QStringLiteral("Data.DetailsBL")) &&
+        ds->RecordCount(CurrentSheet->Fenetre, QStringLiteral("Data.DetailsBL")) > 1) {
         B = ds->FieldValue(CurrentSheet->Fenetre, QStringLiteral("Data.BL"), QStringLiteral("CODE"));
         T = ds->FieldValue(CurrentSheet->Fenetre, QStringLiteral("Data.BL"), QStringLiteral("CLIENT"));
     }
@@ -722,10 +735,10 @@ void TMF::AdvGlowButton8Click()
     ds->Refresh(form, be);
     if (ds->Locate(form, be, QStringLiteral("BL;ORIGINE"), key))
         return;
-    if (MsgDlg(QStringLiteral("Le logiciel ne trouve aucun retour associé à cette livraison\rDésirez-vous que le "
-                                "logiciel le crée automatiquement ?"),
-                 3, 3)
-        != 6)
+    if (MsgDlg(QStringLiteral(
+                   "Le logiciel ne trouve aucun retour associé à cette livraison\rDésirez-vous que le "
+                   "logiciel le crée automatiquement ?"),
+               3, 3) != 6)
         return;
     ServiceRegistry::CallFormMethod(form, CurrentSheet->Classe, QStringLiteral("NavigatorExecute"), {4});
     ds->SetFieldValue(form, be, QStringLiteral("BL"), B);
@@ -738,8 +751,10 @@ void TMF::AdvGlowButton8Click()
 void TMF::AssociesClick()
 {
     DataSetAccess *ds = DataSets();
-    const bool noTX = !ds || ds->FieldValue(nullptr, QStringLiteral("Agents"), QStringLiteral("TX")).toInt() == 0;
-    const bool noCTX = !ds || !ds->Exists(nullptr, QStringLiteral("CTX")) || ds->IsEmpty(nullptr, QStringLiteral("CTX"));
+    const bool noTX =
+        !ds || ds->FieldValue(nullptr, QStringLiteral("Agents"), QStringLiteral("TX")).toInt() == 0;
+    const bool noCTX =
+        !ds || !ds->Exists(nullptr, QStringLiteral("CTX")) || ds->IsEmpty(nullptr, QStringLiteral("CTX"));
     if (noTX && noCTX)
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
     OpenWindow(QStringLiteral("TPartnersF"));
@@ -767,7 +782,8 @@ void TMF::MenuPrint(QAction *Item)
     ds->Post(nullptr, imp);
     OpenWindow(QStringLiteral("TPrintForm"));
     if (CurrentSheet)
-        ServiceRegistry::CallFormMethod(CurrentSheet->Fenetre, CurrentSheet->Classe, QStringLiteral("ShowData"));
+        ServiceRegistry::CallFormMethod(CurrentSheet->Fenetre, CurrentSheet->Classe,
+                                        QStringLiteral("ShowData"));
 }
 
 void TMF::P1Click(int Page)

@@ -6,6 +6,7 @@
 #include "core/ServiceRegistry.h"
 #include "core/StartUp.h"
 #include "core/TDM.h"
+#include "core/Traitement.h"
 #include "core/qoMessages.h"
 #include "platform/FileTypes.h"
 #include "platform/Registry.h"
@@ -76,8 +77,14 @@ void TMF::FormShow()
     MenuPrincipal();
 
     const QString templ = ExeFolder + CopyExt + DotDbExt;
-    if (QFile::exists(templ))
-        ServiceRegistry::TryCall(QStringLiteral("TDM.CompressTemplate"), {templ, ExeFolder + CopyTempExt});
+    if (QFile::exists(templ) && DM) {
+        if (Operations)
+            Operations->show();
+        // A failed compression only matters to the new-company wizard, which says so.
+        DM->SaveFile(templ, ExeFolder + CopyTempExt);
+        if (Operations)
+            Operations->close();
+    }
 
     QCoreApplication::processEvents();
     DisableRightBearingCommands();

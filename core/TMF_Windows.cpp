@@ -19,7 +19,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 // Keeps the main window disabled for a scope: no click reaches it while a window opens,
 // closes or re-reads its data, whatever way the scope is left.
 class WindowDisabled
@@ -75,10 +76,10 @@ void TMF::DockForm(TqoTabsheet *sheet)
     if (!sheet || !sheet->Fenetre)
         return;
     QWidget *form = sheet->Fenetre;
-    if (form->parentWidget() != sheet) {
+    if (form->parentWidget() != sheet)
         form->setParent(sheet);
+    if (sheet->layout()->indexOf(form) < 0)
         sheet->layout()->addWidget(form);
-    }
 }
 
 void TMF::FocusForm(QWidget *form)
@@ -91,7 +92,8 @@ void TMF::FocusForm(QWidget *form)
         for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
             if (!form->isAncestorOf(w))
                 break;
-            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) && !w->focusProxy()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) &&
+                !w->focusProxy()) {
                 first = w;
                 break;
             }
@@ -120,8 +122,7 @@ bool TMF::InsertW(const QString &C, int Index)
     }
 
     m_panelChangeOn = false;
-    struct Restore
-    {
+    struct Restore {
         TMF *mf;
         ~Restore()
         {

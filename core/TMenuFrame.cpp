@@ -35,7 +35,8 @@
 
 TMenuFrame *MenuFrame = nullptr;
 
-namespace {
+namespace
+{
 const char *const NotSupported = "Opération non supportée, ....";
 
 QString ShortCutsKey()
@@ -124,8 +125,8 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     userBox->addWidget(_User);
     auto *userButtons = new QHBoxLayout;
     userButtons->addStretch(1);
-    auto speed = [this, userButtons](const QString &name, const QString &hint, const std::function<void()> &cmd,
-                                     bool enabled) {
+    auto speed = [this, userButtons](const QString &name, const QString &hint,
+                                     const std::function<void()> &cmd, bool enabled) {
         auto *b = new TqoSpeedButton(QString(), this);
         b->setObjectName(name);
         b->setColorScheme(csTransparentSilver);
@@ -137,18 +138,27 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
         userButtons->addWidget(b);
         return b;
     };
-    speed(QStringLiteral("Users"), QStringLiteral("Utilisateurs"), [] { MF->Utilisateurs(); }, true);
-    speed(QStringLiteral("ChangePassWord"), QStringLiteral("Mot de passe"),
-          [] { ServiceRegistry::Call(QStringLiteral("ChangeUserPassword"), {UserCode, UserCode}); }, false);
-    speed(QStringLiteral("CloseSessionMenu"), QStringLiteral("Fermer la session"),
-          [] { ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets")); }, false);
-    speed(QStringLiteral("ChangeUserID"), QStringLiteral("Changer d'utilisateur"),
-          [] {
-              ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
-              ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
-          },
-          false);
-    speed(QStringLiteral("btnOptions"), QStringLiteral("Options du dossier"), [this] { FolderOptions(); }, true);
+    speed(
+        QStringLiteral("Users"), QStringLiteral("Utilisateurs"), [] { MF->Utilisateurs(); }, true);
+    speed(
+        QStringLiteral("ChangePassWord"), QStringLiteral("Mot de passe"),
+        [] {
+            ServiceRegistry::Call(QStringLiteral("ChangeUserPassword"), {UserCode, UserCode});
+        },
+        false);
+    speed(
+        QStringLiteral("CloseSessionMenu"), QStringLiteral("Fermer la session"),
+        [] { ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets")); }, false);
+    speed(
+        QStringLiteral("ChangeUserID"), QStringLiteral("Changer d'utilisateur"),
+        [] {
+            ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
+            ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+        },
+        false);
+    speed(
+        QStringLiteral("btnOptions"), QStringLiteral("Options du dossier"), [this] { FolderOptions(); },
+        true);
     userBox->addLayout(userButtons);
     top->addLayout(userBox);
     root->addLayout(top);
@@ -190,7 +200,8 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
               [] { ServiceRegistry::Call(QStringLiteral("ChooseFiscalYear")); });
     AddButton(company, QStringLiteral("Etiquettes"), QStringLiteral("Edition des étiquettes"),
               [this] { OpenTab(QStringLiteral("TFEtiquettes")); });
-    TqoButton *cart = AddButton(company, QStringLiteral("qoCart"), QStringLiteral("Salle"), [this] { qoCartClick(); });
+    TqoButton *cart =
+        AddButton(company, QStringLiteral("qoCart"), QStringLiteral("Salle"), [this] { qoCartClick(); });
     cart->setMinimumHeight(48);
     QFont cf = cart->font();
     cf.setBold(true);
@@ -198,14 +209,18 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     cart->setFont(cf);
 
     QWidget *tables = block(QStringLiteral("Tables"));
-    AddButton(tables, QStringLiteral("qoMP"), QStringLiteral("Modes de paiement"), [this] { OpenTab(QStringLiteral("TMP_F")); });
-    AddButton(tables, QStringLiteral("qoTaxes"), QStringLiteral("Autres taxes"), [this] { OpenTab(QStringLiteral("TTaxesF")); });
-    AddButton(tables, QStringLiteral("qoFJ"), QStringLiteral("Formes juridiques"), [this] { OpenTab(QStringLiteral("TFormesF")); });
-    TqoButton *prices =
-        AddButton(tables, QStringLiteral("qoPrices"), QStringLiteral("Catégories de prix"), [this] { OpenTab(QStringLiteral("TTarifsF")); });
+    AddButton(tables, QStringLiteral("qoMP"), QStringLiteral("Modes de paiement"),
+              [this] { OpenTab(QStringLiteral("TMP_F")); });
+    AddButton(tables, QStringLiteral("qoTaxes"), QStringLiteral("Autres taxes"),
+              [this] { OpenTab(QStringLiteral("TTaxesF")); });
+    AddButton(tables, QStringLiteral("qoFJ"), QStringLiteral("Formes juridiques"),
+              [this] { OpenTab(QStringLiteral("TFormesF")); });
+    TqoButton *prices = AddButton(tables, QStringLiteral("qoPrices"), QStringLiteral("Catégories de prix"),
+                                  [this] { OpenTab(QStringLiteral("TTarifsF")); });
     prices->setProperty("Tag", 322);
-    TqoButton *grille = AddButton(tables, QStringLiteral("GrilleMin"), QStringLiteral("Grilles des stocks min."),
-                                  [this] { OpenTab(QStringLiteral("TSaisieMinF")); });
+    TqoButton *grille =
+        AddButton(tables, QStringLiteral("GrilleMin"), QStringLiteral("Grilles des stocks min."),
+                  [this] { OpenTab(QStringLiteral("TSaisieMinF")); });
     grille->hide();
     AddButton(tables, QStringLiteral("Saisierapidedesprix"), QStringLiteral("Saisie rapide des prix"),
               [this] { OpenTab(QStringLiteral("TSaisiePrixF")); });
@@ -330,8 +345,8 @@ void TMenuFrame::LoadBackground(const QString &file)
 
 void TMenuFrame::BackGroundImageDblClick()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString file = QFileDialog::getOpenFileName(
+        this, QString(), QString(), QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (file.isEmpty())
         return;
     LoadBackground(file);
@@ -348,23 +363,30 @@ void TMenuFrame::PrepareText(const QString &T2)
     LogoEntreprise->hide();
     QString html;
     if (!T2.isEmpty()) {
-        html = QStringLiteral("<p>&nbsp;</p><p align=\"center\" style=\"color:#FFFFFF; font-family:'Garamond'; "
-                              "font-size:14pt; font-style:italic;\">%1</p>")
-                   .arg(Html(T2));
-    } else if (DataSetAccess *ds = DataSets(); ds && ds->Exists(nullptr, QStringLiteral("Entreprise"))
-                                               && ds->StateOf(nullptr, QStringLiteral("Entreprise")) != DataSetAccess::stInactive) {
+        html =
+            QStringLiteral("<p>&nbsp;</p><p align=\"center\" style=\"color:#FFFFFF; font-family:'Garamond'; "
+                           "font-size:14pt; font-style:italic;\">%1</p>")
+                .arg(Html(T2));
+    } else if (DataSetAccess *ds = DataSets();
+               ds && ds->Exists(nullptr, QStringLiteral("Entreprise")) &&
+               ds->StateOf(nullptr, QStringLiteral("Entreprise")) != DataSetAccess::stInactive) {
         LogoEntreprise->show();
         QVariant rs;
         if (!ServiceRegistry::TryCall(QStringLiteral("TDM.GetRS"), {}, &rs))
             rs = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("RSENTREPRISE"));
-        const QString line = QStringLiteral("<p align=\"center\" style=\"color:%1; font-family:'CALIBRI'; font-size:14pt; "
-                                            "font-weight:bold; margin:0;\">%2</p>");
+        const QString line =
+            QStringLiteral("<p align=\"center\" style=\"color:%1; font-family:'CALIBRI'; font-size:14pt; "
+                           "font-weight:bold; margin:0;\">%2</p>");
         html = line.arg(QStringLiteral("#FFFF00"), Html(rs.toString().trimmed()));
         const QString abrv =
-            ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("ABRV_RAISON_SOCIALE")).toString().trimmed();
+            ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("ABRV_RAISON_SOCIALE"))
+                .toString()
+                .trimmed();
         if (!abrv.isEmpty())
             html += line.arg(QStringLiteral("#FFFFFF"), Html(abrv));
-        const QString adr = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("ADRESSE")).toString().trimmed();
+        const QString adr = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("ADRESSE"))
+                                .toString()
+                                .trimmed();
         if (!adr.isEmpty())
             html += line.arg(QStringLiteral("#6D6D6D"), Html(adr));
     }
@@ -450,7 +472,9 @@ void TMenuFrame::OpenMe(QAction *Sender)
 void TMenuFrame::AjouterAuxFavorisClick()
 {
     QString alias = DbName;
-    if (!AskText(QStringLiteral("Vous avez choisi d'ajouter ce dossier aux favoris\rDésigner un nom pour ce dossier"), alias))
+    if (!AskText(QStringLiteral(
+                     "Vous avez choisi d'ajouter ce dossier aux favoris\rDésigner un nom pour ce dossier"),
+                 alias))
         return;
     alias = alias.trimmed();
     if (alias.isEmpty()) {
@@ -480,7 +504,8 @@ void TMenuFrame::EnleverDesFavorisClick()
         const bool hasServer = r.ValueExists(QStringLiteral("Server"));
         const QString server = r.ReadString(QStringLiteral("Server"));
         r.CloseKey();
-        bool same = pth.compare(DbFolder, Qt::CaseInsensitive) == 0 && dossier.compare(DbName, Qt::CaseInsensitive) == 0;
+        bool same = pth.compare(DbFolder, Qt::CaseInsensitive) == 0 &&
+                    dossier.compare(DbName, Qt::CaseInsensitive) == 0;
         // A favourite made before servers were remembered matches on its path alone.
         if (same && hasServer && !server.isEmpty())
             same = SameFolder(FolderLocation{server, pth, dossier}, current, DotDbExt);
@@ -532,7 +557,8 @@ void TMenuFrame::SaveHDD(QAction *Sender)
         rootPath.chop(1);
     if (rootPath == QLatin1String("/"))
         rootPath.clear();
-    const QString target = rootPath + QLatin1Char('/') + DbName + QLatin1Char(' ') + Stamp() + QLatin1Char('.') + CopyExt;
+    const QString target =
+        rootPath + QLatin1Char('/') + DbName + QLatin1Char(' ') + Stamp() + QLatin1Char('.') + CopyExt;
     const bool ok = SaveCopy(target);
     ShowMsg(ok ? QStringLiteral("Sauvegarde réussie") : QStringLiteral("Echec de sauvegarde"));
     FreeTagged101();
@@ -558,7 +584,8 @@ void TMenuFrame::Sauvegarder()
 
 bool TMenuFrame::WriteLinkFile(const QString &fileName)
 {
-    const QString line = MakeLinkLine(FolderLocation{DbServer, DbFolder, DbName}, ComputerName()) + QStringLiteral("\r\n");
+    const QString line =
+        MakeLinkLine(FolderLocation{DbServer, DbFolder, DbName}, ComputerName()) + QStringLiteral("\r\n");
     QFile f(fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(line.toLocal8Bit()) < 0) {
         ShowMsg(f.errorString());
@@ -569,7 +596,8 @@ bool TMenuFrame::WriteLinkFile(const QString &fileName)
 
 void TMenuFrame::qoCCClick()
 {
-    QString file = SaveFileName(DbName, QStringLiteral("Paramètres de configuration (*.") + LinkExt + QLatin1Char(')'));
+    QString file =
+        SaveFileName(DbName, QStringLiteral("Paramètres de configuration (*.") + LinkExt + QLatin1Char(')'));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1Char('.') + LinkExt, Qt::CaseInsensitive))
@@ -607,10 +635,11 @@ void TMenuFrame::RegulariserClick()
 {
     if (Regulariser->isHidden())
         return;
-    const QString question = QStringLiteral(
-        "Avant de procéder à la mise à jour de ce dossier,\rveuillez vous assurer qu'aucun autre utilisateur n'est "
-        "entrain d'utiliser ce dossier.\rQuittez le logiciel sur tous les autres postes.\r\rÊtes vous sûr de toujours "
-        "vouloir exécuter la mise à jour ?");
+    const QString question = QStringLiteral("Avant de procéder à la mise à jour de ce dossier,\rveuillez "
+                                            "vous assurer qu'aucun autre utilisateur n'est "
+                                            "entrain d'utiliser ce dossier.\rQuittez le logiciel sur tous "
+                                            "les autres postes.\r\rÊtes vous sûr de toujours "
+                                            "vouloir exécuter la mise à jour ?");
     if (MsgDlg(question, 3, 3) != 6)
         return;
     ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));

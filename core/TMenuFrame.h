@@ -79,7 +79,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TqoButton *AddButton(QWidget *parent, const QString &name, const QString &caption, const std::function<void()> &command);
+    TqoButton *AddButton(QWidget *parent, const QString &name, const QString &caption,
+                         const std::function<void()> &command);
     void FreeTagged101();
     void Popup(QMenu *menu, QWidget *at, bool under);
     void OpenTab(const QString &className);

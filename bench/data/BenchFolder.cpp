@@ -10,9 +10,11 @@
 
 #include <cstdio>
 
-namespace BenchFolder {
+namespace BenchFolder
+{
 
-namespace {
+namespace
+{
 
 // Changes to the generator below must change this number, so that old caches are rebuilt.
 constexpr int GeneratorVersion = 1;
@@ -65,23 +67,27 @@ bool generate(const QString &path, QString *error)
     bool ok = true;
     const int year = QDate::currentDate().year();
     const QString start = QStringLiteral("%1-01-01").arg(year - 2);
-    ok = ok && run(db,
-                   QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, RSENTREPRISE, DEBUT, FIN, TG, DEC_PRIX, DEC_QTE, "
-                                  "DEC_MONTANT, NCLIENT, FORMAT_TIERS, FORMAT_PRODUIT, CB) VALUES (0, 131, 'Banc d''essai', "
-                                  "'%1', %2, 0, 100, 100, 100, 1, 6, 0, 1)")
-                       .arg(start)
-                       .arg(year),
-                   error);
+    ok = ok &&
+         run(db,
+             QStringLiteral(
+                 "INSERT INTO ENTREPRISE (CODE, DBVERSION, RSENTREPRISE, DEBUT, FIN, TG, DEC_PRIX, DEC_QTE, "
+                 "DEC_MONTANT, NCLIENT, FORMAT_TIERS, FORMAT_PRODUIT, CB) VALUES (0, 131, 'Banc d''essai', "
+                 "'%1', %2, 0, 100, 100, 100, 1, 6, 0, 1)")
+                 .arg(start)
+                 .arg(year),
+             error);
     // Products with a price for the default tariff and one barcode each, 10,000 per statement.
     const int chunk = 10000;
     for (int from = 1; ok && from <= s.products; from += chunk) {
         const int to = qMin(s.products, from + chunk - 1);
         ok = run(db,
                  QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE P DOUBLE PRECISION; BEGIN WHILE (I <= %2) DO BEGIN "
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = %1; DECLARE P DOUBLE PRECISION; BEGIN WHILE (I <= "
+                     "%2) DO BEGIN "
                      "P = 10 + MOD(I * 37, 500) + MOD(I, 100) / 100.0; "
                      "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX, CMUP, FAMILLE, ABREVUM) VALUES "
-                     "(:I, 'P' || LPAD(:I, 6, '0'), 'Produit numéro ' || :I, 1, 19, :P, :P * 0.6, 2147483647, 'U'); "
+                     "(:I, 'P' || LPAD(:I, 6, '0'), 'Produit numéro ' || :I, 1, 19, :P, :P * 0.6, "
+                     "2147483647, 'U'); "
                      "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (:I, 1, 0, :P * 1.3); "
                      "INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('613' || LPAD(:I, 10, '0'), :I); "
                      "I = I + 1; END END")
@@ -93,10 +99,11 @@ bool generate(const QString &path, QString *error)
     for (int from = 1; ok && from <= s.customers; from += chunk) {
         const int to = qMin(s.customers, from + chunk - 1);
         ok = run(db,
-                 QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I <= %2) DO BEGIN "
-                                "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE, PRIX, SOLDEMAX) VALUES "
-                                "(:I + 10, 1, 'C' || LPAD(:I, 6, '0'), 'Client numéro ' || :I, 'Rue ' || :I, 1, -1); "
-                                "I = I + 1; END END")
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE I INTEGER = %1; BEGIN WHILE (I <= %2) DO BEGIN "
+                     "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE, PRIX, SOLDEMAX) VALUES "
+                     "(:I + 10, 1, 'C' || LPAD(:I, 6, '0'), 'Client numéro ' || :I, 'Rue ' || :I, 1, -1); "
+                     "I = I + 1; END END")
                      .arg(from)
                      .arg(to),
                  error);
@@ -108,34 +115,38 @@ bool generate(const QString &path, QString *error)
     const int days = 3 * 365;
     for (int from = 1; ok && from <= s.documents; from += docChunk) {
         const int to = qMin(s.documents, from + docChunk - 1);
-        ok = run(db,
-                 QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE D INTEGER = %1; DECLARE K INTEGER; DECLARE P INTEGER; "
-                     "DECLARE DT TIMESTAMP; DECLARE Y INTEGER = 0; DECLARE N INTEGER = 0; DECLARE Y2 INTEGER; BEGIN "
-                     "WHILE (D <= %2) DO BEGIN "
-                     "DT = DATEADD(DAY, (D - 1) * %3 / %4, CAST('%5' AS TIMESTAMP)) + (MOD(D, 600) / 1440.0); "
-                     "Y2 = EXTRACT(YEAR FROM DT); "
-                     "IF (Y2 <> Y) THEN BEGIN Y = Y2; "
-                     "N = COALESCE((SELECT MAX(NUMERO) FROM BL WHERE EXERCICE = :Y AND COMPLEMENT = 3 AND PFX = 0), 0); END "
-                     "N = N + 1; "
-                     "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, COMMERCIAL, CLIENT, OPDATE, DT, MP, PRIX, PFX) "
-                     "VALUES (:D + 1, :N, 3, IIF(MOD(:D, 3) = 0, 0, 1), 1, "
-                     "IIF(MOD(:D, 4) = 0, 2147483647, 11 + MOD(:D * 37, %6)), :DT, :DT, 1, 1, 0); "
-                     "K = 1; WHILE (K <= %7) DO BEGIN "
-                     "P = MOD(:D * 131 + :K * 7919, %8) + 1; "
-                     "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES "
-                     "(:D + 1, :K, :K, :P, 1 + MOD(:D + :K, 5), 10 + MOD(:P * 37, 500) + MOD(:P, 100) / 100.0); "
-                     "K = K + 1; END "
-                     "D = D + 1; END END")
-                     .arg(from)
-                     .arg(to)
-                     .arg(days)
-                     .arg(s.documents)
-                     .arg(start)
-                     .arg(s.customers)
-                     .arg(s.linesPerDocument)
-                     .arg(s.products),
-                 error);
+        ok = run(
+            db,
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE D INTEGER = %1; DECLARE K INTEGER; DECLARE P INTEGER; "
+                "DECLARE DT TIMESTAMP; DECLARE Y INTEGER = 0; DECLARE N INTEGER = 0; DECLARE Y2 INTEGER; "
+                "BEGIN "
+                "WHILE (D <= %2) DO BEGIN "
+                "DT = DATEADD(DAY, (D - 1) * %3 / %4, CAST('%5' AS TIMESTAMP)) + (MOD(D, 600) / 1440.0); "
+                "Y2 = EXTRACT(YEAR FROM DT); "
+                "IF (Y2 <> Y) THEN BEGIN Y = Y2; "
+                "N = COALESCE((SELECT MAX(NUMERO) FROM BL WHERE EXERCICE = :Y AND COMPLEMENT = 3 AND PFX = "
+                "0), 0); END "
+                "N = N + 1; "
+                "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, COMMERCIAL, CLIENT, OPDATE, DT, MP, PRIX, "
+                "PFX) "
+                "VALUES (:D + 1, :N, 3, IIF(MOD(:D, 3) = 0, 0, 1), 1, "
+                "IIF(MOD(:D, 4) = 0, 2147483647, 11 + MOD(:D * 37, %6)), :DT, :DT, 1, 1, 0); "
+                "K = 1; WHILE (K <= %7) DO BEGIN "
+                "P = MOD(:D * 131 + :K * 7919, %8) + 1; "
+                "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES "
+                "(:D + 1, :K, :K, :P, 1 + MOD(:D + :K, 5), 10 + MOD(:P * 37, 500) + MOD(:P, 100) / 100.0); "
+                "K = K + 1; END "
+                "D = D + 1; END END")
+                .arg(from)
+                .arg(to)
+                .arg(days)
+                .arg(s.documents)
+                .arg(start)
+                .arg(s.customers)
+                .arg(s.linesPerDocument)
+                .arg(s.products),
+            error);
         progress("lignes", to * s.linesPerDocument, s.documents * s.linesPerDocument, t);
     }
     db.close();
@@ -156,7 +167,10 @@ Sizes sizes()
     return s;
 }
 
-QString templatePath() { return binDir() + QStringLiteral("QVK.QVB"); }
+QString templatePath()
+{
+    return binDir() + QStringLiteral("QVK.QVB");
+}
 
 QSqlDatabase open(const QString &path, const QString &connectionName)
 {

@@ -12,7 +12,8 @@
 // the build's bin folder) under a name made of the template's size and modification time,
 // so that every benchmark reuses it until the template changes. VORNA_BENCH_SCALE (a
 // fraction, default 1) builds a smaller folder for quick runs.
-namespace BenchFolder {
+namespace BenchFolder
+{
 
 struct Sizes {
     int products = 100000;

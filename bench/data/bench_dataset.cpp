@@ -16,12 +16,16 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QString Conn = QStringLiteral("FBConnection");
 const QString ProductsSql = QStringLiteral("SELECT * FROM PRODUITS ORDER BY CODE");
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -29,11 +33,12 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void report(const char *what, double ours, double bare, const char *unit, double target, const char *targetText)
+void report(const char *what, double ours, double bare, const char *unit, double target,
+            const char *targetText)
 {
     const double ratio = bare > 0 ? ours / bare : 0;
-    std::printf("%-48s framework %9.3f %s | bare Qt Sql %9.3f %s | ratio %5.2f (target %s) %s\n", what, ours, unit,
-                bare, unit, ratio, targetText, ratio <= target ? "OK" : "OVER");
+    std::printf("%-48s framework %9.3f %s | bare Qt Sql %9.3f %s | ratio %5.2f (target %s) %s\n", what, ours,
+                unit, bare, unit, ratio, targetText, ratio <= target ? "OK" : "OVER");
 }
 
 std::unique_ptr<TClientDataSet> openProducts(TSQLQuery &q, TDataSetProvider &p)
@@ -162,7 +167,8 @@ int main(int argc, char **argv)
             // The bare UPDATE restored the price: re-read so the cache matches for the next round.
             cds->RefreshRecord();
         }
-        report("edit + post + apply + refresh of one product", median(ours), median(bare), "ms", 2.0, "<= 2x");
+        report("edit + post + apply + refresh of one product", median(ours), median(bare), "ms", 2.0,
+               "<= 2x");
     }
 
     // 3. Locate on an indexed field.
@@ -199,8 +205,8 @@ int main(int argc, char **argv)
         t.restart();
         for (int i = 0; i < 50; ++i)
             cds->Locate(QStringLiteral("REF"), refs[i]);
-        std::printf("%-48s framework %9.4f ms (no index, for reference)\n", "Locate on the same field, no index",
-                    ms(t) / 50);
+        std::printf("%-48s framework %9.4f ms (no index, for reference)\n",
+                    "Locate on the same field, no index", ms(t) / 50);
     }
     cds.reset();
     q.Close();

@@ -10,7 +10,8 @@
 #include <QSaveFile>
 #include <QSqlDatabase>
 
-namespace {
+namespace
+{
 
 const char FileMagic[8] = {'V', 'O', 'R', 'N', 'A', 'D', 'S', '\x1a'};
 constexpr quint16 FileVersion = 1;
@@ -161,10 +162,12 @@ TClientDataSet::~TClientDataSet() = default;
 void TClientDataSet::requireProvider() const
 {
     if (!m_provider || !m_provider->DataSet())
-        throw EDatabaseError(QStringLiteral("%1 : fournisseur de données ou paquet de données manquant").arg(Name()));
+        throw EDatabaseError(
+            QStringLiteral("%1 : fournisseur de données ou paquet de données manquant").arg(Name()));
 }
 
-namespace {
+namespace
+{
 struct PendingMemory {
     QList<TFieldDef> defs;
     std::vector<QVector<QVariant>> values;
@@ -391,15 +394,13 @@ void TClientDataSet::InternalRefresh()
     const int cur = rowIndexOfCurrent();
     if (cur >= 0)
         key = rows()[size_t(cur)].v;
-    const int recNo = RecNo();
+    // Back on the same record (by its key) when it is still there, else at the same position.
     TDataSet::InternalRefresh();
     if (!ks.isEmpty() && !key.isEmpty()) {
         FetchAll();
         const int r = findRowWithValues(ks, key, -1);
         if (r >= 0)
             gotoRowIndex(r);
-    } else if (recNo > 0 && RecordCount() > 0) {
-        Q_UNUSED(recNo);
     }
 }
 
@@ -409,7 +410,8 @@ void TClientDataSet::Refresh()
     if (State() == dsEdit || State() == dsInsert)
         Cancel();
     if (ChangeCount() > 0)
-        throw EDatabaseError(QStringLiteral("Les modifications doivent être appliquées avant de rafraîchir les données"));
+        throw EDatabaseError(
+            QStringLiteral("Les modifications doivent être appliquées avant de rafraîchir les données"));
     TDataSet::Refresh();
 }
 
@@ -513,7 +515,10 @@ void TClientDataSet::InternalDelete()
     removeRowFromView(row);
 }
 
-int TClientDataSet::ChangeCount() const { return Active() ? int(m_log.size()) : 0; }
+int TClientDataSet::ChangeCount() const
+{
+    return Active() ? int(m_log.size()) : 0;
+}
 
 TUpdateStatus TClientDataSet::UpdateStatus() const
 {
@@ -861,13 +866,15 @@ void TClientDataSet::RefreshRecord()
 {
     checkActive();
     if (State() == dsEdit || State() == dsInsert)
-        throw EDatabaseError(QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
+        throw EDatabaseError(
+            QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
     const int row = rowIndexOfCurrent();
     if (row < 0)
         return;
     Row &r = rows()[size_t(row)];
     if (r.status != usUnmodified)
-        throw EDatabaseError(QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
+        throw EDatabaseError(
+            QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
     requireProvider();
     const QString conn = m_provider->connectionName();
     const QString table = m_provider->tableName();
@@ -877,8 +884,9 @@ void TClientDataSet::RefreshRecord()
     if (!Resolver::readRow(conn, table, Fields(), r.v, &cur, &found, &fail))
         throw EDatabaseError(fail.message, fail.code);
     if (!found)
-        throw EDatabaseError(QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre utilisateur"),
-                             DBERR_RECORDCHANGED);
+        throw EDatabaseError(
+            QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre utilisateur"),
+            DBERR_RECORDCHANGED);
     for (int i = 0; i < Fields().size(); ++i)
         if (!Resolver::columnOf(Fields()[i], table).isEmpty())
             r.v[i] = cur[i];
@@ -928,8 +936,8 @@ void TClientDataSet::SaveToStream(QIODevice *dev) const
         }
     s << quint32(data.size());
     for (TField *f : std::as_const(data))
-        s << f->FieldName() << qint32(f->DataType()) << qint32(f->Size()) << qint32(f->Scale()) << f->Required()
-          << qint32(f->ProviderFlags()) << f->Origin();
+        s << f->FieldName() << qint32(f->DataType()) << qint32(f->Size()) << qint32(f->Scale())
+          << f->Required() << qint32(f->ProviderFlags()) << f->Origin();
     // Rows in view order, then rows hidden by a pending deletion.
     std::vector<int> order;
     std::vector<int> ordinal(rows().size(), -1);
@@ -990,13 +998,17 @@ void TClientDataSet::LoadFromStream(QIODevice *dev)
     QDataStream s(dev);
     s.setVersion(QDataStream::Qt_6_0);
     char magic[sizeof(FileMagic)];
-    const auto bad = [] { throw EDatabaseError(QStringLiteral("Le fichier n'est pas un fichier de données valide")); };
-    if (s.readRawData(magic, sizeof(magic)) != int(sizeof(magic)) || memcmp(magic, FileMagic, sizeof(magic)) != 0)
+    const auto bad = [] {
+        throw EDatabaseError(QStringLiteral("Le fichier n'est pas un fichier de données valide"));
+    };
+    if (s.readRawData(magic, sizeof(magic)) != int(sizeof(magic)) ||
+        memcmp(magic, FileMagic, sizeof(magic)) != 0)
         bad();
     quint16 version = 0;
     s >> version;
     if (version != FileVersion)
-        throw EDatabaseError(QStringLiteral("Version de fichier de données non prise en charge (%1)").arg(version));
+        throw EDatabaseError(
+            QStringLiteral("Version de fichier de données non prise en charge (%1)").arg(version));
     PendingMemory pm;
     quint32 nf = 0;
     s >> nf;

@@ -19,7 +19,9 @@ class EReconcileError : public EDatabaseError
 {
 public:
     EReconcileError(const QString &message, int errorCode, const QString &context = QString())
-        : EDatabaseError(message, errorCode), Context(context) {}
+        : EDatabaseError(message, errorCode), Context(context)
+    {
+    }
     QString Context; // the statement that failed
 };
 constexpr int DBERR_RECORDCHANGED = 9473;
@@ -90,11 +92,11 @@ public:
     // of refused rows. Applied rows leave the change log.
     int ApplyUpdates(int MaxErrors);
     int ChangeCount() const;
-    TUpdateStatus UpdateStatus() const; // of the current record
-    void RevertRecord();                // drops the current record's pending change
-    void CancelUpdates();               // drops every pending change
+    TUpdateStatus UpdateStatus() const;     // of the current record
+    void RevertRecord();                    // drops the current record's pending change
+    void CancelUpdates();                   // drops every pending change
     bool UndoLastChange(bool FollowChange); // undoes the last Post or Delete
-    void MergeChangeLog();              // accepts the changes as the new original values
+    void MergeChangeLog();                  // accepts the changes as the new original values
     bool LogChanges = true;
     // Re-reads the current record from the table by its key (values kept by triggers come
     // back); refuses when the record has a pending change; raises when it is gone.
@@ -103,8 +105,8 @@ public:
     TReconcileErrorEvent OnReconcileError;
 
     // ---- Memory tables and files ------------------------------------------------------
-    void CreateDataSet();  // from FieldDefs (or declared fields); empty, open
-    void EmptyDataSet();   // removes every record (and the change log)
+    void CreateDataSet(); // from FieldDefs (or declared fields); empty, open
+    void EmptyDataSet();  // removes every record (and the change log)
     // Our own binary format ("VORNA dataset", versioned): fields, rows and change log.
     void SaveToFile(const QString &fileName) const;
     void LoadFromFile(const QString &fileName);
@@ -122,7 +124,11 @@ public:
     // (pfInKey). A Post that duplicates them raises EDBClient with DBERR_KEYVIOL before
     // anything reaches the server (through OnPostError).
     QString KeyFieldNames() const;
-    void setKeyFieldNames(const QString &names) { m_keyFieldNames = names; m_keySlotsValid = false; }
+    void setKeyFieldNames(const QString &names)
+    {
+        m_keyFieldNames = names;
+        m_keySlotsValid = false;
+    }
 
 protected:
     void InternalOpen() override;

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 // A handler that keeps answering "retry" must not hang the program.
 constexpr int MaxRetries = 100;
 
-bool isEditState(TDataSetState s) { return s == dsEdit || s == dsInsert; }
+bool isEditState(TDataSetState s)
+{
+    return s == dsEdit || s == dsInsert;
+}
 
 } // namespace
 
@@ -45,7 +49,8 @@ TDataSet::~TDataSet()
 void TDataSet::checkActive() const
 {
     if (!Active())
-        databaseError(QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données fermé"));
+        databaseError(
+            QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données fermé"));
 }
 
 void TDataSet::checkEditing() const
@@ -61,7 +66,10 @@ TDataSetState TDataSet::State() const
     return m_state;
 }
 
-bool TDataSet::CanModify() const { return !m_readOnly; }
+bool TDataSet::CanModify() const
+{
+    return !m_readOnly;
+}
 
 void TDataSet::setState(TDataSetState s)
 {
@@ -117,7 +125,10 @@ QVariant TDataSet::FieldValues(const QString &names) const
     return out;
 }
 
-void TDataSet::setFieldValues(const QString &name, const QVariant &value) { FieldByName(name)->setValue(value); }
+void TDataSet::setFieldValues(const QString &name, const QVariant &value)
+{
+    FieldByName(name)->setValue(value);
+}
 
 TField *TDataSet::AddField(const QString &name, TFieldType type, int size, TFieldKind kind)
 {
@@ -181,7 +192,8 @@ QVector<int> TDataSet::bindFields(const QList<TFieldDef> &defs, const QVector<QS
         old.clear();
         for (int i = 0; i < defs.size(); ++i) {
             for (TField *f : std::as_const(newList))
-                if (f->FieldKind() == fkData && f->FieldName().compare(defs[i].Name, Qt::CaseInsensitive) == 0) {
+                if (f->FieldKind() == fkData &&
+                    f->FieldName().compare(defs[i].Name, Qt::CaseInsensitive) == 0) {
                     slotList[i] = int(newList.indexOf(f));
                     if (f->DataType() == ftUnknown)
                         f->m_dataType = defs[i].DataType;
@@ -516,7 +528,19 @@ int TDataSet::compareRows(int a, int b) const
 
 void TDataSet::placeRowInView(int rowIndex)
 {
-    const int was = int(m_view.indexOf(rowIndex));
+    // Usually the current record: no search through a large view.
+    const int was = (m_cur >= 0 && m_cur < m_view.size() && m_view[m_cur] == rowIndex)
+                        ? m_cur
+                        : int(m_view.indexOf(rowIndex));
+    if (was >= 0 && !m_filtered) {
+        QVector<int> s;
+        QVector<bool> d, c;
+        activeIndex(s, d, c);
+        if (s.isEmpty()) {
+            m_cur = was;
+            return;
+        }
+    }
     if (was >= 0)
         m_view.remove(was);
     if (!rowPassesFilter(rowIndex)) {
@@ -553,7 +577,9 @@ void TDataSet::placeRowInView(int rowIndex)
 
 void TDataSet::removeRowFromView(int rowIndex)
 {
-    const int p = int(m_view.indexOf(rowIndex));
+    const int p = (m_cur >= 0 && m_cur < m_view.size() && m_view[m_cur] == rowIndex)
+                      ? m_cur
+                      : int(m_view.indexOf(rowIndex));
     if (p < 0)
         return;
     m_view.remove(p);
@@ -613,8 +639,8 @@ void TDataSet::setIndexName(const QString &n)
     invalidateIndex();
 }
 
-void TDataSet::AddIndex(const QString &name, const QString &fields, TIndexOptions options, const QString &descFields,
-                        const QString &caseInsFields)
+void TDataSet::AddIndex(const QString &name, const QString &fields, TIndexOptions options,
+                        const QString &descFields, const QString &caseInsFields)
 {
     for (const TIndexDef &d : std::as_const(m_indexDefs))
         if (d.Name.compare(name, Qt::CaseInsensitive) == 0)
@@ -642,7 +668,10 @@ void TDataSet::DeleteIndex(const QString &name)
 // ---------------------------------------------------------------------------------------
 // Fetching
 
-void TDataSet::notifyRowsFetched(int firstRecNo) { DataEvent(deRowsFetched, firstRecNo); }
+void TDataSet::notifyRowsFetched(int firstRecNo)
+{
+    DataEvent(deRowsFetched, firstRecNo);
+}
 
 int TDataSet::FetchMore(int count)
 {
@@ -850,7 +879,8 @@ const QVector<QVariant> *TDataSet::activeBuffer() const
     return nullptr;
 }
 
-namespace {
+namespace
+{
 thread_local const TField *validatingField = nullptr;
 thread_local QVariant validatingValue;
 } // namespace
@@ -952,7 +982,10 @@ QVariant TDataSet::oldValueOf(const TField *f) const
     return fieldValue(f);
 }
 
-void TDataSet::setNewValueOf(TField *f, const QVariant &v) { setFieldValue(f, v); }
+void TDataSet::setNewValueOf(TField *f, const QVariant &v)
+{
+    setFieldValue(f, v);
+}
 
 void TDataSet::setTempRow(QVector<QVariant> *buf, TDataSetState tempState)
 {
@@ -1002,7 +1035,8 @@ void TDataSet::calculateFields(QVector<QVariant> &buf)
                 }
                 if (!anyNull && !keys.isEmpty())
                     buf[f->m_slot] = f->convert(f->LookupDataSet()->Lookup(
-                        f->LookupKeyFields(), vals.size() == 1 ? vals.first() : QVariant(vals), f->LookupResultField()));
+                        f->LookupKeyFields(), vals.size() == 1 ? vals.first() : QVariant(vals),
+                        f->LookupResultField()));
             }
         }
         if (OnCalcFields)
@@ -1086,8 +1120,14 @@ void TDataSet::doBeginInsertAppend(bool append)
     fire(AfterScroll);
 }
 
-void TDataSet::Insert() { doBeginInsertAppend(false); }
-void TDataSet::Append() { doBeginInsertAppend(true); }
+void TDataSet::Insert()
+{
+    doBeginInsertAppend(false);
+}
+void TDataSet::Append()
+{
+    doBeginInsertAppend(true);
+}
 
 void TDataSet::InsertRecord(const QVariantList &values)
 {
@@ -1236,7 +1276,8 @@ void TDataSet::Delete()
         return;
     }
     if (m_view.isEmpty())
-        databaseError(QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données vide"));
+        databaseError(
+            QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données vide"));
     DataEvent(deCheckBrowseMode);
     fire(BeforeDelete);
     fire(BeforeScroll);
@@ -1461,7 +1502,8 @@ bool TDataSet::FindKey(const QVariantList &keyValues)
     if (names.isEmpty())
         databaseError(QStringLiteral("Aucun index actif"));
     const int n = qMin(int(names.size()), int(keyValues.size()));
-    return Locate(names.mid(0, n).join(QLatin1Char(';')), n == 1 ? keyValues.first() : QVariant(keyValues.mid(0, n)));
+    return Locate(names.mid(0, n).join(QLatin1Char(';')),
+                  n == 1 ? keyValues.first() : QVariant(keyValues.mid(0, n)));
 }
 
 void TDataSet::FindNearest(const QVariantList &keyValues)
@@ -1640,7 +1682,8 @@ bool TDataSet::FindNext()
     return true;
 }
 
-bool TDataSet::keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b, const QVector<int> &slotList) const
+bool TDataSet::keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b,
+                         const QVector<int> &slotList) const
 {
     for (int s : slotList)
         if (FilterExpression::compare(a.value(s), b.value(s), false) != 0)
@@ -1648,7 +1691,8 @@ bool TDataSet::keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b,
     return true;
 }
 
-int TDataSet::findRowWithValues(const QVector<int> &slotList, const QVector<QVariant> &values, int exceptRow) const
+int TDataSet::findRowWithValues(const QVector<int> &slotList, const QVector<QVariant> &values,
+                                int exceptRow) const
 {
     for (int i = 0; i < int(m_rows.size()); ++i) {
         if (i == exceptRow)

@@ -126,14 +126,14 @@ struct TFieldDef {
     int Precision = 0;
     int Scale = 0;
     // Filled by the framework for fields read from a database.
-    QString Origin;                 // "TABLE.COLUMN", empty for expressions
-    bool ReadOnly = false;          // computed columns
+    QString Origin;        // "TABLE.COLUMN", empty for expressions
+    bool ReadOnly = false; // computed columns
     TProviderFlags ProviderFlags = pfInUpdate | pfInWhere;
 };
 
 struct TIndexDef {
     QString Name;
-    QString Fields;     // "A;B"
+    QString Fields; // "A;B"
     TIndexOptions Options = 0;
     QString DescFields; // fields sorted descending within Fields
     QString CaseInsFields;
@@ -235,7 +235,7 @@ public:
     void CheckBrowseMode(); // posts a modified record, cancels an unmodified one
     void UpdateRecord();    // asks the controls to write their pending text
     bool Modified() const { return m_modified; }
-    void ClearFields();     // nulls every data field of the record being edited
+    void ClearFields(); // nulls every data field of the record being edited
     void InsertRecord(const QVariantList &values);
     void AppendRecord(const QVariantList &values);
 
@@ -307,6 +307,9 @@ public:
     // (data links' ActiveRecord); -1 restores the current record.
     void setDisplayRow(int row);
     int currentRow() const { return m_cur; }
+    // View position (0-based) at which the record being inserted will stand; -1 when not
+    // inserting. Grids show the new record there.
+    int insertRow() const { return m_state == dsInsert ? m_insertPos : -1; }
     const QList<TDataSource *> &dataSources() const { return m_dataSources; }
 
 protected:
@@ -315,12 +318,12 @@ protected:
         QVector<QVariant> v;    // one slot per field
         QVector<QVariant> orig; // values as fetched/applied, when a change is pending (client)
         quint8 status = usUnmodified;
-        bool dead = false;      // removed (cancelled insertion, closed)
+        bool dead = false; // removed (cancelled insertion, closed)
         int calcGen = -1;
     };
 
     // Hooks of the subclasses.
-    virtual void InternalOpen() = 0;   // builds the fields, may add first rows
+    virtual void InternalOpen() = 0; // builds the fields, may add first rows
     virtual void InternalClose() {}
     virtual int InternalFetch(int count) { return 0; } // rows added to the store; sets fetch complete
     virtual void InternalInitRecord(QVector<QVariant> &) {}
@@ -347,21 +350,22 @@ protected:
     std::vector<Row> &rows() { return m_rows; }
     const std::vector<Row> &rows() const { return m_rows; }
     QVector<int> &view() { return m_view; }
-    int appendRow(QVector<QVariant> &&values); // adds a fetched row (store + view if it passes)
+    int appendRow(QVector<QVariant> &&values);        // adds a fetched row (store + view if it passes)
     int storeNewRow(const QVector<QVariant> &values); // adds a posted insertion
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }
     void setFetchComplete(bool c) { m_fetchComplete = c; }
     void rebuildView(int keepRow = -1); // filter + index; keeps `keepRow` current when present
     void placeRowInView(int rowIndex);  // after a post: re-filter/re-sort one row
     void removeRowFromView(int rowIndex);
-    void gotoRowIndex(int rowIndex);    // sets the cursor on a row of the store (no events)
+    void gotoRowIndex(int rowIndex); // sets the cursor on a row of the store (no events)
     const QVector<QVariant> &editBuffer() const { return m_edit; }
     QVector<QVariant> &editBuffer() { return m_edit; }
     void setState(TDataSetState s);
     void setTempRow(QVector<QVariant> *buf, TDataSetState tempState);
     void clearTempRow();
     bool rowPassesFilter(int rowIndex);
-    bool keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b, const QVector<int> &slotList) const;
+    bool keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b,
+                   const QVector<int> &slotList) const;
     int findRowWithValues(const QVector<int> &slotList, const QVector<QVariant> &values, int exceptRow) const;
     void checkRequiredFields();
     void ensureCalc(int rowIndex) const;
@@ -387,7 +391,11 @@ private:
     void doOpen();
     void doBeginInsertAppend(bool append);
     void checkOperation(const std::function<void()> &op, const TDataSetErrorEvent &handler);
-    void fire(const TDataSetNotifyEvent &e) { if (e) e(this); }
+    void fire(const TDataSetNotifyEvent &e)
+    {
+        if (e)
+            e(this);
+    }
     void sortView();
     int compareRows(int a, int b) const;
     int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive) const;
@@ -418,8 +426,8 @@ private:
     bool m_bof = true, m_eof = true;
     bool m_fetchComplete = true;
     QVector<QVariant> m_edit;
-    int m_editRow = -1;      // store index of the record being edited
-    int m_insertPos = -1;    // view position of the record being inserted
+    int m_editRow = -1;   // store index of the record being edited
+    int m_insertPos = -1; // view position of the record being inserted
     bool m_modified = false;
     int m_disableCount = 0;
     bool m_pendingEnable = false;

@@ -20,7 +20,10 @@ TDataSetTableModel::TDataSetTableModel(QObject *parent)
 {
 }
 
-TDataSetTableModel::~TDataSetTableModel() { m_link->setDataSource(nullptr); }
+TDataSetTableModel::~TDataSetTableModel()
+{
+    m_link->setDataSource(nullptr);
+}
 
 void TDataSetTableModel::setDataSource(TDataSource *ds)
 {
@@ -28,11 +31,20 @@ void TDataSetTableModel::setDataSource(TDataSource *ds)
     rebuild();
 }
 
-TDataSource *TDataSetTableModel::dataSource() const { return m_link->DataSource(); }
+TDataSource *TDataSetTableModel::dataSource() const
+{
+    return m_link->DataSource();
+}
 
-TDataSet *TDataSetTableModel::dataSet() const { return m_link->DataSet(); }
+TDataSet *TDataSetTableModel::dataSet() const
+{
+    return m_link->DataSet();
+}
 
-TField *TDataSetTableModel::fieldAt(int column) const { return m_columns.value(column); }
+TField *TDataSetTableModel::fieldAt(int column) const
+{
+    return m_columns.value(column);
+}
 
 int TDataSetTableModel::columnOf(const QString &fieldName) const
 {
@@ -152,7 +164,10 @@ void TDataSetTableModel::onEvent(TDataEvent e, qintptr info)
     }
 }
 
-int TDataSetTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
+int TDataSetTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
 
 int TDataSetTableModel::columnCount(const QModelIndex &parent) const
 {
@@ -178,9 +193,12 @@ QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const
         return ds->valueAt(index.row(), f);
     case Qt::TextAlignmentRole:
         switch (f->Alignment()) {
-        case taRightJustify: return int(Qt::AlignRight | Qt::AlignVCenter);
-        case taCenter: return int(Qt::AlignCenter);
-        default: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case taRightJustify:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case taCenter:
+            return int(Qt::AlignCenter);
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     default:
         return QVariant();
@@ -189,7 +207,8 @@ QVariant TDataSetTableModel::data(const QModelIndex &index, int role) const
 
 QVariant TDataSetTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_columns.size())
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_columns.size())
         return m_columns[section]->DisplayLabel();
     if (orientation == Qt::Vertical && role == Qt::DisplayRole && section >= 0 && section < m_rows)
         return section + 1;

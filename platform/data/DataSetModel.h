@@ -47,5 +47,5 @@ private:
     QList<TField *> m_columns;
     int m_rows = 0;
     int m_current = -1;
-    bool m_resetting = false;
+    bool m_resetting = false; // a structural change is being announced
 };

@@ -49,7 +49,10 @@ void TDataSource::Edit()
         m_dataSet->Edit();
 }
 
-bool TDataSource::IsLinkedTo(TDataSet *ds) const { return m_dataSet == ds; }
+bool TDataSource::IsLinkedTo(TDataSet *ds) const
+{
+    return m_dataSet == ds;
+}
 
 void TDataSource::addLink(TDataLink *l)
 {
@@ -57,7 +60,10 @@ void TDataSource::addLink(TDataLink *l)
         m_links << l;
 }
 
-void TDataSource::removeLink(TDataLink *l) { m_links.removeAll(l); }
+void TDataSource::removeLink(TDataLink *l)
+{
+    m_links.removeAll(l);
+}
 
 void TDataSource::notifyLinks(TDataEvent event, qintptr info)
 {
@@ -128,7 +134,10 @@ void TDataLink::setDataSource(TDataSource *ds)
     updateState();
 }
 
-TDataSet *TDataLink::DataSet() const { return m_dataSource ? m_dataSource->DataSet() : nullptr; }
+TDataSet *TDataLink::DataSet() const
+{
+    return m_dataSource ? m_dataSource->DataSet() : nullptr;
+}
 
 void TDataLink::setReadOnly(bool r)
 {

@@ -91,8 +91,8 @@ public:
     int RecordCount() const; // records in the window
     int FirstRecord() const { return m_first; }
 
-    bool Edit();          // dataset into edit mode when the source allows; returns Editing
-    void UpdateRecord();  // fires UpdateData on this link
+    bool Edit();         // dataset into edit mode when the source allows; returns Editing
+    void UpdateRecord(); // fires UpdateData on this link
     int MoveBy(int distance);
 
 protected:

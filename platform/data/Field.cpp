@@ -9,19 +9,32 @@
 const char *FieldTypeName(TFieldType t)
 {
     switch (t) {
-    case ftString: return "String";
-    case ftSmallint: return "Smallint";
-    case ftInteger: return "Integer";
-    case ftLargeint: return "Largeint";
-    case ftBoolean: return "Boolean";
-    case ftFloat: return "Float";
-    case ftBCD: return "BCD";
-    case ftDate: return "Date";
-    case ftTime: return "Time";
-    case ftDateTime: return "DateTime";
-    case ftMemo: return "Memo";
-    case ftBlob: return "Blob";
-    case ftUnknown: break;
+    case ftString:
+        return "String";
+    case ftSmallint:
+        return "Smallint";
+    case ftInteger:
+        return "Integer";
+    case ftLargeint:
+        return "Largeint";
+    case ftBoolean:
+        return "Boolean";
+    case ftFloat:
+        return "Float";
+    case ftBCD:
+        return "BCD";
+    case ftDate:
+        return "Date";
+    case ftTime:
+        return "Time";
+    case ftDateTime:
+        return "DateTime";
+    case ftMemo:
+        return "Memo";
+    case ftBlob:
+        return "Blob";
+    case ftUnknown:
+        break;
     }
     return "Unknown";
 }
@@ -54,14 +67,29 @@ bool TField::IsNumeric() const
     }
 }
 
-QVariant TField::Value() const { return m_dataSet->fieldValue(this); }
+QVariant TField::Value() const
+{
+    return m_dataSet->fieldValue(this);
+}
 
-void TField::setValue(const QVariant &value) { m_dataSet->setFieldValue(this, value); }
+void TField::setValue(const QVariant &value)
+{
+    m_dataSet->setFieldValue(this, value);
+}
 
-bool TField::IsNull() const { return Value().isNull(); }
+bool TField::IsNull() const
+{
+    return Value().isNull();
+}
 
-QString TField::AsString() const { return formatValue(Value(), false); }
-void TField::setAsString(const QString &v) { setValue(v); }
+QString TField::AsString() const
+{
+    return formatValue(Value(), false);
+}
+void TField::setAsString(const QString &v)
+{
+    setValue(v);
+}
 int TField::AsInteger() const
 {
     const QVariant v = Value();
@@ -75,7 +103,10 @@ int TField::AsInteger() const
         throw EDatabaseError(QStringLiteral("'%1' n'est pas une valeur entière valide").arg(v.toString()));
     return i;
 }
-void TField::setAsInteger(int v) { setValue(v); }
+void TField::setAsInteger(int v)
+{
+    setValue(v);
+}
 qlonglong TField::AsLargeInt() const
 {
     const QVariant v = Value();
@@ -85,7 +116,10 @@ qlonglong TField::AsLargeInt() const
         return qlonglong(std::llround(v.toDouble()));
     return v.toLongLong();
 }
-void TField::setAsLargeInt(qlonglong v) { setValue(v); }
+void TField::setAsLargeInt(qlonglong v)
+{
+    setValue(v);
+}
 double TField::AsFloat() const
 {
     const QVariant v = Value();
@@ -97,12 +131,16 @@ double TField::AsFloat() const
         if (!ok)
             d = v.toString().toDouble(&ok);
         if (!ok)
-            throw EDatabaseError(QStringLiteral("'%1' n'est pas une valeur numérique valide").arg(v.toString()));
+            throw EDatabaseError(
+                QStringLiteral("'%1' n'est pas une valeur numérique valide").arg(v.toString()));
         return d;
     }
     return v.toDouble();
 }
-void TField::setAsFloat(double v) { setValue(v); }
+void TField::setAsFloat(double v)
+{
+    setValue(v);
+}
 bool TField::AsBoolean() const
 {
     const QVariant v = Value();
@@ -115,7 +153,10 @@ bool TField::AsBoolean() const
     }
     return v.toBool();
 }
-void TField::setAsBoolean(bool v) { setValue(v); }
+void TField::setAsBoolean(bool v)
+{
+    setValue(v);
+}
 QDateTime TField::AsDateTime() const
 {
     const QVariant v = Value();
@@ -127,7 +168,10 @@ QDateTime TField::AsDateTime() const
         return QDateTime(QDate(1899, 12, 30), v.toTime());
     return v.toDateTime();
 }
-void TField::setAsDateTime(const QDateTime &v) { setValue(v.isValid() ? QVariant(v) : QVariant()); }
+void TField::setAsDateTime(const QDateTime &v)
+{
+    setValue(v.isValid() ? QVariant(v) : QVariant());
+}
 QByteArray TField::AsBytes() const
 {
     const QVariant v = Value();
@@ -135,12 +179,27 @@ QByteArray TField::AsBytes() const
         return v.toString().toUtf8();
     return v.toByteArray();
 }
-void TField::setAsBytes(const QByteArray &v) { setValue(v.isNull() ? QVariant() : QVariant(v)); }
+void TField::setAsBytes(const QByteArray &v)
+{
+    setValue(v.isNull() ? QVariant() : QVariant(v));
+}
 
-QVariant TField::OldValue() const { return m_dataSet->oldValueOf(this); }
-QVariant TField::NewValue() const { return m_dataSet->newValueOf(this); }
-void TField::setNewValue(const QVariant &value) { m_dataSet->setNewValueOf(this, value); }
-QVariant TField::CurValue() const { return m_dataSet->curValueOf(this); }
+QVariant TField::OldValue() const
+{
+    return m_dataSet->oldValueOf(this);
+}
+QVariant TField::NewValue() const
+{
+    return m_dataSet->newValueOf(this);
+}
+void TField::setNewValue(const QVariant &value)
+{
+    m_dataSet->setNewValueOf(this, value);
+}
+QVariant TField::CurValue() const
+{
+    return m_dataSet->curValueOf(this);
+}
 
 QString TField::DisplayText() const
 {
@@ -190,15 +249,24 @@ int TField::DisplayWidth() const
     if (m_displayWidth > 0)
         return m_displayWidth;
     switch (m_dataType) {
-    case ftString: return m_size > 0 ? qMin(m_size, 40) : 20;
-    case ftSmallint: return 6;
-    case ftInteger: return 11;
-    case ftLargeint: return 15;
-    case ftBoolean: return 5;
-    case ftDate: return 10;
-    case ftTime: return 8;
-    case ftDateTime: return 18;
-    default: return 10;
+    case ftString:
+        return m_size > 0 ? qMin(m_size, 40) : 20;
+    case ftSmallint:
+        return 6;
+    case ftInteger:
+        return 11;
+    case ftLargeint:
+        return 15;
+    case ftBoolean:
+        return 5;
+    case ftDate:
+        return 10;
+    case ftTime:
+        return 8;
+    case ftDateTime:
+        return 18;
+    default:
+        return 10;
     }
 }
 
@@ -262,7 +330,8 @@ void TField::FocusControl()
         m_dataSet->DataEvent(deFocusControl, reinterpret_cast<qintptr>(this));
 }
 
-namespace {
+namespace
+{
 
 [[noreturn]] void conversionError(const TField *f, const QString &text, const char *what)
 {
@@ -288,10 +357,20 @@ double parseNumber(const QString &s, bool *ok)
 QDateTime parseDateTime(const QString &s, bool *ok)
 {
     const QString t = s.trimmed();
-    static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss.zzz", "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",
-                                          "dd/MM/yyyy", "d/M/yyyy H:m:s", "d/M/yyyy H:m", "d/M/yyyy",
-                                          "dd/MM/yy", "d/M/yy", "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss",
-                                          "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"};
+    static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss.zzz",
+                                          "dd/MM/yyyy HH:mm:ss",
+                                          "dd/MM/yyyy HH:mm",
+                                          "dd/MM/yyyy",
+                                          "d/M/yyyy H:m:s",
+                                          "d/M/yyyy H:m",
+                                          "d/M/yyyy",
+                                          "dd/MM/yy",
+                                          "d/M/yy",
+                                          "yyyy-MM-ddTHH:mm:ss.zzz",
+                                          "yyyy-MM-ddTHH:mm:ss",
+                                          "yyyy-MM-dd HH:mm:ss.zzz",
+                                          "yyyy-MM-dd HH:mm:ss",
+                                          "yyyy-MM-dd"};
     for (const char *f : formats) {
         QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
         if (dt.isValid()) {
@@ -471,7 +550,8 @@ QVariant TField::convert(const QVariant &v) const
             const double d = v.toDouble();
             const qint64 days = qint64(std::floor(d));
             const double frac = d - double(days);
-            dt = QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0)).addMSecs(qint64(std::llround(frac * 86400000.0)));
+            dt = QDateTime(QDate(1899, 12, 30).addDays(days), QTime(0, 0))
+                     .addMSecs(qint64(std::llround(frac * 86400000.0)));
         } else {
             dt = v.toDateTime();
         }
@@ -624,8 +704,8 @@ QString FormatFloat(const QString &format, double value)
             i = j;
             continue;
         }
-        const bool digitChar = c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') ||
-                               c == QLatin1Char('.');
+        const bool digitChar =
+            c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char(',') || c == QLatin1Char('.');
         if (digitChar && state < 2) {
             state = 1;
             digits += c;

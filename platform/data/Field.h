@@ -63,7 +63,7 @@ public:
     void setPrecision(int p) { m_precision = p; }
     int Scale() const { return m_scale; } // decimals of ftBCD
     void setScale(int s) { m_scale = s; }
-    int Index() const; // position in DataSet()->Fields()
+    int Index() const;                        // position in DataSet()->Fields()
     int FieldNo() const { return m_fieldNo; } // 1-based position in the record, 0 when not a data field
     bool IsBlob() const { return m_dataType == ftMemo || m_dataType == ftBlob; }
     bool IsNumeric() const;
@@ -117,7 +117,11 @@ public:
     bool Visible() const { return m_visible; }
     void setVisible(bool v);
     TAlignment Alignment() const;
-    void setAlignment(TAlignment a) { m_alignment = a; m_alignmentSet = true; }
+    void setAlignment(TAlignment a)
+    {
+        m_alignment = a;
+        m_alignmentSet = true;
+    }
 
     bool Required() const { return m_required; }
     void setRequired(bool r) { m_required = r; }

@@ -6,15 +6,42 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-enum class Op { Const, Field, Or, And, Not, Eq, Ne, Lt, Gt, Le, Ge, Like, NotLike, IsNull, IsNotNull, In, NotIn,
-                Add, Sub, Mul, Div, Neg, Upper, Lower, Trim };
+enum class Op {
+    Const,
+    Field,
+    Or,
+    And,
+    Not,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Like,
+    NotLike,
+    IsNull,
+    IsNotNull,
+    In,
+    NotIn,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Neg,
+    Upper,
+    Lower,
+    Trim
+};
 
 bool isNumericType(int t)
 {
-    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::Float ||
-           t == QMetaType::UInt || t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::Bool;
+    return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
+           t == QMetaType::Float || t == QMetaType::UInt || t == QMetaType::ULongLong ||
+           t == QMetaType::Short || t == QMetaType::Bool;
 }
 
 bool isDateType(int t)
@@ -26,14 +53,19 @@ QDateTime toDateTime(const QVariant &v, bool *ok)
 {
     *ok = true;
     switch (v.typeId()) {
-    case QMetaType::QDateTime: return v.toDateTime();
-    case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
-    case QMetaType::QTime: return QDateTime(QDate(1899, 12, 30), v.toTime());
-    default: break;
+    case QMetaType::QDateTime:
+        return v.toDateTime();
+    case QMetaType::QDate:
+        return QDateTime(v.toDate(), QTime(0, 0));
+    case QMetaType::QTime:
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    default:
+        break;
     }
     const QString s = v.toString().trimmed();
-    static const char *const formats[] = {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "dd/MM/yyyy", "d/M/yyyy",
-                                          "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "HH:mm:ss"};
+    static const char *const formats[] = {
+        "dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm",    "dd/MM/yyyy", "d/M/yyyy",
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd", "HH:mm:ss"};
     for (const char *f : formats) {
         QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
         if (dt.isValid())
@@ -59,7 +91,8 @@ int FilterExpression::compare(const QVariant &a, const QVariant &b, bool ci)
         return an == bn ? 0 : (an ? -1 : 1);
     const int ta = a.typeId(), tb = b.typeId();
     if (isNumericType(ta) && isNumericType(tb)) {
-        if ((ta == QMetaType::Int || ta == QMetaType::LongLong) && (tb == QMetaType::Int || tb == QMetaType::LongLong)) {
+        if ((ta == QMetaType::Int || ta == QMetaType::LongLong) &&
+            (tb == QMetaType::Int || tb == QMetaType::LongLong)) {
             const qlonglong x = a.toLongLong(), y = b.toLongLong();
             return x < y ? -1 : (x > y ? 1 : 0);
         }
@@ -117,12 +150,16 @@ bool FilterExpression::likeMatch(const QString &text, const QString &pattern, bo
     return pi == pn;
 }
 
-namespace {
+namespace
+{
 
 class Parser
 {
 public:
-    Parser(const QString &text, const std::function<int(const QString &)> &resolve) : s(text), resolve(resolve) {}
+    Parser(const QString &text, const std::function<int(const QString &)> &resolve)
+        : s(text), resolve(resolve)
+    {
+    }
 
     std::unique_ptr<FilterExpression::Node> parse()
     {
@@ -351,8 +388,8 @@ private:
         }
         if (c.isLetter() || c == QLatin1Char('_')) {
             qsizetype e = pos;
-            while (e < s.size() && (s.at(e).isLetterOrNumber() || s.at(e) == QLatin1Char('_') || s.at(e) == QLatin1Char('$') ||
-                                    s.at(e) == QLatin1Char('.')))
+            while (e < s.size() && (s.at(e).isLetterOrNumber() || s.at(e) == QLatin1Char('_') ||
+                                    s.at(e) == QLatin1Char('$') || s.at(e) == QLatin1Char('.')))
                 ++e;
             const QString name = s.mid(pos, e - pos);
             const QString up = name.toUpper();
@@ -365,12 +402,15 @@ private:
                 return constant(false);
             skip();
             if (pos < s.size() && s.at(pos) == QLatin1Char('(') &&
-                (up == QLatin1String("UPPER") || up == QLatin1String("LOWER") || up == QLatin1String("TRIM"))) {
+                (up == QLatin1String("UPPER") || up == QLatin1String("LOWER") ||
+                 up == QLatin1String("TRIM"))) {
                 ++pos;
                 auto arg = parseOr();
                 if (!symbol(")"))
                     fail();
-                return make(up == QLatin1String("UPPER") ? Op::Upper : up == QLatin1String("LOWER") ? Op::Lower : Op::Trim,
+                return make(up == QLatin1String("UPPER")   ? Op::Upper
+                            : up == QLatin1String("LOWER") ? Op::Lower
+                                                           : Op::Trim,
                             std::move(arg));
             }
             return field(name);
@@ -391,7 +431,8 @@ FilterExpression::FilterExpression(const QString &text, const std::function<int(
 
 FilterExpression::~FilterExpression() = default;
 
-namespace {
+namespace
+{
 
 struct Evaluator {
     const QVector<QVariant> &rec;
@@ -401,13 +442,20 @@ struct Evaluator {
     QVariant eval(const FilterExpression::Node *n) const
     {
         switch (n->op) {
-        case Op::Const: return n->value;
-        case Op::Field: return n->slot < rec.size() ? rec.at(n->slot) : QVariant();
-        case Op::Or: return truth(n->kids[0].get()) || truth(n->kids[1].get());
-        case Op::And: return truth(n->kids[0].get()) && truth(n->kids[1].get());
-        case Op::Not: return !truth(n->kids[0].get());
-        case Op::IsNull: return eval(n->kids[0].get()).isNull();
-        case Op::IsNotNull: return !eval(n->kids[0].get()).isNull();
+        case Op::Const:
+            return n->value;
+        case Op::Field:
+            return n->slot < rec.size() ? rec.at(n->slot) : QVariant();
+        case Op::Or:
+            return truth(n->kids[0].get()) || truth(n->kids[1].get());
+        case Op::And:
+            return truth(n->kids[0].get()) && truth(n->kids[1].get());
+        case Op::Not:
+            return !truth(n->kids[0].get());
+        case Op::IsNull:
+            return eval(n->kids[0].get()).isNull();
+        case Op::IsNotNull:
+            return !eval(n->kids[0].get()).isNull();
         case Op::Like:
         case Op::NotLike: {
             const QVariant a = eval(n->kids[0].get()), b = eval(n->kids[1].get());
@@ -430,8 +478,8 @@ struct Evaluator {
             bool eq;
             if (a.isNull() || b.isNull()) {
                 eq = a.isNull() && b.isNull();
-            } else if (partial && b.typeId() == QMetaType::QString && b.toString().endsWith(QLatin1Char('*')) &&
-                       n->kids[1]->op == Op::Const) {
+            } else if (partial && b.typeId() == QMetaType::QString &&
+                       b.toString().endsWith(QLatin1Char('*')) && n->kids[1]->op == Op::Const) {
                 const QString prefix = b.toString().chopped(1);
                 eq = a.toString().startsWith(prefix, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
             } else {
@@ -448,10 +496,14 @@ struct Evaluator {
                 return false;
             const int c = FilterExpression::compare(a, b, ci);
             switch (n->op) {
-            case Op::Lt: return c < 0;
-            case Op::Gt: return c > 0;
-            case Op::Le: return c <= 0;
-            default: return c >= 0;
+            case Op::Lt:
+                return c < 0;
+            case Op::Gt:
+                return c > 0;
+            case Op::Le:
+                return c <= 0;
+            default:
+                return c >= 0;
             }
         }
         case Op::Add:
@@ -465,19 +517,26 @@ struct Evaluator {
                 return a.toString() + b.toString();
             const double x = a.toDouble(), y = b.toDouble();
             switch (n->op) {
-            case Op::Add: return x + y;
-            case Op::Sub: return x - y;
-            case Op::Mul: return x * y;
-            default: return y == 0 ? QVariant() : QVariant(x / y);
+            case Op::Add:
+                return x + y;
+            case Op::Sub:
+                return x - y;
+            case Op::Mul:
+                return x * y;
+            default:
+                return y == 0 ? QVariant() : QVariant(x / y);
             }
         }
         case Op::Neg: {
             const QVariant a = eval(n->kids[0].get());
             return a.isNull() ? QVariant() : QVariant(-a.toDouble());
         }
-        case Op::Upper: return eval(n->kids[0].get()).toString().toUpper();
-        case Op::Lower: return eval(n->kids[0].get()).toString().toLower();
-        case Op::Trim: return eval(n->kids[0].get()).toString().trimmed();
+        case Op::Upper:
+            return eval(n->kids[0].get()).toString().toUpper();
+        case Op::Lower:
+            return eval(n->kids[0].get()).toString().toLower();
+        case Op::Trim:
+            return eval(n->kids[0].get()).toString().trimmed();
         }
         return QVariant();
     }

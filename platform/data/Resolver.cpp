@@ -6,7 +6,8 @@
 #include <QMutex>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 QMutex metaMutex;
 QHash<QString, SqlTableMeta> metaCache;
@@ -41,8 +42,9 @@ QVariant plusOneMs(const QVariant &v)
 }
 
 // WHERE conditions for the old values of a row.
-void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &fields, const QVector<QVariant> &oldV,
-                 const QVector<QVariant> &newV, QStringList *conds, QVariantList *binds)
+void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &fields,
+                 const QVector<QVariant> &oldV, const QVector<QVariant> &newV, QStringList *conds,
+                 QVariantList *binds)
 {
     bool hasKey = false;
     for (TField *f : fields)
@@ -83,8 +85,6 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
 bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,
                   Resolver::Failure *failure)
 {
-    if (qEnvironmentVariableIsSet("VORNA_SQL_TRACE"))
-        qDebug("SQL %s %s", qPrintable(sql), qPrintable(QVariant(binds).toStringList().join(QLatin1Char('|'))));
     QSqlQuery q(ConnectionByName(conn));
     bool ok = q.prepare(sql);
     if (ok) {
@@ -106,7 +106,8 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
 
 } // namespace
 
-namespace Resolver {
+namespace Resolver
+{
 
 void clearMetaCache()
 {
@@ -130,7 +131,8 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT TRIM(RF.RDB$FIELD_NAME), IIF(F.RDB$COMPUTED_SOURCE IS NULL, 0, 1), F.RDB$FIELD_TYPE, "
-            "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), COALESCE(F.RDB$FIELD_SCALE, 0), "
+            "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
+            "COALESCE(F.RDB$FIELD_SCALE, 0), "
             "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
             "WHERE RF.RDB$RELATION_NAME = ?"));
@@ -153,10 +155,10 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
-            "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-            "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION"));
+        q.prepare(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+                                 "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                 "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                 "ORDER BY S.RDB$FIELD_POSITION"));
         q.addBindValue(table);
         if (!q.exec())
             RaiseSqlError(q.lastError());
@@ -219,7 +221,8 @@ QString firstTableOfSelect(const QString &sql)
                     return QString();
                 ++e;
             } else {
-                while (e < n && (s.at(e).isLetterOrNumber() || s.at(e) == QLatin1Char('_') || s.at(e) == QLatin1Char('$')))
+                while (e < n && (s.at(e).isLetterOrNumber() || s.at(e) == QLatin1Char('_') ||
+                                 s.at(e) == QLatin1Char('$')))
                     ++e;
             }
             const QString name = s.mid(j, e - j);
@@ -306,8 +309,8 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
         if (cols.isEmpty())
             sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(qt);
         else
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qt, cols.join(QLatin1String(", ")),
-                                                                      marks.join(QLatin1String(", ")));
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(qt, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         return runStatement(conn, sql, binds, nullptr, failure);
     }
     QStringList conds;
@@ -333,7 +336,8 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
         sql = QStringLiteral("DELETE FROM %1").arg(qt);
     }
     if (conds.isEmpty()) {
-        failure->message = QStringLiteral("Impossible de désigner l'enregistrement à mettre à jour dans %1").arg(table);
+        failure->message =
+            QStringLiteral("Impossible de désigner l'enregistrement à mettre à jour dans %1").arg(table);
         failure->code = 0;
         return false;
     }
@@ -343,10 +347,11 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
     if (!runStatement(conn, sql, binds, &affected, failure))
         return false;
     if (affected == 0 || affected > 1) {
-        failure->message = affected == 0
-                               ? QStringLiteral("L'enregistrement a été modifié ou supprimé par un autre utilisateur")
-                               : QStringLiteral("Plusieurs enregistrements correspondent à la modification dans %1")
-                                     .arg(table);
+        failure->message =
+            affected == 0
+                ? QStringLiteral("L'enregistrement a été modifié ou supprimé par un autre utilisateur")
+                : QStringLiteral("Plusieurs enregistrements correspondent à la modification dans %1")
+                      .arg(table);
         failure->code = DBERR_RECORDCHANGED;
         failure->sql = sql;
         failure->recordChanged = true;
@@ -382,8 +387,9 @@ bool readRow(const QString &conn, const QString &table, const QList<TField *> &f
         failure->message = QStringLiteral("Aucune clé connue pour relire l'enregistrement de %1").arg(table);
         return false;
     }
-    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                            .arg(cols.join(QLatin1String(", ")), QuoteIdentifier(table), conds.join(QLatin1String(" AND ")));
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+            .arg(cols.join(QLatin1String(", ")), QuoteIdentifier(table), conds.join(QLatin1String(" AND ")));
     QSqlQuery q(ConnectionByName(conn));
     q.setForwardOnly(true);
     bool ok = q.prepare(sql);

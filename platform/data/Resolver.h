@@ -23,7 +23,8 @@ struct SqlTableMeta {
     QHash<QString, SqlColumnMeta> columns; // by upper-case name
 };
 
-namespace Resolver {
+namespace Resolver
+{
 
 // Catalogue of a table or view (cached per connection and database file).
 SqlTableMeta tableMeta(const QString &connectionName, const QString &table);

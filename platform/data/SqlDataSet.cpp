@@ -9,7 +9,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Firebird's SQL type codes (XSQLVAR.sqltype without the null bit).
 enum {
@@ -31,28 +32,202 @@ enum {
 const QSet<QString> &reservedWords()
 {
     static const QSet<QString> words = [] {
-        const char *const list[] = {
-            "ADD", "ADMIN", "ALL", "ALTER", "AND", "ANY", "AS", "AT", "AVG", "BEGIN", "BETWEEN", "BIGINT", "BIT_LENGTH",
-            "BLOB", "BOOLEAN", "BOTH", "BY", "CASE", "CAST", "CHAR", "CHAR_LENGTH", "CHARACTER", "CHARACTER_LENGTH",
-            "CHECK", "CLOSE", "COLLATE", "COLUMN", "COMMIT", "CONNECT", "CONSTRAINT", "CORR", "COUNT", "COVAR_POP",
-            "COVAR_SAMP", "CREATE", "CROSS", "CURRENT", "CURRENT_CONNECTION", "CURRENT_DATE", "CURRENT_ROLE",
-            "CURRENT_TIME", "CURRENT_TIMESTAMP", "CURRENT_TRANSACTION", "CURRENT_USER", "CURSOR", "DATE", "DAY",
-            "DEC", "DECIMAL", "DECLARE", "DEFAULT", "DELETE", "DELETING", "DETERMINISTIC", "DISCONNECT", "DISTINCT",
-            "DOUBLE", "DROP", "ELSE", "END", "ESCAPE", "EXECUTE", "EXISTS", "EXTERNAL", "EXTRACT", "FALSE", "FETCH",
-            "FILTER", "FLOAT", "FOR", "FOREIGN", "FROM", "FULL", "FUNCTION", "GDSCODE", "GLOBAL", "GRANT", "GROUP",
-            "HAVING", "HOUR", "IN", "INDEX", "INNER", "INSENSITIVE", "INSERT", "INSERTING", "INT", "INTEGER", "INTO",
-            "IS", "JOIN", "LEADING", "LEFT", "LIKE", "LONG", "LOWER", "MAX", "MERGE", "MIN", "MINUTE", "MONTH",
-            "NATIONAL", "NATURAL", "NCHAR", "NO", "NOT", "NULL", "NUMERIC", "OCTET_LENGTH", "OF", "OFFSET", "ON",
-            "ONLY", "OPEN", "OR", "ORDER", "OUTER", "OVER", "PARAMETER", "PLAN", "POSITION", "POST_EVENT",
-            "PRECISION", "PRIMARY", "PROCEDURE", "RDB$DB_KEY", "RDB$RECORD_VERSION", "REAL", "RECORD_VERSION",
-            "RECREATE", "RECURSIVE", "REFERENCES", "REGR_AVGX", "REGR_AVGY", "REGR_COUNT", "REGR_INTERCEPT",
-            "REGR_R2", "REGR_SLOPE", "REGR_SXX", "REGR_SXY", "REGR_SYY", "RELEASE", "RETURN", "RETURNING_VALUES",
-            "RETURNS", "REVOKE", "RIGHT", "ROLLBACK", "ROW", "ROW_COUNT", "ROWS", "SAVEPOINT", "SCROLL", "SECOND",
-            "SELECT", "SENSITIVE", "SET", "SIMILAR", "SMALLINT", "SOME", "SQLCODE", "SQLSTATE", "START",
-            "STDDEV_POP", "STDDEV_SAMP", "SUM", "TABLE", "THEN", "TIME", "TIMESTAMP", "TO", "TRAILING", "TRIGGER",
-            "TRIM", "TRUE", "UNION", "UNIQUE", "UNKNOWN", "UPDATE", "UPDATING", "UPPER", "USER", "USING", "VALUE",
-            "VALUES", "VAR_POP", "VAR_SAMP", "VARCHAR", "VARIABLE", "VARYING", "VIEW", "WHEN", "WHERE", "WHILE",
-            "WITH", "YEAR"};
+        const char *const list[] = {"ADD",
+                                    "ADMIN",
+                                    "ALL",
+                                    "ALTER",
+                                    "AND",
+                                    "ANY",
+                                    "AS",
+                                    "AT",
+                                    "AVG",
+                                    "BEGIN",
+                                    "BETWEEN",
+                                    "BIGINT",
+                                    "BIT_LENGTH",
+                                    "BLOB",
+                                    "BOOLEAN",
+                                    "BOTH",
+                                    "BY",
+                                    "CASE",
+                                    "CAST",
+                                    "CHAR",
+                                    "CHAR_LENGTH",
+                                    "CHARACTER",
+                                    "CHARACTER_LENGTH",
+                                    "CHECK",
+                                    "CLOSE",
+                                    "COLLATE",
+                                    "COLUMN",
+                                    "COMMIT",
+                                    "CONNECT",
+                                    "CONSTRAINT",
+                                    "CORR",
+                                    "COUNT",
+                                    "COVAR_POP",
+                                    "COVAR_SAMP",
+                                    "CREATE",
+                                    "CROSS",
+                                    "CURRENT",
+                                    "CURRENT_CONNECTION",
+                                    "CURRENT_DATE",
+                                    "CURRENT_ROLE",
+                                    "CURRENT_TIME",
+                                    "CURRENT_TIMESTAMP",
+                                    "CURRENT_TRANSACTION",
+                                    "CURRENT_USER",
+                                    "CURSOR",
+                                    "DATE",
+                                    "DAY",
+                                    "DEC",
+                                    "DECIMAL",
+                                    "DECLARE",
+                                    "DEFAULT",
+                                    "DELETE",
+                                    "DELETING",
+                                    "DETERMINISTIC",
+                                    "DISCONNECT",
+                                    "DISTINCT",
+                                    "DOUBLE",
+                                    "DROP",
+                                    "ELSE",
+                                    "END",
+                                    "ESCAPE",
+                                    "EXECUTE",
+                                    "EXISTS",
+                                    "EXTERNAL",
+                                    "EXTRACT",
+                                    "FALSE",
+                                    "FETCH",
+                                    "FILTER",
+                                    "FLOAT",
+                                    "FOR",
+                                    "FOREIGN",
+                                    "FROM",
+                                    "FULL",
+                                    "FUNCTION",
+                                    "GDSCODE",
+                                    "GLOBAL",
+                                    "GRANT",
+                                    "GROUP",
+                                    "HAVING",
+                                    "HOUR",
+                                    "IN",
+                                    "INDEX",
+                                    "INNER",
+                                    "INSENSITIVE",
+                                    "INSERT",
+                                    "INSERTING",
+                                    "INT",
+                                    "INTEGER",
+                                    "INTO",
+                                    "IS",
+                                    "JOIN",
+                                    "LEADING",
+                                    "LEFT",
+                                    "LIKE",
+                                    "LONG",
+                                    "LOWER",
+                                    "MAX",
+                                    "MERGE",
+                                    "MIN",
+                                    "MINUTE",
+                                    "MONTH",
+                                    "NATIONAL",
+                                    "NATURAL",
+                                    "NCHAR",
+                                    "NO",
+                                    "NOT",
+                                    "NULL",
+                                    "NUMERIC",
+                                    "OCTET_LENGTH",
+                                    "OF",
+                                    "OFFSET",
+                                    "ON",
+                                    "ONLY",
+                                    "OPEN",
+                                    "OR",
+                                    "ORDER",
+                                    "OUTER",
+                                    "OVER",
+                                    "PARAMETER",
+                                    "PLAN",
+                                    "POSITION",
+                                    "POST_EVENT",
+                                    "PRECISION",
+                                    "PRIMARY",
+                                    "PROCEDURE",
+                                    "RDB$DB_KEY",
+                                    "RDB$RECORD_VERSION",
+                                    "REAL",
+                                    "RECORD_VERSION",
+                                    "RECREATE",
+                                    "RECURSIVE",
+                                    "REFERENCES",
+                                    "REGR_AVGX",
+                                    "REGR_AVGY",
+                                    "REGR_COUNT",
+                                    "REGR_INTERCEPT",
+                                    "REGR_R2",
+                                    "REGR_SLOPE",
+                                    "REGR_SXX",
+                                    "REGR_SXY",
+                                    "REGR_SYY",
+                                    "RELEASE",
+                                    "RETURN",
+                                    "RETURNING_VALUES",
+                                    "RETURNS",
+                                    "REVOKE",
+                                    "RIGHT",
+                                    "ROLLBACK",
+                                    "ROW",
+                                    "ROW_COUNT",
+                                    "ROWS",
+                                    "SAVEPOINT",
+                                    "SCROLL",
+                                    "SECOND",
+                                    "SELECT",
+                                    "SENSITIVE",
+                                    "SET",
+                                    "SIMILAR",
+                                    "SMALLINT",
+                                    "SOME",
+                                    "SQLCODE",
+                                    "SQLSTATE",
+                                    "START",
+                                    "STDDEV_POP",
+                                    "STDDEV_SAMP",
+                                    "SUM",
+                                    "TABLE",
+                                    "THEN",
+                                    "TIME",
+                                    "TIMESTAMP",
+                                    "TO",
+                                    "TRAILING",
+                                    "TRIGGER",
+                                    "TRIM",
+                                    "TRUE",
+                                    "UNION",
+                                    "UNIQUE",
+                                    "UNKNOWN",
+                                    "UPDATE",
+                                    "UPDATING",
+                                    "UPPER",
+                                    "USER",
+                                    "USING",
+                                    "VALUE",
+                                    "VALUES",
+                                    "VAR_POP",
+                                    "VAR_SAMP",
+                                    "VARCHAR",
+                                    "VARIABLE",
+                                    "VARYING",
+                                    "VIEW",
+                                    "WHEN",
+                                    "WHERE",
+                                    "WHILE",
+                                    "WITH",
+                                    "YEAR"};
         QSet<QString> s;
         for (const char *w : list)
             s.insert(QString::fromLatin1(w));
@@ -67,8 +242,9 @@ QString QuoteIdentifier(const QString &name)
 {
     bool plain = !name.isEmpty() && (name.at(0).isUpper() && name.at(0).unicode() < 128);
     for (QChar c : name)
-        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-              c == QLatin1Char('_') || c == QLatin1Char('$')))
+        if (!((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+              (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_') ||
+              c == QLatin1Char('$')))
             plain = false;
     if (plain && !reservedWords().contains(name))
         return name;
@@ -165,7 +341,8 @@ QString ParseSqlParams(const QString &sql, QStringList *names)
             continue;
         }
         if (c == QLatin1Char(':') && i + 1 < n &&
-            (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_') || sql.at(i + 1) == QLatin1Char('"'))) {
+            (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_') ||
+             sql.at(i + 1) == QLatin1Char('"'))) {
             qsizetype e = i + 1;
             QString name;
             if (sql.at(e) == QLatin1Char('"')) {
@@ -177,7 +354,8 @@ QString ParseSqlParams(const QString &sql, QStringList *names)
                 name = sql.mid(e + 1, close - e - 1);
                 e = close + 1;
             } else {
-                while (e < n && (sql.at(e).isLetterOrNumber() || sql.at(e) == QLatin1Char('_') || sql.at(e) == QLatin1Char('$')))
+                while (e < n && (sql.at(e).isLetterOrNumber() || sql.at(e) == QLatin1Char('_') ||
+                                 sql.at(e) == QLatin1Char('$')))
                     ++e;
                 name = sql.mid(i + 1, e - i - 1);
             }
@@ -194,7 +372,10 @@ QString ParseSqlParams(const QString &sql, QStringList *names)
 
 // ---------------------------------------------------------------------------------------
 
-bool TParam::IsNull() const { return m_value.isNull() || !m_value.isValid(); }
+bool TParam::IsNull() const
+{
+    return m_value.isNull() || !m_value.isValid();
+}
 
 TParam *TParams::FindParam(const QString &name) const
 {
@@ -247,7 +428,10 @@ void TSQLQuery::setConnectionName(const QString &name)
     m_connectionName = name;
 }
 
-QSqlDatabase TSQLQuery::Connection() const { return ConnectionByName(m_connectionName); }
+QSqlDatabase TSQLQuery::Connection() const
+{
+    return ConnectionByName(m_connectionName);
+}
 
 void TSQLQuery::setSQL(const QString &sql)
 {
@@ -331,7 +515,8 @@ void TSQLQuery::describe()
             }
         }
         const int st = qf.typeID() & ~1;
-        const bool scaled = qf.metaType().id() == QMetaType::Double && (st == SqlShort || st == SqlLong || st == SqlInt64);
+        const bool scaled =
+            qf.metaType().id() == QMetaType::Double && (st == SqlShort || st == SqlLong || st == SqlInt64);
         quint8 conv = 0;
         double factor = 1;
         switch (st) {
@@ -400,11 +585,6 @@ void TSQLQuery::describe()
     }
 }
 
-void TSQLQuery::convertRow(QVector<QVariant> &values) const
-{
-    Q_UNUSED(values);
-}
-
 void TSQLQuery::InternalOpen()
 {
     execQuery();
@@ -467,7 +647,10 @@ int TSQLQuery::InternalFetch(int count)
     return added;
 }
 
-void TSQLQuery::InternalClose() { m_query.reset(); }
+void TSQLQuery::InternalClose()
+{
+    m_query.reset();
+}
 
 int TSQLQuery::ExecSQL()
 {
@@ -489,14 +672,17 @@ bool TSQLQuery::CanModify() const
     return TDataSet::CanModify() && !sourceTableName().isEmpty();
 }
 
-void TSQLQuery::Refresh() { TDataSet::Refresh(); }
+void TSQLQuery::Refresh()
+{
+    TDataSet::Refresh();
+}
 
 void TSQLQuery::InternalPost(bool inserting)
 {
     Resolver::Failure fail;
     const QVector<QVariant> old = inserting ? QVector<QVariant>(slotCount()) : rows()[size_t(m_editRow)].v;
-    if (!Resolver::writeRow(inserting ? ukInsert : ukModify, upWhereKeyOnly, m_connectionName, sourceTableName(),
-                            Fields(), old, editBuffer(), &fail))
+    if (!Resolver::writeRow(inserting ? ukInsert : ukModify, upWhereKeyOnly, m_connectionName,
+                            sourceTableName(), Fields(), old, editBuffer(), &fail))
         throw EDatabaseError(fail.message, fail.code);
     TDataSet::InternalPost(inserting);
 }
@@ -505,7 +691,8 @@ void TSQLQuery::InternalDelete()
 {
     Resolver::Failure fail;
     const QVector<QVariant> &old = rows()[size_t(rowIndexOfCurrent())].v;
-    if (!Resolver::writeRow(ukDelete, upWhereKeyOnly, m_connectionName, sourceTableName(), Fields(), old, old, &fail))
+    if (!Resolver::writeRow(ukDelete, upWhereKeyOnly, m_connectionName, sourceTableName(), Fields(), old, old,
+                            &fail))
         throw EDatabaseError(fail.message, fail.code);
     TDataSet::InternalDelete();
 }
@@ -548,11 +735,17 @@ bool TSQLQuery::fetchRawRow(QVector<QVariant> &values)
     return true;
 }
 
-void TSQLQuery::closeProviderCursor() { m_query.reset(); }
+void TSQLQuery::closeProviderCursor()
+{
+    m_query.reset();
+}
 
 // ---------------------------------------------------------------------------------------
 
-TStoredProc::TStoredProc(QObject *owner) : TSQLQuery(owner) { setReadOnly(true); }
+TStoredProc::TStoredProc(QObject *owner) : TSQLQuery(owner)
+{
+    setReadOnly(true);
+}
 
 void TStoredProc::setStoredProcName(const QString &name)
 {
@@ -570,8 +763,9 @@ void TStoredProc::loadParams()
         throw EDatabaseError(QStringLiteral("Nom de procédure stockée absent"));
     QSqlQuery q(Connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-                             "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+    q.prepare(
+        QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+                       "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
     const QString stored = m_procName.startsWith(QLatin1Char('"')) ? m_procName.mid(1, m_procName.size() - 2)
                                                                    : m_procName.toUpper();
     q.addBindValue(stored);
@@ -589,18 +783,13 @@ void TStoredProc::loadParams()
         p->setParamType(out ? ptOutput : ptInput);
     }
     m_loaded = true;
-    const QString marks = QStringList(m_inputs.size(), QStringLiteral("?")).join(QLatin1String(", "));
-    const QString call = QuoteIdentifier(stored) + (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks));
     // The select form serves Open; ExecProc builds its own statement.
     QStringList names;
     for (const QString &i : std::as_const(m_inputs))
         names << QLatin1Char(':') + QuoteIdentifier(i);
-    const QString selectSql = QStringLiteral("SELECT * FROM ") + QuoteIdentifier(stored) +
-                              (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(names.join(QLatin1String(", "))));
-    Q_UNUSED(call);
-    std::vector<QVariant> keep;
-    for (int i = 0; i < Params().Count(); ++i)
-        keep.push_back(Params().Items(i)->Value());
+    const QString selectSql =
+        QStringLiteral("SELECT * FROM ") + QuoteIdentifier(stored) +
+        (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(names.join(QLatin1String(", "))));
     TSQLQuery::setSQL(selectSql);
     // setSQL rebuilds the list from the inputs: put the outputs back.
     for (const QString &o : std::as_const(m_outputs))
@@ -618,7 +807,8 @@ void TStoredProc::ExecProc()
 {
     loadParams();
     const QString marks = QStringList(m_inputs.size(), QStringLiteral("?")).join(QLatin1String(", "));
-    const QString name = m_procName.startsWith(QLatin1Char('"')) ? m_procName : QuoteIdentifier(m_procName.toUpper());
+    const QString name =
+        m_procName.startsWith(QLatin1Char('"')) ? m_procName : QuoteIdentifier(m_procName.toUpper());
     const QString sql = QStringLiteral("EXECUTE PROCEDURE ") + name +
                         (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks));
     QSqlQuery q(Connection());

@@ -6,6 +6,24 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+// Notes on Qt 6.4's Firebird driver (QIBASE), which every class here works around:
+// - Without QSqlDatabase::transaction(), each statement runs in a transaction of its own
+//   (snapshot isolation): a statement that changes data is committed at once; a SELECT (and
+//   EXECUTE PROCEDURE) keeps its transaction until its QSqlQuery is destroyed or prepared
+//   again. Re-executing a prepared SELECT therefore sees the data of its first execution:
+//   read with a fresh QSqlQuery each time (as this framework does).
+// - A QSqlQuery prepared inside QSqlDatabase::transaction() must not be executed after that
+//   transaction ended (it keeps the old transaction handle).
+// - The connection character set is always UTF8, whatever ISC_DPB_LC_CTYPE says; texts and
+//   text blobs travel as UTF-8 (the framework turns text blobs into QString by the column's
+//   sub-type; the driver gives every blob as bytes).
+// - NUMERIC/DECIMAL columns come as doubles computed with pow(10, scale) (0.29 reads as
+//   0.29000000000000004): the framework rounds them to the column's scale.
+// - BIGINT is qlonglong, BOOLEAN bool, SMALLINT int. A text longer than its column is
+//   refused by the server ("string right truncation"), not cut.
+// - Server refusals: QSqlError::databaseText() holds the status vector joined by " - "
+//   (constraint, exception name and its message); nativeErrorCode() the SQL code.
+
 enum TParamType { ptUnknown, ptInput, ptOutput, ptInputOutput, ptResult };
 
 // One :NAME parameter of a query (or one argument of a stored procedure). Its value is
@@ -14,7 +32,9 @@ class TParam
 {
 public:
     explicit TParam(const QString &name = QString(), TParamType type = ptInput)
-        : m_name(name), m_paramType(type) {}
+        : m_name(name), m_paramType(type)
+    {
+    }
     QString Name() const { return m_name; }
     TParamType ParamType() const { return m_paramType; }
     void setParamType(TParamType t) { m_paramType = t; }
@@ -25,17 +45,41 @@ public:
     bool IsNull() const;
     void Clear() { m_value = QVariant(); }
     QString AsString() const { return m_value.toString(); }
-    void setAsString(const QString &v) { m_value = v; m_dataType = ftString; }
+    void setAsString(const QString &v)
+    {
+        m_value = v;
+        m_dataType = ftString;
+    }
     int AsInteger() const { return m_value.toInt(); }
-    void setAsInteger(int v) { m_value = v; m_dataType = ftInteger; }
+    void setAsInteger(int v)
+    {
+        m_value = v;
+        m_dataType = ftInteger;
+    }
     qlonglong AsLargeInt() const { return m_value.toLongLong(); }
-    void setAsLargeInt(qlonglong v) { m_value = v; m_dataType = ftLargeint; }
+    void setAsLargeInt(qlonglong v)
+    {
+        m_value = v;
+        m_dataType = ftLargeint;
+    }
     double AsFloat() const { return m_value.toDouble(); }
-    void setAsFloat(double v) { m_value = v; m_dataType = ftFloat; }
+    void setAsFloat(double v)
+    {
+        m_value = v;
+        m_dataType = ftFloat;
+    }
     QDateTime AsDateTime() const { return m_value.toDateTime(); }
-    void setAsDateTime(const QDateTime &v) { m_value = v; m_dataType = ftDateTime; }
+    void setAsDateTime(const QDateTime &v)
+    {
+        m_value = v;
+        m_dataType = ftDateTime;
+    }
     bool AsBoolean() const { return m_value.toBool(); }
-    void setAsBoolean(bool v) { m_value = v; m_dataType = ftBoolean; }
+    void setAsBoolean(bool v)
+    {
+        m_value = v;
+        m_dataType = ftBoolean;
+    }
 
 private:
     QString m_name;
@@ -137,7 +181,6 @@ protected:
 private:
     void execQuery();
     void describe();
-    void convertRow(QVector<QVariant> &values) const;
 
     QString m_connectionName = QStringLiteral("FBConnection");
     QString m_sql;

@@ -25,6 +25,7 @@ private slots:
     void gradientColorsSingleStep();
     void gradientBitmapStyles();
     void arrows();
+    void resourcePictures();
     void gradFillSteps();
     void panelDefaults();
     void panelBevels();
@@ -201,6 +202,17 @@ void TestLookDraw::arrows()
     QCOMPARE(rowWidths[1], 5);
     QCOMPARE(rowWidths[2], 3);
     QCOMPARE(rowWidths[3], 1);
+}
+
+void TestLookDraw::resourcePictures()
+{
+    // The pictures the controls load by name travel inside the library.
+    for (const char *name : {"GRID_DOWN", "GRID_NEW", "GRID_EDIT", "GRID_OK", "DOWNELT", "FINDELT", "CANCELELT",
+                             "NEWELT", "FRCOLOR", "BKCOLOR", "LNCOLOR", "DROPDOWN"})
+        QVERIFY2(!LoadResourcePicture(QLatin1String(name)).isNull(), name);
+    QCOMPARE(LoadResourcePicture(QStringLiteral("FRCOLOR")).size(), QSize(32, 16));
+    QCOMPARE(LoadResourcePicture(QStringLiteral("DROPDOWN")).size(), QSize(5, 5));
+    QVERIFY(LoadResourcePicture(QStringLiteral("PAS_DE_TELLE_IMAGE")).isNull());
 }
 
 void TestLookDraw::gradFillSteps()

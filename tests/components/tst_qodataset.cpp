@@ -24,7 +24,8 @@ void TestQoDataSet::initTestCase()
 {
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
     QVERIFY(m_folder.open(QStringLiteral("FBConnection")).isOpen());
-    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_QO (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(20))")));
+    QVERIFY(m_folder.exec(
+        QStringLiteral("CREATE TABLE T_QO (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(20))")));
     QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_QO VALUES (1, 'un')")));
     QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_QO VALUES (2, 'deux')")));
 }
@@ -119,8 +120,10 @@ void TestQoDataSet::postAppliesThroughOwnProvider()
     ds.FieldByName(QStringLiteral("CODE"))->setAsInteger(3);
     ds.FieldByName(QStringLiteral("LIB"))->setAsString(QStringLiteral("trois"));
     ds.Post();
-    QCOMPARE(SelectValue(QStringLiteral("FBConnection"), QStringLiteral("SELECT LIB FROM T_QO WHERE CODE = 3")).toString(),
-             QStringLiteral("trois"));
+    QCOMPARE(
+        SelectValue(QStringLiteral("FBConnection"), QStringLiteral("SELECT LIB FROM T_QO WHERE CODE = 3"))
+            .toString(),
+        QStringLiteral("trois"));
 }
 
 QTEST_MAIN(TestQoDataSet)

@@ -9,6 +9,12 @@
 #include "core/SignIn.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
+#include "core/qoMessages.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QSqlQuery>
 #include "platform/Drives.h"
 #include "tests/support/TestFolder.h"
 
@@ -73,7 +79,7 @@ struct SignInFixture
         SetDriveProvider(&drives);
         SignInNoticeHook = [this](const QString &t) { notices << t; };
         SignInProgressHook = [this](const QString &g, const QString &s) { progress << g + QStringLiteral(": ") + s; };
-        MFDialogTestHook = [this](const QString &t, int, int) {
+        MsgDlgTestHook = [this](const QString &t, int, int) {
             dialogs << t;
             return 1;
         };
@@ -85,7 +91,7 @@ struct SignInFixture
         SetDriveProvider(nullptr);
         SignInNoticeHook = nullptr;
         SignInProgressHook = nullptr;
-        MFDialogTestHook = nullptr;
+        MsgDlgTestHook = nullptr;
     }
 
     void addUser(int code, const QString &name, int nature, const QString &secret, const QString &extra = QString(),

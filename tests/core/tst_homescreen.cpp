@@ -24,7 +24,8 @@
 #include <QTest>
 #include <QTimer>
 
-namespace {
+namespace
+{
 class FakeDrives : public DriveProvider
 {
 public:
@@ -131,7 +132,8 @@ private slots:
     void headerShowsTheGivenText()
     {
         MenuFrame->PrepareText(QStringLiteral("L'opération de réorganisation a échoué."));
-        QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("L'opération de réorganisation a échoué.").toHtmlEscaped()));
+        QVERIFY(MenuFrame->HeaderText().contains(
+            QStringLiteral("L'opération de réorganisation a échoué.").toHtmlEscaped()));
         QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("Garamond")));
         MenuFrame->PrepareText(QString()); // no company row
         QVERIFY(MenuFrame->HeaderText().isEmpty());
@@ -154,19 +156,23 @@ private slots:
         DbServer = QStringLiteral("SRV");
         m_askAnswer = QStringLiteral("  Boutique  ");
         MenuFrame->AjouterAuxFavorisClick();
-        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Pth")), QStringLiteral("/data/Shop/"));
-        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Dossier")), QStringLiteral("Shop"));
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Pth")),
+                 QStringLiteral("/data/Shop/"));
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Dossier")),
+                 QStringLiteral("Shop"));
         QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Server")), QStringLiteral("SRV"));
 
         // The same alias again replaces its folder.
         DbFolder = QStringLiteral("/data/Other/");
         MenuFrame->AjouterAuxFavorisClick();
-        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Pth")), QStringLiteral("/data/Other/"));
+        QCOMPARE(ReadFavourite(QStringLiteral("Boutique"), QStringLiteral("Pth")),
+                 QStringLiteral("/data/Other/"));
         QCOMPARE(TMenuFrame::FavouriteNames(), QStringList{QStringLiteral("Boutique")});
 
         m_askAnswer = QStringLiteral("   ");
         MenuFrame->AjouterAuxFavorisClick();
-        QCOMPARE(m_shown, QStringList{QStringLiteral("L'opération d'attribution d'alias a été annulée par le logiciel")});
+        QCOMPARE(m_shown, QStringList{QStringLiteral(
+                              "L'opération d'attribution d'alias a été annulée par le logiciel")});
         m_askOk = false;
         MenuFrame->AjouterAuxFavorisClick();
         QCOMPARE(m_shown.size(), 1);
@@ -223,7 +229,8 @@ private slots:
         QCOMPARE(Registry::readValue(FolderKeyPath(), QStringLiteral("Pth")), QStringLiteral("/data/Shop/"));
 
         // A favourite that lost its database name opens nothing and says why.
-        Registry::writeValue(FolderKeyPath() + QStringLiteral("/ShortCuts/Boutique"), QStringLiteral("Dossier"), QString());
+        Registry::writeValue(FolderKeyPath() + QStringLiteral("/ShortCuts/Boutique"),
+                             QStringLiteral("Dossier"), QString());
         m_calls.clear();
         QVERIFY(!Guarded([&] { MenuFrame->OpenMe(item); }));
         QCOMPARE(m_shown.last(), QStringLiteral("Le favori « Boutique » ne désigne aucun dossier."));
@@ -250,8 +257,11 @@ private slots:
             return m_dir.filePath(QStringLiteral("copie"));
         };
         MenuFrame->DoSave(nullptr);
-        QVERIFY(QRegularExpression(QStringLiteral("^Shop \\d{4}-\\d\\d-\\d\\d- \\d\\d\\.\\d\\d\\.\\d\\d$")).match(proposed).hasMatch());
-        QCOMPARE(m_calls, QStringList{QStringLiteral("TDM.Enregistre ") + m_dir.filePath(QStringLiteral("copie.QVK"))});
+        QVERIFY(QRegularExpression(QStringLiteral("^Shop \\d{4}-\\d\\d-\\d\\d- \\d\\d\\.\\d\\d\\.\\d\\d$"))
+                    .match(proposed)
+                    .hasMatch());
+        QCOMPARE(m_calls, QStringList{QStringLiteral("TDM.Enregistre ") +
+                                      m_dir.filePath(QStringLiteral("copie.QVK"))});
     }
 
     void saveToARemovableDrive()
@@ -274,7 +284,8 @@ private slots:
         // The drive items go once used.
         QCOMPARE(MenuFrame->SaveMenu->actions().size(), 2);
 
-        ServiceRegistry::Register(QStringLiteral("TDM.Enregistre"), [](const QVariantList &) { return false; });
+        ServiceRegistry::Register(QStringLiteral("TDM.Enregistre"),
+                                  [](const QVariantList &) { return false; });
         MenuFrame->DoSave(nullptr);
         MenuFrame->SaveHDD(MenuFrame->SaveMenu->actions().first());
         QCOMPARE(m_shown.last(), QStringLiteral("Echec de sauvegarde"));
@@ -319,7 +330,8 @@ private slots:
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TVAC"));
         QCOMPARE(loaded, 1);
         QVERIFY(MF->MainTab->IsCollapsed());
-        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), QStringLiteral("eCB"));
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                 QStringLiteral("eCB"));
         ServiceRegistry::Unregister(QStringLiteral("TVAC.LoadProperties"));
     }
 
@@ -332,11 +344,12 @@ private slots:
     void updateOffer()
     {
         QFETCH(bool, succeeds);
-        FormRegistry::instance().registerForm(QStringLiteral("TCorrectFrm"), [succeeds](QWidget *p) -> QWidget * {
-            auto *d = new QDialog(p);
-            QTimer::singleShot(0, d, succeeds ? &QDialog::accept : &QDialog::reject);
-            return d;
-        });
+        FormRegistry::instance().registerForm(
+            QStringLiteral("TCorrectFrm"), [succeeds](QWidget *p) -> QWidget * {
+                auto *d = new QDialog(p);
+                QTimer::singleShot(0, d, succeeds ? &QDialog::accept : &QDialog::reject);
+                return d;
+            });
         MenuFrame->Regulariser->show();
         m_answers = {6};
         MenuFrame->RegulariserClick();

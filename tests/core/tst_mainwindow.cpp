@@ -24,9 +24,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-namespace {
-struct Shown
+namespace
 {
+struct Shown {
     QString text;
     int kind;
     int buttons;
@@ -65,7 +65,8 @@ private slots:
         Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
         InitFileKinds();
         TMF::StartSequenceOnShow = false;
-        for (const char *c : {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
+        for (const char *c :
+             {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
             RegisterFakeForm(QString::fromLatin1(c));
         new TMF;
         MF->show();
@@ -274,7 +275,8 @@ private slots:
         NavigatorBar *bar = MF->ShortCuts;
         using namespace NavAction;
         // No search, filter or accept: the print button follows the cancel button.
-        activeForm()->nav->setSets(Bit(First) | Bit(Prior) | Bit(Insert) | Bit(Edit) | Bit(Post) | Bit(Cancel) | Bit(Print),
+        activeForm()->nav->setSets(Bit(First) | Bit(Prior) | Bit(Insert) | Bit(Edit) | Bit(Post) |
+                                       Bit(Cancel) | Bit(Print),
                                    Bit(First) | Bit(Delete) | Bit(Insert));
         QVERIFY(bar->First->isVisibleTo(bar));
         QVERIFY(bar->First->isEnabled());
@@ -299,12 +301,14 @@ private slots:
         QTest::addColumn<int>("mods");
         QTest::addColumn<int>("action"); // -1: none
         QTest::addColumn<bool>("toDataset");
-        QTest::newRow("Ctrl+D first") << int(Qt::Key_D) << int(Qt::ControlModifier) << int(NavAction::First) << true;
-        QTest::newRow("Ctrl+D with Shift: nothing") << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1
-                                                     << false;
+        QTest::newRow("Ctrl+D first")
+            << int(Qt::Key_D) << int(Qt::ControlModifier) << int(NavAction::First) << true;
+        QTest::newRow("Ctrl+D with Shift: nothing")
+            << int(Qt::Key_D) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1 << false;
         QTest::newRow("Ctrl+P prior not active") << int(Qt::Key_P) << int(Qt::ControlModifier) << -1 << false;
         QTest::newRow("F5 refresh") << int(Qt::Key_F5) << 0 << int(NavAction::Refresh) << true;
-        QTest::newRow("Shift+F5 refresh") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << int(NavAction::Refresh) << true;
+        QTest::newRow("Shift+F5 refresh")
+            << int(Qt::Key_F5) << int(Qt::ShiftModifier) << int(NavAction::Refresh) << true;
         QTest::newRow("F11 print: form only") << int(Qt::Key_F11) << 0 << int(NavAction::Print) << false;
         QTest::newRow("F12 not offered") << int(Qt::Key_F12) << 0 << -1 << false;
     }
@@ -523,7 +527,7 @@ private slots:
             return QVariant();
         });
         MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
-        QCOMPARE(refreshData, 0);                       // opening reads lookups only
+        QCOMPARE(refreshData, 0);                    // opening reads lookups only
         QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Groupes")));
         QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Caisses")));
         MF->InsertW(QStringLiteral("TClientsF"), 0);
@@ -550,10 +554,12 @@ private slots:
         QTest::newRow("nobody signed in") << false << 0 << 0 << 0 << QString() << true << true << false;
         QTest::newRow("no copies: Oui") << true << 5 << r128 << 6 << quit << true << false << false;
         QTest::newRow("no copies: Non") << true << 5 << r128 << 7 << quit << false << false << false;
-        QTest::newRow("administrator is offered the copy") << true << 1 << r128 << 2 << copy << false << false << false;
+        QTest::newRow("administrator is offered the copy")
+            << true << 1 << r128 << 2 << copy << false << false << false;
         QTest::newRow("copy: Annuler") << true << 5 << 0 << 2 << copy << false << false << false;
         QTest::newRow("copy: Non signs out") << true << 5 << 0 << 7 << copy << true << true << false;
-        QTest::newRow("copy: Oui opens the copy form") << true << 5 << 0 << 6 << copy << true << false << true;
+        QTest::newRow("copy: Oui opens the copy form")
+            << true << 5 << 0 << 6 << copy << true << false << true;
     }
     void quitQuestions()
     {

@@ -69,8 +69,8 @@ public:
             if (Key == Qt::Key_O && vis(NavAction::Options))
                 return run(NavAction::Options);
         }
-        if (m == (Qt::ControlModifier | Qt::AltModifier) && Key == Qt::Key_Z && vis(NavAction::Cancel)
-            && act(NavAction::Cancel))
+        if (m == (Qt::ControlModifier | Qt::AltModifier) && Key == Qt::Key_Z && vis(NavAction::Cancel) &&
+            act(NavAction::Cancel))
             return run(NavAction::Cancel);
     }
     void SetButtonSetChangedHandler(std::function<void()> handler) override { changed = std::move(handler); }
@@ -119,8 +119,9 @@ public:
         findChild<QWidget *>(QStringLiteral("Tag1000"))->setProperty("Tag", 1000);
         nav = new FakeNavigator(this);
         nav->caption = caption;
-        nav->visible = NavAction::Bit(NavAction::First) | NavAction::Bit(NavAction::Insert) | NavAction::Bit(NavAction::Post)
-                       | NavAction::Bit(NavAction::Cancel) | NavAction::Bit(NavAction::Refresh);
+        nav->visible = NavAction::Bit(NavAction::First) | NavAction::Bit(NavAction::Insert) |
+                       NavAction::Bit(NavAction::Post) | NavAction::Bit(NavAction::Cancel) |
+                       NavAction::Bit(NavAction::Refresh);
         nav->active = NavAction::Bit(NavAction::First) | NavAction::Bit(NavAction::Insert);
         nav->OnExecute = [this](int Index, bool &Continue) {
             handled << Index;
@@ -131,7 +132,7 @@ public:
     QWidget *w(const char *name) const { return findChild<QWidget *>(QString::fromLatin1(name)); }
 
     FakeNavigator *nav;
-    QList<int> handled;                               // the form's NavigatorExecute calls
+    QList<int> handled; // the form's NavigatorExecute calls
     std::function<void(int, bool &)> onExecute;
 };
 
@@ -145,8 +146,7 @@ inline void RegisterFakeForm(const QString &cls, const QString &caption = QStrin
 class FakeDataSets : public DataSetAccess
 {
 public:
-    struct DS
-    {
+    struct DS {
         State state = stBrowse;
         int records = 1;
         bool failPost = false;
@@ -163,9 +163,15 @@ public:
     State StateOf(QObject *o, const QString &p) override { return ds(o, p).state; }
     bool IsEmpty(QObject *o, const QString &p) override { return ds(o, p).records == 0; }
     int RecordCount(QObject *o, const QString &p) override { return ds(o, p).records; }
-    void RefreshDataSet(QObject *o, const QString &p) override { log << QStringLiteral("RefreshDataSet ") + key(o, p); }
+    void RefreshDataSet(QObject *o, const QString &p) override
+    {
+        log << QStringLiteral("RefreshDataSet ") + key(o, p);
+    }
     void Refresh(QObject *o, const QString &p) override { log << QStringLiteral("Refresh ") + key(o, p); }
-    void RefreshRecord(QObject *o, const QString &p) override { log << QStringLiteral("RefreshRecord ") + key(o, p); }
+    void RefreshRecord(QObject *o, const QString &p) override
+    {
+        log << QStringLiteral("RefreshRecord ") + key(o, p);
+    }
     void Edit(QObject *o, const QString &p) override { ds(o, p).state = stEdit; }
     void Append(QObject *o, const QString &p) override { ds(o, p).state = stInsert; }
     void Post(QObject *o, const QString &p) override
@@ -182,8 +188,14 @@ public:
         log << QStringLiteral("Locate %1 %2=%3").arg(key(o, p), f, v.toString());
         return true;
     }
-    QVariant FieldValue(QObject *o, const QString &p, const QString &f) override { return ds(o, p).fields.value(f); }
-    void SetFieldValue(QObject *o, const QString &p, const QString &f, const QVariant &v) override { ds(o, p).fields[f] = v; }
+    QVariant FieldValue(QObject *o, const QString &p, const QString &f) override
+    {
+        return ds(o, p).fields.value(f);
+    }
+    void SetFieldValue(QObject *o, const QString &p, const QString &f, const QVariant &v) override
+    {
+        ds(o, p).fields[f] = v;
+    }
     void SetTableName(QObject *, const QString &, const QString &) override {}
     void SetIndexName(QObject *, const QString &, const QString &) override {}
     void ReconnectDataSets(QObject *) override {}

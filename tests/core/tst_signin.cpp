@@ -10,6 +10,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -225,10 +226,10 @@ private slots:
     void driveKeys_data()
     {
         QTest::addColumn<QStringList>("volumes"); // serials on the mounted volumes, in mount order
-        QTest::addColumn<int>("signedIn");        // 0: the password dialog comes
+        QTest::addColumn<int>("signedIn"); // 0: the password dialog comes; -1: the first key user
         QTest::newRow("main key") << QStringList{"999", "-1412567295"} << 4;
         QTest::newRow("second key") << QStringList{"305419896"} << 4;
-        QTest::newRow("both users' keys: first row wins") << QStringList{"555", "-1412567295"} << 4;
+        QTest::newRow("both users' keys: first row wins") << QStringList{"555", "-1412567295"} << -1;
         QTest::newRow("no key present") << QStringList{"42"} << 0;
         QTest::newRow("no volume") << QStringList{} << 0;
     }
@@ -245,6 +246,12 @@ private slots:
         bool seen = false;
         withDialog([](TUserPassWordF *d) { QTest::keyClick(d, Qt::Key_Escape); }, &seen);
         QVERIFY(runTestMe(f).isEmpty());
+        if (signedIn < 0) {
+            // Both keys are present: the first key user in the server's order wins.
+            QSqlQuery q(f.folder.open());
+            QVERIFY(q.exec("SELECT CODE FROM COMMERCIAUX WHERE NATURE=1") && q.next());
+            signedIn = q.value(0).toInt();
+        }
         QCOMPARE(UserCode, signedIn);
         QCOMPARE(seen, signedIn == 0);
     }

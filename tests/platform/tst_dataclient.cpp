@@ -9,7 +9,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 const QString Conn = QStringLiteral("FBConnection");
 const QString Other = QStringLiteral("OTHER");
@@ -76,8 +77,10 @@ void TestDataClient::init()
     QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_ITEMS")));
     QVERIFY(m_folder.exec(QStringLiteral("DELETE FROM T_LINES")));
     for (int i = 1; i <= 3; ++i)
-        ExecSql(Conn, QStringLiteral("INSERT INTO T_ITEMS (CODE, NUMERO, LIBELLE, PRIX, QTE) VALUES (?, ?, ?, ?, ?)"),
-                {i, i * 10, QStringLiteral("Article %1").arg(i), 1.25 * i, double(i)});
+        ExecSql(
+            Conn,
+            QStringLiteral("INSERT INTO T_ITEMS (CODE, NUMERO, LIBELLE, PRIX, QTE) VALUES (?, ?, ?, ?, ?)"),
+            {i, i * 10, QStringLiteral("Article %1").arg(i), 1.25 * i, double(i)});
 }
 
 int TestDataClient::count(const QString &where)
@@ -288,13 +291,15 @@ void TestDataClient::valuesRoundTrip()
 
     auto fresh = openItems();
     QVERIFY(fresh->Locate(QStringLiteral("CODE"), 7));
-    QCOMPARE(fresh->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Crème brûlée « maison »"));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("LIBELLE"))->AsString(),
+             QStringLiteral("Crème brûlée « maison »"));
     QCOMPARE(fresh->FieldByName(QStringLiteral("PRIX"))->Value(), QVariant(0.29));
     QCOMPARE(fresh->FieldByName(QStringLiteral("QTE"))->AsFloat(), 0.1 + 0.2);
     QCOMPARE(fresh->FieldByName(QStringLiteral("GROS"))->Value(), QVariant(qlonglong(9000000000LL)));
     QCOMPARE(fresh->FieldByName(QStringLiteral("ACTIF"))->Value(), QVariant(true));
     QCOMPARE(fresh->FieldByName(QStringLiteral("NOTE"))->DataType(), ftMemo);
-    QCOMPARE(fresh->FieldByName(QStringLiteral("NOTE"))->Value(), QVariant(QStringLiteral("<p>Texte accentué éèà</p>")));
+    QCOMPARE(fresh->FieldByName(QStringLiteral("NOTE"))->Value(),
+             QVariant(QStringLiteral("<p>Texte accentué éèà</p>")));
     QCOMPARE(fresh->FieldByName(QStringLiteral("IMG"))->DataType(), ftBlob);
     QCOMPARE(fresh->FieldByName(QStringLiteral("IMG"))->AsBytes(), img);
     QCOMPARE(fresh->FieldByName(QStringLiteral("DT"))->AsDateTime(), when);
@@ -313,7 +318,8 @@ void TestDataClient::reconcileCorrectsKey()
     cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("ici"));
     cds->Post(); // the cache does not know 5
     QStringList seen;
-    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
+    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind,
+                                TReconcileAction &action) {
         seen << e.Message;
         QCOMPARE(kind, ukInsert);
         TField *key = ds->Fields()[0];
@@ -346,7 +352,8 @@ void TestDataClient::serverRefusalText()
     QString message;
     TUpdateKind kind = ukDelete;
     QVariant oldQte, newQte;
-    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind k, TReconcileAction &action) {
+    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind k,
+                                TReconcileAction &action) {
         message = e.Message;
         kind = k;
         oldQte = ds->FieldByName(QStringLiteral("QTE"))->OldValue();
@@ -377,11 +384,13 @@ void TestDataClient::changedByOtherConnection()
     cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(9);
     cds->Post();
     int calls = 0;
-    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind, TReconcileAction &action) {
+    cds->OnReconcileError = [&](TClientDataSet *ds, EReconcileError &e, TUpdateKind kind,
+                                TReconcileAction &action) {
         ++calls;
         QCOMPARE(kind, ukModify);
         QCOMPARE(e.ErrorCode, DBERR_RECORDCHANGED);
-        QCOMPARE(ds->FieldByName(QStringLiteral("LIBELLE"))->CurValue().toString(), QStringLiteral("par ailleurs"));
+        QCOMPARE(ds->FieldByName(QStringLiteral("LIBELLE"))->CurValue().toString(),
+                 QStringLiteral("par ailleurs"));
         action = raMerge;
     };
     QCOMPARE(cds->ApplyUpdates(0), 1);
@@ -399,7 +408,9 @@ void TestDataClient::changedByOtherConnection()
     cds->Edit();
     cds->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("perdu"));
     cds->Post();
-    cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) { a = raRefresh; };
+    cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) {
+        a = raRefresh;
+    };
     QCOMPARE(cds->ApplyUpdates(0), 1);
     QCOMPARE(cds->ChangeCount(), 0);
     QCOMPARE(cds->FieldByName(QStringLiteral("QTE"))->AsFloat(), 11.0);
@@ -413,7 +424,9 @@ void TestDataClient::deleteOfVanishedRow()
     QVERIFY(cds->Locate(QStringLiteral("CODE"), 3));
     cds->Delete();
     TUpdateKind kind = ukInsert;
-    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &, TUpdateKind k, TReconcileAction &) { kind = k; };
+    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &, TUpdateKind k, TReconcileAction &) {
+        kind = k;
+    };
     QCOMPARE(cds->ApplyUpdates(-1), 1);
     QCOMPARE(kind, ukDelete);
     // Skipped: the deletion stays pending and can be undone.
@@ -445,7 +458,9 @@ void TestDataClient::refreshRecordBringsTriggerValue()
 void TestDataClient::maxErrorsRollsBack()
 {
     auto cds = openItems();
-    cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) { a = raSkip; };
+    cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) {
+        a = raSkip;
+    };
     cds->Append();
     cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(20);
     cds->Post();

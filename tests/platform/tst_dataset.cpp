@@ -7,7 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 std::unique_ptr<TClientDataSet> makeTable()
 {
@@ -15,15 +16,18 @@ std::unique_ptr<TClientDataSet> makeTable()
     ds->setName(QStringLiteral("T"));
     ds->FieldDefs() << TFieldDef{QStringLiteral("CODE"), ftInteger, 0, true}
                     << TFieldDef{QStringLiteral("NOM"), ftString, 30}
-                    << TFieldDef{QStringLiteral("PRIX"), ftFloat}
-                    << TFieldDef{QStringLiteral("DT"), ftDate};
+                    << TFieldDef{QStringLiteral("PRIX"), ftFloat} << TFieldDef{QStringLiteral("DT"), ftDate};
     ds->CreateDataSet();
     ds->setKeyFieldNames(QStringLiteral("CODE"));
     const struct {
         int code;
         const char *nom;
         double prix;
-    } rows[] = {{1, "Café", 1.5}, {2, "café crème", 2.0}, {3, "Thé vert", 1.2}, {4, "Chocolat", 2.5}, {5, "THÉ noir", 1.2}};
+    } rows[] = {{1, "Café", 1.5},
+                {2, "café crème", 2.0},
+                {3, "Thé vert", 1.2},
+                {4, "Chocolat", 2.5},
+                {5, "THÉ noir", 1.2}};
     for (const auto &r : rows)
         ds->AppendRecord({r.code, QString::fromUtf8(r.nom), r.prix, QDate(2024, 1, r.code)});
     ds->MergeChangeLog();
@@ -50,7 +54,9 @@ struct EventLog {
     QStringList events;
     void attach(TDataSet *ds)
     {
-        auto rec = [this](const char *name) { return [this, name](TDataSet *) { events << QString::fromLatin1(name); }; };
+        auto rec = [this](const char *name) {
+            return [this, name](TDataSet *) { events << QString::fromLatin1(name); };
+        };
         ds->BeforeInsert = rec("BeforeInsert");
         ds->AfterInsert = rec("AfterInsert");
         ds->BeforeEdit = rec("BeforeEdit");
@@ -124,30 +130,33 @@ void TestDataSet::eventOrder_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("insert") << "insert"
-                            << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"};
+                            << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                           "AfterScroll"};
     QTest::newRow("append") << "append"
-                            << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"};
+                            << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                           "AfterScroll"};
     QTest::newRow("edit") << "edit" << QStringList{"BeforeEdit", "AfterEdit"};
-    QTest::newRow("edit post") << "edit,set,post" << QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"};
+    QTest::newRow("edit post") << "edit,set,post"
+                               << QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost"};
     QTest::newRow("edit cancel") << "edit,set,cancel"
                                  << QStringList{"BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel"};
-    QTest::newRow("delete") << "delete" << QStringList{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"};
+    QTest::newRow("delete") << "delete"
+                            << QStringList{"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"};
     QTest::newRow("delete while inserting cancels")
-        << "insert,delete"
-        << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforeCancel",
-                       "AfterCancel"};
+        << "insert,delete" << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert",
+                                          "AfterScroll",  "BeforeCancel", "AfterCancel"};
     // Moving away posts a modified record and drops an unmodified one.
-    QTest::newRow("next posts modified") << "edit,set,next"
-                                         << QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost",
-                                                        "BeforeScroll", "AfterScroll"};
+    QTest::newRow("next posts modified")
+        << "edit,set,next"
+        << QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeScroll", "AfterScroll"};
     QTest::newRow("next cancels unmodified insert")
         << "insert,next"
-        << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforeCancel",
-                       "AfterCancel", "BeforeScroll", "AfterScroll"};
+        << QStringList{"BeforeInsert", "BeforeScroll", "OnNewRecord",  "AfterInsert", "AfterScroll",
+                       "BeforeCancel", "AfterCancel",  "BeforeScroll", "AfterScroll"};
     QTest::newRow("insert posts pending edit")
         << "edit,set,insert"
-        << QStringList{"BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeInsert", "BeforeScroll",
-                       "OnNewRecord", "AfterInsert", "AfterScroll"};
+        << QStringList{"BeforeEdit",   "AfterEdit",   "BeforePost",  "AfterPost",  "BeforeInsert",
+                       "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"};
     QTest::newRow("next at eof") << "last,prior,next,next,next"
                                  << QStringList{"BeforeScroll", "AfterScroll", "BeforeScroll", "AfterScroll",
                                                 "BeforeScroll", "AfterScroll", "BeforeScroll"};
@@ -367,12 +376,13 @@ void TestDataSet::filters_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("options");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("like contains ci") << "(NOM LIKE '%thé%')" << int(foCaseInsensitive) << "Thé vert,THÉ noir";
+    QTest::newRow("like contains ci")
+        << "(NOM LIKE '%thé%')" << int(foCaseInsensitive) << "Thé vert,THÉ noir";
     QTest::newRow("like contains cs") << "NOM LIKE '%thé%'" << 0 << "";
     QTest::newRow("like prefix") << "NOM LIKE 'Caf%'" << 0 << "Café";
     QTest::newRow("like underscore") << "NOM LIKE '_af_'" << int(foCaseInsensitive) << "Café";
-    QTest::newRow("words AND no blanks") << "(NOM LIKE '%caf%')AND(NOM LIKE '%cr%')" << int(foCaseInsensitive)
-                                         << "café crème";
+    QTest::newRow("words AND no blanks")
+        << "(NOM LIKE '%caf%')AND(NOM LIKE '%cr%')" << int(foCaseInsensitive) << "café crème";
     QTest::newRow("or") << "CODE=1 OR CODE=4" << 0 << "Café,Chocolat";
     QTest::newRow("comparison") << "PRIX>1.2" << 0 << "Café,café crème,Chocolat";
     QTest::newRow("le and ne") << "PRIX<=1.5 AND CODE<>3" << 0 << "Café,THÉ noir";
@@ -427,14 +437,18 @@ void TestDataSet::locate_data()
     QTest::addColumn<int>("expected"); // CODE found, 0 none
     QTest::newRow("exact") << "NOM" << QVariant(QStringLiteral("Chocolat")) << 0 << 4;
     QTest::newRow("exact is case sensitive") << "NOM" << QVariant(QStringLiteral("chocolat")) << 0 << 0;
-    QTest::newRow("case insensitive") << "NOM" << QVariant(QStringLiteral("chocolat")) << int(loCaseInsensitive) << 4;
+    QTest::newRow("case insensitive")
+        << "NOM" << QVariant(QStringLiteral("chocolat")) << int(loCaseInsensitive) << 4;
     QTest::newRow("partial") << "NOM" << QVariant(QStringLiteral("Th")) << int(loPartialKey) << 3;
-    QTest::newRow("partial is case sensitive") << "NOM" << QVariant(QStringLiteral("th")) << int(loPartialKey) << 0;
-    QTest::newRow("partial case insensitive") << "NOM" << QVariant(QStringLiteral("caf")) << int(loPartialKey | loCaseInsensitive) << 1;
+    QTest::newRow("partial is case sensitive")
+        << "NOM" << QVariant(QStringLiteral("th")) << int(loPartialKey) << 0;
+    QTest::newRow("partial case insensitive")
+        << "NOM" << QVariant(QStringLiteral("caf")) << int(loPartialKey | loCaseInsensitive) << 1;
     QTest::newRow("whole text not partial") << "NOM" << QVariant(QStringLiteral("Caf")) << 0 << 0;
     QTest::newRow("number from text") << "CODE" << QVariant(QStringLiteral("5")) << 0 << 5;
     QTest::newRow("float key") << "PRIX" << QVariant(2.5) << 0 << 4;
-    QTest::newRow("two fields") << "PRIX;NOM" << QVariant(QVariantList{1.2, QStringLiteral("THÉ noir")}) << 0 << 5;
+    QTest::newRow("two fields") << "PRIX;NOM" << QVariant(QVariantList{1.2, QStringLiteral("THÉ noir")}) << 0
+                                << 5;
     QTest::newRow("not found") << "CODE" << QVariant(42) << 0 << 0;
     QTest::newRow("bad value matches nothing") << "CODE" << QVariant(QStringLiteral("abc")) << 0 << 0;
 }
@@ -460,7 +474,8 @@ void TestDataSet::lookupDoesNotMove()
     auto ds = makeTable();
     EventLog log;
     log.attach(ds.get());
-    QCOMPARE(ds->Lookup(QStringLiteral("CODE"), 4, QStringLiteral("NOM")).toString(), QStringLiteral("Chocolat"));
+    QCOMPARE(ds->Lookup(QStringLiteral("CODE"), 4, QStringLiteral("NOM")).toString(),
+             QStringLiteral("Chocolat"));
     QVERIFY(ds->Lookup(QStringLiteral("CODE"), 40, QStringLiteral("NOM")).isNull());
     QCOMPARE(ds->RecNo(), 1);
     QVERIFY(log.events.isEmpty());
@@ -538,7 +553,8 @@ void TestDataSet::bookmarks()
 void TestDataSet::calculatedAndLookupFields()
 {
     TClientDataSet lookup;
-    lookup.FieldDefs() << TFieldDef{QStringLiteral("CODE"), ftInteger} << TFieldDef{QStringLiteral("LIB"), ftString, 20};
+    lookup.FieldDefs() << TFieldDef{QStringLiteral("CODE"), ftInteger}
+                       << TFieldDef{QStringLiteral("LIB"), ftString, 20};
     lookup.CreateDataSet();
     lookup.AppendRecord({1, QStringLiteral("un")});
     lookup.AppendRecord({2, QStringLiteral("deux")});
@@ -548,14 +564,15 @@ void TestDataSet::calculatedAndLookupFields()
     ds.AddField(QStringLiteral("QTE"), ftFloat);
     ds.AddField(QStringLiteral("PU"), ftFloat);
     ds.AddField(QStringLiteral("MONTANT"), ftFloat, 0, fkCalculated);
-    ds.AddLookupField(QStringLiteral("LIB"), ftString, 20, QStringLiteral("CODE"), &lookup, QStringLiteral("CODE"),
-                      QStringLiteral("LIB"));
+    ds.AddLookupField(QStringLiteral("LIB"), ftString, 20, QStringLiteral("CODE"), &lookup,
+                      QStringLiteral("CODE"), QStringLiteral("LIB"));
     int calcs = 0;
     ds.OnCalcFields = [&](TDataSet *d) {
         ++calcs;
         QCOMPARE(d->State(), dsCalcFields);
         d->FieldByName(QStringLiteral("MONTANT"))
-            ->setAsFloat(d->FieldByName(QStringLiteral("QTE"))->AsFloat() * d->FieldByName(QStringLiteral("PU"))->AsFloat());
+            ->setAsFloat(d->FieldByName(QStringLiteral("QTE"))->AsFloat() *
+                         d->FieldByName(QStringLiteral("PU"))->AsFloat());
     };
     ds.CreateDataSet();
     ds.AppendRecord({2, 3.0, 1.5});
@@ -591,8 +608,10 @@ void TestDataSet::validateAndChange()
     QCOMPARE(order, (QStringList{"validate:3", "change:3", "validate:-1"}));
     // Read-only fields refuse, conversions are checked.
     ds->FieldByName(QStringLiteral("NOM"))->setReadOnly(true);
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->FieldByName(QStringLiteral("NOM"))->setAsString(QStringLiteral("x")));
-    QVERIFY_THROWS_EXCEPTION(EDatabaseError, ds->FieldByName(QStringLiteral("CODE"))->setAsString(QStringLiteral("1a")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                             ds->FieldByName(QStringLiteral("NOM"))->setAsString(QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError,
+                             ds->FieldByName(QStringLiteral("CODE"))->setAsString(QStringLiteral("1a")));
     ds->FieldByName(QStringLiteral("CODE"))->setAsString(QStringLiteral(" 12 "));
     QCOMPARE(ds->FieldByName(QStringLiteral("CODE"))->AsInteger(), 12);
     ds->Cancel();
@@ -657,15 +676,16 @@ void TestDataSet::saveLoadRoundTrip()
     TClientDataSet ds;
     ds.FieldDefs() << TFieldDef{QStringLiteral("I"), ftInteger} << TFieldDef{QStringLiteral("L"), ftLargeint}
                    << TFieldDef{QStringLiteral("S"), ftString, 20} << TFieldDef{QStringLiteral("F"), ftFloat}
-                   << TFieldDef{QStringLiteral("N"), ftBCD, 0, false, 18, 4} << TFieldDef{QStringLiteral("B"), ftBoolean}
-                   << TFieldDef{QStringLiteral("D"), ftDate} << TFieldDef{QStringLiteral("T"), ftTime}
-                   << TFieldDef{QStringLiteral("DT"), ftDateTime} << TFieldDef{QStringLiteral("M"), ftMemo}
-                   << TFieldDef{QStringLiteral("BL"), ftBlob};
+                   << TFieldDef{QStringLiteral("N"), ftBCD, 0, false, 18, 4}
+                   << TFieldDef{QStringLiteral("B"), ftBoolean} << TFieldDef{QStringLiteral("D"), ftDate}
+                   << TFieldDef{QStringLiteral("T"), ftTime} << TFieldDef{QStringLiteral("DT"), ftDateTime}
+                   << TFieldDef{QStringLiteral("M"), ftMemo} << TFieldDef{QStringLiteral("BL"), ftBlob};
     ds.CreateDataSet();
     const QByteArray bytes("\x00\x01\xff\x7f", 4);
     const QDateTime when(QDate(2024, 2, 29), QTime(23, 59, 58, 123));
-    ds.AppendRecord({-7, qlonglong(9000000000LL), QStringLiteral("Épicerie « fine »"), 0.1 + 0.2, 12.3456789, true,
-                     QDate(1999, 12, 31), QTime(7, 8, 9), when, QStringLiteral("ligne 1\nligne 2"), bytes});
+    ds.AppendRecord({-7, qlonglong(9000000000LL), QStringLiteral("Épicerie « fine »"), 0.1 + 0.2, 12.3456789,
+                     true, QDate(1999, 12, 31), QTime(7, 8, 9), when, QStringLiteral("ligne 1\nligne 2"),
+                     bytes});
     ds.AppendRecord({2});
     ds.MergeChangeLog();
     ds.First();
@@ -688,7 +708,8 @@ void TestDataSet::saveLoadRoundTrip()
     back.First();
     QCOMPARE(back.UpdateStatus(), usModified);
     QCOMPARE(back.FieldByName(QStringLiteral("S"))->AsString(), QStringLiteral("modifié"));
-    QCOMPARE(back.FieldByName(QStringLiteral("S"))->OldValue().toString(), QStringLiteral("Épicerie « fine »"));
+    QCOMPARE(back.FieldByName(QStringLiteral("S"))->OldValue().toString(),
+             QStringLiteral("Épicerie « fine »"));
     QCOMPARE(back.FieldByName(QStringLiteral("I"))->Value(), QVariant(-7));
     QCOMPARE(back.FieldByName(QStringLiteral("L"))->AsLargeInt(), 9000000000LL);
     QCOMPARE(back.FieldByName(QStringLiteral("F"))->AsFloat(), 0.1 + 0.2);
@@ -780,10 +801,10 @@ void TestDataSet::formats_data()
     QTest::newRow("literal suffix") << int(ftFloat) << "0.00 'DA'" << QVariant(3.0) << "3.00 DA";
     QTest::newRow("integer format") << int(ftInteger) << "000" << QVariant(7) << "007";
     QTest::newRow("date") << int(ftDate) << "dd/mm/yyyy" << QVariant(QDate(2024, 3, 9)) << "09/03/2024";
-    QTest::newRow("datetime") << int(ftDateTime) << "dd/mm/yyyy hh:nn" << QVariant(QDateTime(QDate(2024, 3, 9), QTime(8, 5)))
-                              << "09/03/2024 08:05";
-    QTest::newRow("datetime midnight") << int(ftDateTime) << "" << QVariant(QDateTime(QDate(2024, 3, 9), QTime(0, 0)))
-                                       << "09/03/2024";
+    QTest::newRow("datetime") << int(ftDateTime) << "dd/mm/yyyy hh:nn"
+                              << QVariant(QDateTime(QDate(2024, 3, 9), QTime(8, 5))) << "09/03/2024 08:05";
+    QTest::newRow("datetime midnight")
+        << int(ftDateTime) << "" << QVariant(QDateTime(QDate(2024, 3, 9), QTime(0, 0))) << "09/03/2024";
 }
 
 void TestDataSet::formats()
@@ -800,7 +821,9 @@ void TestDataSet::formats()
     ds.Append();
     f->setValue(value);
     QCOMPARE(f->DisplayText(), expected);
-    f->OnGetText = [](TField *, QString &text, bool display) { text = (display ? "<" : "[") + text + (display ? ">" : "]"); };
+    f->OnGetText = [](TField *, QString &text, bool display) {
+        text = (display ? "<" : "[") + text + (display ? ">" : "]");
+    };
     QCOMPARE(f->DisplayText(), QStringLiteral("<") + expected + QStringLiteral(">"));
 }
 

@@ -1,0 +1,873 @@
+#include "admin/TrepForm.h"
+
+#include "admin/ReportFiles.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/ServiceRegistry.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDataG.h"
+#include "core/_reports.h"
+#include "core/qoMessages.h"
+#include "platform/Registry.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/report/Report.h"
+#include "platform/report/ReportDataSetSource.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <set>
+
+TrepForm *repForm = nullptr;
+int ReportBankAccount = 0;
+
+namespace
+{
+
+const QString DefaultPrinterItem = QStringLiteral("Par défaut");
+const QString OptionsKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Editer");
+
+// The views being made, so that a script naming itself does not ask for itself again.
+std::set<QString> &viewsInProgress()
+{
+    static std::set<QString> s;
+    return s;
+}
+
+const QString identChars = QStringLiteral("A-Za-z0-9_$");
+
+// Replaces Token wherever it stands as a whole name (no name character before it, and,
+// when Token ends with a name character, none after it), ignoring case.
+void replaceWhole(QStringList &lines, const QString &token, const QString &replacement)
+{
+    QString pattern = QStringLiteral("(?<![%1])").arg(identChars) + QRegularExpression::escape(token);
+    if (!token.isEmpty() && (token.back().isLetterOrNumber() || token.back() == QLatin1Char('_')))
+        pattern += QStringLiteral("(?![%1])").arg(identChars);
+    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
+    for (QString &line : lines)
+        line.replace(re, replacement);
+}
+
+int pickValue(TClientDataSet *comptes, const char *field)
+{
+    if (!comptes || !comptes->Active() || comptes->IsEmpty())
+        return 0;
+    TField *f = comptes->FindField(QString::fromLatin1(field));
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+QString capitalized(const QString &name)
+{
+    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1).toLower();
+}
+
+} // namespace
+
+TrepForm::TrepForm(QObject *owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("repForm"));
+    if (!repForm)
+        repForm = this;
+    restoreOptions();
+}
+
+TrepForm::~TrepForm()
+{
+    delete m_dialog.data();
+    if (repForm == this)
+        repForm = nullptr;
+}
+
+// ---- Criteria of the dialog ---------------------------------------------------------------
+
+void TrepForm::PrepareData()
+{
+    if (Comptes && Comptes->Active())
+        return;
+    if (!Comptes) {
+        Comptes = new TClientDataSet(this);
+        Comptes->setObjectName(QStringLiteral("Comptes"));
+        Comptes->FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("Groupe"), ftInteger),
+                                TFieldDef(QStringLiteral("Prix"), ftInteger), TFieldDef(QStringLiteral("MP"), ftInteger)};
+    }
+    Comptes->CreateDataSet();
+    Comptes->FieldByName(QStringLiteral("Groupe"))->setDefaultExpression(QStringLiteral("0"));
+    Comptes->FieldByName(QStringLiteral("Prix"))->setDefaultExpression(QStringLiteral("1"));
+    QString mp;
+    if (DM && DM->Agents && DM->Agents->Active())
+        if (TField *f = DM->Agents->FindField(QStringLiteral("MP")); f && !f->IsNull())
+            mp = QString::number(f->AsInteger());
+    Comptes->FieldByName(QStringLiteral("MP"))->setDefaultExpression(mp);
+}
+
+// ---- Printing ----------------------------------------------------------------------------
+
+QString TrepForm::RememberedPrinter(const QString &FileName) const
+{
+    bool ok = false;
+    const QString printer = ReadReportPrinter(ReportFolder, FileName, &ok);
+    return ok && !printer.isEmpty() ? printer : DefaultPrinterName;
+}
+
+void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse)
+{
+    // An unposted change of the document is saved first (through its own handlers), so
+    // the paper shows it and the printed mark does not throw it away.
+    if (LoadedDataSet && (LoadedDataSet->State() == dsEdit || LoadedDataSet->State() == dsInsert))
+        LoadedDataSet->CheckBrowseMode();
+    PrinterKey = PrinterKeyOf(ReportFolder);
+    const QString printer = PrinterToUse.isEmpty() ? RememberedPrinter(FileName) : PrinterToUse;
+    run(FileName, Output::PrintNow, printer);
+}
+
+void TrepForm::PrintReport(int Mode)
+{
+    ReportBankAccount = pBanque && !pBanque->isHidden() ? pickValue(Comptes, "CODE") : 0;
+    const QString report = selectedReport();
+    if (!Etats || Etats->count() == 0 || report.isEmpty())
+        throw Exception(QStringLiteral("Aucun état n'a été detecté."));
+    QString printer = Printers ? Printers->currentText() : QString();
+    if (printer.isEmpty() || printer == DefaultPrinterItem)
+        printer = DefaultPrinterName;
+    run(report, Mode == 0 ? Output::Design : Output::Dialog, printer);
+    if (Mode != 0 && CloseAfterPrint && m_dialog && m_dialog->isVisible())
+        m_dialog->accept();
+}
+
+void TrepForm::run(const QString &report, Output output, const QString &printer)
+{
+    if (!frDM)
+        new TfrDM(qApp);
+    if (!DM)
+        throw Exception(QStringLiteral("Aucun dossier n'est ouvert."));
+    if (!ReportViewList)
+        ReportViewList = std::make_unique<QStringList>();
+    frDM->SQLReports->Event = [this](const QString &view) { Event(view); };
+
+    DM->AppendEvent();
+    const QVariant runCode = DM->A->Fields().first()->Value();
+
+    std::exception_ptr failure;
+    try {
+        frDM->SQLReports->Query.Clear();
+        const QStringList names = ReadQueryList(FindReportFile(ReportFolder, report, QStringLiteral(".qr")));
+        for (const QString &name : names) {
+            QStringList lines = ReadTemplateFile(FindReportFile(ReportFolder, name, QStringLiteral(".sql")));
+            PrepareReportViews(lines);
+            ToutFiltrer(lines);
+            if (lines.isEmpty())
+                throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(name));
+            QString alias;
+            TakeAlias(lines, alias);
+            const QString queryName = alias.isEmpty() ? name : alias;
+            const QString sql = lines.join(QLatin1Char('\n'));
+            TQueryItem *item = frDM->SQLReports->Query.Add();
+            item->setName(queryName);
+            item->setSQL(sql);
+            item->DataSet->setObjectName(capitalized(queryName));
+            item->DataSet->setSQL(sql);
+            item->setDataSetName(capitalized(queryName));
+            try {
+                item->DataSet->Open();
+                if (LoadedDataSet && LoadedDataSet->Active())
+                    if (TField *f = LoadedDataSet->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
+                        item->DataSet->setFilterOptions(foCaseInsensitive);
+                        item->DataSet->setFilter(f->AsString());
+                        item->DataSet->setFiltered(true);
+                    }
+            } catch (const Exception &e) {
+                const QString text = e.Message + QLatin1Char('\r') + sql;
+                if (QClipboard *cb = QGuiApplication::clipboard())
+                    cb->setText(text);
+                ShowMsg(text);
+            }
+        }
+
+        const QString templateFile = FindReportFile(ReportFolder, report, QStringLiteral(".fr3"));
+        if (!QFileInfo::exists(templateFile))
+            throw Exception(QStringLiteral("Le modèle d'impression « %1 » est introuvable.").arg(templateFile));
+        QString error;
+        if (!frDM->Reports->loadFromFile(templateFile, &error))
+            throw Exception(error);
+        frDM->PublishDataSets();
+
+        switch (output) {
+        case Output::PrintNow:
+            if (OutputHook)
+                OutputHook(*frDM->Reports, printer, false);
+            else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) && !error.isEmpty())
+                throw Exception(error);
+            markPrinted();
+            break;
+        case Output::Dialog:
+            if (OutputHook) {
+                OutputHook(*frDM->Reports, printer, ShowPrintDialog);
+            } else if (ShowPrintDialog) {
+                ReportPreviewOptions options;
+                options.print.printerName = printer;
+                options.print.showDialog = true;
+                if (!frDM->Reports->showPreview(m_dialog, options, &error))
+                    throw Exception(error);
+            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) && !error.isEmpty()) {
+                throw Exception(error);
+            }
+            markPrinted();
+            break;
+        case Output::Design:
+            frDM->Reports->design(m_dialog);
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    // The run cleans up after itself, whatever stopped it.
+    for (int i = 0; i < frDM->SQLReports->Query.Count(); ++i)
+        frDM->SQLReports->Query.GetItem(i)->DataSet->Close();
+    frDM->SQLReports->Query.Clear();
+    try {
+        if (DropReportViews() && DM->A->Active() && DM->A->Locate(QStringLiteral("CODE"), runCode)) {
+            DM->A->Delete();
+            if (DM->A->ChangeCount() > 0 && !DM->A->AfterDelete)
+                DM->A->ApplyUpdates(0);
+        }
+    } catch (const std::exception &) {
+        // The criteria row stays; the printout is not at stake.
+    }
+    ReportViewList.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TrepForm::markPrinted()
+{
+    TDataSet *d = LoadedDataSet;
+    if (!d || !d->Active() || d->IsEmpty())
+        return;
+    TField *printed = d->FindField(QStringLiteral("PRINTED"));
+    if (!printed || (!printed->IsNull() && printed->AsInteger() == 1))
+        return;
+    PrintingFlag = true;
+    try {
+        d->Edit();
+        printed->setAsInteger(1);
+        d->Post();
+    } catch (const std::exception &) {
+        if (d->State() == dsEdit)
+            d->Cancel();
+    }
+    PrintingFlag = false;
+}
+
+// ---- Macros and views ----------------------------------------------------------------
+
+void TrepForm::ToutFiltrer(QStringList &Source)
+{
+    TDataSet *doc = LoadedDataSet;
+    if (!doc)
+        return;
+    if (ReportViewList) {
+        const QString suffix = ReportViewSuffix();
+        for (const QString &view : std::as_const(*ReportViewList)) {
+            replaceWhole(Source, view + QStringLiteral("#?"), view + suffix);
+            replaceWhole(Source, view + QStringLiteral("?"), view + suffix);
+        }
+    }
+    StripSqlComments(Source);
+
+    const QString refOption = ShowOriginalRef ? QStringLiteral("REF_O AS REF") : QStringLiteral("REF");
+    ReplaceAllText(Source, QStringLiteral("[\"MP\"]"), QString::number(pickValue(Comptes, "MP")));
+    ReplaceAllText(Source, QStringLiteral("[UID]"), QString::number(UserCode));
+    ReplaceAllText(Source, QStringLiteral("[DELEGUES]"), QStringLiteral("CLIENTS"));
+    ReplaceAllText(Source, QStringLiteral("[GROUPE]"), QString::number(pickValue(Comptes, "Groupe")));
+    ReplaceAllText(Source, QStringLiteral("[MAXINT]"), QStringLiteral("2147483647"));
+    ReplaceAllText(Source, QStringLiteral("[MININT]"), QStringLiteral("-2147483648"));
+    // The accounts are read only for a text that asks for them.
+    const auto account = [&Source](const QString &macro, QString (*value)()) {
+        for (const QString &line : std::as_const(Source))
+            if (line.contains(macro, Qt::CaseInsensitive)) {
+                ReplaceAllText(Source, macro, value());
+                return;
+            }
+    };
+    account(QStringLiteral("[CC]"), &CustomerAccount);
+    account(QStringLiteral("[CTVA]"), &VatAccount);
+    account(QStringLiteral("[CTIMBRE]"), &StampDutyAccount);
+    account(QStringLiteral("[CTIC]"), &OtherTaxesAccount);
+    ReplaceAllText(Source, QStringLiteral("[REF]"), refOption);
+    ReplaceAllText(Source, QStringLiteral("[\"REF\"]"), ShowOriginalRef ? QStringLiteral("REF_O") : QStringLiteral("REF"));
+
+    // The document's numbers and dates, field by field. A name counts only whole, so
+    // ":CODE" leaves ":CODEX" to the field CODEX.
+    if (doc->Active()) {
+        for (TField *f : doc->Fields()) {
+            QString value;
+            switch (f->DataType()) {
+            case ftSmallint:
+            case ftInteger:
+                value = QString::number(f->IsNull() ? 0 : f->AsInteger());
+                break;
+            case ftFloat:
+                value = FloatToSql(f->IsNull() ? 0.0 : f->AsFloat());
+                break;
+            case ftDate:
+            case ftDateTime:
+                value = DateToSql(f->AsDateTime());
+                break;
+            default:
+                continue;
+            }
+            replaceWhole(Source, QLatin1Char(':') + f->FieldName().toUpper(), value);
+        }
+    }
+
+    const auto dropTrailing = [&Source](const QString &word) {
+        while (!Source.isEmpty()) {
+            const QString last = Source.last().trimmed().toUpper();
+            if (!last.isEmpty() && last != word)
+                break;
+            Source.removeLast();
+        }
+    };
+    dropTrailing(QStringLiteral("WHERE"));
+    dropTrailing(QStringLiteral("AND"));
+
+    if (doc->Active())
+        ApplyCriteria(doc, Source);
+}
+
+void TrepForm::Event(const QString &View)
+{
+    // The name becomes a file name and a view name: only a plain identifier does.
+    if (!IsReportViewName(View))
+        return;
+    const QString key = View.toUpper();
+    if (viewsInProgress().count(key))
+        return;
+    const QString file = FindReportFile(ReportFolder, View, QStringLiteral(".View"));
+    if (!QFileInfo::exists(file))
+        return;
+    viewsInProgress().insert(key);
+    QString sql;
+    try {
+        QStringList lines = ReadTemplateFile(file);
+        replaceWhole(lines, View + QStringLiteral("#?"), View + ReportViewSuffix());
+        ToutFiltrer(lines);
+        PrepareReportViews(lines);
+        ToutFiltrer(lines);
+        sql = lines.join(QLatin1Char('\n'));
+        QSqlQuery q(ConnectionByName(TDM::SQLConName));
+        if (!q.exec(sql))
+            ShowMsg(q.lastError().text() + QLatin1Char('\r') + sql);
+    } catch (const Exception &e) {
+        ShowMsg(e.Message + QLatin1Char('\r') + sql);
+    }
+    viewsInProgress().erase(key);
+}
+
+// ---- The dialog ----------------------------------------------------------------------
+
+QDialog *TrepForm::Dialog()
+{
+    if (m_dialog)
+        return m_dialog;
+    auto *dlg = new QDialog(QApplication::activeWindow());
+    m_dialog = dlg;
+    dlg->setObjectName(QStringLiteral("repFormDialog"));
+    dlg->setWindowTitle(QStringLiteral("Etats personalisés"));
+    dlg->resize(640, 480);
+    auto *root = new QHBoxLayout(dlg);
+
+    Fichiers = new QTabWidget(dlg);
+    Fichiers->setObjectName(QStringLiteral("Fichiers"));
+    const auto list = [dlg](const char *name) {
+        auto *l = new QListWidget(dlg);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    Etats = list("Etats");
+    Retires = list("Retires");
+    Queries = list("Queries");
+    Embedded = list("Embedded");
+    Fichiers->addTab(Etats, QStringLiteral("Liste des états"));
+    Fichiers->addTab(Retires, QStringLiteral("Etats retirés"));
+    Fichiers->addTab(Queries, QStringLiteral("Requêtes"));
+    Fichiers->addTab(Embedded, QStringLiteral("Requêtes imbriquées"));
+    Fichiers->addTab(new QWidget(dlg), QStringLiteral("Champs optionnels"));
+    root->addWidget(Fichiers, 1);
+
+    auto *side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("Imprimante :"), dlg));
+    Printers = new QComboBox(dlg);
+    Printers->setObjectName(QStringLiteral("Printers"));
+    side->addWidget(Printers);
+    auto *pickers = new QVBoxLayout;
+    pickers->setSpacing(2);
+    const auto picker = [dlg, pickers](const QString &caption, const char *name, QComboBox *&combo) {
+        auto *w = new QWidget(dlg);
+        auto *l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(new QLabel(caption, w));
+        combo = new QComboBox(w);
+        combo->setObjectName(QString::fromLatin1(name));
+        l->addWidget(combo);
+        pickers->addWidget(w);
+        w->hide();
+        return w;
+    };
+    pBanque = picker(QStringLiteral("Banque :"), "Banque", Banque);
+    pGroupe = picker(QStringLiteral("Groupe :"), "Groupe", Groupe);
+    pModePaiement = picker(QStringLiteral("Mode de paiement :"), "ModePaiement", ModePaiement);
+    side->addLayout(pickers);
+    cbDialog = new QCheckBox(QStringLiteral("Afficher la boîte de dialogue d'impression"), dlg);
+    cbRefOrigine = new QCheckBox(QStringLiteral("Afficher la réf. d'origine au lieu de la référence"), dlg);
+    cbFermer = new QCheckBox(QStringLiteral("Fermer automatiquement après impression"), dlg);
+    cbDialog->setObjectName(QStringLiteral("cbDialog"));
+    cbRefOrigine->setObjectName(QStringLiteral("cbRefOrigine"));
+    cbFermer->setObjectName(QStringLiteral("cbFermer"));
+    side->addWidget(cbDialog);
+    side->addWidget(cbRefOrigine);
+    side->addWidget(cbFermer);
+    side->addStretch(1);
+    const auto button = [dlg, side](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, dlg);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        side->addWidget(b);
+        return b;
+    };
+    btnPrint = button(QStringLiteral("Imprimer - F11"), "btnPrint");
+    btnNew = button(QStringLiteral("Nouveau"), "btnNew");
+    btnEdit = button(QStringLiteral("Modifier"), "btnEdit");
+    btnHide = button(QStringLiteral("Retirer"), "btnHide");
+    btnMenu = button(QStringLiteral("Plus"), "btnMenu");
+    auto *menu = new QMenu(btnMenu);
+    actPrintList = menu->addAction(QStringLiteral("Imprimer une liste"));
+    btnMenu->setMenu(menu);
+    auto *close = button(QStringLiteral("Fermer"), "btnClose");
+    root->addLayout(side);
+
+    // Handlers run inside the guard that shows a refusal through the application's handler.
+    const auto guard = [this](void (TrepForm::*handler)()) {
+        return [this, handler]() {
+            try {
+                (this->*handler)();
+            } catch (const EAbort &) {
+            } catch (const Exception &e) {
+                MsgDlg(e.Message, mtError, mbOK);
+            }
+        };
+    };
+    connect(Etats, &QListWidget::currentRowChanged, dlg, guard(&TrepForm::SelectFile));
+    connect(Etats, &QListWidget::itemDoubleClicked, dlg, guard(&TrepForm::PrintMe));
+    connect(Retires, &QListWidget::currentRowChanged, dlg, guard(&TrepForm::FichiersChange));
+    connect(Queries, &QListWidget::itemChanged, dlg, guard(&TrepForm::QueriesClickCheck));
+    connect(Printers, &QComboBox::activated, dlg, guard(&TrepForm::SelectPrinter));
+    connect(Fichiers, &QTabWidget::currentChanged, dlg, guard(&TrepForm::FichiersChange));
+    connect(btnPrint, &QPushButton::clicked, dlg, guard(&TrepForm::PrintMe));
+    connect(btnNew, &QPushButton::clicked, dlg, guard(&TrepForm::NewMe));
+    connect(btnEdit, &QPushButton::clicked, dlg, guard(&TrepForm::EditMe));
+    connect(btnHide, &QPushButton::clicked, dlg, guard(&TrepForm::ShowHideFile));
+    connect(actPrintList, &QAction::triggered, dlg, guard(&TrepForm::PrintList));
+    connect(close, &QPushButton::clicked, dlg, &QDialog::reject);
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), dlg), &QShortcut::activated, dlg, guard(&TrepForm::PrintMe));
+    connect(cbDialog, &QCheckBox::toggled, this, [this](bool on) { ShowPrintDialog = on; });
+    connect(cbRefOrigine, &QCheckBox::toggled, this, [this](bool on) { ShowOriginalRef = on; });
+    connect(cbFermer, &QCheckBox::toggled, this, [this](bool on) { CloseAfterPrint = on; });
+    const auto pick = [this](QComboBox *combo, const char *field) {
+        connect(combo, &QComboBox::activated, this, [this, combo, field]() {
+            if (!Comptes || !Comptes->Active())
+                return;
+            if (Comptes->IsEmpty())
+                Comptes->Append();
+            else
+                Comptes->Edit();
+            Comptes->FieldByName(QString::fromLatin1(field))->setAsInteger(combo->currentData().toInt());
+            Comptes->Post();
+        });
+    };
+    pick(Banque, "CODE");
+    pick(Groupe, "Groupe");
+    pick(ModePaiement, "MP");
+    connect(dlg, &QDialog::finished, this, [this]() { FormClose(); });
+    return dlg;
+}
+
+int TrepForm::ShowModal()
+{
+    QDialog *dlg = Dialog();
+    FormShow();
+    return dlg->exec();
+}
+
+void TrepForm::restoreOptions()
+{
+    Registry reg;
+    if (reg.OpenKey(OptionsKey, false)) {
+        ShowPrintDialog = reg.ReadBool(QStringLiteral("cbDialog"), true);
+        ShowOriginalRef = reg.ReadBool(QStringLiteral("cbRefOrigine"), false);
+        CloseAfterPrint = reg.ReadBool(QStringLiteral("cbFermer"), true);
+    }
+    if (cbDialog) {
+        cbDialog->setChecked(ShowPrintDialog);
+        cbRefOrigine->setChecked(ShowOriginalRef);
+        cbFermer->setChecked(CloseAfterPrint);
+    }
+}
+
+void TrepForm::storeOptions()
+{
+    Registry reg;
+    if (!reg.OpenKey(OptionsKey, true))
+        return;
+    reg.WriteBool(QStringLiteral("cbDialog"), ShowPrintDialog);
+    reg.WriteBool(QStringLiteral("cbRefOrigine"), ShowOriginalRef);
+    reg.WriteBool(QStringLiteral("cbFermer"), CloseAfterPrint);
+}
+
+void TrepForm::refreshPickers()
+{
+    const TReportPickers wanted = ReadReportPickers(ReportFolder);
+    const auto fill = [this](QComboBox *combo, TDataSet *d, const char *label, const QString &none, const char *field) {
+        combo->clear();
+        combo->addItem(none, 0);
+        if (d) {
+            TDM::RefreshDataSet(d);
+            QList<QPair<QString, int>> rows;
+            for (int r = 0; r < d->RecordCount(); ++r)
+                rows.append({d->valueAt(r, d->FieldByName(QString::fromLatin1(label))).toString(),
+                             d->valueAt(r, d->FieldByName(QStringLiteral("CODE"))).toInt()});
+            std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (const auto &[text, code] : rows)
+                combo->addItem(text, code);
+        }
+        const int idx = combo->findData(pickValue(Comptes, field));
+        combo->setCurrentIndex(idx < 0 ? 0 : idx);
+    };
+    if (wanted.Compte && DM) {
+        fill(Banque, DM->CaissesBanques, "LIBELLE", QStringLiteral("Compte par défaut"), "CODE");
+        pBanque->show();
+    }
+    if (wanted.Groupe && DM) {
+        fill(Groupe, DM->Groupes, "RSOUNOM", QStringLiteral("Aucun groupe"), "Groupe");
+        pGroupe->show();
+    }
+    if (wanted.MP && DM) {
+        fill(ModePaiement, DM->MP, "MPAIEMENT", QStringLiteral("(Aucun)"), "MP");
+        pModePaiement->show();
+    }
+}
+
+void TrepForm::fillLists()
+{
+    Etats->clear();
+    Retires->clear();
+    for (const QString &name : ListReportFiles(ReportFolder, QStringLiteral("fr3")))
+        (ReportShown(ReportFolder, name) ? Etats : Retires)->addItem(name);
+    UpdatingQueries = true;
+    Queries->clear();
+    for (const QString &name : ListReportFiles(ReportFolder, QStringLiteral("sql"))) {
+        auto *item = new QListWidgetItem(name, Queries);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    UpdatingQueries = false;
+    Embedded->clear();
+    Embedded->addItems(ListReportFiles(ReportFolder, QStringLiteral("embedded")));
+}
+
+void TrepForm::FormShow()
+{
+    Dialog();
+    PrinterKey = PrinterKeyOf(ReportFolder);
+    Fichiers->setTabVisible(4, false);
+    if (DefaultPrinterName.isEmpty())
+        DefaultPrinterName = reportDefaultPrinterName();
+    TDM::ApplyFormLook(m_dialog);
+    Printers->clear();
+    Printers->addItem(DefaultPrinterItem);
+    Printers->addItems(reportPrinterNames());
+    Printers->setCurrentIndex(0);
+    pBanque->hide();
+    pGroupe->hide();
+    pModePaiement->hide();
+    PrepareData();
+    refreshPickers();
+    Fichiers->setCurrentIndex(0);
+    restoreOptions();
+    fillLists();
+    if (Etats->count() > 0)
+        Etats->setCurrentRow(0);
+    SelectFile();
+    if (Queries->count() > 0)
+        Queries->setCurrentRow(0);
+    const bool mayEdit = IsAdmin() || RightsV1[13];
+    btnNew->setEnabled(mayEdit);
+    btnEdit->setEnabled(mayEdit);
+    actPrintList->setVisible(LoadedDataSet && frDM && frDM->IsEnabled(frDM->Documents));
+    btnMenu->setVisible(actPrintList->isVisible());
+    FichiersChange();
+}
+
+void TrepForm::FormClose()
+{
+    if (frDM) {
+        frDM->Unbind(frDM->Documents, QStringLiteral("PatatiPatata"));
+        frDM->Unbind(frDM->EP);
+        frDM->Unbind(frDM->eVides);
+    }
+    LoadedDataSet = nullptr;
+    storeOptions();
+    if (pBanque)
+        pBanque->hide();
+}
+
+void TrepForm::FormKeyDown(int Key)
+{
+    if (Key == Qt::Key_F11)
+        PrintMe();
+}
+
+QListWidget *TrepForm::currentList() const
+{
+    return Fichiers && Fichiers->currentWidget() == Retires ? Retires : Etats;
+}
+
+QString TrepForm::selectedReport() const
+{
+    if (!Etats || !Etats->currentItem())
+        return QString();
+    return Etats->currentItem()->text();
+}
+
+void TrepForm::SelectFile()
+{
+    if (!Etats)
+        return;
+    const QString report = selectedReport();
+    if (!report.isEmpty()) {
+        bool ok = false;
+        QString printer = ReadReportPrinter(ReportFolder, report, &ok);
+        if (!ok || printer.isEmpty())
+            printer = DefaultPrinterName;
+        const int idx = Printers->findText(printer, Qt::MatchExactly);
+        Printers->setCurrentIndex(idx > 0 ? idx : 0);
+    }
+    UpdatingQueries = true;
+    const QStringList wanted = report.isEmpty()
+                                   ? QStringList()
+                                   : ReadQueryList(FindReportFile(ReportFolder, report, QStringLiteral(".qr")));
+    for (int i = 0; i < Queries->count(); ++i) {
+        QListWidgetItem *item = Queries->item(i);
+        item->setCheckState(wanted.contains(item->text(), Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+    }
+    UpdatingQueries = false;
+    FichiersChange();
+}
+
+void TrepForm::QueriesClickCheck()
+{
+    if (UpdatingQueries)
+        return;
+    const QString report = selectedReport();
+    if (report.isEmpty())
+        return;
+    QStringList ticked;
+    for (int i = 0; i < Queries->count(); ++i)
+        if (Queries->item(i)->checkState() == Qt::Checked)
+            ticked << Queries->item(i)->text();
+    WriteQueryList(ReportFilePath(ReportFolder, report, QStringLiteral(".qr")), ticked);
+}
+
+void TrepForm::SelectPrinter()
+{
+    const QString report = selectedReport();
+    if (report.isEmpty())
+        return;
+    QString printer = Printers->currentText();
+    if (printer == DefaultPrinterItem || printer == DefaultPrinterName)
+        printer.clear();
+    WriteReportPrinter(ReportFolder, report, printer);
+}
+
+void TrepForm::ShowHideFile()
+{
+    QListWidget *from = currentList();
+    QListWidget *to = from == Etats ? Retires : Etats;
+    const int row = from->currentRow();
+    if (row < 0)
+        return;
+    QListWidgetItem *item = from->takeItem(row);
+    SetReportShown(ReportFolder, item->text(), to == Etats);
+    to->addItem(item);
+    if (from->count() > 0)
+        from->setCurrentRow(qMin(row, from->count() - 1));
+    FichiersChange();
+}
+
+void TrepForm::FichiersChange()
+{
+    if (!Fichiers)
+        return;
+    QWidget *page = Fichiers->currentWidget();
+    const bool onReports = page == Etats;
+    const bool onWithdrawn = page == Retires;
+    QListWidget *list = onWithdrawn ? Retires : Etats;
+    btnHide->setVisible((onReports || onWithdrawn) && list->currentItem());
+    btnHide->setText(onWithdrawn ? QStringLiteral("Reprendre") : QStringLiteral("Retirer"));
+    btnHide->setEnabled(list->count() > 0);
+    Fichiers->setTabEnabled(2, page == Queries || (onReports && Etats->currentItem()));
+    const bool printable = onReports && Etats->currentItem();
+    btnPrint->setVisible(printable);
+    cbDialog->setVisible(printable);
+    cbRefOrigine->setVisible(printable);
+    cbFermer->setVisible(printable);
+    btnNew->setVisible(!onWithdrawn);
+    btnEdit->setVisible(!onWithdrawn);
+}
+
+void TrepForm::PrintMe()
+{
+    PrintReport(1);
+}
+
+void TrepForm::PrintList()
+{
+    TDataSet *d = LoadedDataSet;
+    if (!d || !d->Active())
+        return;
+    const bool closeAfter = CloseAfterPrint;
+    CloseAfterPrint = false;
+    try {
+        d->First();
+        while (!d->Eof()) {
+            PrintReport(1);
+            d->Next();
+        }
+    } catch (...) {
+        CloseAfterPrint = closeAfter;
+        throw;
+    }
+    CloseAfterPrint = closeAfter;
+    if (m_dialog)
+        m_dialog->accept();
+}
+
+void TrepForm::openEditor(const QString &fileName)
+{
+    const QStringList folders = {ReportFolder, ExeFolder + QStringLiteral("Vues")};
+    try {
+        if (EditorHook)
+            EditorHook(fileName, folders);
+        else
+            ServiceRegistry::Call(QStringLiteral("TFEditors.Edit"), {fileName, folders});
+    } catch (const Exception &e) {
+        ShowMsg(e.Message);
+    }
+}
+
+void TrepForm::EditMe()
+{
+    QWidget *page = Fichiers->currentWidget();
+    if (page == Queries) {
+        if (Queries->currentItem())
+            openEditor(FindReportFile(ReportFolder, Queries->currentItem()->text(), QStringLiteral(".sql")));
+    } else if (page == Embedded) {
+        if (Embedded->currentItem())
+            openEditor(FindReportFile(ReportFolder, Embedded->currentItem()->text(), QStringLiteral(".embedded")));
+    } else {
+        PrintReport(0);
+    }
+}
+
+void TrepForm::NewMe()
+{
+    QWidget *page = Fichiers->currentWidget();
+    if (page == Queries || page == Embedded) {
+        const QString ext = page == Queries ? QStringLiteral(".sql") : QStringLiteral(".embedded");
+        QString name;
+        if (!AskText(QStringLiteral("Veuillez introduire le nom de la nouvelle requête à créer"), name))
+            return;
+        name = name.trimmed();
+        if (name.isEmpty())
+            return;
+        // The name becomes a file of this folder, nowhere else.
+        if (const QString refusal = CheckNewFileName(name); !refusal.isEmpty()) {
+            ShowMsg(refusal);
+            return;
+        }
+        const QString file = ReportFilePath(ReportFolder, name, ext);
+        if (QFileInfo::exists(FindReportFile(ReportFolder, name, ext))) {
+            ShowMsg(QStringLiteral("Une requête portant le même nom existe déjà"));
+            return;
+        }
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            throw Exception(QStringLiteral("Impossible de créer le fichier"));
+        f.close();
+        QListWidget *list = page == Queries ? Queries : Embedded;
+        UpdatingQueries = true;
+        auto *item = new QListWidgetItem(name, list);
+        if (list == Queries) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        UpdatingQueries = false;
+        list->setCurrentItem(item);
+        openEditor(file);
+        return;
+    }
+
+    // A copy of the selected template.
+    const QString source = selectedReport();
+    QString answer = source;
+    if (!AskText(QStringLiteral("Veuillez introduire le nom du nouveau modèle d'impression à créer"), answer))
+        return;
+    answer = QFileInfo(answer.trimmed()).fileName();
+    if (QFileInfo(answer).suffix().toLower() != QStringLiteral("fr3") || !answer.toLower().endsWith(QStringLiteral(".fr3")))
+        answer += QStringLiteral(".fr3");
+    const QString newName = answer.left(answer.size() - 4);
+    if (const QString refusal = CheckNewFileName(newName); !refusal.isEmpty())
+        throw Exception(refusal);
+    const QString target = ReportFilePath(ReportFolder, newName, QStringLiteral(".fr3"));
+    if (QFileInfo::exists(FindReportFile(ReportFolder, newName, QStringLiteral(".fr3"))))
+        throw Exception(QStringLiteral("Un fichier portant le même nom existe déjà"));
+    if (!source.isEmpty()) {
+        const QString qr = FindReportFile(ReportFolder, source, QStringLiteral(".qr"));
+        if (QFileInfo::exists(qr) && !QFile::copy(qr, ReportFilePath(ReportFolder, newName, QStringLiteral(".qr"))))
+            throw Exception(QStringLiteral("Impossible de créer le fichier de configuration"));
+    }
+    if (!frDM)
+        new TfrDM(qApp);
+    Report *r = frDM->Reports;
+    bool ok = true;
+    if (!source.isEmpty())
+        ok = r->loadFromFile(FindReportFile(ReportFolder, source, QStringLiteral(".fr3")));
+    else
+        r->setTemplate(ReportTemplate::blank());
+    ok = ok && r->saveToFile(target) && r->loadFromFile(target);
+    if (!ok)
+        throw Exception(QStringLiteral("Impossible de créer le fichier"));
+    Etats->addItem(newName);
+    Etats->setCurrentRow(Etats->count() - 1);
+}

@@ -1,0 +1,219 @@
+// Sign-in to a usable main window on the large folder (100,000 products, 20,000 customers,
+// 1,000,000 document lines): TDM::TestMe from the connection to every shared dataset open
+// and the search lists filled, against the bare cost of the same SELECTs run directly
+// through Qt Sql (every row fetched, every column read). Budget: under 1 s.
+
+#include "bench/data/BenchFolder.h"
+#include "core/Globals.h"
+#include "core/SignIn.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "platform/Drives.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class KeyDrive : public DriveProvider
+{
+public:
+    QList<QString> RemovableRoots() override { return {QStringLiteral("/media/cle")}; }
+    void ReadVolumeSerial(const QString &, TDrives &D) override
+    {
+        D.NumSerie = QStringLiteral("-1412623871");
+        D.Nom = QStringLiteral("CLE");
+    }
+};
+
+struct Statement
+{
+    QString sql;
+    QVariantList values;
+    QString connection;
+    int rows = -1; // rows to read: those the dataset read
+};
+
+// The statement a dataset ran, with its bound values.
+bool statementOf(TDataSet *d, Statement &s)
+{
+    TSQLQuery *q = nullptr;
+    if (auto *qo = qobject_cast<TqoDataSet *>(d))
+        q = qobject_cast<TSQLQuery *>(qo->DataSet());
+    else
+        q = qobject_cast<TSQLQuery *>(d);
+    if (!q || !d->Active())
+        return false;
+    QStringList names;
+    s.sql = ParseSqlParams(q->SQL(), &names);
+    s.connection = q->ConnectionName();
+    s.values.clear();
+    for (const QString &n : names)
+        s.values.append(q->ParamByName(n)->Value());
+    return true;
+}
+
+bool g_detail = false;
+
+double bareCost(const QList<Statement> &statements)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 cells = 0;
+    for (const Statement &s : statements) {
+        QElapsedTimer one;
+        one.start();
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bare"), false));
+        q.setForwardOnly(true);
+        q.prepare(s.sql);
+        for (const QVariant &v : s.values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            std::fprintf(stderr, "bare statement failed: %s\n", qPrintable(s.sql));
+            continue;
+        }
+        const int n = q.record().count();
+        int read = 0;
+        while ((s.rows < 0 || read < s.rows) && q.next()) {
+            ++read;
+            for (int i = 0; i < n; ++i)
+                cells += q.value(i).isValid() ? 1 : 0;
+        }
+        if (g_detail)
+            std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6, qPrintable(s.sql.simplified().left(90)));
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (cells < 0)
+        std::printf("%lld\n", cells);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    g_detail = app.arguments().contains(QStringLiteral("--detail"));
+    QString error;
+    const QString cached = BenchFolder::ensure(&error);
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+        return 1;
+    }
+    // Signing in writes (the key user below): work on a copy.
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/BENCH.QVB");
+    if (!QFile::copy(cached, path)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+        return 1;
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
+                              "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
+        q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
+        // What the folder would gain from indexes on the kinds the shared lists filter on.
+        if (app.arguments().contains(QStringLiteral("--with-kind-indexes"))) {
+            q.exec(QStringLiteral("CREATE INDEX BENCH_PRODUITS_NATURE ON PRODUITS (NATURE)"));
+            q.exec(QStringLiteral("CREATE INDEX BENCH_CLIENTS_FRCLT ON CLIENTS (FRCLT)"));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    InitFileKinds();
+    ExeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
+    ExeFolder = QDir::cleanPath(ExeFolder) + u'/';
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbFolder = dir.path() + u'/';
+    DbName = QStringLiteral("BENCH");
+    KeyDrive drive;
+    SetDriveProvider(&drive);
+    QStringList notices;
+    SignInNoticeHook = [&](const QString &t) { notices << t; };
+    QElapsedTimer lineClock;
+    QString lastLine;
+    QList<QPair<double, QString>> lineTimes;
+    SignInProgressHook = [&](const QString &, const QString &what) {
+        if (!lastLine.isEmpty())
+            lineTimes.append({double(lineClock.nsecsElapsed()) / 1e6, lastLine});
+        lastLine = what;
+        lineClock.start();
+    };
+
+    TDM dm;
+    const int runs = 5;
+    QList<double> signIn, bare;
+    std::printf("each run: a fresh attachment, as a real sign-in\n");
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        try {
+            dm.TestMe();
+        } catch (const Exception &e) {
+            std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(e.Message));
+            return 1;
+        }
+        signIn << double(t.nsecsElapsed()) / 1e6;
+        if (UserCode != 9 || !DataSetsOpen) {
+            std::fprintf(stderr, "not signed in\n");
+            return 1;
+        }
+        QList<Statement> statements;
+        int rows = 0;
+        for (TDataSet *d : dm.DataSetsInOrder()) {
+            Statement s;
+            if (statementOf(d, s)) {
+                s.rows = qMax(1, d->RecordCount());
+                statements << s;
+                rows += d->RecordCount();
+            }
+        }
+        dm.CloseDataSets();
+        // The bare cost starts as cold as the sign-in: a fresh attachment to the folder.
+        {
+            QElapsedTimer c;
+            c.start();
+            QSqlDatabase db = BenchFolder::open(path, QStringLiteral("bare"));
+            const double connectMs = double(c.nsecsElapsed()) / 1e6;
+            bare << connectMs + bareCost(statements);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bare"));
+        if (r == 0) {
+            std::printf("%lld datasets open, %d rows in memory\n", qlonglong(statements.size()), rows);
+            if (g_detail) {
+                std::sort(lineTimes.begin(), lineTimes.end(), [](auto &a, auto &b) { return a.first > b.first; });
+                for (int i = 0; i < qMin(8, int(lineTimes.size())); ++i)
+                    std::printf("  open %-16s %.1f ms\n", qPrintable(lineTimes[i].second), lineTimes[i].first);
+            }
+        }
+        lastLine.clear();
+        lineTimes.clear();
+    }
+    std::sort(signIn.begin(), signIn.end());
+    std::sort(bare.begin(), bare.end());
+    const double s = signIn[runs / 2], b = bare[runs / 2];
+    std::printf("sign-in to every shared dataset open (median of %d): %.1f ms\n", runs, s);
+    std::printf("bare cost of the same SELECTs, same rows, through Qt Sql: %.1f ms\n", b);
+    std::printf("ratio %.2f; budget 1000 ms: %s\n", s / b, s < 1000.0 ? "met" : "MISSED");
+    for (const QString &n : notices)
+        if (n.contains(QStringLiteral("listes")))
+            std::printf("note: %s\n", qPrintable(n));
+    SetDriveProvider(nullptr);
+    return s < 1000.0 ? 0 : 2;
+}

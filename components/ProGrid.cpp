@@ -1,0 +1,1218 @@
+#include "components/ProGrid.h"
+
+#include "components/qoDataLink.h"
+#include "components/qoGraphics.h"
+#include "components/qoHooks.h"
+#include "components/qoSharedDraw.h"
+#include "platform/data/DataSetModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
+#include <QWheelEvent>
+
+namespace
+{
+// The platform's menu highlight and highlighted text.
+const QColor clMenuHighlight = rgb(0x3399FF);
+const QColor clHighlightText = clWhite;
+
+int fontTextHeight(const QFont &f)
+{
+    return QFontMetrics(f).height();
+}
+
+// Height of a single-line edit in that font: the text and three border widths each side.
+int editHeight(const QFont &f)
+{
+    return 6 + fontTextHeight(f);
+}
+
+Qt::Alignment horizontal(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight;
+    case taCenter: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
+}
+
+QColor gridLineColor()
+{
+    return LightenColor(clSilver, 70);
+}
+} // namespace
+
+// ---- TFieldTitle ---------------------------------------------------------------------------
+
+TFieldTitle::TFieldTitle(TFieldColumn *Column) : FColumn(Column), FFont(Column->Font()) {}
+
+void TFieldTitle::renameField(const QString &caption)
+{
+    TProGrid *grid = FColumn->GetGrid();
+    if (grid && grid->DataLink->Active())
+        if (TField *f = FColumn->Field())
+            f->setDisplayLabel(caption);
+}
+
+void TFieldTitle::setCaption(const QString &c)
+{
+    if (c == FCaption)
+        return;
+    FCaption = c;
+    renameField(c);
+    if (TProGrid *grid = FColumn->GetGrid())
+        grid->repaintGrid();
+}
+
+void TFieldTitle::setDefaultCaption(const QString &c)
+{
+    if (c == FDefaultCaption)
+        return;
+    FDefaultCaption = c;
+    renameField(c);
+}
+
+void TFieldTitle::setFont(const QFont &f)
+{
+    FFont = f;
+    FParentFont = false;
+    if (TProGrid *grid = FColumn->GetGrid())
+        grid->repaintGrid();
+}
+
+void TFieldTitle::setParentFont(bool v)
+{
+    FParentFont = v;
+    if (v)
+        FFont = FColumn->Font();
+}
+
+void TFieldTitle::setAlignment(TAlignment a)
+{
+    FAlignment = a;
+    if (TProGrid *grid = FColumn->GetGrid())
+        grid->repaintGrid();
+}
+
+void TFieldTitle::Assign(const TFieldTitle &Source)
+{
+    FDefaultCaption = Source.FDefaultCaption;
+    FCaption = Source.FCaption;
+    FFont = Source.FFont;
+    FParentFont = Source.FParentFont;
+    FColor = Source.FColor;
+    FAlignment = Source.FAlignment;
+}
+
+// ---- TFieldColumn --------------------------------------------------------------------------
+
+TFieldColumn::TFieldColumn(TProColumns *Collection) : FCollection(Collection)
+{
+    if (TProGrid *grid = GetGrid()) {
+        FColor = grid->Color();
+        FFont = grid->font();
+    }
+    FTitle = std::make_unique<TFieldTitle>(this);
+}
+
+TFieldColumn::~TFieldColumn() = default;
+
+TProGrid *TFieldColumn::GetGrid() const
+{
+    return FCollection ? FCollection->Grid() : nullptr;
+}
+
+int TFieldColumn::Index() const
+{
+    return FCollection ? FCollection->IndexOf(this) : -1;
+}
+
+void TFieldColumn::changed()
+{
+    if (FCollection)
+        FCollection->Changed();
+}
+
+TField *TFieldColumn::Field() const
+{
+    TProGrid *grid = GetGrid();
+    TDataSet *ds = grid ? grid->DataLink->DataSet() : nullptr;
+    if (!ds) {
+        FField = nullptr;
+        return nullptr;
+    }
+    // A field the dataset destroyed (closed, reopened, freed its fields) is never used:
+    // the column finds its field again by name.
+    if (LiveField(ds, FField) && FField->FieldName().compare(FFieldName, Qt::CaseInsensitive) == 0)
+        return FField;
+    FField = nullptr;
+    if (!FFieldName.isEmpty() && (ds->Active() || ds->FieldCount() > 0))
+        FField = ds->FindField(FFieldName);
+    return FField;
+}
+
+void TFieldColumn::setField(TField *f)
+{
+    FField = f;
+    if (f)
+        FFieldName = f->FieldName();
+    changed();
+}
+
+void TFieldColumn::setFieldName(const QString &name)
+{
+    FFieldName = name;
+    FName = name;
+    FField = nullptr;
+    Field();
+    changed();
+}
+
+void TFieldColumn::setWidth(int w)
+{
+    if (FAutoSize || FAutoWidth)
+        return;
+    w = qBound(FMinWidth, w, qMax(FMinWidth, FMaxWidth));
+    if (w == FWidth)
+        return;
+    FWidth = w;
+    changed();
+}
+
+void TFieldColumn::setMinWidth(int w)
+{
+    FMinWidth = w;
+    if (!FAutoSize && FWidth < w) {
+        FWidth = w;
+        changed();
+    }
+}
+
+void TFieldColumn::setMaxWidth(int w)
+{
+    FMaxWidth = w;
+    if (!FAutoSize && FWidth > w) {
+        FWidth = w;
+        changed();
+    }
+}
+
+void TFieldColumn::setAutoWidth(bool v)
+{
+    FAutoWidth = v;
+    if (v)
+        FAutoSize = false;
+}
+
+void TFieldColumn::setAutoSize(bool v)
+{
+    FAutoSize = v;
+    if (v) {
+        FAutoWidth = false;
+    } else {
+        FWidth = qBound(FMinWidth, FWidth, qMax(FMinWidth, FMaxWidth));
+        changed();
+    }
+}
+
+void TFieldColumn::setColor(const QColor &c)
+{
+    FColor = c;
+    FParentColor = false;
+    changed();
+}
+
+void TFieldColumn::setParentColor(bool v)
+{
+    FParentColor = v;
+    ParentColorChanged();
+}
+
+void TFieldColumn::ParentColorChanged()
+{
+    if (FParentColor)
+        if (TProGrid *grid = GetGrid()) {
+            FColor = grid->Color();
+            changed();
+        }
+}
+
+void TFieldColumn::setFont(const QFont &f)
+{
+    FFont = f;
+    FParentFont = false;
+    changed();
+}
+
+void TFieldColumn::setParentFont(bool v)
+{
+    FParentFont = v;
+    ParentFontChanged();
+}
+
+void TFieldColumn::ParentFontChanged()
+{
+    if (FParentFont)
+        if (TProGrid *grid = GetGrid()) {
+            FFont = grid->font();
+            changed();
+        }
+}
+
+void TFieldColumn::setCursor(int c)
+{
+    FCursor = c;
+    if (TProGrid *grid = GetGrid())
+        grid->updateCursor();
+}
+
+void TFieldColumn::setControl(QWidget *c)
+{
+    if (c == FControl)
+        return;
+    if (c && FCollection)
+        for (int i = 0; i < FCollection->Count(); ++i)
+            if (FCollection->GetItem(i) != this && FCollection->GetItem(i)->FControl == c)
+                FCollection->GetItem(i)->FControl = nullptr;
+    FControl = c;
+    if (c)
+        if (TProGrid *grid = GetGrid())
+            c->setParent(grid->viewport());
+}
+
+QString TFieldColumn::DisplayName() const
+{
+    if (!FName.isEmpty())
+        return FName;
+    if (!FText.isEmpty())
+        return FText;
+    return QStringLiteral("TFieldColumn");
+}
+
+void TFieldColumn::Assign(const TFieldColumn &Source)
+{
+    if (&Source == this)
+        return;
+    // The title stays this column's own: its settings are copied, never the object.
+    FTitle->Assign(*Source.FTitle);
+    FText = Source.FText;
+    FAutoSize = Source.FAutoSize;
+    FAutoWidth = Source.FAutoWidth;
+    FMinWidth = Source.FMinWidth;
+    FMaxWidth = Source.FMaxWidth;
+    FWidth = Source.FWidth;
+    FFont = Source.FFont;
+    FParentFont = Source.FParentFont;
+    FColor = Source.FColor;
+    FParentColor = Source.FParentColor;
+    FCursor = Source.FCursor;
+    FVisible = Source.FVisible;
+    FTag = Source.FTag;
+    FHint = Source.FHint;
+    FSizeable = Source.FSizeable;
+    FReadOnly = Source.FReadOnly;
+    FImageIndex = Source.FImageIndex;
+    FPopupMenu = Source.FPopupMenu;
+    OnClick = Source.OnClick;
+    OnDblClick = Source.OnDblClick;
+    changed();
+}
+
+// ---- TProColumns ---------------------------------------------------------------------------
+
+TProColumns::TProColumns(TProGrid *Grid) : FGrid(Grid) {}
+
+TProColumns::~TProColumns() = default;
+
+TFieldColumn *TProColumns::Add()
+{
+    FItems.push_back(std::make_unique<TFieldColumn>(this));
+    Changed();
+    return FItems.back().get();
+}
+
+TFieldColumn *TProColumns::GetByName(const QString &Name) const
+{
+    for (const auto &c : FItems)
+        if (c->Name() == Name)
+            return c.get();
+    return nullptr;
+}
+
+void TProColumns::Delete(int i)
+{
+    FItems.erase(FItems.begin() + i);
+    Changed();
+}
+
+void TProColumns::Clear()
+{
+    if (FItems.empty())
+        return;
+    FItems.clear();
+    Changed();
+}
+
+int TProColumns::IndexOf(const TFieldColumn *c) const
+{
+    for (size_t i = 0; i < FItems.size(); ++i)
+        if (FItems[i].get() == c)
+            return int(i);
+    return -1;
+}
+
+void TProColumns::Assign(const TProColumns &Source)
+{
+    if (&Source == this)
+        return;
+    FItems.clear();
+    for (const auto &src : Source.FItems) {
+        FItems.push_back(std::make_unique<TFieldColumn>(this));
+        TFieldColumn *c = FItems.back().get();
+        c->setFieldName(src->FieldName());
+        c->setName(src->Name());
+        c->Assign(*src);
+    }
+    Changed();
+}
+
+void TProColumns::Changed()
+{
+    if (FGrid) {
+        FGrid->UpdateScrollBar();
+        FGrid->repaintGrid();
+    }
+}
+
+// ---- TProGridDLink -------------------------------------------------------------------------
+
+TProGridDLink::TProGridDLink(TProGrid *sControl) : FControl(sControl)
+{
+    VisualControl = true;
+}
+
+TProGridDLink::~TProGridDLink()
+{
+    FControl = nullptr;
+}
+
+void TProGridDLink::DataEvent(TDataEvent event, qintptr info)
+{
+    TDataLink::DataEvent(event, info);
+    if (FControl)
+        FControl->dataEvent();
+}
+
+void TProGridDLink::ActiveChanged()
+{
+    if (FControl)
+        FControl->dataEvent();
+}
+
+void TProGridDLink::EditingChanged()
+{
+    if (FControl)
+        FControl->dataEvent();
+}
+
+// ---- TProGrid ------------------------------------------------------------------------------
+
+const QImage &TProGrid::PictureDown()
+{
+    static const QImage p = LoadResourcePicture(QStringLiteral("GRID_DOWN"));
+    return p;
+}
+
+const QImage &TProGrid::PictureNew()
+{
+    static const QImage p = LoadResourcePicture(QStringLiteral("GRID_NEW"));
+    return p;
+}
+
+const QImage &TProGrid::PictureEdit()
+{
+    static const QImage p = LoadResourcePicture(QStringLiteral("GRID_EDIT"));
+    return p;
+}
+
+const QImage &TProGrid::PictureOk()
+{
+    static const QImage p = LoadResourcePicture(QStringLiteral("GRID_OK"));
+    return p;
+}
+
+TProGrid::TProGrid(QWidget *parent) : QAbstractScrollArea(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    resize(320, 120);
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    DataLink = std::make_unique<TProGridDLink>(this);
+    DataLink->setBufferCount(qMax(1, FRowCount));
+    FTitleFont = font();
+    FColumns = std::make_unique<TProColumns>(this);
+    FModel = std::make_unique<TDataSetTableModel>();
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+            [this](int action) { RunGuarded([&] { verticalAction(action); }); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { RunGuarded([&] { thumbReleased(); }); });
+    verticalScrollBar()->setTracking(false);
+    updateCursor();
+    UpdateScrollBar();
+}
+
+TProGrid::~TProGrid()
+{
+    DataLink.reset();
+    FModel.reset();
+    FColumns.reset();
+}
+
+TDataSource *TProGrid::DataSource() const
+{
+    return DataLink->DataSource();
+}
+
+void TProGrid::setDataSource(TDataSource *ds)
+{
+    DataLink->setDataSource(ds);
+    FModel->setDataSource(ds);
+    dataEvent();
+}
+
+void TProGrid::setColumns(const TProColumns &c)
+{
+    FColumns->Assign(c);
+}
+
+#define PROGRID_SETTER(Name, Type, member)                                                                   \
+    void TProGrid::set##Name(Type v)                                                                         \
+    {                                                                                                        \
+        member = v;                                                                                          \
+        repaintGrid();                                                                                       \
+    }
+PROGRID_SETTER(TitleStartColor, const QColor &, FTitleStartColor)
+PROGRID_SETTER(TitleEndColor, const QColor &, FTitleEndColor)
+PROGRID_SETTER(ShowMenu, bool, FShowMenu)
+PROGRID_SETTER(RowSelect, bool, FRowSelect)
+PROGRID_SETTER(WordWrap, bool, FWordWrap)
+PROGRID_SETTER(ShowDefaultCaption, bool, FShowDefaultCaption)
+PROGRID_SETTER(DefaultCaptionPosition, TCaptionPosition, FDefaultCaptionPosition)
+PROGRID_SETTER(ShowFirstLine, bool, FShowFirstLine)
+PROGRID_SETTER(ShowDelete, bool, FShowDelete)
+PROGRID_SETTER(TitleFont, const QFont &, FTitleFont)
+#undef PROGRID_SETTER
+
+void TProGrid::setShowTitle(bool v)
+{
+    FShowTitle = v;
+    dataEvent();
+}
+
+void TProGrid::setTitleHeight(int h)
+{
+    FTitleHeight = qMax(0, h);
+    dataEvent();
+}
+
+void TProGrid::setShowIndicator(bool v)
+{
+    FShowIndicator = v;
+    UpdateScrollBar();
+    repaintGrid();
+}
+
+void TProGrid::setActiveRowLines(int n)
+{
+    if (n < 1)
+        return;
+    FActiveRowLines = n;
+    dataEvent();
+}
+
+void TProGrid::setGridCursor(int c)
+{
+    FCursor = c;
+    updateCursor();
+}
+
+void TProGrid::setColor(const QColor &c)
+{
+    FColor = c;
+    for (int i = 0; i < FColumns->Count(); ++i)
+        FColumns->GetItem(i)->ParentColorChanged();
+    repaintGrid();
+}
+
+void TProGrid::setSelectedIndex(int i)
+{
+    FSelectedIndex = i;
+    repaintGrid();
+}
+
+TFieldColumn *TProGrid::AddColumn()
+{
+    TFieldColumn *c = FColumns->Add();
+    repaintGrid();
+    return c;
+}
+
+int TProGrid::ColumnIndex(const QString &FieldName) const
+{
+    for (int i = 0; i < FColumns->Count(); ++i)
+        if (FColumns->GetItem(i)->FieldName().toUpper() == FieldName.toUpper())
+            return i;
+    return -1;
+}
+
+void TProGrid::DeleteColumn(const QString &FieldName)
+{
+    for (int i = FColumns->Count() - 1; i >= 0; --i)
+        if (FColumns->GetItem(i)->FieldName().toUpper() == FieldName.toUpper()) {
+            FColumns->Delete(i);
+            if (i < FSelectedIndex)
+                --FSelectedIndex;
+        }
+    repaintGrid();
+}
+
+void TProGrid::SelectNextIndex()
+{
+    if (FSelectedIndex + 1 < FColumns->Count())
+        setSelectedIndex(FSelectedIndex + 1);
+}
+
+void TProGrid::SelectPriorIndex()
+{
+    if (FSelectedIndex - 1 >= 0)
+        setSelectedIndex(FSelectedIndex - 1);
+}
+
+bool TProGrid::DoHint()
+{
+    if (OnHint)
+        OnHint(this);
+    return bool(OnHint);
+}
+
+int TProGrid::RowHeight() const
+{
+    int rh = editHeight(font());
+    for (int i = 0; i < FColumns->Count(); ++i)
+        rh = qMax(rh, editHeight(FColumns->GetItem(i)->Font()));
+    return rh;
+}
+
+static int textHeightOf(const TProGrid *g)
+{
+    int th = fontTextHeight(g->font());
+    const TProColumns &cols = g->Columns();
+    for (int i = 0; i < cols.Count(); ++i)
+        th = qMax(th, fontTextHeight(cols.GetItem(i)->Font()));
+    return th;
+}
+
+int TProGrid::CurrentRowHeight() const
+{
+    return FActiveRowLines * qMax(RowHeight(), textHeightOf(this));
+}
+
+int TProGrid::ColumnLeft(int i) const
+{
+    int x = IndicatorWidth();
+    for (int j = 0; j < i && j < FColumns->Count(); ++j)
+        x += FColumns->GetItem(j)->Width();
+    return x;
+}
+
+int TProGrid::ColumnAt(int x) const
+{
+    int left = IndicatorWidth();
+    for (int j = 0; j < FColumns->Count(); ++j) {
+        const int right = left + FColumns->GetItem(j)->Width();
+        if (x >= left && x < right)
+            return j;
+        left = right;
+    }
+    return -1;
+}
+
+void TProGrid::recountRows()
+{
+    int n = 0;
+    if (DataLink->Active()) {
+        const int rh = RowHeight();
+        const int th = textHeightOf(this);
+        const int cur = FActiveRowLines == 1 ? rh : rh + th * (FActiveRowLines - 1);
+        n = qMax(0, (HHeight - PaintedTitleHeight() + rh - cur) / rh);
+    }
+    if (n != FRowCount) {
+        FRowCount = n;
+        DataLink->setBufferCount(qMax(1, n));
+    }
+}
+
+void TProGrid::UpdateScrollBar()
+{
+    if (FSettingScroll)
+        return;
+    FSettingScroll = true;
+    QScrollBar *v = verticalScrollBar();
+    QScrollBar *h = horizontalScrollBar();
+    TDataSet *ds = DataLink->DataSet();
+    if (DataLink->Active() && ds) {
+        const int count = ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
+        setVerticalScrollBarPolicy(count > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        v->setRange(1, qMax(1, count));
+        v->setPageStep(qMax(1, FRowCount));
+        const int recNo = ds->insertRow() >= 0 ? ds->insertRow() + 1 : ds->RecNo();
+        v->setSliderPosition(qMax(1, recNo));
+        v->setValue(qMax(1, recNo));
+        HHeight = viewport()->height();
+        WWidth = viewport()->width();
+        int fit = 0, x = IndicatorWidth();
+        for (int i = 0; i < FColumns->Count(); ++i) {
+            x += FColumns->GetItem(i)->Width();
+            if (x <= WWidth)
+                ++fit;
+        }
+        const int beyond = FColumns->Count() - fit;
+        setHorizontalScrollBarPolicy(beyond > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        h->setRange(0, qMax(0, beyond));
+    } else {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        v->setRange(0, 0);
+        h->setRange(0, 0);
+    }
+    HHeight = viewport()->height();
+    WWidth = viewport()->width();
+    FSettingScroll = false;
+}
+
+void TProGrid::dataEvent()
+{
+    HHeight = viewport()->height();
+    recountRows();
+    UpdateScrollBar();
+    recountRows();
+    if (!Moving)
+        repaintGrid();
+}
+
+void TProGrid::repaintGrid()
+{
+    viewport()->update();
+}
+
+std::vector<TProGrid::VisibleRow> TProGrid::visibleRows() const
+{
+    std::vector<VisibleRow> rows;
+    TDataSet *ds = DataLink->DataSet();
+    if (!ds || !DataLink->Active())
+        return rows;
+    const int count = ds->RecordCount();
+    const int ins = ds->insertRow();
+    const int total = ins >= 0 ? count + 1 : count;
+    const int cur = ins >= 0 ? ins : ds->currentRow();
+    if (total == 0 || cur < 0) {
+        rows.push_back({-1, true});
+        return rows;
+    }
+    const int n = qMax(1, FRowCount);
+    int first = DataLink->FirstRecord();
+    if (cur < first)
+        first = cur;
+    if (cur >= first + n)
+        first = cur - n + 1;
+    if (first + n > total)
+        first = qMax(0, total - n);
+    for (int v = first; v < total && v < first + n; ++v) {
+        int viewRow = v;
+        if (ins >= 0)
+            viewRow = v < ins ? v : (v == ins ? -1 : v - 1);
+        rows.push_back({viewRow, v == cur});
+    }
+    return rows;
+}
+
+void TProGrid::PaintTo(QImage &bmp)
+{
+    const int W = qMax(1, viewport()->width()), H = qMax(1, viewport()->height());
+    HHeight = viewport()->height();
+    WWidth = viewport()->width();
+    recountRows();
+    if (bmp.size() != QSize(W, H))
+        bmp = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&bmp);
+    const QColor line = gridLineColor();
+    p.fillRect(0, 0, W, H, FColor);
+    p.setPen(line);
+    p.drawRect(0, 0, W - 1, H - 1);
+    p.setFont(font());
+    const int ind = IndicatorWidth();
+    const int tH = PaintedTitleHeight();
+
+    if (ind == 14) {
+        if (tH != 0)
+            FillVerticalGradient(p, QRect(QPoint(1, 1), QPoint(13, tH - 2)), FTitleStartColor, FTitleEndColor);
+        p.setPen(line);
+        p.drawLine(14, 0, 14, H);
+    }
+
+    TDataSet *ds = DataLink->DataSet();
+    const int nCols = FColumns->Count();
+    std::vector<TField *> fields(size_t(nCols), nullptr);
+    int x = ind;
+    for (int j = 0; j < nCols; ++j) {
+        TFieldColumn *c = FColumns->GetItem(j);
+        const int w = c->Width();
+        QString caption = c->Title()->Caption();
+        if (DataLink->DataSource() && !c->FieldName().isEmpty()) {
+            fields[size_t(j)] = c->Field();
+            if (caption.isEmpty() && fields[size_t(j)])
+                caption = fields[size_t(j)]->DisplayLabel();
+        }
+        p.fillRect(x, 0, w + 1, H, c->Color());
+        p.setPen(line);
+        p.drawRect(x, 0, w, H - 1);
+        if (tH != 0) {
+            FillVerticalGradient(p, QRect(x + 1, 0, w - 1, tH - 1), FTitleStartColor, FTitleEndColor);
+            p.setPen(line);
+            p.drawRect(x, 0, w, tH - 1);
+            p.setFont(c->Title()->Font());
+            p.setPen(c->Title()->Font().bold() ? clBlack : palette().color(QPalette::WindowText));
+            const QRect r(x + 4, 0, qMax(0, w - 8), tH);
+            const QString shown = p.fontMetrics().elidedText(caption, Qt::ElideRight, r.width());
+            p.drawText(r, int(horizontal(c->Title()->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+        }
+        x += w;
+    }
+    if (FShowMenu && FShowTitle && FShowIndicator) {
+        const QImage &pic = PictureDown();
+        p.drawImage((14 - pic.width()) / 2, (FTitleHeight - pic.height()) / 2, pic);
+    }
+
+    const int rh = RowHeight();
+    const int th = qMax(textHeightOf(this), rh);
+    const QColor textColor = palette().color(QPalette::Text);
+    if (DataLink->Active() && ds) {
+        const std::vector<VisibleRow> rows = visibleRows();
+        int y = tH;
+        NowDrawing = true;
+        for (const VisibleRow &row : rows) {
+            // The row's record is the one the fields read while it is painted, so that an
+            // OnDraw handler sees the values of the cell it paints.
+            ds->setDisplayRow(row.current ? -1 : row.viewRow);
+            const int top = y - 1;
+            y += row.current ? FActiveRowLines * th : rh;
+            ActiveRecordSelected = row.current;
+            QColor rowText = textColor;
+            if (row.current) {
+                p.fillRect(0, top, ind, y - top, clMenuHighlight);
+                p.setPen(line);
+                p.drawRect(0, top, ind, y - top);
+                rowText = clHighlightText;
+                const TDataSetState s = ds->State();
+                const QImage *pic = s == dsEdit ? &PictureEdit() : s == dsInsert ? &PictureNew()
+                                                : s == dsBrowse ? &PictureOk() : nullptr;
+                if (pic && !pic->isNull())
+                    p.drawImage((ind - pic->width()) / 2, (top + y - pic->height()) / 2, *pic);
+            }
+            x = ind;
+            for (int j = 0; j < nCols; ++j) {
+                TFieldColumn *c = FColumns->GetItem(j);
+                const int w = c->Width();
+                TField *f = fields[size_t(j)];
+                if (f) {
+                    const QRect cell(x, top, w + 1, y - top);
+                    PaintState = hasFocus() ? psFocused : psNone;
+                    QColor cellText = textColor;
+                    if (row.current) {
+                        if (!FRowSelect && j == FSelectedIndex) {
+                            p.fillRect(cell, LightenColor(rgb(0xFF0000), 70));
+                        } else {
+                            p.fillRect(cell, clNavy);
+                            cellText = rowText;
+                        }
+                    } else {
+                        p.fillRect(cell, c->Color());
+                    }
+                    p.setPen(line);
+                    p.drawRect(x, top, w, y - top);
+                    p.setPen(cellText);
+                    p.setFont(font());
+                    c->LockDrawing = false;
+                    if (OnDraw)
+                        OnDraw(this, cell, j, c, PaintState, p);
+                    if (!c->LockDrawing) {
+                        QString text;
+                        try {
+                            const int mc = row.viewRow >= 0 ? FModel->columnOf(f->FieldName()) : -1;
+                            if (mc >= 0 && row.viewRow < FModel->rowCount())
+                                text = FModel->data(FModel->index(row.viewRow, mc)).toString();
+                            else
+                                text = f->DisplayText();
+                        } catch (const std::exception &) {
+                        }
+                        p.setPen(cellText);
+                        const QRect tr(QPoint(x + 3, top + 2), QPoint(x + w - 4, y - 1));
+                        int flags = int(horizontal(f->Alignment()));
+                        if (row.current && FActiveRowLines > 1) {
+                            flags |= Qt::TextWordWrap | Qt::AlignTop;
+                        } else {
+                            flags |= Qt::TextSingleLine | Qt::AlignTop;
+                            text = p.fontMetrics().elidedText(text, Qt::ElideNone, tr.width());
+                        }
+                        p.save();
+                        p.setClipRect(tr);
+                        p.drawText(tr, flags | Qt::TextExpandTabs, text);
+                        p.restore();
+                    }
+                }
+                x += w;
+            }
+            ActiveRecordSelected = false;
+        }
+        ds->setDisplayRow(-1);
+        NowDrawing = false;
+    }
+}
+
+void TProGrid::paintEvent(QPaintEvent *)
+{
+    if (NowDrawing)
+        return;
+    PaintTo(FBitmap);
+    QPainter p(viewport());
+    p.drawImage(0, 0, FBitmap);
+}
+
+void TProGrid::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    HHeight = viewport()->height();
+    WWidth = viewport()->width();
+    recountRows();
+    UpdateScrollBar();
+    repaintGrid();
+}
+
+void TProGrid::moveBy(int distance)
+{
+    TDataSet *ds = DataLink->DataSet();
+    if (!ds || !DataLink->Active() || distance == 0)
+        return;
+    Moving = true;
+    int moved = 0;
+    try {
+        moved = ds->MoveBy(distance);
+    } catch (...) {
+        Moving = false;
+        throw;
+    }
+    Moving = false;
+    UpdateScrollBar();
+    if (moved != 0)
+        repaintGrid();
+}
+
+void TProGrid::verticalAction(int action)
+{
+    TDataSet *ds = DataLink->DataSet();
+    if (!ds || !DataLink->Active())
+        return;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: moveBy(-1); break;
+    case QAbstractSlider::SliderSingleStepAdd: moveBy(1); break;
+    case QAbstractSlider::SliderPageStepSub: moveBy(-qMax(1, FRowCount)); break;
+    case QAbstractSlider::SliderPageStepAdd: moveBy(qMax(1, FRowCount)); break;
+    case QAbstractSlider::SliderToMinimum:
+        Moving = true;
+        try {
+            ds->First();
+        } catch (...) {
+            Moving = false;
+            throw;
+        }
+        Moving = false;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        Moving = true;
+        try {
+            ds->Last();
+        } catch (...) {
+            Moving = false;
+            throw;
+        }
+        Moving = false;
+        break;
+    default:
+        return; // thumb track: nothing until the thumb is released
+    }
+    UpdateScrollBar();
+    verticalScrollBar()->setSliderPosition(verticalScrollBar()->value());
+    repaintGrid();
+}
+
+void TProGrid::thumbReleased()
+{
+    TDataSet *ds = DataLink->DataSet();
+    if (!ds || !DataLink->Active())
+        return;
+    const int pos = verticalScrollBar()->sliderPosition();
+    Moving = true;
+    try {
+        if (pos <= 1)
+            ds->First();
+        else if (pos >= ds->RecordCount() && ds->IsFetchComplete())
+            ds->Last();
+        else
+            ds->setRecNo(pos);
+    } catch (...) {
+        Moving = false;
+        throw;
+    }
+    Moving = false;
+    UpdateScrollBar();
+    repaintGrid();
+}
+
+void TProGrid::updateCursor()
+{
+    int shape = FCursor;
+    if (FMousePanel >= 0 && FMousePanel < FColumns->Count() && FColumns->GetItem(FMousePanel)->Cursor() != crDefault)
+        shape = FColumns->GetItem(FMousePanel)->Cursor();
+    if (shape == crDefault)
+        viewport()->unsetCursor();
+    else
+        viewport()->setCursor(Qt::CursorShape(shape));
+}
+
+void TProGrid::mousePressEvent(QMouseEvent *e)
+{
+    const QPoint pt = e->position().toPoint();
+    if (isEnabled() && DataLink->Active()) {
+        const int tH = PaintedTitleHeight();
+        if (pt.y() <= tH) {
+            int edge = IndicatorWidth();
+            int found = -1;
+            for (int j = 0; j < FColumns->Count(); ++j) {
+                edge += FColumns->GetItem(j)->Width();
+                if (FColumns->GetItem(j)->Sizeable() && qAbs(edge - pt.x()) <= 1)
+                    found = j;
+            }
+            if (found >= 0) {
+                ResizedColumn = found;
+                return;
+            }
+        }
+        bool ok = RunGuarded([&] {
+            Moving = true;
+            const int oldSelected = FSelectedIndex;
+            int selected = FSelectedIndex;
+            const int col = ColumnAt(pt.x());
+            if (col >= 0)
+                selected = col;
+            bool moved = false;
+            if (pt.y() > tH) {
+                const std::vector<VisibleRow> rows = visibleRows();
+                int A = 0;
+                for (size_t i = 0; i < rows.size(); ++i)
+                    if (rows[i].current)
+                        A = int(i);
+                const int rh = RowHeight();
+                const int Hc = CurrentRowHeight();
+                const int d = pt.y() - tH;
+                int row = A;
+                if (d < A * rh)
+                    row = d / rh;
+                else if (d > A * rh + Hc)
+                    row = (d + rh - Hc) / rh;
+                if (row != A)
+                    moved = DataLink->MoveBy(row - A) != 0;
+            }
+            Moving = false;
+            if (selected != oldSelected || moved) {
+                FSelectedIndex = selected;
+                UpdateScrollBar();
+                repaintGrid();
+            }
+        });
+        Moving = false;
+        if (!ok)
+            return;
+        if (focusPolicy() & Qt::ClickFocus)
+            setFocus(Qt::MouseFocusReason);
+    }
+    if (OnMouseDown)
+        RunGuarded([&] { OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
+    m_pressed = true;
+}
+
+void TProGrid::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint pt = e->position().toPoint();
+    if (!isEnabled() || !DataLink->Active()) {
+        FCursor = crDefault;
+        updateCursor();
+        return;
+    }
+    const int col = ColumnAt(pt.x());
+    if (col != FMousePanel) {
+        FMousePanel = col;
+        QToolTip::hideText();
+    }
+    const int tH = PaintedTitleHeight();
+    if (ResizedColumn >= 0 && ResizedColumn < FColumns->Count()) {
+        TFieldColumn *c = FColumns->GetItem(ResizedColumn);
+        const int left = ColumnLeft(ResizedColumn);
+        if (pt.x() != left + c->Width() && pt.x() - left > 15) {
+            c->setWidth(pt.x() - left);
+            UpdateScrollBar();
+            repaintGrid();
+        }
+        return;
+    }
+    if (pt.y() <= tH) {
+        int edge = IndicatorWidth();
+        for (int j = 0; j < FColumns->Count(); ++j) {
+            edge += FColumns->GetItem(j)->Width();
+            if (FColumns->GetItem(j)->Sizeable() && qAbs(edge - pt.x()) <= 1) {
+                viewport()->setCursor(Qt::SplitHCursor);
+                return;
+            }
+        }
+        updateCursor();
+    } else if (FCursor == crDefault) {
+        viewport()->unsetCursor();
+    } else {
+        viewport()->setCursor(Qt::CursorShape(FCursor));
+    }
+}
+
+void TProGrid::mouseReleaseEvent(QMouseEvent *e)
+{
+    const bool resizing = ResizedColumn >= 0;
+    ResizedColumn = -1;
+    const bool pressed = m_pressed;
+    m_pressed = false;
+    if (isEnabled() && DataLink->Active()) {
+        FCursor = crDefault;
+        updateCursor();
+    }
+    const QPoint pt = e->position().toPoint();
+    if (OnMouseUp)
+        RunGuarded([&] { OnMouseUp(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
+    if (pressed && !resizing && e->button() == Qt::LeftButton && viewport()->rect().contains(pt))
+        clickAt(false);
+}
+
+void TProGrid::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    mousePressEvent(e);
+    clickAt(true);
+}
+
+void TProGrid::clickAt(bool dbl)
+{
+    RunGuarded([&] {
+        TFieldColumn *c = FMousePanel >= 0 && FMousePanel < FColumns->Count() ? FColumns->GetItem(FMousePanel) : nullptr;
+        const TColumnNotifyEvent &own = c ? (dbl ? c->OnDblClick : c->OnClick) : TColumnNotifyEvent();
+        if (c && own)
+            own(c);
+        else if (dbl ? bool(OnDblClick) : bool(OnClick))
+            (dbl ? OnDblClick : OnClick)(this);
+    });
+}
+
+void TProGrid::wheelEvent(QWheelEvent *e)
+{
+    if (!hasFocus() || !DataLink->Active()) {
+        e->ignore();
+        return;
+    }
+    const int delta = e->angleDelta().y();
+    if (delta != 0)
+        RunGuarded([&] { moveBy(delta > 0 ? -1 : 1); });
+    e->accept();
+}
+
+void TProGrid::keyPressEvent(QKeyEvent *e)
+{
+    if (!isEnabled())
+        return;
+    int key = e->key();
+    const bool ok = RunGuarded([&] {
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Right: SelectNextIndex(); break;
+        case Qt::Key_Left: SelectPriorIndex(); break;
+        case Qt::Key_Up: moveBy(-1); break;
+        case Qt::Key_Down: moveBy(1); break;
+        default: break;
+        }
+        if (OnKeyDown)
+            OnKeyDown(this, key, e->modifiers());
+    });
+    Q_UNUSED(ok)
+    e->accept();
+}
+
+void TProGrid::contextMenuEvent(QContextMenuEvent *e)
+{
+    const int col = ColumnAt(e->pos().x());
+    if (col >= 0 && FColumns->GetItem(col)->PopupMenu()) {
+        FColumns->GetItem(col)->PopupMenu()->popup(e->globalPos());
+        return;
+    }
+    QAbstractScrollArea::contextMenuEvent(e);
+}
+
+bool TProGrid::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *he = static_cast<QHelpEvent *>(e);
+        const int col = ColumnAt(he->pos().x());
+        QString hint = col >= 0 ? FColumns->GetItem(col)->Hint() : QString();
+        if (hint.isEmpty())
+            hint = toolTip();
+        if (hint.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), hint, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+bool TProGrid::event(QEvent *e)
+{
+    // The arrow keys belong to the grid, not to the focus chain of the form.
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        switch (ke->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right: e->accept(); return true;
+        default: break;
+        }
+    }
+    if (e->type() == QEvent::FontChange) {
+        for (int i = 0; i < FColumns->Count(); ++i)
+            FColumns->GetItem(i)->ParentFontChanged();
+        dataEvent();
+    }
+    return QAbstractScrollArea::event(e);
+}

@@ -1,0 +1,394 @@
+#include "components/qoExDBEdit.h"
+
+#include "components/qoHooks.h"
+#include "components/qoTypes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
+
+// ---- TExFieldDataLink ----------------------------------------------------------------------
+
+TExFieldDataLink::TExFieldDataLink()
+{
+    VisualControl = true;
+}
+
+void TExFieldDataLink::setFieldName(const QString &name)
+{
+    if (m_fieldName == name)
+        return;
+    m_fieldName = name;
+    updateField();
+}
+
+bool TExFieldDataLink::CanModify() const
+{
+    return !ReadOnly() && m_field && m_field->CanModify();
+}
+
+bool TExFieldDataLink::Edit()
+{
+    if (CanModify())
+        TDataLink::Edit();
+    return m_editing;
+}
+
+void TExFieldDataLink::Reset()
+{
+    RecordChanged(nullptr);
+}
+
+void TExFieldDataLink::updateField()
+{
+    TDataSet *ds = DataSet();
+    if (Active() && ds && !m_fieldName.isEmpty())
+        setField(ds->FindField(m_fieldName));
+    else
+        setField(nullptr);
+}
+
+void TExFieldDataLink::setField(TField *f)
+{
+    if (m_field == f)
+        return;
+    m_field = f;
+    EditingChanged();
+    RecordChanged(nullptr);
+}
+
+void TExFieldDataLink::setEditing(bool e)
+{
+    if (m_editing == e)
+        return;
+    m_editing = e;
+    m_modified = false;
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+void TExFieldDataLink::ActiveChanged()
+{
+    updateField();
+    if (OnActiveChange)
+        OnActiveChange();
+}
+
+void TExFieldDataLink::DataEvent(TDataEvent event, qintptr info)
+{
+    if (event == deDisabledStateChange) {
+        if (info)
+            updateField();
+        else
+            m_field = nullptr;
+    }
+    TDataLink::DataEvent(event, info);
+}
+
+void TExFieldDataLink::EditingChanged()
+{
+    setEditing(TDataLink::Editing() && CanModify());
+}
+
+void TExFieldDataLink::FocusControl(TField *field)
+{
+    if (field && field == m_field && m_control && m_control->isEnabled() && m_control->isVisible())
+        m_control->setFocus(Qt::OtherFocusReason);
+}
+
+void TExFieldDataLink::LayoutChanged()
+{
+    updateField();
+}
+
+void TExFieldDataLink::RecordChanged(TField *field)
+{
+    if (!field || field == m_field) {
+        if (OnDataChange)
+            OnDataChange();
+        m_modified = false;
+    }
+}
+
+void TExFieldDataLink::UpdateData()
+{
+    if (!m_modified)
+        return;
+    if (m_field && OnUpdateData)
+        OnUpdateData();
+    m_modified = false;
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+bool FieldAcceptsChar(const TField *field, QChar c)
+{
+    if (!field)
+        return true;
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-');
+    case ftFloat:
+    case ftBCD: {
+        const QString dec = QLocale().decimalPoint();
+        return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || dec.contains(c) ||
+               c == QLatin1Char('.') || c == QLatin1Char(',') ||
+               (field->DataType() == ftFloat && (c == QLatin1Char('E') || c == QLatin1Char('e')));
+    }
+    default:
+        return true;
+    }
+}
+
+int LineEditSelStart(const QLineEdit *e)
+{
+    return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+}
+
+int LineEditSelLength(const QLineEdit *e)
+{
+    return e->hasSelectedText() ? e->selectionLength() : 0;
+}
+
+// ---- TExDBEdit -----------------------------------------------------------------------------
+
+TExDBEdit::TExDBEdit(QWidget *parent) : QLineEdit(parent)
+{
+    QLineEdit::setReadOnly(true);
+    m_dataLink.setControl(this);
+    m_dataLink.OnDataChange = [this] { dataChange(); };
+    m_dataLink.OnEditingChange = [this] { editingChange(); };
+    m_dataLink.OnUpdateData = [this] { updateData(); };
+    m_dataLink.OnActiveChange = [this] { resetMaxLength(); };
+    connect(this, &QLineEdit::textEdited, this, [this] { userEdited(); });
+}
+
+TExDBEdit::~TExDBEdit()
+{
+    m_dataLink.OnDataChange = nullptr;
+    m_dataLink.OnEditingChange = nullptr;
+    m_dataLink.OnUpdateData = nullptr;
+    m_dataLink.OnActiveChange = nullptr;
+    m_dataLink.setDataSource(nullptr);
+}
+
+void TExDBEdit::setDataSource(TDataSource *ds)
+{
+    m_dataLink.setDataSource(ds);
+}
+
+void TExDBEdit::setDataField(const QString &name)
+{
+    // A limit taken from the old field's size must not cut the new field's text.
+    if (m_maxLength > 0 && Field() && Field()->IsText() && Field()->Size() == m_maxLength)
+        setMaxLength(0);
+    m_dataLink.setFieldName(name);
+    resetMaxLength();
+    dataChange();
+}
+
+void TExDBEdit::setReadOnly(bool r)
+{
+    m_dataLink.setReadOnly(r);
+}
+
+void TExDBEdit::setMaxLength(int n)
+{
+    m_maxLength = qMax(0, n);
+    QLineEdit::setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+}
+
+void TExDBEdit::resetMaxLength()
+{
+    TField *f = Field();
+    if (m_maxLength > 0 && f && f->DataType() == ftString && f->Size() == m_maxLength)
+        setMaxLength(0);
+}
+
+void TExDBEdit::dataChange()
+{
+    m_settingText = true;
+    TField *f = Field();
+    if (f) {
+        if (m_alignment != f->Alignment()) {
+            clear();
+            m_alignment = f->Alignment();
+        }
+        if (f->DataType() == ftString && m_maxLength == 0 && f->Size() > 0)
+            setMaxLength(f->Size());
+        // The same text is not set again, so that the caret stays where the operator put
+        // it when the first key puts the dataset into edit mode.
+        const QString t = m_focused && m_dataLink.CanModify() ? f->Text() : f->DisplayText();
+        if (t != text())
+            setText(t);
+        if (!(m_focused && m_dataLink.CanModify())) {
+            if (m_dataLink.Editing() && m_dataLink.IsModified())
+                setModified(true);
+        }
+    } else {
+        m_alignment = taLeftJustify;
+        clear();
+    }
+    m_settingText = false;
+    update();
+}
+
+void TExDBEdit::editingChange()
+{
+    QLineEdit::setReadOnly(!m_dataLink.Editing());
+}
+
+void TExDBEdit::updateData()
+{
+    if (TField *f = Field())
+        f->setText(text());
+}
+
+void TExDBEdit::userEdited()
+{
+    if (m_settingText)
+        return;
+    // Text that reached the edit by a way other than a key (drop, input method, context
+    // menu) needs the dataset in edit mode like a key; refused, the field's value returns.
+    if (!m_dataLink.Editing()) {
+        bool editing = false;
+        RunGuarded([&] { editing = m_dataLink.Edit(); });
+        if (!editing) {
+            m_dataLink.Reset();
+            return;
+        }
+    }
+    m_dataLink.Modified();
+}
+
+bool TExDBEdit::modifyingKey(QKeyEvent *e) const
+{
+    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Undo) ||
+        e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Delete) ||
+        e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteStartOfWord) ||
+        e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine))
+        return true;
+    const int key = e->key();
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+        return true;
+    if (key == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier))
+        return true;
+    const QString t = e->text();
+    return !t.isEmpty() && t.at(0) >= QLatin1Char(' ') && t.at(0) != QChar(0x7F) &&
+           !(e->modifiers() & Qt::ControlModifier);
+}
+
+void TExDBEdit::keyPressEvent(QKeyEvent *e)
+{
+    const int key = e->key();
+    if (key == Qt::Key_Escape && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        m_dataLink.Reset();
+        selectAll();
+        if (keepsDialogKeys())
+            e->accept();
+        else
+            e->ignore();
+        return;
+    }
+    if (modifyingKey(e)) {
+        const QString t = e->text();
+        if (!t.isEmpty() && t.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
+            !FieldAcceptsChar(Field(), t.at(0))) {
+            QApplication::beep();
+            e->accept();
+            return;
+        }
+        bool editing = false;
+        RunGuarded([&] { editing = m_dataLink.Edit(); });
+        if (!editing) {
+            e->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keepsDialogKeys())
+        e->accept();
+}
+
+void TExDBEdit::focusInEvent(QFocusEvent *e)
+{
+    // Coming back from a popup or another window: the text being typed stays.
+    if (!m_focused) {
+        m_focused = true;
+        if (m_alignment != taLeftJustify)
+            update();
+        m_dataLink.Reset();
+    }
+    QLineEdit::focusInEvent(e);
+    if (m_dataLink.CanModify())
+        QLineEdit::setReadOnly(false);
+}
+
+void TExDBEdit::focusOutEvent(QFocusEvent *e)
+{
+    if (e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
+    const bool ok = RunGuarded([this] { m_dataLink.UpdateRecord(); });
+    if (!ok) {
+        // The field refused the text: the operator corrects it here.
+        QLineEdit::focusOutEvent(e);
+        QTimer::singleShot(0, this, [this] {
+            setFocus(Qt::OtherFocusReason);
+            selectAll();
+        });
+        return;
+    }
+    m_focused = false;
+    if (m_alignment != taLeftJustify)
+        update();
+    m_dataLink.Reset();
+    if (!m_dataLink.Editing())
+        QLineEdit::setReadOnly(true);
+    QLineEdit::focusOutEvent(e);
+}
+
+int TExDBEdit::ownTextX(const QRect &r, int textWidth) const
+{
+    TAlignment a = m_alignment;
+    if (UseRightToLeftAlignment() && a != taCenter)
+        a = a == taLeftJustify ? taRightJustify : taLeftJustify;
+    const int margin = 2 + 1; // the edit's own left margin and its border
+    switch (a) {
+    case taRightJustify:
+        return r.left() + r.width() - textWidth - margin - 1;
+    case taCenter:
+        return r.left() + (r.width() - textWidth) / 2;
+    default:
+        return r.left() + margin;
+    }
+}
+
+void TExDBEdit::paintEvent(QPaintEvent *e)
+{
+    if (m_alignment == taLeftJustify || m_focused) {
+        QLineEdit::paintEvent(e);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+    QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this);
+    p.setFont(font());
+    p.setPen(isEnabled() ? palette().color(QPalette::Text) : clGrayText);
+    const QString s = displayText();
+    if (OnDraw)
+        OnDraw(p, r);
+    const int tw = fontMetrics().horizontalAdvance(s);
+    const int x = ownTextX(r, tw);
+    p.setClipRect(r);
+    p.drawText(QRect(x, r.top(), tw + 1, r.height()), Qt::AlignLeft | Qt::AlignVCenter, s);
+}

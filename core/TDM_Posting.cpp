@@ -1,0 +1,476 @@
+// Every change an operator makes is applied to the database the moment it is posted or
+// deleted, with no wider transaction: key and number clashes are repaired, a change that
+// met a concurrent one is merged onto the fresh record, and a refusal comes back as a
+// French message with the change undone.
+
+#include "core/TDM.h"
+
+#include "core/TDM_Posting.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+QString PendingMessage;
+int StopApplyLoop = 0;
+bool BarcodeEntryActive = false;
+
+bool LabelPrompt(TClientDataSet *DataSet, const QString &name, TReconcileAction &Action); // TDM_Errors.cpp
+
+namespace {
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    if (a.canConvert<double>() && b.canConvert<double>() && a.typeId() != QMetaType::QString &&
+        b.typeId() != QMetaType::QString && a.typeId() != QMetaType::QDateTime && a.typeId() != QMetaType::QDate)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// The last refusal a dataset's reconcile handler saw during one apply.
+struct Refusal
+{
+    bool Seen = false;
+    QString Message;
+    int Code = 0;
+    TUpdateKind Kind = ukModify;
+};
+
+// Puts a recorder in front of the dataset's reconcile handler for the time of one apply.
+class RefusalRecorder
+{
+public:
+    RefusalRecorder(TClientDataSet *d, Refusal &r) : m_d(d), m_saved(d->OnReconcileError)
+    {
+        if (!m_saved)
+            return;
+        TReconcileErrorEvent inner = m_saved;
+        d->OnReconcileError = [inner, &r](TClientDataSet *ds, EReconcileError &E, TUpdateKind k,
+                                          TReconcileAction &a) {
+            r.Seen = true;
+            r.Message = E.Message;
+            r.Code = E.ErrorCode;
+            r.Kind = k;
+            inner(ds, E, k, a);
+        };
+    }
+    ~RefusalRecorder()
+    {
+        if (m_saved)
+            m_d->OnReconcileError = m_saved;
+    }
+    RefusalRecorder(const RefusalRecorder &) = delete;
+    RefusalRecorder &operator=(const RefusalRecorder &) = delete;
+
+private:
+    TClientDataSet *m_d;
+    TReconcileErrorEvent m_saved;
+};
+
+// The pending message ends the apply: the change is undone (unless Tag 2 keeps it) and the
+// record shows the database's values again.
+[[noreturn]] void raisePending(TClientDataSet *D)
+{
+    const QString text = PendingMessage;
+    PendingMessage.clear();
+    StopApplyLoop = 0;
+    if (D->Tag() != 2) {
+        try {
+            D->RevertRecord();
+            D->CancelUpdates();
+        } catch (...) {
+        }
+        RefreshRecordSafe(D);
+    }
+    if (D->Tag() == 1)
+        D->setTag(0);
+    throw Exception(text);
+}
+
+int incrementedKey(const QVariant &v)
+{
+    const qint64 k = v.toLongLong() + 1;
+    return (k >= -1 && k <= 1) ? 2 : int(k);
+}
+
+void numberPrompt(TClientDataSet *D)
+{
+    TField *numero = D->FindField(QStringLiteral("NUMERO"));
+    QString answer = numero ? numero->AsString() : QString();
+    if (!AskText(QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, Veuillez "
+                                "introduire un autre numéro"),
+                 answer))
+        answer.clear();
+    bool ok = false;
+    int number = answer.trimmed().toInt(&ok);
+    if (!ok)
+        number = -1;
+    if (number > 1 && numero)
+        numero->setNewValue(number);
+    else
+        PendingMessage = QStringLiteral("Numéro en double, impossible de continuer");
+}
+
+// The repairs of a document: the next number or another key on insertion, the number
+// prompt or the merge on modification.
+void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action, bool numberClash,
+                       bool randomKey)
+{
+    if (kind == ukInsert) {
+        TField *numero = D->FindField(QStringLiteral("NUMERO"));
+        if (numberClash && numero)
+            numero->setNewValue(numero->AsInteger() + 1);
+        else if (D->FieldCount() > 0)
+            D->Fields()[0]->setNewValue(randomKey ? RandomKey() : incrementedKey(D->Fields()[0]->Value()));
+        Action = raCorrect;
+    } else if (kind == ukModify) {
+        if (numberClash)
+            numberPrompt(D);
+        else
+            StopApplyLoop = 1;
+        Action = raCorrect;
+    }
+}
+
+bool isCacheKeyViolation(const EDatabaseError &E)
+{
+    return E.ErrorCode == DBERR_KEYVIOL && dynamic_cast<const EDBClient *>(&E) != nullptr;
+}
+
+} // namespace
+
+// ---- Shared routines ----------------------------------------------------------------------------------
+
+void RefreshRecordSafe(TDataSet *DataSet)
+{
+    if (!DataSet || !DataSet->Active())
+        return;
+    auto *c = qobject_cast<TClientDataSet *>(DataSet);
+    if (!c) {
+        try {
+            DataSet->Refresh();
+        } catch (...) {
+        }
+        return;
+    }
+    try {
+        c->RefreshRecord();
+        return;
+    } catch (...) {
+    }
+    try {
+        c->CancelUpdates();
+        c->RefreshRecord();
+        return;
+    } catch (...) {
+    }
+    try {
+        c->Refresh();
+    } catch (...) {
+    }
+}
+
+QString PostRefusedText(const QString &ServerText)
+{
+    QString text = QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
+    if (!ServerText.trimmed().isEmpty())
+        text += QStringLiteral("\r\r(") + ServerText.trimmed() + u')';
+    return text;
+}
+
+QString DeleteRefusedText()
+{
+    return QStringLiteral("Suppression impossible.\rLa base de données refuse la suppression de cet enregistrement.");
+}
+
+// ---- After a post ------------------------------------------------------------------------------------
+
+void TDM::SAUVEGARDE(TDataSet *DataSet)
+{
+    auto *D = qobject_cast<TClientDataSet *>(DataSet);
+    if (!D || !D->Active())
+        return;
+    Refusal last;
+    RefusalRecorder recorder(D, last);
+
+    int n = 0;
+    for (int round = 1;; ++round) {
+        n = D->ApplyUpdates(0);
+        if (!PendingMessage.isEmpty())
+            raisePending(D);
+        if (StopApplyLoop == 1 || n == 0)
+            break;
+        if (round >= MaxApplyRounds) {
+            // Every repair was tried and the database still refuses the record.
+            PendingMessage = PostRefusedText(last.Message);
+            raisePending(D);
+        }
+    }
+    // A record that a handler corrected in the call that ended the loop.
+    D->ApplyUpdates(0);
+    StopApplyLoop = 0;
+    if (!PendingMessage.isEmpty())
+        raisePending(D);
+
+    if (n != 0) {
+        if (last.Kind == ukInsert) {
+            // An insertion that never reached the database cannot be merged onto anything.
+            PendingMessage = PostRefusedText(last.Message);
+            raisePending(D);
+        }
+        const int depth = D->property("vornaMergeDepth").toInt();
+        if (depth >= MaxMergeDepth) {
+            PendingMessage = PostRefusedText(last.Message);
+            raisePending(D);
+        }
+        // The user's changed fields, put back onto the record as it now stands.
+        const QList<TField *> &fields = D->Fields();
+        QVector<bool> changed(fields.size(), false);
+        QVector<QVariant> kept(fields.size());
+        for (int i = 1; i < fields.size(); ++i) {
+            TField *f = fields[i];
+            if (f->FieldKind() != fkData || f->ReadOnly())
+                continue;
+            if (!sameValue(f->Value(), f->OldValue())) {
+                changed[i] = true;
+                kept[i] = f->IsNull() ? QVariant() : f->Value();
+            }
+        }
+        const QString keyName = fields.isEmpty() ? QString() : fields[0]->FieldName();
+        const QVariant key = fields.isEmpty() ? QVariant() : fields[0]->Value();
+        D->CancelUpdates();
+        RefreshRecordSafe(D);
+        if (keyName.isEmpty() || !D->Locate(keyName, key, 0)) {
+            if (D->Tag() == 1)
+                D->setTag(0);
+            throw Exception(QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre "
+                                           "utilisateur.\rVos modifications n'ont pas pu être enregistrées."));
+        }
+        D->Edit();
+        for (int i = 1; i < fields.size(); ++i) {
+            if (!changed[i])
+                continue;
+            try {
+                fields[i]->setValue(kept[i]);
+            } catch (const Exception &) {
+                try {
+                    fields[i]->Clear();
+                } catch (const Exception &) {
+                }
+            }
+        }
+        D->setProperty("vornaMergeDepth", depth + 1);
+        try {
+            D->Post(); // applied by a nested run of this routine (AfterPost)
+        } catch (...) {
+            D->setProperty("vornaMergeDepth", depth);
+            throw;
+        }
+        D->setProperty("vornaMergeDepth", depth);
+    } else {
+        // The values the database computed (totals, stock, balances) appear in the record.
+        RefreshRecordSafe(D);
+    }
+    if (D->Tag() == 1)
+        D->setTag(0);
+}
+
+// ---- After a deletion -------------------------------------------------------------------------------
+
+void TDM::AfterDelete(TDataSet *DataSet)
+{
+    auto *D = qobject_cast<TClientDataSet *>(DataSet);
+    if (!D || !D->Active())
+        return;
+    Refusal last;
+    RefusalRecorder recorder(D, last);
+    if (D->ApplyUpdates(-1) == 0)
+        return;
+    D->UndoLastChange(true);
+    D->RevertRecord();
+    D->CancelUpdates();
+    RefreshRecordSafe(D);
+    QString text = PendingMessage;
+    PendingMessage.clear();
+    StopApplyLoop = 0;
+    if (text.isEmpty())
+        text = last.Code == DBERR_RECORDCHANGED
+                   ? QStringLiteral("Suppression impossible.\rL'enregistrement a été modifié ou supprimé par un "
+                                    "autre utilisateur.")
+                   : DeleteRefusedText();
+    throw Exception(text);
+}
+
+// ---- Key clashes inside the cache ----------------------------------------------------------------------
+
+void TDM::RandomValues(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    if (!isCacheKeyViolation(E) || DataSet->FieldCount() == 0)
+        return;
+    DataSet->Fields()[0]->setValue(RandomKey());
+    Action = daRetry;
+}
+
+void TDM::VAUTOERRORS(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    if (!isCacheKeyViolation(E) || DataSet->FieldCount() == 0)
+        return;
+    TField *key = DataSet->Fields()[0];
+    key->setValue(incrementedKey(key->Value()));
+    Action = daRetry;
+}
+
+void TDM::ChImportPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    if (!isCacheKeyViolation(E))
+        return;
+    Action = daAbort;
+    DataSet->Cancel();
+}
+
+void TDM::APostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    if (!isCacheKeyViolation(E) || DataSet->FieldCount() == 0)
+        return;
+    const int r = int(QRandomGenerator::global()->bounded(50000));
+    DataSet->Fields()[0]->setValue(r == 0 ? 1 : r);
+    Action = daRetry;
+}
+
+// ---- Server refusals --------------------------------------------------------------------------------
+
+void TDM::AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    static const QList<TNameRule> numbers = {{"U_RF"}, {"U_BE"}, {"U_BONEMBALLAGE"}, {"U_CF"},         {"U_CR"},
+                                             {"U_DEVIS"}, {"U_BC"}, {"U_FACTURE"}, {"U_REGLEMENT_C"}};
+    const bool numberClash = LastNameFound(ConstraintText(E.Message), numbers) >= 0;
+    numberOrKeyRepair(DataSet, UpdateKind, Action, numberClash, false);
+    processPendingEvents();
+}
+
+void TDM::RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                          TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    static const QList<TNameRule> names = {
+        {"U_RF"},      {"U_BE"},           {"U_BONEMBALLAGE"}, {"U_BL"},          {"U_PV"},
+        {"U_CF"},      {"U_CR"},           {"U_DEVIS"},        {"U_BC"},          {"U_BCC"},
+        {"U_BS"},      {"U_FACTURE"},      {"U_REGLEMENT_C"},  {"U_DOTATIONS"},   {"U_REINTEGRATION"},
+        {"BED_FACTURE"}, {"U_SALLE"},      {"U_TABLE"},        {"U_MENU"}};
+    const int found = LastNameFound(ConstraintText(E.Message), names);
+    if (found >= 15 && UpdateKind != ukDelete &&
+        LabelPrompt(DataSet, QString::fromLatin1(names[found].Name), Action))
+        return;
+    numberOrKeyRepair(DataSet, UpdateKind, Action, found >= 0, true);
+    processPendingEvents();
+}
+
+void TDM::U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    const int found = LastNameFound(ConstraintText(E.Message), {{"PK_BM", true}, {"U_BM", true}});
+    if (UpdateKind == ukInsert) {
+        if (found == 0 && DataSet->FieldCount() > 0)
+            DataSet->Fields()[0]->setNewValue(RandomPositiveKey());
+        else if (found == 1 && DataSet->FieldCount() > 1)
+            DataSet->Fields()[1]->setNewValue(DataSet->Fields()[1]->AsInteger() + 1);
+        Action = raCorrect;
+    } else if (UpdateKind == ukModify) {
+        if (found == 1)
+            PendingMessage = QStringLiteral("Un autre bon de maintenance portant ce numéro existe déjà.");
+        StopApplyLoop = 1;
+        Action = raCorrect;
+    }
+    processPendingEvents();
+}
+
+void TDM::NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    if (UpdateKind != ukDelete)
+        Action = raCorrect;
+    StopApplyLoop = 1;
+}
+
+void TDM::AReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                          TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    if (UpdateKind == ukModify) {
+        StopApplyLoop = 1;
+        Action = raCorrect;
+    } else if (UpdateKind == ukInsert) {
+        const int r = int(QRandomGenerator::global()->bounded(50000));
+        if (DataSet->FieldCount() > 0)
+            DataSet->Fields()[0]->setNewValue(r == 0 ? 1 : r);
+        Action = raCorrect;
+    }
+    processPendingEvents();
+}
+
+// ---- Profiles -----------------------------------------------------------------------------------------
+
+void TDM::AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile, bool WithAfterDelete)
+{
+    DataSet->AfterPost = [this](TDataSet *D) { SAUVEGARDE(D); };
+    DataSet->AfterDelete = WithAfterDelete ? TDataSetNotifyEvent([this](TDataSet *D) { AfterDelete(D); })
+                                           : TDataSetNotifyEvent();
+    using PostHandler = void (TDM::*)(TDataSet *, EDatabaseError &, TDataAction &);
+    using ReconcileHandler = void (TDM::*)(TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &);
+    PostHandler post = nullptr;
+    ReconcileHandler reconcile = nullptr;
+    switch (Profile) {
+    case ppIncrementedKeys:
+        post = &TDM::VAUTOERRORS;
+        reconcile = &TDM::AUTOERRORS;
+        break;
+    case ppMasterData:
+        post = &TDM::RandomValues;
+        reconcile = &TDM::ReconcileError;
+        break;
+    case ppRandomKeys:
+        post = &TDM::RandomValues;
+        reconcile = &TDM::RandomReconcile;
+        break;
+    case ppPlainTables:
+        reconcile = &TDM::NoErrors;
+        break;
+    case ppDuplicatesSkipped:
+        post = &TDM::ChImportPostError;
+        reconcile = &TDM::NoErrors;
+        break;
+    case ppMaintenanceVouchers:
+        post = &TDM::RandomValues;
+        reconcile = &TDM::U_Error;
+        break;
+    case ppReportCriteria:
+        post = &TDM::APostError;
+        reconcile = &TDM::AReconcileError;
+        break;
+    }
+    DataSet->OnPostError = post ? TDataSetErrorEvent([this, post](TDataSet *D, EDatabaseError &E, TDataAction &A) {
+        (this->*post)(D, E, A);
+    })
+                                : TDataSetErrorEvent();
+    DataSet->OnReconcileError = [this, reconcile](TClientDataSet *D, EReconcileError &E, TUpdateKind K,
+                                                  TReconcileAction &A) { (this->*reconcile)(D, E, K, A); };
+}
+
+void TDM::PaliersBeforePost(TDataSet *DataSet)
+{
+    TField *d = DataSet->FindField(QStringLiteral("DIVISEUR"));
+    if (d && (d->IsNull() || d->AsFloat() <= 0))
+        d->setValue(1);
+}

@@ -1,0 +1,372 @@
+// The report runner: a document printed end to end from a report folder, the macro
+// replacement, the clean-up of runs that go wrong, the printer per report and the dialog.
+
+#include "ReportFixture.h"
+
+#include "admin/ReportFiles.h"
+#include "platform/report/Report.h"
+
+#include <QListWidget>
+#include <QComboBox>
+#include <QProcess>
+#include <QTabWidget>
+
+namespace
+{
+
+// A sale document: BL 1001 with two product lines.
+void addDocument(ReportFixture &fx)
+{
+    fx.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (11, 'CAF-01', 'Café moulu 250 g', 1)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (12, 'MAC-02', 'Machine expresso', 1)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, OPDATE, PRINTED, COMPLEMENT, DETAIL) "
+                                  "VALUES (1001, 42, 2024, '2024-03-15', 0, 3, 0)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES (1001, 1, 11, 2, 1, 1, 150.5)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES (1001, 2, 12, 1, 1, 1, 1200)"));
+}
+
+std::unique_ptr<TSQLQuery> openDocument()
+{
+    auto doc = std::make_unique<TSQLQuery>();
+    doc->setObjectName(QStringLiteral("BL"));
+    doc->setConnectionName(TDM::SQLConName);
+    doc->setSQL(QStringLiteral("SELECT CODE, NUMERO, EXERCICE, OPDATE, PRINTED FROM BL WHERE CODE=1001"));
+    doc->setUpdateTableName(QStringLiteral("BL"));
+    doc->Open();
+    return doc;
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestReportRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void printsADocumentEndToEnd();
+    void macros_data();
+    void macros();
+    void cleansUpAfterFaultyRuns_data();
+    void cleansUpAfterFaultyRuns();
+    void postsAPendingEditBeforePrinting();
+    void leavesAPrintedDocumentAlone();
+    void choosesThePrinter();
+    void dialogListsAndFiles();
+};
+
+void TestReportRunner::printsADocumentEndToEnd()
+{
+    ReportFixture fx;
+    QVERIFY2(fx.ok, qPrintable(fx.folder.errorString() + fx.messages.join(QLatin1Char('\n'))));
+    addDocument(fx);
+    ReportFolder = fx.copyReports(QStringLiteral("Exemple"));
+    auto doc = openDocument();
+    BindReportDocuments(doc.get(), QStringLiteral("Documents"));
+    fx.runner->LoadedDataSet = doc.get();
+
+    const int eventsBefore = fx.eventsRows();
+    const QString pdf = fx.work.filePath(QStringLiteral("bon.pdf"));
+    int runCode = 0;
+    bool rowDuringRun = false, viewDuringRun = false;
+    QString printer;
+    TrepForm::OutputHook = [&](Report &r, const QString &p, bool) {
+        runCode = fx.dm->Events->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        rowDuringRun = fx.value(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE CODE=%1").arg(runCode)).toInt() == 1;
+        viewDuringRun = fx.viewExists(QStringLiteral("V_LIGNES") + ReportViewSuffixOf(runCode));
+        printer = p;
+        QString error;
+        QVERIFY2(r.exportToPdf(pdf, &error), qPrintable(error));
+    };
+    fx.runner->PrintByName(QStringLiteral("Bon"));
+    fx.runner->LoadedDataSet = nullptr;
+
+    QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join(QLatin1Char('\n'))));
+    QVERIFY(runCode != 0);
+    QVERIFY2(rowDuringRun, "the run's EVENTS row exists while the report prints");
+    QVERIFY2(viewDuringRun, "the per-run view exists while the report prints");
+    QCOMPARE(fx.eventsRows(), eventsBefore);
+    QVERIFY(!fx.viewExists(QStringLiteral("V_LIGNES") + ReportViewSuffixOf(runCode)));
+    QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), 1);
+    QCOMPARE(printer, DefaultPrinterName);
+    QCOMPARE(fx.reports->SQLReports->Query.Count(), 0);
+    QVERIFY(!ReportViewList);
+
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Café des Arts")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Bon N° 00042/2024")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Du 15/03/2024")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Café moulu 250 g")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Machine expresso")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2 ligne(s)")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Critères n° %1").arg(runCode)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Mille")) || text.contains(QStringLiteral("mille")), qPrintable(text));
+
+    // The first page as a picture, to be looked at.
+    const QString png = QDir::tempPath() + QStringLiteral("/vorna_tst_reportrunner_page1");
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                         QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
+    QVERIFY(p.waitForFinished(20000));
+    QVERIFY(QFileInfo::exists(png + QStringLiteral(".png")));
+    qInfo("First page: %s.png", qPrintable(png));
+}
+
+void TestReportRunner::macros_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("field") << "WHERE CODE = :CODE" << "WHERE CODE = 7";
+    QTest::newRow("longer name not eaten by a shorter one") << "WHERE X = :CODEX" << "WHERE X = 99";
+    QTest::newRow("both, any case") << "(:code, :CODEX, :CODE)" << "(7, 99, 7)";
+    QTest::newRow("float") << "PU > :MONTANT" << "PU > 12.5";
+    QTest::newRow("date") << "OPDATE = :JOUR" << "OPDATE = '03/31/2024'";
+    QTest::newRow("text through the criteria, quoted") << "NOM = :NOM" << "NOM = 'O''Brien'";
+    QTest::newRow("user") << "UID = [UID]" << "UID = 1";
+    QTest::newRow("delegates") << "FROM [DELEGUES]" << "FROM CLIENTS";
+    QTest::newRow("bounds, any case") << "[maxint] [MININT]" << "2147483647 -2147483648";
+    QTest::newRow("payment mode picked") << "MP = [\"MP\"]" << "MP = 3";
+    QTest::newRow("group never picked") << "G = [GROUPE]" << "G = 0";
+    QTest::newRow("reference") << "SELECT [REF], [\"REF\"]" << "SELECT REF, REF";
+    QTest::newRow("comments") << "SELECT 1 /* note */ FROM T -- fin" << "SELECT 1  FROM T";
+    QTest::newRow("dangling WHERE") << "SELECT 1 FROM T\nWHERE\n" << "SELECT 1 FROM T";
+    QTest::newRow("dangling AND") << "SELECT 1 FROM T\nWHERE X=1\nAND" << "SELECT 1 FROM T\nWHERE X=1";
+    QTest::newRow("view of the run") << "FROM V_STOCK? S, V_STOCK#? T" << "FROM V_STOCK_0 S, V_STOCK_0 T";
+    QTest::newRow("other view untouched") << "FROM XV_STOCK? S" << "FROM XV_STOCK? S";
+}
+
+void TestReportRunner::macros()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    TClientDataSet doc;
+    doc.FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("CODEX"), ftInteger),
+                       TFieldDef(QStringLiteral("MONTANT"), ftFloat), TFieldDef(QStringLiteral("JOUR"), ftDate),
+                       TFieldDef(QStringLiteral("NOM"), ftString, 40)};
+    doc.CreateDataSet();
+    doc.Append();
+    doc.FieldByName(QStringLiteral("CODE"))->setAsInteger(7);
+    doc.FieldByName(QStringLiteral("CODEX"))->setAsInteger(99);
+    doc.FieldByName(QStringLiteral("MONTANT"))->setAsFloat(12.5);
+    doc.FieldByName(QStringLiteral("JOUR"))->setValue(QDate(2024, 3, 31));
+    doc.FieldByName(QStringLiteral("NOM"))->setAsString(QStringLiteral("O'Brien"));
+    doc.Post();
+    fx.runner->LoadedDataSet = &doc;
+    fx.runner->PrepareData();
+    fx.runner->Comptes->Append();
+    fx.runner->Comptes->FieldByName(QStringLiteral("MP"))->setAsInteger(3);
+    fx.runner->Comptes->Post();
+    ReportViewList = std::make_unique<QStringList>(QStringList{QStringLiteral("V_STOCK")});
+
+    QStringList lines = sql.split(QLatin1Char('\n'));
+    fx.runner->ToutFiltrer(lines);
+    ReportViewList.reset();
+    for (QString &l : lines)
+        while (l.endsWith(QLatin1Char(' ')))
+            l.chop(1);
+    QCOMPARE(lines.join(QLatin1Char('\n')), expected);
+}
+
+void TestReportRunner::cleansUpAfterFaultyRuns_data()
+{
+    QTest::addColumn<QString>("qr");
+    QTest::addColumn<QString>("files"); // name=content entries separated by "|"
+    QTest::addColumn<bool>("raises");
+    QTest::addColumn<int>("messages");
+
+    // A "?" after a blank names no view: the query fails to open, nothing else is touched.
+    QTest::newRow("question mark after a blank") << "Q1"
+                                                 << "Q1.sql=SELECT * FROM BL WHERE CODE = ?" << false << 1;
+    // The view's script fails: its message, then the query reading it fails; no view to drop.
+    QTest::newRow("view script fails") << "Q1"
+                                       << "Q1.sql=SELECT * FROM V_BAD? B|V_BAD.View=CREATE VIEW V_BAD#? AS SELEKT 1"
+                                       << false << 2;
+    // A query file named in the list is missing: the run stops, after dropping what it made.
+    QTest::newRow("missing query file") << "Q1\r\nABSENTE"
+                                        << "Q1.sql=SELECT CODE FROM V_OK? O|V_OK.View=CREATE VIEW V_OK#? AS SELECT CODE FROM BL"
+                                        << true << 0;
+    // A view script naming itself does not loop.
+    QTest::newRow("view naming itself") << "Q1"
+                                        << "Q1.sql=SELECT * FROM V_SELF? S|V_SELF.View=CREATE VIEW V_SELF#? AS SELECT CODE FROM BL -- V_SELF? "
+                                        << false << 0;
+    // A view name that is no identifier is never made nor dropped.
+    QTest::newRow("name with a quote") << "Q1"
+                                       << "Q1.sql=SELECT 'Quoi?' AS Q FROM RDB$DATABASE" << false << 0;
+}
+
+void TestReportRunner::cleansUpAfterFaultyRuns()
+{
+    QFETCH(QString, qr);
+    QFETCH(QString, files);
+    QFETCH(bool, raises);
+    QFETCH(int, messages);
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    ReportFolder = fx.work.filePath(QStringLiteral("Essai"));
+    QDir().mkpath(ReportFolder);
+    QFile::copy(TestFolder::binDir() + QStringLiteral("Reports/Liste.fr3"), ReportFolder + QStringLiteral("/R.fr3"));
+    fx.write(ReportFolder + QStringLiteral("/R.qr"), qr);
+    for (const QString &entry : files.split(QLatin1Char('|'))) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        fx.write(ReportFolder + QLatin1Char('/') + entry.left(eq), entry.mid(eq + 1));
+    }
+    auto doc = openDocument();
+    BindReportDocuments(doc.get(), QStringLiteral("Documents"));
+    fx.runner->LoadedDataSet = doc.get();
+    const int eventsBefore = fx.eventsRows();
+    const int viewsBefore = fx.userViews();
+    TrepForm::OutputHook = [&](Report &r, const QString &, bool) {
+        QString error;
+        QVERIFY2(r.exportToPdf(fx.work.filePath(QStringLiteral("r.pdf")), &error), qPrintable(error));
+    };
+    bool raised = false;
+    try {
+        fx.runner->PrintByName(QStringLiteral("R"));
+    } catch (const Exception &) {
+        raised = true;
+    }
+    QCOMPARE(raised, raises);
+    QCOMPARE(fx.messages.size(), messages);
+    QCOMPARE(fx.eventsRows(), eventsBefore);
+    QCOMPARE(fx.userViews(), viewsBefore);
+    QVERIFY(!ReportViewList);
+    QCOMPARE(fx.reports->SQLReports->Query.Count(), 0);
+}
+
+void TestReportRunner::postsAPendingEditBeforePrinting()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    ReportFolder = fx.copyReports(QStringLiteral("Exemple"));
+    auto doc = openDocument();
+    BindReportDocuments(doc.get(), QStringLiteral("Documents"));
+    fx.runner->LoadedDataSet = doc.get();
+    doc->Edit();
+    doc->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(77);
+    QString pdf = fx.work.filePath(QStringLiteral("b.pdf"));
+    TrepForm::OutputHook = [&](Report &r, const QString &, bool) { QVERIFY(r.exportToPdf(pdf)); };
+    fx.runner->PrintByName(QStringLiteral("Bon"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=1001")).toInt(), 77);
+    QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), 1);
+    QVERIFY2(pdfText(pdf).contains(QStringLiteral("Bon N° 00077/2024")), "the paper shows the change");
+}
+
+void TestReportRunner::leavesAPrintedDocumentAlone()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    fx.folder.exec(QStringLiteral("UPDATE BL SET PRINTED=1 WHERE CODE=1001"));
+    ReportFolder = fx.copyReports(QStringLiteral("Exemple"));
+    auto doc = openDocument();
+    int edits = 0;
+    doc->BeforeEdit = [&edits](TDataSet *) { ++edits; };
+    BindReportDocuments(doc.get(), QStringLiteral("Documents"));
+    fx.runner->LoadedDataSet = doc.get();
+    TrepForm::OutputHook = [](Report &, const QString &, bool) {};
+    fx.runner->PrintByName(QStringLiteral("Bon"));
+    QCOMPARE(edits, 0);
+    QVERIFY(!PrintingFlag);
+}
+
+void TestReportRunner::choosesThePrinter()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    ReportFolder = fx.copyReports(QStringLiteral("Exemple"));
+    QCOMPARE(PrintersKeyPath(QStringLiteral("C:\\App\\Reports\\BL")),
+             QStringLiteral("Software/ZQ/QVK/Printers/C--App-Reports-BL"));
+    QString used;
+    TrepForm::OutputHook = [&used](Report &, const QString &p, bool) { used = p; };
+    fx.runner->PrintByName(QStringLiteral("Bon"), QStringLiteral("Cuisine"));
+    QCOMPARE(used, QStringLiteral("Cuisine"));
+    // The given printer is used as is: the registry is not even opened.
+    QVERIFY(!Registry().KeyExists(PrintersKeyPath(ReportFolder)));
+    WriteReportPrinter(ReportFolder, QStringLiteral("Bon"), QStringLiteral("Bureau"));
+    fx.runner->PrintByName(QStringLiteral("Bon"));
+    QCOMPARE(used, QStringLiteral("Bureau"));
+    WriteReportPrinter(ReportFolder, QStringLiteral("Bon"), QString());
+    fx.runner->PrintByName(QStringLiteral("Bon"));
+    QCOMPARE(used, DefaultPrinterName);
+}
+
+void TestReportRunner::dialogListsAndFiles()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    ReportFolder = fx.copyReports(QStringLiteral("Exemple"));
+    TrepForm &r = *fx.runner;
+    r.Dialog();
+    r.FormShow();
+    QCOMPARE(r.Etats->count(), 1);
+    QCOMPARE(r.Etats->item(0)->text(), QStringLiteral("Bon"));
+    QCOMPARE(r.Queries->count(), 2);
+    for (int i = 0; i < r.Queries->count(); ++i)
+        QCOMPARE(r.Queries->item(i)->checkState(), Qt::Checked);
+    QCOMPARE(r.Embedded->count(), 1);
+    QVERIFY(!r.pModePaiement->isHidden());
+    QVERIFY(r.pBanque->isHidden());
+
+    // Unticking a query rewrites the report's query list.
+    r.Queries->item(1)->setCheckState(Qt::Unchecked);
+    QCOMPARE(ReadQueryList(ReportFolder + QStringLiteral("/Bon.qr")), QStringList{QStringLiteral("LIGNES")});
+
+    // A new query's name stays a file of the folder.
+    r.Fichiers->setCurrentWidget(r.Queries);
+    QStringList asked;
+    QString answer = QStringLiteral("../../evil");
+    AskTextTestHook = [&](const QString &prompt, QString &value) {
+        asked << prompt;
+        value = answer;
+        return true;
+    };
+    QString edited;
+    TrepForm::EditorHook = [&edited](const QString &file, const QStringList &) { edited = file; };
+    r.NewMe();
+    QCOMPARE(asked.value(0), QStringLiteral("Veuillez introduire le nom de la nouvelle requête à créer"));
+    QVERIFY(!QFileInfo::exists(fx.work.filePath(QStringLiteral("evil.sql"))));
+    QVERIFY(!fx.messages.isEmpty());
+    QVERIFY(edited.isEmpty());
+    answer = QStringLiteral("STOCKS");
+    r.NewMe();
+    QVERIFY(QFileInfo::exists(ReportFolder + QStringLiteral("/STOCKS.sql")));
+    QCOMPARE(edited, ReportFolder + QStringLiteral("/STOCKS.sql"));
+    fx.messages.clear();
+    r.NewMe();
+    QCOMPARE(fx.messages.value(0), QStringLiteral("Une requête portant le même nom existe déjà"));
+
+    // Withdrawing a report moves it and remembers it.
+    r.Fichiers->setCurrentWidget(r.Etats);
+    r.Etats->setCurrentRow(0);
+    r.ShowHideFile();
+    QCOMPARE(r.Etats->count(), 0);
+    QCOMPARE(r.Retires->count(), 1);
+    QVERIFY(!ReportShown(ReportFolder, QStringLiteral("Bon")));
+    bool raised = false;
+    try {
+        r.PrintReport(1);
+    } catch (const Exception &e) {
+        raised = e.Message == QStringLiteral("Aucun état n'a été detecté.");
+    }
+    QVERIFY(raised);
+    r.FormClose();
+    QVERIFY(!fx.reports->IsEnabled(fx.reports->Documents));
+    QCOMPARE(fx.reports->UserName(fx.reports->Documents), QStringLiteral("PatatiPatata"));
+}
+
+QTEST_MAIN(TestReportRunner)
+#include "tst_reportrunner.moc"

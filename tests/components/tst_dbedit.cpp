@@ -1,0 +1,320 @@
+#include "components/BarButton.h"
+#include "components/TitleButton.h"
+#include "components/qoButton.h"
+#include "components/qoDBEdit.h"
+#include "components/qoHooks.h"
+#include "tst_dbedit_fixture.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+// The data-aware edit over a real folder: what the operator types reaches the table, the
+// dataset's state and current record drive the edit, and refusals keep the text.
+class TestDbEdit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void typingEditsAndPosts();
+    void followsCurrentRecord();
+    void readOnlyUntilEditing();
+    void refusedKeysOnReadOnlyDataSet_data();
+    void refusedKeysOnReadOnlyDataSet();
+    void escapeRestoresFieldAndStaysInEdit();
+    void numericFieldRejectsLetters();
+    void refusedTextKeepsFocus();
+    void enterAndEscapeStayInEdit();
+    void functionKeys();
+    void maxLengthFollowsField();
+    void partsLayout();
+    void unfocusedRightAlignedText();
+
+private:
+    TestFolder m_folder;
+    QWidget *m_form = nullptr;
+    FicheData *m_data = nullptr;
+    TqoDBEdit *m_edit = nullptr;
+    QLineEdit *m_other = nullptr;
+    QStringList m_errors;
+};
+
+void TestDbEdit::initTestCase()
+{
+    QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
+    QVERIFY(createFicheTable(m_folder));
+    ApplicationExceptionHook = [this](const std::exception &e) {
+        auto *ex = dynamic_cast<const Exception *>(&e);
+        m_errors << (ex ? ex->Message : QString::fromUtf8(e.what()));
+    };
+}
+
+void TestDbEdit::init()
+{
+    m_errors.clear();
+    QVERIFY(fillFicheTable(m_folder));
+    m_form = new QWidget;
+    m_data = new FicheData(m_form);
+    auto *lay = new QVBoxLayout(m_form);
+    m_edit = new TqoDBEdit(m_form);
+    m_edit->setDataSource(m_data->source);
+    m_edit->setDataField(QStringLiteral("NOM"));
+    m_other = new QLineEdit(m_form);
+    lay->addWidget(m_edit);
+    lay->addWidget(m_other);
+    m_form->resize(300, 80);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+}
+
+void TestDbEdit::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+}
+
+void TestDbEdit::typingEditsAndPosts()
+{
+    QCOMPARE(m_edit->text(), QStringLiteral("Café du port"));
+    m_edit->setFocus();
+    QVERIFY(m_edit->hasFocus());
+    m_edit->setCursorPosition(m_edit->text().size());
+    QCOMPARE(m_data->ds->State(), dsBrowse);
+    QTest::keyClicks(m_edit, QStringLiteral(" Sud"));
+    QCOMPARE(m_data->ds->State(), dsEdit);
+    // Leaving the edit writes the text into the field; the post reaches the table.
+    m_other->setFocus();
+    QCOMPARE(m_data->field("NOM")->AsString(), QStringLiteral("Café du port Sud"));
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("NOM"), 1).toString(), QStringLiteral("Café du port Sud"));
+
+    // A post while the edit still has the focus takes the text typed so far.
+    m_edit->setFocus();
+    m_edit->selectAll();
+    typeText(m_edit, QStringLiteral("Le Môle"));
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("NOM"), 1).toString(), QStringLiteral("Le Môle"));
+    QCOMPARE(m_edit->text(), QStringLiteral("Le Môle"));
+}
+
+void TestDbEdit::followsCurrentRecord()
+{
+    m_data->ds->Next();
+    QCOMPARE(m_edit->text(), QStringLiteral("Brasserie"));
+    m_data->ds->Edit();
+    m_data->field("NOM")->setAsString(QStringLiteral("Bistrot"));
+    QCOMPARE(m_edit->text(), QStringLiteral("Bistrot"));
+    m_data->ds->Cancel();
+    QCOMPARE(m_edit->text(), QStringLiteral("Brasserie"));
+    m_data->ds->Close();
+    QCOMPARE(m_edit->text(), QString());
+    QVERIFY(m_edit->Field() == nullptr);
+    m_data->ds->Open();
+    QCOMPARE(m_edit->text(), QStringLiteral("Café du port"));
+}
+
+void TestDbEdit::readOnlyUntilEditing()
+{
+    m_other->setFocus();
+    QVERIFY(m_edit->isReadOnly());
+    m_data->ds->Edit();
+    QVERIFY(!m_edit->isReadOnly());
+    m_data->ds->Cancel();
+    QVERIFY(m_edit->isReadOnly());
+    // The link's own read-only flag keeps it closed even while the dataset is edited.
+    m_edit->setReadOnly(true);
+    m_data->ds->Edit();
+    QVERIFY(m_edit->isReadOnly());
+    m_data->ds->Cancel();
+}
+
+void TestDbEdit::refusedKeysOnReadOnlyDataSet_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("caractère") << int(Qt::Key_X) << QStringLiteral("x");
+    QTest::newRow("retour arrière") << int(Qt::Key_Backspace) << QString();
+    QTest::newRow("suppr") << int(Qt::Key_Delete) << QString();
+}
+
+void TestDbEdit::refusedKeysOnReadOnlyDataSet()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    m_data->ds->setReadOnly(true);
+    m_edit->setFocus();
+    m_edit->setCursorPosition(4);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(m_edit, &press);
+    QCOMPARE(m_edit->text(), QStringLiteral("Café du port"));
+    QCOMPARE(m_data->ds->State(), dsBrowse);
+    m_data->ds->setReadOnly(false);
+}
+
+void TestDbEdit::escapeRestoresFieldAndStaysInEdit()
+{
+    m_edit->setFocus();
+    m_edit->setCursorPosition(0);
+    QTest::keyClicks(m_edit, QStringLiteral("Le "));
+    QCOMPARE(m_edit->text(), QStringLiteral("Le Café du port"));
+    QTest::keyClick(m_edit, Qt::Key_Escape);
+    QCOMPARE(m_edit->text(), QStringLiteral("Café du port"));
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("Café du port"));
+    QCOMPARE(m_data->ds->State(), dsEdit);
+    // Nothing typed is left to write.
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("NOM"), 1).toString(), QStringLiteral("Café du port"));
+}
+
+void TestDbEdit::numericFieldRejectsLetters()
+{
+    m_edit->setDataField(QStringLiteral("QTE"));
+    QCOMPARE(m_edit->FieldAlignment(), taRightJustify);
+    m_edit->setFocus();
+    m_edit->selectAll();
+    QTest::keyClicks(m_edit, QStringLiteral("7a"));
+    QCOMPARE(m_edit->text(), QStringLiteral("7"));
+    QCOMPARE(m_data->ds->State(), dsEdit);
+    m_data->ds->Post();
+    QCOMPARE(storedValue(QStringLiteral("QTE"), 1).toDouble(), 7.0);
+}
+
+void TestDbEdit::refusedTextKeepsFocus()
+{
+    m_edit->setDataField(QStringLiteral("QTE"));
+    m_edit->setFocus();
+    m_edit->selectAll();
+    QTest::keyClicks(m_edit, QStringLiteral("1--2"));
+    m_other->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_edit->hasFocus());
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("1--2"));
+    QCOMPARE(m_data->field("QTE")->AsFloat(), 12.5);
+    m_data->ds->Cancel();
+}
+
+void TestDbEdit::enterAndEscapeStayInEdit()
+{
+    auto *def = new TqoButton(QStringLiteral("OK"), m_form);
+    def->setDefault(true);
+    auto *cancel = new TqoButton(QStringLiteral("Annuler"), m_form);
+    cancel->setCancel(true);
+    def->show();
+    cancel->show();
+    int clicks = 0;
+    connect(def, &TqoButton::clicked, this, [&] { ++clicks; });
+    connect(cancel, &TqoButton::clicked, this, [&] { ++clicks; });
+    m_edit->setFocus();
+    QTest::keyClick(m_edit, Qt::Key_End);
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QTest::keyClick(m_edit, Qt::Key_Escape);
+    QCOMPARE(clicks, 0);
+    QCOMPARE(m_edit->text(), QStringLiteral("Café du port"));
+    // A plain line edit of the same form lets Enter reach the default button.
+    m_other->setFocus();
+    QTest::keyClick(m_other, Qt::Key_Return);
+    QCOMPARE(clicks, 1);
+}
+
+void TestDbEdit::functionKeys()
+{
+    QList<QObject *> senders;
+    m_edit->OnNew = [&](QObject *s) { senders << s; };
+    m_edit->OnSearch = [&](QObject *s) { senders << s; };
+    int formKeys = 0;
+    struct Spy : QObject {
+        int *count;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_F3)
+                ++*count;
+            return false;
+        }
+    } spy;
+    spy.count = &formKeys;
+    m_form->installEventFilter(&spy);
+    m_edit->setFocus();
+    // Buttons hidden: F2 and F3 are not consumed and reach the form.
+    QTest::keyClick(m_edit, Qt::Key_F2);
+    QTest::keyClick(m_edit, Qt::Key_F3);
+    QCOMPARE(senders.size(), 0);
+    QCOMPARE(formKeys, 1);
+    m_edit->setShowNew(true);
+    m_edit->setShowSearch(true);
+    QTest::keyClick(m_edit, Qt::Key_F2);
+    QTest::keyClick(m_edit, Qt::Key_F3);
+    QCOMPARE(senders, (QList<QObject *>{m_edit, m_edit}));
+    QCOMPARE(formKeys, 1);
+    // A click on a button focuses the edit and passes the button.
+    m_other->setFocus();
+    m_edit->SearchButton()->Click();
+    QCOMPARE(senders.last(), m_edit->SearchButton());
+    QVERIFY(m_edit->hasFocus());
+    m_form->removeEventFilter(&spy);
+}
+
+void TestDbEdit::maxLengthFollowsField()
+{
+    QCOMPARE(m_edit->MaxLength(), 40);
+    m_edit->setDataField(QStringLiteral("COURT"));
+    QCOMPARE(m_edit->MaxLength(), 12);
+    m_edit->setDataField(QStringLiteral("QTE"));
+    QCOMPARE(m_edit->MaxLength(), 0);
+    // A limit set by the form stays.
+    m_edit->setMaxLength(5);
+    m_edit->setDataField(QStringLiteral("NOM"));
+    QCOMPARE(m_edit->MaxLength(), 5);
+}
+
+void TestDbEdit::partsLayout()
+{
+    m_edit->setFixedWidth(240);
+    QCoreApplication::processEvents();
+    const int w = m_edit->width();
+    QCOMPARE(m_edit->EditTextRect().left(), 85);
+    QCOMPARE(m_edit->Title()->geometry(), QRect(2, 2, 80, m_edit->height() - 5));
+    m_edit->setShowTitle(false);
+    QCOMPARE(m_edit->EditTextRect().left(), 3);
+    QVERIFY(m_edit->Title()->x() < 0);
+    m_edit->setShowNew(true);
+    QCOMPARE(m_edit->NewButton()->x(), w - 22);
+    QVERIFY(m_edit->SearchButton()->x() < 0);
+    QCOMPARE(m_edit->EditTextRect().right() + 1, w - 4 - 20);
+    m_edit->setShowDown(true);
+    m_edit->setShowSearch(true);
+    QCOMPARE(m_edit->DownButton()->x(), w - 22);
+    QCOMPARE(m_edit->SearchButton()->x(), w - 42);
+    QCOMPARE(m_edit->NewButton()->x(), w - 62);
+    QCOMPARE(m_edit->EditTextRect().right() + 1, w - 4 - 60);
+    QCOMPARE(m_edit->HeightIs(), m_edit->fontMetrics().height() + 8);
+}
+
+void TestDbEdit::unfocusedRightAlignedText()
+{
+    m_edit->setFixedWidth(240);
+    m_edit->setShowSearch(true);
+    m_edit->setDataField(QStringLiteral("QTE"));
+    m_other->setFocus();
+    QCoreApplication::processEvents();
+    const QImage img = m_edit->grab().toImage();
+    const QRect r = m_edit->EditTextRect();
+    int rightmost = -1, leftmost = img.width();
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(img.pixel(x, y)) < 110) {
+                rightmost = qMax(rightmost, x);
+                leftmost = qMin(leftmost, x);
+            }
+    QVERIFY2(rightmost >= 0, "no text drawn");
+    // The text ends margin + 1 before the text rectangle's right edge (Width - 4 - 20).
+    QVERIFY2(rightmost <= r.right() - 3 && rightmost >= r.right() - 8, qPrintable(QString::number(rightmost)));
+    QVERIFY(leftmost > r.left() + 40);
+    // Focused, the edit format shows from the left.
+    m_edit->setFocus();
+    QCOMPARE(m_edit->text(), m_data->field("QTE")->Text());
+}
+
+QTEST_MAIN(TestDbEdit)
+#include "tst_dbedit.moc"

@@ -1,0 +1,367 @@
+#include "DataControlsFixture.h"
+
+#include "components/ProGrid.h"
+#include "components/qoGraphics.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+
+// The owner-drawn grid over datasets of the test folder: what it paints for each state of
+// the current record, how the mouse and keys move the record and the selected column, and
+// that a large table is read only as far as the grid scrolls.
+class TestGrid : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void indicatorShowsState_data();
+    void indicatorShowsState();
+    void currentRowCells();
+    void emptyDatasetShowsOneCurrentRow();
+    void unknownFieldPaintsTitleAndBackground();
+    void rowGeometry();
+    void deleteColumnMovesSelection();
+    void assignKeepsOneTitlePerColumn();
+    void columnNeverKeepsADestroyedField();
+    void mouseMovesRecordAndResizesColumns();
+    void keysAndWheel();
+    void onDrawPaintsEachCell();
+    void largeTableReadOnDemand();
+
+private:
+    QImage paint()
+    {
+        QImage img;
+        m_grid->PaintTo(img);
+        return img;
+    }
+    // Top and bottom of visible row i (painting coordinates) when the current row is row `current`.
+    int rowTop(int i) const { return m_grid->PaintedTitleHeight() - 1 + i * m_grid->RowHeight(); }
+
+    TestFolder m_folder;
+    std::unique_ptr<QWidget> m_form;
+    FormData *m_data = nullptr;
+    TProGrid *m_grid = nullptr;
+};
+
+void TestGrid::initTestCase()
+{
+    QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
+    QVERIFY(m_folder.open(QStringLiteral("FBConnection")).isOpen());
+    QVERIFY(m_folder.exec(QStringLiteral(
+        "CREATE TABLE T_GRID (CODE INTEGER NOT NULL PRIMARY KEY, REF VARCHAR(20), D VARCHAR(60), PRIX DOUBLE PRECISION)")));
+    for (const char *row : {"1, 'AA1', 'Café', 1.5", "2, 'AB2', 'Thé', 2", "3, 'AB3', 'Jus', 3.25",
+                            "4, 'BC1', 'Eau', 0.8", "5, 'BC2', 'Soda', 2.5"})
+        QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_GRID VALUES (%1)").arg(QString::fromUtf8(row))));
+    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_BIG (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(30))")));
+    QVERIFY(m_folder.exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
+        "INSERT INTO T_BIG VALUES (:I, 'Ligne ' || :I); I = I + 1; END END")));
+}
+
+void TestGrid::init()
+{
+    m_form = std::make_unique<QWidget>();
+    m_form->resize(420, 320);
+    m_grid = new TProGrid(m_form.get());
+    m_grid->setGeometry(0, 0, 420, 320);
+    m_data = makeTriplet(m_form.get(), QStringLiteral("SELECT * FROM T_GRID ORDER BY CODE"));
+    m_grid->setDataSource(m_data->ds);
+    for (const char *name : {"REF", "D", "PRIX"}) {
+        TFieldColumn *c = m_grid->AddColumn();
+        c->setFieldName(QString::fromLatin1(name));
+        c->setWidth(100);
+    }
+    QVERIFY(showActive(m_form.get()));
+}
+
+void TestGrid::cleanup()
+{
+    m_form.reset();
+}
+
+void TestGrid::indicatorShowsState_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("browsing") << int(dsBrowse);
+    QTest::newRow("editing") << int(dsEdit);
+    QTest::newRow("inserting") << int(dsInsert);
+}
+
+void TestGrid::indicatorShowsState()
+{
+    QFETCH(int, state);
+    m_data->X->Next();
+    if (state == dsEdit)
+        m_data->X->Edit();
+    else if (state == dsInsert)
+        m_data->X->Insert();
+    const QImage &pic = state == dsEdit ? TProGrid::PictureEdit()
+                        : state == dsInsert ? TProGrid::PictureNew() : TProGrid::PictureOk();
+    QVERIFY(!pic.isNull());
+    const QImage img = paint();
+    // The current row is the second one on screen (an insertion takes the current place).
+    const int top = rowTop(1);
+    const int bottom = top + 1 + m_grid->CurrentRowHeight();
+    const QPoint at((14 - pic.width()) / 2, (top + bottom - pic.height()) / 2);
+    int opaque = 0;
+    for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+            if (qAlpha(pic.pixel(x, y)) == 255) {
+                QCOMPARE(QColor(img.pixel(at + QPoint(x, y))), QColor(pic.pixel(x, y)));
+                ++opaque;
+            }
+    QVERIFY(opaque > 0 || state == dsInsert);
+    // The indicator cell itself is the highlight colour; other rows have none.
+    QCOMPARE(QColor(img.pixel(1, top + 2)), QColor(0x33, 0x99, 0xFF));
+    QCOMPARE(QColor(img.pixel(1, rowTop(0) + 3)), QColor(Qt::white));
+    if (state == dsInsert) {
+        // The record that was current moves one row down.
+        m_data->X->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("NEW"));
+        QCOMPARE(m_data->X->RecordCount(), 5);
+    }
+}
+
+void TestGrid::currentRowCells()
+{
+    m_data->X->Next();
+    m_grid->setSelectedIndex(1);
+    QImage img = paint();
+    const int y = rowTop(1) + 4;
+    const int xRef = m_grid->ColumnLeft(0) + 50, xD = m_grid->ColumnLeft(1) + 50, xPrix = m_grid->ColumnLeft(2) + 50;
+    QCOMPARE(QColor(img.pixel(xRef, y)), clNavy);
+    QCOMPARE(QColor(img.pixel(xD, y)), fromTColor(0x00B2B2FF));
+    QCOMPARE(QColor(img.pixel(xPrix, y)), clNavy);
+    QCOMPARE(QColor(img.pixel(xD, rowTop(2) + 4)), QColor(Qt::white));
+    m_grid->setRowSelect(true);
+    img = paint();
+    QCOMPARE(QColor(img.pixel(xD, y)), clNavy);
+}
+
+void TestGrid::emptyDatasetShowsOneCurrentRow()
+{
+    m_data->X->Close();
+    m_data->Q->setSQL(QStringLiteral("SELECT * FROM T_GRID WHERE CODE < 0"));
+    m_data->X->Open();
+    const QImage img = paint();
+    const int y = rowTop(0) + 4;
+    QCOMPARE(QColor(img.pixel(2, y)), QColor(0x33, 0x99, 0xFF));
+    QCOMPARE(QColor(img.pixel(m_grid->ColumnLeft(1) + 50, y)), clNavy);
+    QCOMPARE(QColor(img.pixel(m_grid->ColumnLeft(1) + 50, rowTop(1) + 4)), QColor(Qt::white));
+}
+
+void TestGrid::unknownFieldPaintsTitleAndBackground()
+{
+    TFieldColumn *c = m_grid->AddColumn();
+    c->setFieldName(QStringLiteral("NOPE"));
+    c->setColor(QColor(0xEE, 0xFF, 0xEE));
+    c->Title()->setCaption(QStringLiteral("Autre"));
+    QCOMPARE(c->Field(), nullptr);
+    QCOMPARE(c->Title()->Caption(), QStringLiteral("Autre"));
+    const QImage img = paint();
+    const int x = m_grid->ColumnLeft(3) + 40;
+    QCOMPARE(QColor(img.pixel(x, rowTop(0) + 4)), QColor(0xEE, 0xFF, 0xEE)); // no navy cell
+    QCOMPARE(QColor(img.pixel(x, rowTop(3) + 4)), QColor(0xEE, 0xFF, 0xEE));
+}
+
+void TestGrid::rowGeometry()
+{
+    const int rh = m_grid->RowHeight();
+    const int h = m_grid->viewport()->height();
+    QCOMPARE(m_grid->RowCount(), (h - 24) / rh);
+    QCOMPARE(m_grid->DataLink->BufferCount(), m_grid->RowCount());
+    m_grid->setActiveRowLines(3);
+    const int th = qMax(QFontMetrics(m_grid->font()).height(), rh);
+    QCOMPARE(m_grid->CurrentRowHeight(), 3 * th);
+    m_grid->setActiveRowLines(0);
+    QCOMPARE(m_grid->ActiveRowLines(), 3);
+    m_grid->setActiveRowLines(-2);
+    QCOMPARE(m_grid->ActiveRowLines(), 3);
+    m_grid->setTitleHeight(-5);
+    QCOMPARE(m_grid->TitleHeight(), 0);
+    QCOMPARE(m_grid->PaintedTitleHeight(), 0);
+    const QImage img = paint();
+    QCOMPARE(QColor(img.pixel(2, 3)), QColor(0x33, 0x99, 0xFF)); // the first row starts at the top
+}
+
+void TestGrid::deleteColumnMovesSelection()
+{
+    m_grid->Columns().GetItem(1)->setFieldName(QStringLiteral("REF")); // REF twice, left of PRIX
+    m_grid->setSelectedIndex(2);
+    m_grid->DeleteColumn(QStringLiteral("ref"));
+    QCOMPARE(m_grid->Columns().Count(), 1);
+    QCOMPARE(m_grid->Columns().GetItem(0)->FieldName(), QStringLiteral("PRIX"));
+    QCOMPARE(m_grid->SelectedIndex(), 0);
+    QCOMPARE(m_grid->ColumnIndex(QStringLiteral("prix")), 0);
+    QCOMPARE(m_grid->ColumnIndex(QStringLiteral("REF")), -1);
+}
+
+void TestGrid::assignKeepsOneTitlePerColumn()
+{
+    TFieldColumn *a = m_grid->Columns().GetItem(0);
+    TFieldColumn *b = m_grid->Columns().GetItem(1);
+    a->Title()->setCaption(QStringLiteral("Référence"));
+    a->Title()->setAlignment(taCenter);
+    a->setWidth(120);
+    b->Assign(*a);
+    QVERIFY(a->Title() != b->Title());
+    QCOMPARE(b->Title()->Column(), b);
+    QCOMPARE(b->Title()->Caption(), QStringLiteral("Référence"));
+    QCOMPARE(b->Title()->Alignment(), taCenter);
+    QCOMPARE(b->Width(), 120);
+    QCOMPARE(b->FieldName(), QStringLiteral("D")); // the field stays the column's own
+    a->Title()->setCaption(QStringLiteral("Réf."));
+    QCOMPARE(b->Title()->Caption(), QStringLiteral("Référence"));
+    m_grid->DeleteColumn(QStringLiteral("REF"));
+    QCOMPARE(m_grid->Columns().GetItem(0)->Title()->Caption(), QStringLiteral("Référence"));
+    paint(); // the remaining column's title is intact
+
+    // Copying a whole column list keeps the fields.
+    TProGrid other;
+    other.setDataSource(m_data->ds);
+    other.setColumns(m_grid->Columns());
+    QCOMPARE(other.Columns().Count(), 2);
+    QCOMPARE(other.Columns().GetItem(0)->FieldName(), QStringLiteral("D"));
+    QVERIFY(other.Columns().GetItem(0)->Title() != m_grid->Columns().GetItem(0)->Title());
+}
+
+void TestGrid::columnNeverKeepsADestroyedField()
+{
+    TFieldColumn *c = m_grid->Columns().GetItem(1);
+    TField *before = c->Field();
+    QVERIFY(before);
+    m_data->X->Close();
+    m_data->X->Open();
+    TField *after = c->Field();
+    QVERIFY(after);
+    QVERIFY(m_data->X->Fields().contains(after));
+    QCOMPARE(after->AsString(), QStringLiteral("Café"));
+    paint();
+    // A data source whose dataset is freed leaves the column without a field.
+    auto *ds = new TDataSource(m_form.get());
+    {
+        TClientDataSet mem;
+        mem.FieldDefs() << TFieldDef(QStringLiteral("D"), ftString, 20);
+        mem.CreateDataSet();
+        ds->setDataSet(&mem);
+        m_grid->setDataSource(ds);
+        QVERIFY(c->Field());
+    }
+    QCOMPARE(c->Field(), nullptr);
+    paint();
+}
+
+void TestGrid::mouseMovesRecordAndResizesColumns()
+{
+    int downs = 0, clicks = 0;
+    m_grid->OnMouseDown = [&](QObject *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++downs; };
+    m_grid->OnClick = [&](QObject *) { ++clicks; };
+    QWidget *vp = m_grid->viewport();
+    // A click on the fourth row makes its record current and selects the clicked column.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, QPoint(m_grid->ColumnLeft(2) + 10, rowTop(3) + 5));
+    QCOMPARE(m_data->X->RecNo(), 4);
+    QCOMPARE(m_grid->SelectedIndex(), 2);
+    QCOMPARE(downs, 1);
+    QCOMPARE(clicks, 1);
+    QVERIFY(m_grid->hasFocus());
+
+    // A press on a title edge starts a resize: no move, no OnMouseDown.
+    const int edge = m_grid->ColumnLeft(1);
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(edge, 10));
+    QCOMPARE(m_data->X->RecNo(), 4);
+    QCOMPARE(downs, 1);
+    QTest::mouseMove(vp, QPoint(edge - 60, 10));
+    QCOMPARE(m_grid->Columns().GetItem(0)->Width(), 40);
+    QTest::mouseMove(vp, QPoint(m_grid->ColumnLeft(0) + 10, 10)); // 15 pixels at most: refused
+    QCOMPARE(m_grid->Columns().GetItem(0)->Width(), 40);
+    QTest::mouseMove(vp, QPoint(m_grid->ColumnLeft(0) + 16, 10));
+    QCOMPARE(m_grid->Columns().GetItem(0)->Width(), 16);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(m_grid->ColumnLeft(0) + 16, 10));
+    QCOMPARE(clicks, 1);
+    m_grid->Columns().GetItem(0)->setMinWidth(30);
+    QCOMPARE(m_grid->Columns().GetItem(0)->Width(), 30);
+    m_grid->Columns().GetItem(0)->setMaxWidth(60);
+    m_grid->Columns().GetItem(0)->setWidth(90);
+    QCOMPARE(m_grid->Columns().GetItem(0)->Width(), 60);
+}
+
+void TestGrid::keysAndWheel()
+{
+    m_grid->setFocus();
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_data->X->RecNo(), 3);
+    QTest::keyClick(m_grid, Qt::Key_Up);
+    QCOMPARE(m_data->X->RecNo(), 2);
+    QTest::keyClick(m_grid, Qt::Key_Right);
+    QTest::keyClick(m_grid, Qt::Key_Return);
+    QCOMPARE(m_grid->SelectedIndex(), 2);
+    QTest::keyClick(m_grid, Qt::Key_Return); // the last column stays selected
+    QCOMPARE(m_grid->SelectedIndex(), 2);
+    QTest::keyClick(m_grid, Qt::Key_Left);
+    QCOMPARE(m_grid->SelectedIndex(), 1);
+
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(50, 60), m_grid->mapToGlobal(QPointF(50, 60)), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_grid->viewport(), &e);
+    };
+    wheel(-120);
+    QCOMPARE(m_data->X->RecNo(), 3);
+    wheel(120);
+    QCOMPARE(m_data->X->RecNo(), 2);
+    auto *other = new QLineEdit(m_form.get());
+    other->show();
+    other->setFocus();
+    wheel(-120); // without the focus the wheel does nothing
+    QCOMPARE(m_data->X->RecNo(), 2);
+}
+
+void TestGrid::onDrawPaintsEachCell()
+{
+    QStringList seen;
+    m_grid->OnDraw = [&](QObject *, const QRect &, int col, TFieldColumn *column, TPaintState, QPainter &) {
+        // Every cell is painted with its own record readable through the fields.
+        if (col == 0)
+            seen << m_data->X->FieldByName(QStringLiteral("REF"))->AsString();
+        column->LockDrawing = col == 1;
+    };
+    m_data->X->Next();
+    paint();
+    QCOMPARE(seen, (QStringList{"AA1", "AB2", "AB3", "BC1", "BC2"}));
+    QCOMPARE(m_data->X->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("AB2"));
+}
+
+void TestGrid::largeTableReadOnDemand()
+{
+    TSQLQuery big;
+    big.setSQL(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"));
+    big.setPacketRecords(100);
+    TDataSource src;
+    src.setDataSet(&big);
+    big.Open();
+    TProGrid grid;
+    grid.resize(300, 400);
+    grid.setDataSource(&src);
+    grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(!big.IsFetchComplete());
+    const int rows = grid.RowCount();
+    QVERIFY(rows > 5);
+    for (int i = 0; i < 10; ++i)
+        grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(big.RecNo(), 1 + 10 * rows);
+    QVERIFY2(big.RecordCount() < 5000, "the grid must not read the whole table");
+    QImage img;
+    grid.PaintTo(img);
+    QCOMPARE(grid.DataLink->RecordCount(), rows);
+    grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(big.RecNo(), 1 + 9 * rows);
+    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("Ligne %1").arg(1 + 9 * rows));
+}
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

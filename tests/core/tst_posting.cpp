@@ -1,0 +1,340 @@
+// Posting and conflict handling: every post and deletion applied at once to a real folder,
+// with the repairs, the merge of a concurrent change and the refusals in French.
+
+#include "tst_posting_fixture.h"
+
+class TestPosting : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void addBL(PostingFixture &f, int code, int numero)
+    {
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) "
+                                           "VALUES (%1, %2, 3, 0, '2024-05-02')")
+                                .arg(code)
+                                .arg(numero)));
+    }
+    static void appendBL(TDataSet *d, int code, int numero)
+    {
+        d->Append();
+        d->FieldByName(QStringLiteral("CODE"))->setValue(code);
+        d->FieldByName(QStringLiteral("NUMERO"))->setValue(numero);
+        d->FieldByName(QStringLiteral("COMPLEMENT"))->setValue(3);
+        d->FieldByName(QStringLiteral("DETAIL"))->setValue(0);
+        d->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(QDate(2024, 5, 3), QTime(0, 0)));
+    }
+
+private slots:
+    void acceptedPostIsAppliedAndReRead()
+    {
+        PostingFixture f;
+        TqoDataSet *bl = f.dataset(QStringLiteral("SELECT * FROM BL"), TDM::ppRandomKeys);
+        appendBL(bl, 1000, 1);
+        bl->setTag(1);
+        bl->Post();
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=1000 AND NUMERO=1")), 1);
+        QCOMPARE(bl->ChangeCount(), 0);
+        // The fiscal year is set by the database's trigger: it shows because the record was re-read.
+        QCOMPARE(bl->FieldByName(QStringLiteral("EXERCICE"))->AsInteger(), 2024);
+        QCOMPARE(bl->Tag(), 0);
+        QVERIFY(f.prompts.isEmpty());
+    }
+
+    void numberClashOnInsertTakesTheNextNumbers()
+    {
+        PostingFixture f;
+        addBL(f, 1, 5);
+        addBL(f, 2, 6);
+        TqoDataSet *bl = f.dataset(QStringLiteral("SELECT * FROM BL"), TDM::ppRandomKeys);
+        appendBL(bl, 1000, 5);
+        bl->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=1000")).toInt(), 7);
+        QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 7);
+        QVERIFY(f.prompts.isEmpty());
+        QCOMPARE(StopApplyLoop, 0);
+    }
+
+    void keyClashInTheCacheIsPostedWithKeyTwo_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("0") << 0;
+        QTest::newRow("-2") << -2;
+    }
+    void keyClashInTheCacheIsPostedWithKeyTwo()
+    {
+        QFETCH(int, key);
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT) VALUES (%1, 'Virement')").arg(key)));
+        TqoDataSet *mp = f.dataset(QStringLiteral("SELECT * FROM MP"), TDM::ppIncrementedKeys);
+        mp->Append();
+        mp->FieldByName(QStringLiteral("CODE"))->setValue(key);
+        mp->FieldByName(QStringLiteral("MPAIEMENT"))->setValue(QStringLiteral("Chèque"));
+        mp->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT MPAIEMENT FROM MP WHERE CODE=2")).toString(), QStringLiteral("Chèque"));
+        QCOMPARE(mp->FieldByName(QStringLiteral("CODE"))->AsInteger(), 2);
+    }
+
+    void keyClashOnTheServerTakesTheNextKey()
+    {
+        PostingFixture f;
+        TqoDataSet *mp = f.dataset(QStringLiteral("SELECT * FROM MP"), TDM::ppIncrementedKeys);
+        // Another workstation takes key 2 after this one read the list.
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT) VALUES (2, 'Virement')")));
+        mp->Append();
+        mp->FieldByName(QStringLiteral("CODE"))->setValue(2);
+        mp->FieldByName(QStringLiteral("MPAIEMENT"))->setValue(QStringLiteral("Chèque"));
+        mp->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT MPAIEMENT FROM MP WHERE CODE=3")).toString(), QStringLiteral("Chèque"));
+    }
+
+    void numberPromptOnAModifiedDocument_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("raised");
+        const QString refused = QStringLiteral("Numéro en double, impossible de continuer");
+        QTest::newRow("1") << "1" << 6 << refused;
+        QTest::newRow("0") << "0" << 6 << refused;
+        QTest::newRow("letters") << "5a" << 6 << refused;
+        QTest::newRow("annuler") << "<annuler>" << 6 << refused;
+        QTest::newRow("57") << " 57 " << 57 << "<none>";
+    }
+    void numberPromptOnAModifiedDocument()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, stored);
+        QFETCH(QString, raised);
+        PostingFixture f;
+        addBL(f, 1, 5);
+        addBL(f, 2, 6);
+        TqoDataSet *bl = f.dataset(QStringLiteral("SELECT * FROM BL"), TDM::ppRandomKeys);
+        QVERIFY(bl->Locate(QStringLiteral("CODE"), 2));
+        bl->Edit();
+        bl->FieldByName(QStringLiteral("NUMERO"))->setValue(5);
+        f.answers << answer;
+        QCOMPARE(raisedText([&] { bl->Post(); }), raised);
+        QCOMPARE(f.prompts, QStringList{QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, "
+                                                       "Veuillez introduire un autre numéro")});
+        QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=2")).toInt(), stored);
+        QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), stored);
+        QCOMPARE(bl->ChangeCount(), 0);
+        QCOMPARE(StopApplyLoop, 0);
+        QVERIFY(PendingMessage.isEmpty());
+    }
+
+    // A line refused by the stock trigger: the French text of its code; Tag 2 keeps the line
+    // in the cache, any other Tag undoes it (Tag 1 back to 0).
+    void translatedRefusalAndTags_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("tagAfter");
+        QTest::newRow("tag 0") << 0 << 0 << 0;
+        QTest::newRow("tag 1") << 1 << 0 << 0;
+        QTest::newRow("tag 2") << 2 << 1 << 2;
+    }
+    void translatedRefusalAndTags()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, lines);
+        QFETCH(int, tagAfter);
+        PostingFixture f(QStringLiteral("NEGATIFS"), QStringLiteral("1"));
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
+        addBL(f, 100, 1);
+        TqoDataSet *lines_ = f.dataset(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=100"), TDM::ppIncrementedKeys);
+        lines_->setTag(tag);
+        lines_->Append();
+        lines_->FieldByName(QStringLiteral("BL"))->setValue(100);
+        lines_->FieldByName(QStringLiteral("NAUTO"))->setValue(1);
+        lines_->FieldByName(QStringLiteral("ITEM"))->setValue(1);
+        lines_->FieldByName(QStringLiteral("PRODUIT"))->setValue(10);
+        lines_->FieldByName(QStringLiteral("QTE"))->setValue(5);
+        lines_->FieldByName(QStringLiteral("MQX"))->setValue(1);
+        QCOMPARE(raisedText([&] { lines_->Post(); }), QStringLiteral("Stock négatif.\rImpossible de continuer"));
+        QCOMPARE(lines_->RecordCount(), lines);
+        QCOMPARE(lines_->ChangeCount(), lines);
+        QCOMPARE(lines_->Tag(), tagAfter);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=100")), 0);
+        QVERIFY(PendingMessage.isEmpty());
+    }
+
+    void refusedDeletionComesBackWithAMessage()
+    {
+        PostingFixture f;
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
+        const int before = rooms->RecordCount();
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 1));
+        // The database refuses to delete its own room 1 without naming a code.
+        QCOMPARE(raisedText([&] { rooms->Delete(); }), DeleteRefusedText());
+        QCOMPARE(rooms->RecordCount(), before);
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 1));
+        QCOMPARE(rooms->ChangeCount(), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE CODE=1")), 1);
+    }
+
+    void refusedDeletionWithACodeShowsItsText()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
+        addBL(f, 100, 1);
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT) "
+                                           "VALUES (100, 1, 1, 10, 2, 1, 10)")));
+        TqoDataSet *products = f.dataset(QStringLiteral("SELECT * FROM PRODUITS"), TDM::ppMasterData);
+        QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
+        const QString text = raisedText([&] { products->Delete(); });
+        QVERIFY2(text.startsWith(QStringLiteral("Suppression non autorisée.\rexception ")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("ce produit figure dans des documents")));
+        QVERIFY(text.endsWith(QStringLiteral("\rImpossible de continuer")));
+        QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
+    }
+
+    void concurrentModificationIsMerged()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE, COLOR, TEXTCOLOR, LINE) "
+                                           "VALUES (5, 'Terrasse', 1, 1, 1)")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
+        QVERIFY(f.otherExec(QStringLiteral("UPDATE SALLES SET COLOR=99 WHERE CODE=5")));
+        rooms->Edit();
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Jardin"));
+        rooms->FieldByName(QStringLiteral("TEXTCOLOR"))->setValue(7);
+        rooms->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(), QStringLiteral("Jardin"));
+        QCOMPARE(f.value(QStringLiteral("SELECT TEXTCOLOR FROM SALLES WHERE CODE=5")).toInt(), 7);
+        QCOMPARE(f.value(QStringLiteral("SELECT COLOR FROM SALLES WHERE CODE=5")).toInt(), 99);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("COLOR"))->AsInteger(), 99);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Jardin"));
+        QCOMPARE(rooms->ChangeCount(), 0);
+        QCOMPARE(StopApplyLoop, 0);
+    }
+
+    void mergedFieldThatCannotBeAssignedIsCleared()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE, COLOR, LINE) VALUES (5, 'Terrasse', 1, 1)")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
+        bool refuseThree = false;
+        rooms->FieldByName(QStringLiteral("LINE"))->OnValidate = [&](TField *field) {
+            if (refuseThree && field->AsInteger() == 3)
+                throw Exception(QStringLiteral("Ligne refusée"));
+        };
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
+        QVERIFY(f.otherExec(QStringLiteral("UPDATE SALLES SET COLOR=99 WHERE CODE=5")));
+        rooms->Edit();
+        rooms->FieldByName(QStringLiteral("LINE"))->setValue(3);
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Jardin"));
+        refuseThree = true;
+        rooms->Post();
+        QVERIFY(f.value(QStringLiteral("SELECT LINE FROM SALLES WHERE CODE=5")).isNull());
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(), QStringLiteral("Jardin"));
+        QCOMPARE(f.value(QStringLiteral("SELECT COLOR FROM SALLES WHERE CODE=5")).toInt(), 99);
+    }
+
+    void modificationOfARecordDeletedMeanwhileSaysSo()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
+        QVERIFY(f.otherExec(QStringLiteral("DELETE FROM SALLES WHERE CODE=5")));
+        rooms->Edit();
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Jardin"));
+        QVERIFY(raisedText([&] { rooms->Post(); }).startsWith(QStringLiteral("Enregistrement introuvable")));
+        QCOMPARE(rooms->ChangeCount(), 0);
+        QVERIFY(!rooms->Locate(QStringLiteral("CODE"), 5));
+    }
+
+    void duplicateIsSkippedAndTheWorkGoesOn()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (10, 20, 5)")));
+        TqoDataSet *prices = f.dataset(QStringLiteral("SELECT * FROM PRIXCLIENTS"), TDM::ppDuplicatesSkipped);
+        const int before = prices->RecordCount();
+        prices->Append();
+        prices->FieldByName(QStringLiteral("PRODUIT"))->setValue(10);
+        prices->FieldByName(QStringLiteral("CLIENT"))->setValue(20);
+        prices->FieldByName(QStringLiteral("PRIXHT"))->setValue(7);
+        QCOMPARE(raisedText([&] { prices->Post(); }), QStringLiteral("<abort>"));
+        QCOMPARE(prices->State(), dsBrowse);
+        QCOMPARE(prices->RecordCount(), before);
+        prices->Append();
+        prices->FieldByName(QStringLiteral("PRODUIT"))->setValue(11);
+        prices->FieldByName(QStringLiteral("CLIENT"))->setValue(20);
+        prices->FieldByName(QStringLiteral("PRIXHT"))->setValue(3);
+        prices->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=10 AND CLIENT=20")).toDouble(), 5.0);
+        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=11 AND CLIENT=20")).toDouble(), 3.0);
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // Refusals that no repair can cure end in French instead of being repaired for ever.
+    void insertionRefusedWhateverItsKeyGivesUp()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
+        // Incremented keys know no label constraint: each repair only moves the key.
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppIncrementedKeys);
+        const int before = rooms->RecordCount();
+        rooms->Append();
+        rooms->FieldByName(QStringLiteral("CODE"))->setValue(50);
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Terrasse"));
+        const QString text = raisedText([&] { rooms->Post(); });
+        QVERIFY2(text.startsWith(QStringLiteral("Enregistrement impossible")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("U_SALLES")));
+        QCOMPARE(rooms->RecordCount(), before);
+        QCOMPARE(rooms->ChangeCount(), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE LIBELLE='Terrasse'")), 1);
+        QCOMPARE(StopApplyLoop, 0);
+    }
+
+    void modificationMergedAgainAndAgainGivesUp()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (6, 'Jardin')")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppPlainTables);
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 6));
+        rooms->Edit();
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Terrasse"));
+        QVERIFY(raisedText([&] { rooms->Post(); }).startsWith(QStringLiteral("Enregistrement impossible")));
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=6")).toString(), QStringLiteral("Jardin"));
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 6));
+        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Jardin"));
+        QCOMPARE(rooms->ChangeCount(), 0);
+        QCOMPARE(StopApplyLoop, 0);
+    }
+
+    void insertionThatNeverReachedTheDatabaseSaysSo()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppPlainTables);
+        const int before = rooms->RecordCount();
+        rooms->Append();
+        rooms->FieldByName(QStringLiteral("CODE"))->setValue(60);
+        rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Terrasse"));
+        QVERIFY(raisedText([&] { rooms->Post(); }).startsWith(QStringLiteral("Enregistrement impossible")));
+        QCOMPARE(rooms->RecordCount(), before);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE CODE=60")), 0);
+    }
+
+    void refreshRecordSafeNeverRaises()
+    {
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
+        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
+        QVERIFY(f.otherExec(QStringLiteral("UPDATE SALLES SET LIBELLE='Jardin' WHERE CODE=5")));
+        RefreshRecordSafe(rooms);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Jardin"));
+        // Gone on the server: the whole list is read again.
+        QVERIFY(f.otherExec(QStringLiteral("DELETE FROM SALLES WHERE CODE=5")));
+        RefreshRecordSafe(rooms);
+        QVERIFY(!rooms->Locate(QStringLiteral("CODE"), 5));
+    }
+};
+
+QTEST_MAIN(TestPosting)
+#include "tst_posting.moc"
