@@ -19,9 +19,11 @@ void registerReports()
     RegisterReportScriptFunctions();
     qAddPostRoutine(UnregisterReportScriptFunctions);
     FormRegistry &reg = FormRegistry::instance();
-    reg.registerObject(QStringLiteral("TrepForm"), [](QObject *owner) -> QObject * { return new TrepForm(owner); });
+    reg.registerObject(QStringLiteral("TrepForm"),
+                       [](QObject *owner) -> QObject * { return new TrepForm(owner); });
     reg.registerObject(QStringLiteral("TfrDM"), [](QObject *owner) -> QObject * { return new TfrDM(owner); });
-    reg.registerObject(QStringLiteral("TDataScript"), [](QObject *owner) -> QObject * { return new TDataScript(owner); });
+    reg.registerObject(QStringLiteral("TDataScript"),
+                       [](QObject *owner) -> QObject * { return new TDataScript(owner); });
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QShowEvent>
 
 TDirectoryTree::TDirectoryTree(QWidget *parent) : QTreeView(parent), m_model(new QFileSystemModel(this))
 {
@@ -17,6 +18,14 @@ TDirectoryTree::TDirectoryTree(QWidget *parent) : QTreeView(parent), m_model(new
         hideColumn(c);
     setHeaderHidden(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    m_model->sort(0);
+    setSortingEnabled(false);
+    // Directories are read in the background: the selection is brought into view once its
+    // parent's children are there.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (currentIndex().isValid())
+            scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &) { emit directoryChanged(SelectedDirectory()); });
 }
@@ -27,6 +36,15 @@ QString TDirectoryTree::SelectedDirectory() const
     if (!i.isValid())
         return QString();
     return NormaliseFolder(m_model->filePath(i));
+}
+
+void TDirectoryTree::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    // The selection made before the tree had its size is brought into view now.
+    if (currentIndex().isValid())
+        QMetaObject::invokeMethod(
+            this, [this] { scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter); }, Qt::QueuedConnection);
 }
 
 bool TDirectoryTree::SelectDirectory(const QString &Path)

@@ -20,6 +20,9 @@ public:
 signals:
     void directoryChanged(const QString &Directory);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QFileSystemModel *m_model;
 };

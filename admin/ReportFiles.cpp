@@ -130,7 +130,8 @@ QStringList ListReportFiles(const QString &Folder, const QString &Ext)
 {
     QStringList out;
     const QString ext = Ext.startsWith(QLatin1Char('.')) ? Ext.mid(1) : Ext;
-    const QFileInfoList files = QDir(withoutFinalSeparator(Folder)).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList files =
+        QDir(withoutFinalSeparator(Folder)).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &fi : files)
         if (fi.suffix().compare(ext, Qt::CaseInsensitive) == 0 && fi.fileName().size() > ext.size() + 1)
             out << fi.completeBaseName();
@@ -141,7 +142,8 @@ QString CheckNewFileName(const QString &Name)
 {
     const QString n = Name.trimmed();
     static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
-    bool bad = n.isEmpty() || n == QStringLiteral(".") || n == QStringLiteral("..") || n.contains(QStringLiteral(".."));
+    bool bad = n.isEmpty() || n == QStringLiteral(".") || n == QStringLiteral("..") ||
+               n.contains(QStringLiteral(".."));
     for (const QChar c : n)
         if (forbidden.contains(c) || c.unicode() < 32)
             bad = true;
@@ -202,8 +204,8 @@ void splitName(const QString &name, QString &code, QString &caption)
 QList<TCatalogueEntry> readLevel(const QString &folder, const QString &prefix, bool keepSeparators)
 {
     QList<TCatalogueEntry> out;
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                                                             QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &fi : entries) {
         TCatalogueEntry e;
         if (fi.isDir()) {

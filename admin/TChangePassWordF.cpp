@@ -62,6 +62,7 @@ TChangePassWordF::TChangePassWordF(QWidget *parent) : QDialog(parent)
     setMinimumWidth(420);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     Header = new TqoHeader(this);
     Header->setObjectName(QStringLiteral("Header"));
     Header->setCaption(AppTitle);
@@ -85,6 +86,7 @@ TChangePassWordF::TChangePassWordF(QWidget *parent) : QDialog(parent)
     body->addLayout(oldForm);
 
     eProtect = new QTabWidget(this);
+    eProtect->setMinimumWidth(400);
     eProtect->setObjectName(QStringLiteral("eProtect"));
     auto *simple = new QWidget;
     auto *simpleForm = new QFormLayout(simple);

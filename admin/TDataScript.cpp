@@ -27,7 +27,8 @@ QString TDataScript::AccountLabel(const QString &Compte)
     QComptes->Close();
     QComptes->ParamByName(QStringLiteral("COMPTE"))->setAsString(Compte);
     QComptes->Open();
-    const QString label = QComptes->IsEmpty() ? QString() : QComptes->FieldByName(QStringLiteral("LIBELLE"))->AsString();
+    const QString label =
+        QComptes->IsEmpty() ? QString() : QComptes->FieldByName(QStringLiteral("LIBELLE"))->AsString();
     QComptes->Close();
     return label;
 }

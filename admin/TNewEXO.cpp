@@ -271,8 +271,10 @@ void TNewEXO::buildPages()
         auto *form = new QFormLayout;
         eDossier = new QLineEdit(w);
         eDossier->setObjectName(QStringLiteral("eDossier"));
+        // The characters no file name may hold, and the colon, which would make the database's
+        // path read as "server:path" by the database engine.
         eDossier->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"*/<>?\\\\|]*")), eDossier));
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"*/<>?\\\\|:]*")), eDossier));
         eDossier->installEventFilter(this);
         Debut = new QLineEdit(w);
         Debut->setObjectName(QStringLiteral("Debut"));

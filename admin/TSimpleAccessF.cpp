@@ -35,7 +35,7 @@ TSimpleAccessF::TSimpleAccessF(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("SimpleAccessF"));
     setWindowTitle(QStringLiteral("Sélection d'un dossier"));
     setModal(true);
-    resize(640, 420);
+    resize(780, 440);
 
     auto *layout = new QVBoxLayout(this);
     auto *split = new QHBoxLayout;
@@ -46,7 +46,7 @@ TSimpleAccessF::TSimpleAccessF(QWidget *parent) : QDialog(parent)
     ShellTree = new TDirectoryTree(this);
     ShellTree->setObjectName(QStringLiteral("ShellTree"));
     left->addWidget(ShellTree, 1);
-    split->addLayout(left, 3);
+    split->addLayout(left, 1);
 
     FilesPanel = new QTabWidget(this);
     FilesPanel->setObjectName(QStringLiteral("FilesPanel"));
@@ -66,7 +66,7 @@ TSimpleAccessF::TSimpleAccessF(QWidget *parent) : QDialog(parent)
     FilesPanel->addTab(FoundDataBases, QString::fromUtf8(kPlainCaptions[0]));
     FilesPanel->addTab(FoundArchives, QString::fromUtf8(kPlainCaptions[1]));
     FilesPanel->addTab(FoundLinks, QString::fromUtf8(kPlainCaptions[2]));
-    split->addWidget(FilesPanel, 2);
+    split->addWidget(FilesPanel, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);

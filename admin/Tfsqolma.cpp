@@ -87,7 +87,8 @@ double farg(const QVariantList &a, int i)
 }
 
 // Output OUT of stored procedure NAME run with the inputs, on the main connection.
-QVariant procedureOutput(const QString &name, const QList<QPair<QString, QVariant>> &inputs, const QString &out)
+QVariant procedureOutput(const QString &name, const QList<QPair<QString, QVariant>> &inputs,
+                         const QString &out)
 {
     TStoredProc proc;
     proc.setConnectionName(TDM::SQLConName);
@@ -130,7 +131,8 @@ QString operationText(int op, bool supplier)
 
 QString legalForm(int tiers, const char *field)
 {
-    const QVariant fj = SelectValue(TDM::SQLConName, QStringLiteral("SELECT FJ FROM CLIENTS WHERE CODE=") + QString::number(tiers));
+    const QVariant fj = SelectValue(TDM::SQLConName, QStringLiteral("SELECT FJ FROM CLIENTS WHERE CODE=") +
+                                                         QString::number(tiers));
     if (fj.isNull() || !DM)
         return QString();
     if (!locateOnce(DM->FJ, fj.toInt()))
@@ -176,7 +178,8 @@ QList<Def> definitions()
 {
     using A = const QVariantList &;
     return {
-        {"Facture", "function Facture(I: Integer): string", [](A a) { return QVariant(QString::number(InvoiceNumber(iarg(a, 0)))); }},
+        {"Facture", "function Facture(I: Integer): string",
+         [](A a) { return QVariant(QString::number(InvoiceNumber(iarg(a, 0)))); }},
         {"BL_", "function BL_(I: Integer): string", [](A a) { return QVariant(BLRef(iarg(a, 0))); }},
         {"Timbre", "function Timbre(Montant: Extended; MP: Integer): Extended",
          [](A a) { return QVariant(DM ? double(DM->Timbre(farg(a, 0), iarg(a, 1))) : 0.0); }},
@@ -194,8 +197,10 @@ QList<Def> definitions()
         {"EXTENSIONLOT", "function EXTENSIONLOT: string", [](A) { return QVariant(LotExtensionCaption()); }},
         {"PT", "function PT(I: Integer): string", [](A a) { return QVariant(GoodsName(iarg(a, 0))); }},
         {"TC", "function TC(I: Integer): string", [](A a) { return QVariant(LoadingTypeName(iarg(a, 0))); }},
-        {"ITINERAIRE", "function ITINERAIRE(I: Integer): string", [](A a) { return QVariant(RouteName(iarg(a, 0))); }},
-        {"CHAUFFEUR", "function CHAUFFEUR(I: Integer): string", [](A a) { return QVariant(ChauffeurName(iarg(a, 0))); }},
+        {"ITINERAIRE", "function ITINERAIRE(I: Integer): string",
+         [](A a) { return QVariant(RouteName(iarg(a, 0))); }},
+        {"CHAUFFEUR", "function CHAUFFEUR(I: Integer): string",
+         [](A a) { return QVariant(ChauffeurName(iarg(a, 0))); }},
         {"SOLDETX", "function SOLDETX(TX: Integer;DX: TDateTime): Extended",
          [](A a) {
              return QVariant(procedureOutput(QStringLiteral("SOLDE_TX"),
@@ -211,13 +216,18 @@ QList<Def> definitions()
         {"Delai", "function Delai(Delai: Integer): string",
          [](A a) {
              switch (iarg(a, 0)) {
-             case 0: return QVariant(QStringLiteral(" jour(s)"));
-             case 1: return QVariant(QStringLiteral(" Mois"));
-             case 2: return QVariant(QStringLiteral(" An(s)"));
-             default: return QVariant(QString());
+             case 0:
+                 return QVariant(QStringLiteral(" jour(s)"));
+             case 1:
+                 return QVariant(QStringLiteral(" Mois"));
+             case 2:
+                 return QVariant(QStringLiteral(" An(s)"));
+             default:
+                 return QVariant(QString());
              }
          }},
-        {"Stock_Dotations", "function Stock_Dotations(Delegue, produit, lot: Integer; DateEtat: TDateTime): double",
+        {"Stock_Dotations",
+         "function Stock_Dotations(Delegue, produit, lot: Integer; DateEtat: TDateTime): double",
          [](A a) {
              // The stock at the end of the day before the report's day.
              const QDateTime day = ScriptDateTime(arg(a, 3)).addDays(-1);
@@ -261,23 +271,32 @@ QList<Def> definitions()
          [](A a) { return QVariant(operationText(iarg(a, 0), true)); }},
         {"DocumentFournisseur", "function DocumentFournisseur(Document: Integer): String",
          [](A a) {
-             static const QStringList t = {QStringLiteral("Ancien solde"),        QStringLiteral("Bon de commande"),
-                                           QStringLiteral("BL, Dotation"),        QStringLiteral("BL-Facture"),
-                                           QStringLiteral("Facture"),             QStringLiteral("Dossier d'importation"),
+             static const QStringList t = {QStringLiteral("Ancien solde"),
+                                           QStringLiteral("Bon de commande"),
+                                           QStringLiteral("BL, Dotation"),
+                                           QStringLiteral("BL-Facture"),
+                                           QStringLiteral("Facture"),
+                                           QStringLiteral("Dossier d'importation"),
                                            QStringLiteral("Autres factures et débours")};
              const int i = iarg(a, 0);
              return QVariant(i >= 0 && i < t.size() ? t[i] : QString());
          }},
         {"MP", "function MP(MP: Integer): String", [](A a) { return QVariant(PaymentModeName(iarg(a, 0))); }},
-        {"REF_O", "function REF_O(Product: Integer): String", [](A a) { return QVariant(ProductOriginalRef(iarg(a, 0))); }},
-        {"D_", "function D_(Product: Integer): String", [](A a) { return QVariant(ProductDesignation(iarg(a, 0))); }},
-        {"SizeName", "function SizeName(Size: Integer): String", [](A a) { return QVariant(SizeName(iarg(a, 0))); }},
-        {"ColorName", "function ColorName(Color: Integer): String", [](A a) { return QVariant(ColourName(iarg(a, 0))); }},
+        {"REF_O", "function REF_O(Product: Integer): String",
+         [](A a) { return QVariant(ProductOriginalRef(iarg(a, 0))); }},
+        {"D_", "function D_(Product: Integer): String",
+         [](A a) { return QVariant(ProductDesignation(iarg(a, 0))); }},
+        {"SizeName", "function SizeName(Size: Integer): String",
+         [](A a) { return QVariant(SizeName(iarg(a, 0))); }},
+        {"ColorName", "function ColorName(Color: Integer): String",
+         [](A a) { return QVariant(ColourName(iarg(a, 0))); }},
         {"SoftwareVersion", "function SoftwareVersion: String", [](A) { return QVariant(CreditLine()); }},
-        {"Marque", "function Marque(MX: Integer): String", [](A a) { return QVariant(BrandName(iarg(a, 0))); }},
+        {"Marque", "function Marque(MX: Integer): String",
+         [](A a) { return QVariant(BrandName(iarg(a, 0))); }},
         {"Depot", "function Depot(EX: Integer): String", [](A a) { return QVariant(DepotName(iarg(a, 0))); }},
         {"FJ", "function FJ(I: Integer): String", [](A a) { return QVariant(legalForm(iarg(a, 0), "REF")); }},
-        {"FJ2", "function FJ2(I: Integer): String", [](A a) { return QVariant(legalForm(iarg(a, 0), "LIBELLE")); }},
+        {"FJ2", "function FJ2(I: Integer): String",
+         [](A a) { return QVariant(legalForm(iarg(a, 0), "LIBELLE")); }},
         {"T_RC", "function T_RC(I: Integer): String",
          [](A a) {
              static const QStringList t = {QStringLiteral("RC N°"), QStringLiteral("Agrément"),
@@ -285,11 +304,14 @@ QList<Def> definitions()
              const int i = iarg(a, 0);
              return QVariant(i >= 0 && i < t.size() ? t[i] : QString());
          }},
-        {"DisplayActivity", "function DisplayActivity: Boolean", [](A) { return QVariant(bool(OptDefaultValues[1])); }},
+        {"DisplayActivity", "function DisplayActivity: Boolean",
+         [](A) { return QVariant(bool(OptDefaultValues[1])); }},
         {"DisplayCustomerDebt", "function DisplayCustomerDebt: Boolean",
          [](A) { return QVariant(bool(OptDefaultValues[2])); }},
-        {"DisplayQXKIT", "function DisplayQXKIT: Boolean", [](A) { return QVariant(bool(OptDefaultValues[3])); }},
-        {"Suffixe", "function Suffixe(F: Integer): String", [](A a) { return QVariant(ComplementSuffix(iarg(a, 0))); }},
+        {"DisplayQXKIT", "function DisplayQXKIT: Boolean",
+         [](A) { return QVariant(bool(OptDefaultValues[3])); }},
+        {"Suffixe", "function Suffixe(F: Integer): String",
+         [](A a) { return QVariant(ComplementSuffix(iarg(a, 0))); }},
         {"Prefixe", "function Prefixe(F: Integer): String",
          [](A a) {
              const int f = iarg(a, 0);
@@ -297,7 +319,9 @@ QList<Def> definitions()
          }},
         {"TAP", "function TAP: Extended", [](A) { return QVariant(companyValue("TAP").toDouble()); }},
         {"TAP2", "function TAP2: Extended",
-         [](A) { return QVariant((1.0 - companyValue("REF").toDouble() / 100.0) * companyValue("TAP").toDouble()); }},
+         [](A) {
+             return QVariant((1.0 - companyValue("REF").toDouble() / 100.0) * companyValue("TAP").toDouble());
+         }},
         {"MQX_BL", "function MQX_BL(I: Extended): Extende",
          [](A a) { return QVariant(OptTypeGest[4] ? farg(a, 0) : 1.0); }},
         // Declared without a routine once: a template calling it got no value. It answers
@@ -312,9 +336,10 @@ QList<Def> definitions()
         {"ContactPhone", "function ContactPhone: String",
          [](A) {
              const int code = documentAuthor();
-             return QVariant(SelectValue(TDM::SQLConName,
-                                         QStringLiteral("SELECT TEL\nFROM COMMERCIAUX\nWHERE CODE=") + QString::number(code))
-                                 .toString());
+             return QVariant(
+                 SelectValue(TDM::SQLConName, QStringLiteral("SELECT TEL\nFROM COMMERCIAUX\nWHERE CODE=") +
+                                                  QString::number(code))
+                     .toString());
          }},
         {"PrixProduit", "function PrixProduit(Produit, Tarif: Integer): double",
          [](A a) {
@@ -327,9 +352,12 @@ QList<Def> definitions()
          }},
         {"PMPProduit", "function PMPProduit(OPDate: TDateTime; Produit, Lot: Integer): double",
          [](A a) { return QVariant(CmupAtDate(iarg(a, 1), iarg(a, 2), ScriptDateTime(arg(a, 0)).date())); }},
-        {"AddZero", "function AddZero(n, i: Integer): String", [](A a) { return QVariant(ZeroPadInt(iarg(a, 0), iarg(a, 1))); }},
+        {"AddZero", "function AddZero(n, i: Integer): String",
+         [](A a) { return QVariant(ZeroPadInt(iarg(a, 0), iarg(a, 1))); }},
         {"CC", "function CC(Compte: string): String",
-         [](A a) { return QVariant(DataScript ? DataScript->AccountLabel(arg(a, 0).toString()) : QString()); }},
+         [](A a) {
+             return QVariant(DataScript ? DataScript->AccountLabel(arg(a, 0).toString()) : QString());
+         }},
         {"MPP", "function MPP(X: Extended; MX: Integer): Extended",
          [](A a) { return QVariant(RoundUpToMultiple(iarg(a, 1), farg(a, 0))); }},
         {"NRF", "function NRF(n, i: Integer): String",
@@ -341,7 +369,8 @@ QList<Def> definitions()
         {"Prefix", "function Prefix(PFX: string): string",
          [](A a) { return QVariant(PrefixName(ScriptInt(arg(a, 0)))); }},
         // The reference of an order is text ("12/2024 - REF)"): declared as such.
-        {"NumeroBCC", "function NumeroBCC(BCC: Integer): String", [](A a) { return QVariant(BCCRef(iarg(a, 0))); }},
+        {"NumeroBCC", "function NumeroBCC(BCC: Integer): String",
+         [](A a) { return QVariant(BCCRef(iarg(a, 0))); }},
         {"DateBCC", "function DateBCC(BCC: Integer): String",
          [](A a) {
              const QDateTime d = BCCDate(iarg(a, 0));
@@ -349,8 +378,10 @@ QList<Def> definitions()
          }},
         {"SecureDiv", "function SecureDiv(A, B: double): double",
          [](A a) { return QVariant(SafeDivide(farg(a, 0), farg(a, 1))); }},
-        {"ToLetters", "function ToLetters(i: double): String", [](A a) { return QVariant(AmountInWords(farg(a, 0))); }},
-        {"Millier", "function Millier(i: double): String", [](A a) { return QVariant(moneyRounded(farg(a, 0), true)); }},
+        {"ToLetters", "function ToLetters(i: double): String",
+         [](A a) { return QVariant(AmountInWords(farg(a, 0))); }},
+        {"Millier", "function Millier(i: double): String",
+         [](A a) { return QVariant(moneyRounded(farg(a, 0), true)); }},
         {"NumeralGroup", "function NumeralGroup(i: double): String",
          [](A a) { return QVariant(moneyRounded(farg(a, 0), false)); }},
         {"NatureOperation", "function NatureOperation(Operation: Integer): String",
@@ -360,7 +391,8 @@ QList<Def> definitions()
              const int i = iarg(a, 0);
              return QVariant(i >= 0 && i < t.size() ? t[i] : QString());
          }},
-        {"Consommation_BL", "function Consommation_BL(BL: double; NL, Produit, Lot: Integer; OPDate: TDateTime): double",
+        {"Consommation_BL",
+         "function Consommation_BL(BL: double; NL, Produit, Lot: Integer; OPDate: TDateTime): double",
          [](A a) {
              return QVariant(procedureOutput(QStringLiteral("CONSOMMATION"),
                                              {{QStringLiteral("BL"), iarg(a, 0)},
@@ -396,7 +428,8 @@ const QStringList &hintLines()
         QStringLiteral("CustomerDebt=Affiche la créance du client I"),
         QStringLiteral("FC=Affiche le n° de la facture I"),
         QStringLiteral("BL_=Affiche le n° du BL I"),
-        QStringLiteral("Timbre=Calcule la valeur du timbre fiscal correspondant au montant et au mode de paiement MP"),
+        QStringLiteral(
+            "Timbre=Calcule la valeur du timbre fiscal correspondant au montant et au mode de paiement MP"),
         QStringLiteral("LotExpirationDate=Affiche la date d'expiration du lot"),
         QStringLiteral("LotExtension=Affiche l'extension du numéro de lot"),
         QStringLiteral("LotNumber=Affiche le numéro du lot"),
@@ -404,13 +437,15 @@ const QStringList &hintLines()
         QStringLiteral("LotColor=Affiche la couleur du lot"),
         QStringLiteral("LIBELLELOT=Affiche le type de lots utilisés"),
         QStringLiteral("EXTENSIONLOT=Affiche l'extension de type de lots utilisés"),
-        QStringLiteral("Stock_Dotations=Affiche le stock d'un délégué dans un produit et lot donnés à une date"),
+        QStringLiteral(
+            "Stock_Dotations=Affiche le stock d'un délégué dans un produit et lot donnés à une date"),
         QStringLiteral("CHAUFFEUR=Affiche le nom du chauffeur"),
         QStringLiteral("PT=Affiche le type de marchandise transportée"),
         QStringLiteral("TC=Affiche le type de chargement"),
         QStringLiteral("ITINEARIRE=Affiche le libellé de l'itinéraire"),
         QStringLiteral("TAP=Affiche la valeur de la TAP (Taxe sur l'activité professionnelle)"),
-        QStringLiteral("TAP2=Affiche la valeur de la TAP(Taxe sur l'activité professionnelle) avec réfaction"),
+        QStringLiteral(
+            "TAP2=Affiche la valeur de la TAP(Taxe sur l'activité professionnelle) avec réfaction"),
         QStringLiteral("DisplayActivity=Affiche l'état de l'affichage de l'activité du tiers"),
         QStringLiteral("DisplayActivity=Permet d'Afficher la créance du client sur bon"),
         QStringLiteral("T_RC=Affiche la nature des documents fournis par le tiers"),
@@ -432,11 +467,13 @@ const QStringList &hintLines()
         QStringLiteral("CCP=Affiche le n° CCP de la banque du compte bancaire sélectionné"),
         QStringLiteral("NATUREOPERATION=Affiche la nature de l'opération"),
         QStringLiteral("TOLETTERS=Convertit un nmobre en lettres"),
-        QStringLiteral("MILLIER=Affiche un nombre en utilisant le séparateur de milliers et la monnaie courante"),
+        QStringLiteral(
+            "MILLIER=Affiche un nombre en utilisant le séparateur de milliers et la monnaie courante"),
         QStringLiteral("NUMERALGROUP=Affiche un nombre en utilisant le séparateur de milliers"),
         QStringLiteral("SECUREDIV=Division d'un nombre par un autre"),
         QStringLiteral("MPP=Affiche le multiple de \"MX\" le plus proche de \"X\""),
-        QStringLiteral("ADDZERO=Complète par des \"0\" la partie gauche d'un nombre jusqu'à obtention de la taille i"),
+        QStringLiteral(
+            "ADDZERO=Complète par des \"0\" la partie gauche d'un nombre jusqu'à obtention de la taille i"),
         QStringLiteral("CC=Affiche le libellé du compte \"Compte\""),
         QStringLiteral("NRF=Affiche le n° du BL/Facture fourisseur"),
         QStringLiteral("TBC=Détecte le type du code à barres à utiliser"),
@@ -444,7 +481,8 @@ const QStringList &hintLines()
         QStringLiteral("DATEBCC=Affiche la date d'établissement du bon de commande"),
         QStringLiteral("NumeroBCC=Affiche le numéro du bon de commande"),
         QStringLiteral("GetCaisse=Affiche le libellé de la caisse sélectionnée"),
-        QStringLiteral("PrixPRODUIT=Affiche le prix du produit sélectionné en tenant compte du tarif affecté"),
+        QStringLiteral(
+            "PrixPRODUIT=Affiche le prix du produit sélectionné en tenant compte du tarif affecté"),
         QStringLiteral("PMPPRODUIT=Affiche le PMP du produit et du lot en question à une date donnée"),
     };
     return lines;

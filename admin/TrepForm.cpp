@@ -107,8 +107,9 @@ void TrepForm::PrepareData()
     if (!Comptes) {
         Comptes = new TClientDataSet(this);
         Comptes->setObjectName(QStringLiteral("Comptes"));
-        Comptes->FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("Groupe"), ftInteger),
-                                TFieldDef(QStringLiteral("Prix"), ftInteger), TFieldDef(QStringLiteral("MP"), ftInteger)};
+        Comptes->FieldDefs() = {
+            TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("Groupe"), ftInteger),
+            TFieldDef(QStringLiteral("Prix"), ftInteger), TFieldDef(QStringLiteral("MP"), ftInteger)};
     }
     Comptes->CreateDataSet();
     Comptes->FieldByName(QStringLiteral("Groupe"))->setDefaultExpression(QStringLiteral("0"));
@@ -205,7 +206,8 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
 
         const QString templateFile = FindReportFile(ReportFolder, report, QStringLiteral(".fr3"));
         if (!QFileInfo::exists(templateFile))
-            throw Exception(QStringLiteral("Le modèle d'impression « %1 » est introuvable.").arg(templateFile));
+            throw Exception(
+                QStringLiteral("Le modèle d'impression « %1 » est introuvable.").arg(templateFile));
         QString error;
         if (!frDM->Reports->loadFromFile(templateFile, &error))
             throw Exception(error);
@@ -228,7 +230,8 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
                 options.print.showDialog = true;
                 if (!frDM->Reports->showPreview(m_dialog, options, &error))
                     throw Exception(error);
-            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) && !error.isEmpty()) {
+            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) &&
+                       !error.isEmpty()) {
                 throw Exception(error);
             }
             markPrinted();
@@ -315,7 +318,8 @@ void TrepForm::ToutFiltrer(QStringList &Source)
     account(QStringLiteral("[CTIMBRE]"), &StampDutyAccount);
     account(QStringLiteral("[CTIC]"), &OtherTaxesAccount);
     ReplaceAllText(Source, QStringLiteral("[REF]"), refOption);
-    ReplaceAllText(Source, QStringLiteral("[\"REF\"]"), ShowOriginalRef ? QStringLiteral("REF_O") : QStringLiteral("REF"));
+    ReplaceAllText(Source, QStringLiteral("[\"REF\"]"),
+                   ShowOriginalRef ? QStringLiteral("REF_O") : QStringLiteral("REF"));
 
     // The document's numbers and dates, field by field. A name counts only whole, so
     // ":CODE" leaves ":CODEX" to the field CODEX.
@@ -376,9 +380,9 @@ void TrepForm::Event(const QString &View)
         PrepareReportViews(lines);
         ToutFiltrer(lines);
         sql = lines.join(QLatin1Char('\n'));
-        QSqlQuery q(ConnectionByName(TDM::SQLConName));
-        if (!q.exec(sql))
-            ShowMsg(q.lastError().text() + QLatin1Char('\r') + sql);
+        QString error;
+        if (!RunReportDdl(sql, &error))
+            ShowMsg(error + QLatin1Char('\r') + sql);
     } catch (const Exception &e) {
         ShowMsg(e.Message + QLatin1Char('\r') + sql);
     }
@@ -490,7 +494,8 @@ QDialog *TrepForm::Dialog()
     connect(btnHide, &QPushButton::clicked, dlg, guard(&TrepForm::ShowHideFile));
     connect(actPrintList, &QAction::triggered, dlg, guard(&TrepForm::PrintList));
     connect(close, &QPushButton::clicked, dlg, &QDialog::reject);
-    connect(new QShortcut(QKeySequence(Qt::Key_F11), dlg), &QShortcut::activated, dlg, guard(&TrepForm::PrintMe));
+    connect(new QShortcut(QKeySequence(Qt::Key_F11), dlg), &QShortcut::activated, dlg,
+            guard(&TrepForm::PrintMe));
     connect(cbDialog, &QCheckBox::toggled, this, [this](bool on) { ShowPrintDialog = on; });
     connect(cbRefOrigine, &QCheckBox::toggled, this, [this](bool on) { ShowOriginalRef = on; });
     connect(cbFermer, &QCheckBox::toggled, this, [this](bool on) { CloseAfterPrint = on; });
@@ -548,7 +553,8 @@ void TrepForm::storeOptions()
 void TrepForm::refreshPickers()
 {
     const TReportPickers wanted = ReadReportPickers(ReportFolder);
-    const auto fill = [this](QComboBox *combo, TDataSet *d, const char *label, const QString &none, const char *field) {
+    const auto fill = [this](QComboBox *combo, TDataSet *d, const char *label, const QString &none,
+                             const char *field) {
         combo->clear();
         combo->addItem(none, 0);
         if (d) {
@@ -557,7 +563,8 @@ void TrepForm::refreshPickers()
             for (int r = 0; r < d->RecordCount(); ++r)
                 rows.append({d->valueAt(r, d->FieldByName(QString::fromLatin1(label))).toString(),
                              d->valueAt(r, d->FieldByName(QStringLiteral("CODE"))).toInt()});
-            std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+            std::sort(rows.begin(), rows.end(),
+                      [](const auto &a, const auto &b) { return a.first < b.first; });
             for (const auto &[text, code] : rows)
                 combo->addItem(text, code);
         }
@@ -674,9 +681,9 @@ void TrepForm::SelectFile()
         Printers->setCurrentIndex(idx > 0 ? idx : 0);
     }
     UpdatingQueries = true;
-    const QStringList wanted = report.isEmpty()
-                                   ? QStringList()
-                                   : ReadQueryList(FindReportFile(ReportFolder, report, QStringLiteral(".qr")));
+    const QStringList wanted =
+        report.isEmpty() ? QStringList()
+                         : ReadQueryList(FindReportFile(ReportFolder, report, QStringLiteral(".qr")));
     for (int i = 0; i < Queries->count(); ++i) {
         QListWidgetItem *item = Queries->item(i);
         item->setCheckState(wanted.contains(item->text(), Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
@@ -794,7 +801,8 @@ void TrepForm::EditMe()
             openEditor(FindReportFile(ReportFolder, Queries->currentItem()->text(), QStringLiteral(".sql")));
     } else if (page == Embedded) {
         if (Embedded->currentItem())
-            openEditor(FindReportFile(ReportFolder, Embedded->currentItem()->text(), QStringLiteral(".embedded")));
+            openEditor(
+                FindReportFile(ReportFolder, Embedded->currentItem()->text(), QStringLiteral(".embedded")));
     } else {
         PrintReport(0);
     }
@@ -844,7 +852,8 @@ void TrepForm::NewMe()
     if (!AskText(QStringLiteral("Veuillez introduire le nom du nouveau modèle d'impression à créer"), answer))
         return;
     answer = QFileInfo(answer.trimmed()).fileName();
-    if (QFileInfo(answer).suffix().toLower() != QStringLiteral("fr3") || !answer.toLower().endsWith(QStringLiteral(".fr3")))
+    if (QFileInfo(answer).suffix().toLower() != QStringLiteral("fr3") ||
+        !answer.toLower().endsWith(QStringLiteral(".fr3")))
         answer += QStringLiteral(".fr3");
     const QString newName = answer.left(answer.size() - 4);
     if (const QString refusal = CheckNewFileName(newName); !refusal.isEmpty())
@@ -854,7 +863,8 @@ void TrepForm::NewMe()
         throw Exception(QStringLiteral("Un fichier portant le même nom existe déjà"));
     if (!source.isEmpty()) {
         const QString qr = FindReportFile(ReportFolder, source, QStringLiteral(".qr"));
-        if (QFileInfo::exists(qr) && !QFile::copy(qr, ReportFilePath(ReportFolder, newName, QStringLiteral(".qr"))))
+        if (QFileInfo::exists(qr) &&
+            !QFile::copy(qr, ReportFilePath(ReportFolder, newName, QStringLiteral(".qr"))))
             throw Exception(QStringLiteral("Impossible de créer le fichier de configuration"));
     }
     if (!frDM)

@@ -52,9 +52,9 @@ public:
     TClientDataSet *Comptes = nullptr;
 
     // The dialog's options, kept per workstation ("SOFTWARE/ZQ/N8/CONFIG/Editer").
-    bool ShowPrintDialog = true;   // "Afficher la boîte de dialogue d'impression"
-    bool ShowOriginalRef = false;  // "Afficher la réf. d'origine au lieu de la référence"
-    bool CloseAfterPrint = true;   // "Fermer automatiquement après impression"
+    bool ShowPrintDialog = true;  // "Afficher la boîte de dialogue d'impression"
+    bool ShowOriginalRef = false; // "Afficher la réf. d'origine au lieu de la référence"
+    bool CloseAfterPrint = true;  // "Fermer automatiquement après impression"
 
     // Creates and opens Comptes the first time (MP defaults to the user's payment mode).
     void PrepareData();

@@ -282,11 +282,12 @@ void TEDBImage::updateData()
     if (bytes.isEmpty()) {
         // Clearing the field here would wipe the stored picture for a picture that merely
         // could not be encoded: the stored bytes stay and the operator is told.
-        throw Exception(QStringLiteral("L'image ne peut pas être enregistrée dans le champ « %1 » (format %2).\r"
-                                       "L'image déjà enregistrée est conservée.")
-                            .arg(f->DisplayLabel(),
-                                 m_picture.Format().isEmpty() ? QStringLiteral("inconnu")
-                                                              : QString::fromLatin1(m_picture.Format())));
+        throw Exception(
+            QStringLiteral("L'image ne peut pas être enregistrée dans le champ « %1 » (format %2).\r"
+                           "L'image déjà enregistrée est conservée.")
+                .arg(f->DisplayLabel(), m_picture.Format().isEmpty()
+                                            ? QStringLiteral("inconnu")
+                                            : QString::fromLatin1(m_picture.Format())));
     }
     f->setAsBytes(bytes);
 }
@@ -335,14 +336,16 @@ void TEDBImage::LoadFromFile(const QString &FileName)
         return;
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Impossible de lire le fichier « %1 ».\r%2").arg(FileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("Impossible de lire le fichier « %1 ».\r%2").arg(FileName, file.errorString()));
     const QByteArray bytes = file.readAll();
     file.close();
     const TPicture probe = PictureFromBytes(bytes, OnLoadCustomImage);
     if (probe.isEmpty())
-        throw Exception(QStringLiteral("Le fichier « %1 » ne contient pas une image lisible.\r"
-                                       "Formats reconnus : JPEG, PNG, BMP et GIF. L'image enregistrée est conservée.")
-                            .arg(QFileInfo(FileName).fileName()));
+        throw Exception(
+            QStringLiteral("Le fichier « %1 » ne contient pas une image lisible.\r"
+                           "Formats reconnus : JPEG, PNG, BMP et GIF. L'image enregistrée est conservée.")
+                .arg(QFileInfo(FileName).fileName()));
     if (!m_dataLink.Edit())
         return;
     f->setAsBytes(bytes);
@@ -360,7 +363,8 @@ void TEDBImage::SaveToFile(const QString &FileName)
         return;
     QFile file(FileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(f->AsBytes()) < 0)
-        throw Exception(QStringLiteral("Impossible d'écrire le fichier « %1 ».\r%2").arg(FileName, file.errorString()));
+        throw Exception(
+            QStringLiteral("Impossible d'écrire le fichier « %1 ».\r%2").arg(FileName, file.errorString()));
 }
 
 bool TEDBImage::fitted(const QSize &s) const
@@ -400,7 +404,8 @@ void TEDBImage::paintEvent(QPaintEvent *e)
             } else if (!m_picture.Error().isEmpty()) {
                 p.setPen(clGrayText);
                 p.setFont(font());
-                p.drawText(client.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, m_picture.Error());
+                p.drawText(client.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap,
+                           m_picture.Error());
             }
         } else {
             const QString s = QStringLiteral("(%1)").arg(Field() ? Field()->DisplayLabel() : objectName());
@@ -421,7 +426,8 @@ void TEDBImage::paintEvent(QPaintEvent *e)
 void TEDBImage::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers mods =
+        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     bool handled = true;
     RunGuarded([&] {
         if (key == Qt::Key_Insert && mods == Qt::ShiftModifier)

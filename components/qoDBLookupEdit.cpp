@@ -586,7 +586,8 @@ void TqoDBLookupEdit::ShowPW(QObject *)
     const int screenHeight = scr ? scr->geometry().height() : 768;
     if (screenHeight < Y + 250)
         Y -= height() + 250;
-    list->resize(total + W, 250);
+    // Room for the list's own border, so the columns given fit without a horizontal bar.
+    list->resize(total + W + 2 * list->frameWidth(), 250);
     list->Show(QPoint(X, Y));
     qApp->installEventFilter(this);
     updateOwnKeyHandler();

@@ -48,16 +48,31 @@ QChar cp1252(int b)
 
 bool isSkippedDestination(const QString &word)
 {
-    static const QStringList skipped = {
-        QStringLiteral("fonttbl"),   QStringLiteral("colortbl"),   QStringLiteral("stylesheet"),
-        QStringLiteral("info"),      QStringLiteral("pict"),       QStringLiteral("object"),
-        QStringLiteral("header"),    QStringLiteral("footer"),     QStringLiteral("headerl"),
-        QStringLiteral("headerr"),   QStringLiteral("footerl"),    QStringLiteral("footerr"),
-        QStringLiteral("listtable"), QStringLiteral("listoverridetable"), QStringLiteral("rsidtbl"),
-        QStringLiteral("generator"), QStringLiteral("xmlnstbl"),   QStringLiteral("themedata"),
-        QStringLiteral("datastore"), QStringLiteral("latentstyles"), QStringLiteral("filetbl"),
-        QStringLiteral("revtbl"),    QStringLiteral("pgdsctbl"),   QStringLiteral("fldinst"),
-        QStringLiteral("colorschememapping")};
+    static const QStringList skipped = {QStringLiteral("fonttbl"),
+                                        QStringLiteral("colortbl"),
+                                        QStringLiteral("stylesheet"),
+                                        QStringLiteral("info"),
+                                        QStringLiteral("pict"),
+                                        QStringLiteral("object"),
+                                        QStringLiteral("header"),
+                                        QStringLiteral("footer"),
+                                        QStringLiteral("headerl"),
+                                        QStringLiteral("headerr"),
+                                        QStringLiteral("footerl"),
+                                        QStringLiteral("footerr"),
+                                        QStringLiteral("listtable"),
+                                        QStringLiteral("listoverridetable"),
+                                        QStringLiteral("rsidtbl"),
+                                        QStringLiteral("generator"),
+                                        QStringLiteral("xmlnstbl"),
+                                        QStringLiteral("themedata"),
+                                        QStringLiteral("datastore"),
+                                        QStringLiteral("latentstyles"),
+                                        QStringLiteral("filetbl"),
+                                        QStringLiteral("revtbl"),
+                                        QStringLiteral("pgdsctbl"),
+                                        QStringLiteral("fldinst"),
+                                        QStringLiteral("colorschememapping")};
     return skipped.contains(word);
 }
 
@@ -269,11 +284,12 @@ QString TqoRich::memoText() const
     TField *f = const_cast<TqoRich *>(this)->Field();
     if (f && f->DataType() == ftString && f->Size() > 0 && text.size() > f->Size()) {
         if (toPlainText().size() <= f->Size())
-            throw Exception(QStringLiteral("Le texte mis en forme est trop long pour le champ « %1 » (%2 caractères "
-                                           "au plus, mise en forme comprise).\rRetirez une partie de la mise "
-                                           "en forme (\"Effacer toute mise en forme\") ou du texte.")
-                                .arg(f->DisplayLabel())
-                                .arg(f->Size()));
+            throw Exception(
+                QStringLiteral("Le texte mis en forme est trop long pour le champ « %1 » (%2 caractères "
+                               "au plus, mise en forme comprise).\rRetirez une partie de la mise "
+                               "en forme (\"Effacer toute mise en forme\") ou du texte.")
+                    .arg(f->DisplayLabel())
+                    .arg(f->Size()));
         throw Exception(QStringLiteral("Le texte est trop long pour le champ « %1 » (%2 caractères au plus).")
                             .arg(f->DisplayLabel())
                             .arg(f->Size()));
@@ -347,7 +363,7 @@ void TqoRich::SelectionChange()
         TRichControl::SetMark(rc->BoldButton, a.fontWeight() >= QFont::Bold);
         TRichControl::SetMark(rc->ItalicButton, a.fontItalic());
         rc->ColorBtn1->setActiveColor(a.foreground().style() == Qt::NoBrush ? palette().color(QPalette::Text)
-                                                                           : a.foreground().color());
+                                                                            : a.foreground().color());
         TRichControl::SetMark(rc->UnderlineButton, a.fontUnderline());
         TRichControl::SetMark(rc->BulletsButton, textCursor().currentList() != nullptr);
         rc->FontSize->setValue(qRound(a.fontPointSize() > 0 ? a.fontPointSize() : font().pointSizeF()));
@@ -489,7 +505,8 @@ QImage toolPicture(const QString &kind)
         }
     } else if (kind == QLatin1String("clear")) {
         p.setBrush(QColor(240, 150, 150));
-        p.drawPolygon(QPolygonF({QPointF(2, 10), QPointF(9, 3), QPointF(14, 8), QPointF(8, 14), QPointF(5, 14)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(2, 10), QPointF(9, 3), QPointF(14, 8), QPointF(8, 14), QPointF(5, 14)}));
         p.drawLine(QPointF(5, 7), QPointF(11, 12));
     } else if (kind == QLatin1String("save")) {
         p.setBrush(QColor(70, 110, 190));
@@ -505,8 +522,8 @@ QImage toolPicture(const QString &kind)
     return img;
 }
 
-TqoButton *toolButton(QWidget *parent, int x, int y, int w, int h, const QString &hint, const QString &picture,
-                      bool flat = true)
+TqoButton *toolButton(QWidget *parent, int x, int y, int w, int h, const QString &hint,
+                      const QString &picture, bool flat = true)
 {
     auto *b = new TqoButton(parent);
     b->setGeometry(x, y, w, h);
@@ -588,14 +605,17 @@ TRichControl::TRichControl(TqoRich *owner)
 
     BoldButton = toolButton(this, 7, 73, 23, 22, QStringLiteral("Gras"), QStringLiteral("bold"));
     ItalicButton = toolButton(this, 31, 73, 23, 22, QStringLiteral("Italique"), QStringLiteral("italic"));
-    UnderlineButton = toolButton(this, 55, 73, 23, 22, QStringLiteral("Souligné"), QStringLiteral("underline"));
+    UnderlineButton =
+        toolButton(this, 55, 73, 23, 22, QStringLiteral("Souligné"), QStringLiteral("underline"));
     PlainTextBtn = toolButton(this, 79, 73, 23, 22, QStringLiteral("Effacer toute mise en forme"),
                               QStringLiteral("plain"));
-    LeftAlign = toolButton(this, 104, 73, 23, 22, QStringLiteral("Aligner le texte à gauche"), QStringLiteral("left"));
+    LeftAlign = toolButton(this, 104, 73, 23, 22, QStringLiteral("Aligner le texte à gauche"),
+                           QStringLiteral("left"));
     LeftAlign->setProperty("Tag", 0);
     CenterAlign = toolButton(this, 128, 73, 25, 22, QStringLiteral("Centrer"), QStringLiteral("center"));
     CenterAlign->setProperty("Tag", 2);
-    RightAlign = toolButton(this, 154, 73, 23, 22, QStringLiteral("Aligner le texte à droite"), QStringLiteral("right"));
+    RightAlign = toolButton(this, 154, 73, 23, 22, QStringLiteral("Aligner le texte à droite"),
+                            QStringLiteral("right"));
     RightAlign->setProperty("Tag", 1);
     BulletsButton = toolButton(this, 179, 73, 23, 22, QStringLiteral("Puces"), QStringLiteral("bullets"));
     ColorBtn1 = new TColorBtn(this);
@@ -609,8 +629,8 @@ TRichControl::TRichControl(TqoRich *owner)
     ColorBtn1->setRegKey(QStringLiteral("Tarvisk"));
     ColorBtn1->setDDArrowWidth(12);
     ColorBtn1->setToolTip(QStringLiteral("Couleur de la police"));
-    ClearBtn = toolButton(this, 243, 73, 23, 22, QStringLiteral("Effacer tout le texte"), QStringLiteral("clear"),
-                          false);
+    ClearBtn = toolButton(this, 243, 73, 23, 22, QStringLiteral("Effacer tout le texte"),
+                          QStringLiteral("clear"), false);
     Enregistrer = toolButton(this, 266, 73, 23, 22, QString(), QStringLiteral("save"));
     Enregistrer->setColorFocusRect(clNone);
     Enregistrer->hide();
@@ -618,7 +638,8 @@ TRichControl::TRichControl(TqoRich *owner)
                            QStringLiteral("cancel"));
     CancelBtn->setColorFocusRect(clNone);
     CancelBtn->hide();
-    for (TqoButton *b : {BoldButton, ItalicButton, UnderlineButton, BulletsButton, LeftAlign, CenterAlign, RightAlign})
+    for (TqoButton *b :
+         {BoldButton, ItalicButton, UnderlineButton, BulletsButton, LeftAlign, CenterAlign, RightAlign})
         SetMark(b, false);
     separator(this, 99, 46, 20);
     separator(this, 261, 46, 20);
@@ -761,7 +782,8 @@ void TRichControl::styleClick(TqoButton *mark, const std::function<void(QTextCha
 
 void TRichControl::BoldButtonClick()
 {
-    styleClick(BoldButton, [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    styleClick(BoldButton,
+               [](QTextCharFormat &f, bool on) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
 }
 
 void TRichControl::ItalicButtonClick()

@@ -9,7 +9,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 const QString ExactScheme = QStringLiteral("pbkdf2-sha256");
 const QString UpperScheme = QStringLiteral("pbkdf2-sha256u");
@@ -18,8 +19,8 @@ constexpr int HashBytes = 32;
 
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
-                                              iterations, HashBytes);
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              HashBytes);
 }
 
 QString makeHash(const QString &scheme, const QString &password)
@@ -27,12 +28,11 @@ QString makeHash(const QString &scheme, const QString &password)
     QByteArray salt(SaltBytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
     const QByteArray hash = derive(password, salt, PasswordIterations);
-    return scheme + u'$' + QString::number(PasswordIterations) + u'$' + QString::fromLatin1(salt.toBase64())
-           + u'$' + QString::fromLatin1(hash.toBase64());
+    return scheme + u'$' + QString::number(PasswordIterations) + u'$' + QString::fromLatin1(salt.toBase64()) +
+           u'$' + QString::fromLatin1(hash.toBase64());
 }
 
-struct Parsed
-{
+struct Parsed {
     bool ok = false;
     bool upper = false;
     int iterations = 0;
@@ -129,12 +129,12 @@ bool CheckUserPassword(const QString &ConnectionName, int Code, const QString &T
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=? AND NATURE=0")))
-        throw Exception(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r")
-                        + q.lastError().databaseText().trimmed());
+        throw Exception(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r") +
+                        q.lastError().databaseText().trimmed());
     q.addBindValue(Code);
     if (!q.exec())
-        throw Exception(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r")
-                        + q.lastError().databaseText().trimmed());
+        throw Exception(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r") +
+                        q.lastError().databaseText().trimmed());
     if (!q.next())
         return false;
     const QString stored = q.value(0).toString();

@@ -46,14 +46,22 @@ void ExpandUserRights(const QList<int> &Words)
 TFlagArray *RightsWord(int W)
 {
     switch (W) {
-    case 1: return &RightsV1;
-    case 2: return &RightsV2;
-    case 3: return &RightsV3;
-    case 4: return &RightsV4;
-    case 5: return &RightsV5;
-    case 6: return &RightsV6;
-    case 7: return &RightsV7;
-    default: return nullptr;
+    case 1:
+        return &RightsV1;
+    case 2:
+        return &RightsV2;
+    case 3:
+        return &RightsV3;
+    case 4:
+        return &RightsV4;
+    case 5:
+        return &RightsV5;
+    case 6:
+        return &RightsV6;
+    case 7:
+        return &RightsV7;
+    default:
+        return nullptr;
     }
 }
 
@@ -73,31 +81,94 @@ bool HasRight(int N)
 
 // ---- Predicates ---------------------------------------------------------------------------
 
-bool IsAdmin() { return UserCode == 1; }
-bool IsTG0() { return CompanyTG == 0; }
-bool IsTG1() { return CompanyTG == 1; }
-bool IsTG2() { return CompanyTG == 2; }
-bool IsTG4() { return CompanyTG == 4; }
-bool CanSeeCustomerBalance() { return IsAdmin() || !RightsV2[3]; }
-bool CanSeeSupplierBalance() { return IsAdmin() || !RightsV2[4]; }
-bool CanSeeCosts() { return !RightsV1[14] && !IsTG1(); }
-bool CanEditInitialStock() { return IsAdmin() || RightsV1[6]; }
-bool IsOthersDocument(int Owner) { return OptTypeGest[18] && Owner != UserCode; }
-bool InvoiceKeepsBLDate() { return !OptTypeGest[19]; }
-bool UsesDocumentPrefixes() { return OptModules[5]; }
+bool IsAdmin()
+{
+    return UserCode == 1;
+}
+bool IsTG0()
+{
+    return CompanyTG == 0;
+}
+bool IsTG1()
+{
+    return CompanyTG == 1;
+}
+bool IsTG2()
+{
+    return CompanyTG == 2;
+}
+bool IsTG4()
+{
+    return CompanyTG == 4;
+}
+bool CanSeeCustomerBalance()
+{
+    return IsAdmin() || !RightsV2[3];
+}
+bool CanSeeSupplierBalance()
+{
+    return IsAdmin() || !RightsV2[4];
+}
+bool CanSeeCosts()
+{
+    return !RightsV1[14] && !IsTG1();
+}
+bool CanEditInitialStock()
+{
+    return IsAdmin() || RightsV1[6];
+}
+bool IsOthersDocument(int Owner)
+{
+    return OptTypeGest[18] && Owner != UserCode;
+}
+bool InvoiceKeepsBLDate()
+{
+    return !OptTypeGest[19];
+}
+bool UsesDocumentPrefixes()
+{
+    return OptModules[5];
+}
 bool LotsEnabled()
 {
     return OptModules[9] || OptLot[0] || OptLot[1] || OptLot[2] || OptLot[3] || OptLot[4];
 }
-bool KitsEnabled() { return true; }
-bool HasProduction() { return OptModules[1] && (IsTG0() || IsTG2()); }
-bool HasTreasury() { return OptModules[2] && (IsTG0() || IsTG1() || IsTG2()); }
-bool HasPackaging() { return OptModules[3] && IsTG0(); }
-bool HasImportFiles() { return OptModules[4] && (IsTG0() || IsTG2()); }
-bool HasDepotsAndRounds() { return OptModules[6] && (IsTG0() || IsTG2()); }
-bool HasMultiUnits() { return OptModules[8] && (IsTG0() || IsTG2()); }
-bool HasSupplyManagement() { return IsTG2() || (OptModules[11] && IsTG0()); }
-bool HasParentCompanies() { return OptModules[12] && (IsTG0() || IsTG2()); }
+bool KitsEnabled()
+{
+    return true;
+}
+bool HasProduction()
+{
+    return OptModules[1] && (IsTG0() || IsTG2());
+}
+bool HasTreasury()
+{
+    return OptModules[2] && (IsTG0() || IsTG1() || IsTG2());
+}
+bool HasPackaging()
+{
+    return OptModules[3] && IsTG0();
+}
+bool HasImportFiles()
+{
+    return OptModules[4] && (IsTG0() || IsTG2());
+}
+bool HasDepotsAndRounds()
+{
+    return OptModules[6] && (IsTG0() || IsTG2());
+}
+bool HasMultiUnits()
+{
+    return OptModules[8] && (IsTG0() || IsTG2());
+}
+bool HasSupplyManagement()
+{
+    return IsTG2() || (OptModules[11] && IsTG0());
+}
+bool HasParentCompanies()
+{
+    return OptModules[12] && (IsTG0() || IsTG2());
+}
 
 // ---- Report rights --------------------------------------------------------------------------
 
@@ -136,19 +207,44 @@ bool ReportModulesAdmit(const QString &FirstLine)
             continue;
         bool admits = false;
         switch (code) {
-        case 0: admits = IsTG0(); break;
-        case 1: admits = IsTG1(); break;
-        case 2: admits = IsTG2(); break;
-        case 3: admits = HasTreasury(); break;
-        case 4: admits = IsTG0() && HasPackaging(); break;
-        case 5: admits = HasProduction(); break;
-        case 7: admits = HasDepotsAndRounds(); break;
-        case 8: admits = IsTG0() || IsTG2(); break;
-        case 9: admits = HasMultiUnits(); break;
-        case 10: admits = HasProduction(); break;
-        case 11: admits = HasSupplyManagement(); break;
-        case -4: admits = IsTG4(); break;
-        default: break;
+        case 0:
+            admits = IsTG0();
+            break;
+        case 1:
+            admits = IsTG1();
+            break;
+        case 2:
+            admits = IsTG2();
+            break;
+        case 3:
+            admits = HasTreasury();
+            break;
+        case 4:
+            admits = IsTG0() && HasPackaging();
+            break;
+        case 5:
+            admits = HasProduction();
+            break;
+        case 7:
+            admits = HasDepotsAndRounds();
+            break;
+        case 8:
+            admits = IsTG0() || IsTG2();
+            break;
+        case 9:
+            admits = HasMultiUnits();
+            break;
+        case 10:
+            admits = HasProduction();
+            break;
+        case 11:
+            admits = HasSupplyManagement();
+            break;
+        case -4:
+            admits = IsTG4();
+            break;
+        default:
+            break;
         }
         if (admits)
             return true;
@@ -156,7 +252,8 @@ bool ReportModulesAdmit(const QString &FirstLine)
     return false;
 }
 
-namespace {
+namespace
+{
 
 QString firstLineOf(const QString &fileName)
 {
@@ -191,8 +288,8 @@ int BuildReportsMenu(const QString &Prefix, const QString &Folder, QMenu *Owner)
     if (!folder.endsWith(u'/'))
         folder += u'/';
     QDir dir(folder);
-    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                    QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     int count = 0;
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
@@ -222,7 +319,8 @@ int BuildReportsMenu(const QString &Prefix, const QString &Folder, QMenu *Owner)
             count += added;
             continue;
         }
-        if (entry.suffix().toLower() != QStringLiteral("xfr") || !name.toLower().endsWith(QStringLiteral(".xfr")))
+        if (entry.suffix().toLower() != QStringLiteral("xfr") ||
+            !name.toLower().endsWith(QStringLiteral(".xfr")))
             continue;
         try {
             if (!ReportModulesAdmit(firstLineOf(entry.filePath())))
@@ -356,7 +454,8 @@ TRightsSurface MainWindowSurface()
     return s;
 }
 
-namespace {
+namespace
+{
 
 int tagOf(const QObject *o)
 {
@@ -432,10 +531,12 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
         r.page(QString::fromLatin1(p), false);
     r.show(QStringLiteral("Cessions"), false);
     r.show(QStringLiteral("Production"), false);
-    for (const char *n : {"qoCart", "qoPrices", "qoTaxes", "qoFJ", "qoMP", "Etiquettes", "GrilleMin", "Saisierapidedesprix"})
+    for (const char *n :
+         {"qoCart", "qoPrices", "qoTaxes", "qoFJ", "qoMP", "Etiquettes", "GrilleMin", "Saisierapidedesprix"})
         r.show(QString::fromLatin1(n), false);
-    for (const char *n : {"qoScript", "btnOptions", "Options", "ChangeExe", "Exercice_", "DataImportation", "Users", "qoCC",
-                          "ChangePassWord", "CloseSessionMenu", "ChangeUserID", "SaveEXE", "QuickSave", "MonEntreprise"})
+    for (const char *n :
+         {"qoScript", "btnOptions", "Options", "ChangeExe", "Exercice_", "DataImportation", "Users", "qoCC",
+          "ChangePassWord", "CloseSessionMenu", "ChangeUserID", "SaveEXE", "QuickSave", "MonEntreprise"})
         r.enable(QString::fromLatin1(n), false);
     RightsApplier::pump();
 
@@ -461,8 +562,8 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
             r.enable(QStringLiteral("Options"), true);
             for (const char *n : {"qoPrices", "qoTaxes", "qoFJ", "qoMP"})
                 r.show(QString::fromLatin1(n), true);
-            for (const char *n : {"btnOptions", "MonEntreprise", "CloseSessionMenu", "ChangeUserID", "ChangeExe",
-                                  "Exercice_", "Users", "DataImportation"})
+            for (const char *n : {"btnOptions", "MonEntreprise", "CloseSessionMenu", "ChangeUserID",
+                                  "ChangeExe", "Exercice_", "Users", "DataImportation"})
                 r.enable(QString::fromLatin1(n), true);
             for (QToolButton *b : S.RibbonButtons)
                 b->setEnabled(true);

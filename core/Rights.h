@@ -104,8 +104,7 @@ void ClearReportsMenu(QMenu *Menu);
 // The commands the rights act on: named controls (buttons, labels, actions, tool bars)
 // found below Root, the ribbon's right-bearing buttons and every menu item, with their
 // right number in the property "Tag".
-struct TRightsSurface
-{
+struct TRightsSurface {
     QObject *Root = nullptr;
     Ribbon *MainTab = nullptr;
     QList<QToolButton *> RibbonButtons;
@@ -115,9 +114,8 @@ struct TRightsSurface
 TRightsSurface MainWindowSurface();
 
 // The signed-in user as ApplyUserRights reads it.
-struct TSignedInUser
-{
-    bool SignedIn = false;      // the user's row is open
+struct TSignedInUser {
+    bool SignedIn = false;       // the user's row is open
     bool PinnedYearEmpty = true; // COMMERCIAUX.EXERCICE is empty
 };
 

@@ -22,8 +22,7 @@ void SignInNotice(const QString &Text);
 bool IsStructureError(const QString &ServerText, int SqlCode);
 
 // The "LocateQueries" templates opened at sign-in, in order: dataset name, file name.
-struct TSignInTemplate
-{
+struct TSignInTemplate {
     const char *DataSet;
     const char *File;
 };

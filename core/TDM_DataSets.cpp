@@ -31,13 +31,22 @@ std::function<void(const QString &Gras, const QString &Simple)> SignInProgressHo
 std::function<void(const QString &Text)> SignInNoticeHook;
 
 const TSignInTemplate SignInTemplates[12] = {
-    {"Destinations", "Destinations.sql"}, {"MH", "MH.sql"}, {"FC", "FC.sql"},
-    {"FM", "FM.sql"}, {"FX", "FX.sql"}, {"PX", "PX.sql"},
-    {"Transitaires", "Transitaires.sql"}, {"CX", "CX.sql"}, {"CaissesBanques", "CB.sql"},
-    {"CTX", "CTX.sql"}, {"ATX", "ATX.sql"}, {"Depots", "Depots.sql"},
+    {"Destinations", "Destinations.sql"},
+    {"MH", "MH.sql"},
+    {"FC", "FC.sql"},
+    {"FM", "FM.sql"},
+    {"FX", "FX.sql"},
+    {"PX", "PX.sql"},
+    {"Transitaires", "Transitaires.sql"},
+    {"CX", "CX.sql"},
+    {"CaissesBanques", "CB.sql"},
+    {"CTX", "CTX.sql"},
+    {"ATX", "ATX.sql"},
+    {"Depots", "Depots.sql"},
 };
 
-namespace {
+namespace
+{
 
 void showProgress()
 {
@@ -105,14 +114,15 @@ bool IsStructureError(const QString &ServerText, int SqlCode)
 {
     if (SqlCode == -204 || SqlCode == -206)
         return true;
-    return ServerText.contains(QStringLiteral("Table unknown"), Qt::CaseInsensitive)
-           || ServerText.contains(QStringLiteral("Column unknown"), Qt::CaseInsensitive)
-           || ServerText.contains(QStringLiteral("Procedure unknown"), Qt::CaseInsensitive);
+    return ServerText.contains(QStringLiteral("Table unknown"), Qt::CaseInsensitive) ||
+           ServerText.contains(QStringLiteral("Column unknown"), Qt::CaseInsensitive) ||
+           ServerText.contains(QStringLiteral("Procedure unknown"), Qt::CaseInsensitive);
 }
 
 // ---- The shared datasets ------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 // The shared lists read their rows in packets as they are used (a lookup that misses reads
 // on): the sign-in does not load 100,000 products or barcodes before the main window can
 // be used. Small tables fit in the first packet.
@@ -166,15 +176,18 @@ bool TDM::CreateSharedDataSets()
 
     // The password stays out of the user's shared row: it is read only where it is
     // checked (Passwords.h). The column list is set at sign-in from the table's columns.
-    Agents = simple("Agents", QStringLiteral("select CODE, COMMERCIAL\r\nfrom COMMERCIAUX\r\nWHERE CODE=:COMMERCIAL"));
+    Agents = simple("Agents",
+                    QStringLiteral("select CODE, COMMERCIAL\r\nfrom COMMERCIAUX\r\nWHERE CODE=:COMMERCIAL"));
     Users = simple("Users", QStringLiteral("select CODE, COMMERCIAL\r\nfrom COMMERCIAUX"));
     Params = qo("Params", QStringLiteral("SELECT * FROM PARAMS"));
     Alertes = qo("Alertes", QStringLiteral("SELECT * FROM ALERTES"));
     A = qo("A", QStringLiteral("SELECT * FROM EVENTS"));
-    Paliers = qo("Paliers", QStringLiteral("SELECT * FROM PALIERS\r\nWHERE (TIERS=0) AND (PRODUIT=2147483647)"));
+    Paliers =
+        qo("Paliers", QStringLiteral("SELECT * FROM PALIERS\r\nWHERE (TIERS=0) AND (PRODUIT=2147483647)"));
     CCE = qo("CCE", QStringLiteral("SELECT * FROM CCE"));
     Produits = simple("Produits", QStringLiteral("SELECT * FROM PX"));
-    Emballages = simple("Emballages", QStringLiteral("SELECT CODE, REF, D, STOCK, CMUP\r\nFROM PRODUITS\r\nWHERE NATURE=2"));
+    Emballages = simple(
+        "Emballages", QStringLiteral("SELECT CODE, REF, D, STOCK, CMUP\r\nFROM PRODUITS\r\nWHERE NATURE=2"));
     Familles = simple("Familles", QStringLiteral("SELECT CODE, LIBELLE, MASTER\r\nFROM FAMILLE"));
     Couleurs = simple("Couleurs", QStringLiteral("SELECT * FROM COULEURS"));
     Taille = simple("Taille", QStringLiteral("SELECT * FROM TAILLE"));
@@ -190,12 +203,17 @@ bool TDM::CreateSharedDataSets()
     PCX = simple("PCX", QStringLiteral("SELECT * FROM PCX"));
     PFX = simple("PFX", QStringLiteral("SELECT * FROM PFX"));
     Caisses = simple("Caisses", QStringLiteral("SELECT * FROM CAISSES"));
-    Lots = simple("Lots", QStringLiteral("SELECT LOT, PRODUIT, NUMERO, TAILLE, COULEUR, EXTENSION, EXPDATE, MANUFACTUREDATE\r\n"
-                                         "FROM LOTS"));
+    Lots = simple(
+        "Lots",
+        QStringLiteral("SELECT LOT, PRODUIT, NUMERO, TAILLE, COULEUR, EXTENSION, EXPDATE, MANUFACTUREDATE\r\n"
+                       "FROM LOTS"));
     CB = simple("CB", QStringLiteral("select * from CODEBARRE"));
-    Charges = simple("Charges", QStringLiteral("SELECT * FROM CHARGES\r\nWHERE (CODE<>2147483647) AND (CODE<>0)"));
-    ChargesBE = simple("ChargesBE",
-                       QStringLiteral("SELECT * FROM CHARGES\r\nWHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 1))"));
+    Charges =
+        simple("Charges", QStringLiteral("SELECT * FROM CHARGES\r\nWHERE (CODE<>2147483647) AND (CODE<>0)"));
+    ChargesBE =
+        simple("ChargesBE",
+               QStringLiteral(
+                   "SELECT * FROM CHARGES\r\nWHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 1))"));
     Facture = simple("Facture", QStringLiteral("SELECT CODE, NUMERO, PREFIXE, COMPLEMENT\r\nFROM FACTURE"));
     Itineraires = simple("Itineraires", QStringLiteral("SELECT * FROM ITINERAIRE"));
     PT = simple("PT", QStringLiteral("SELECT * FROM PT"));
@@ -205,7 +223,8 @@ bool TDM::CreateSharedDataSets()
     MX = simple("MX", QStringLiteral("SELECT DISTINCT MATRICULE\r\nFROM DOTATIONS"));
     Tables = simple("Tables", QStringLiteral("SELECT * FROM TABLES"));
     Delegates = simple("Delegates", QStringLiteral("SELECT * FROM DELEGATE"));
-    DELEGUES = simple("DELEGUES", QStringLiteral("SELECT * FROM CLIENTS\r\nWHERE (FRCLT IN (2, 3, 6)) OR (DELEGUE=1)"));
+    DELEGUES = simple("DELEGUES",
+                      QStringLiteral("SELECT * FROM CLIENTS\r\nWHERE (FRCLT IN (2, 3, 6)) OR (DELEGUE=1)"));
     Fournisseurs = simple("Fournisseurs", QStringLiteral("SELECT * FROM CLIENTS\r\nWHERE FRCLT IN (0, -1)"));
     Tiers = simple("Tiers", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT\r\nFROM CLIENTS"));
     Groupes = simple("Groupes", QStringLiteral("SELECT * FROM GROUPES\r\nWHERE CODE<>0"));
@@ -213,20 +232,29 @@ bool TDM::CreateSharedDataSets()
     Depots = simple("Depots", QStringLiteral("SELECT * FROM DEPOTS"), -1);
     Destinations = simple("Destinations", QStringLiteral("SELECT * FROM DESTINATION\r\nWHERE CODE<>0"), -1);
     const QString tiersList = QStringLiteral("SELECT CODE, MOUVEMENT, PRINCIPAL, RSOUNOM\r\nFROM CLIENTS");
-    CX = qo("CX", QStringLiteral("SELECT CODE, MOUVEMENT, PRINCIPAL, RSOUNOM, COMMERCIAL, TCHARGEMENT\r\nFROM CLIENTS"), -1);
+    CX = qo(
+        "CX",
+        QStringLiteral("SELECT CODE, MOUVEMENT, PRINCIPAL, RSOUNOM, COMMERCIAL, TCHARGEMENT\r\nFROM CLIENTS"),
+        -1);
     FX = qo("FX", tiersList, -1);
     FM = qo("FM", tiersList, -1);
     FC = qo("FC", tiersList, -1);
     Transitaires = qo("Transitaires", tiersList, -1);
-    PX = simple("PX", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT AS SOLDE\r\nFROM CLIENTS"), -1);
-    ATX = simple("ATX", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT AS SOLDE\r\nFROM CLIENTS"), -1);
-    MH = simple("MH", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT, COMMERCIAL, TCHARGEMENT\r\nFROM CLIENTS"),
+    PX = simple("PX", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT AS SOLDE\r\nFROM CLIENTS"),
                 -1);
+    ATX = simple("ATX", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT AS SOLDE\r\nFROM CLIENTS"),
+                 -1);
+    MH = simple(
+        "MH",
+        QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT, COMMERCIAL, TCHARGEMENT\r\nFROM CLIENTS"),
+        -1);
     CaissesBanques = simple("CaissesBanques", QStringLiteral("SELECT * FROM CAISSES"), -1);
     CTX = simple("CTX", QStringLiteral("SELECT TX FROM CTX"), -1);
-    TX = simple("TX", QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, FRCLT, MOUVEMENT AS SOLDE, MAJORATION, GRILLE, "
-                                     "COMMERCIAL AS DC\r\nFROM CLIENTS"),
-                -1);
+    TX = simple(
+        "TX",
+        QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, FRCLT, MOUVEMENT AS SOLDE, MAJORATION, GRILLE, "
+                       "COMMERCIAL AS DC\r\nFROM CLIENTS"),
+        -1);
     Units = simple("Units", QStringLiteral("SELECT * FROM CLIENTS\r\nWHERE FRCLT=2"), -1);
     Structures = simple("Structures", QStringLiteral("SELECT * FROM CLIENTS\r\nWHERE FRCLT=8"), -1);
     DI = simple("DI", QStringLiteral("SELECT * FROM DEPOTS_I"), -1);
@@ -238,14 +266,9 @@ bool TDM::CreateSharedDataSets()
     DBTime = memory("DBTime", pickList);
     Exercices = memory("Exercices", {def("EXERCICE", ftInteger)});
     Imprimante = memory("Imprimante", {def("File", ftString, 2000), def("TAG", ftString, 4)});
-    Events = memory("Events", {def("CODE", ftInteger),
-                               def("DEBUT", ftDateTime),
-                               def("FIN", ftDateTime),
-                               def("TIERS", ftInteger),
-                               def("FAMILLE", ftInteger),
-                               def("DEPOT", ftInteger),
-                               def("PRODUIT", ftInteger),
-                               def("QTE", ftFloat)});
+    Events = memory("Events", {def("CODE", ftInteger), def("DEBUT", ftDateTime), def("FIN", ftDateTime),
+                               def("TIERS", ftInteger), def("FAMILLE", ftInteger), def("DEPOT", ftInteger),
+                               def("PRODUIT", ftInteger), def("QTE", ftFloat)});
     NextID = new TSQLQuery(this);
     NextID->setObjectName(QStringLiteral("NextID"));
     NextID->setConnectionName(I3CName);
@@ -269,7 +292,8 @@ bool TDM::CreateSharedDataSets()
     index(Charges, QStringLiteral("D"), QStringLiteral("D"), true);
     index(Flotte, QStringLiteral("MATRICULE"), QStringLiteral("MATRICULE"), true);
     index(Chauffeurs, QStringLiteral("NAME"), QStringLiteral("NAME"), true);
-    for (TDataSet *d : {static_cast<TDataSet *>(Itineraires), static_cast<TDataSet *>(TC), static_cast<TDataSet *>(PT)})
+    for (TDataSet *d :
+         {static_cast<TDataSet *>(Itineraires), static_cast<TDataSet *>(TC), static_cast<TDataSet *>(PT)})
         index(d, QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), true);
     index(Units, QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"), false);
     index(Units, QStringLiteral("RSOUNOM"), QStringLiteral("RSOUNOM"), false);
@@ -299,7 +323,8 @@ TDataSet *TDM::FindDataSet(const QString &Name) const
 
 // ---- Opening ----------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // The columns of the user's row that the program shares: every column but the secrets.
 QString agentsSql(const QString &connectionName)
@@ -311,15 +336,15 @@ QString agentsSql(const QString &connectionName)
                               "WHERE RDB$RELATION_NAME='COMMERCIAUX' ORDER BY RDB$FIELD_POSITION"))) {
         while (q.next()) {
             const QString c = q.value(0).toString().trimmed();
-            if (c.compare(QStringLiteral("MOTDEPASSE"), Qt::CaseInsensitive) != 0
-                && c.compare(QStringLiteral("P2"), Qt::CaseInsensitive) != 0)
+            if (c.compare(QStringLiteral("MOTDEPASSE"), Qt::CaseInsensitive) != 0 &&
+                c.compare(QStringLiteral("P2"), Qt::CaseInsensitive) != 0)
                 columns.append(QuoteIdentifier(c));
         }
     }
     if (columns.isEmpty())
         columns = {QStringLiteral("CODE"), QStringLiteral("COMMERCIAL")};
-    return QStringLiteral("select ") + columns.join(QStringLiteral(", "))
-           + QStringLiteral("\r\nfrom COMMERCIAUX\r\nWHERE CODE=:COMMERCIAL");
+    return QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+           QStringLiteral("\r\nfrom COMMERCIAUX\r\nWHERE CODE=:COMMERCIAL");
 }
 
 void fillPickList(TClientDataSet *d, const QList<QPair<int, const char *>> &rows)
@@ -405,12 +430,12 @@ void TDM::OpenDataSets()
             // An older structure: the upgrade command can repair it.
             if (MF)
                 SetNamedVisible(MF, QStringLiteral("Regulariser"), true);
-            SignInError = NumberedMessageText(2) + QStringLiteral("\r\r(") + failedName + QStringLiteral(" : ")
-                          + failedText + u')';
+            SignInError = NumberedMessageText(2) + QStringLiteral("\r\r(") + failedName +
+                          QStringLiteral(" : ") + failedText + u')';
         } else {
             // A lock, a lost connection, a refused access: the upgrade would not help.
-            SignInError = QStringLiteral("Le dossier ne peut pas être ouvert : la table « ") + failedName
-                          + QStringLiteral(" » n'a pas pu être lue.\r") + failedText;
+            SignInError = QStringLiteral("Le dossier ne peut pas être ouvert : la table « ") + failedName +
+                          QStringLiteral(" » n'a pas pu être lue.\r") + failedText;
         }
         throw Exception(SignInError);
     }
@@ -426,8 +451,9 @@ void TDM::OpenDataSets()
     }
 
     CompanyTG = intField(Entreprise, "TG");
-    ExpandCompanyOptions(intField(Entreprise, "TYPEGEST"), intField(Entreprise, "FIELDS"), intField(Params, "LOT"),
-                         intField(Entreprise, "MODULES"), intField(Entreprise, "DEFAULTVALUES"));
+    ExpandCompanyOptions(intField(Entreprise, "TYPEGEST"), intField(Entreprise, "FIELDS"),
+                         intField(Params, "LOT"), intField(Entreprise, "MODULES"),
+                         intField(Entreprise, "DEFAULTVALUES"));
     QList<int> words;
     for (int w = 1; w <= 7; ++w)
         words.append(intField(Agents, QStringLiteral("V%1").arg(w).toLatin1().constData()));
@@ -517,7 +543,8 @@ void TDM::OpenDataSets()
     for (const TSignInTemplate &t : SignInTemplates) {
         TDataSet *d = FindDataSet(QString::fromLatin1(t.DataSet));
         try {
-            OpenTemplate(Agents, d, ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(t.File), false);
+            OpenTemplate(Agents, d,
+                         ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(t.File), false);
         } catch (const Exception &e) {
             failedLists.append(QString::fromLatin1(t.File) + QStringLiteral(" : ") + e.Message);
         }
@@ -526,11 +553,12 @@ void TDM::OpenDataSets()
     if (!note.isEmpty())
         SignInNotice(note);
     if (!failedLists.isEmpty())
-        SignInNotice(QStringLiteral("Les listes suivantes n'ont pas pu être ouvertes :\r") + failedLists.join(u'\r'));
+        SignInNotice(QStringLiteral("Les listes suivantes n'ont pas pu être ouvertes :\r") +
+                     failedLists.join(u'\r'));
 }
 
-int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exercice, int FirstYear, int LastYear,
-                        QString *Note)
+int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exercice, int FirstYear,
+                        int LastYear, QString *Note)
 {
     const bool pinned = !Exercice.isNull() && Exercice.toInt() != 0;
     const int pinnedYear = pinned ? Exercice.toInt() : 0;
@@ -546,9 +574,10 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
     else
         year = (asked == 0 || asked > LastYear) ? LastYear : FirstYear; // nothing recorded: the latest year
     if (Note) {
-        *Note = (asked == 0 ? QStringLiteral("Aucun exercice n'est enregistré pour cet utilisateur")
-                            : QStringLiteral("L'exercice %1 est en dehors des exercices du dossier").arg(asked))
-                + QStringLiteral(" (%1 à %2) : l'exercice %3 est ouvert.").arg(FirstYear).arg(LastYear).arg(year);
+        *Note =
+            (asked == 0 ? QStringLiteral("Aucun exercice n'est enregistré pour cet utilisateur")
+                        : QStringLiteral("L'exercice %1 est en dehors des exercices du dossier").arg(asked)) +
+            QStringLiteral(" (%1 à %2) : l'exercice %3 est ouvert.").arg(FirstYear).arg(LastYear).arg(year);
     }
     return year;
 }

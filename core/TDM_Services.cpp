@@ -15,7 +15,8 @@
 #include <QLabel>
 #include <QWidget>
 
-namespace {
+namespace
+{
 
 // Sizes 8 and 9 are the designed sizes of the original forms: they follow the program's
 // font size; any other size was chosen on purpose and stays.
@@ -71,7 +72,8 @@ void TDM::ApplyFormLook(QObject *C)
             if (UIFontSize > 0)
                 f.setPointSize(UIFontSize);
             w->setFont(f);
-        } else if (qobject_cast<TqoButton *>(w) || qobject_cast<TqoSpeedButton *>(w) || qobject_cast<QLabel *>(w)) {
+        } else if (qobject_cast<TqoButton *>(w) || qobject_cast<TqoSpeedButton *>(w) ||
+                   qobject_cast<QLabel *>(w)) {
             lookOfControl(w, true);
         }
     }
@@ -189,6 +191,7 @@ double TDM::ClientMajoration(int Code)
 
 int TDM::Groupe(int Client)
 {
-    const QVariant v = SelectValue(SQLConName, QStringLiteral("SELECT GROUPE FROM CLIENTS WHERE CODE=?"), {Client});
+    const QVariant v =
+        SelectValue(SQLConName, QStringLiteral("SELECT GROUPE FROM CLIENTS WHERE CODE=?"), {Client});
     return v.isNull() ? 0 : v.toInt();
 }

@@ -20,7 +20,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-namespace {
+namespace
+{
 
 void setSignedOutCaptions()
 {
@@ -77,16 +78,18 @@ void TDM::TestMe()
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE"))) {
             const QSqlError e = q.lastError();
-            if (IsStructureError(serverText(e), sqlCodeOf(e)) && !serverText(e).contains(QStringLiteral("DBVERSION"), Qt::CaseInsensitive))
+            if (IsStructureError(serverText(e), sqlCodeOf(e)) &&
+                !serverText(e).contains(QStringLiteral("DBVERSION"), Qt::CaseInsensitive))
                 refuse(QStringLiteral("Ce fichier n'est pas un dossier de VORNA - Café, Restaurant : "
-                                      "il ne contient pas la fiche de la société.\r")
-                           + serverText(e),
+                                      "il ne contient pas la fiche de la société.\r") +
+                           serverText(e),
                        false);
             if (IsStructureError(serverText(e), sqlCodeOf(e))) {
                 // No version column: a structure older than any version that had one.
                 DBVersion = 0;
             } else {
-                refuse(QStringLiteral("La version du dossier ne peut pas être lue :\r") + serverText(e), false);
+                refuse(QStringLiteral("La version du dossier ne peut pas être lue :\r") + serverText(e),
+                       false);
             }
         } else if (!q.next()) {
             refuse(QStringLiteral("Le dossier ne contient pas encore la fiche de la société.\r"
@@ -140,8 +143,7 @@ bool TDM::SignInWithDriveKey()
         const QSqlError e = q.lastError();
         throw EDatabaseError(serverText(e), sqlCodeOf(e));
     }
-    struct Key
-    {
+    struct Key {
         int code;
         QString main;
         QString second;
@@ -274,7 +276,6 @@ void TDM::RegisterSignInServices()
         return QVariant();
     });
     TOperations::FormLook = [](QWidget *form) { TDM::ApplyFormLook(form); };
-    FormRegistry::instance().registerObject(QStringLiteral("TDataG"), [](QObject *owner) -> QObject * {
-        return new TDataG(owner);
-    });
+    FormRegistry::instance().registerObject(QStringLiteral("TDataG"),
+                                            [](QObject *owner) -> QObject * { return new TDataG(owner); });
 }

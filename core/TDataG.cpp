@@ -35,7 +35,8 @@ TDataG::TDataG(QObject *owner) : QObject(owner)
     Ressources = new TSimpleDataSet(this);
     Ressources->setObjectName(QStringLiteral("Ressources"));
     Ressources->setConnectionName(TDM::SQLConName);
-    Ressources->setCommandText(QStringLiteral("SELECT CODE, REF, LIBELLE\r\nFROM RESSOURCES\r\nWHERE (CODE<>2147483647)"));
+    Ressources->setCommandText(
+        QStringLiteral("SELECT CODE, REF, LIBELLE\r\nFROM RESSOURCES\r\nWHERE (CODE<>2147483647)"));
     Ressources->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"));
     Ressources->AddIndex(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"));
     TiersX = new TSQLQuery(this);
@@ -50,12 +51,14 @@ TDataG::~TDataG()
         DataG = nullptr;
 }
 
-namespace {
+namespace
+{
 void openOneRow(TSQLQuery *q, const QString &columns, const QString &table, int code)
 {
     q->Close();
     q->setConnectionName(TDM::SQLConName);
-    q->setSQL(QStringLiteral("SELECT ") + columns + QStringLiteral("\rFROM ") + table + QStringLiteral("\rWHERE CODE=:CODE"));
+    q->setSQL(QStringLiteral("SELECT ") + columns + QStringLiteral("\rFROM ") + table +
+              QStringLiteral("\rWHERE CODE=:CODE"));
     q->ParamByName(QStringLiteral("CODE"))->setAsInteger(code);
     q->Open();
 }
@@ -97,12 +100,12 @@ void TDataG::RefreshWithFilter(TDataSet *DataSet, const QString &Filter)
 
 // ---- Label routines ---------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 constexpr int MaxInt = INT_MAX;
 
-struct Steps
-{
+struct Steps {
     bool open;
     bool current;
 };
@@ -161,8 +164,8 @@ bool productFlag(int code, const char *field, int value)
 {
     if (code == 0 || code == MaxInt)
         return false;
-    return find1(DM->Produits, "CODE", code, {true, true})
-           && DM->Produits->FieldByName(QString::fromLatin1(field))->AsInteger() == value;
+    return find1(DM->Produits, "CODE", code, {true, true}) &&
+           DM->Produits->FieldByName(QString::fromLatin1(field))->AsInteger() == value;
 }
 
 bool findLot(int produit, int lot)
@@ -178,7 +181,8 @@ QString DiningTableName(int Code)
 {
     if (Code == 0)
         return QString();
-    return find1(DM->Tables, "CODE", Code, {true, true}) ? text(DM->Tables, "LIBELLE").trimmed() + u' ' : QString();
+    return find1(DM->Tables, "CODE", Code, {true, true}) ? text(DM->Tables, "LIBELLE").trimmed() + u' '
+                                                         : QString();
 }
 
 QString PrefixName(int Code)
@@ -195,14 +199,38 @@ QString BrandName(int Code)
     return find1(DM->Marques, "CODE", Code, {false, true}) ? text(DM->Marques, "MARQUE") : QString();
 }
 
-bool IsLotManaged(int Code) { return productFlag(Code, "LOT", 1); }
-bool IsAssortment(int Code) { return productFlag(Code, "NATURE", 2); }
-bool IsMergeable(int Code) { return productFlag(Code, "JUMELABLE", 1); }
-bool IsKit(int Code) { return KitsEnabled() && productFlag(Code, "NATURE", 4); }
-QString ProductTD(int Code) { return productText(Code, "TD"); }
-QString ProductOriginalRef(int Code) { return productText(Code, "REF_O"); }
-QString ProductRef(int Code) { return productText(Code, "REF"); }
-QString ProductDesignation(int Code) { return productText(Code, "D"); }
+bool IsLotManaged(int Code)
+{
+    return productFlag(Code, "LOT", 1);
+}
+bool IsAssortment(int Code)
+{
+    return productFlag(Code, "NATURE", 2);
+}
+bool IsMergeable(int Code)
+{
+    return productFlag(Code, "JUMELABLE", 1);
+}
+bool IsKit(int Code)
+{
+    return KitsEnabled() && productFlag(Code, "NATURE", 4);
+}
+QString ProductTD(int Code)
+{
+    return productText(Code, "TD");
+}
+QString ProductOriginalRef(int Code)
+{
+    return productText(Code, "REF_O");
+}
+QString ProductRef(int Code)
+{
+    return productText(Code, "REF");
+}
+QString ProductDesignation(int Code)
+{
+    return productText(Code, "D");
+}
 
 QString LotExpiry(int Produit, int Lot)
 {
@@ -279,7 +307,8 @@ QString VehiclePlate(int Code)
     return find1(DM->Flotte, "CODE", Code, {false, true}) ? text(DM->Flotte, "MATRICULE") : QString();
 }
 
-namespace {
+namespace
+{
 QString secondColumnName(TDataSet *d, int code)
 {
     TField *key = d->Active() ? d->FieldByNumber(0) : nullptr;
@@ -288,8 +317,14 @@ QString secondColumnName(TDataSet *d, int code)
 }
 } // namespace
 
-QString GoodsName(int Code) { return secondColumnName(DM->PT, Code); }
-QString LoadingTypeName(int Code) { return secondColumnName(DM->TC, Code); }
+QString GoodsName(int Code)
+{
+    return secondColumnName(DM->PT, Code);
+}
+QString LoadingTypeName(int Code)
+{
+    return secondColumnName(DM->TC, Code);
+}
 
 QString RouteName(int Code)
 {
@@ -303,8 +338,9 @@ QString ChauffeurName(int Code)
 
 int InvoiceNumber(int Code)
 {
-    return find1(DM->Facture, "CODE", Code, {true, true}) ? DM->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger()
-                                                          : 0;
+    return find1(DM->Facture, "CODE", Code, {true, true})
+               ? DM->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger()
+               : 0;
 }
 
 QString SizeName(int Code)
@@ -330,7 +366,8 @@ QString ColourName(int Code)
 
 // ---- Accounts and captions ----------------------------------------------------------------------
 
-namespace {
+namespace
+{
 QString account(int cx)
 {
     return DM->CCE->Locate(QStringLiteral("CX"), cx) ? text(DM->CCE, "COMPTE") : QString();
@@ -348,13 +385,31 @@ QString paramCaption(const char *field, const QString &fallback)
 }
 } // namespace
 
-QString CustomerAccount() { return account(1); }
-QString VatAccount() { return account(2); }
-QString StampDutyAccount() { return account(3); }
-QString OtherTaxesAccount() { return account(4); }
+QString CustomerAccount()
+{
+    return account(1);
+}
+QString VatAccount()
+{
+    return account(2);
+}
+QString StampDutyAccount()
+{
+    return account(3);
+}
+QString OtherTaxesAccount()
+{
+    return account(4);
+}
 
-QString LotNumberCaption() { return paramCaption("LIBELLELOT", QStringLiteral("N° du lot")); }
-QString LotExtensionCaption() { return paramCaption("EXTENSIONLOT", QStringLiteral("Extension")); }
+QString LotNumberCaption()
+{
+    return paramCaption("LIBELLELOT", QStringLiteral("N° du lot"));
+}
+QString LotExtensionCaption()
+{
+    return paramCaption("EXTENSIONLOT", QStringLiteral("Extension"));
+}
 
 QString CreditLine()
 {
@@ -368,7 +423,8 @@ QString CreditLine()
 
 // ---- Document references ------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 // The first row of a one-row statement; empty when there is none.
 QVariantList readRow(const QString &sql, int code)
@@ -414,18 +470,22 @@ QString ComplementSuffix(int Complement)
 {
     switch (Complement) {
     case 20:
-    case 21: return QStringLiteral("bis");
+    case 21:
+        return QStringLiteral("bis");
     case 30:
-    case 31: return QStringLiteral("ter");
-    default: return QString();
+    case 31:
+        return QStringLiteral("ter");
+    default:
+        return QString();
     }
 }
 
 QString BLRef(int Code)
 {
-    return ref(QStringLiteral("SELECT NUMERO, COMPLEMENT, EXERCICE FROM BL WHERE CODE=?"), Code, [](const QVariantList &r) {
-        return number(r[0]) + ComplementSuffix(r[1].toInt()) + u'/' + r[2].toString();
-    });
+    return ref(QStringLiteral("SELECT NUMERO, COMPLEMENT, EXERCICE FROM BL WHERE CODE=?"), Code,
+               [](const QVariantList &r) {
+                   return number(r[0]) + ComplementSuffix(r[1].toInt()) + u'/' + r[2].toString();
+               });
 }
 
 QString RLRef(int Code)
@@ -442,30 +502,34 @@ QString BCFRef(int Code)
 
 QString BCCRef(int Code)
 {
-    return ref(QStringLiteral("SELECT NUMERO, EXERCICE, REFBON FROM BCC WHERE CODE=?"), Code, [](const QVariantList &r) {
-        return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - "), r[2]);
-    });
+    return ref(QStringLiteral("SELECT NUMERO, EXERCICE, REFBON FROM BCC WHERE CODE=?"), Code,
+               [](const QVariantList &r) {
+                   return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - "), r[2]);
+               });
 }
 
 QString BERef(int Code)
 {
-    return ref(QStringLiteral("SELECT NUMERO, EXE, LIVFACT FROM BE WHERE CODE=?"), Code, [](const QVariantList &r) {
-        return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - BL/F. "), r[2]);
-    });
+    return ref(QStringLiteral("SELECT NUMERO, EXE, LIVFACT FROM BE WHERE CODE=?"), Code,
+               [](const QVariantList &r) {
+                   return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - BL/F. "), r[2]);
+               });
 }
 
 QString BEIRef(int Code)
 {
-    return ref(QStringLiteral("SELECT NUMERO, EXERCICE, LIVFACT FROM BEI WHERE CODE=?"), Code, [](const QVariantList &r) {
-        return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - BL/F. "), r[2]);
-    });
+    return ref(QStringLiteral("SELECT NUMERO, EXERCICE, LIVFACT FROM BEI WHERE CODE=?"), Code,
+               [](const QVariantList &r) {
+                   return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - BL/F. "), r[2]);
+               });
 }
 
 QString BEDRef(int Code)
 {
-    return ref(QStringLiteral("SELECT NUMERO, EXERCICE, FACTURE FROM BED WHERE CODE=?"), Code, [](const QVariantList &r) {
-        return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - BL/F. "), r[2]);
-    });
+    return ref(QStringLiteral("SELECT NUMERO, EXERCICE, FACTURE FROM BED WHERE CODE=?"), Code,
+               [](const QVariantList &r) {
+                   return number(r[0]) + u'/' + r[1].toString() + suffix(QStringLiteral(" - BL/F. "), r[2]);
+               });
 }
 
 QString ChargesBERef(int Code)
@@ -491,14 +555,21 @@ QDateTime BCCDate(int Code)
 QString SupplierPaymentDocRef(int Nature, int Code)
 {
     switch (Nature) {
-    case 0: return OldBalanceInfo(Code);
-    case 1: return BCFRef(Code);
+    case 0:
+        return OldBalanceInfo(Code);
+    case 1:
+        return BCFRef(Code);
     case 2:
     case 3:
-    case 4: return BERef(Code);
-    case 5: return BEIRef(Code);
-    case 6: return ChargesBERef(Code);
-    case 7: return BEDRef(Code);
-    default: return QString();
+    case 4:
+        return BERef(Code);
+    case 5:
+        return BEIRef(Code);
+    case 6:
+        return ChargesBERef(Code);
+    case 7:
+        return BEDRef(Code);
+    default:
+        return QString();
     }
 }

@@ -1,5 +1,7 @@
 #include "core/TMF.h"
 
+#include <QTimer>
+
 #include "core/Application.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
@@ -214,8 +216,9 @@ void TMF::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        // Run once the window is on screen, so the sign-in dialog stands over it.
         if (StartSequenceOnShow)
-            Guarded([this] { FormShow(); });
+            QTimer::singleShot(0, this, [this] { Guarded([this] { FormShow(); }); });
     }
 }
 

@@ -25,7 +25,8 @@
 #include <algorithm>
 #include <exception>
 
-namespace {
+namespace
+{
 
 const QString Intro = QStringLiteral("Vous disposez de trois (03) essais pour introduire le mot de passe");
 
@@ -128,8 +129,8 @@ bool TUserPassWordF::LoadUsers()
     QSqlQuery q(DM->SQLCon());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("select CODE, COMMERCIAL\r\nfrom COMMERCIAUX\r\nwhere (NATURE=0)")))
-        throw Exception(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r")
-                        + q.lastError().databaseText().trimmed());
+        throw Exception(QStringLiteral("La table des utilisateurs ne peut pas être lue :\r") +
+                        q.lastError().databaseText().trimmed());
     while (q.next())
         Commerciaux.append({q.value(0).toInt(), q.value(1).toString()});
     std::stable_sort(Commerciaux.begin(), Commerciaux.end(), [](const auto &a, const auto &b) {
@@ -208,14 +209,14 @@ void TUserPassWordF::OkClick()
         return;
     }
     if (typed.isEmpty()) {
-        eMessage->setText(QStringLiteral("Vous avez encore ") + QString::number(3 - essais)
-                          + QStringLiteral(" essai(s) pour ") + QStringLiteral("introduire le mot de passe"));
+        eMessage->setText(QStringLiteral("Vous avez encore ") + QString::number(3 - essais) +
+                          QStringLiteral(" essai(s) pour ") + QStringLiteral("introduire le mot de passe"));
         ePassWord->setFocus();
         return;
     }
     ++essais;
-    eMessage->setText(QStringLiteral("Mot de passe incorrect. Il vous reste ") + QString::number(3 - essais)
-                      + QStringLiteral(" essai(s) pour ") + QStringLiteral("introduire le mot de passe"));
+    eMessage->setText(QStringLiteral("Mot de passe incorrect. Il vous reste ") + QString::number(3 - essais) +
+                      QStringLiteral(" essai(s) pour ") + QStringLiteral("introduire le mot de passe"));
     ePassWord->selectAll();
     ePassWord->setFocus();
     if (essais > 2)
@@ -244,8 +245,9 @@ void SignInWithPassword()
     if (!dialog.LoadUsers()) {
         if (DM)
             DM->CloseDataSets();
-        const QString text = QStringLiteral("Aucun utilisateur ne peut se connecter à ce dossier par mot de passe, "
-                                            "et aucune clé d'utilisateur n'a été trouvée sur un support amovible.");
+        const QString text =
+            QStringLiteral("Aucun utilisateur ne peut se connecter à ce dossier par mot de passe, "
+                           "et aucune clé d'utilisateur n'a été trouvée sur un support amovible.");
         if (DM)
             DM->SignInError = text;
         throw Exception(text);

@@ -30,8 +30,8 @@ TQueryItem::TQueryItem(TSQLComponent *owner) : m_owner(owner)
 
 TQueryItem::~TQueryItem()
 {
-    if (m_owner && m_owner->Engine && !m_dataSetName.isEmpty()
-        && m_owner->Engine->dataSource(m_dataSetName) == ReportsDS)
+    if (m_owner && m_owner->Engine && !m_dataSetName.isEmpty() &&
+        m_owner->Engine->dataSource(m_dataSetName) == ReportsDS)
         m_owner->Engine->removeDataSource(m_dataSetName);
     delete ReportsDS;
     if (DataSet) {
@@ -108,8 +108,9 @@ TfrDM::TfrDM(QObject *owner) : QObject(owner)
     Documents = new ReportDataSetSource;
     eVides = new ReportDataSetSource;
     EP = new ReportDataSetSource;
-    m_slots = {Slot{Events, QStringLiteral("Events"), true}, Slot{Documents, QStringLiteral("Etiquettes"), false},
-               Slot{eVides, QStringLiteral("_"), false}, Slot{EP, QStringLiteral("_"), false}};
+    m_slots = {Slot{Events, QStringLiteral("Events"), true},
+               Slot{Documents, QStringLiteral("Etiquettes"), false}, Slot{eVides, QStringLiteral("_"), false},
+               Slot{EP, QStringLiteral("_"), false}};
 }
 
 TfrDM::~TfrDM()
@@ -298,8 +299,8 @@ QStringList ReportViewNames(const QStringList &Lines)
             if (q < 0)
                 break;
             qsizetype start = q;
-            while (start > 0 && line[start - 1] != QLatin1Char(' ') && line[start - 1] != QLatin1Char(',')
-                   && line[start - 1] != QLatin1Char('\t'))
+            while (start > 0 && line[start - 1] != QLatin1Char(' ') && line[start - 1] != QLatin1Char(',') &&
+                   line[start - 1] != QLatin1Char('\t'))
                 --start;
             const QString name = line.mid(start, q - start).trimmed();
             if (IsReportViewName(name) && !names.contains(name, Qt::CaseInsensitive))
@@ -325,6 +326,30 @@ void PrepareReportViews(const QStringList &Lines)
     }
 }
 
+bool RunReportDdl(const QString &Sql, QString *Error)
+{
+    QSqlDatabase db = ConnectionByName(TDM::SQLConName);
+    // The statement gets a transaction of its own: Firebird checks a definition when it is
+    // committed, and a refused commit must not leave the transaction behind, holding locks
+    // that every later change of the catalogue would wait on.
+    const bool own = db.transaction();
+    QString error;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(Sql))
+            error = q.lastError().text();
+    }
+    if (own) {
+        if (error.isEmpty() && !db.commit())
+            error = db.lastError().text();
+        if (!error.isEmpty())
+            db.rollback();
+    }
+    if (Error)
+        *Error = error;
+    return error.isEmpty();
+}
+
 namespace
 {
 
@@ -336,6 +361,16 @@ bool viewExists(const QString &viewName)
     if (!q.exec())
         return true; // cannot tell: try the drop
     return q.next();
+}
+
+bool hasDependentViews(const QString &viewName)
+{
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT 1 FROM RDB$DEPENDENCIES D JOIN RDB$RELATIONS R "
+                             "ON (R.RDB$RELATION_NAME = D.RDB$DEPENDENT_NAME) "
+                             "WHERE D.RDB$DEPENDED_ON_NAME = ? AND R.RDB$VIEW_BLR IS NOT NULL"));
+    q.addBindValue(viewName.toUpper());
+    return q.exec() && q.next();
 }
 
 } // namespace
@@ -355,11 +390,17 @@ bool DropReportViews()
             try {
                 if (!viewExists(view))
                     continue;
-                QSqlQuery q(ConnectionByName(TDM::SQLConName));
-                if (!q.exec(QStringLiteral("DROP VIEW ") + view)) {
-                    qDebug("drop %s: %s", qPrintable(view), qPrintable(q.lastError().text()));
+                // A view another view still uses waits for a later pass: its drop would
+                // be refused only at commit, which leaves the refused transaction open.
+                if (hasDependentViews(view)) {
                     failed << view;
+                    continue;
                 }
+                RunReportDdl(QStringLiteral("DROP VIEW ") + view);
+                // A drop refused by a view still using this one shows only at commit:
+                // the catalogue tells whether it went.
+                if (viewExists(view))
+                    failed << view;
             } catch (const std::exception &) {
                 failed << view;
             }

@@ -158,6 +158,9 @@ bool IsReportViewName(const QString &Name);
 // Has every view named in Lines made once: for a name not yet in ReportViewList, calls
 // frDM->SQLReports->Event, then lists the name (upper-cased).
 void PrepareReportViews(const QStringList &Lines);
+// Runs a definition (CREATE or DROP VIEW) on the main connection in a transaction of its
+// own, committed, or rolled back when refused; false with the server's text otherwise.
+bool RunReportDdl(const QString &Sql, QString *Error = nullptr);
 // Drops the run's views ("DROP VIEW " + name + suffix on the main connection), in passes
 // while some fail, at most 20. A view that is not in the database (its script failed or
 // there was none) has nothing to drop. True when none is left.

@@ -74,3 +74,7 @@ CREATE INDEX CODEBARRE_PRODUIT ON CODEBARRE (PRODUIT);
 -- The unique computed indexes above cannot serve "REF = ?": product lookups by code at the
 -- till and in the search lists need a plain index.
 CREATE INDEX IDX_PRODUITS_REF ON PRODUITS (REF);
+
+-- The shared lists filtered by kind are read at every sign-in.
+CREATE INDEX IDX_PRODUITS_NATURE ON PRODUITS (NATURE);
+CREATE INDEX IDX_CLIENTS_FRCLT ON CLIENTS (FRCLT);

@@ -7,7 +7,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 DriveProvider *g_provider = nullptr;
 
@@ -78,6 +79,9 @@ QString VolumeSerialFromUuid(const QString &Uuid)
 {
     QString hex = Uuid.trimmed();
     hex.remove(QLatin1Char('-'));
+    // A 128-bit UUID (ext4, btrfs, ...): its first 4 bytes.
+    if (hex.size() == 32)
+        hex.truncate(8);
     if (hex.size() != 8 && hex.size() != 16)
         return QString();
     bool ok = false;

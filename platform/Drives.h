@@ -9,8 +9,7 @@
 // drive letters' order.
 
 // The volume information of one removable volume.
-struct TDrives
-{
+struct TDrives {
     // The 32-bit volume serial as a signed decimal text ("-1412567295" for ABCD-1201 read as
     // 0xABCD1201); empty when it cannot be read.
     QString NumSerie;
@@ -45,8 +44,9 @@ public:
 
 // The 32-bit serial of a file-system identifier as the signed decimal text of that
 // value: a FAT volume ID "ABCD-1234" (or "ABCD1234") is its serial; an NTFS one
-// (16 hex digits) keeps its low 32 bits, as the system reports an NTFS serial; anything
-// else gives an empty text.
+// (16 hex digits) keeps its low 32 bits, as the system reports an NTFS serial; a 128-bit
+// UUID of the other file systems gives its first 4 bytes (the first 8 hex digits);
+// anything else gives an empty text.
 QString VolumeSerialFromUuid(const QString &Uuid);
 
 // Shorthand of the sign-in: Drives()->ReadVolumeSerial.

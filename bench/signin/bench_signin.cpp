@@ -23,7 +23,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 class KeyDrive : public DriveProvider
 {
@@ -36,8 +37,7 @@ public:
     }
 };
 
-struct Statement
-{
+struct Statement {
     QString sql;
     QVariantList values;
     QString connection;
@@ -90,7 +90,8 @@ double bareCost(const QList<Statement> &statements)
                 cells += q.value(i).isValid() ? 1 : 0;
         }
         if (g_detail)
-            std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6, qPrintable(s.sql.simplified().left(90)));
+            std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6,
+                        qPrintable(s.sql.simplified().left(90)));
     }
     const double ms = double(t.nsecsElapsed()) / 1e6;
     if (cells < 0)
@@ -122,8 +123,9 @@ int main(int argc, char **argv)
     {
         QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
         QSqlQuery q(db);
-        q.exec(QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
-                              "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
+        q.exec(QStringLiteral(
+            "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
+            "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
         q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
         // What the folder would gain from indexes on the kinds the shared lists filter on.
         if (app.arguments().contains(QStringLiteral("--with-kind-indexes"))) {
@@ -197,9 +199,11 @@ int main(int argc, char **argv)
         if (r == 0) {
             std::printf("%lld datasets open, %d rows in memory\n", qlonglong(statements.size()), rows);
             if (g_detail) {
-                std::sort(lineTimes.begin(), lineTimes.end(), [](auto &a, auto &b) { return a.first > b.first; });
+                std::sort(lineTimes.begin(), lineTimes.end(),
+                          [](auto &a, auto &b) { return a.first > b.first; });
                 for (int i = 0; i < qMin(8, int(lineTimes.size())); ++i)
-                    std::printf("  open %-16s %.1f ms\n", qPrintable(lineTimes[i].second), lineTimes[i].first);
+                    std::printf("  open %-16s %.1f ms\n", qPrintable(lineTimes[i].second),
+                                lineTimes[i].first);
             }
         }
         lastLine.clear();

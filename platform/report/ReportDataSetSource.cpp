@@ -2,7 +2,9 @@
 
 #include "platform/data/DataSet.h"
 
-ReportDataSetSource::ReportDataSetSource(TDataSet *dataSet, Range range) : m_dataSet(dataSet), m_range(range) {}
+ReportDataSetSource::ReportDataSetSource(TDataSet *dataSet, Range range) : m_dataSet(dataSet), m_range(range)
+{
+}
 
 void ReportDataSetSource::setDataSet(TDataSet *dataSet)
 {

@@ -35,7 +35,7 @@ public:
     int recordCount() const override;
 
 private:
-    int rowAt() const;   // the dataset's view row of the report's position, -1 when none
+    int rowAt() const; // the dataset's view row of the report's position, -1 when none
     int rowCount() const;
 
     QPointer<TDataSet> m_dataSet;

@@ -26,8 +26,7 @@
 
 #include <memory>
 
-struct ReportFixture
-{
+struct ReportFixture {
     TestFolder folder;
     QTemporaryDir work;
     std::unique_ptr<TDM> dm;
@@ -42,9 +41,10 @@ struct ReportFixture
         if (!folder.isValid())
             return;
         Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
-        folder.exec(QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES, "
-                                   "RSENTREPRISE, BANQUE) VALUES (0, 131, '2020-01-01', 2026, 0, '', 0, 0, "
-                                   "'Café des Arts', 'BNA 0001')"));
+        folder.exec(QStringLiteral(
+            "INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES, "
+            "RSENTREPRISE, BANQUE) VALUES (0, 131, '2020-01-01', 2026, 0, '', 0, 0, "
+            "'Café des Arts', 'BNA 0001')"));
         ExeFolder = TestFolder::binDir();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
         ServerCharSet = QStringLiteral("UNICODE_FSS");
@@ -114,9 +114,9 @@ struct ReportFixture
     int eventsRows() { return value(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt(); }
     bool viewExists(const QString &name)
     {
-        return value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'").arg(name.toUpper()))
-                   .toInt()
-               > 0;
+        return value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                         .arg(name.toUpper()))
+                   .toInt() > 0;
     }
     int userViews()
     {

@@ -133,6 +133,12 @@ void TestCopiesForms::restoreAsksBeforeReplacing()
     TFRestoreFile dlg;
     dlg.setProperty("FileName", archive);
     QVERIFY(dlg.ePath->SelectDirectory(target));
+    if (!qEnvironmentVariableIsEmpty("VORNA_SCREENS") && !existing) {
+        dlg.show();
+        QTest::qWait(200);
+        dlg.grab().save(qEnvironmentVariable("VORNA_SCREENS") + QStringLiteral("/copies-restore.png"));
+        dlg.hide();
+    }
     QString signInError;
     try {
         dlg.BtnRestoreClick();

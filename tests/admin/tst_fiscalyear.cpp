@@ -61,6 +61,11 @@ void TestFiscalYear::items()
     QCOMPARE(dlg.OK->isEnabled(), !years.isEmpty());
     if (!years.isEmpty())
         QCOMPARE(dlg.Exercices->currentRow(), int(years.size()) - 1);
+    if (!qEnvironmentVariableIsEmpty("VORNA_SCREENS") && QTest::currentDataTag() == QLatin1String("records since 2022, right")) {
+        dlg.show();
+        QTest::qWait(200);
+        dlg.grab().save(qEnvironmentVariable("VORNA_SCREENS") + QStringLiteral("/fiscalyear.png"));
+    }
 }
 
 void TestFiscalYear::createYear_data()

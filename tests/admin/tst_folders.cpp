@@ -40,6 +40,16 @@ QStringList treeTexts(const QTreeWidget *l)
     return out;
 }
 
+void screenshot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VORNA_SCREENS");
+    if (dir.isEmpty())
+        return;
+    w->show();
+    QTest::qWait(200);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 } // namespace
 
 class TestFolders : public QObject
@@ -202,6 +212,8 @@ void TestFolders::directoryListing()
     QCOMPARE(dlg.FilesPanel->tabText(2), QStringLiteral("Raccourcis (2)"));
     QVERIFY(!dlg.OK->isEnabled());
 
+    dlg.FoundDataBases->setCurrentRow(0);
+    screenshot(&dlg, QStringLiteral("folders-simpleaccess"));
     dlg.FilesPanel->setCurrentIndex(1);
     QCOMPARE(dlg.OK->Caption(), QStringLiteral("&Restaurer"));
     dlg.FoundArchives->setCurrentRow(0);
@@ -257,6 +269,9 @@ void TestFolders::threadedSearch()
                  QStringLiteral("7 Répertoire(s) recherché(s) et 4 fichier(s) trouvé(s) - ")),
              qPrintable(dlg.StatusBar->text()));
     QVERIFY(dlg.StatusBar->text().endsWith(QStringLiteral(" seconde(s)")));
+
+    dlg.FoundDataBases->setCurrentItem(dlg.FoundDataBases->topLevelItem(0));
+    screenshot(&dlg, QStringLiteral("folders-search"));
 
     // A name narrows the search.
     dlg.eFileName->setText(QStringLiteral("shop"));
@@ -366,6 +381,7 @@ void TestFolders::failedConnectRestoresFolder()
     dlg.FormCreate();
     QCOMPARE(dlg.ePath->text(), good.folder());
     QCOMPARE(dlg.eDossier->text(), QStringLiteral("QVK_TEST"));
+    screenshot(&dlg, QStringLiteral("folders-directaccess"));
     dlg.ePath->setText(good.folder() + QStringLiteral("missing"));
     dlg.eDossier->setText(QStringLiteral("Nowhere"));
     dlg.OKClick();

@@ -115,6 +115,7 @@ struct FolderWorkstation {
         dm->Entreprise->Open();
         dm->OpenDataSets();
         QVERIFY(DataSetsOpen);
+        messages.clear(); // the sign-in's own notices (calendar year, ...)
     }
 
     static QString registryValue(const QString &name)

@@ -92,7 +92,8 @@ void TestReportFiles::moduleCodes()
     QFETCH(bool, offered);
     company(tg, modules);
     QTemporaryDir dir;
-    write(dir.filePath(QStringLiteral("005-Ventes du jour.xfr")), firstLine + QStringLiteral("\r\nDEBUT\r\n"));
+    write(dir.filePath(QStringLiteral("005-Ventes du jour.xfr")),
+          firstLine + QStringLiteral("\r\nDEBUT\r\n"));
     const QList<TCatalogueEntry> tree = ReadCatalogue(dir.path(), true);
     QCOMPARE(!tree.isEmpty(), offered);
 }
@@ -102,11 +103,16 @@ void TestReportFiles::criteriaKeys_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("key");
     QTest::addColumn<bool>("found");
-    QTest::newRow("PRODUIT ignores case") << "produit" << "PRODUIT" << true;
-    QTest::newRow("CLIENT is exact") << "client" << "CLIENT" << false;
-    QTest::newRow("whole line") << "CLIENTS" << "CLIENT" << false;
-    QTest::newRow("DEBUT-1") << "DEBUT-1" << "DEBUT-1" << true;
-    QTest::newRow("procedure line is no key") << ">PREPARE_VENTES" << ">PREPARE_VENTES" << false;
+    QTest::newRow("PRODUIT ignores case") << "produit"
+                                          << "PRODUIT" << true;
+    QTest::newRow("CLIENT is exact") << "client"
+                                     << "CLIENT" << false;
+    QTest::newRow("whole line") << "CLIENTS"
+                                << "CLIENT" << false;
+    QTest::newRow("DEBUT-1") << "DEBUT-1"
+                             << "DEBUT-1" << true;
+    QTest::newRow("procedure line is no key") << ">PREPARE_VENTES"
+                                              << ">PREPARE_VENTES" << false;
 }
 
 void TestReportFiles::criteriaKeys()
@@ -131,7 +137,8 @@ void TestReportFiles::catalogueTree()
     write(root + QStringLiteral("012-Ventes/005-Ventes par client.xfr"), QStringLiteral("0;\r\nCLIENT\r\n"));
     write(root + QStringLiteral("012-Ventes/006-Hors profil.xfr"), QStringLiteral("6;\r\n"));
     write(root + QStringLiteral("012-Ventes/003-Détail/007-Par produit.xfr"), QStringLiteral("0;\r\n"));
-    write(root + QStringLiteral("020-Stocks/001-Réservé.xfr"), QStringLiteral("5;\r\n")); // no production: folder left out
+    write(root + QStringLiteral("020-Stocks/001-Réservé.xfr"),
+          QStringLiteral("5;\r\n")); // no production: folder left out
     QDir().mkpath(root + QStringLiteral("050--"));
     write(root + QStringLiteral("004-Caisse.xfr"), QStringLiteral("0;\r\n"));
 
@@ -157,11 +164,21 @@ void TestReportFiles::rights_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("flags");
-    QTest::newRow("export and edit") << "012-005;1010" << "012-005" << "1010";
-    QTest::newRow("whole entry only") << "003-012-005;1111" << "012-005" << "";
-    QTest::newRow("second line") << "003-012-005;1111\r\n012-005;0001" << "012-005" << "0001";
-    QTest::newRow("top-level code") << "005;0100\n012-005;1000" << "005" << "0100";
-    QTest::newRow("missing") << "012-006;1111" << "012-005" << "";
+    QTest::newRow("export and edit") << "012-005;1010"
+                                     << "012-005"
+                                     << "1010";
+    QTest::newRow("whole entry only") << "003-012-005;1111"
+                                      << "012-005"
+                                      << "";
+    QTest::newRow("second line") << "003-012-005;1111\r\n012-005;0001"
+                                 << "012-005"
+                                 << "0001";
+    QTest::newRow("top-level code") << "005;0100\n012-005;1000"
+                                    << "005"
+                                    << "0100";
+    QTest::newRow("missing") << "012-006;1111"
+                             << "012-005"
+                             << "";
 }
 
 void TestReportFiles::rights()
@@ -196,10 +213,13 @@ void TestReportFiles::documentFolderFiles()
     write(folder + QStringLiteral("/criteria.qsl"), QString());
     write(folder + QStringLiteral("/Criteria.qsl"), QStringLiteral("compte\r\nMP \r\nGroupe\r\n"));
 
-    QCOMPARE(ListReportFiles(folder, QStringLiteral("fr3")), (QStringList{QStringLiteral("BL"), QStringLiteral("Facture")}));
-    QCOMPARE(ReadQueryList(folder + QStringLiteral("/Facture.qr")), (QStringList{QStringLiteral("LIGNES"), QStringLiteral("?STOCKS")}));
+    QCOMPARE(ListReportFiles(folder, QStringLiteral("fr3")),
+             (QStringList{QStringLiteral("BL"), QStringLiteral("Facture")}));
+    QCOMPARE(ReadQueryList(folder + QStringLiteral("/Facture.qr")),
+             (QStringList{QStringLiteral("LIGNES"), QStringLiteral("?STOCKS")}));
     QVERIFY(ReadQueryList(folder + QStringLiteral("/Absent.qr")).isEmpty());
-    QCOMPARE(FindReportFile(folder, QStringLiteral("lignes"), QStringLiteral(".SQL")), folder + QStringLiteral("/Lignes.sql"));
+    QCOMPARE(FindReportFile(folder, QStringLiteral("lignes"), QStringLiteral(".SQL")),
+             folder + QStringLiteral("/Lignes.sql"));
 
     const TReportPickers p = ReadReportPickers(folder);
     QVERIFY(p.Compte);
@@ -215,7 +235,8 @@ void TestReportFiles::documentFolderFiles()
     bool ok = false;
     QCOMPARE(ReadReportPrinter(folder, QStringLiteral("BL"), &ok), QStringLiteral("Bureau"));
     QVERIFY(ok);
-    QCOMPARE(Registry::readValue(QStringLiteral("Software/ZQ/QVK/Printers/") + PrinterKeyOf(folder), QStringLiteral("BL")),
+    QCOMPARE(Registry::readValue(QStringLiteral("Software/ZQ/QVK/Printers/") + PrinterKeyOf(folder),
+                                 QStringLiteral("BL")),
              QStringLiteral("Bureau"));
 }
 

@@ -17,12 +17,17 @@ namespace
 // A sale document: BL 1001 with two product lines.
 void addDocument(ReportFixture &fx)
 {
-    fx.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (11, 'CAF-01', 'Café moulu 250 g', 1)"));
-    fx.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (12, 'MAC-02', 'Machine expresso', 1)"));
-    fx.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, OPDATE, PRINTED, COMPLEMENT, DETAIL) "
-                                  "VALUES (1001, 42, 2024, '2024-03-15', 0, 3, 0)"));
-    fx.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES (1001, 1, 11, 2, 1, 1, 150.5)"));
-    fx.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES (1001, 2, 12, 1, 1, 1, 1200)"));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (11, 'CAF-01', 'Café moulu 250 g', 1)"));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (12, 'MAC-02', 'Machine expresso', 1)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, OPDATE, PRINTED, COMPLEMENT, DETAIL) "
+                       "VALUES (1001, 42, 2024, '2024-03-15', 0, 3, 0)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES "
+                                  "(1001, 1, 11, 2, 1, 1, 150.5)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES "
+                                  "(1001, 2, 12, 1, 1, 1, 1200)"));
 }
 
 std::unique_ptr<TSQLQuery> openDocument()
@@ -60,6 +65,7 @@ private slots:
     void leavesAPrintedDocumentAlone();
     void choosesThePrinter();
     void dialogListsAndFiles();
+    void printsAList();
 };
 
 void TestReportRunner::printsADocumentEndToEnd()
@@ -79,7 +85,8 @@ void TestReportRunner::printsADocumentEndToEnd()
     QString printer;
     TrepForm::OutputHook = [&](Report &r, const QString &p, bool) {
         runCode = fx.dm->Events->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        rowDuringRun = fx.value(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE CODE=%1").arg(runCode)).toInt() == 1;
+        rowDuringRun =
+            fx.value(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE CODE=%1").arg(runCode)).toInt() == 1;
         viewDuringRun = fx.viewExists(QStringLiteral("V_LIGNES") + ReportViewSuffixOf(runCode));
         printer = p;
         QString error;
@@ -107,7 +114,8 @@ void TestReportRunner::printsADocumentEndToEnd()
     QVERIFY2(text.contains(QStringLiteral("Machine expresso")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("2 ligne(s)")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Critères n° %1").arg(runCode)), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("Mille")) || text.contains(QStringLiteral("mille")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Mille")) || text.contains(QStringLiteral("mille")),
+             qPrintable(text));
 
     // The first page as a picture, to be looked at.
     const QString png = QDir::tempPath() + QStringLiteral("/vorna_tst_reportrunner_page1");
@@ -125,23 +133,40 @@ void TestReportRunner::macros_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("field") << "WHERE CODE = :CODE" << "WHERE CODE = 7";
-    QTest::newRow("longer name not eaten by a shorter one") << "WHERE X = :CODEX" << "WHERE X = 99";
-    QTest::newRow("both, any case") << "(:code, :CODEX, :CODE)" << "(7, 99, 7)";
-    QTest::newRow("float") << "PU > :MONTANT" << "PU > 12.5";
-    QTest::newRow("date") << "OPDATE = :JOUR" << "OPDATE = '03/31/2024'";
-    QTest::newRow("text through the criteria, quoted") << "NOM = :NOM" << "NOM = 'O''Brien'";
-    QTest::newRow("user") << "UID = [UID]" << "UID = 1";
-    QTest::newRow("delegates") << "FROM [DELEGUES]" << "FROM CLIENTS";
-    QTest::newRow("bounds, any case") << "[maxint] [MININT]" << "2147483647 -2147483648";
-    QTest::newRow("payment mode picked") << "MP = [\"MP\"]" << "MP = 3";
-    QTest::newRow("group never picked") << "G = [GROUPE]" << "G = 0";
-    QTest::newRow("reference") << "SELECT [REF], [\"REF\"]" << "SELECT REF, REF";
-    QTest::newRow("comments") << "SELECT 1 /* note */ FROM T -- fin" << "SELECT 1  FROM T";
-    QTest::newRow("dangling WHERE") << "SELECT 1 FROM T\nWHERE\n" << "SELECT 1 FROM T";
-    QTest::newRow("dangling AND") << "SELECT 1 FROM T\nWHERE X=1\nAND" << "SELECT 1 FROM T\nWHERE X=1";
-    QTest::newRow("view of the run") << "FROM V_STOCK? S, V_STOCK#? T" << "FROM V_STOCK_0 S, V_STOCK_0 T";
-    QTest::newRow("other view untouched") << "FROM XV_STOCK? S" << "FROM XV_STOCK? S";
+    QTest::newRow("field") << "WHERE CODE = :CODE"
+                           << "WHERE CODE = 7";
+    QTest::newRow("longer name not eaten by a shorter one") << "WHERE X = :CODEX"
+                                                            << "WHERE X = 99";
+    QTest::newRow("both, any case") << "(:code, :CODEX, :CODE)"
+                                    << "(7, 99, 7)";
+    QTest::newRow("float") << "PU > :MONTANT"
+                           << "PU > 12.5";
+    QTest::newRow("date") << "OPDATE = :JOUR"
+                          << "OPDATE = '03/31/2024'";
+    QTest::newRow("text through the criteria, quoted") << "NOM = :NOM"
+                                                       << "NOM = 'O''Brien'";
+    QTest::newRow("user") << "UID = [UID]"
+                          << "UID = 1";
+    QTest::newRow("delegates") << "FROM [DELEGUES]"
+                               << "FROM CLIENTS";
+    QTest::newRow("bounds, any case") << "[maxint] [MININT]"
+                                      << "2147483647 -2147483648";
+    QTest::newRow("payment mode picked") << "MP = [\"MP\"]"
+                                         << "MP = 3";
+    QTest::newRow("group never picked") << "G = [GROUPE]"
+                                        << "G = 0";
+    QTest::newRow("reference") << "SELECT [REF], [\"REF\"]"
+                               << "SELECT REF, REF";
+    QTest::newRow("comments") << "SELECT 1 /* note */ FROM T -- fin"
+                              << "SELECT 1  FROM T";
+    QTest::newRow("dangling WHERE") << "SELECT 1 FROM T\nWHERE\n"
+                                    << "SELECT 1 FROM T";
+    QTest::newRow("dangling AND") << "SELECT 1 FROM T\nWHERE X=1\nAND"
+                                  << "SELECT 1 FROM T\nWHERE X=1";
+    QTest::newRow("view of the run") << "FROM V_STOCK? S, V_STOCK#? T"
+                                     << "FROM V_STOCK_0 S, V_STOCK_0 T";
+    QTest::newRow("other view untouched") << "FROM XV_STOCK? S"
+                                          << "FROM XV_STOCK? S";
 }
 
 void TestReportRunner::macros()
@@ -151,9 +176,10 @@ void TestReportRunner::macros()
     ReportFixture fx;
     QVERIFY(fx.ok);
     TClientDataSet doc;
-    doc.FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("CODEX"), ftInteger),
-                       TFieldDef(QStringLiteral("MONTANT"), ftFloat), TFieldDef(QStringLiteral("JOUR"), ftDate),
-                       TFieldDef(QStringLiteral("NOM"), ftString, 40)};
+    doc.FieldDefs() = {
+        TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("CODEX"), ftInteger),
+        TFieldDef(QStringLiteral("MONTANT"), ftFloat), TFieldDef(QStringLiteral("JOUR"), ftDate),
+        TFieldDef(QStringLiteral("NOM"), ftString, 40)};
     doc.CreateDataSet();
     doc.Append();
     doc.FieldByName(QStringLiteral("CODE"))->setAsInteger(7);
@@ -185,20 +211,21 @@ void TestReportRunner::cleansUpAfterFaultyRuns_data()
     QTest::addColumn<bool>("raises");
     QTest::addColumn<int>("messages");
 
-    // A "?" after a blank names no view: the query fails to open, nothing else is touched.
+    // A "?" after a blank names no view: the text runs as written, nothing else is touched.
     QTest::newRow("question mark after a blank") << "Q1"
-                                                 << "Q1.sql=SELECT * FROM BL WHERE CODE = ?" << false << 1;
+                                                 << "Q1.sql=SELECT * FROM BL WHERE CODE = ?" << false << 0;
     // The view's script fails: its message, then the query reading it fails; no view to drop.
-    QTest::newRow("view script fails") << "Q1"
-                                       << "Q1.sql=SELECT * FROM V_BAD? B|V_BAD.View=CREATE VIEW V_BAD#? AS SELEKT 1"
-                                       << false << 2;
+    QTest::newRow("view script fails")
+        << "Q1"
+        << "Q1.sql=SELECT * FROM V_BAD? B|V_BAD.View=CREATE VIEW V_BAD#? AS SELEKT 1" << false << 2;
     // A query file named in the list is missing: the run stops, after dropping what it made.
-    QTest::newRow("missing query file") << "Q1\r\nABSENTE"
-                                        << "Q1.sql=SELECT CODE FROM V_OK? O|V_OK.View=CREATE VIEW V_OK#? AS SELECT CODE FROM BL"
-                                        << true << 0;
+    QTest::newRow("missing query file")
+        << "Q1\r\nABSENTE"
+        << "Q1.sql=SELECT CODE FROM V_OK? O|V_OK.View=CREATE VIEW V_OK#? AS SELECT CODE FROM BL" << true << 0;
     // A view script naming itself does not loop.
     QTest::newRow("view naming itself") << "Q1"
-                                        << "Q1.sql=SELECT * FROM V_SELF? S|V_SELF.View=CREATE VIEW V_SELF#? AS SELECT CODE FROM BL -- V_SELF? "
+                                        << "Q1.sql=SELECT * FROM V_SELF? S|V_SELF.View=CREATE VIEW V_SELF#? "
+                                           "AS SELECT CODE FROM BL -- V_SELF? "
                                         << false << 0;
     // A view name that is no identifier is never made nor dropped.
     QTest::newRow("name with a quote") << "Q1"
@@ -216,7 +243,8 @@ void TestReportRunner::cleansUpAfterFaultyRuns()
     addDocument(fx);
     ReportFolder = fx.work.filePath(QStringLiteral("Essai"));
     QDir().mkpath(ReportFolder);
-    QFile::copy(TestFolder::binDir() + QStringLiteral("Reports/Liste.fr3"), ReportFolder + QStringLiteral("/R.fr3"));
+    QFile::copy(TestFolder::binDir() + QStringLiteral("Reports/Liste.fr3"),
+                ReportFolder + QStringLiteral("/R.fr3"));
     fx.write(ReportFolder + QStringLiteral("/R.qr"), qr);
     for (const QString &entry : files.split(QLatin1Char('|'))) {
         const qsizetype eq = entry.indexOf(QLatin1Char('='));
@@ -366,6 +394,44 @@ void TestReportRunner::dialogListsAndFiles()
     r.FormClose();
     QVERIFY(!fx.reports->IsEnabled(fx.reports->Documents));
     QCOMPARE(fx.reports->UserName(fx.reports->Documents), QStringLiteral("PatatiPatata"));
+}
+
+void TestReportRunner::printsAList()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, OPDATE, PRINTED, COMPLEMENT, DETAIL) "
+                       "VALUES (1002, 43, 2024, '2024-03-16', 0, 3, 0)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, OPDATE, PRINTED, COMPLEMENT, DETAIL) "
+                       "VALUES (1003, 44, 2024, '2024-03-17', 0, 3, 0)"));
+    ReportFolder = fx.copyReports(QStringLiteral("Exemple"));
+    TSQLQuery docs;
+    docs.setConnectionName(TDM::SQLConName);
+    docs.setSQL(QStringLiteral("SELECT CODE, NUMERO, EXERCICE, OPDATE, PRINTED FROM BL WHERE CODE IN (1001, "
+                               "1002, 1003) ORDER BY CODE"));
+    docs.setUpdateTableName(QStringLiteral("BL"));
+    docs.Open();
+    BindReportDocuments(&docs, QStringLiteral("Documents"));
+    TrepForm &r = *fx.runner;
+    r.LoadedDataSet = &docs;
+    r.Dialog();
+    r.FormShow();
+    QVERIFY(r.actPrintList->isVisible());
+    QList<int> codes, numbers;
+    TrepForm::OutputHook = [&](Report &, const QString &, bool) {
+        codes << fx.dm->Events->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        numbers << docs.FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    };
+    const int eventsBefore = fx.eventsRows();
+    r.PrintList();
+    QCOMPARE(numbers, (QList<int>{42, 43, 44}));
+    QCOMPARE(QSet<int>(codes.begin(), codes.end()).size(), 3); // a criteria row per run
+    QCOMPARE(fx.eventsRows(), eventsBefore);
+    QCOMPARE(fx.value(QStringLiteral("SELECT SUM(PRINTED) FROM BL WHERE CODE IN (1001, 1002, 1003)")).toInt(),
+             3);
 }
 
 QTEST_MAIN(TestReportRunner)

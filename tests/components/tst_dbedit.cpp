@@ -309,7 +309,8 @@ void TestDbEdit::unfocusedRightAlignedText()
             }
     QVERIFY2(rightmost >= 0, "no text drawn");
     // The text ends margin + 1 before the text rectangle's right edge (Width - 4 - 20).
-    QVERIFY2(rightmost <= r.right() - 3 && rightmost >= r.right() - 8, qPrintable(QString::number(rightmost)));
+    QVERIFY2(rightmost <= r.right() - 3 && rightmost >= r.right() - 8,
+             qPrintable(QString::number(rightmost)));
     QVERIFY(leftmost > r.left() + 40);
     // Focused, the edit format shows from the left.
     m_edit->setFocus();

@@ -125,7 +125,8 @@ void TestDbMemo::typingPostsWholeText()
     typeText(memo, QStringLiteral("Titre"));
     QTest::keyClick(memo, Qt::Key_Return);
     m_data->ds->Post();
-    QCOMPARE(storedValue(QStringLiteral("NOTE"), 1).toString(), QStringLiteral("Titre\nPremière ligne et suite"));
+    QCOMPARE(storedValue(QStringLiteral("NOTE"), 1).toString(),
+             QStringLiteral("Titre\nPremière ligne et suite"));
 }
 
 void TestDbMemo::escapeRestores()

@@ -32,8 +32,9 @@ QImage sample(int w, int h)
 }
 
 // A 1 x 1 GIF (Qt reads GIF but does not write it).
-const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000ff000000000021f90400000000002c000000000100010000"
-                                            "02024401003b");
+const QByteArray kGif =
+    QByteArray::fromHex("47494638396101000100800000ff000000000021f90400000000002c000000000100010000"
+                        "02024401003b");
 
 } // namespace
 
@@ -157,11 +158,12 @@ void TestPictures::blobSignatures_data()
     QTest::newRow("jpeg") << encoded(img, "JPEG") << QByteArray("JPEG") << QSize(7, 5) << QString();
     QTest::newRow("png") << encoded(img, "PNG") << QByteArray("PNG") << QSize(7, 5) << QString();
     QTest::newRow("gif") << kGif << QByteArray("GIF") << QSize(1, 1) << QString();
-    QTest::newRow("icône") << encoded(sample(16, 16), "ICO") << QByteArray("ICO") << QSize(16, 16) << QString();
-    QTest::newRow("jpeg endommagé") << QByteArray("\xFF\xD8\x01\x02garbage garbage", 17) << QByteArray() << QSize()
-                                    << unreadable;
-    QTest::newRow("métafichier") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00\x00\x00", 8) << QByteArray() << QSize()
-                                 << QStringLiteral("Les images au format métafichier Windows");
+    QTest::newRow("icône") << encoded(sample(16, 16), "ICO") << QByteArray("ICO") << QSize(16, 16)
+                           << QString();
+    QTest::newRow("jpeg endommagé") << QByteArray("\xFF\xD8\x01\x02garbage garbage", 17) << QByteArray()
+                                    << QSize() << unreadable;
+    QTest::newRow("métafichier") << QByteArray("\xD7\xCD\xC6\x9A\x00\x00\x00\x00", 8) << QByteArray()
+                                 << QSize() << QStringLiteral("Les images au format métafichier Windows");
     QTest::newRow("texte") << QByteArray("bonjour") << QByteArray() << QSize() << unreadable;
 }
 
@@ -221,8 +223,8 @@ void TestPictures::customLoaderAndNullField()
     LoadPictureFromBlob(scratch, pic, f, loader, true);
     QCOMPARE(calls, 1);
     // A loader that fails leaves the picture empty without an error escaping.
-    LoadPictureFromBlob(scratch, pic, f, [](TPicture &, QIODevice *) { throw Exception(QStringLiteral("x")); },
-                        false);
+    LoadPictureFromBlob(
+        scratch, pic, f, [](TPicture &, QIODevice *) { throw Exception(QStringLiteral("x")); }, false);
     QVERIFY(pic.isEmpty());
 }
 
@@ -298,13 +300,15 @@ void TestPictures::unreadableFileRefused()
         m_image->LoadFromFile(path);
         QFAIL("accepted");
     } catch (const Exception &e) {
-        QVERIFY2(e.Message.startsWith(QStringLiteral("Le fichier « notes.txt » ne contient pas une image lisible.")),
+        QVERIFY2(e.Message.startsWith(
+                     QStringLiteral("Le fichier « notes.txt » ne contient pas une image lisible.")),
                  qPrintable(e.Message));
     }
     QCOMPARE(m_data->ds->State(), dsBrowse);
     QCOMPARE(m_data->field("LOGO")->AsBytes(), png);
     QCOMPARE(storedLogo(1), png);
-    QVERIFY_THROWS_EXCEPTION(Exception, m_image->LoadFromFile(m_files.filePath(QStringLiteral("absent.png"))));
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             m_image->LoadFromFile(m_files.filePath(QStringLiteral("absent.png"))));
 }
 
 void TestPictures::shownPicturesAreNotWrittenBack_data()
@@ -345,7 +349,8 @@ void TestPictures::unsavablePictureKeepsStoredBytes()
         m_data->ds->Post();
         QFAIL("posted");
     } catch (const Exception &e) {
-        QVERIFY2(e.Message.contains(QStringLiteral("L'image déjà enregistrée est conservée")), qPrintable(e.Message));
+        QVERIFY2(e.Message.contains(QStringLiteral("L'image déjà enregistrée est conservée")),
+                 qPrintable(e.Message));
     }
     QCOMPARE(m_data->field("LOGO")->AsBytes(), png);
     m_data->ds->Cancel();

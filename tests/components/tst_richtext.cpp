@@ -95,10 +95,11 @@ void TestRichText::rtfAsPlainText_data()
 {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("text");
-    QTest::newRow("paragraphes") << QStringLiteral(
-        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil MS Sans Serif;}}{\\colortbl ;\\red255\\green0\\blue0;}"
-        "\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs16 Livr\\'e9 le \\b matin\\b0\\par\\cf1 2\\'e8me ligne\\cf0\\par}")
-                                  << QStringLiteral("Livré le matin\n2ème ligne");
+    QTest::newRow("paragraphes") << QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil MS Sans "
+                                                   "Serif;}}{\\colortbl ;\\red255\\green0\\blue0;}"
+                                                   "\\viewkind4\\uc1\\pard\\lang1036\\f0\\fs16 Livr\\'e9 le "
+                                                   "\\b matin\\b0\\par\\cf1 2\\'e8me ligne\\cf0\\par}")
+                                 << QStringLiteral("Livré le matin\n2ème ligne");
     QTest::newRow("unicode") << QStringLiteral("{\\rtf1\\uc1 Caf\\u233?\\u8364? et \\{accolades\\}}")
                              << QStringLiteral("Café€ et {accolades}");
     QTest::newRow("destinations ignorées")
@@ -170,7 +171,8 @@ void TestRichText::unformattedTextStaysPlain()
 void TestRichText::rtfShownAndKeptUntilChanged()
 {
     const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Bonjour \\'e9t\\'e9\\par}");
-    ExecSql(QStringLiteral("FBConnection"), QStringLiteral("UPDATE T_FICHE SET NOTE = ? WHERE CODE = 1"), {rtf});
+    ExecSql(QStringLiteral("FBConnection"), QStringLiteral("UPDATE T_FICHE SET NOTE = ? WHERE CODE = 1"),
+            {rtf});
     m_data->ds->Close();
     m_data->ds->Open();
     QCOMPARE(m_rich->toPlainText(), QStringLiteral("Bonjour été"));
@@ -268,7 +270,8 @@ void TestRichText::formattedTextTooLongForColumn()
         m_data->ds->Post();
         QFAIL("posted");
     } catch (const Exception &e) {
-        QVERIFY2(e.Message.startsWith(QStringLiteral("Le texte mis en forme est trop long pour le champ « COURT »")),
+        QVERIFY2(e.Message.startsWith(
+                     QStringLiteral("Le texte mis en forme est trop long pour le champ « COURT »")),
                  qPrintable(e.Message));
     }
     QCOMPARE(m_data->ds->State(), dsEdit);

@@ -44,8 +44,7 @@ public:
     }
 };
 
-struct SignInFixture
-{
+struct SignInFixture {
     TestFolder folder;
     std::unique_ptr<TDM> dm;
     FakeDrives drives;
@@ -59,12 +58,15 @@ struct SignInFixture
         if (!folder.isValid())
             return;
         if (version >= 0)
-            folder.exec(QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES) "
-                                       "VALUES (0, %1, '2020-01-01', 2026, 0, '', 0, 0)")
-                            .arg(version));
+            folder.exec(
+                QStringLiteral(
+                    "INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES) "
+                    "VALUES (0, %1, '2020-01-01', 2026, 0, '', 0, 0)")
+                    .arg(version));
         if (withUsers) {
             folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET COURANT=2024, EXERCICE=2022 WHERE CODE=1"));
-            addUser(2, QStringLiteral("Karim"), 0, HashPassword(QStringLiteral("secret")), QStringLiteral("V3=1, COURANT=2024, EXERCICE=2022"));
+            addUser(2, QStringLiteral("Karim"), 0, HashPassword(QStringLiteral("secret")),
+                    QStringLiteral("V3=1, COURANT=2024, EXERCICE=2022"));
             addUser(3, QStringLiteral("Lina"), 0, QStringLiteral("ABC"), QStringLiteral("COURANT=2025"));
         }
         ExeFolder = TestFolder::binDir();
@@ -78,7 +80,9 @@ struct SignInFixture
         DataSetsOpen = false;
         SetDriveProvider(&drives);
         SignInNoticeHook = [this](const QString &t) { notices << t; };
-        SignInProgressHook = [this](const QString &g, const QString &s) { progress << g + QStringLiteral(": ") + s; };
+        SignInProgressHook = [this](const QString &g, const QString &s) {
+            progress << g + QStringLiteral(": ") + s;
+        };
         MsgDlgTestHook = [this](const QString &t, int, int) {
             dialogs << t;
             return 1;
@@ -94,16 +98,17 @@ struct SignInFixture
         MsgDlgTestHook = nullptr;
     }
 
-    void addUser(int code, const QString &name, int nature, const QString &secret, const QString &extra = QString(),
-                 const QString &p2 = QStringLiteral("0"))
+    void addUser(int code, const QString &name, int nature, const QString &secret,
+                 const QString &extra = QString(), const QString &p2 = QStringLiteral("0"))
     {
-        QString sql = QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP) "
-                                     "VALUES (%1, '%2', %3, '%4', %5, 1, 1)")
-                          .arg(code)
-                          .arg(name)
-                          .arg(nature)
-                          .arg(secret)
-                          .arg(p2);
+        QString sql =
+            QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP) "
+                           "VALUES (%1, '%2', %3, '%4', %5, 1, 1)")
+                .arg(code)
+                .arg(name)
+                .arg(nature)
+                .arg(secret)
+                .arg(p2);
         folder.exec(sql);
         if (!extra.isEmpty())
             folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET %1 WHERE CODE=%2").arg(extra).arg(code));

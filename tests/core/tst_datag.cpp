@@ -37,7 +37,7 @@ private slots:
         QCOMPARE(DiningTableName(10), QStringLiteral("Terrasse "));
         f->dm->Tables->Close();
         QCOMPARE(DiningTableName(0), QString());
-        QVERIFY(!f->dm->Tables->Active()); // code 0: nothing opened
+        QVERIFY(!f->dm->Tables->Active());                          // code 0: nothing opened
         QCOMPARE(DiningTableName(10), QStringLiteral("Terrasse ")); // opened on demand
         QCOMPARE(DiningTableName(12345), QString());
     }
@@ -94,7 +94,8 @@ private slots:
 
     void lotsFollowTheCompanyOption()
     {
-        QVERIFY(f->folder.exec("INSERT INTO LOTS (LOT, PRODUIT, NUMERO, NATURE) VALUES (7, 500, 'L-2024-07', 0)"));
+        QVERIFY(f->folder.exec(
+            "INSERT INTO LOTS (LOT, PRODUIT, NUMERO, NATURE) VALUES (7, 500, 'L-2024-07', 0)"));
         ExpandCompanyOptions(0, 0, 0, 0, 0);
         QCOMPARE(LotNumber(500, 7), QString());
         ExpandCompanyOptions(0, 0, 0, 1 << 9, 0);

@@ -20,8 +20,7 @@
 namespace
 {
 
-struct Folder
-{
+struct Folder {
     TestFolder folder;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TfrDM> reports;
@@ -93,7 +92,8 @@ void TestReportBinding::viewNames_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("two views") << "SELECT * FROM VENTES? V, STOCK? S" << QStringList{"VENTES", "STOCK"};
-    QTest::newRow("once whatever the case") << "FROM ventes? A JOIN VENTES? B ON 1=1" << QStringList{"VENTES"};
+    QTest::newRow("once whatever the case")
+        << "FROM ventes? A JOIN VENTES? B ON 1=1" << QStringList{"VENTES"};
     QTest::newRow("after a comma") << "FROM A?,B?" << QStringList{"A", "B"};
     QTest::newRow("line start") << "V_X? Z" << QStringList{"V_X"};
     QTest::newRow("after a blank: no name") << "WHERE X = ?" << QStringList{};
@@ -129,7 +129,8 @@ void TestReportBinding::preparesEachViewOnce()
             PrepareReportViews({QStringLiteral("SELECT * FROM BASE? B")});
     };
     ReportViewList.reset();
-    PrepareReportViews({QStringLiteral("SELECT * FROM VENTES? V, STOCK? S"), QStringLiteral("UNION SELECT * FROM ventes? W")});
+    PrepareReportViews({QStringLiteral("SELECT * FROM VENTES? V, STOCK? S"),
+                        QStringLiteral("UNION SELECT * FROM ventes? W")});
     QCOMPARE(asked, (QStringList{"VENTES", "BASE", "STOCK"}));
     QCOMPARE(*ReportViewList, (QStringList{"BASE", "VENTES", "STOCK"}));
     ReportViewList.reset();
@@ -146,7 +147,10 @@ void TestReportBinding::dropsViewsInPasses()
     ReportViewList = std::make_unique<QStringList>(QStringList{"V_A", "V_NEVER", "V_B"});
     QCOMPARE(ReportViewSuffix(), QStringLiteral("_5"));
     QVERIFY(DropReportViews());
-    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('V_A_5', 'V_B_5')")).toInt(), 0);
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('V_A_5', 'V_B_5')"))
+                 .toInt(),
+             0);
     ReportViewList = std::make_unique<QStringList>();
     QVERIFY(DropReportViews()); // nothing to drop
 }
@@ -175,10 +179,11 @@ void TestReportBinding::appendsTheCriteriaRow()
     TClientDataSet &e = *f.dm->Events;
     e.Close();
     e.DeleteFields();
-    e.FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("GROUPE"), ftInteger),
-                     TFieldDef(QStringLiteral("TARIF"), ftInteger), TFieldDef(QStringLiteral("DEBUT"), ftDateTime),
-                     TFieldDef(QStringLiteral("FIN"), ftDateTime), TFieldDef(QStringLiteral("DATEDEBUT"), ftDateTime),
-                     TFieldDef(QStringLiteral("DATEFIN"), ftDateTime), TFieldDef(QStringLiteral("AGENT"), ftString, 100)};
+    e.FieldDefs() = {
+        TFieldDef(QStringLiteral("CODE"), ftInteger),     TFieldDef(QStringLiteral("GROUPE"), ftInteger),
+        TFieldDef(QStringLiteral("TARIF"), ftInteger),    TFieldDef(QStringLiteral("DEBUT"), ftDateTime),
+        TFieldDef(QStringLiteral("FIN"), ftDateTime),     TFieldDef(QStringLiteral("DATEDEBUT"), ftDateTime),
+        TFieldDef(QStringLiteral("DATEFIN"), ftDateTime), TFieldDef(QStringLiteral("AGENT"), ftString, 100)};
     e.CreateDataSet();
     e.FieldByName(QStringLiteral("GROUPE"))->setDefaultExpression(QStringLiteral("0"));
     e.FieldByName(QStringLiteral("TARIF"))->setDefaultExpression(QStringLiteral("1"));
@@ -212,7 +217,8 @@ void TestReportBinding::bindsTheDocument()
 {
     TfrDM reports;
     TClientDataSet doc;
-    doc.FieldDefs() = {TFieldDef(QStringLiteral("NUMERO"), ftInteger), TFieldDef(QStringLiteral("NOM"), ftString, 20)};
+    doc.FieldDefs() = {TFieldDef(QStringLiteral("NUMERO"), ftInteger),
+                       TFieldDef(QStringLiteral("NOM"), ftString, 20)};
     doc.CreateDataSet();
     for (int i = 1; i <= 3; ++i)
         doc.AppendRecord({i, QStringLiteral("Doc %1").arg(i)});

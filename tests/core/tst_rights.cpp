@@ -13,7 +13,8 @@
 #include <QToolButton>
 #include <QtTest>
 
-namespace {
+namespace
+{
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -31,8 +32,7 @@ void setCompany(int tg, int modules)
 
 // A stand-in for the main window: a ribbon with its pages, named controls and the
 // right-bearing buttons and menu items.
-struct Surface
-{
+struct Surface {
     QWidget root;
     Ribbon *ribbon = nullptr;
     QList<QToolButton *> buttons;
@@ -43,14 +43,19 @@ struct Surface
     {
         root.setObjectName(QStringLiteral("MF"));
         ribbon = new Ribbon(&root);
-        for (const char *p : {"tbFichiers", "tbTresorerie", "tbVentes", "tbAchats", "tbAutres", "TTPM", "TestPage"})
+        for (const char *p :
+             {"tbFichiers", "tbTresorerie", "tbVentes", "tbAchats", "tbAutres", "TTPM", "TestPage"})
             ribbon->AddPage(QString::fromLatin1(p), QString::fromLatin1(p));
-        RibbonGroup *g = ribbon->AddGroup(ribbon->Page(QStringLiteral("tbFichiers")), QStringLiteral("G"), QStringLiteral("G"));
+        RibbonGroup *g = ribbon->AddGroup(ribbon->Page(QStringLiteral("tbFichiers")), QStringLiteral("G"),
+                                          QStringLiteral("G"));
         for (int tag : {0, 301, 302, 402, 523, 707})
-            buttons << g->AddButton(QStringLiteral("B%1").arg(tag), tag, QString(), QStringLiteral("B%1").arg(tag));
-        for (const char *n : {"Fournitures", "Livraisons", "Factures", "Production", "Importations", "Produits"})
+            buttons << g->AddButton(QStringLiteral("B%1").arg(tag), tag, QString(),
+                                    QStringLiteral("B%1").arg(tag));
+        for (const char *n :
+             {"Fournitures", "Livraisons", "Factures", "Production", "Importations", "Produits"})
             buttons << g->AddButton(QString::fromLatin1(n), 0, QString(), QString::fromLatin1(n));
-        for (const char *n : {"qoCart", "qoScript", "MonEntreprise", "ChangeExe", "GrilleMin", "Regulariser"}) {
+        for (const char *n :
+             {"qoCart", "qoScript", "MonEntreprise", "ChangeExe", "GrilleMin", "Regulariser"}) {
             auto *b = new QToolButton(&root);
             b->setObjectName(QString::fromLatin1(n));
         }
@@ -142,12 +147,10 @@ private slots:
         QFETCH(QString, predicate);
         QFETCH(bool, expected);
         setCompany(tg, modules);
-        const QHash<QString, bool (*)()> fns = {{"HasProduction", &HasProduction},
-                                                {"HasTreasury", &HasTreasury},
-                                                {"HasPackaging", &HasPackaging},
-                                                {"HasSupplyManagement", &HasSupplyManagement},
-                                                {"LotsEnabled", &LotsEnabled},
-                                                {"CanSeeCosts", &CanSeeCosts}};
+        const QHash<QString, bool (*)()> fns = {
+            {"HasProduction", &HasProduction}, {"HasTreasury", &HasTreasury},
+            {"HasPackaging", &HasPackaging},   {"HasSupplyManagement", &HasSupplyManagement},
+            {"LotsEnabled", &LotsEnabled},     {"CanSeeCosts", &CanSeeCosts}};
         QCOMPARE(fns.value(predicate)(), expected);
     }
 
@@ -184,14 +187,15 @@ private slots:
         QTest::addColumn<QList<int>>("words");
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<QStringList>("disabled");
-        QTest::newRow("V3=1: 301 only") << 2 << QList<int>{0, 0, 1} << QStringList{"B301", "B0"}
-                                        << QStringList{"B302", "B402", "B707", "qoCart", "MonEntreprise", "qoScript"};
-        QTest::newRow("right 523: the till") << 2 << QList<int>{0, 0, 0, 0, 1 << 22} << QStringList{"B523", "qoCart"}
-                                             << QStringList{"B301", "B707"};
-        QTest::newRow("right 202: company identity") << 2 << QList<int>{0, 1 << 1} << QStringList{"MonEntreprise"}
-                                                     << QStringList{"B301"};
-        QTest::newRow("administrator: kitchens included") << 1 << QList<int>{} << QStringList{"B301", "B707", "qoCart", "qoScript"}
-                                                          << QStringList{};
+        QTest::newRow("V3=1: 301 only")
+            << 2 << QList<int>{0, 0, 1} << QStringList{"B301", "B0"}
+            << QStringList{"B302", "B402", "B707", "qoCart", "MonEntreprise", "qoScript"};
+        QTest::newRow("right 523: the till") << 2 << QList<int>{0, 0, 0, 0, 1 << 22}
+                                             << QStringList{"B523", "qoCart"} << QStringList{"B301", "B707"};
+        QTest::newRow("right 202: company identity")
+            << 2 << QList<int>{0, 1 << 1} << QStringList{"MonEntreprise"} << QStringList{"B301"};
+        QTest::newRow("administrator: kitchens included")
+            << 1 << QList<int>{} << QStringList{"B301", "B707", "qoCart", "qoScript"} << QStringList{};
     }
     void commandsOfAUser()
     {
@@ -231,7 +235,8 @@ private slots:
                                    << QStringList{"tbVentes", "Factures"};
         QTest::newRow("profile 0") << 0 << QStringList{"Livraisons", "Factures", "tbVentes", "qoCart"}
                                    << QStringList{"tbTresorerie", "Production", "TTPM", "TestPage"};
-        QTest::newRow("profile 4") << 4 << QStringList{"TTPM", "tbVentes"} << QStringList{"Fournitures", "tbAchats"};
+        QTest::newRow("profile 4") << 4 << QStringList{"TTPM", "tbVentes"}
+                                   << QStringList{"Fournitures", "tbAchats"};
     }
     void profileDecidesPagesAndButtons()
     {
@@ -255,13 +260,27 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("digits");
-        QTest::newRow("top-level key") << "-07;0110" << "-07;" << "0110";
-        QTest::newRow("nested key does not match a top-level one") << "12-07;0110" << "-07;" << "";
-        QTest::newRow("nested path") << "12-03-05;1000\r\n-07;0000" << "12-03-05;" << "1000";
-        QTest::newRow("a shorter path is another report") << "12-03-05;1000" << "03-05;" << "";
-        QTest::newRow("entries without line breaks") << "12-05;0001-07;0110" << "-07;" << "0110";
-        QTest::newRow("letters compared without case") << "ab-01;1111" << "AB-01;" << "1111";
-        QTest::newRow("zero digits are kept as such") << "-07;0000" << "-07;" << "0000";
+        QTest::newRow("top-level key") << "-07;0110"
+                                       << "-07;"
+                                       << "0110";
+        QTest::newRow("nested key does not match a top-level one") << "12-07;0110"
+                                                                   << "-07;"
+                                                                   << "";
+        QTest::newRow("nested path") << "12-03-05;1000\r\n-07;0000"
+                                     << "12-03-05;"
+                                     << "1000";
+        QTest::newRow("a shorter path is another report") << "12-03-05;1000"
+                                                          << "03-05;"
+                                                          << "";
+        QTest::newRow("entries without line breaks") << "12-05;0001-07;0110"
+                                                     << "-07;"
+                                                     << "0110";
+        QTest::newRow("letters compared without case") << "ab-01;1111"
+                                                       << "AB-01;"
+                                                       << "1111";
+        QTest::newRow("zero digits are kept as such") << "-07;0000"
+                                                      << "-07;"
+                                                      << "0000";
     }
     void reportRights()
     {

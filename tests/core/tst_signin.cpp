@@ -14,22 +14,52 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
-namespace {
+#include "core/Rights.h"
+#include "core/TMF.h"
+#include "core/StartUp.h"
+#include "platform/Registry.h"
 
-// Runs script on the password dialog once it is shown; false when no dialog came.
-bool withDialog(const std::function<void(TUserPassWordF *)> &script, bool *seen)
+#include <QTemporaryDir>
+
+namespace
+{
+
+// The watcher of the current test; a watcher never outlives its sign-in.
+QPointer<QTimer> g_watcher;
+
+void stopWatching()
+{
+    delete g_watcher.data();
+}
+
+// Runs script on the password dialog once it is shown.
+void withDialog(const std::function<void(TUserPassWordF *)> &script, bool *seen)
 {
     *seen = false;
-    QTimer::singleShot(0, [script, seen] {
-        auto *d = qobject_cast<TUserPassWordF *>(QApplication::activeModalWidget());
+    stopWatching();
+    auto *timer = new QTimer;
+    g_watcher = timer;
+    auto tries = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        TUserPassWordF *d = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *p = qobject_cast<TUserPassWordF *>(w); p && p->isVisible())
+                d = p;
+        if (!d && ++*tries < 300)
+            return;
+        timer->stop();
+        timer->deleteLater();
         if (!d)
             return;
         *seen = true;
         script(d);
     });
-    return true;
+    timer->start();
 }
 
 void type(TUserPassWordF *d, const QString &text)
@@ -46,12 +76,14 @@ void chooseUser(TUserPassWordF *d, const QString &name)
 
 QString runTestMe(SignInFixture &f)
 {
+    QString error;
     try {
         f.dm->TestMe();
     } catch (const Exception &e) {
-        return e.Message;
+        error = e.Message;
     }
-    return QString();
+    stopWatching();
+    return error;
 }
 
 } // namespace
@@ -108,7 +140,8 @@ private slots:
         QProcess isql;
         isql.start("isql-fb", {"-q"});
         QVERIFY(isql.waitForStarted());
-        isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\nCREATE TABLE T (A INTEGER);\nCOMMIT;\nQUIT;\n")
+        isql.write(QStringLiteral(
+                       "CREATE DATABASE '%1' USER 'SYSDBA';\nCREATE TABLE T (A INTEGER);\nCOMMIT;\nQUIT;\n")
                        .arg(path)
                        .toUtf8());
         isql.closeWriteChannel();
@@ -128,19 +161,24 @@ private slots:
         QTest::addColumn<int>("signedIn"); // user code, 0 for none
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("right password") << "Karim" << QStringList{"secret"} << 2 << QStringList{};
-        QTest::newRow("letter case counts") << "Karim" << QStringList{"SECRET", "secret"} << 2
-                                            << QStringList{"Mot de passe incorrect. Il vous reste 2 essai(s) pour introduire le mot de passe"};
+        QTest::newRow("letter case counts")
+            << "Karim" << QStringList{"SECRET", "secret"} << 2
+            << QStringList{
+                   "Mot de passe incorrect. Il vous reste 2 essai(s) pour introduire le mot de passe"};
         QTest::newRow("empty entry does not count")
             << "Karim" << QStringList{"", "", "secret"} << 2
             << QStringList{"Vous avez encore 3 essai(s) pour introduire le mot de passe",
                            "Vous avez encore 3 essai(s) pour introduire le mot de passe"};
         QTest::newRow("three wrong passwords")
             << "Karim" << QStringList{"a", "b", "c"} << 0
-            << QStringList{"Mot de passe incorrect. Il vous reste 2 essai(s) pour introduire le mot de passe",
-                           "Mot de passe incorrect. Il vous reste 1 essai(s) pour introduire le mot de passe",
-                           "Mot de passe incorrect. Il vous reste 0 essai(s) pour introduire le mot de passe"};
-        QTest::newRow("older clear text, typed in lower case") << "Lina" << QStringList{"abc"} << 3 << QStringList{};
-        QTest::newRow("administrator, empty password") << "Administrateur" << QStringList{""} << 1 << QStringList{};
+            << QStringList{
+                   "Mot de passe incorrect. Il vous reste 2 essai(s) pour introduire le mot de passe",
+                   "Mot de passe incorrect. Il vous reste 1 essai(s) pour introduire le mot de passe",
+                   "Mot de passe incorrect. Il vous reste 0 essai(s) pour introduire le mot de passe"};
+        QTest::newRow("older clear text, typed in lower case")
+            << "Lina" << QStringList{"abc"} << 3 << QStringList{};
+        QTest::newRow("administrator, empty password")
+            << "Administrateur" << QStringList{""} << 1 << QStringList{};
     }
     void passwordAttempts()
     {
@@ -226,7 +264,7 @@ private slots:
     void driveKeys_data()
     {
         QTest::addColumn<QStringList>("volumes"); // serials on the mounted volumes, in mount order
-        QTest::addColumn<int>("signedIn"); // 0: the password dialog comes; -1: the first key user
+        QTest::addColumn<int>("signedIn");        // 0: the password dialog comes; -1: the first key user
         QTest::newRow("main key") << QStringList{"999", "-1412567295"} << 4;
         QTest::newRow("second key") << QStringList{"305419896"} << 4;
         QTest::newRow("both users' keys: first row wins") << QStringList{"555", "-1412567295"} << -1;
@@ -260,11 +298,18 @@ private slots:
     {
         QTest::addColumn<QString>("uuid");
         QTest::addColumn<QString>("serial");
-        QTest::newRow("FAT, high bit set") << "ABCD-1201" << "-1412623871";
-        QTest::newRow("FAT") << "1234-5678" << "305419896";
-        QTest::newRow("NTFS: low 32 bits") << "0123456789ABCDEF" << "-1985229329";
-        QTest::newRow("ext4 UUID: no serial") << "0b6e7d3c-1e42-4a7b-9c55-3f1f2a7c8d90" << "";
-        QTest::newRow("garbage") << "XYZ" << "";
+        QTest::newRow("FAT, high bit set") << "ABCD-1201"
+                                           << "-1412623871";
+        QTest::newRow("FAT") << "1234-5678"
+                             << "305419896";
+        QTest::newRow("NTFS: low 32 bits") << "0123456789ABCDEF"
+                                           << "-1985229329";
+        QTest::newRow("ext4 UUID: its first 4 bytes") << "0b6e7d3c-1e42-4a7b-9c55-3f1f2a7c8d90"
+                                                      << "191790396";
+        QTest::newRow("UUID, first byte high") << "f0000001-1e42-4a7b-9c55-3f1f2a7c8d90"
+                                               << "-268435455";
+        QTest::newRow("garbage") << "XYZ"
+                                 << "";
     }
     void volumeSerials()
     {
@@ -280,11 +325,14 @@ private slots:
         QTest::addColumn<QVariant>("exercice");
         QTest::addColumn<int>("year");
         QTest::addColumn<bool>("noted");
-        QTest::newRow("administrator: current year") << true << QVariant(2024) << QVariant(2022) << 2024 << false;
+        QTest::newRow("administrator: current year")
+            << true << QVariant(2024) << QVariant(2022) << 2024 << false;
         QTest::newRow("user: pinned year") << false << QVariant(2024) << QVariant(2022) << 2022 << false;
-        QTest::newRow("current after the last year: pinned") << true << QVariant(2030) << QVariant(2023) << 2023 << true;
+        QTest::newRow("current after the last year: pinned")
+            << true << QVariant(2030) << QVariant(2023) << 2023 << true;
         QTest::newRow("nothing recorded: last year") << false << QVariant() << QVariant() << 2026 << true;
-        QTest::newRow("pinned year out of range") << false << QVariant(2024) << QVariant(2035) << 2026 << true;
+        QTest::newRow("pinned year out of range")
+            << false << QVariant(2024) << QVariant(2035) << 2026 << true;
         QTest::newRow("before the first year") << true << QVariant(2010) << QVariant() << 2020 << true;
     }
     void fiscalYearChoice()
@@ -341,6 +389,48 @@ private slots:
         QCOMPARE(f.dm->DocumentsF->RecordCount(), 7);
         QCOMPARE(f.dm->EtatsPaiement->RecordCount(), 4);
         QCOMPARE(f.dm->DBTime->RecordCount(), 3);
+    }
+
+    // Pictures of the dialog and of the main window of a restricted user, for a person to
+    // look at (run under Xvfb with VORNA_SCREENS set to a folder).
+    void screenshots()
+    {
+        const QString out = qEnvironmentVariable("VORNA_SCREENS");
+        if (out.isEmpty())
+            QSKIP("VORNA_SCREENS is not set");
+        const auto shoot = [&](QWidget *w, const QString &name) {
+            QApplication::processEvents();
+            QTest::qWait(300);
+            QPixmap p = QGuiApplication::platformName() == "xcb" && w->screen() ? w->screen()->grabWindow(0)
+                                                                                : w->grab();
+            QVERIFY(p.save(out + "/" + name));
+        };
+        SignInFixture f;
+        // The start sequence of the main window finds the folder in the registry and signs in.
+        QTemporaryDir registry;
+        Registry::setFileName(registry.path() + "/VORNA.ini");
+        FolderLocation here;
+        here.folder = f.folder.folder();
+        here.name = "QVK_TEST";
+        RememberFolder(here);
+        bool seen = false;
+        withDialog(
+            [&](TUserPassWordF *d) {
+                chooseUser(d, "Karim");
+                type(d, "faux");
+                shoot(d, "signin-dialog.png");
+                type(d, "secret");
+            },
+            &seen);
+        auto *mf = new TMF();
+        mf->showMaximized();
+        QTRY_VERIFY_WITH_TIMEOUT(UserCode == 2, 15000);
+        QVERIFY(seen);
+        stopWatching();
+        shoot(mf, "signin-mainwindow-restricted.png");
+        f.dm->CloseDataSets();
+        delete mf;
+        MF = nullptr;
     }
 
     void datasetFailureNamesItsCause()

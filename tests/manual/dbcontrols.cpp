@@ -72,14 +72,16 @@ int main(int argc, char **argv)
         return 1;
     }
     folder.open(QStringLiteral("FBConnection"));
-    folder.exec(QStringLiteral("CREATE TABLE FICHE_CLIENT (CODE INTEGER NOT NULL PRIMARY KEY, RSOUNOM VARCHAR(60), "
-                               "TEL VARCHAR(30), SOLDE NUMERIC(15,2), INFOS BLOB SUB_TYPE TEXT, "
-                               "LOGO BLOB SUB_TYPE BINARY)"));
-    ExecSql(QStringLiteral("FBConnection"),
-            QStringLiteral("INSERT INTO FICHE_CLIENT VALUES (1, 'Café du Port', '05 56 12 34 56', 1250.5, ?, ?)"),
-            {QStringLiteral("<p>Livraison <span style=\" font-weight:700;\">le matin</span> avant "
-                            "<span style=\" color:#c00000;\">8 h</span>.</p><p>Fermé le lundi.</p>"),
-             logoPng()});
+    folder.exec(
+        QStringLiteral("CREATE TABLE FICHE_CLIENT (CODE INTEGER NOT NULL PRIMARY KEY, RSOUNOM VARCHAR(60), "
+                       "TEL VARCHAR(30), SOLDE NUMERIC(15,2), INFOS BLOB SUB_TYPE TEXT, "
+                       "LOGO BLOB SUB_TYPE BINARY)"));
+    ExecSql(
+        QStringLiteral("FBConnection"),
+        QStringLiteral("INSERT INTO FICHE_CLIENT VALUES (1, 'Café du Port', '05 56 12 34 56', 1250.5, ?, ?)"),
+        {QStringLiteral("<p>Livraison <span style=\" font-weight:700;\">le matin</span> avant "
+                        "<span style=\" color:#c00000;\">8 h</span>.</p><p>Fermé le lundi.</p>"),
+         logoPng()});
 
     QWidget form;
     form.setWindowTitle(QStringLiteral("Clients"));
@@ -155,10 +157,11 @@ int main(int argc, char **argv)
             // A word selected in the note: the toolbar shows its bold mark.
             QTextCursor c = infos->textCursor();
             c.setPosition(10);
-            c.setPosition(19, QTextCursor::KeepAnchor);
+            c.setPosition(18, QTextCursor::KeepAnchor);
             infos->setTextCursor(c);
             QTimer::singleShot(400, &form, [&, file] {
-                const QRect area = form.frameGeometry().united(RichControl ? RichControl->frameGeometry() : QRect())
+                const QRect area = form.frameGeometry()
+                                       .united(RichControl ? RichControl->frameGeometry() : QRect())
                                        .adjusted(-10, -10, 10, 10);
                 QPixmap shot = form.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
                 if (!shot.save(file))

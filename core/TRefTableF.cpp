@@ -1,0 +1,142 @@
+#include "core/TRefTableF.h"
+
+#include "components/GMButtons.h"
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoHooks.h"
+#include "components/qoPanel.h"
+#include "core/OptionsControls.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QTimer>
+
+TRefTableF::TRefTableF(const QString &Caption, const QString &Table, const QString &Sql,
+                       TDM::TPostingProfile Profile, bool WiredAtCreation, QWidget *parent)
+    : QWidget(parent), m_profile(Profile)
+{
+    setWindowTitle(Caption);
+
+    Q = new TSQLQuery(this);
+    Q->setObjectName(QStringLiteral("Q") + Table);
+    Q->setConnectionName(TDM::SQLConName);
+    Q->setPacketRecords(-1);
+    Q->setSQL(Sql);
+    X = new TqoDataSet(this);
+    X->setObjectName(Table);
+    X->setDataSet(Q);
+    X->setQueryText(Sql);
+    dsX = new TDataSource(this);
+    dsX->setObjectName(QStringLiteral("ds") + Table);
+    dsX->setDataSet(X);
+
+    Grid = new TProGrid(this);
+    Grid->setObjectName(QStringLiteral("Grille"));
+    Grid->setDataSource(dsX);
+
+    EditPanel = new TqoPanel(this);
+    EditPanel->setObjectName(QStringLiteral("EditPanel"));
+    EditPanel->setColorScheme(csSilver);
+    EditPanel->setMinimumWidth(360);
+    m_panelLayout = new QFormLayout(EditPanel);
+    m_panelLayout->setContentsMargins(10, 10, 10, 10);
+    m_panelLayout->setSpacing(6);
+
+    auto *lay = new QHBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(Grid, 3);
+    lay->addWidget(EditPanel, 2);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(Caption);
+    Navigator->setDataSource(dsX);
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel});
+    Navigator->OnExecute = [this](QObject *Sender, int Index, bool &Continue) {
+        NavigatorExecute(Sender, Index, Continue);
+    };
+
+    if (WiredAtCreation)
+        wireHandlers();
+}
+
+TRefTableF::~TRefTableF() = default;
+
+void TRefTableF::wireHandlers()
+{
+    if (m_wired || !DM)
+        return;
+    DM->AttachPostingHandlers(X, m_profile);
+    m_wired = true;
+}
+
+TqoDBEdit *TRefTableF::addEdit(const QString &Field, const QString &Caption, int TitleWidth)
+{
+    auto *e = new TqoDBEdit(EditPanel);
+    e->setObjectName(QStringLiteral("e") + Field);
+    e->setTitleCaption(Caption);
+    e->setTitleWidth(TitleWidth);
+    e->setDataSource(dsX);
+    e->setDataField(Field);
+    m_panelLayout->addRow(e);
+    return e;
+}
+
+TGMCheckBox *TRefTableF::addCheck(const QString &Field, const QString &Caption)
+{
+    auto *c = new TGMCheckBox(Caption, EditPanel);
+    c->setObjectName(QStringLiteral("c") + Field);
+    c->setMinimumHeight(20);
+    BindCheckBox(c, dsX, Field);
+    m_panelLayout->addRow(c);
+    return c;
+}
+
+void TRefTableF::addPanelWidget(QWidget *W)
+{
+    W->setParent(EditPanel);
+    m_panelLayout->addRow(W);
+}
+
+TFieldColumn *TRefTableF::addColumn(const QString &Field, const QString &Title, int Width)
+{
+    TFieldColumn *c = Grid->AddColumn();
+    c->setFieldName(Field);
+    c->Title()->setCaption(Title);
+    c->setWidth(Width);
+    return c;
+}
+
+void TRefTableF::FormShow()
+{
+    wireHandlers();
+    TDM::ApplyFormLook(this);
+    if (!X->Active())
+        X->Open();
+    Navigator->Loaded();
+}
+
+void TRefTableF::NavigatorExecute(QObject *, int Index, bool &)
+{
+    if (Index == dxInsert && LabelEdit) {
+        // After the insertion itself, which runs once this handler returns.
+        QPointer<QWidget> edit(LabelEdit);
+        QTimer::singleShot(0, this, [edit] {
+            if (edit && edit->isVisible())
+                edit->setFocus(Qt::OtherFocusReason);
+        });
+        LabelEdit->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void TRefTableF::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    RunGuarded([this] { FormShow(); });
+}

@@ -1,0 +1,343 @@
+#include "admin/FolderChoice.h"
+#include "admin/TNewEXO.h"
+#include "core/FormRegistry.h"
+#include "core/Rights.h"
+#include "platform/Exceptions.h"
+#include "platform/archive/ZipArchive.h"
+#include "core/TDM_Archive.h"
+#include "tests/admin/tst_folders_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+namespace
+{
+
+// The files that stand beside the program, in a folder of the test's own (the wizard
+// writes "QVK.IP" there).
+QString makeExeFolder(const QString &root, const QByteArray &script)
+{
+    const QString exe = root + QStringLiteral("/exe/");
+    QDir().mkpath(exe);
+    const QString bin = TestFolder::binDir();
+    QFile::copy(bin + QStringLiteral("QVK.QVB"), exe + QStringLiteral("QVK.QVB"));
+    QFile::copy(bin + QStringLiteral("Messages.fr"), exe + QStringLiteral("Messages.fr"));
+    QFile::link(bin + QStringLiteral("LocateQueries"), exe + QStringLiteral("LocateQueries"));
+    QFile::link(bin + QStringLiteral("Impressions"), exe + QStringLiteral("Impressions"));
+    QFile f(exe + QStringLiteral("Procédures.fr"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(script);
+    return exe;
+}
+
+void screenshot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VORNA_SCREENS");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(150);
+    w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+QVariant companyValue(const QString &databasePath, const QString &column)
+{
+    const QString name = QStringLiteral("check-") + column;
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+        db.setDatabaseName(databasePath);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT %1 FROM ENTREPRISE").arg(column)) && q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
+}
+
+bool tableExists(const QString &databasePath, const QString &table)
+{
+    QVariant v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("tables"));
+        db.setDatabaseName(databasePath);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='%1'").arg(table)) &&
+                q.next())
+                v = q.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("tables"));
+    return v.toInt() == 1;
+}
+
+} // namespace
+
+class TestNewCompany : public QObject
+{
+    Q_OBJECT
+private slots:
+    void wizardEndToEnd();
+    void pagesAndKeys();
+    void existingFolderRefusedBeforeClosing();
+    void failureAfterClosingRestoresPreviousFolder();
+};
+
+void TestNewCompany::wizardEndToEnd()
+{
+    FolderWorkstation ws;
+    QTemporaryDir root;
+    // Numbered blocks run on the new folder's version (131), whatever the previous one was.
+    ExeFolder = makeExeFolder(root.path(), "BOF: 100\r\nCREATE TABLE MARK100 (A INTEGER)\r\nEOF:\r\n"
+                                           "BOF: 132\r\nCREATE TABLE MARK132 (A INTEGER)\r\nEOF:\r\n");
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    QVERIFY(!QFileInfo::exists(ExeFolder + "QVK.IP"));
+    TestFolder previous;
+    QVERIFY(previous.isValid());
+    FolderWorkstation::addCompany(previous);
+    ws.useFolder(previous);
+    ws.signIn(1);
+    DBVersion = 0; // as if the previous folder had been an older one
+    const QString work = root.path() + QStringLiteral("/work/");
+    QDir().mkpath(work);
+
+    TNewEXO wizard;
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QVERIFY(wizard.eDirectory->SelectDirectory(work));
+    QVERIFY(!wizard.Suivant->isEnabled());
+    QTest::keyClicks(wizard.eDossier, QStringLiteral("Caf"));
+    wizard.eDossier->insert(QStringLiteral("é")); // typed keys are ASCII here
+    QTest::keyClicks(wizard.eDossier, QStringLiteral("* du \"port\"?: <2>|/\\"));
+    // A colon would make the database's path read as "server:path": refused with the others.
+    QCOMPARE(wizard.eDossier->text(), QStringLiteral("Café du port 2"));
+    QVERIFY(!wizard.Suivant->isEnabled()); // no start date yet
+    QTest::keyClicks(wizard.Debut, QStringLiteral("15/03/2023"));
+    QVERIFY(wizard.Suivant->isEnabled());
+    screenshot(&wizard, QStringLiteral("wizard-0-emplacement"));
+    QTest::keyClick(wizard.Debut, Qt::Key_Return); // Enter in the date goes on
+    QCOMPARE(wizard.PageIndex(), 1);
+    QVERIFY(wizard.qoPrior->isEnabled());
+    QTest::keyClicks(wizard.FieldEdit("ABRV_RAISON_SOCIALE"), QStringLiteral("Restauration"));
+    QTest::keyClicks(wizard.FieldEdit("CAPITAL"), QStringLiteral("100000,50"));
+    screenshot(&wizard, QStringLiteral("wizard-1-coordonnees"));
+    wizard.Suivant->Click();
+    QTest::keyClicks(wizard.FieldEdit("EMAIL"), QStringLiteral("contact@port.example"));
+    screenshot(&wizard, QStringLiteral("wizard-2-contacts"));
+    wizard.Suivant->Click();
+    QCOMPARE(wizard.PageIndex(), 3);
+    for (QCheckBox *box : wizard.ModuleBoxes) {
+        if (box->property("Tag").toInt() == 302)
+            box->setChecked(true); // Production: flag 1
+        if (box->property("Tag").toInt() == 310)
+            box->setChecked(true); // lots: flag 9
+    }
+    screenshot(&wizard, QStringLiteral("wizard-3-modules"));
+    wizard.Suivant->Click();
+    screenshot(&wizard, QStringLiteral("wizard-4-fiscalite"));
+    wizard.Suivant->Click();
+    QTest::keyClicks(wizard.eCurrency->lineEdit(), QStringLiteral("da"));
+    QCOMPARE(wizard.eCurrency->currentText(), QStringLiteral("DA"));
+    screenshot(&wizard, QStringLiteral("wizard-5-monnaie"));
+    wizard.Suivant->Click();
+    QCOMPARE(wizard.PageIndex(), 6);
+    QCOMPARE(wizard.Suivant->Caption(), QStringLiteral("&Terminer"));
+    QVERIFY(wizard.SideLabels[6]->font().bold());
+    QVERIFY(!wizard.SideLabels[5]->font().bold());
+    screenshot(&wizard, QStringLiteral("wizard-6-pret"));
+
+    QString refusal;
+    try {
+        wizard.NextScreen();
+    } catch (const Exception &e) {
+        refusal = e.Message; // no company form in this build: said in French, the folder made
+    }
+    QCOMPARE(refusal, QStringLiteral("Le dossier « Café du port 2 » a été créé et ouvert.\r") +
+                          FormRegistry::notAvailableMessage(QStringLiteral("TEntrepriseF")));
+    const QString db = work + QStringLiteral("Café du port 2.QVB");
+    QVERIFY(QFileInfo(db).isFile());
+    QVERIFY(QFileInfo(ExeFolder + "QVK.IP").isFile()); // made from the template first
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({QStringLiteral("Café du port 2.QVB")}));
+    QCOMPARE(wizard.result(), int(QDialog::Accepted));
+
+    // Signed in as the administrator on the new folder, which is remembered.
+    QVERIFY(DataSetsOpen);
+    QCOMPARE(UserCode, 1);
+    QCOMPARE(DbServer, QString());
+    QCOMPARE(DbFolder, work);
+    QCOMPARE(DbName, QStringLiteral("Café du port 2"));
+    QCOMPARE(FolderWorkstation::registryValue(QStringLiteral("Pth")), work);
+    QCOMPARE(FolderWorkstation::registryValue(QStringLiteral("Dossier")), QStringLiteral("Café du port 2"));
+    QCOMPARE(ws.dm->Entreprise->FieldByName("RSENTREPRISE")->AsString(), QStringLiteral("Café du port 2"));
+    QCOMPARE(CurrentYear, 2023);
+    QVERIFY(OptModules[1] && OptModules[2] && OptModules[9] && !OptModules[3]); // treasury is on at first
+
+    ws.dm->CloseDataSets();
+    QCOMPARE(companyValue(db, "DBVERSION").toInt(), 131);
+    QCOMPARE(companyValue(db, "FIN").toInt(), 2023);
+    QCOMPARE(companyValue(db, "DEBUT").toDateTime().date(), QDate(2023, 3, 15));
+    QCOMPARE(companyValue(db, "MODULES").toInt(), (1 << 1) | (1 << 2) | (1 << 9));
+    QCOMPARE(companyValue(db, "TG").toInt(), 0);
+    QCOMPARE(companyValue(db, "CURRENCY").toString(), QStringLiteral("DA"));
+    QCOMPARE(companyValue(db, "ABRV_RAISON_SOCIALE").toString(), QStringLiteral("Restauration"));
+    QCOMPARE(companyValue(db, "CAPITAL").toDouble(), 100000.5);
+    QCOMPARE(companyValue(db, "EMAIL").toString(), QStringLiteral("contact@port.example"));
+    QCOMPARE(companyValue(db, "TVA").toDouble(), 17.0);
+    QCOMPARE(companyValue(db, "MAXTIMBRE").toDouble(), 2500.0);
+    QCOMPARE(companyValue(db, "MAJTIMBRE").toInt(), 1);
+    QCOMPARE(companyValue(db, "PREFIXE").toString(), QStringLiteral("########"));
+    QVERIFY(companyValue(db, "FAX").isNull());
+    QVERIFY(!tableExists(db, "MARK100"));
+    QVERIFY(tableExists(db, "MARK132"));
+
+    // The new folder opens again as any folder does.
+    ws.signIn(1);
+    QCOMPARE(ws.dm->Entreprise->FieldByName("FIN")->AsInteger(), 2023);
+}
+
+void TestNewCompany::pagesAndKeys()
+{
+    FolderWorkstation ws;
+    QTemporaryDir root;
+    TNewEXO wizard;
+    wizard.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+    QCOMPARE(wizard.PageIndex(), 0);
+    QVERIFY(!wizard.qoPrior->isEnabled());
+    QVERIFY(wizard.eDirectory->SelectDirectory(root.path()));
+    QVERIFY(wizard.NewPath->isEnabled());
+
+    // A new directory below the selected one becomes the selection.
+    AskTextTestHook = [](const QString &, QString &v) {
+        v = QStringLiteral("Nouveau");
+        return true;
+    };
+    wizard.NewPathClick();
+    AskTextTestHook = nullptr;
+    QVERIFY(QFileInfo(root.path() + "/Nouveau").isDir());
+    QCOMPARE(wizard.eDirectory->SelectedDirectory(), root.path() + "/Nouveau/");
+
+    // Enter walks name -> tree -> date; Enter in the date without "Suivant" goes back to the name.
+    wizard.eDossier->setFocus();
+    QTest::keyClick(wizard.eDossier, Qt::Key_Return);
+    QVERIFY(wizard.eDirectory->hasFocus());
+    QTest::keyClick(wizard.eDirectory, Qt::Key_Return);
+    QVERIFY(wizard.Debut->hasFocus());
+    QTest::keyClick(wizard.Debut, Qt::Key_Return);
+    QVERIFY(wizard.eDossier->hasFocus());
+    QCOMPARE(wizard.PageIndex(), 0);
+
+    // The side labels go straight to a page.
+    wizard.Label2Click(6);
+    QCOMPARE(wizard.PageIndex(), 6);
+    QCOMPARE(wizard.Suivant->Caption(), QStringLiteral("&Terminer"));
+    QVERIFY(wizard.Markers[6]->text().size() == 1 && wizard.Markers[0]->text().isEmpty());
+    wizard.PriorScreen();
+    QCOMPARE(wizard.PageIndex(), 5);
+    QCOMPARE(wizard.Suivant->Caption(), QStringLiteral("&Suivant >>"));
+    wizard.Label2Click(0);
+    QVERIFY(!wizard.qoPrior->isEnabled());
+    wizard.PriorScreen();
+    QCOMPARE(wizard.PageIndex(), 0);
+    screenshot(&wizard, QStringLiteral("wizard-empty"));
+}
+
+void TestNewCompany::existingFolderRefusedBeforeClosing()
+{
+    FolderWorkstation ws;
+    QTemporaryDir root;
+    ExeFolder = makeExeFolder(root.path(), QByteArray());
+    TestFolder previous;
+    QVERIFY(previous.isValid());
+    FolderWorkstation::addCompany(previous);
+    ws.useFolder(previous);
+    ws.signIn(1);
+    const QString work = root.path() + QStringLiteral("/work/");
+    QDir().mkpath(work);
+    QFile existing(work + QStringLiteral("Shop.QVB"));
+    QVERIFY(existing.open(QIODevice::WriteOnly));
+    existing.write("the operator's folder");
+    existing.close();
+
+    TNewEXO wizard;
+    QVERIFY(wizard.eDirectory->SelectDirectory(work));
+    wizard.eDossier->setText(QStringLiteral("Shop"));
+    wizard.Debut->setText(QStringLiteral("01/01/2024"));
+    wizard.Label2Click(6);
+    QString error;
+    try {
+        wizard.NextScreen();
+    } catch (const Exception &e) {
+        error = e.Message;
+    }
+    QCOMPARE(error, QStringLiteral("Le dossier que vous tentez de créer existe déjà"));
+    QVERIFY(DataSetsOpen); // nothing was closed
+    QCOMPARE(DbName, QStringLiteral("QVK_TEST"));
+    QVERIFY(!wizard.Suivant->isEnabled());
+    wizard.eDossier->setText(QStringLiteral("Shop2")); // a change enables "Terminer" again
+    QVERIFY(wizard.Suivant->isEnabled());
+    QFile check(work + QStringLiteral("Shop.QVB"));
+    QVERIFY(check.open(QIODevice::ReadOnly));
+    QCOMPARE(check.readAll(), QByteArray("the operator's folder"));
+}
+
+void TestNewCompany::failureAfterClosingRestoresPreviousFolder()
+{
+    FolderWorkstation ws;
+    QTemporaryDir root;
+    ExeFolder = makeExeFolder(root.path(), QByteArray());
+    // A template archive whose database cannot be opened.
+    const QString bad = root.path() + QStringLiteral("/QVK.QVB");
+    {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'z'));
+    }
+    Zip::write(ExeFolder + QStringLiteral("QVK.IP"), {Zip::Input{bad, {}, {}}}, ArchivePasswordSetting());
+    TestFolder previous;
+    QVERIFY(previous.isValid());
+    FolderWorkstation::addCompany(previous);
+    ws.useFolder(previous);
+    SetCurrentFolder({QString(), previous.folder(), QStringLiteral("QVK_TEST")}, true);
+    ws.signIn(1);
+    const QString work = root.path() + QStringLiteral("/work/");
+    QDir().mkpath(work);
+
+    TNewEXO wizard;
+    QVERIFY(wizard.eDirectory->SelectDirectory(work));
+    wizard.eDossier->setText(QStringLiteral("Shop"));
+    wizard.Debut->setText(QStringLiteral("01/01/2024"));
+    wizard.Label2Click(6);
+    QString error;
+    try {
+        wizard.NextScreen();
+    } catch (const Exception &e) {
+        error = e.Message;
+    }
+    QCOMPARE(ws.messages.size(), 1); // the connection's own refusal
+    QCOMPARE(error, QStringLiteral("La création du dossier n'a pas abouti.\rLe dossier « QVK_TEST » a été fermé : "
+                                   "rouvrez-le depuis l'écran d'accueil."));
+    QVERIFY(!DataSetsOpen);
+    QCOMPARE(UserCode, 0);
+    QCOMPARE(DbFolder, previous.folder());
+    QCOMPARE(DbName, QStringLiteral("QVK_TEST"));
+    QCOMPARE(FolderWorkstation::registryValue(QStringLiteral("Dossier")), QStringLiteral("QVK_TEST"));
+    QVERIFY(!QFileInfo::exists(work + QStringLiteral("Shop.QVB")));
+    QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(wizard.PageIndex(), 6);
+    QVERIFY(!wizard.Suivant->isEnabled());
+}
+
+QTEST_MAIN(TestNewCompany)
+#include "tst_newcompany.moc"

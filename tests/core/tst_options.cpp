@@ -1,0 +1,331 @@
+// The company options form and the reference-table editors, on a signed-in folder.
+
+#include "SignInFixture.h"
+
+#include "components/GMButtons.h"
+#include "components/GraphBtn.h"
+#include "components/qoButton.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/Entreprise.h"
+#include "core/Options.h"
+#include "core/FormRegistry.h"
+#include "core/OptionsForms.h"
+#include "core/ServiceRegistry.h"
+#include "core/TMP_F.h"
+#include "core/TTarifsF.h"
+
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace
+{
+
+QVariant value(TestFolder &folder, const QString &sql)
+{
+    QSqlDatabase db = folder.open();
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+int bits(std::initializer_list<int> list)
+{
+    quint32 w = 0;
+    for (int b : list)
+        w |= 1u << b;
+    return int(w);
+}
+
+struct OptionsFixture : SignInFixture
+{
+    std::unique_ptr<TOptionsF> form;
+
+    // Options set elsewhere: TYPEGEST 19 and 31 (no box), MODULES 5 and 12 (document
+    // prefixes, parent companies), PARAMS.LOT 3 (colour): none has a check box.
+    OptionsFixture()
+    {
+        if (!folder.isValid())
+            return;
+        folder.exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1, MODULES=%2, FIELDS=%3, DEFAULTVALUES=%4, "
+                                   "TIMBRE=1, FORMAT_PRODUIT=0, FORMAT_TIERS=6, FORMAT_CHARGE=6")
+                        .arg(bits({2, 19, 31}))
+                        .arg(bits({1, 5, 12}))
+                        .arg(bits({0}))
+                        .arg(bits({1})));
+        folder.exec(QStringLiteral("UPDATE PARAMS SET LOT=%1 WHERE ID=1").arg(bits({0, 3})));
+    }
+
+    void open()
+    {
+        signInDirectly(1);
+        form = std::make_unique<TOptionsF>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+};
+
+void setEditor(TIntEditor *e, int v)
+{
+    e->setValue(v);
+}
+
+} // namespace
+
+class TestOptions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatChecks_data();
+    void formatChecks();
+    void decimals();
+    void savingKeepsBitsWithoutBox();
+    void refusedFormatSavesNothing();
+    void cancelDropsPendingChanges();
+    void priceCategoriesThroughTheForm();
+    void paymentModesThroughTheForm();
+    void companyFormSidePanels();
+    void formsAreRegistered();
+};
+
+void TestOptions::formatChecks_data()
+{
+    QTest::addColumn<QList<int>>("formats"); // product, third parties, charges: letters, digits
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("accepted") << QList<int>{2, 6, 3, 5, 1, 4} << QString();
+    QTest::newRow("product letters only") << QList<int>{2, 0, 0, 6, 0, 6}
+                                          << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
+                                                            "format du code produit.");
+    QTest::newRow("charge checked first") << QList<int>{2, 0, 0, 6, 3, 0}
+                                          << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
+                                                            "format du code charge.");
+    QTest::newRow("third parties letters only") << QList<int>{0, 0, 4, 0, 0, 6}
+                                                << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
+                                                                  "format du code tiers.");
+    QTest::newRow("product 21 positions") << QList<int>{12, 9, 0, 6, 0, 6}
+                                          << QStringLiteral("Le code produit ne peut s'étaler que sur 20 positions.");
+    QTest::newRow("charge 21 positions") << QList<int>{0, 6, 0, 6, 11, 10}
+                                         << QStringLiteral("Le code charge ne peut s'étaler que sur 20 positions.");
+    QTest::newRow("third parties 100 positions") << QList<int>{0, 6, 60, 40, 0, 6} << QString();
+    QTest::newRow("third parties 101 positions") << QList<int>{0, 6, 60, 41, 0, 6}
+                                                 << QStringLiteral("Le code tiers ne peut s'étaler que sur 100 "
+                                                                   "positions.");
+}
+
+void TestOptions::formatChecks()
+{
+    QFETCH(QList<int>, formats);
+    QFETCH(QString, refusal);
+    QCOMPARE(TOptionsF::CheckFormats(formats[0], formats[1], formats[2], formats[3], formats[4], formats[5]),
+             refusal);
+}
+
+void TestOptions::decimals()
+{
+    QCOMPARE(TOptionsF::DecimalsFactor(1), 100);
+    QCOMPARE(TOptionsF::DecimalsFactor(0), 100);
+    QCOMPARE(TOptionsF::DecimalsFactor(3), 1000);
+    QCOMPARE(TOptionsF::DecimalsOf(1000), 3);
+    QCOMPARE(TOptionsF::DecimalsOf(100), 2);
+}
+
+void TestOptions::savingKeepsBitsWithoutBox()
+{
+    OptionsFixture f;
+    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+    f.open();
+    TOptionsF &form = *f.form;
+
+    // The boxes show the words.
+    QVERIFY(form.OptionBox(3)->Checked());    // TYPEGEST 2
+    QVERIFY(form.OptionBox(302)->Checked());  // MODULES 1
+    QVERIFY(!form.OptionBox(304)->Checked()); // MODULES 3
+    QVERIFY(form.OptionBox(201)->Checked());  // LOT 0
+    QVERIFY(!form.OptionBox(20));             // TYPEGEST 19 has no box
+    QVERIFY(!form.OptionBox(306));            // nor MODULES 5
+
+    // The operator changes a few boxes and the decimals, as on the form.
+    form.OptionBox(3)->Click();   // TYPEGEST 2 off
+    form.OptionBox(12)->Click();  // TYPEGEST 11 on: the duplicate-line question is asked
+    form.OptionBox(302)->Click(); // MODULES 1 off
+    form.OptionBox(304)->Click(); // MODULES 3 on
+    form.OptionBox(202)->Click(); // LOT 1 on
+    setEditor(form.DecQTE, 1);
+    setEditor(form.DecPRIX, 3);
+    form.CdeBarres->setText(QStringLiteral("613"));
+    form.BtnOKClick();
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({11, 19, 31}));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT MODULES FROM ENTREPRISE")).toInt(), bits({3, 5, 12}));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT FIELDS FROM ENTREPRISE")).toInt(), bits({0}));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT DEFAULTVALUES FROM ENTREPRISE")).toInt(), bits({1}));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT LOT FROM PARAMS WHERE ID=1")).toInt(), bits({0, 1, 3}));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT DEC_QTE FROM ENTREPRISE")).toInt(), 100);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT DEC_PRIX FROM ENTREPRISE")).toInt(), 1000);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT PREFIXE FROM ENTREPRISE")).toString(), QStringLiteral("613"));
+    // The arrays follow the words.
+    QVERIFY(OptModules[5] && OptModules[12] && OptTypeGest[19] && OptTypeGest[31] && OptLot[3]);
+    QVERIFY(!OptTypeGest[2] && OptTypeGest[11] && !SkipDuplicateLineDialog);
+
+    // Shown again: 3 decimals read back as 3.
+    TOptionsF again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(int(again.DecPRIX->Value()), 3);
+    QCOMPARE(int(again.DecQTE->Value()), 2);
+    QVERIFY(again.OptionBox(12)->Checked());
+    again.reject();
+}
+
+void TestOptions::refusedFormatSavesNothing()
+{
+    OptionsFixture f;
+    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+    f.open();
+    TOptionsF &form = *f.form;
+
+    // Pending changes of every kind: an accounting account, a bound company column, a box.
+    TqoDataSet *cce = f.dm->CCE;
+    QVERIFY(cce->Locate(QStringLiteral("CX"), 1));
+    cce->Edit();
+    cce->FieldByName(QStringLiteral("COMPTE"))->setAsString(QStringLiteral("411000"));
+    f.dm->Entreprise->Edit();
+    f.dm->Entreprise->FieldByName(QStringLiteral("TIMBRE"))->setAsFloat(2.5);
+    form.OptionBox(3)->Click();
+    setEditor(form.PLetter, 12);
+    setEditor(form.PInt, 9);
+
+    const int typeGest = BitsToInt(OptTypeGest);
+    QVERIFY_THROWS_EXCEPTION(Exception, form.BtnOKClick());
+    try {
+        form.BtnOKClick();
+    } catch (const Exception &e) {
+        QCOMPARE(e.Message, QStringLiteral("Le code produit ne peut s'étaler que sur 20 positions."));
+    }
+    QVERIFY(form.isVisible());
+    QVERIFY(value(f.folder, QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=1")).isNull());
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT TIMBRE FROM ENTREPRISE")).toDouble(), 1.0);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({2, 19, 31}));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT FORMAT_PRODUIT FROM ENTREPRISE")).toInt(), 0);
+    QCOMPARE(BitsToInt(OptTypeGest), typeGest);
+
+    // Corrected, the same changes are all saved.
+    setEditor(form.PLetter, 2);
+    setEditor(form.PInt, 6);
+    form.BtnOKClick();
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=1")).toString(),
+             QStringLiteral("411000"));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT TIMBRE FROM ENTREPRISE")).toDouble(), 2.5);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT FORMAT_PRODUIT FROM ENTREPRISE")).toInt(), 206);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({19, 31}));
+}
+
+void TestOptions::cancelDropsPendingChanges()
+{
+    OptionsFixture f;
+    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+    f.open();
+    TOptionsF &form = *f.form;
+    TqoDataSet *cce = f.dm->CCE;
+    QVERIFY(cce->Locate(QStringLiteral("CX"), 2));
+    cce->Edit();
+    cce->FieldByName(QStringLiteral("COMPTE"))->setAsString(QStringLiteral("445"));
+    f.dm->Alertes->Edit();
+    f.dm->Alertes->FieldByName(QStringLiteral("STOCKSMORTS"))->setAsInteger(12);
+    f.dm->Entreprise->Edit();
+    f.dm->Entreprise->FieldByName(QStringLiteral("TAP"))->setAsFloat(9);
+    form.GMButton2->Click();
+    QCOMPARE(form.result(), int(mrCancel));
+    QCOMPARE(f.dm->Entreprise->State(), dsBrowse);
+    QCOMPARE(f.dm->Entreprise->FieldByName(QStringLiteral("TAP"))->AsFloat(), 2.0);
+    QCOMPARE(cce->State(), dsBrowse);
+    QVERIFY(value(f.folder, QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=2")).isNull());
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT STOCKSMORTS FROM ALERTES")).toInt(), 90);
+}
+
+void TestOptions::priceCategoriesThroughTheForm()
+{
+    SignInFixture f;
+    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (7, 'Gros', 2)")));
+    f.signInDirectly(1);
+    TTarifsF form;
+    form.resize(900, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.X->RecordCount(), 2);
+    QVERIFY(form.X->Locate(QStringLiteral("CODE"), 7));
+    QCOMPARE(form.X->FieldByName(QStringLiteral("eNATURE"))->AsString(), QStringLiteral("Marge - PMP"));
+
+    // A new category typed as an operator would: the label edit takes the focus.
+    form.Navigator->ChData(dxInsert);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), form.LabelEdit);
+    QTest::keyClicks(form.LabelEdit, QStringLiteral("Revendeurs"));
+    form.Navigator->ChData(dxPost);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT LIBELLE FROM TPRIX WHERE CODE=8")).toString(),
+             QStringLiteral("Revendeurs"));
+
+    // The default tariff stays.
+    QVERIFY(form.X->Locate(QStringLiteral("CODE"), 1));
+    MsgDlgTestHook = [](const QString &, int, int) { return int(mrYes); };
+    try {
+        form.Navigator->ChData(dxDelete);
+        QFAIL("deleting tariff 1 must be refused");
+    } catch (const Exception &e) {
+        QCOMPARE(e.Message, QStringLiteral("Il est impossible de supprimer ce tarif."));
+    }
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=1")).toInt(), 1);
+
+    QCOMPARE(TTarifsF::PricingModeText(6), QStringLiteral("Marge - Prix de revient théorique"));
+    QCOMPARE(TTarifsF::PricingModeText(7), QString());
+    QCOMPARE(TTarifsF::PricingModeText(QVariant()), QString());
+}
+
+void TestOptions::paymentModesThroughTheForm()
+{
+    SignInFixture f;
+    QVERIFY2(f.folder.isValid(), qPrintable(f.folder.errorString()));
+    f.signInDirectly(1);
+    TMP_F form;
+    form.resize(900, 400);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.X->FieldByName(QStringLiteral("eTimbre"))->AsString(), QStringLiteral("Assujeti"));
+    QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("Comptant"));
+
+    form.Navigator->ChData(dxInsert);
+    QTest::keyClicks(form.LabelEdit, QStringLiteral("Virement"));
+    auto *mode = form.findChild<TGMCheckBox *>(QStringLiteral("cMODE"));
+    QVERIFY(mode);
+    mode->Click();
+    form.Navigator->ChData(dxPost);
+    // The default key 1 is taken: the key moved on.
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT CODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 2);
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT MODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 1);
+    QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
+    QCOMPARE(form.X->FieldByName(QStringLiteral("eRefaction"))->AsString(), QStringLiteral("Ne bénéficie pas"));
+}
+
+void TestOptions::companyFormSidePanels()
+{
+    QCOMPARE(TEntrepriseF::SidePanelWidth(1366), 333);
+    QCOMPARE(TEntrepriseF::SidePanelWidth(600), 0);
+}
+
+void TestOptions::formsAreRegistered()
+{
+    registerOptionsForms();
+    for (const char *c : {"TOptionsF", "TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F", "TFEditors"})
+        QVERIFY2(FormRegistry::instance().isRegistered(QString::fromLatin1(c)), c);
+    QVERIFY(ServiceRegistry::Has(QStringLiteral("TFEditors.Edit")));
+}
+
+QTEST_MAIN(TestOptions)
+#include "tst_options.moc"
