@@ -44,7 +44,8 @@ void TDirectoryTree::showEvent(QShowEvent *event)
     // The selection made before the tree had its size is brought into view now.
     if (currentIndex().isValid())
         QMetaObject::invokeMethod(
-            this, [this] { scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter); }, Qt::QueuedConnection);
+            this, [this] { scrollTo(currentIndex(), QAbstractItemView::PositionAtCenter); },
+            Qt::QueuedConnection);
 }
 
 bool TDirectoryTree::SelectDirectory(const QString &Path)

@@ -14,8 +14,8 @@ namespace
 // Folders of the kernel and of the run time that no company folder lives in.
 const QStringList &systemFolders()
 {
-    static const QStringList folders = {QStringLiteral("/proc/"), QStringLiteral("/sys/"), QStringLiteral("/dev/"),
-                                        QStringLiteral("/run/")};
+    static const QStringList folders = {QStringLiteral("/proc/"), QStringLiteral("/sys/"),
+                                        QStringLiteral("/dev/"), QStringLiteral("/run/")};
     return folders;
 }
 
@@ -49,10 +49,10 @@ TFindFile::~TFindFile()
 bool TFindFile::IsVirtualFileSystem(const QByteArray &Type)
 {
     static const QSet<QByteArray> types = {
-        "proc",       "sysfs",     "devtmpfs", "devpts",    "tmpfs",   "cgroup",   "cgroup2",  "securityfs",
-        "debugfs",    "tracefs",   "pstore",   "bpf",       "mqueue",  "hugetlbfs", "configfs", "fusectl",
-        "autofs",     "binfmt_misc", "efivarfs", "ramfs",   "rpc_pipefs", "nsfs",   "squashfs", "fuse.portal",
-        "fuse.gvfsd-fuse"};
+        "proc",       "sysfs",    "devtmpfs",    "devpts",         "tmpfs",    "cgroup", "cgroup2",
+        "securityfs", "debugfs",  "tracefs",     "pstore",         "bpf",      "mqueue", "hugetlbfs",
+        "configfs",   "fusectl",  "autofs",      "binfmt_misc",    "efivarfs", "ramfs",  "rpc_pipefs",
+        "nsfs",       "squashfs", "fuse.portal", "fuse.gvfsd-fuse"};
     return types.contains(Type.toLower());
 }
 
@@ -145,19 +145,20 @@ void TFindFile::run(bool threaded)
                 sinceReport.restart();
             }
             dir.setNameFilters(masks);
-            const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+            const QFileInfoList files =
+                dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
             for (const QFileInfo &f : files) {
                 if (m_abort)
                     break;
-                emit FileMatch(TFoundFile{f.fileName(), NormaliseFolder(f.absolutePath()), f.size(),
-                                          f.lastModified()});
+                emit FileMatch(
+                    TFoundFile{f.fileName(), NormaliseFolder(f.absolutePath()), f.size(), f.lastModified()});
             }
             if (!SubFolders)
                 continue;
             QDir sub(dirPath);
-            const QFileInfoList dirs =
-                sub.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                                  QDir::Name | QDir::Reversed);
+            const QFileInfoList dirs = sub.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                             QDir::System | QDir::NoSymLinks,
+                                                         QDir::Name | QDir::Reversed);
             for (const QFileInfo &d : dirs) {
                 const QString path = QDir::cleanPath(d.absoluteFilePath());
                 if (rootSet.contains(path) || skipped.contains(path))

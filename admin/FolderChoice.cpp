@@ -194,8 +194,8 @@ QStringList RevealFileArguments(const QString &Path)
 {
     // The address is percent-encoded down to its unreserved characters, so the quoted
     // list given to the file manager holds nothing but the address.
-    const QString uri = QStringLiteral("file://") +
-                        QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(Path), "/"));
+    const QString uri =
+        QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(QDir::cleanPath(Path), "/"));
     return {QStringLiteral("call"),
             QStringLiteral("--session"),
             QStringLiteral("--dest"),
@@ -211,11 +211,13 @@ QStringList RevealFileArguments(const QString &Path)
 void RevealFile(const QString &Folder, const QString &FileName)
 {
     const QString path = NormaliseFolder(Folder) + FileName;
-    const auto run = TRevealLauncher::Run ? TRevealLauncher::Run : [](const QString &p, const QStringList &a) {
-        QProcess proc;
-        proc.start(p, a);
-        return proc.waitForFinished(3000) && proc.exitStatus() == QProcess::NormalExit && proc.exitCode() == 0;
-    };
+    const auto run =
+        TRevealLauncher::Run ? TRevealLauncher::Run : [](const QString &p, const QStringList &a) {
+            QProcess proc;
+            proc.start(p, a);
+            return proc.waitForFinished(3000) && proc.exitStatus() == QProcess::NormalExit &&
+                   proc.exitCode() == 0;
+        };
     if (run(QStringLiteral("gdbus"), RevealFileArguments(path)))
         return;
     const auto open = TRevealLauncher::OpenFolder ? TRevealLauncher::OpenFolder : [](const QString &f) {

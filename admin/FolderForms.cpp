@@ -31,6 +31,7 @@ void registerFolderForms()
         return QVariant();
     });
     FormRegistry &forms = FormRegistry::instance();
-    forms.registerForm(QStringLiteral("TFRestoreFile"), [](QWidget *parent) { return new TFRestoreFile(parent); });
+    forms.registerForm(QStringLiteral("TFRestoreFile"),
+                       [](QWidget *parent) { return new TFRestoreFile(parent); });
     forms.registerForm(QStringLiteral("TSaveDataF"), [](QWidget *parent) { return new TSaveDataF(parent); });
 }

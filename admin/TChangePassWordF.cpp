@@ -125,8 +125,9 @@ TChangePassWordF::TChangePassWordF(QWidget *parent) : QDialog(parent)
     body->addLayout(buttons);
 
     connect(XiButton1, &TqoButton::clicked, this, GuardSlot([this] { OkClick(); }));
-    for (QWidget *w : {static_cast<QWidget *>(eOld), static_cast<QWidget *>(eNew), static_cast<QWidget *>(eConfirm),
-                       static_cast<QWidget *>(DriveCombo), static_cast<QWidget *>(SubstituteDriveCombo)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(eOld), static_cast<QWidget *>(eNew), static_cast<QWidget *>(eConfirm),
+          static_cast<QWidget *>(DriveCombo), static_cast<QWidget *>(SubstituteDriveCombo)})
         w->installEventFilter(this);
     TDM::ApplyFormLook(this);
 }
@@ -185,12 +186,14 @@ bool TChangePassWordF::KeyPresent()
         const QString serial = serialOf(root);
         if (serial.isEmpty())
             continue;
-        if (serial == UtilisateurMotDePasse || (UtilisateurP2 != 0 && serial == QString::number(UtilisateurP2)))
+        if (serial == UtilisateurMotDePasse ||
+            (UtilisateurP2 != 0 && serial == QString::number(UtilisateurP2)))
             return true;
     }
-    showError(Utilisateur != Agent
-                  ? QStringLiteral("L'une des clefs de l'administrateur doit être présente pour pouvoir continuer")
-                  : QStringLiteral("L'ancienne clé est absente\rIntroduisez-la avant de continuter"));
+    showError(
+        Utilisateur != Agent
+            ? QStringLiteral("L'une des clefs de l'administrateur doit être présente pour pouvoir continuer")
+            : QStringLiteral("L'ancienne clé est absente\rIntroduisez-la avant de continuter"));
     return false;
 }
 
@@ -199,18 +202,21 @@ void TChangePassWordF::OkClick()
     if (eOld->isEnabled() && !VerifyPassword(eOld->text(), UtilisateurMotDePasse)) {
         eOld->setFocus();
         showError(Utilisateur != Agent
-                      ? QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de "
-                                       "passe de l'administrateur.\rVeuillez réessayer.")
-                      : QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien "
-                                       "mot de passe correctement.\rVeuillez réessayer."));
+                      ? QStringLiteral(
+                            "Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de "
+                            "passe de l'administrateur.\rVeuillez réessayer.")
+                      : QStringLiteral(
+                            "Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien "
+                            "mot de passe correctement.\rVeuillez réessayer."));
         return;
     }
     if (UtilisateurNature == 1 && !KeyPresent())
         return;
     const bool physical = eProtect->currentIndex() == 1;
     if (!physical && eConfirm->text() != eNew->text()) {
-        showError(QStringLiteral("Le nouveau mot de passe est invalide\rLe nouveau mot de passe et sa confirmation "
-                                 "doivent être identiques"));
+        showError(
+            QStringLiteral("Le nouveau mot de passe est invalide\rLe nouveau mot de passe et sa confirmation "
+                           "doivent être identiques"));
         return;
     }
     QString mainRoot = DriveCombo->currentData().toString();

@@ -39,9 +39,10 @@ QString CreateSubDirectory(const QString &Parent)
 {
     QString name;
     if (Parent.isEmpty() ||
-        !AskText(QStringLiteral("Vous avez choisi de créer un nouveau répertoire\rVeuillez introduire le nom du "
-                                "répertoire à créer"),
-                 name))
+        !AskText(
+            QStringLiteral("Vous avez choisi de créer un nouveau répertoire\rVeuillez introduire le nom du "
+                           "répertoire à créer"),
+            name))
         return QString();
     name = name.trimmed();
     // One directory below the one selected: a name is not a path.
@@ -177,9 +178,10 @@ void TFRestoreFile::BtnRestoreClick()
     const QString dir = ePath->SelectedDirectory();
     const QString target = dir + folderName + dbDotExt();
     if (QFileInfo::exists(target) &&
-        MsgDlg(QStringLiteral("Le dossier « %1 » existe déjà dans %2.\rVoulez-vous le remplacer par la copie ?")
-                   .arg(folderName, QDir::toNativeSeparators(dir)),
-               mtConfirmation, mbYes | mbNo) != 6)
+        MsgDlg(
+            QStringLiteral("Le dossier « %1 » existe déjà dans %2.\rVoulez-vous le remplacer par la copie ?")
+                .arg(folderName, QDir::toNativeSeparators(dir)),
+            mtConfirmation, mbYes | mbNo) != 6)
         return;
 
     const TFolderState previous = SaveFolderState();
@@ -192,8 +194,9 @@ void TFRestoreFile::BtnRestoreClick()
     } catch (const Exception &e) {
         RestoreFolderState(previous);
         done(QDialog::Rejected);
-        throw Exception(e.Message +
-                        QStringLiteral("\r\rLe dossier précédent a été fermé : rouvrez-le depuis l'écran d'accueil."));
+        throw Exception(
+            e.Message +
+            QStringLiteral("\r\rLe dossier précédent a été fermé : rouvrez-le depuis l'écran d'accueil."));
     }
     // Remembered only now that the copy is whole; the server stays as it was.
     Registry r;

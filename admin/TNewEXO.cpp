@@ -39,8 +39,8 @@
 namespace
 {
 
-const char *const kPages[] = {"Emplacement", "Coordonées", "Contacts", "Modules", "Fiscalité", "Symbôle monétaire",
-                              "Prêt"};
+const char *const kPages[] = {"Emplacement", "Coordonées",        "Contacts", "Modules",
+                              "Fiscalité",   "Symbôle monétaire", "Prêt"};
 
 struct ModuleBox {
     int Tag;
@@ -63,9 +63,10 @@ QString dbDotExt()
 
 QString creationRefused()
 {
-    return QStringLiteral("Impossible de compléter la création de l'entreprise.\rCauses possibles : \r1. Le dossier "
-                          "existe déjà\r2. S'il s'agit d'un chemin réseau, assurez vous que vous êtes autorisé(e) à "
-                          "ajouter, modifier les fichiers du réseau");
+    return QStringLiteral(
+        "Impossible de compléter la création de l'entreprise.\rCauses possibles : \r1. Le dossier "
+        "existe déjà\r2. S'il s'agit d'un chemin réseau, assurez vous que vous êtes autorisé(e) à "
+        "ajouter, modifier les fichiers du réseau");
 }
 
 // A number typed with either decimal separator; null when empty or not a number.
@@ -109,9 +110,10 @@ QString TemplateArchive()
         return archive;
     const QString templ = ExeFolder + (CopyExt.isEmpty() ? QStringLiteral("QVK") : CopyExt) + dbDotExt();
     if (!QFileInfo(templ).isFile())
-        throw Exception(QStringLiteral("Le modèle de dossier « %1 » est introuvable à côté du programme.\rPensez à "
-                                       "réinstaller le programme")
-                            .arg(QFileInfo(archive).fileName()));
+        throw Exception(
+            QStringLiteral("Le modèle de dossier « %1 » est introuvable à côté du programme.\rPensez à "
+                           "réinstaller le programme")
+                .arg(QFileInfo(archive).fileName()));
     if (!DM || !DM->SaveFile(templ, archive))
         throw Exception(QStringLiteral("Le modèle de dossier ne peut pas être préparé :\r") +
                         (DM ? DM->LastCopyError : QString()));
@@ -128,35 +130,93 @@ TNewEXO::TNewEXO(QWidget *parent) : QDialog(parent)
     // The company's particulars with their defaults.
     Entreprise = new TClientDataSet(this);
     Entreprise->setObjectName(QStringLiteral("Entreprise"));
-    Entreprise->FieldDefs() = {
-        fd("CODE", ftSmallint, 0, true), fd("TVA", ftFloat),           fd("CURRENCY", ftString, 10),
-        fd("RSENTREPRISE", ftMemo),      fd("ABRV_RAISON_SOCIALE", ftMemo), fd("ADRESSE", ftMemo),
-        fd("TEL", ftMemo),               fd("FAX", ftMemo),            fd("BANQUE", ftMemo),
-        fd("CAPITAL", ftFloat),          fd("CREANCEMAX", ftFloat),    fd("TVA_TPM", ftFloat),
-        fd("TTVA", ftFloat),             fd("RC", ftString, 120),      fd("IA", ftString, 20),
-        fd("MF", ftString, 30),          fd("NIS", ftString, 30),      fd("LieuFactLiv", ftString, 20),
-        fd("EMAIL", ftString, 100),      fd("WEB", ftString, 100),     fd("TAP", ftFloat),
-        fd("Ref", ftFloat),              fd("Logo", ftBlob),           fd("Timbre", ftFloat),
-        fd("MaxTimbre", ftFloat),        fd("MinTimbre", ftFloat),     fd("NCLIENT", ftSmallint),
-        fd("PREFIXE", ftString, 20),     fd("XER", ftString, 200),     fd("DEBUT", ftDateTime),
-        fd("DBVERSION", ftInteger),      fd("MAJTIMBRE", ftSmallint),  fd("NEGATIFS", ftSmallint),
-        fd("MPRIX", ftSmallint),         fd("MQX", ftSmallint),        fd("NEGATIFS_EXT", ftSmallint),
-        fd("PEREMPTION", ftSmallint),    fd("DELEGUE", ftSmallint),    fd("FORMAT_TIERS", ftInteger),
-        fd("FORMAT_CHARGE", ftInteger),  fd("FORMAT_PRODUIT", ftInteger), fd("DEC_MONTANT", ftInteger),
-        fd("DEC_QTE", ftInteger),        fd("DEC_PRIX", ftInteger),    fd("NULL_FORMULAS", ftSmallint),
-        fd("DETTE", ftFloat),            fd("CREANCE", ftFloat),       fd("TG", ftSmallint),
-        fd("FIELDS", ftInteger),         fd("DEFAULTVALUES", ftInteger), fd("TCB", ftInteger),
-        fd("MODULES", ftInteger),        fd("CLIENT", ftInteger),      fd("TYPEGEST", ftInteger),
-        fd("CB", ftInteger),             fd("PF", ftString, 60),       fd("PFP", ftString, 60)};
+    Entreprise->FieldDefs() = {fd("CODE", ftSmallint, 0, true),
+                               fd("TVA", ftFloat),
+                               fd("CURRENCY", ftString, 10),
+                               fd("RSENTREPRISE", ftMemo),
+                               fd("ABRV_RAISON_SOCIALE", ftMemo),
+                               fd("ADRESSE", ftMemo),
+                               fd("TEL", ftMemo),
+                               fd("FAX", ftMemo),
+                               fd("BANQUE", ftMemo),
+                               fd("CAPITAL", ftFloat),
+                               fd("CREANCEMAX", ftFloat),
+                               fd("TVA_TPM", ftFloat),
+                               fd("TTVA", ftFloat),
+                               fd("RC", ftString, 120),
+                               fd("IA", ftString, 20),
+                               fd("MF", ftString, 30),
+                               fd("NIS", ftString, 30),
+                               fd("LieuFactLiv", ftString, 20),
+                               fd("EMAIL", ftString, 100),
+                               fd("WEB", ftString, 100),
+                               fd("TAP", ftFloat),
+                               fd("Ref", ftFloat),
+                               fd("Logo", ftBlob),
+                               fd("Timbre", ftFloat),
+                               fd("MaxTimbre", ftFloat),
+                               fd("MinTimbre", ftFloat),
+                               fd("NCLIENT", ftSmallint),
+                               fd("PREFIXE", ftString, 20),
+                               fd("XER", ftString, 200),
+                               fd("DEBUT", ftDateTime),
+                               fd("DBVERSION", ftInteger),
+                               fd("MAJTIMBRE", ftSmallint),
+                               fd("NEGATIFS", ftSmallint),
+                               fd("MPRIX", ftSmallint),
+                               fd("MQX", ftSmallint),
+                               fd("NEGATIFS_EXT", ftSmallint),
+                               fd("PEREMPTION", ftSmallint),
+                               fd("DELEGUE", ftSmallint),
+                               fd("FORMAT_TIERS", ftInteger),
+                               fd("FORMAT_CHARGE", ftInteger),
+                               fd("FORMAT_PRODUIT", ftInteger),
+                               fd("DEC_MONTANT", ftInteger),
+                               fd("DEC_QTE", ftInteger),
+                               fd("DEC_PRIX", ftInteger),
+                               fd("NULL_FORMULAS", ftSmallint),
+                               fd("DETTE", ftFloat),
+                               fd("CREANCE", ftFloat),
+                               fd("TG", ftSmallint),
+                               fd("FIELDS", ftInteger),
+                               fd("DEFAULTVALUES", ftInteger),
+                               fd("TCB", ftInteger),
+                               fd("MODULES", ftInteger),
+                               fd("CLIENT", ftInteger),
+                               fd("TYPEGEST", ftInteger),
+                               fd("CB", ftInteger),
+                               fd("PF", ftString, 60),
+                               fd("PFP", ftString, 60)};
     Entreprise->CreateDataSet();
     Entreprise->Append();
-    const QList<QPair<const char *, QVariant>> defaults = {
-        {"CODE", 0},         {"TVA", 17.0},      {"TAP", 2.0},          {"Ref", 30.0},         {"Timbre", 1.0},
-        {"MaxTimbre", 2500.0}, {"MinTimbre", 5.0}, {"NCLIENT", 1},       {"PREFIXE", QStringLiteral("########")},
-        {"MAJTIMBRE", 1},    {"NEGATIFS", 0},    {"MPRIX", 0},          {"MQX", 0},            {"NEGATIFS_EXT", 0},
-        {"PEREMPTION", 1},   {"DELEGUE", 1},     {"FORMAT_TIERS", 6},   {"FORMAT_CHARGE", 6},  {"FORMAT_PRODUIT", 0},
-        {"DEC_MONTANT", 100}, {"DEC_QTE", 100},  {"DEC_PRIX", 100},     {"DETTE", 0.0},        {"CREANCE", 0.0},
-        {"TG", 0},           {"FIELDS", 0},      {"DEFAULTVALUES", 0},  {"TCB", 0}};
+    const QList<QPair<const char *, QVariant>> defaults = {{"CODE", 0},
+                                                           {"TVA", 17.0},
+                                                           {"TAP", 2.0},
+                                                           {"Ref", 30.0},
+                                                           {"Timbre", 1.0},
+                                                           {"MaxTimbre", 2500.0},
+                                                           {"MinTimbre", 5.0},
+                                                           {"NCLIENT", 1},
+                                                           {"PREFIXE", QStringLiteral("########")},
+                                                           {"MAJTIMBRE", 1},
+                                                           {"NEGATIFS", 0},
+                                                           {"MPRIX", 0},
+                                                           {"MQX", 0},
+                                                           {"NEGATIFS_EXT", 0},
+                                                           {"PEREMPTION", 1},
+                                                           {"DELEGUE", 1},
+                                                           {"FORMAT_TIERS", 6},
+                                                           {"FORMAT_CHARGE", 6},
+                                                           {"FORMAT_PRODUIT", 0},
+                                                           {"DEC_MONTANT", 100},
+                                                           {"DEC_QTE", 100},
+                                                           {"DEC_PRIX", 100},
+                                                           {"DETTE", 0.0},
+                                                           {"CREANCE", 0.0},
+                                                           {"TG", 0},
+                                                           {"FIELDS", 0},
+                                                           {"DEFAULTVALUES", 0},
+                                                           {"TCB", 0}};
     for (const auto &d : defaults)
         Entreprise->FieldByName(QString::fromLatin1(d.first))->setValue(d.second);
     Entreprise->Post();
@@ -273,8 +333,8 @@ void TNewEXO::buildPages()
         eDossier->setObjectName(QStringLiteral("eDossier"));
         // The characters no file name may hold, and the colon, which would make the database's
         // path read as "server:path" by the database engine.
-        eDossier->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\"*/<>?\\\\|:]*")), eDossier));
+        eDossier->setValidator(new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("[^\"*/<>?\\\\|:]*")), eDossier));
         eDossier->installEventFilter(this);
         Debut = new QLineEdit(w);
         Debut->setObjectName(QStringLiteral("Debut"));
@@ -284,7 +344,8 @@ void TNewEXO::buildPages()
         form->addRow(QStringLiteral("Nom du dossier :"), eDossier);
         form->addRow(QStringLiteral("Date de début d'activité :"), Debut);
         l->addLayout(form);
-        connect(eDirectory, &TDirectoryTree::directoryChanged, this, GuardSlot([this] { eDirectoryChange(); }));
+        connect(eDirectory, &TDirectoryTree::directoryChanged, this,
+                GuardSlot([this] { eDirectoryChange(); }));
         connect(eDossier, &QLineEdit::textChanged, this, GuardSlot([this] { eDossierChange(); }));
         connect(Debut, &QLineEdit::textChanged, this, GuardSlot([this] { eDossierChange(); }));
         connect(NewPath, &TqoButton::clicked, this, GuardSlot([this] { NewPathClick(); }));
@@ -386,8 +447,8 @@ void TNewEXO::buildPages()
         eCurrency = new QComboBox(w);
         eCurrency->setObjectName(QStringLiteral("CURRENCY"));
         eCurrency->setEditable(true);
-        eCurrency->addItems({QStringLiteral("DA"), QStringLiteral("€"), QStringLiteral("£"), QStringLiteral("$"),
-                             QStringLiteral("¥")});
+        eCurrency->addItems({QStringLiteral("DA"), QStringLiteral("€"), QStringLiteral("£"),
+                             QStringLiteral("$"), QStringLiteral("¥")});
         eCurrency->setCurrentIndex(-1);
         eCurrency->lineEdit()->setMaxLength(10);
         connect(eCurrency->lineEdit(), &QLineEdit::textEdited, eCurrency, [this](const QString &t) {
@@ -454,7 +515,8 @@ void TNewEXO::setPage(int index)
 {
     MainPanel->setCurrentIndex(index);
     qoPrior->setEnabled(index > 0);
-    Suivant->setCaption(index == PageCount() - 1 ? QStringLiteral("&Terminer") : QStringLiteral("&Suivant >>"));
+    Suivant->setCaption(index == PageCount() - 1 ? QStringLiteral("&Terminer")
+                                                 : QStringLiteral("&Suivant >>"));
     DrawNotes();
 }
 
@@ -516,7 +578,8 @@ void TNewEXO::LogoClick()
     const QByteArray bytes = file.readAll();
     QPixmap pm;
     if (!pm.loadFromData(bytes))
-        throw Exception(QStringLiteral("Le fichier %1 n'est pas une image lisible.").arg(QDir::toNativeSeparators(f)));
+        throw Exception(
+            QStringLiteral("Le fichier %1 n'est pas une image lisible.").arg(QDir::toNativeSeparators(f)));
     Entreprise->Edit();
     Entreprise->FieldByName(QStringLiteral("Logo"))->setValue(bytes);
     Entreprise->Post();

@@ -136,8 +136,9 @@ void TOpenExe::OKExercice()
     const TFiscalYearItem item = Items[row];
     const int y = item.Year;
     if (item.IsNew) {
-        if (MsgDlg(QStringLiteral("Vous êtes sur le point de créer un nouvel exercice.\rConfirmer la création de "
-                                  "l'année %1?")
+        if (MsgDlg(QStringLiteral(
+                       "Vous êtes sur le point de créer un nouvel exercice.\rConfirmer la création de "
+                       "l'année %1?")
                        .arg(y),
                    mtConfirmation, mbYes | mbNo) != 6)
             return;

@@ -91,8 +91,8 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
         auto *l = new QTreeWidget(this);
         l->setObjectName(QString::fromLatin1(name));
         l->setColumnCount(4);
-        l->setHeaderLabels({QStringLiteral("Dossier"), QStringLiteral("Emplacement"), QStringLiteral("Taille"),
-                            QStringLiteral("Modifié")});
+        l->setHeaderLabels({QStringLiteral("Dossier"), QStringLiteral("Emplacement"),
+                            QStringLiteral("Taille"), QStringLiteral("Modifié")});
         l->setRootIsDecorated(false);
         l->setSelectionBehavior(QAbstractItemView::SelectRows);
         l->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -168,8 +168,9 @@ void TOpenWithSearch::FindButtonClick()
         return;
     FindFile->Location = Location->text();
     const QString name = eFileName->text().trimmed();
-    FindFile->FileMasks = FolderFileMasks(name.isEmpty() ? QStringLiteral("*") : QLatin1Char('*') + name + QLatin1Char('*'))
-                              .join(QLatin1Char(';'));
+    FindFile->FileMasks =
+        FolderFileMasks(name.isEmpty() ? QStringLiteral("*") : QLatin1Char('*') + name + QLatin1Char('*'))
+            .join(QLatin1Char(';'));
     FindFile->SubFolders = true;
     FoundFolders = 0;
     FindFile->Execute();
@@ -229,8 +230,9 @@ void TOpenWithSearch::updateCaptions()
     const QTreeWidget *lists[] = {FoundDataBases, FoundArchives, FoundLinks};
     for (int i = 0; i < 3; ++i) {
         const int n = lists[i]->topLevelItemCount();
-        FilesPanel->setTabText(i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kPlainCaptions[i])).arg(n)
-                                        : QString::fromUtf8(kPlainCaptions[i]));
+        FilesPanel->setTabText(
+            i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kPlainCaptions[i])).arg(n)
+                     : QString::fromUtf8(kPlainCaptions[i]));
     }
 }
 

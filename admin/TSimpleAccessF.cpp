@@ -146,8 +146,9 @@ void TSimpleAccessF::updateCaptions()
     const QListWidget *lists[] = {FoundDataBases, FoundArchives, FoundLinks};
     for (int i = 0; i < 3; ++i) {
         const int n = lists[i]->count();
-        FilesPanel->setTabText(i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kPlainCaptions[i])).arg(n)
-                                        : QString::fromUtf8(kPlainCaptions[i]));
+        FilesPanel->setTabText(
+            i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kPlainCaptions[i])).arg(n)
+                     : QString::fromUtf8(kPlainCaptions[i]));
     }
 }
 

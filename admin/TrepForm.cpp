@@ -399,7 +399,7 @@ QDialog *TrepForm::Dialog()
     m_dialog = dlg;
     dlg->setObjectName(QStringLiteral("repFormDialog"));
     dlg->setWindowTitle(QStringLiteral("Etats personalisés"));
-    dlg->resize(640, 480);
+    dlg->resize(780, 480);
     auto *root = new QHBoxLayout(dlg);
 
     Fichiers = new QTabWidget(dlg);

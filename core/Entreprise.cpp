@@ -18,7 +18,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -35,9 +34,11 @@ TqoDBEdit *edit(QWidget *parent, TDataSource *ds, const char *field, const QStri
     return e;
 }
 
-TqoDBMemo *memo(QWidget *parent, TDataSource *ds, const char *field, int height)
+TqoDBMemo *memo(QWidget *parent, TDataSource *ds, const char *field, const QString &caption, int height)
 {
     auto *m = new TqoDBMemo(parent);
+    m->setTitleCaption(caption);
+    m->setTitleWidth(110);
     m->setObjectName(QStringLiteral("m") + QString::fromLatin1(field));
     m->setDataSource(ds);
     m->setDataField(QString::fromLatin1(field));
@@ -83,8 +84,7 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     RSENTREPRISE->setDataField(QStringLiteral("RSENTREPRISE"));
     RSENTREPRISE->setFixedHeight(70);
     nl->addWidget(RSENTREPRISE);
-    nl->addWidget(new QLabel(QStringLiteral("Activité :"), name));
-    nl->addWidget(memo(name, dsEntreprise, "Abrv_Raison_sociale", 40));
+    nl->addWidget(memo(name, dsEntreprise, "Abrv_Raison_sociale", QStringLiteral("Activité :"), 40));
     lay->addWidget(name);
 
     auto *middle = new QHBoxLayout;
@@ -92,10 +92,8 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     left->addWidget(edit(Content, dsEntreprise, "CAPITAL", QStringLiteral("Capital :")));
     left->addWidget(edit(Content, dsEntreprise, "Dirigeant", QStringLiteral("Dirigeant :")));
     left->addWidget(edit(Content, dsEntreprise, "LieuFactLiv", QStringLiteral("Lieu d'établissement des documents"), 230));
-    left->addWidget(new QLabel(QStringLiteral("Banque :"), Content));
-    left->addWidget(memo(Content, dsEntreprise, "Banque", 40));
-    left->addWidget(new QLabel(QStringLiteral("Adresse :"), Content));
-    left->addWidget(memo(Content, dsEntreprise, "Adresse", 50));
+    left->addWidget(memo(Content, dsEntreprise, "Banque", QStringLiteral("Banque :"), 40));
+    left->addWidget(memo(Content, dsEntreprise, "Adresse", QStringLiteral("Adresse :"), 60));
     middle->addLayout(left, 3);
 
     auto *logoBox = new QGroupBox(QStringLiteral("Logo de l'entreprise"), Content);
@@ -128,12 +126,10 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     lower->addWidget(fiscal);
     auto *contacts = new QGroupBox(QStringLiteral(" Contacts"), Content);
     auto *cl = new QVBoxLayout(contacts);
-    cl->addWidget(new QLabel(QStringLiteral("Téléphone :"), contacts));
-    cl->addWidget(memo(contacts, dsEntreprise, "Tel", 24));
-    cl->addWidget(new QLabel(QStringLiteral("Fax :"), contacts));
-    cl->addWidget(memo(contacts, dsEntreprise, "Fax", 24));
-    cl->addWidget(edit(contacts, dsEntreprise, "EMAIL", QStringLiteral("E-mail :"), 80));
-    cl->addWidget(edit(contacts, dsEntreprise, "WEB", QStringLiteral("Site web :"), 80));
+    cl->addWidget(memo(contacts, dsEntreprise, "Tel", QStringLiteral("Téléphone :"), 40));
+    cl->addWidget(memo(contacts, dsEntreprise, "Fax", QStringLiteral("Fax :"), 40));
+    cl->addWidget(edit(contacts, dsEntreprise, "EMAIL", QStringLiteral("E-mail :")));
+    cl->addWidget(edit(contacts, dsEntreprise, "WEB", QStringLiteral("Site web :")));
     lower->addWidget(contacts);
     lay->addLayout(lower);
     lay->addStretch(1);

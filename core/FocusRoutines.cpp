@@ -313,6 +313,17 @@ void RenameGridColumnField(QTableView *Grid, const QString &OldName, const QStri
     Grid->setColumnHidden(from, true);
 }
 
+void SetGridColumnColor(QTableView *Grid, int Column, const QColor &Color)
+{
+    if (Grid && Column >= 0)
+        SetColumnColor(Grid, Column, Color);
+}
+
+QColor GridColumnColor(QTableView *Grid, int Column)
+{
+    return Grid && Column >= 0 ? ColumnColor(Grid, Column) : QColor();
+}
+
 QString SqlQuote(const QString &Text)
 {
     QString quoted = Text;

@@ -47,6 +47,9 @@ void RemoveGridColumn(QTableView *Grid, const QString &FieldName);
 void AddGridColumn(QTableView *Grid, const QString &FieldName, const QColor &Color, int Width);
 // Binds every column of OldName to NewName, in the same place, width and colour.
 void RenameGridColumnField(QTableView *Grid, const QString &OldName, const QString &NewName);
+// The colour the cells of model column Column are painted on (an invalid colour: the grid's).
+void SetGridColumnColor(QTableView *Grid, int Column, const QColor &Color);
+QColor GridColumnColor(QTableView *Grid, int Column);
 
 // The SQL string literal of Text: quotes around it, embedded quotes doubled.
 QString SqlQuote(const QString &Text);

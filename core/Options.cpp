@@ -122,7 +122,7 @@ TOptionsF::TOptionsF(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("OptionsF"));
     setWindowTitle(QStringLiteral("Options générales ..."));
-    resize(760, 600);
+    resize(940, 620);
 
     dsEntreprise = source(this, "dsEntreprise", DM ? DM->Entreprise : nullptr);
     dsParams = source(this, "dsParams", DM ? DM->Params : nullptr);
@@ -183,7 +183,8 @@ TGMCheckBox *TOptionsF::option(QWidget *parent, int Section, int Bit, const QStr
     const int tag = Section * 100 + Bit + 1;
     box->setObjectName(QStringLiteral("Opt%1").arg(tag));
     box->setProperty("Tag", tag);
-    box->setMinimumHeight(20);
+    // Long captions wrap onto a second line.
+    box->setMinimumHeight(Caption.size() > 110 ? 34 : 20);
     parent->layout()->addWidget(box);
     return box;
 }

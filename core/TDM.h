@@ -238,6 +238,44 @@ public:
     // The GROUPE of a third party; 0 when empty or unknown.
     int Groupe(int Client);
 
+    // (TDM_Services2.cpp)
+    // Plain text of a text held as rich text (Qt HTML, or RTF in older folders) or as plain
+    // text; Text receives it as well. A text that cannot be read gives "(reason)".
+    static QString BlobToPlainText(TField *Field, QString &Text);
+    static QString StoredTextToPlainText(const QString &Stored);
+    // The company name ENTREPRISE.RSENTREPRISE as plain text; empty while no company row
+    // is open.
+    QString GetRS();
+    // Refuses (Exception, French message) a third party that is a prospect or misses a
+    // field the company requires (ENTREPRISE.FIELDS). Query failures propagate.
+    static void CheckClientFields(int Code);
+    // Whether a product already in the document is changed (4, "Modifier"), added to its
+    // quantities (1) or dropped (2, also when the dialog is closed without a choice).
+    static int AskDuplicateLine();
+    // Answers AskDuplicateLine instead of the dialog while set (tests of the documents).
+    static inline std::function<int()> AskDuplicateLineTestHook;
+    static int YearOfDate(const QDate &Date);
+    // The font of the desktop's message boxes.
+    static class QFont SystemMessageFont();
+    // Grid columns by field name (letter case ignored). A column of a data-aware grid
+    // (QTableView over a TDataSetTableModel) is a model column; a hidden one counts as
+    // removed.
+    static bool IsBoundColumnOf(const class TFieldColumn *Column, const QString &Name);
+    static bool IsColumnOf(const TFieldColumn *Column, const QString &Name);
+    static bool IsBoundColumnOf(class QTableView *Grid, int Column, const QString &Name);
+    static bool IsColumnOf(QTableView *Grid, int Column, const QString &Name);
+    static void SetGridColumnTitle(class TProGrid *Grid, const QString &FieldName, const QString &Caption);
+    static void SetGridColumnTitle(QTableView *Grid, const QString &FieldName, const QString &Caption);
+    // Removes the first column of FieldName; the grid keeps its width.
+    static void DeleteGridColumn(TProGrid *Grid, const QString &FieldName);
+    static void DeleteGridColumn(QTableView *Grid, const QString &FieldName);
+
+private:
+    bool RegisterDataModuleServices();
+    bool m_dataModuleServicesRegistered = RegisterDataModuleServices();
+
+public:
+
 signals:
     // The caption of the main window's folder button follows the connection.
     void folderCaptionChanged(const QString &caption);

@@ -19,15 +19,20 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 QVariant clientColumn(const char *column, int code)
 {
-    return SelectValue(TDM::SQLConName,
-                       QStringLiteral("select %1\rFROM CLIENTS\rWHERE CODE=?").arg(QString::fromLatin1(column)), {code});
+    return SelectValue(
+        TDM::SQLConName,
+        QStringLiteral("select %1\rFROM CLIENTS\rWHERE CODE=?").arg(QString::fromLatin1(column)), {code});
 }
 
-TField *field(TDataSet *D, const char *name) { return D ? D->FindField(QString::fromUtf8(name)) : nullptr; }
+TField *field(TDataSet *D, const char *name)
+{
+    return D ? D->FindField(QString::fromUtf8(name)) : nullptr;
+}
 
 // The plain text of a company name stored as rich text (Qt rich text; older folders may hold
 // other markup, taken as it stands).
@@ -122,7 +127,10 @@ QDate FiscalYearStart()
     return debut.isValid() && debut > start ? debut : start;
 }
 
-QDate FiscalYearEnd() { return QDate(OpenFiscalYear(), 12, 31); }
+QDate FiscalYearEnd()
+{
+    return QDate(OpenFiscalYear(), 12, 31);
+}
 
 QDate WorkingDate(const QDate &Today)
 {
@@ -133,9 +141,15 @@ QDate WorkingDate(const QDate &Today)
     return d < start ? start : d;
 }
 
-QDate WorkingDate() { return WorkingDate(QDate::currentDate()); }
+QDate WorkingDate()
+{
+    return WorkingDate(QDate::currentDate());
+}
 
-QDate LockDate() { return WorkingDate(); }
+QDate LockDate()
+{
+    return WorkingDate();
+}
 
 // ---- Calculated fields ---------------------------------------------------------------------------
 
@@ -308,9 +322,8 @@ bool TDM::WireDataModuleHandlers()
     for (TqoDataSet *d : {Params, Alertes})
         if (d) {
             d->AfterPost = [this](TDataSet *x) { SAUVEGARDE(x); };
-            d->OnReconcileError = [this](TClientDataSet *x, EReconcileError &E, TUpdateKind k, TReconcileAction &a) {
-                NoErrors(x, E, k, a);
-            };
+            d->OnReconcileError = [this](TClientDataSet *x, EReconcileError &E, TUpdateKind k,
+                                         TReconcileAction &a) { NoErrors(x, E, k, a); };
         }
     if (A)
         AttachPostingHandlers(A, ppReportCriteria);

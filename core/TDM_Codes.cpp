@@ -9,7 +9,8 @@
 
 #include <QRandomGenerator>
 
-namespace {
+namespace
+{
 
 bool allDigits(const QString &s)
 {
@@ -33,11 +34,20 @@ QString plusOne(const QString &digits)
     return QLatin1Char('1') + s;
 }
 
-QString padLeft(const QString &s, int width) { return s.size() >= width ? s : QString(width - s.size(), u'0') + s; }
+QString padLeft(const QString &s, int width)
+{
+    return s.size() >= width ? s : QString(width - s.size(), u'0') + s;
+}
 
 // The lowest and highest counter of band i (i + 1 digits), both D digits wide.
-QString bandLow(int i, int digits) { return padLeft(QLatin1Char('1') + QString(i, u'0'), digits); }
-QString bandHigh(int i, int digits) { return padLeft(QString(i + 1, u'9'), digits); }
+QString bandLow(int i, int digits)
+{
+    return padLeft(QLatin1Char('1') + QString(i, u'0'), digits);
+}
+QString bandHigh(int i, int digits)
+{
+    return padLeft(QString(i + 1, u'9'), digits);
+}
 
 QVariant selectMax(const QString &sql, const QVariantList &values)
 {
@@ -63,7 +73,8 @@ QString CodePrefix(const QString &Name, int Letters, bool KeepCase)
     return prefix;
 }
 
-QString NextPrefixedCode(const QString &Prefix, int Digits, const QString &SearchPrefix, const TBandMax &BandMax)
+QString NextPrefixedCode(const QString &Prefix, int Digits, const QString &SearchPrefix,
+                         const TBandMax &BandMax)
 {
     const int letters = int(SearchPrefix.size());
     for (int i = 0; i < Digits; ++i) {
@@ -81,7 +92,8 @@ QString NextPrefixedCode(const QString &Prefix, int Digits, const QString &Searc
     return QString();
 }
 
-QString NextNumericCode(const std::function<QVariant(int Length, const QString &Low, const QString &High)> &BandMax)
+QString
+NextNumericCode(const std::function<QVariant(int Length, const QString &Low, const QString &High)> &BandMax)
 {
     for (int i = 0; i < 7; ++i) {
         const QString low = bandLow(i, i + 1);
@@ -97,7 +109,8 @@ QString NextNumericCode(const std::function<QVariant(int Length, const QString &
 }
 
 QString PrefixedCode(TDataSet *DataSet, const QString &NameField, int Format, const QString &Table,
-                     const QString &Column, const QString &ExtraColumn, const QVariant &ExtraValue, bool KeepCase)
+                     const QString &Column, const QString &ExtraColumn, const QVariant &ExtraValue,
+                     bool KeepCase)
 {
     if (Format <= 0)
         return QString();
@@ -120,7 +133,8 @@ QString PrefixedCode(TDataSet *DataSet, const QString &NameField, int Format, co
                             });
 }
 
-namespace {
+namespace
+{
 
 QVariant fieldValue(TDataSet *D, const char *name)
 {
@@ -168,7 +182,10 @@ QString TDM::CodeProduit(TDataSet *DataSet)
                         fieldValue(DataSet, "NATURE"), true);
 }
 
-int NumberFromCode(double Key) { return Key >= 100 ? int(Key / 100) : 0; }
+int NumberFromCode(double Key)
+{
+    return Key >= 100 ? int(Key / 100) : 0;
+}
 
 // ---- Barcodes ----------------------------------------------------------------------------------
 

@@ -14,10 +14,10 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace {
-
-struct CodeEntry
+namespace
 {
+
+struct CodeEntry {
     const char *Code;
     const char *Text;
 };
@@ -30,26 +30,31 @@ const CodeEntry CodeTable[] = {
     {"DDO_", "La saisie du champ douane est obligatoire."},
     {"ST_RESERVATION", "La quantité réservée dépasse la quantité disponible."},
     {"PK_BC_DEVIS", "---"},
-    {"DEVIS_CLIENT", "Il n'est pas possible de modifier le nom du client pour ce devis.\rCe devis a fait l'objet "
-                     "d'une conversion en bon de commande."},
+    {"DEVIS_CLIENT",
+     "Il n'est pas possible de modifier le nom du client pour ce devis.\rCe devis a fait l'objet "
+     "d'une conversion en bon de commande."},
     {"BCC_CLIENT", "Il n'est pas possible de modifier le nom du client pour ce bon de commande.\rCe bon de "
                    "commande est issu d'un devis."},
     {"EXEBEC_CLIENT", "Il n'est pas possible de modifier le nom du client pour ce document.\rCe document est "
                       "associé à une facture et/ou à un avoir."},
-    {"EXBEC_BL", "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à une facture de vente "
-                 "comme débours"},
-    {"EXBEC_RL", "Vous n'êtes pas autorisé à effectuer cette opération.\rCette erreur se produit lorsque :\r1. "
-                 "Vous essayez d'affecter des débours non facturés à un avoir,\r2. Vous essayez de supprimer "
-                 "d'une facture des débours affectés à des avoirs,\r3. Vous essayez de supprimer un bon de "
-                 "charges associé à un avoir.\r\rPour remédier à ce problème, supprimez d'abord le débours en "
-                 "question de la facture d'avoir à laquelle il est associé."},
-    {"EXBEC_BE", "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à un bon d'entrée comme "
-                 "charges"},
+    {"EXBEC_BL",
+     "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à une facture de vente "
+     "comme débours"},
+    {"EXBEC_RL",
+     "Vous n'êtes pas autorisé à effectuer cette opération.\rCette erreur se produit lorsque :\r1. "
+     "Vous essayez d'affecter des débours non facturés à un avoir,\r2. Vous essayez de supprimer "
+     "d'une facture des débours affectés à des avoirs,\r3. Vous essayez de supprimer un bon de "
+     "charges associé à un avoir.\r\rPour remédier à ce problème, supprimez d'abord le débours en "
+     "question de la facture d'avoir à laquelle il est associé."},
+    {"EXBEC_BE",
+     "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à un bon d'entrée comme "
+     "charges"},
     {"EXBEC_BEI", "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à un dossier "
                   "d'importation comme charge d'imporation"},
     {"U_LOTS", "Le lot introduit existe déjà"},
     {"C5", "La somme des détails du règlement dépasse le montant du règlement"},
-    {"R2", "Il n'est pas possible d'attribuer une remise supérieure au prix de vente, d'achat ou de commande"},
+    {"R2",
+     "Il n'est pas possible d'attribuer une remise supérieure au prix de vente, d'achat ou de commande"},
     {"R4", "Opération innaplicable\rVérifiez que :\r- Le type de document affecté est valable\r- Le document "
            "affecté appartient bien au tiers sélectionné"},
     {"L2", "Livraison impossible\rLe produit que vous tentez de livrer est périmé."},
@@ -60,18 +65,20 @@ const CodeEntry CodeTable[] = {
     {"I1", "Impossible de valider l'inventaire en cours.\rVeuillez vérifier les stocks de la 3e équipe."},
     {"K1", "La nomenclature du produit que vous venez d'insérer est vide."},
     {"X1", "La quantité saisie dépasse la quantité présente dans le document d'origine."},
-    {"X2", "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque vous "
-           "essayez de modifier la nature ou le nom du client d'une livraison ayant fait l'objet d'un retour ou "
-           "d'une facturation totale ou partielle"},
+    {"X2",
+     "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque vous "
+     "essayez de modifier la nature ou le nom du client d'une livraison ayant fait l'objet d'un retour ou "
+     "d'une facturation totale ou partielle"},
     {"X3", "Stock négatif."},
     {"X4", "La quantité fournie ou livrée dépasse la quantité commandée"},
     {"X5", "Un BL ne peut avoir plus d'un bon de retour d'emballages"},
     {"X6", "La ligne que vous tentez de retourner a fait l'objet d'une facturation"},
     {"F1", "Ligne facturée."},
     {"F2", "Le présent document possède un avoir, un retour ou il est issu d'autres documents"},
-    {"F3", "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque vous "
-           "essayez de modifier la nature ou le nom du client d'une facture ayant fait l'objet d'un avoir ou "
-           "d'une livraison totale ou partielle"},
+    {"F3",
+     "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque vous "
+     "essayez de modifier la nature ou le nom du client d'une facture ayant fait l'objet d'un avoir ou "
+     "d'une livraison totale ou partielle"},
     {"D3", "La valeur totale des montant affectés au autres taux dépasse la valeur de la facture d'achat"},
     {"D4", "Vous n'êtes pas autorisé à modifier le nom du délégué sur BL"},
     {"D5", "Erreur\rStock délégué, dépôt ou réparateur en négatif."},
@@ -81,12 +88,14 @@ const CodeEntry CodeTable[] = {
     {"X8", "Il n'est pas possible de modifier le type d'avoir ou le nom du client."},
     {"X7", "Il n'est pas possible de modifier le type de retour ou le nom du client."},
     {"X9", "Créance maximale autorisée atteinte."},
-    {"M4", "La ligne que vous avez sélectionné est associée à un bon de maintenance.\rDissocier d'abord le bon de "
-           "maintenance associé à cette ligne avant de continuer."},
+    {"M4",
+     "La ligne que vous avez sélectionné est associée à un bon de maintenance.\rDissocier d'abord le bon de "
+     "maintenance associé à cette ligne avant de continuer."},
     {"C7", " La modification du tiers, ou de type de document n'est pas autorisée."},
-    {"FM1", "Il n'est pas possible de modifier le nom du fournisseur pour cette mission.\r- La présente mission a "
-            "fait l'objet d'une facture d'achat\r- Procédez à l'annulation de la facture d'achat pour pouvoir "
-            "modifier le nom du fournisseur"},
+    {"FM1",
+     "Il n'est pas possible de modifier le nom du fournisseur pour cette mission.\r- La présente mission a "
+     "fait l'objet d'une facture d'achat\r- Procédez à l'annulation de la facture d'achat pour pouvoir "
+     "modifier le nom du fournisseur"},
     {"PRODUIT_", "Suppression non autorisée.\r"},
 };
 
@@ -231,9 +240,15 @@ TServerNames ServerNames(const QString &Message)
     return n;
 }
 
-QString NamedText(const QString &Message) { return ServerNames(Message).All.join(QLatin1Char('\n')); }
+QString NamedText(const QString &Message)
+{
+    return ServerNames(Message).All.join(QLatin1Char('\n'));
+}
 
-QString ConstraintText(const QString &Message) { return ServerNames(Message).Constraints.join(QLatin1Char('\n')); }
+QString ConstraintText(const QString &Message)
+{
+    return ServerNames(Message).Constraints.join(QLatin1Char('\n'));
+}
 
 bool TextMatchesAt(const QString &Text, const QString &Pattern, int Position)
 {
@@ -287,8 +302,7 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
 {
     TranslateKnownError(E.Message, DataSet);
     enum Kind { Repair, Message };
-    struct Rule
-    {
+    struct Rule {
         TNameRule Name;
         Kind K;
         const char *Text;
@@ -297,7 +311,9 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
         {{"U_PRODUITS"}, Repair, nullptr},
         {{"U_REMISES"}, Message, "Une remise est déjà affectée pour la même quantité"},
         {{"U_TABLE"}, Message, "Une table portant le même libellé existe déjà"},
-        {{"U_DESTINATION"}, Message, "Un autre appareil/ une destination portant le même libellé existe déjà"},
+        {{"U_DESTINATION"},
+         Message,
+         "Un autre appareil/ une destination portant le même libellé existe déjà"},
         {{"U_PFX"}, Message, "Préfixe en double"},
         {{"U_ITINERAIRE"}, Message, "L'itinéraire que vous essayez de rajouter existe déjà."},
         {{"U_FJ"}, Repair, nullptr},
@@ -327,19 +343,22 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
         Action = raCorrect;
         const int tag = DataSet->Tag();
         const QString ref = fieldNew(DataSet, QStringLiteral("REF")).toString();
-        const QString productPrompt =
-            QStringLiteral("Référence en double\rLe code que vous avez inséré existe déjà, Veuillez insérer un autre code");
+        const QString productPrompt = QStringLiteral(
+            "Référence en double\rLe code que vous avez inséré existe déjà, Veuillez insérer un autre code");
         if (name == QLatin1String("U_COMPTES")) {
-            promptInto(DataSet,
-                       QStringLiteral("Référence en double\rLe n° de compte que vous avez inséré existe déjà, "
-                                      "Veuillez insérer un autre n° de compte"),
-                       fieldNew(DataSet, QStringLiteral("COMPTE")).toString(), QStringLiteral("COMPTE"), true);
+            promptInto(
+                DataSet,
+                QStringLiteral("Référence en double\rLe n° de compte que vous avez inséré existe déjà, "
+                               "Veuillez insérer un autre n° de compte"),
+                fieldNew(DataSet, QStringLiteral("COMPTE")).toString(), QStringLiteral("COMPTE"), true);
         } else if (name == QLatin1String("U_PRODUITS")) {
-            if ((tag == 1 || tag == 2) && (CompanyInt(QStringLiteral("FORMAT_PRODUIT")) > 0 || OptTypeGest[1])) {
+            if ((tag == 1 || tag == 2) &&
+                (CompanyInt(QStringLiteral("FORMAT_PRODUIT")) > 0 || OptTypeGest[1])) {
                 const QString code = CodeProduit(DataSet);
                 if (code.isEmpty())
-                    PendingMessage = QStringLiteral("Le programme ne peut pas affecter un code automatique à cet "
-                                                    "article\rLa création de l'article est abandonnée");
+                    PendingMessage =
+                        QStringLiteral("Le programme ne peut pas affecter un code automatique à cet "
+                                       "article\rLa création de l'article est abandonnée");
                 else
                     setNew(DataSet, QStringLiteral("REF"), code);
             } else {
@@ -349,8 +368,9 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
             if (tag == 1 && CompanyInt(QStringLiteral("FORMAT_CHARGE")) > 0) {
                 const QString code = CodeCharge(DataSet);
                 if (code.isEmpty())
-                    PendingMessage = QStringLiteral("Le programme ne peut pas affecter un code automatique à cette "
-                                                    "charge\rLa création de la charge est abandonnée");
+                    PendingMessage =
+                        QStringLiteral("Le programme ne peut pas affecter un code automatique à cette "
+                                       "charge\rLa création de la charge est abandonnée");
                 else
                     setNew(DataSet, QStringLiteral("REF"), code);
             } else {
@@ -366,9 +386,10 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                 const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
                 for (;;) {
                     QString answer;
-                    if (!AskText(QStringLiteral("Référence en double\rLe code tiers que vous avez inséré existe "
-                                                "déjà.\rVeuillez insérer un autre code"),
-                                 answer))
+                    if (!AskText(
+                            QStringLiteral("Référence en double\rLe code tiers que vous avez inséré existe "
+                                           "déjà.\rVeuillez insérer un autre code"),
+                            answer))
                         answer.clear();
                     answer = answer.trimmed();
                     if (answer.isEmpty()) {
@@ -401,14 +422,16 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
             }
         } else if (name == QLatin1String("U_CHAUFFEURS")) {
             if (tag == 1 && CompanyInt(QStringLiteral("FORMAT_TIERS")) > 0) {
-                PendingMessage = QStringLiteral("Le programme ne peut pas affecter un matricule automatique à ce "
-                                                "chauffeur\rLa création/ modification du chauffeur est abandonnée");
+                PendingMessage =
+                    QStringLiteral("Le programme ne peut pas affecter un matricule automatique à ce "
+                                   "chauffeur\rLa création/ modification du chauffeur est abandonnée");
                 Action = raSkip;
             } else {
-                promptInto(DataSet,
-                           QStringLiteral("Référence en double\rLe matricule que vous avez inséré existe déjà.\r"
-                                          "Veuillez insérer un autre matricule"),
-                           QString(), QStringLiteral("CODE_TIERS"), true);
+                promptInto(
+                    DataSet,
+                    QStringLiteral("Référence en double\rLe matricule que vous avez inséré existe déjà.\r"
+                                   "Veuillez insérer un autre matricule"),
+                    QString(), QStringLiteral("CODE_TIERS"), true);
             }
         } else if (name == QLatin1String("U_FJ")) {
             promptInto(DataSet,
@@ -421,20 +444,22 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                                       "Veuillez insérer un autre code"),
                        QString(), QStringLiteral("REF"), true);
         } else if (name == QLatin1String("U_TAILLE")) {
-            promptInto(DataSet,
-                       QStringLiteral("Référence en double\rTaille déjà introduite.\rVeuillez introduire une autre "
-                                      "taille"),
-                       QString(), QStringLiteral("LIBELLE"), true);
+            promptInto(
+                DataSet,
+                QStringLiteral("Référence en double\rTaille déjà introduite.\rVeuillez introduire une autre "
+                               "taille"),
+                QString(), QStringLiteral("LIBELLE"), true);
         } else if (name == QLatin1String("U_MP")) {
             promptInto(DataSet,
                        QStringLiteral("Référence en double\rLe mode de paiement introduit existe déjà.\r"
                                       "Veuillez insérer un autre mode"),
                        QString(), QStringLiteral("MPAIEMENT"), true);
         } else if (name == QLatin1String("U_COULEURS")) {
-            promptInto(DataSet,
-                       QStringLiteral("Référence en double\rLa couleur introduite existe déjà.\rVeuillez insérer "
-                                      "une autre couleur"),
-                       QString(), QStringLiteral("COULEUR"), true);
+            promptInto(
+                DataSet,
+                QStringLiteral("Référence en double\rLa couleur introduite existe déjà.\rVeuillez insérer "
+                               "une autre couleur"),
+                QString(), QStringLiteral("COULEUR"), true);
         } else if (name == QLatin1String("U_DELEGUES")) {
             promptInto(DataSet,
                        QStringLiteral("Référence en double\rLe matricule que vous avez inséré existe déjà.\r"
@@ -444,7 +469,8 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
             if (UpdateKind == ukInsert && BarcodeEntryActive) {
                 setNew(DataSet, QStringLiteral("CODEBARRE"), CodeABarres());
             } else {
-                PendingMessage = QStringLiteral("Code à barres déjà affecté à un produit.\rImpossible de continuer.");
+                PendingMessage =
+                    QStringLiteral("Code à barres déjà affecté à un produit.\rImpossible de continuer.");
                 QString answer = fieldNew(DataSet, QStringLiteral("CODEBARRE")).toString();
                 const QString prompt =
                     UpdateKind == ukInsert
@@ -455,8 +481,9 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                 if (AskText(prompt, answer)) {
                     if (answer.trimmed().isEmpty()) {
                         // A barcode is the row's key: an empty one could never be stored.
-                        PendingMessage = QStringLiteral("Le code à barres ne peut pas être vide.\rImpossible de "
-                                                        "continuer.");
+                        PendingMessage =
+                            QStringLiteral("Le code à barres ne peut pas être vide.\rImpossible de "
+                                           "continuer.");
                     } else {
                         setNew(DataSet, QStringLiteral("CODEBARRE"), answer);
                         PendingMessage.clear();
@@ -485,13 +512,13 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
 
 bool LabelPrompt(TClientDataSet *DataSet, const QString &name, TReconcileAction &Action)
 {
-    struct Label
-    {
+    struct Label {
         const char *Name, *Field, *Prompt, *Refusal;
     };
     static const Label labels[] = {
         {"BED_FACTURE", "FACTURE",
-         "Référence en double\rLe N° de facture que vous avez introduit existe déjà.\rVeuillez insérer un autre "
+         "Référence en double\rLe N° de facture que vous avez introduit existe déjà.\rVeuillez insérer un "
+         "autre "
          "numéro de facture ou vider le numéro",
          "Référence en double.\rLe logiciel ne peut pas accepter des numéros en double"},
         {"U_SALLE", "LIBELLE",
@@ -521,52 +548,73 @@ bool LabelPrompt(TClientDataSet *DataSet, const QString &name, TReconcileAction 
 
 // ---- Generic code lists ------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 QString codeListPrompt(int nature)
 {
     static const QHash<int, const char *> prompts = {
-        {3, "La devise que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
+        {3, "La devise que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour "
+            "cette "
             "devise."},
-        {4, "La famille de tiers que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+        {4, "La famille de tiers que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+            "libellé "
             "pour cette famille."},
-        {5, "Le type d'energie que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour "
+        {5, "Le type d'energie que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+            "libellé pour "
             "ce type d'energie."},
-        {6, "Le type de panne que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour "
+        {6, "Le type de panne que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+            "libellé pour "
             "ce type de panne."},
-        {7, "La tâche (travail) que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+        {7, "La tâche (travail) que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+            "libellé "
             "pour cette tâche (travail)."},
-        {8, "La région que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
+        {8, "La région que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour "
+            "cette "
             "région."},
-        {10, "Le motif de non achat que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+        {10, "Le motif de non achat que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+             "libellé "
              "pour ce motif."},
-        {11, "La catégorie d'évacuation que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
-             "libellé pour cette catégorie."},
-        {12, "La forme juridique que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+        {11,
+         "La catégorie d'évacuation que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+         "libellé pour cette catégorie."},
+        {12, "La forme juridique que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+             "libellé "
              "pour cette forme juridique."},
-        {14, "Le type de machine que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+        {14, "Le type de machine que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+             "libellé "
              "pour ce type de machine."},
-        {15, "La marque que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
+        {15, "La marque que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+             "pour cette "
              "marque."},
-        {19, "Le motif que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour ce "
-             "motif."},
-        {23, "La catégorie de fraction que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
-             "libellé pour cette catégorie."},
-        {24, "Le type de projets que vous essayez d'introduire existe déjà.\rVeuillez un autre libellé pour ce "
-             "type."},
-        {25, "La taille que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
+        {19,
+         "Le motif que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour ce "
+         "motif."},
+        {23,
+         "La catégorie de fraction que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
+         "libellé pour cette catégorie."},
+        {24,
+         "Le type de projets que vous essayez d'introduire existe déjà.\rVeuillez un autre libellé pour ce "
+         "type."},
+        {25, "La taille que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+             "pour cette "
              "taille."},
-        {26, "La couleur que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
+        {26, "La couleur que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé "
+             "pour cette "
              "couleur."},
-        {27, "La DCI que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
-             "DCI."},
-        {30, "L'inspection que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour "
-             "cette inspection."},
+        {27,
+         "La DCI que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour cette "
+         "DCI."},
+        {30,
+         "L'inspection que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour "
+         "cette inspection."},
         {31, "Le type de chargement que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre "
              "libellé pour ce type de chargement."},
-        {37, "Le port que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour ce "
-             "port."},
-        {38, "Le libellé introduit pour cette cuisine existe déjà.\rVeuillez introduire un autre libellé pour cette "
+        {37,
+         "Le port que vous essayez d'introduire existe déjà.\rVeuillez introduire un autre libellé pour ce "
+         "port."},
+        {38, "Le libellé introduit pour cette cuisine existe déjà.\rVeuillez introduire un autre libellé "
+             "pour cette "
              "cuisine."},
     };
     const auto it = prompts.constFind(nature);
@@ -580,7 +628,8 @@ void TDM::TreatEdited(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
     for (TField *f : DataSet->Fields())
         if (f->Required() && f->IsNull()) {
             forgetAttempts(DataSet, "vornaPostAttempts");
-            throw Exception(QStringLiteral("Le champ \"") + f->DisplayLabel() + QStringLiteral("\" doit avoir une valeur."));
+            throw Exception(QStringLiteral("Le champ \"") + f->DisplayLabel() +
+                            QStringLiteral("\" doit avoir une valeur."));
         }
     TranslateKnownError(E.Message, DataSet);
     const int found = LastNameFound(ConstraintText(E.Message), {{"PK_"}, {"U_GC"}});
@@ -623,5 +672,7 @@ void TDM::TreatDeleted(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action
 void TDM::AttachCodeListHandlers(TDataSet *DataSet)
 {
     DataSet->OnPostError = [this](TDataSet *D, EDatabaseError &E, TDataAction &A) { TreatEdited(D, E, A); };
-    DataSet->OnDeleteError = [this](TDataSet *D, EDatabaseError &E, TDataAction &A) { TreatDeleted(D, E, A); };
+    DataSet->OnDeleteError = [this](TDataSet *D, EDatabaseError &E, TDataAction &A) {
+        TreatDeleted(D, E, A);
+    };
 }

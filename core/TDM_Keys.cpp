@@ -18,10 +18,11 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-const QString PriceProcedureFailed =
-    QStringLiteral("VORNA - Café, Restaurant ne peut pas exécuter la procédure de recherche de prix de vente.");
+const QString PriceProcedureFailed = QStringLiteral(
+    "VORNA - Café, Restaurant ne peut pas exécuter la procédure de recherche de prix de vente.");
 
 bool isColumnName(const QString &s)
 {
@@ -57,7 +58,8 @@ QVariant CompanyValue(const QString &Column)
     const QSqlDatabase db = DM->I3C();
     if (!db.isOpen())
         return QVariant();
-    return SelectValue(TDM::I3CName, QStringLiteral("SELECT FIRST 1 %1 FROM ENTREPRISE").arg(QuoteIdentifier(Column)));
+    return SelectValue(TDM::I3CName,
+                       QStringLiteral("SELECT FIRST 1 %1 FROM ENTREPRISE").arg(QuoteIdentifier(Column)));
 }
 
 int CompanyInt(const QString &Column, int Default)
@@ -68,9 +70,15 @@ int CompanyInt(const QString &Column, int Default)
     return v.isNull() || !ok ? Default : i;
 }
 
-int PriceFactor() { return qMax(100, CompanyInt(QStringLiteral("DEC_PRIX"), 100)); }
+int PriceFactor()
+{
+    return qMax(100, CompanyInt(QStringLiteral("DEC_PRIX"), 100));
+}
 
-int QuantityFactor() { return qMax(100, CompanyInt(QStringLiteral("DEC_QTE"), 100)); }
+int QuantityFactor()
+{
+    return qMax(100, CompanyInt(QStringLiteral("DEC_QTE"), 100));
+}
 
 // ---- Keys ------------------------------------------------------------------------------------
 
@@ -141,23 +149,28 @@ double LastSalePrice(int Customer, int Product)
 
 double CmupAtDate(int Product, int Lot, const QDate &Day)
 {
-    const QVariant v = SelectValue(TDM::SQLConName,
-                                   QStringLiteral("SELECT CMUP FROM INPUTOUTPUT\rWHERE (OPDATE=?)\rAND   (PRODUIT=?)\r"
-                                                  "AND   (LOT=?)"),
-                                   {Day, Product, Lot});
+    const QVariant v =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT CMUP FROM INPUTOUTPUT\rWHERE (OPDATE=?)\rAND   (PRODUIT=?)\r"
+                                   "AND   (LOT=?)"),
+                    {Day, Product, Lot});
     return v.isNull() ? 0 : v.toDouble();
 }
 
 // ---- Stamp duty --------------------------------------------------------------------------------
 
-namespace {
+namespace
+{
 
 __extension__ typedef __int128 Wide;
 // The amounts of the duty are counted in units of 10^-10 (cents times a rate known to the
 // millionth of a percent), so that no rounding of binary fractions can add or remove a unit.
 constexpr qint64 Scale = 10000000000LL;
 
-Wide toScaled(double v) { return Wide(std::llround(v * 1e4)) * Wide(1000000); }
+Wide toScaled(double v)
+{
+    return Wide(std::llround(v * 1e4)) * Wide(1000000);
+}
 
 qint64 floorDiv(Wide n, Wide d)
 {
@@ -191,7 +204,8 @@ int TDM::Timbre(double TTC, int MPX)
         return 0;
     return StampDuty(TTC, CompanyValue(QStringLiteral("TIMBRE")).toDouble(),
                      CompanyValue(QStringLiteral("MINTIMBRE")).toDouble(),
-                     CompanyValue(QStringLiteral("MAXTIMBRE")).toDouble(), CompanyInt(QStringLiteral("MAJTIMBRE")) == 1);
+                     CompanyValue(QStringLiteral("MAXTIMBRE")).toDouble(),
+                     CompanyInt(QStringLiteral("MAJTIMBRE")) == 1);
 }
 
 // ---- Barcodes ----------------------------------------------------------------------------------
@@ -222,8 +236,8 @@ bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString 
         return false;
     if (Text.trimmed().isEmpty())
         return true;
-    const QVariant product =
-        SelectValue(TDM::SQLConName, QStringLiteral("SELECT PRODUIT\rFROM CODEBARRE\rWHERE CODEBARRE=?"), {Text});
+    const QVariant product = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT PRODUIT\rFROM CODEBARRE\rWHERE CODEBARRE=?"), {Text});
     bool found = false;
     if (!product.isNull()) {
         TField *f = DataSet->FindField(FieldName);
@@ -233,7 +247,8 @@ bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString 
             found = DataSet->Locate(FieldName, product.toInt());
     }
     if (!found) {
-        ShowMsg(QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles"));
+        ShowMsg(
+            QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles"));
         if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
             edit->selectAll();
     }

@@ -21,8 +21,7 @@ int PriceFactor();
 int QuantityFactor();
 
 // ---- Prices and costs -----------------------------------------------------------------
-struct PriceResult
-{
+struct PriceResult {
     double Prix = 0;
     double Remise = 0;
     double PrixMin = 0;
@@ -63,9 +62,11 @@ QString CodePrefix(const QString &Name, int Letters, bool KeepCase);
 using TBandMax = std::function<QVariant(const QString &Low, const QString &High, const QString &Pattern)>;
 // Prefix followed by the counter of Digits digits that follows the largest counter of the
 // lowest band that is not full (1 to 9, then 10 to 99 ...); empty when every band is full.
-QString NextPrefixedCode(const QString &Prefix, int Digits, const QString &SearchPrefix, const TBandMax &BandMax);
+QString NextPrefixedCode(const QString &Prefix, int Digits, const QString &SearchPrefix,
+                         const TBandMax &BandMax);
 // The plain numeric code that follows (bands of 1 to 7 digits); empty when all are full.
-QString NextNumericCode(const std::function<QVariant(int Length, const QString &Low, const QString &High)> &BandMax);
+QString
+NextNumericCode(const std::function<QVariant(int Length, const QString &Low, const QString &High)> &BandMax);
 // A generated code of the record in DataSet: the name field NameField, the format
 // (letters × 100 + digits), the table and column searched, and an extra equality
 // condition (column and value, bound) or none.

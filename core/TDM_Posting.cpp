@@ -19,7 +19,8 @@ bool BarcodeEntryActive = false;
 
 bool LabelPrompt(TClientDataSet *DataSet, const QString &name, TReconcileAction &Action); // TDM_Errors.cpp
 
-namespace {
+namespace
+{
 
 void processPendingEvents()
 {
@@ -33,14 +34,14 @@ bool sameValue(const QVariant &a, const QVariant &b)
     if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
         return a.toByteArray() == b.toByteArray();
     if (a.canConvert<double>() && b.canConvert<double>() && a.typeId() != QMetaType::QString &&
-        b.typeId() != QMetaType::QString && a.typeId() != QMetaType::QDateTime && a.typeId() != QMetaType::QDate)
+        b.typeId() != QMetaType::QString && a.typeId() != QMetaType::QDateTime &&
+        a.typeId() != QMetaType::QDate)
         return a.toDouble() == b.toDouble();
     return a == b;
 }
 
 // The last refusal a dataset's reconcile handler saw during one apply.
-struct Refusal
-{
+struct Refusal {
     bool Seen = false;
     QString Message;
     int Code = 0;
@@ -183,7 +184,8 @@ void RefreshRecordSafe(TDataSet *DataSet)
 
 QString PostRefusedText(const QString &ServerText)
 {
-    QString text = QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
+    QString text =
+        QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
     if (!ServerText.trimmed().isEmpty())
         text += QStringLiteral("\r\r(") + ServerText.trimmed() + u')';
     return text;
@@ -191,7 +193,8 @@ QString PostRefusedText(const QString &ServerText)
 
 QString DeleteRefusedText()
 {
-    return QStringLiteral("Suppression impossible.\rLa base de données refuse la suppression de cet enregistrement.");
+    return QStringLiteral(
+        "Suppression impossible.\rLa base de données refuse la suppression de cet enregistrement.");
 }
 
 // ---- After a post ------------------------------------------------------------------------------------
@@ -254,8 +257,9 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
         if (keyName.isEmpty() || !D->Locate(keyName, key, 0)) {
             if (D->Tag() == 1)
                 D->setTag(0);
-            throw Exception(QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre "
-                                           "utilisateur.\rVos modifications n'ont pas pu être enregistrées."));
+            throw Exception(
+                QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre "
+                               "utilisateur.\rVos modifications n'ont pas pu être enregistrées."));
         }
         D->Edit();
         for (int i = 1; i < fields.size(); ++i) {
@@ -305,10 +309,11 @@ void TDM::AfterDelete(TDataSet *DataSet)
     PendingMessage.clear();
     StopApplyLoop = 0;
     if (text.isEmpty())
-        text = last.Code == DBERR_RECORDCHANGED
-                   ? QStringLiteral("Suppression impossible.\rL'enregistrement a été modifié ou supprimé par un "
-                                    "autre utilisateur.")
-                   : DeleteRefusedText();
+        text =
+            last.Code == DBERR_RECORDCHANGED
+                ? QStringLiteral("Suppression impossible.\rL'enregistrement a été modifié ou supprimé par un "
+                                 "autre utilisateur.")
+                : DeleteRefusedText();
     throw Exception(text);
 }
 
@@ -350,11 +355,13 @@ void TDM::APostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
 
 // ---- Server refusals --------------------------------------------------------------------------------
 
-void TDM::AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action)
+void TDM::AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                     TReconcileAction &Action)
 {
     TranslateKnownError(E.Message, DataSet);
-    static const QList<TNameRule> numbers = {{"U_RF"}, {"U_BE"}, {"U_BONEMBALLAGE"}, {"U_CF"},         {"U_CR"},
-                                             {"U_DEVIS"}, {"U_BC"}, {"U_FACTURE"}, {"U_REGLEMENT_C"}};
+    static const QList<TNameRule> numbers = {{"U_RF"}, {"U_BE"},      {"U_BONEMBALLAGE"},
+                                             {"U_CF"}, {"U_CR"},      {"U_DEVIS"},
+                                             {"U_BC"}, {"U_FACTURE"}, {"U_REGLEMENT_C"}};
     const bool numberClash = LastNameFound(ConstraintText(E.Message), numbers) >= 0;
     numberOrKeyRepair(DataSet, UpdateKind, Action, numberClash, false);
     processPendingEvents();
@@ -365,10 +372,10 @@ void TDM::RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKi
 {
     TranslateKnownError(E.Message, DataSet);
     static const QList<TNameRule> names = {
-        {"U_RF"},      {"U_BE"},           {"U_BONEMBALLAGE"}, {"U_BL"},          {"U_PV"},
-        {"U_CF"},      {"U_CR"},           {"U_DEVIS"},        {"U_BC"},          {"U_BCC"},
-        {"U_BS"},      {"U_FACTURE"},      {"U_REGLEMENT_C"},  {"U_DOTATIONS"},   {"U_REINTEGRATION"},
-        {"BED_FACTURE"}, {"U_SALLE"},      {"U_TABLE"},        {"U_MENU"}};
+        {"U_RF"},        {"U_BE"},      {"U_BONEMBALLAGE"}, {"U_BL"},        {"U_PV"},
+        {"U_CF"},        {"U_CR"},      {"U_DEVIS"},        {"U_BC"},        {"U_BCC"},
+        {"U_BS"},        {"U_FACTURE"}, {"U_REGLEMENT_C"},  {"U_DOTATIONS"}, {"U_REINTEGRATION"},
+        {"BED_FACTURE"}, {"U_SALLE"},   {"U_TABLE"},        {"U_MENU"}};
     const int found = LastNameFound(ConstraintText(E.Message), names);
     if (found >= 15 && UpdateKind != ukDelete &&
         LabelPrompt(DataSet, QString::fromLatin1(names[found].Name), Action))
@@ -377,7 +384,8 @@ void TDM::RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKi
     processPendingEvents();
 }
 
-void TDM::U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action)
+void TDM::U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                  TReconcileAction &Action)
 {
     TranslateKnownError(E.Message, DataSet);
     const int found = LastNameFound(ConstraintText(E.Message), {{"PK_BM", true}, {"U_BM", true}});
@@ -396,7 +404,8 @@ void TDM::U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind Updat
     processPendingEvents();
 }
 
-void TDM::NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind, TReconcileAction &Action)
+void TDM::NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                   TReconcileAction &Action)
 {
     TranslateKnownError(E.Message, DataSet);
     if (UpdateKind != ukDelete)
@@ -428,7 +437,8 @@ void TDM::AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile
     DataSet->AfterDelete = WithAfterDelete ? TDataSetNotifyEvent([this](TDataSet *D) { AfterDelete(D); })
                                            : TDataSetNotifyEvent();
     using PostHandler = void (TDM::*)(TDataSet *, EDatabaseError &, TDataAction &);
-    using ReconcileHandler = void (TDM::*)(TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &);
+    using ReconcileHandler =
+        void (TDM::*)(TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &);
     PostHandler post = nullptr;
     ReconcileHandler reconcile = nullptr;
     switch (Profile) {
@@ -460,9 +470,8 @@ void TDM::AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile
         reconcile = &TDM::AReconcileError;
         break;
     }
-    DataSet->OnPostError = post ? TDataSetErrorEvent([this, post](TDataSet *D, EDatabaseError &E, TDataAction &A) {
-        (this->*post)(D, E, A);
-    })
+    DataSet->OnPostError = post ? TDataSetErrorEvent([this, post](TDataSet *D, EDatabaseError &E,
+                                                                  TDataAction &A) { (this->*post)(D, E, A); })
                                 : TDataSetErrorEvent();
     DataSet->OnReconcileError = [this, reconcile](TClientDataSet *D, EReconcileError &E, TUpdateKind K,
                                                   TReconcileAction &A) { (this->*reconcile)(D, E, K, A); };

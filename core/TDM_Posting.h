@@ -29,8 +29,7 @@ constexpr int MaxDeleteRetries = 3; // retries of a refused deletion of a generi
 // code alone) and the constraint or unique index. Nothing is taken from the values the
 // server quotes (key values, a refused value), nor from the stack of triggers and
 // procedures, so that a label holding "X3" or "U_BL" is never read as a code.
-struct TServerNames
-{
+struct TServerNames {
     QStringList Exceptions;  // e.g. "E_X3"
     QStringList Messages;    // the exception's text, e.g. "X3"
     QStringList Constraints; // e.g. "U_SALLES", "PK_CODEBARRE", "U_PRODUITS"
@@ -56,8 +55,7 @@ QString KnownErrorText(const QString &Message, TDataSet *DataSet = nullptr);
 void TranslateKnownError(const QString &Message, TDataSet *DataSet = nullptr);
 
 // A name searched by the handlers in the constraint names of a refusal.
-struct TNameRule
-{
+struct TNameRule {
     const char *Name;
     bool ExactCase = false;
 };

@@ -1,18 +1,23 @@
 #include "core/TDM.h"
 
+#include "components/ProGrid.h"
 #include "components/qoButton.h"
+#include "components/qoGraphics.h"
 #include "components/qoPanel.h"
 #include "components/qoSpeedButton.h"
+#include "core/FocusRoutines.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
 #include "core/TMF.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QTableView>
 #include <QWidget>
 
 namespace
@@ -52,6 +57,65 @@ void lookOfFields(TDataSet *d)
     }
 }
 
+// The library's grid: names follow the program's font; sizes 9 (its designed size) follow
+// the program's size; a black column (a colour never chosen on purpose) becomes white.
+void lookOfProGrid(TProGrid *grid)
+{
+    QFont f = grid->font();
+    setFontName(f);
+    grid->setFont(f);
+    QFont tf = grid->TitleFont();
+    setFontName(tf);
+    grid->setTitleFont(tf);
+    const auto columnFont = [](QFont cf) {
+        setFontName(cf);
+        if (cf.pointSize() == 9 && UIFontSize > 0)
+            cf.setPointSize(UIFontSize);
+        return cf;
+    };
+    for (int i = 0; i < grid->Columns().Count(); ++i) {
+        TFieldColumn *c = grid->Columns()[i];
+        if (const QFont cf = columnFont(c->Font()); cf != c->Font())
+            c->setFont(cf);
+        if (const QFont cf = columnFont(c->Title()->Font()); cf != c->Title()->Font())
+            c->Title()->setFont(cf);
+        if (c->Color() == QColor(Qt::black))
+            c->setColor(QColor(Qt::white));
+    }
+}
+
+// The columns that show who wrote a record and when stand out the same way in every
+// data-aware grid.
+void lookOfTrackingColumns(QTableView *view)
+{
+    auto *model = qobject_cast<TDataSetTableModel *>(view->model());
+    if (!model)
+        return;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        TField *f = model->fieldAt(c);
+        if (!f)
+            continue;
+        const QString name = f->FieldName().toUpper();
+        QColor color;
+        int width = 0;
+        if (name == QStringLiteral("ESTABLISHEDBY")) {
+            color = LightenColor(QColor(0, 0, 255), 90);
+            width = 120;
+            f->setDisplayLabel(QStringLiteral("Utilisateur"));
+        } else if (name == QStringLiteral("DT")) {
+            color = LightenColor(QColor(0, 128, 0), 90);
+            width = 130;
+            f->setDisplayLabel(QStringLiteral("Date et heure"));
+        } else {
+            continue;
+        }
+        // A column a form paints itself keeps its own painter.
+        if (!view->itemDelegateForColumn(c) || GridColumnColor(view, c).isValid())
+            SetGridColumnColor(view, c, color);
+        view->setColumnWidth(c, width);
+    }
+}
+
 } // namespace
 
 void TDM::ApplyFormLook(QObject *C)
@@ -85,10 +149,16 @@ void TDM::ApplyFormLook(QObject *C)
         auto *cw = qobject_cast<QWidget *>(child);
         if (!cw || cw->isWindow())
             continue;
+        if (auto *pro = qobject_cast<TProGrid *>(cw)) {
+            lookOfProGrid(pro);
+            continue;
+        }
         if (auto *grid = qobject_cast<QAbstractItemView *>(cw)) {
             lookOfControl(grid, true);
             if (auto *table = grid->findChild<QHeaderView *>())
                 lookOfControl(table, true);
+            if (auto *view = qobject_cast<QTableView *>(grid))
+                lookOfTrackingColumns(view);
             continue;
         }
         lookOfControl(cw, true);

@@ -89,7 +89,8 @@ TGMCheckBox *TRefTableF::addCheck(const QString &Field, const QString &Caption)
 {
     auto *c = new TGMCheckBox(Caption, EditPanel);
     c->setObjectName(QStringLiteral("c") + Field);
-    c->setMinimumHeight(20);
+    // Long captions wrap onto a second line.
+    c->setMinimumHeight(Caption.size() > 45 ? 34 : 20);
     BindCheckBox(c, dsX, Field);
     m_panelLayout->addRow(c);
     return c;

@@ -19,9 +19,13 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
+namespace
+{
 
-double ms(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
 
 double median(std::vector<double> v)
 {
@@ -109,8 +113,9 @@ int main(int argc, char **argv)
         products->RefreshRecord(); // the bare UPDATE put the old price back
     }
     const double o = median(ours), b = median(bare);
-    std::printf("%-44s TDM::SAUVEGARDE %8.3f ms | bare UPDATE + SELECT %8.3f ms | ratio %5.2f (target <= 2x) %s\n",
-                "post of one product, applied and re-read", o, b, b > 0 ? o / b : 0.0,
-                b > 0 && o / b <= 2.0 ? "OK" : "OVER");
+    std::printf(
+        "%-44s TDM::SAUVEGARDE %8.3f ms | bare UPDATE + SELECT %8.3f ms | ratio %5.2f (target <= 2x) %s\n",
+        "post of one product, applied and re-read", o, b, b > 0 ? o / b : 0.0,
+        b > 0 && o / b <= 2.0 ? "OK" : "OVER");
     return 0;
 }

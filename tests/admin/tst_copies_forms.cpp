@@ -46,11 +46,13 @@ void TestCopiesForms::restoreRefusesBadArchive_data()
 {
     QTest::addColumn<QString>("entry");   // entry name stored; "-" no archive at all (plain text)
     QTest::addColumn<QString>("message"); // shown by the dialog; empty: raised in French
-    QTest::newRow("lower-case extension") << "Shop.qvb"
-                                          << "Le type d'archive que vous tentez de récuppérer n'est pas valide.";
+    QTest::newRow("lower-case extension")
+        << "Shop.qvb"
+        << "Le type d'archive que vous tentez de récuppérer n'est pas valide.";
     QTest::newRow("not a database") << "Shop.txt"
                                     << "Le type d'archive que vous tentez de récuppérer n'est pas valide.";
-    QTest::newRow("not an archive") << "-" << "";
+    QTest::newRow("not an archive") << "-"
+                                    << "";
 }
 
 void TestCopiesForms::restoreRefusesBadArchive()

@@ -24,15 +24,16 @@ void TestFiscalYear::items_data()
     QTest::addColumn<QList<int>>("years");
     QTest::addColumn<int>("newYear"); // 0: none offered
 
-    QTest::newRow("records since 2022, no right") << QDate(2022, 3, 15) << 2024 << false << QList<int>{2022, 2023, 2024}
-                                                  << 0;
-    QTest::newRow("records since 2022, right") << QDate(2022, 3, 15) << 2024 << true
-                                               << QList<int>{2022, 2023, 2024, 2025} << 2025;
+    QTest::newRow("records since 2022, no right")
+        << QDate(2022, 3, 15) << 2024 << false << QList<int>{2022, 2023, 2024} << 0;
+    QTest::newRow("records since 2022, right")
+        << QDate(2022, 3, 15) << 2024 << true << QList<int>{2022, 2023, 2024, 2025} << 2025;
     QTest::newRow("no first day: from 2000") << QDate() << 2002 << false << QList<int>{2000, 2001, 2002} << 0;
     QTest::newRow("no first day, right") << QDate() << 2000 << true << QList<int>{2000, 2001} << 2001;
-    QTest::newRow("last year below the first, right") << QDate(2023, 1, 1) << 2020 << true << QList<int>{2023}
-                                                      << 2023;
-    QTest::newRow("last year below the first, no right") << QDate(2023, 1, 1) << 0 << false << QList<int>{} << 0;
+    QTest::newRow("last year below the first, right")
+        << QDate(2023, 1, 1) << 2020 << true << QList<int>{2023} << 2023;
+    QTest::newRow("last year below the first, no right")
+        << QDate(2023, 1, 1) << 0 << false << QList<int>{} << 0;
     QTest::newRow("one year") << QDate(2024, 12, 31) << 2024 << false << QList<int>{2024} << 0;
 }
 
@@ -51,7 +52,8 @@ void TestFiscalYear::items()
     for (qsizetype i = 0; i < items.size(); ++i) {
         const bool isNew = newYear != 0 && i == items.size() - 1;
         QCOMPARE(items[i].IsNew, isNew);
-        QCOMPARE(items[i].Caption, isNew ? QString::number(newYear) + "\nNouvel\nexercice" : QString::number(items[i].Year));
+        QCOMPARE(items[i].Caption,
+                 isNew ? QString::number(newYear) + "\nNouvel\nexercice" : QString::number(items[i].Year));
     }
     // The dialog preselects the last item; "Ouvrir" follows the selection.
     FolderWorkstation ws;
@@ -61,7 +63,8 @@ void TestFiscalYear::items()
     QCOMPARE(dlg.OK->isEnabled(), !years.isEmpty());
     if (!years.isEmpty())
         QCOMPARE(dlg.Exercices->currentRow(), int(years.size()) - 1);
-    if (!qEnvironmentVariableIsEmpty("VORNA_SCREENS") && QTest::currentDataTag() == QLatin1String("records since 2022, right")) {
+    if (!qEnvironmentVariableIsEmpty("VORNA_SCREENS") &&
+        QTest::currentDataTag() == QLatin1String("records since 2022, right")) {
         dlg.show();
         QTest::qWait(200);
         dlg.grab().save(qEnvironmentVariable("VORNA_SCREENS") + QStringLiteral("/fiscalyear.png"));
@@ -93,8 +96,9 @@ void TestFiscalYear::createYear()
     QVERIFY(f.isValid());
     FolderWorkstation::addCompany(f);
     f.exec(QStringLiteral("UPDATE COMMERCIAUX SET COURANT=2024 WHERE CODE=1"));
-    f.exec(QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, V2, COURANT) "
-                          "VALUES (2, 'Karim', 0, '', 0, 1, 1, %1, 2024)")
+    f.exec(QStringLiteral(
+               "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, V2, COURANT) "
+               "VALUES (2, 'Karim', 0, '', 0, 1, 1, %1, 2024)")
                .arg(right201 ? 1 : 0));
     ws.useFolder(f);
     ws.signIn(user);
@@ -108,8 +112,9 @@ void TestFiscalYear::createYear()
     const bool asked = user == 1 || right201;
     QCOMPARE(ws.messages.size(), asked ? 1 : 0);
     if (asked)
-        QCOMPARE(ws.messages.first(), QStringLiteral("Vous êtes sur le point de créer un nouvel exercice.\rConfirmer la "
-                                                     "création de l'année 2027?"));
+        QCOMPARE(ws.messages.first(),
+                 QStringLiteral("Vous êtes sur le point de créer un nouvel exercice.\rConfirmer la "
+                                "création de l'année 2027?"));
     QSqlDatabase db = f.open();
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT FIN FROM ENTREPRISE")) && q.next());

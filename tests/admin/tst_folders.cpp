@@ -83,23 +83,58 @@ void TestFolders::serverEntry_data()
     QTest::addColumn<QString>("dbName");
 
     const QString me = ComputerName();
-    QTest::newRow("this host, same case") << me << "/data/shop" << "Shop" << true << "" << "/data/shop/"
+    QTest::newRow("this host, same case") << me << "/data/shop"
+                                          << "Shop" << true << ""
+                                          << "/data/shop/"
                                           << "/data/shop/Shop.QVB";
-    QTest::newRow("this host, upper case") << me.toUpper() << "/data" << "Shop" << true << "" << "/data/"
+    QTest::newRow("this host, upper case") << me.toUpper() << "/data"
+                                           << "Shop" << true << ""
+                                           << "/data/"
                                            << "/data/Shop.QVB";
-    QTest::newRow("this host, lower case, blanks") << "  " + me.toLower() + " " << " /data/ " << " Shop "
-                                                   << true << "" << "/data/" << "/data/Shop.QVB";
-    QTest::newRow("no server") << "" << "/data" << "Shop" << true << "" << "/data/" << "/data/Shop.QVB";
-    QTest::newRow("windows separators") << "" << "C:\\Data\\" << "Shop" << true << "" << "C:/Data/"
+    QTest::newRow("this host, lower case, blanks") << "  " + me.toLower() + " "
+                                                   << " /data/ "
+                                                   << " Shop " << true << ""
+                                                   << "/data/"
+                                                   << "/data/Shop.QVB";
+    QTest::newRow("no server") << ""
+                               << "/data"
+                               << "Shop" << true << ""
+                               << "/data/"
+                               << "/data/Shop.QVB";
+    QTest::newRow("windows separators") << ""
+                                        << "C:\\Data\\"
+                                        << "Shop" << true << ""
+                                        << "C:/Data/"
                                         << "C:/Data/Shop.QVB";
-    QTest::newRow("remote host") << "srv-base" << "/srv/firebird" << "Shop" << true << "srv-base"
-                                 << "/srv/firebird/" << "srv-base:/srv/firebird/Shop.QVB";
-    QTest::newRow("remote windows server") << "PC1" << "C:\\Data" << "Shop" << true << "PC1" << "C:/Data/"
+    QTest::newRow("remote host") << "srv-base"
+                                 << "/srv/firebird"
+                                 << "Shop" << true << "srv-base"
+                                 << "/srv/firebird/"
+                                 << "srv-base:/srv/firebird/Shop.QVB";
+    QTest::newRow("remote windows server") << "PC1"
+                                           << "C:\\Data"
+                                           << "Shop" << true << "PC1"
+                                           << "C:/Data/"
                                            << "PC1:C:/Data/Shop.QVB";
-    QTest::newRow("empty path") << me << "" << "Shop" << false << "" << "" << "";
-    QTest::newRow("blank path") << "" << "   " << "Shop" << false << "" << "" << "";
-    QTest::newRow("empty folder") << "" << "/data" << "" << false << "" << "" << "";
-    QTest::newRow("blank folder") << "PC1" << "/data" << "  " << false << "" << "" << "";
+    QTest::newRow("empty path") << me << ""
+                                << "Shop" << false << ""
+                                << ""
+                                << "";
+    QTest::newRow("blank path") << ""
+                                << "   "
+                                << "Shop" << false << ""
+                                << ""
+                                << "";
+    QTest::newRow("empty folder") << ""
+                                  << "/data"
+                                  << "" << false << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("blank folder") << "PC1"
+                                  << "/data"
+                                  << "  " << false << ""
+                                  << ""
+                                  << "";
 }
 
 void TestFolders::serverEntry()
@@ -145,11 +180,21 @@ void TestFolders::remotePathShown_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("older network form") << "PC1" << "//PC1/C/Data/" << "C:/Data";
-    QTest::newRow("older form, backslashes") << "PC1" << "\\\\PC1\\C\\Data\\" << "C:/Data";
-    QTest::newRow("server path") << "srv" << "/srv/firebird/" << "/srv/firebird";
-    QTest::newRow("drive path of a server") << "PC1" << "D:/Base/" << "D:/Base";
-    QTest::newRow("local folder as it stands") << "" << "/home/me/data/" << "/home/me/data/";
+    QTest::newRow("older network form") << "PC1"
+                                        << "//PC1/C/Data/"
+                                        << "C:/Data";
+    QTest::newRow("older form, backslashes") << "PC1"
+                                             << "\\\\PC1\\C\\Data\\"
+                                             << "C:/Data";
+    QTest::newRow("server path") << "srv"
+                                 << "/srv/firebird/"
+                                 << "/srv/firebird";
+    QTest::newRow("drive path of a server") << "PC1"
+                                            << "D:/Base/"
+                                            << "D:/Base";
+    QTest::newRow("local folder as it stands") << ""
+                                               << "/home/me/data/"
+                                               << "/home/me/data/";
 }
 
 void TestFolders::remotePathShown()

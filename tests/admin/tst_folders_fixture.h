@@ -56,8 +56,8 @@ struct FolderWorkstation {
     QTemporaryDir dir;
     std::unique_ptr<TDM> dm;
     FolderTestDrives drives;
-    QStringList messages;  // every MsgDlg text, in order
-    QList<int> answers;    // answers to the questions, in order (default: Oui)
+    QStringList messages; // every MsgDlg text, in order
+    QList<int> answers;   // answers to the questions, in order (default: Oui)
 
     FolderWorkstation()
     {
@@ -99,10 +99,12 @@ struct FolderWorkstation {
     }
 
     // Writes the company row a created folder holds.
-    static void addCompany(TestFolder &f, int fin = 2026, const QString &debut = QStringLiteral("'2020-01-01'"))
+    static void addCompany(TestFolder &f, int fin = 2026,
+                           const QString &debut = QStringLiteral("'2020-01-01'"))
     {
-        f.exec(QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES) "
-                              "VALUES (0, 131, %1, %2, 0, '', 0, 0)")
+        f.exec(QStringLiteral(
+                   "INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES) "
+                   "VALUES (0, 131, %1, %2, 0, '', 0, 0)")
                    .arg(debut)
                    .arg(fin));
     }
@@ -118,8 +120,5 @@ struct FolderWorkstation {
         messages.clear(); // the sign-in's own notices (calendar year, ...)
     }
 
-    static QString registryValue(const QString &name)
-    {
-        return Registry::readValue(FolderKeyPath(), name);
-    }
+    static QString registryValue(const QString &name) { return Registry::readValue(FolderKeyPath(), name); }
 };

@@ -71,7 +71,8 @@ bool tableExists(const QString &databasePath, const QString &table)
         db.setUserName(QStringLiteral("SYSDBA"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='%1'").arg(table)) &&
+            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='%1'")
+                           .arg(table)) &&
                 q.next())
                 v = q.value(0);
         }
@@ -326,8 +327,9 @@ void TestNewCompany::failureAfterClosingRestoresPreviousFolder()
         error = e.Message;
     }
     QCOMPARE(ws.messages.size(), 1); // the connection's own refusal
-    QCOMPARE(error, QStringLiteral("La création du dossier n'a pas abouti.\rLe dossier « QVK_TEST » a été fermé : "
-                                   "rouvrez-le depuis l'écran d'accueil."));
+    QCOMPARE(error,
+             QStringLiteral("La création du dossier n'a pas abouti.\rLe dossier « QVK_TEST » a été fermé : "
+                            "rouvrez-le depuis l'écran d'accueil."));
     QVERIFY(!DataSetsOpen);
     QCOMPARE(UserCode, 0);
     QCOMPARE(DbFolder, previous.folder());

@@ -43,7 +43,7 @@ private slots:
 
 void TestPassword::change_data()
 {
-    QTest::addColumn<QString>("stored");     // Utilisateur's secret
+    QTest::addColumn<QString>("stored"); // Utilisateur's secret
     QTest::addColumn<int>("utilisateur");
     QTest::addColumn<int>("page");           // 0 password, 1 key
     QTest::addColumn<QStringList>("drives"); // "root=serial" plugged in
@@ -53,64 +53,110 @@ void TestPassword::change_data()
     QTest::addColumn<QString>("mainRoot");
     QTest::addColumn<QString>("substituteRoot");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<int>("nature");      // stored afterwards (-1: unchanged)
-    QTest::addColumn<QString>("secret");  // "hash:TEXT", a serial, or "" (no password)
+    QTest::addColumn<int>("nature");     // stored afterwards (-1: unchanged)
+    QTest::addColumn<QString>("secret"); // "hash:TEXT", a serial, or "" (no password)
     QTest::addColumn<int>("p2");
 
     const QStringList none;
-    const QString oldWrong = QStringLiteral(
-        "Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien mot de passe correctement.\r"
-        "Veuillez réessayer.");
-    const QString adminWrong = QStringLiteral(
-        "Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de passe de l'administrateur.\r"
-        "Veuillez réessayer.");
-    const QString mismatch = QStringLiteral("Le nouveau mot de passe est invalide\rLe nouveau mot de passe et sa "
-                                            "confirmation doivent être identiques");
-    const QString keyAbsent = QStringLiteral("L'ancienne clé est absente\rIntroduisez-la avant de continuter");
+    const QString oldWrong = QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir "
+                                            "saisi l'ancien mot de passe correctement.\r"
+                                            "Veuillez réessayer.");
+    const QString adminWrong = QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir "
+                                              "saisi le mot de passe de l'administrateur.\r"
+                                              "Veuillez réessayer.");
+    const QString mismatch =
+        QStringLiteral("Le nouveau mot de passe est invalide\rLe nouveau mot de passe et sa "
+                       "confirmation doivent être identiques");
+    const QString keyAbsent =
+        QStringLiteral("L'ancienne clé est absente\rIntroduisez-la avant de continuter");
     const QString adminKeyAbsent =
         QStringLiteral("L'une des clefs de l'administrateur doit être présente pour pouvoir continuer");
     const QString noKey = QStringLiteral("Clé physique non disponible");
 
-    QTest::newRow("no password yet: no old one asked")
-        << "none" << 2 << 0 << none << "" << "abc" << "abc" << "" << "" << Success << 0 << "hash:ABC" << 0;
-    QTest::newRow("old password typed in lower case")
-        << "password" << 2 << 0 << none << "abc" << "new1" << "new1" << "" << "" << Success << 0 << "hash:NEW1"
-        << 0;
-    QTest::newRow("older folder's clear text")
-        << "clear" << 2 << 0 << none << "abc" << "secret9" << "secret9" << "" << "" << Success << 0
-        << "hash:SECRET9" << 0;
-    QTest::newRow("old password wrong")
-        << "password" << 2 << 0 << none << "abd" << "new1" << "new1" << "" << "" << oldWrong << -1 << "" << 0;
-    QTest::newRow("confirmation differs")
-        << "password" << 2 << 0 << none << "abc" << "new1" << "new2" << "" << "" << mismatch << -1 << "" << 0;
-    QTest::newRow("password cleared") << "password" << 2 << 0 << none << "abc" << "" << "" << "" << "" << Success
-                                      << 0 << "" << 0;
-    QTest::newRow("administrator's password for another user")
-        << "password" << 1 << 0 << none << "abc" << "pw" << "pw" << "" << "" << Success << 0 << "hash:PW" << 0;
-    QTest::newRow("administrator's password wrong")
-        << "password" << 1 << 0 << none << "xyz" << "pw" << "pw" << "" << "" << adminWrong << -1 << "" << 0;
-    QTest::newRow("key user, no key plugged in")
-        << "key" << 2 << 0 << QStringList{"/media/c=" + KeyC} << "" << "pw" << "pw" << "" << "" << keyAbsent << -1
-        << "" << 0;
+    QTest::newRow("no password yet: no old one asked") << "none" << 2 << 0 << none << ""
+                                                       << "abc"
+                                                       << "abc"
+                                                       << ""
+                                                       << "" << Success << 0 << "hash:ABC" << 0;
+    QTest::newRow("old password typed in lower case") << "password" << 2 << 0 << none << "abc"
+                                                      << "new1"
+                                                      << "new1"
+                                                      << ""
+                                                      << "" << Success << 0 << "hash:NEW1" << 0;
+    QTest::newRow("older folder's clear text") << "clear" << 2 << 0 << none << "abc"
+                                               << "secret9"
+                                               << "secret9"
+                                               << ""
+                                               << "" << Success << 0 << "hash:SECRET9" << 0;
+    QTest::newRow("old password wrong") << "password" << 2 << 0 << none << "abd"
+                                        << "new1"
+                                        << "new1"
+                                        << ""
+                                        << "" << oldWrong << -1 << "" << 0;
+    QTest::newRow("confirmation differs") << "password" << 2 << 0 << none << "abc"
+                                          << "new1"
+                                          << "new2"
+                                          << ""
+                                          << "" << mismatch << -1 << "" << 0;
+    QTest::newRow("password cleared") << "password" << 2 << 0 << none << "abc"
+                                      << ""
+                                      << ""
+                                      << ""
+                                      << "" << Success << 0 << "" << 0;
+    QTest::newRow("administrator's password for another user") << "password" << 1 << 0 << none << "abc"
+                                                               << "pw"
+                                                               << "pw"
+                                                               << ""
+                                                               << "" << Success << 0 << "hash:PW" << 0;
+    QTest::newRow("administrator's password wrong") << "password" << 1 << 0 << none << "xyz"
+                                                    << "pw"
+                                                    << "pw"
+                                                    << ""
+                                                    << "" << adminWrong << -1 << "" << 0;
+    QTest::newRow("key user, no key plugged in") << "key" << 2 << 0 << QStringList{"/media/c=" + KeyC} << ""
+                                                 << "pw"
+                                                 << "pw"
+                                                 << ""
+                                                 << "" << keyAbsent << -1 << "" << 0;
     QTest::newRow("key user, substitute plugged in, to a password")
-        << "key" << 2 << 0 << QStringList{"/media/b=" + KeyB} << "" << "pw" << "pw" << "" << "" << Success << 0
-        << "hash:PW" << KeyB.toInt();
-    QTest::newRow("administrator's key absent")
-        << "key" << 1 << 1 << QStringList{"/media/c=" + KeyC} << "" << "" << "" << "/media/c" << "" << adminKeyAbsent
-        << -1 << "" << 0;
+        << "key" << 2 << 0 << QStringList{"/media/b=" + KeyB} << ""
+        << "pw"
+        << "pw"
+        << ""
+        << "" << Success << 0 << "hash:PW" << KeyB.toInt();
+    QTest::newRow("administrator's key absent") << "key" << 1 << 1 << QStringList{"/media/c=" + KeyC} << ""
+                                                << ""
+                                                << ""
+                                                << "/media/c"
+                                                << "" << adminKeyAbsent << -1 << "" << 0;
     QTest::newRow("key: only a substitute chosen")
-        << "none" << 2 << 1 << QStringList{"/media/a=" + KeyA} << "" << "" << "" << "" << "/media/a" << noKey << -1
-        << "" << 0;
-    QTest::newRow("key: no drive at all") << "none" << 2 << 1 << none << "" << "" << "" << "" << "" << noKey << -1
-                                          << "" << 0;
+        << "none" << 2 << 1 << QStringList{"/media/a=" + KeyA} << ""
+        << ""
+        << ""
+        << ""
+        << "/media/a" << noKey << -1 << "" << 0;
+    QTest::newRow("key: no drive at all") << "none" << 2 << 1 << none << ""
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "" << noKey << -1 << "" << 0;
     QTest::newRow("key: main only, also the substitute")
-        << "none" << 2 << 1 << QStringList{"/media/a=" + KeyA} << "" << "" << "" << "/media/a" << "" << Success << 1
-        << KeyA << KeyA.toInt();
+        << "none" << 2 << 1 << QStringList{"/media/a=" + KeyA} << ""
+        << ""
+        << ""
+        << "/media/a"
+        << "" << Success << 1 << KeyA << KeyA.toInt();
     QTest::newRow("key: main and substitute")
-        << "password" << 2 << 1 << QStringList{"/media/a=" + KeyA, "/media/b=" + KeyB} << "abc" << "" << ""
-        << "/media/b" << "/media/a" << Success << 1 << KeyB << KeyA.toInt();
+        << "password" << 2 << 1 << QStringList{"/media/a=" + KeyA, "/media/b=" + KeyB} << "abc"
+        << ""
+        << ""
+        << "/media/b"
+        << "/media/a" << Success << 1 << KeyB << KeyA.toInt();
     QTest::newRow("key user changes his key")
-        << "key" << 2 << 1 << QStringList{"/media/a=" + KeyA, "/media/c=" + KeyC} << "" << "" << "" << "/media/c"
+        << "key" << 2 << 1 << QStringList{"/media/a=" + KeyA, "/media/c=" + KeyC} << ""
+        << ""
+        << ""
+        << "/media/c"
         << "" << Success << 1 << KeyC << KeyC.toInt();
 }
 
@@ -145,8 +191,9 @@ void TestPassword::change()
     const int agent = 2;
     TChangePassWordF dlg;
     dlg.Prepare(utilisateur, agent);
-    QCOMPARE(dlg._UserLabel->text(), utilisateur != agent ? QStringLiteral("Mot de passe administrateur")
-                                                          : QStringLiteral("Mot de passe utilisateur, trice"));
+    QCOMPARE(dlg._UserLabel->text(), utilisateur != agent
+                                         ? QStringLiteral("Mot de passe administrateur")
+                                         : QStringLiteral("Mot de passe utilisateur, trice"));
     QCOMPARE(dlg.eOld->isEnabled(), stored == "password" || stored == "clear");
     if (stored == "key")
         QCOMPARE(dlg.eProtect->currentIndex(), 1);
@@ -157,8 +204,8 @@ void TestPassword::change()
     QTest::keyClicks(dlg.eConfirm, confirm);
     QCOMPARE(dlg.eNew->text(), newText.toUpper());
     dlg.DriveCombo->setCurrentIndex(mainRoot.isEmpty() ? 0 : dlg.DriveCombo->findData(mainRoot));
-    dlg.SubstituteDriveCombo->setCurrentIndex(substituteRoot.isEmpty() ? 0
-                                                                       : dlg.SubstituteDriveCombo->findData(substituteRoot));
+    dlg.SubstituteDriveCombo->setCurrentIndex(
+        substituteRoot.isEmpty() ? 0 : dlg.SubstituteDriveCombo->findData(substituteRoot));
     const QString before = [&] {
         QSqlQuery q(f.open());
         q.exec(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=2"));
@@ -169,7 +216,8 @@ void TestPassword::change()
     QCOMPARE(dlg.result(), message == Success ? int(QDialog::Accepted) : 0);
 
     QSqlQuery q(f.open());
-    QVERIFY(q.exec(QStringLiteral("SELECT NATURE, MOTDEPASSE, P2 FROM COMMERCIAUX WHERE CODE=2")) && q.next());
+    QVERIFY(q.exec(QStringLiteral("SELECT NATURE, MOTDEPASSE, P2 FROM COMMERCIAUX WHERE CODE=2")) &&
+            q.next());
     if (nature < 0) {
         QCOMPARE(q.value(1).toString(), before); // nothing written
         return;

@@ -8,6 +8,7 @@
 
 #include <QListWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QProcess>
 #include <QTabWidget>
 

@@ -21,7 +21,8 @@ private slots:
         for (int i = 1; i <= 9; ++i)
             nine << QStringLiteral("DUP000%1").arg(i);
         QTest::newRow("band 1 full") << 304 << "Dupont & fils" << nine << "DUP0010";
-        QTest::newRow("lowest band first") << 304 << "Dupont" << QStringList{"DUP0001", "DUP0100"} << "DUP0002";
+        QTest::newRow("lowest band first")
+            << 304 << "Dupont" << QStringList{"DUP0001", "DUP0100"} << "DUP0002";
         QTest::newRow("short name") << 304 << "Té" << QStringList{} << "T000001";
         QTest::newRow("digits only") << 4 << "Dupont" << QStringList{"0001", "0002"} << "0003";
         QStringList full;
@@ -43,10 +44,12 @@ private slots:
         for (QString c : existing) {
             const int kind = c.startsWith(QLatin1String("S:")) ? -1 : 1;
             c.remove(QStringLiteral("S:"));
-            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (%1, %2, '%3', 'x')")
-                                    .arg(code++)
-                                    .arg(kind)
-                                    .arg(c)));
+            QVERIFY(f.otherExec(
+                QStringLiteral(
+                    "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (%1, %2, '%3', 'x')")
+                    .arg(code++)
+                    .arg(kind)
+                    .arg(c)));
         }
         TqoDataSet *tiers = f.dataset(QStringLiteral("SELECT CODE, FRCLT, PRINCIPAL, RSOUNOM FROM CLIENTS"),
                                       TDM::ppMasterData);
@@ -61,11 +64,15 @@ private slots:
     void otherGenerators()
     {
         PostingFixture f(QStringLiteral("FORMAT_TIERS, FORMAT_CHARGE"), QStringLiteral("203, 304"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO GROUPES (CODE, PRINCIPAL, RSOUNOM) VALUES (5, 'GR001', 'x')")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CHAUFFEURS (CODE, CODE_TIERS, NAME) VALUES (5, 'AL001', 'x')")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (5, 'LOY0001', 'x', 10)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO GROUPES (CODE, PRINCIPAL, RSOUNOM) VALUES (5, 'GR001', 'x')")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO CHAUFFEURS (CODE, CODE_TIERS, NAME) VALUES (5, 'AL001', 'x')")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (5, 'LOY0001', 'x', 10)")));
         TClientDataSet d;
-        d.FieldDefs() = {TFieldDef(QStringLiteral("RSOUNOM"), ftString, 100), TFieldDef(QStringLiteral("NAME"), ftString, 100),
+        d.FieldDefs() = {TFieldDef(QStringLiteral("RSOUNOM"), ftString, 100),
+                         TFieldDef(QStringLiteral("NAME"), ftString, 100),
                          TFieldDef(QStringLiteral("D"), ftString, 100)};
         d.CreateDataSet();
         d.Append();
@@ -85,8 +92,10 @@ private slots:
         QTest::addColumn<QStringList>("existing"); // REF, or "REF/nature"
         QTest::addColumn<QString>("expected");
         QTest::newRow("letter case kept") << false << "Café" << 1 << QStringList{} << "Caf0001";
-        QTest::newRow("search in small letters") << false << "Café" << 1 << QStringList{"CAF0001"} << "Caf0002";
-        QTest::newRow("other nature ignored") << false << "Café" << 1 << QStringList{"Caf0001/0"} << "Caf0001";
+        QTest::newRow("search in small letters")
+            << false << "Café" << 1 << QStringList{"CAF0001"} << "Caf0002";
+        QTest::newRow("other nature ignored")
+            << false << "Café" << 1 << QStringList{"Caf0001/0"} << "Caf0001";
         QTest::newRow("numeric first") << true << "Café" << 1 << QStringList{} << "1";
         QStringList nine;
         for (int i = 1; i <= 9; ++i)
@@ -105,13 +114,15 @@ private slots:
         int code = 100;
         for (const QString &e : existing) {
             const QStringList p = e.split(u'/');
-            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (%1, '%2', 'x', %3)")
-                                    .arg(code++)
-                                    .arg(p[0])
-                                    .arg(p.size() > 1 ? p[1].toInt() : 1)));
+            QVERIFY(f.otherExec(
+                QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (%1, '%2', 'x', %3)")
+                    .arg(code++)
+                    .arg(p[0])
+                    .arg(p.size() > 1 ? p[1].toInt() : 1)));
         }
         TClientDataSet d;
-        d.FieldDefs() = {TFieldDef(QStringLiteral("D"), ftString, 100), TFieldDef(QStringLiteral("NATURE"), ftSmallint)};
+        d.FieldDefs() = {TFieldDef(QStringLiteral("D"), ftString, 100),
+                         TFieldDef(QStringLiteral("NATURE"), ftSmallint)};
         d.CreateDataSet();
         d.Append();
         d.FieldByName(QStringLiteral("D"))->setValue(name);
@@ -136,7 +147,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, expected);
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("UPDATE ENTREPRISE SET PREFIXE='%1', CB=%2").arg(prefix).arg(kind)));
+        QVERIFY(
+            f.otherExec(QStringLiteral("UPDATE ENTREPRISE SET PREFIXE='%1', CB=%2").arg(prefix).arg(kind)));
         const QString code = f.dm->CodeABarres();
         QCOMPARE(code.size(), expected.size());
         for (int i = 0; i < code.size(); ++i) {
@@ -202,9 +214,12 @@ private slots:
 
     void stampDutyOfAPaymentMode()
     {
-        PostingFixture f(QStringLiteral("TIMBRE, MINTIMBRE, MAXTIMBRE, MAJTIMBRE"), QStringLiteral("1, 5, 2500, 1"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT, TIMBRE) VALUES (7, 'Liquide', 1)")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT, TIMBRE) VALUES (8, 'Traite', 0)")));
+        PostingFixture f(QStringLiteral("TIMBRE, MINTIMBRE, MAXTIMBRE, MAJTIMBRE"),
+                         QStringLiteral("1, 5, 2500, 1"));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT, TIMBRE) VALUES (7, 'Liquide', 1)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT, TIMBRE) VALUES (8, 'Traite', 0)")));
         QCOMPARE(f.dm->Timbre(700, 7), 7);
         QCOMPARE(f.dm->Timbre(25000.5, 7), 251);
         QCOMPARE(f.dm->Timbre(25000.5, 8), 0);
@@ -225,9 +240,11 @@ private slots:
     void prices()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, PRIX) VALUES (10, 'P10', 'Café', 1, 2)")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE, QX) "
-                                           "VALUES (10, 1, 1, 12.345, 1.005, 6)")));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, PRIX) VALUES (10, 'P10', 'Café', 1, 2)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE, QX) "
+                           "VALUES (10, 1, 1, 12.345, 1.005, 6)")));
         PriceResult r;
         GetPrice(0, 10, 1, r);
         QCOMPARE(r.Prix, 12.35);
@@ -241,7 +258,8 @@ private slots:
     void averageCostOfADay()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO INPUTOUTPUT (PRODUIT, LOT, OPDATE, CMUP) VALUES (10, 3, '2024-05-02', 12.5)")));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO INPUTOUTPUT (PRODUIT, LOT, OPDATE, CMUP) VALUES (10, 3, '2024-05-02', 12.5)")));
         QCOMPARE(CmupAtDate(10, 3, QDate(2024, 5, 2)), 12.5);
         QCOMPARE(CmupAtDate(10, 3, QDate(2024, 5, 3)), 0.0);
     }
@@ -249,8 +267,10 @@ private slots:
     void barcodeLookups()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('ABC1', 10)")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('613001', 11)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('ABC1', 10)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('613001', 11)")));
         QCOMPARE(ProductOfBarcode(QStringLiteral("  ")), 2147483647);
         QCOMPARE(ProductOfBarcode(QStringLiteral("abc1")), 10);
         QCOMPARE(ProductOfBarcode(QStringLiteral(" ABC1")), 0);
@@ -267,8 +287,9 @@ private slots:
         QVERIFY(LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("   ")));
         QVERIFY(f.messages.isEmpty());
         QVERIFY(!LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("x' OR CODEBARRE<>'")));
-        QCOMPARE(f.messages, QStringList{QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste "
-                                                        "des articles")});
+        QCOMPARE(f.messages, QStringList{QStringLiteral(
+                                 "Le code à barres que vous recherchez ne figure pas dans la liste "
+                                 "des articles")});
         lines.Edit();
         QVERIFY(!LocateByBarcode(&lines, QStringLiteral("PRODUIT"), QStringLiteral("ABC1")));
         QCOMPARE(f.messages.size(), 1);
@@ -278,10 +299,12 @@ private slots:
     void balancesAndUsers()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM, MOUVEMENT, ETAT, PRIX) "
-                                           "VALUES (50, -1, 'Fournisseur', -1500, 1, 0)")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM, MOUVEMENT, ETAT, PRIX) "
-                                           "VALUES (51, 1, 'Client', 20, 0, 3)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM, MOUVEMENT, ETAT, PRIX) "
+                                       "VALUES (50, -1, 'Fournisseur', -1500, 1, 0)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM, MOUVEMENT, ETAT, PRIX) "
+                                       "VALUES (51, 1, 'Client', 20, 0, 3)")));
         QCOMPARE(ClientBalance(50), -1500.0);
         QCOMPARE(ClientBalance(999), 0.0);
         QVERIFY(IsClientBlocked(50));
@@ -308,14 +331,14 @@ private slots:
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QDate>("start");
         QTest::addColumn<QDate>("working");
-        QTest::newRow("first day later") << 2024 << QDate(2024, 3, 15) << QDate(2026, 2, 1) << QDate(2024, 3, 15)
-                                         << QDate(2024, 3, 15);
-        QTest::newRow("earlier first day") << 2024 << QDate(2023, 6, 1) << QDate(2026, 7, 9) << QDate(2024, 1, 1)
-                                           << QDate(2024, 7, 9);
+        QTest::newRow("first day later")
+            << 2024 << QDate(2024, 3, 15) << QDate(2026, 2, 1) << QDate(2024, 3, 15) << QDate(2024, 3, 15);
+        QTest::newRow("earlier first day")
+            << 2024 << QDate(2023, 6, 1) << QDate(2026, 7, 9) << QDate(2024, 1, 1) << QDate(2024, 7, 9);
         QTest::newRow("29 February") << 2023 << QDate(2020, 1, 1) << QDate(2024, 2, 29) << QDate(2023, 1, 1)
                                      << QDate(2023, 2, 28);
-        QTest::newRow("before the first day") << 2025 << QDate(2025, 6, 1) << QDate(2026, 3, 15) << QDate(2025, 6, 1)
-                                              << QDate(2025, 6, 1);
+        QTest::newRow("before the first day")
+            << 2025 << QDate(2025, 6, 1) << QDate(2026, 3, 15) << QDate(2025, 6, 1) << QDate(2025, 6, 1);
     }
     void dateBounds()
     {
@@ -325,7 +348,8 @@ private slots:
         QFETCH(QDate, start);
         QFETCH(QDate, working);
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("UPDATE ENTREPRISE SET DEBUT='%1'").arg(debut.toString(Qt::ISODate))));
+        QVERIFY(
+            f.otherExec(QStringLiteral("UPDATE ENTREPRISE SET DEBUT='%1'").arg(debut.toString(Qt::ISODate))));
         f.dm->Exercices->CreateDataSet(); // opened with the year 0, then the year is chosen
         QCOMPARE(f.dm->Exercices->FieldByName(QStringLiteral("EXERCICE"))->AsInteger(), 0);
         f.dm->Exercices->Edit();
@@ -339,12 +363,15 @@ private slots:
     void calculatedFields()
     {
         PostingFixture f(QStringLiteral("MF"), QStringLiteral("'NIF-42'"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE, REPORT, MOUVEMENT, SOLDEVISIBLE) "
-                                           "VALUES (5, 'Coffre', 0.1, 0.2, 0)")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE, REPORT, MOUVEMENT, SOLDEVISIBLE) "
-                                           "VALUES (6, 'Banque', 100, 50.25, 1)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE, REPORT, MOUVEMENT, SOLDEVISIBLE) "
+                                       "VALUES (5, 'Coffre', 0.1, 0.2, 0)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE, REPORT, MOUVEMENT, SOLDEVISIBLE) "
+                                       "VALUES (6, 'Banque', 100, 50.25, 1)")));
         QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CCE (CX, COMPTE) VALUES (5, '999')")));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM, MOUVEMENT) VALUES (50, -1, 'F', -1500)")));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM, MOUVEMENT) VALUES (50, -1, 'F', -1500)")));
         const auto solde = [&](TDataSet *d, int code, const char *field) {
             TDM::RefreshDataSet(d);
             if (!d->Locate(QStringLiteral("CODE"), code))
@@ -370,7 +397,8 @@ private slots:
 
         f.dm->Entreprise->Open();
         for (const char *n : {"NIF", "IF", "IFISC"})
-            QCOMPARE(f.dm->Entreprise->FieldByName(QString::fromLatin1(n))->AsString(), QStringLiteral("NIF-42"));
+            QCOMPARE(f.dm->Entreprise->FieldByName(QString::fromLatin1(n))->AsString(),
+                     QStringLiteral("NIF-42"));
         QCOMPARE(f.dm->Entreprise->FieldByName(QStringLiteral("EXERCICE"))->AsInteger(), 2024);
         QVERIFY(!f.dm->Entreprise->FieldByName(QStringLiteral("Version"))->AsString().isEmpty());
     }
@@ -386,7 +414,8 @@ private slots:
             d.Append();
             d.FieldByName(QStringLiteral("DIVISEUR"))->setValue(v);
             d.Post();
-            QCOMPARE(d.FieldByName(QStringLiteral("DIVISEUR"))->AsFloat(), v.toDouble() > 0 ? v.toDouble() : 1.0);
+            QCOMPARE(d.FieldByName(QStringLiteral("DIVISEUR"))->AsFloat(),
+                     v.toDouble() > 0 ? v.toDouble() : 1.0);
         }
     }
 };

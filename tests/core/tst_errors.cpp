@@ -5,7 +5,8 @@
 
 #include <QHash>
 
-namespace {
+namespace
+{
 
 // Code of each exception of the template and the French text it gives.
 const QList<QPair<QString, QString>> &exceptionTexts()
@@ -15,27 +16,35 @@ const QList<QPair<QString, QString>> &exceptionTexts()
         {"E00101", "Vous ne pouvez pas changer de table pour un bon de caisse validé."},
         {"DDO_", "La saisie du champ douane est obligatoire."},
         {"ST_RESERVATION", "La quantité réservée dépasse la quantité disponible."},
-        {"DEVIS_CLIENT", "Il n'est pas possible de modifier le nom du client pour ce devis.\rCe devis a fait l'objet "
-                         "d'une conversion en bon de commande."},
-        {"BCC_CLIENT", "Il n'est pas possible de modifier le nom du client pour ce bon de commande.\rCe bon de "
-                       "commande est issu d'un devis."},
-        {"EXEBEC_CLIENT", "Il n'est pas possible de modifier le nom du client pour ce document.\rCe document est "
-                          "associé à une facture et/ou à un avoir."},
-        {"EXBEC_BL", "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à une facture de vente "
-                     "comme débours"},
-        {"EXBEC_RL", "Vous n'êtes pas autorisé à effectuer cette opération.\rCette erreur se produit lorsque :\r1. "
-                     "Vous essayez d'affecter des débours non facturés à un avoir,\r2. Vous essayez de supprimer "
-                     "d'une facture des débours affectés à des avoirs,\r3. Vous essayez de supprimer un bon de "
-                     "charges associé à un avoir.\r\rPour remédier à ce problème, supprimez d'abord le débours en "
-                     "question de la facture d'avoir à laquelle il est associé."},
-        {"EXBEC_BE", "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à un bon d'entrée comme "
-                     "charges"},
+        {"DEVIS_CLIENT",
+         "Il n'est pas possible de modifier le nom du client pour ce devis.\rCe devis a fait l'objet "
+         "d'une conversion en bon de commande."},
+        {"BCC_CLIENT",
+         "Il n'est pas possible de modifier le nom du client pour ce bon de commande.\rCe bon de "
+         "commande est issu d'un devis."},
+        {"EXEBEC_CLIENT",
+         "Il n'est pas possible de modifier le nom du client pour ce document.\rCe document est "
+         "associé à une facture et/ou à un avoir."},
+        {"EXBEC_BL",
+         "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à une facture de vente "
+         "comme débours"},
+        {"EXBEC_RL",
+         "Vous n'êtes pas autorisé à effectuer cette opération.\rCette erreur se produit lorsque :\r1. "
+         "Vous essayez d'affecter des débours non facturés à un avoir,\r2. Vous essayez de supprimer "
+         "d'une facture des débours affectés à des avoirs,\r3. Vous essayez de supprimer un bon de "
+         "charges associé à un avoir.\r\rPour remédier à ce problème, supprimez d'abord le débours en "
+         "question de la facture d'avoir à laquelle il est associé."},
+        {"EXBEC_BE",
+         "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à un bon d'entrée comme "
+         "charges"},
         {"EXBEC_BEI", "Il n'est pas possible de supprimer ce bon de charges\rIl est associé à un dossier "
                       "d'importation comme charge d'imporation"},
         {"C5", "La somme des détails du règlement dépasse le montant du règlement"},
-        {"R2", "Il n'est pas possible d'attribuer une remise supérieure au prix de vente, d'achat ou de commande"},
-        {"R4", "Opération innaplicable\rVérifiez que :\r- Le type de document affecté est valable\r- Le document "
-               "affecté appartient bien au tiers sélectionné"},
+        {"R2",
+         "Il n'est pas possible d'attribuer une remise supérieure au prix de vente, d'achat ou de commande"},
+        {"R4",
+         "Opération innaplicable\rVérifiez que :\r- Le type de document affecté est valable\r- Le document "
+         "affecté appartient bien au tiers sélectionné"},
         {"L2", "Livraison impossible\rLe produit que vous tentez de livrer est périmé."},
         {"S1", "Impossible de supprimer cette ligne.\rCette ligne est issue d'un ou plusieurs mouvements."},
         {"C1", "Impossible de modifier le client."},
@@ -44,19 +53,22 @@ const QList<QPair<QString, QString>> &exceptionTexts()
         {"I1", "Impossible de valider l'inventaire en cours.\rVeuillez vérifier les stocks de la 3e équipe."},
         {"K1", "La nomenclature du produit que vous venez d'insérer est vide."},
         {"X1", "La quantité saisie dépasse la quantité présente dans le document d'origine."},
-        {"X2", "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque "
-               "vous essayez de modifier la nature ou le nom du client d'une livraison ayant fait l'objet d'un "
-               "retour ou d'une facturation totale ou partielle"},
+        {"X2",
+         "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque "
+         "vous essayez de modifier la nature ou le nom du client d'une livraison ayant fait l'objet d'un "
+         "retour ou d'une facturation totale ou partielle"},
         {"X3", "Stock négatif."},
         {"X4", "La quantité fournie ou livrée dépasse la quantité commandée"},
         {"X5", "Un BL ne peut avoir plus d'un bon de retour d'emballages"},
         {"X6", "La ligne que vous tentez de retourner a fait l'objet d'une facturation"},
         {"F1", "Ligne facturée."},
         {"F2", "Le présent document possède un avoir, un retour ou il est issu d'autres documents"},
-        {"F3", "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque "
-               "vous essayez de modifier la nature ou le nom du client d'une facture ayant fait l'objet d'un avoir "
-               "ou d'une livraison totale ou partielle"},
-        {"D3", "La valeur totale des montant affectés au autres taux dépasse la valeur de la facture d'achat"},
+        {"F3",
+         "Il n'est pas possible de modifier le client ou le type de livraison.\rCe message apparait lorsque "
+         "vous essayez de modifier la nature ou le nom du client d'une facture ayant fait l'objet d'un avoir "
+         "ou d'une livraison totale ou partielle"},
+        {"D3",
+         "La valeur totale des montant affectés au autres taux dépasse la valeur de la facture d'achat"},
         {"D4", "Vous n'êtes pas autorisé à modifier le nom du délégué sur BL"},
         {"D5", "Erreur\rStock délégué, dépôt ou réparateur en négatif."},
         {"E2", "Impossible de modifier le tiers du fait qu'il est affecté à ce bon une sortie d'emballage."},
@@ -65,12 +77,14 @@ const QList<QPair<QString, QString>> &exceptionTexts()
         {"X8", "Il n'est pas possible de modifier le type d'avoir ou le nom du client."},
         {"X7", "Il n'est pas possible de modifier le type de retour ou le nom du client."},
         {"X9", "Créance maximale autorisée atteinte."},
-        {"M4", "La ligne que vous avez sélectionné est associée à un bon de maintenance.\rDissocier d'abord le bon de "
+        {"M4", "La ligne que vous avez sélectionné est associée à un bon de maintenance.\rDissocier d'abord "
+               "le bon de "
                "maintenance associé à cette ligne avant de continuer."},
         {"C7", " La modification du tiers, ou de type de document n'est pas autorisée."},
-        {"FM1", "Il n'est pas possible de modifier le nom du fournisseur pour cette mission.\r- La présente mission "
-                "a fait l'objet d'une facture d'achat\r- Procédez à l'annulation de la facture d'achat pour pouvoir "
-                "modifier le nom du fournisseur"},
+        {"FM1",
+         "Il n'est pas possible de modifier le nom du fournisseur pour cette mission.\r- La présente mission "
+         "a fait l'objet d'une facture d'achat\r- Procédez à l'annulation de la facture d'achat pour pouvoir "
+         "modifier le nom du fournisseur"},
     };
     return t;
 }
@@ -103,7 +117,8 @@ private slots:
         QSet<QString> seen;
         for (const auto &[code, text] : exceptionTexts()) {
             const QString name = QStringLiteral("E_") + code;
-            const QString message = raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION %1; END").arg(name));
+            const QString message =
+                raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION %1; END").arg(name));
             QVERIFY2(message.contains(name), qPrintable(name + QStringLiteral(": ") + message));
             QTest::newRow(qPrintable(name)) << message << text + Ending;
             seen << name;
@@ -118,34 +133,42 @@ private slots:
         }
 
         const QString used = raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION E_PRODUIT_UTILISE; END"));
-        QTest::newRow("product in use") << used << QStringLiteral("Suppression non autorisée.\r") + used + Ending;
+        QTest::newRow("product in use")
+            << used << QStringLiteral("Suppression non autorisée.\r") + used + Ending;
         QTest::newRow("custom text, small letters")
             << raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION E_REFUS 'x3'; END"))
             << QStringLiteral("Stock négatif.") + Ending;
-        QTest::newRow("PK_BC_DEVIS") << raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION E_REFUS 'PK_BC_DEVIS'; END"))
+        QTest::newRow("PK_BC_DEVIS") << raise(QStringLiteral(
+                                            "EXECUTE BLOCK AS BEGIN EXCEPTION E_REFUS 'PK_BC_DEVIS'; END"))
                                      << QStringLiteral("---") + Ending;
         QTest::newRow("refusal without code")
             << raise(QStringLiteral("DELETE FROM SALLES WHERE CODE=1")) << QString();
 
         // Through the triggers: the stack of procedures and triggers follows the code.
-        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
+        QVERIFY(m_f->otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
         QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE) "
                                               "VALUES (100, 1, 3, 0, '2024-05-02')")));
-        const QString stock = raise(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX) "
-                                                   "VALUES (100, 1, 1, 10, 5, 1)"));
+        const QString stock =
+            raise(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX) "
+                                 "VALUES (100, 1, 1, 10, 5, 1)"));
         QVERIFY2(stock.contains(QStringLiteral("At ")), qPrintable(stock));
         QTest::newRow("negative stock from a trigger") << stock << QStringLiteral("Stock négatif.") + Ending;
 
         // Constraints: the name counts, never the values the server quotes.
-        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (10, 5, 'AX3')")));
+        QVERIFY(
+            m_f->otherExec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (10, 5, 'AX3')")));
         QTest::newRow("lot number holding a code")
             << raise(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (10, 6, 'ax3')"))
             << QStringLiteral("Le lot introduit existe déjà") + Ending;
-        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (77, 'Salle C1 X3')")));
+        QVERIFY(
+            m_f->otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (77, 'Salle C1 X3')")));
         QTest::newRow("label holding codes")
-            << raise(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (78, 'Salle C1 X3')")) << QString();
+            << raise(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (78, 'Salle C1 X3')"))
+            << QString();
         QTest::newRow("refused value holding a code")
-            << raise(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES (NULL, 5)")) << QString();
+            << raise(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES (NULL, 5)"))
+            << QString();
     }
     void translatesTheServersOwnTexts()
     {
@@ -192,11 +215,16 @@ private slots:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<int>("position");
         QTest::addColumn<bool>("match");
-        QTest::newRow("small letters") << "e_x3" << "X3" << 3 << true;
-        QTest::newRow("other place") << "e_x3" << "X3" << 2 << false;
-        QTest::newRow("past the end") << "AX" << "X3" << 2 << false;
-        QTest::newRow("accents kept") << "éT" << "ÉT" << 1 << false;
-        QTest::newRow("accents equal") << "ÉT" << "Ét" << 1 << true;
+        QTest::newRow("small letters") << "e_x3"
+                                       << "X3" << 3 << true;
+        QTest::newRow("other place") << "e_x3"
+                                     << "X3" << 2 << false;
+        QTest::newRow("past the end") << "AX"
+                                      << "X3" << 2 << false;
+        QTest::newRow("accents kept") << "éT"
+                                      << "ÉT" << 1 << false;
+        QTest::newRow("accents equal") << "ÉT"
+                                       << "Ét" << 1 << true;
     }
     void textMatchesAt()
     {
@@ -214,10 +242,13 @@ private slots:
         PostingFixture f(QStringLiteral("NCLIENT"), QStringLiteral("0"));
         // A folder numbering its third parties keeps its unique rule on the number.
         f.folder.exec(QStringLiteral("ALTER TABLE CLIENTS DROP CONSTRAINT U_CLIENTS"));
-        f.folder.exec(QStringLiteral("ALTER TABLE CLIENTS ADD CONSTRAINT U_CLIENTS UNIQUE (FRCLT, NUMCLIENT)"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, NUMCLIENT, RSOUNOM) VALUES (50, 1, 7, 'Dupont')")));
-        TqoDataSet *tiers = f.dataset(QStringLiteral("SELECT CODE, FRCLT, NUMCLIENT, PRINCIPAL, RSOUNOM FROM CLIENTS"),
-                                      TDM::ppMasterData);
+        f.folder.exec(
+            QStringLiteral("ALTER TABLE CLIENTS ADD CONSTRAINT U_CLIENTS UNIQUE (FRCLT, NUMCLIENT)"));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, FRCLT, NUMCLIENT, RSOUNOM) VALUES (50, 1, 7, 'Dupont')")));
+        TqoDataSet *tiers =
+            f.dataset(QStringLiteral("SELECT CODE, FRCLT, NUMCLIENT, PRINCIPAL, RSOUNOM FROM CLIENTS"),
+                      TDM::ppMasterData);
         tiers->Append();
         tiers->FieldByName(QStringLiteral("CODE"))->setValue(51);
         tiers->FieldByName(QStringLiteral("FRCLT"))->setValue(1);
@@ -227,15 +258,17 @@ private slots:
         tiers->Post();
         QCOMPARE(f.messages, QStringList{QStringLiteral("Le code introduit doit avoir une valeur entière.")});
         QCOMPARE(f.prompts.size(), 2);
-        QCOMPARE(f.prompts[0], QStringLiteral("Référence en double\rLe code tiers que vous avez inséré existe déjà.\r"
-                                              "Veuillez insérer un autre code"));
+        QCOMPARE(f.prompts[0],
+                 QStringLiteral("Référence en double\rLe code tiers que vous avez inséré existe déjà.\r"
+                                "Veuillez insérer un autre code"));
         QCOMPARE(f.value(QStringLiteral("SELECT NUMCLIENT FROM CLIENTS WHERE CODE=51")).toInt(), 1234);
     }
 
     void generatedProductCodeIsDrawnAgain()
     {
         PostingFixture f(QStringLiteral("FORMAT_PRODUIT"), QStringLiteral("304"));
-        TqoDataSet *products = f.dataset(QStringLiteral("SELECT CODE, REF, D, NATURE FROM PRODUITS"), TDM::ppMasterData);
+        TqoDataSet *products =
+            f.dataset(QStringLiteral("SELECT CODE, REF, D, NATURE FROM PRODUITS"), TDM::ppMasterData);
         // Another workstation took the code this one drew.
         const auto add = [&](int code) {
             products->Append();
@@ -246,10 +279,12 @@ private slots:
         };
         add(20);
         QCOMPARE(products->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("Caf0001"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (19, 'Caf0001', 'x', 1)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (19, 'Caf0001', 'x', 1)")));
         products->setTag(1);
         products->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT REF FROM PRODUITS WHERE CODE=20")).toString(), QStringLiteral("Caf0002"));
+        QCOMPARE(f.value(QStringLiteral("SELECT REF FROM PRODUITS WHERE CODE=20")).toString(),
+                 QStringLiteral("Caf0002"));
         QVERIFY(f.prompts.isEmpty());
         QCOMPARE(products->Tag(), 0);
     }
@@ -257,13 +292,16 @@ private slots:
     void duplicateTableLabelIsRefused()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE) VALUES (10, 'T1', 1)")));
-        TqoDataSet *tables = f.dataset(QStringLiteral("SELECT CODE, LIBELLE, SALLE FROM TABLES"), TDM::ppMasterData);
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE) VALUES (10, 'T1', 1)")));
+        TqoDataSet *tables =
+            f.dataset(QStringLiteral("SELECT CODE, LIBELLE, SALLE FROM TABLES"), TDM::ppMasterData);
         tables->Append();
         tables->FieldByName(QStringLiteral("CODE"))->setValue(11);
         tables->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("T1"));
         tables->FieldByName(QStringLiteral("SALLE"))->setValue(1);
-        QCOMPARE(raisedText([&] { tables->Post(); }), QStringLiteral("Une table portant le même libellé existe déjà"));
+        QCOMPARE(raisedText([&] { tables->Post(); }),
+                 QStringLiteral("Une table portant le même libellé existe déjà"));
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM TABLES WHERE LIBELLE='T1'")), 1);
     }
 
@@ -273,12 +311,14 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("raised");
         QTest::addColumn<int>("rows");
-        QTest::newRow("generated") << true << "" << "<none>" << 2;
-        QTest::newRow("typed again") << false << "ABC 1" << "<none>" << 2;
+        QTest::newRow("generated") << true << ""
+                                   << "<none>" << 2;
+        QTest::newRow("typed again") << false << "ABC 1"
+                                     << "<none>" << 2;
         QTest::newRow("annuler") << false << "<annuler>"
                                  << "Code à barres déjà affecté à un produit.\rImpossible de continuer." << 1;
-        QTest::newRow("blank") << false << "   " << "Le code à barres ne peut pas être vide.\rImpossible de continuer."
-                               << 1;
+        QTest::newRow("blank") << false << "   "
+                               << "Le code à barres ne peut pas être vide.\rImpossible de continuer." << 1;
     }
     void duplicateBarcode()
     {
@@ -290,7 +330,8 @@ private slots:
         TqoDataSet *codes = f.dataset(QStringLiteral("SELECT * FROM CODEBARRE"), TDM::ppMasterData);
         const QString existing = QStringLiteral("6130000000001");
         // The list was read before the other workstation stored the same barcode.
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', 10)").arg(existing)));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', 10)").arg(existing)));
         if (!answer.isEmpty())
             f.answers << answer;
         BarcodeEntryActive = generated;
@@ -302,12 +343,14 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM CODEBARRE")), rows);
         QCOMPARE(f.prompts.size(), generated ? 0 : 1);
         if (generated) {
-            const QString code = f.value(QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=11")).toString();
+            const QString code =
+                f.value(QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=11")).toString();
             QCOMPARE(code.size(), 13);
             QVERIFY(code.startsWith(QStringLiteral("613")));
             QCOMPARE(EanCheckDigit(code.left(12)), code.right(1).toInt());
         } else if (rows == 2) {
-            QCOMPARE(f.value(QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=11")).toString(), answer);
+            QCOMPARE(f.value(QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=11")).toString(),
+                     answer);
         }
     }
 
@@ -318,10 +361,13 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("raised");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("new label") << " Salle 2 " << "<none>" << "SALLE 2";
-        QTest::newRow("annuler") << "<annuler>"
-                                 << "Référence en double.\rLe logiciel ne peut pas accepter des noms de salles en double"
-                                 << "";
+        QTest::newRow("new label") << " Salle 2 "
+                                   << "<none>"
+                                   << "SALLE 2";
+        QTest::newRow("annuler")
+            << "<annuler>"
+            << "Référence en double.\rLe logiciel ne peut pas accepter des noms de salles en double"
+            << "";
     }
     void roomLabelHoldingACodeAsksForAnotherLabel()
     {
@@ -336,8 +382,9 @@ private slots:
         rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Salle X3"));
         f.answers << answer;
         QCOMPARE(raisedText([&] { rooms->Post(); }), raised);
-        QCOMPARE(f.prompts, QStringList{QStringLiteral("Une salle portant le même libellé existe déjà.\rVeuillez "
-                                                       "insérer un autre libellé pour la salle")});
+        QCOMPARE(f.prompts,
+                 QStringList{QStringLiteral("Une salle portant le même libellé existe déjà.\rVeuillez "
+                                            "insérer un autre libellé pour la salle")});
         QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=6")).toString(), stored);
     }
 
@@ -348,9 +395,12 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QString>("raised");
         QTest::addColumn<int>("kitchens");
-        QTest::newRow("blanks") << "   " << "Référence en double, impossible de continuer" << 1;
-        QTest::newRow("annuler") << "<annuler>" << "Référence en double, impossible de continuer" << 1;
-        QTest::newRow("other label") << " Grill " << "<none>" << 2;
+        QTest::newRow("blanks") << "   "
+                                << "Référence en double, impossible de continuer" << 1;
+        QTest::newRow("annuler") << "<annuler>"
+                                 << "Référence en double, impossible de continuer" << 1;
+        QTest::newRow("other label") << " Grill "
+                                     << "<none>" << 2;
     }
     void kitchenLabels()
     {
@@ -358,7 +408,8 @@ private slots:
         QFETCH(QString, raised);
         QFETCH(int, kitchens);
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (1000, 'Cuisine', 38)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (1000, 'Cuisine', 38)")));
         TSQLQuery gc;
         gc.setConnectionName(TDM::SQLConName);
         gc.setSQL(QStringLiteral("SELECT *\nFROM GC\nWHERE (NATURE=:NATURE)"));
@@ -371,18 +422,21 @@ private slots:
         gc.FieldByName(QStringLiteral("NATURE"))->setValue(38);
         f.answers << answer;
         QCOMPARE(raisedText([&] { gc.Post(); }), raised);
-        QCOMPARE(f.prompts, QStringList{QStringLiteral("Le libellé introduit pour cette cuisine existe déjà.\rVeuillez "
-                                                       "introduire un autre libellé pour cette cuisine.")});
+        QCOMPARE(f.prompts,
+                 QStringList{QStringLiteral("Le libellé introduit pour cette cuisine existe déjà.\rVeuillez "
+                                            "introduire un autre libellé pour cette cuisine.")});
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM GC WHERE NATURE=38")), kitchens);
         QCOMPARE(gc.State(), dsBrowse);
         if (kitchens == 2)
-            QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE=1001")).toString(), QStringLiteral("Grill"));
+            QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE=1001")).toString(),
+                     QStringLiteral("Grill"));
     }
 
     void codeListKeyClashAndRequiredField()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (1000, 'Cuisine', 38)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (1000, 'Cuisine', 38)")));
         TSQLQuery gc;
         gc.setConnectionName(TDM::SQLConName);
         gc.setSQL(QStringLiteral("SELECT *\nFROM GC\nWHERE (NATURE=:NATURE)"));
@@ -400,7 +454,8 @@ private slots:
         gc.Append();
         gc.FieldByName(QStringLiteral("CODE"))->setValue(1002);
         gc.FieldByName(QStringLiteral("NATURE"))->setValue(3);
-        QCOMPARE(raisedText([&] { gc.Post(); }), QStringLiteral("Le champ \"LIBELLE\" doit avoir une valeur."));
+        QCOMPARE(raisedText([&] { gc.Post(); }),
+                 QStringLiteral("Le champ \"LIBELLE\" doit avoir une valeur."));
         QVERIFY(f.prompts.isEmpty());
     }
 
@@ -408,9 +463,10 @@ private slots:
     {
         QTest::addColumn<QString>("exception");
         QTest::addColumn<QString>("raised");
-        QTest::newRow("code") << "E_S1"
-                              << "Impossible de supprimer cette ligne.\rCette ligne est issue d'un ou plusieurs "
-                                 "mouvements.\rImpossible de continuer";
+        QTest::newRow("code")
+            << "E_S1"
+            << "Impossible de supprimer cette ligne.\rCette ligne est issue d'un ou plusieurs "
+               "mouvements.\rImpossible de continuer";
         QTest::newRow("no code") << "E_REFUS" << DeleteRefusedText();
     }
     void codeListDeletionRefused()
@@ -421,7 +477,8 @@ private slots:
         f.folder.exec(QStringLiteral("CREATE TRIGGER GC_TEST_BD FOR GC BEFORE DELETE AS BEGIN "
                                      "IF (OLD.LIBELLE = 'Fixe') THEN EXCEPTION %1; END")
                           .arg(exception));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (1000, 'Fixe', 38)")));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (1000, 'Fixe', 38)")));
         TSQLQuery gc;
         gc.setConnectionName(TDM::SQLConName);
         gc.setSQL(QStringLiteral("SELECT *\nFROM GC\nWHERE (NATURE=:NATURE)"));

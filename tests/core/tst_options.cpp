@@ -91,6 +91,7 @@ private slots:
     void paymentModesThroughTheForm();
     void companyFormSidePanels();
     void formsAreRegistered();
+    void screenshots();
 };
 
 void TestOptions::formatChecks_data()
@@ -325,6 +326,46 @@ void TestOptions::formsAreRegistered()
     for (const char *c : {"TOptionsF", "TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F", "TFEditors"})
         QVERIFY2(FormRegistry::instance().isRegistered(QString::fromLatin1(c)), c);
     QVERIFY(ServiceRegistry::Has(QStringLiteral("TFEditors.Edit")));
+}
+
+// Pictures of the forms for a person to look at (run under Xvfb with VORNA_SCREENS set to a
+// folder).
+void TestOptions::screenshots()
+{
+    const QString out = qEnvironmentVariable("VORNA_SCREENS");
+    if (out.isEmpty())
+        QSKIP("VORNA_SCREENS is not set");
+    const auto shoot = [&](QWidget *w, const QString &name) {
+        QApplication::processEvents();
+        QTest::qWait(300);
+        QVERIFY(w->grab().save(out + "/" + name));
+    };
+    OptionsFixture f;
+    QVERIFY(f.folder.isValid());
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA) VALUES (2, 'Revendeurs', 2, 1)")));
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO PALIERS (NL, POINTS, COMMISSION, DIVISEUR) VALUES (5, 100, 2.5, 1)")));
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE ENTREPRISE SET RSENTREPRISE='Café du Port', TEL='021 45 67 89', "
+                                         "RC='16/00-1234567', CURRENCY='DA', PF='FP', PFP='FS'")));
+    f.open();
+    const char *const pages[] = {"preferences", "fiscalite", "verrous", "formats", "commissions", "impressions",
+                                 "champs", "alertes", "lots", "modules", "comptes", "valeurs"};
+    for (int i = 0; i < 12; ++i) {
+        f.form->OptionsPage->setCurrentIndex(i);
+        shoot(f.form.get(), QStringLiteral("options-%1-%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(pages[i]));
+    }
+    f.form->reject();
+    TTarifsF tarifs;
+    tarifs.resize(900, 360);
+    tarifs.show();
+    shoot(&tarifs, QStringLiteral("options-tarifs.png"));
+    TMP_F mp;
+    mp.resize(900, 360);
+    mp.show();
+    shoot(&mp, QStringLiteral("options-modes-paiement.png"));
+    TEntrepriseF company;
+    company.resize(1000, 640);
+    company.show();
+    shoot(&company, QStringLiteral("options-entreprise.png"));
 }
 
 QTEST_MAIN(TestOptions)

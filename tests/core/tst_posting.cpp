@@ -65,13 +65,15 @@ private slots:
     {
         QFETCH(int, key);
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT) VALUES (%1, 'Virement')").arg(key)));
+        QVERIFY(
+            f.otherExec(QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT) VALUES (%1, 'Virement')").arg(key)));
         TqoDataSet *mp = f.dataset(QStringLiteral("SELECT * FROM MP"), TDM::ppIncrementedKeys);
         mp->Append();
         mp->FieldByName(QStringLiteral("CODE"))->setValue(key);
         mp->FieldByName(QStringLiteral("MPAIEMENT"))->setValue(QStringLiteral("Chèque"));
         mp->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT MPAIEMENT FROM MP WHERE CODE=2")).toString(), QStringLiteral("Chèque"));
+        QCOMPARE(f.value(QStringLiteral("SELECT MPAIEMENT FROM MP WHERE CODE=2")).toString(),
+                 QStringLiteral("Chèque"));
         QCOMPARE(mp->FieldByName(QStringLiteral("CODE"))->AsInteger(), 2);
     }
 
@@ -85,7 +87,8 @@ private slots:
         mp->FieldByName(QStringLiteral("CODE"))->setValue(2);
         mp->FieldByName(QStringLiteral("MPAIEMENT"))->setValue(QStringLiteral("Chèque"));
         mp->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT MPAIEMENT FROM MP WHERE CODE=3")).toString(), QStringLiteral("Chèque"));
+        QCOMPARE(f.value(QStringLiteral("SELECT MPAIEMENT FROM MP WHERE CODE=3")).toString(),
+                 QStringLiteral("Chèque"));
     }
 
     void numberPromptOnAModifiedDocument_data()
@@ -114,8 +117,9 @@ private slots:
         bl->FieldByName(QStringLiteral("NUMERO"))->setValue(5);
         f.answers << answer;
         QCOMPARE(raisedText([&] { bl->Post(); }), raised);
-        QCOMPARE(f.prompts, QStringList{QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, "
-                                                       "Veuillez introduire un autre numéro")});
+        QCOMPARE(f.prompts,
+                 QStringList{QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, "
+                                            "Veuillez introduire un autre numéro")});
         QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=2")).toInt(), stored);
         QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), stored);
         QCOMPARE(bl->ChangeCount(), 0);
@@ -140,9 +144,11 @@ private slots:
         QFETCH(int, lines);
         QFETCH(int, tagAfter);
         PostingFixture f(QStringLiteral("NEGATIFS"), QStringLiteral("1"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
         addBL(f, 100, 1);
-        TqoDataSet *lines_ = f.dataset(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=100"), TDM::ppIncrementedKeys);
+        TqoDataSet *lines_ =
+            f.dataset(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=100"), TDM::ppIncrementedKeys);
         lines_->setTag(tag);
         lines_->Append();
         lines_->FieldByName(QStringLiteral("BL"))->setValue(100);
@@ -151,7 +157,8 @@ private slots:
         lines_->FieldByName(QStringLiteral("PRODUIT"))->setValue(10);
         lines_->FieldByName(QStringLiteral("QTE"))->setValue(5);
         lines_->FieldByName(QStringLiteral("MQX"))->setValue(1);
-        QCOMPARE(raisedText([&] { lines_->Post(); }), QStringLiteral("Stock négatif.\rImpossible de continuer"));
+        QCOMPARE(raisedText([&] { lines_->Post(); }),
+                 QStringLiteral("Stock négatif.\rImpossible de continuer"));
         QCOMPARE(lines_->RecordCount(), lines);
         QCOMPARE(lines_->ChangeCount(), lines);
         QCOMPARE(lines_->Tag(), tagAfter);
@@ -176,7 +183,8 @@ private slots:
     void refusedDeletionWithACodeShowsItsText()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (10, 'P10', 'Café', 1)")));
         addBL(f, 100, 1);
         QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT) "
                                            "VALUES (100, 1, 1, 10, 2, 1, 10)")));
@@ -201,7 +209,8 @@ private slots:
         rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Jardin"));
         rooms->FieldByName(QStringLiteral("TEXTCOLOR"))->setValue(7);
         rooms->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(), QStringLiteral("Jardin"));
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(),
+                 QStringLiteral("Jardin"));
         QCOMPARE(f.value(QStringLiteral("SELECT TEXTCOLOR FROM SALLES WHERE CODE=5")).toInt(), 7);
         QCOMPARE(f.value(QStringLiteral("SELECT COLOR FROM SALLES WHERE CODE=5")).toInt(), 99);
         QCOMPARE(rooms->FieldByName(QStringLiteral("COLOR"))->AsInteger(), 99);
@@ -213,7 +222,8 @@ private slots:
     void mergedFieldThatCannotBeAssignedIsCleared()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE, COLOR, LINE) VALUES (5, 'Terrasse', 1, 1)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE, COLOR, LINE) VALUES (5, 'Terrasse', 1, 1)")));
         TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
         bool refuseThree = false;
         rooms->FieldByName(QStringLiteral("LINE"))->OnValidate = [&](TField *field) {
@@ -228,7 +238,8 @@ private slots:
         refuseThree = true;
         rooms->Post();
         QVERIFY(f.value(QStringLiteral("SELECT LINE FROM SALLES WHERE CODE=5")).isNull());
-        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(), QStringLiteral("Jardin"));
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(),
+                 QStringLiteral("Jardin"));
         QCOMPARE(f.value(QStringLiteral("SELECT COLOR FROM SALLES WHERE CODE=5")).toInt(), 99);
     }
 
@@ -249,7 +260,8 @@ private slots:
     void duplicateIsSkippedAndTheWorkGoesOn()
     {
         PostingFixture f;
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (10, 20, 5)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (10, 20, 5)")));
         TqoDataSet *prices = f.dataset(QStringLiteral("SELECT * FROM PRIXCLIENTS"), TDM::ppDuplicatesSkipped);
         const int before = prices->RecordCount();
         prices->Append();
@@ -264,8 +276,12 @@ private slots:
         prices->FieldByName(QStringLiteral("CLIENT"))->setValue(20);
         prices->FieldByName(QStringLiteral("PRIXHT"))->setValue(3);
         prices->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=10 AND CLIENT=20")).toDouble(), 5.0);
-        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=11 AND CLIENT=20")).toDouble(), 3.0);
+        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=10 AND CLIENT=20"))
+                     .toDouble(),
+                 5.0);
+        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=11 AND CLIENT=20"))
+                     .toDouble(),
+                 3.0);
         QVERIFY(f.messages.isEmpty());
     }
 
@@ -299,7 +315,8 @@ private slots:
         rooms->Edit();
         rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Terrasse"));
         QVERIFY(raisedText([&] { rooms->Post(); }).startsWith(QStringLiteral("Enregistrement impossible")));
-        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=6")).toString(), QStringLiteral("Jardin"));
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=6")).toString(),
+                 QStringLiteral("Jardin"));
         QVERIFY(rooms->Locate(QStringLiteral("CODE"), 6));
         QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Jardin"));
         QCOMPARE(rooms->ChangeCount(), 0);

@@ -21,8 +21,7 @@
 
 #include <memory>
 
-struct PostingFixture
-{
+struct PostingFixture {
     TestFolder folder;
     std::unique_ptr<TDM> dm;
     QStringList prompts;  // every AskText prompt, in order
@@ -30,7 +29,8 @@ struct PostingFixture
     QStringList messages; // every message box shown
     QSqlDatabase other;   // a second workstation on the same folder
 
-    explicit PostingFixture(const QString &companyColumns = QString(), const QString &companyValues = QString())
+    explicit PostingFixture(const QString &companyColumns = QString(),
+                            const QString &companyValues = QString())
     {
         if (!folder.isValid())
             return;
@@ -121,8 +121,7 @@ struct PostingFixture
 };
 
 // The French text of the exception a call raises; "<none>" when it raises nothing.
-template <typename F>
-QString raisedText(F &&f)
+template <typename F> QString raisedText(F &&f)
 {
     try {
         f();
