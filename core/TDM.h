@@ -153,7 +153,7 @@ public:
         ppRandomKeys,         // SAUVEGARDE, AfterDelete, RandomValues, RandomReconcile
         ppPlainTables,        // SAUVEGARDE, AfterDelete, NoErrors
         ppDuplicatesSkipped,  // SAUVEGARDE, AfterDelete, ChImportPostError, NoErrors
-        ppMaintenanceVouchers,// SAUVEGARDE, AfterDelete, RandomValues, U_Error
+        ppMaintenanceVouchers, // SAUVEGARDE, AfterDelete, RandomValues, U_Error
         ppReportCriteria      // SAUVEGARDE, AfterDelete, APostError, AReconcileError
     };
     void AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile, bool WithAfterDelete = true);

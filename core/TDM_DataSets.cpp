@@ -642,43 +642,4 @@ void TDM::CloseDataSets()
     }
 }
 
-// ---- Unhooking a closing window ------------------------------------------------------------------
-
-void TDM::UnhookComponents(QObject *Owner)
-{
-    if (!Owner)
-        return;
-    for (QObject *c : Owner->children()) {
-        if (auto *d = qobject_cast<TDataSet *>(c)) {
-            for (TField *f : d->Fields())
-                f->OnChange = nullptr;
-            if (qobject_cast<TClientDataSet *>(d)) {
-                d->OnCalcFields = nullptr;
-                try {
-                    d->Close();
-                } catch (const std::exception &) {
-                }
-            }
-            continue;
-        }
-        if (c->inherits("TqoDataLink"))
-            c->setProperty("OnScroll", QVariant());
-        if (qobject_cast<QWidget *>(c))
-            UnhookComponents(c);
-    }
-}
-
-void TDM::UnhookFieldLinks(QObject *Owner)
-{
-    if (!Owner)
-        return;
-    for (QObject *c : Owner->children()) {
-        if (auto *d = qobject_cast<TDataSet *>(c)) {
-            for (TField *f : d->Fields())
-                f->OnChange = nullptr;
-            continue;
-        }
-        if (qobject_cast<QWidget *>(c))
-            UnhookComponents(c);
-    }
-}
+// UnhookComponents and UnhookFieldLinks: TDM_Services2.cpp.

@@ -5,7 +5,9 @@
 #include "core/Globals.h"
 #include "core/ServiceRegistry.h"
 #include "core/StartUp.h"
+#include "core/Rights.h"
 #include "core/TDM.h"
+#include "platform/data/SqlDataSet.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
 #include "platform/FileTypes.h"
@@ -23,12 +25,6 @@ std::function<void(const QString &file)> OpenDocumentHook = [](const QString &fi
 };
 
 namespace {
-
-// Opens the folder now in the globals: connect, check the version, sign in.
-void TestMe()
-{
-    ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
-}
 
 void SetCurrentFolder(const FolderLocation &loc)
 {
@@ -88,7 +84,7 @@ void TMF::FormShow()
 
     QCoreApplication::processEvents();
     DisableRightBearingCommands();
-    ServiceRegistry::TryCall(QStringLiteral("ApplyUserRights"));
+    ApplyUserRights();
 
     RegisterFileTypes({QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
 
@@ -100,7 +96,6 @@ void TMF::FormShow()
     }
 
     showMaximized();
-    ServiceRegistry::TryCall(QStringLiteral("TDM.DefineSharedIndexes"));
     ServiceRegistry::TryCall(QStringLiteral("TMenuFrame.PrepareText"), {QStringLiteral(" ")});
 
     if (E == QLatin1Char('.') + LinkExt.toUpper()) {
@@ -121,7 +116,7 @@ void TMF::FormShow()
             form->setProperty("FileName", F);
         });
     } else if (!DbName.isEmpty()) {
-        TestMe();
+        DM->TestMe();
     }
 }
 
@@ -141,7 +136,6 @@ bool TMF::LoadFromLink(const QString &Link)
         return false;
     SetCurrentFolder(*loc);
     RememberFolder(*loc);
-    TestMe();
-    return ServiceRegistry::TryCall(QStringLiteral("TDM.EntrepriseActive"))
-           && DM && DM->Connected() && DataSetsOpen;
+    DM->TestMe();
+    return DM->Entreprise && DM->Entreprise->Active();
 }

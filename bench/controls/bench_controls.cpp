@@ -289,7 +289,11 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("folder: %s\n", qPrintable(path));
-    benchSearch();
-    benchGrid();
+    // "bench_controls [search|grid]": one part only.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (only.isEmpty() || only == QLatin1String("search"))
+        benchSearch();
+    if (only.isEmpty() || only == QLatin1String("grid"))
+        benchGrid();
     return 0;
 }
