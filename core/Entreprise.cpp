@@ -21,9 +21,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
-TqoDBEdit *edit(QWidget *parent, TDataSource *ds, const char *field, const QString &caption, int titleWidth = 110)
+TqoDBEdit *edit(QWidget *parent, TDataSource *ds, const char *field, const QString &caption,
+                int titleWidth = 110)
 {
     auto *e = new TqoDBEdit(parent);
     e->setObjectName(QStringLiteral("e") + QString::fromLatin1(field));
@@ -91,7 +93,8 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     auto *left = new QVBoxLayout;
     left->addWidget(edit(Content, dsEntreprise, "CAPITAL", QStringLiteral("Capital :")));
     left->addWidget(edit(Content, dsEntreprise, "Dirigeant", QStringLiteral("Dirigeant :")));
-    left->addWidget(edit(Content, dsEntreprise, "LieuFactLiv", QStringLiteral("Lieu d'établissement des documents"), 230));
+    left->addWidget(edit(Content, dsEntreprise, "LieuFactLiv",
+                         QStringLiteral("Lieu d'établissement des documents"), 230));
     left->addWidget(memo(Content, dsEntreprise, "Banque", QStringLiteral("Banque :"), 40));
     left->addWidget(memo(Content, dsEntreprise, "Adresse", QStringLiteral("Adresse :"), 60));
     middle->addLayout(left, 3);

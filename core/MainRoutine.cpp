@@ -4,6 +4,7 @@
 #include "core/DataSetAccessImpl.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
+#include "core/OptionsForms.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
 #include "core/Traitement.h"
@@ -32,6 +33,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
 
     InstallMessageHooks();
     InstallDataSetAccess();
+    registerOptionsForms();
     if (registerModules)
         registerModules();
 

@@ -33,19 +33,26 @@
 #include <tuple>
 #include <utility>
 
-namespace {
+namespace
+{
 
 constexpr int SectionCount = 5;
 
 TFlagArray *optionArray(int section)
 {
     switch (section) {
-    case 0: return &OptTypeGest;
-    case 1: return &OptFields;
-    case 2: return &OptLot;
-    case 3: return &OptModules;
-    case 4: return &OptDefaultValues;
-    default: return nullptr;
+    case 0:
+        return &OptTypeGest;
+    case 1:
+        return &OptFields;
+    case 2:
+        return &OptLot;
+    case 3:
+        return &OptModules;
+    case 4:
+        return &OptDefaultValues;
+    default:
+        return nullptr;
     }
 }
 
@@ -57,7 +64,8 @@ QVBoxLayout *pageLayout(QWidget *page)
     return l;
 }
 
-TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const QString &field, const QString &caption, int titleWidth)
+TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const QString &field, const QString &caption,
+                  int titleWidth)
 {
     auto *e = new TqoDBEdit(parent);
     e->setObjectName(QStringLiteral("e") + field);
@@ -135,7 +143,8 @@ TOptionsF::TOptionsF(QWidget *parent) : QDialog(parent)
     dsDBTime = source(this, "dsDBTime", DM ? DM->DBTime : nullptr);
     CB = new TClientDataSet(this);
     CB->setObjectName(QStringLiteral("CB"));
-    CB->FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("LIBELLE"), ftString, 20)};
+    CB->FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger),
+                       TFieldDef(QStringLiteral("LIBELLE"), ftString, 20)};
     dsCB = source(this, "dsCB", CB);
 
     frh = new TqoPanel(this);
@@ -212,12 +221,14 @@ void TOptionsF::buildPages()
     // 0 Préférences
     QWidget *p = page(QStringLiteral("Préférences"));
     option(p, 0, 2, QStringLiteral("Les utilisateurs peuvent modifier la TVA dans les différents documents"));
-    Montrer_Regulariser = option(p, 0, 3, QStringLiteral("Afficher la commande \"Mettre à jour ...\" sur l'écran d'accueil"));
+    Montrer_Regulariser =
+        option(p, 0, 3, QStringLiteral("Afficher la commande \"Mettre à jour ...\" sur l'écran d'accueil"));
     Montrer_Regulariser->setObjectName(QStringLiteral("Montrer_Regulariser"));
     option(p, 0, 4, QStringLiteral("Montage en kit: afficher la quantité globale sur BL"));
     option(p, 0, 5,
-           QStringLiteral("Lors de l'insertion d'une nouvelle ligne dans un bon ou une facture, se positionner sur la "
-                          "désignation au lieu de la référence"));
+           QStringLiteral(
+               "Lors de l'insertion d'une nouvelle ligne dans un bon ou une facture, se positionner sur la "
+               "désignation au lieu de la référence"));
     option(p, 0, 6, QStringLiteral("Confondre la réf. du BC avec le n° interne"));
     option(p, 0, 7, QStringLiteral("Saisie automatique du  prix de revient (Fabrication)"));
     PrixBLDepuisBC = option(p, 0, 9, QStringLiteral("Saisie des prix sur BL depuis BC"));
@@ -226,11 +237,14 @@ void TOptionsF::buildPages()
     option(p, 0, 13, QStringLiteral("Afficher le dernier prix de vente sur \"Bon de livraison\""));
     option(p, 0, 15, QStringLiteral("Ne pas affecter \"Clients divers\" pour un nouveau bon de livraison"));
     option(p, 0, 21, QStringLiteral("Nature de la remise sur fiche produit (Montant)"));
-    option(p, 0, 23,
-           QStringLiteral("Permettre aux utilisateurs de modifier les libellés de produits sur BL, BCC, Devis, ...etc."));
+    option(
+        p, 0, 23,
+        QStringLiteral(
+            "Permettre aux utilisateurs de modifier les libellés de produits sur BL, BCC, Devis, ...etc."));
     option(p, 4, 0,
-           QStringLiteral("Afficher le dernier prix d'achat comme étant le nouveau prix d'achat au niveau des commandes "
-                          "fournisseurs, Bons d'entrée et factures d'achat"));
+           QStringLiteral(
+               "Afficher le dernier prix d'achat comme étant le nouveau prix d'achat au niveau des commandes "
+               "fournisseurs, Bons d'entrée et factures d'achat"));
     option(p, 4, 3, QStringLiteral("Afficher les détails du kit multiplié sur BL"));
     qobject_cast<QVBoxLayout *>(p->layout())->addStretch(1);
 
@@ -243,12 +257,16 @@ void TOptionsF::buildPages()
         row->addStretch(1);
         p->layout()->addItem(row);
     }
-    p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("MINTIMBRE"), QStringLiteral("Valeur Min :"), 110));
-    TqoDBEdit *maxTimbre = dbEdit(p, dsEntreprise, QStringLiteral("MAXTIMBRE"), QStringLiteral("Valeur Max :"), 110);
+    p->layout()->addWidget(
+        dbEdit(p, dsEntreprise, QStringLiteral("MINTIMBRE"), QStringLiteral("Valeur Min :"), 110));
+    TqoDBEdit *maxTimbre =
+        dbEdit(p, dsEntreprise, QStringLiteral("MAXTIMBRE"), QStringLiteral("Valeur Max :"), 110);
     maxTimbre->setToolTip(QStringLiteral("0 : pas de valeur maximale"));
     p->layout()->addWidget(maxTimbre);
-    bound(p, dsEntreprise, QStringLiteral("MAJTIMBRE"), QStringLiteral("Valeur du timbre majorée à la valeur supérieure"));
-    p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("TAP"), QStringLiteral("Taux TAP % :"), 110));
+    bound(p, dsEntreprise, QStringLiteral("MAJTIMBRE"),
+          QStringLiteral("Valeur du timbre majorée à la valeur supérieure"));
+    p->layout()->addWidget(
+        dbEdit(p, dsEntreprise, QStringLiteral("TAP"), QStringLiteral("Taux TAP % :"), 110));
     option(p, 0, 29, QStringLiteral("Activer la numération bis et ter sur facture"));
     qobject_cast<QVBoxLayout *>(p->layout())->addStretch(1);
 
@@ -261,13 +279,15 @@ void TOptionsF::buildPages()
           QStringLiteral("Interdire les réservations au-delà du stock disponible"));
     bound(p, dsEntreprise, QStringLiteral("DELEGUE"),
           QStringLiteral("Le délégué d'un bon de livraison comportant des lignes ne peut plus être changé"));
-    bound(p, dsEntreprise, QStringLiteral("PEREMPTION"), QStringLiteral("Interdire la livraison de lots périmés"));
+    bound(p, dsEntreprise, QStringLiteral("PEREMPTION"),
+          QStringLiteral("Interdire la livraison de lots périmés"));
     bound(p, dsEntreprise, QStringLiteral("NULL_FORMULAS"),
           QStringLiteral("Production : lister aussi les formules vides"));
     option(p, 0, 18, QStringLiteral("Modification des documents : Générateur uniquement"));
     option(p, 0, 20, QStringLiteral("Saisie des inventaires : 3e équipe uniquement"));
     option(p, 0, 22, QStringLiteral("Interdire la vente à des prix inférieurs au prix minimal"));
-    option(p, 0, 14, QStringLiteral("M'avertir si le solde prévisionnel dépasse la créance maximale autorisée"));
+    option(p, 0, 14,
+           QStringLiteral("M'avertir si le solde prévisionnel dépasse la créance maximale autorisée"));
     VerrouCreance = new QWidget(p);
     VerrouCreance->setObjectName(QStringLiteral("VerrouCreance"));
     {
@@ -358,25 +378,31 @@ void TOptionsF::buildPages()
     PageCommissions->layout()->addWidget(GridPaliers);
     {
         auto *row = new QHBoxLayout;
-        row->addWidget(dbEdit(PageCommissions, dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 80));
         row->addWidget(
-            dbEdit(PageCommissions, dsPaliers, QStringLiteral("COMMISSION"), QStringLiteral("Commission :"), 90));
-        row->addWidget(dbEdit(PageCommissions, dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 80));
+            dbEdit(PageCommissions, dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 80));
+        row->addWidget(dbEdit(PageCommissions, dsPaliers, QStringLiteral("COMMISSION"),
+                              QStringLiteral("Commission :"), 90));
+        row->addWidget(
+            dbEdit(PageCommissions, dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 80));
         PageCommissions->layout()->addItem(row);
     }
 
     // 5 Impressions
     p = page(QStringLiteral("Impressions"));
-    bound(p, dsEntreprise, QStringLiteral("MQX"), QStringLiteral("Imprimer les multiplicateurs des quantités"));
+    bound(p, dsEntreprise, QStringLiteral("MQX"),
+          QStringLiteral("Imprimer les multiplicateurs des quantités"));
     bound(p, dsEntreprise, QStringLiteral("MPRIX"), QStringLiteral("Imprimer les multiplicateurs des prix"));
-    p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("CURRENCY"), QStringLiteral("Monnaie :"), 300));
+    p->layout()->addWidget(
+        dbEdit(p, dsEntreprise, QStringLiteral("CURRENCY"), QStringLiteral("Monnaie :"), 300));
     p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("CREANCE"),
                                   QStringLiteral("Afficher les créances supérieures ou égales à :"), 300));
     p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("DETTE"),
                                   QStringLiteral("Afficher les dettes supérieures ou égales à :"), 300));
     p->layout()->addWidget(new QLabel(QStringLiteral("Préfixes des factures :"), p));
-    p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("PF"), QStringLiteral("Facture produits :"), 300));
-    p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("PFP"), QStringLiteral("Facture prestation :"), 300));
+    p->layout()->addWidget(
+        dbEdit(p, dsEntreprise, QStringLiteral("PF"), QStringLiteral("Facture produits :"), 300));
+    p->layout()->addWidget(
+        dbEdit(p, dsEntreprise, QStringLiteral("PFP"), QStringLiteral("Facture prestation :"), 300));
     option(p, 0, 8, QStringLiteral("Ne pas afficher la version du logiciel"));
     option(p, 4, 1, QStringLiteral("Factures : Afficher l'activité du client"));
     option(p, 4, 2, QStringLiteral("Afficher la créance du client sur ticket"));
@@ -417,7 +443,8 @@ void TOptionsF::buildPages()
     // 8 Lots
     p = page(QStringLiteral("Lots"));
     option(p, 3, 9, QStringLiteral("Activer la gestion par lot"));
-    p->layout()->addWidget(dbEdit(p, dsParams, QStringLiteral("LIBELLELOT"), QStringLiteral("Libellé du lot :"), 150));
+    p->layout()->addWidget(
+        dbEdit(p, dsParams, QStringLiteral("LIBELLELOT"), QStringLiteral("Libellé du lot :"), 150));
     p->layout()->addWidget(
         dbEdit(p, dsParams, QStringLiteral("EXTENSIONLOT"), QStringLiteral("Libellé de l'extension :"), 150));
     p->layout()->addWidget(new QLabel(QStringLiteral("Champs des lots :"), p));
@@ -425,11 +452,14 @@ void TOptionsF::buildPages()
     option(p, 2, 1, QStringLiteral("Date de fabrication"));
     option(p, 2, 2, QStringLiteral("Date d'expiration"));
     option(p, 2, 9,
-           QStringLiteral("Réceptions :\r\nN'afficher plus le lot s'il a fait l'objet d'une quelconque réception"))
+           QStringLiteral(
+               "Réceptions :\r\nN'afficher plus le lot s'il a fait l'objet d'une quelconque réception"))
         ->setMinimumHeight(34);
-    option(p, 0, 17, QStringLiteral("Permettre aux utilisateurs de choisir le n° de lot sur la facture d'achat"));
-    option(p, 0, 24,
-           QStringLiteral("Permettre aux utilisateurs de choisir le n° de lot sur le bon de commande client"));
+    option(p, 0, 17,
+           QStringLiteral("Permettre aux utilisateurs de choisir le n° de lot sur la facture d'achat"));
+    option(
+        p, 0, 24,
+        QStringLiteral("Permettre aux utilisateurs de choisir le n° de lot sur le bon de commande client"));
     qobject_cast<QVBoxLayout *>(p->layout())->addStretch(1);
 
     // 9 Modules
@@ -473,13 +503,16 @@ void TOptionsF::buildPages()
     PageValues->setObjectName(QStringLiteral("PageValues"));
     p = PageValues;
     p->layout()->addWidget(lookupEdit(p, dsParams, QStringLiteral("DEPOTEMBALLAGE"),
-                                      QStringLiteral("Dépôt des emballages :"), 170, dsDepots, QStringLiteral("CODE"),
-                                      QStringLiteral("DEPOT")));
-    p->layout()->addWidget(lookupEdit(p, dsParams, QStringLiteral("TARIF"), QStringLiteral("Tarif par défaut :"), 170,
-                                      dsTPrix, QStringLiteral("CODE"), QStringLiteral("LIBELLE")));
-    p->layout()->addWidget(lookupEdit(p, dsParams, QStringLiteral("TMARGE"), QStringLiteral("Marge minimale sur :"),
-                                      170, dsTMarge, QStringLiteral("CODE"), QStringLiteral("LIBELLE")));
-    p->layout()->addWidget(dbEdit(p, dsEntreprise, QStringLiteral("TVA"), QStringLiteral("Taux de TVA % :"), 170));
+                                      QStringLiteral("Dépôt des emballages :"), 170, dsDepots,
+                                      QStringLiteral("CODE"), QStringLiteral("DEPOT")));
+    p->layout()->addWidget(lookupEdit(p, dsParams, QStringLiteral("TARIF"),
+                                      QStringLiteral("Tarif par défaut :"), 170, dsTPrix,
+                                      QStringLiteral("CODE"), QStringLiteral("LIBELLE")));
+    p->layout()->addWidget(lookupEdit(p, dsParams, QStringLiteral("TMARGE"),
+                                      QStringLiteral("Marge minimale sur :"), 170, dsTMarge,
+                                      QStringLiteral("CODE"), QStringLiteral("LIBELLE")));
+    p->layout()->addWidget(
+        dbEdit(p, dsEntreprise, QStringLiteral("TVA"), QStringLiteral("Taux de TVA % :"), 170));
     static const std::tuple<const char *, const char *, const char *> delays[] = {
         {"VALIDITE", "TVALIDITE", "Validité des devis :"},
         {"GARANTIE", "TGARANTIE", "Garantie :"},
@@ -515,7 +548,8 @@ TGMCheckBox *TOptionsF::OptionBox(int Tag) const
     return nullptr;
 }
 
-QString TOptionsF::CheckFormats(int PLetters, int PDigits, int TLetters, int TDigits, int CLetters, int CDigits)
+QString TOptionsF::CheckFormats(int PLetters, int PDigits, int TLetters, int TDigits, int CLetters,
+                                int CDigits)
 {
     if (CDigits == 0 && CLetters > 0)
         return QStringLiteral("Vous devez spécifier le nombre de chiffres dans le format du code charge.");
@@ -652,7 +686,8 @@ void TOptionsF::BtnOKClick()
     const QString refusal = CheckFormats(pl, pd, tl, td, cl, cd);
     if (!refusal.isEmpty())
         throw Exception(refusal);
-    const int decQte = editorValue(DecQTE), decPrix = editorValue(DecPRIX), decMontant = editorValue(DecMONTANT);
+    const int decQte = editorValue(DecQTE), decPrix = editorValue(DecPRIX),
+              decMontant = editorValue(DecMONTANT);
 
     // 1. The accounting accounts.
     if (TqoDataSet *cce = DM->CCE; cce && cce->Active()) {

@@ -41,8 +41,8 @@ public:
     TqoButton *GMButton2 = nullptr;
 
     TDataSource *dsEntreprise = nullptr, *dsParams = nullptr, *dsAlertes = nullptr, *dsPaliers = nullptr,
-                *dsCCE = nullptr, *dsCB = nullptr, *dsDepots = nullptr, *dsTPrix = nullptr, *dsTMarge = nullptr,
-                *dsDBTime = nullptr;
+                *dsCCE = nullptr, *dsCB = nullptr, *dsDepots = nullptr, *dsTPrix = nullptr,
+                *dsTMarge = nullptr, *dsDBTime = nullptr;
     // The barcode kinds: 0 "EAN 8", 1 "EAN 13".
     TClientDataSet *CB = nullptr;
 
@@ -51,8 +51,8 @@ public:
                *CInt = nullptr;
     QLineEdit *CdeBarres = nullptr;
     TqoDBLookupEdit *eCB = nullptr;
-    TGMCheckBox *NumericProducts = nullptr;  // "Affecter des codes numériques pour les produits"
-    TGMCheckBox *PrixBLDepuisBC = nullptr;   // "Saisie des prix sur BL depuis BC"
+    TGMCheckBox *NumericProducts = nullptr; // "Affecter des codes numériques pour les produits"
+    TGMCheckBox *PrixBLDepuisBC = nullptr;  // "Saisie des prix sur BL depuis BC"
     TGMCheckBox *Montrer_Regulariser = nullptr;
     QWidget *VerrouCreance = nullptr;
     TProGrid *GridPaliers = nullptr, *GridCCE = nullptr;
@@ -72,7 +72,8 @@ public:
 
     // The first refusal of a set of code formats (letters and digits of products, third
     // parties and charges), empty when they are accepted.
-    static QString CheckFormats(int PLetters, int PDigits, int TLetters, int TDigits, int CLetters, int CDigits);
+    static QString CheckFormats(int PLetters, int PDigits, int TLetters, int TDigits, int CLetters,
+                                int CDigits);
     // Decimals as stored (10 to the power of at least 2) and back.
     static int DecimalsFactor(int Decimals);
     static int DecimalsOf(int Factor);

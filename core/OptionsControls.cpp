@@ -67,9 +67,9 @@ TNavigatorButtons::TNavigatorButtons(TqoDataLink *Navigator, TqoDBButtonSet Butt
         TqoNavBtn action;
         const char *text;
         const char *hint;
-    } all[] = {{dxFirst, "|<", "Premier"},    {dxPrior, "<", "Précédent"},      {dxNext, ">", "Suivant"},
-               {dxLast, ">|", "Dernier"},     {dxInsert, "+", "Ajouter"},       {dxDelete, "-", "Supprimer"},
-               {dxEdit, "...", "Modifier"},   {dxPost, "OK", "Enregistrer"},    {dxCancel, "X", "Annuler"},
+    } all[] = {{dxFirst, "|<", "Premier"},    {dxPrior, "<", "Précédent"},   {dxNext, ">", "Suivant"},
+               {dxLast, ">|", "Dernier"},     {dxInsert, "+", "Ajouter"},    {dxDelete, "-", "Supprimer"},
+               {dxEdit, "...", "Modifier"},   {dxPost, "OK", "Enregistrer"}, {dxCancel, "X", "Annuler"},
                {dxRefresh, "@", "Actualiser"}};
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);

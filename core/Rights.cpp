@@ -326,7 +326,10 @@ int BuildReportsMenu(const QString &Prefix, const QString &Folder, QMenu *Owner)
             if (!ReportModulesAdmit(firstLineOf(entry.filePath())))
                 continue;
             const qsizetype dash = name.indexOf(u'-');
-            const QString key = Prefix + u'-' + (dash < 0 ? QString() : name.left(dash)) + u';';
+            // The key is the report's path in the catalogue, as the users window writes it:
+            // a report at the top has its code alone.
+            const QString code = dash < 0 ? QString() : name.left(dash);
+            const QString key = (Prefix.isEmpty() ? code : Prefix + u'-' + code) + u';';
             const QString caption = name.mid(dash + 1, name.size() - (dash + 1) - 4);
             QString digits = QStringLiteral("1111");
             if (!IsAdmin()) {

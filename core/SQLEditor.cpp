@@ -23,25 +23,31 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // The keywords of Firebird's SQL (the InterBase 6 dialect and what Firebird 3 added),
 // lower-case as the highlighter compares them.
 const char *const SqlKeywords =
     "active add admin after all alter and any as asc ascending at auto avg base_name before begin between "
-    "bigint blob boolean break by cascade case cast char character check close coalesce collate column commit "
+    "bigint blob boolean break by cascade case cast char character check close coalesce collate column "
+    "commit "
     "committed computed conditional connect constraint containing count create cstring current current_date "
     "current_role current_time current_timestamp current_user cursor database date day dec decimal declare "
     "default delete desc descending distinct do domain double drop else end entry_point escape exception "
     "execute exists exit external extract false fetch file filter first float for foreign from full function "
-    "gdscode generator gen_id global grant group having hour iif if in inactive index inner input_type insert "
-    "int integer into is isolation join key last left length level like long lower manual max maximum_segment "
+    "gdscode generator gen_id global grant group having hour iif if in inactive index inner input_type "
+    "insert "
+    "int integer into is isolation join key last left length level like long lower manual max "
+    "maximum_segment "
     "merge message min minute module_name month names national natural nchar no not null nullif numeric "
     "octet_length of on only open option or order outer output_type overflow page pages page_size parameter "
-    "password plan position post_event precision primary privileges procedure protected read real record_version "
+    "password plan position post_event precision primary privileges procedure protected read real "
+    "record_version "
     "recreate references release reserv reserving restrict retain return returning returns revoke right role "
     "rollback rows schema second segment select sequence set shadow shared singular size skip smallint "
-    "snapshot some sort sqlcode stability starting starts statistics sub_type substring sum suspend table then "
+    "snapshot some sort sqlcode stability starting starts statistics sub_type substring sum suspend table "
+    "then "
     "time timestamp to transaction trigger trim true type uncommitted union unique update upper user using "
     "value values varchar variable varying view wait weekday when where while with work write year yearday";
 
@@ -269,10 +275,12 @@ void TFEditors::LoadFromFile(const QString &File)
     FileName = File;
     QFile f(File);
     if (!f.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Impossible d'ouvrir le fichier « %1 ».\r%2").arg(File, f.errorString()));
+        throw Exception(
+            QStringLiteral("Impossible d'ouvrir le fichier « %1 ».\r%2").arg(File, f.errorString()));
     const QString text = QString::fromUtf8(f.readAll());
     // The file keeps its own line breaks when it is saved again.
-    Editor->setEolMode(text.contains(QStringLiteral("\r\n")) ? QsciScintilla::EolWindows : QsciScintilla::EolUnix);
+    Editor->setEolMode(text.contains(QStringLiteral("\r\n")) ? QsciScintilla::EolWindows
+                                                             : QsciScintilla::EolUnix);
     Editor->setText(text);
     Editor->SendScintilla(QsciScintilla::SCI_EMPTYUNDOBUFFER);
     Editor->setModified(false);
@@ -390,8 +398,9 @@ void TFEditors::FDFind()
     }
     FSelPos = 0;
     FD->hide();
-    MsgDlg((continuing ? QStringLiteral("Il n'y a plus d'occurences de ") : QStringLiteral("Recherche terminée sans trouver "))
-               + u'"' + what + u'"' + QStringLiteral(" dans l'éditeur."),
+    MsgDlg((continuing ? QStringLiteral("Il n'y a plus d'occurences de ")
+                       : QStringLiteral("Recherche terminée sans trouver ")) +
+               u'"' + what + u'"' + QStringLiteral(" dans l'éditeur."),
            mtError, mbOK);
 }
 

@@ -6,7 +6,8 @@
 
 TCasseF::TCasseF(QWidget *parent)
     : TRefTableF(QStringLiteral("Autres types de sortie"), QStringLiteral("TCASSE"),
-                 QStringLiteral("SELECT *\nFROM TCASSE\nWHERE CODE<>2147483647"), TDM::ppMasterData, false, parent)
+                 QStringLiteral("SELECT *\nFROM TCASSE\nWHERE CODE<>2147483647"), TDM::ppMasterData, false,
+                 parent)
 {
     setObjectName(QStringLiteral("CasseF"));
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 300);

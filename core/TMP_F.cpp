@@ -6,7 +6,8 @@
 
 TMP_F::TMP_F(QWidget *parent)
     : TRefTableF(QStringLiteral("Modes de paiement"), QStringLiteral("MP"),
-                 QStringLiteral("SELECT *\nFROM MP\nWHERE CODE<>2147483647"), TDM::ppIncrementedKeys, true, parent)
+                 QStringLiteral("SELECT *\nFROM MP\nWHERE CODE<>2147483647"), TDM::ppIncrementedKeys, true,
+                 parent)
 {
     setObjectName(QStringLiteral("MP_F"));
     for (const char *name : {"eTimbre", "eMode", "eRefaction"})
@@ -35,9 +36,10 @@ void TMP_F::MPCalcFields(TDataSet *DataSet)
 {
     const auto value = [DataSet](const char *f) { return DataSet->FieldByName(QString::fromLatin1(f)); };
     value("eTimbre")->setAsString(value("TIMBRE")->AsInteger() == 1 ? QStringLiteral("Assujeti")
-                                                                     : QStringLiteral("Non assujeti"));
+                                                                    : QStringLiteral("Non assujeti"));
     value("eMode")->setAsString(value("MODE")->AsInteger() != 0 ? QStringLiteral("A terme")
                                                                 : QStringLiteral("Comptant"));
-    value("eRefaction")->setAsString(value("REFACTION")->AsInteger() == 1 ? QStringLiteral("Bénéficie")
-                                                                          : QStringLiteral("Ne bénéficie pas"));
+    value("eRefaction")
+        ->setAsString(value("REFACTION")->AsInteger() == 1 ? QStringLiteral("Bénéficie")
+                                                           : QStringLiteral("Ne bénéficie pas"));
 }

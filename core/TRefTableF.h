@@ -25,9 +25,9 @@ class TRefTableF : public QWidget
 public:
     ~TRefTableF() override;
 
-    TSQLQuery *Q = nullptr;        // the source query (name: "Q" + table)
-    TqoDataSet *X = nullptr;       // the cached rows (name: the table)
-    TDataSource *dsX = nullptr;    // (name: "ds" + table)
+    TSQLQuery *Q = nullptr;     // the source query (name: "Q" + table)
+    TqoDataSet *X = nullptr;    // the cached rows (name: the table)
+    TDataSource *dsX = nullptr; // (name: "ds" + table)
     TProGrid *Grid = nullptr;
     TqoPanel *EditPanel = nullptr;
     TqoDataLink *Navigator = nullptr;

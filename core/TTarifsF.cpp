@@ -8,8 +8,8 @@
 #include "platform/data/SqlDataSet.h"
 
 TTarifsF::TTarifsF(QWidget *parent)
-    : TRefTableF(QStringLiteral("Catégories de prix"), QStringLiteral("TPRIX"), QStringLiteral("SELECT *\nFROM TPRIX"),
-                 TDM::ppIncrementedKeys, false, parent)
+    : TRefTableF(QStringLiteral("Catégories de prix"), QStringLiteral("TPRIX"),
+                 QStringLiteral("SELECT *\nFROM TPRIX"), TDM::ppIncrementedKeys, false, parent)
 {
     setObjectName(QStringLiteral("TarifsF"));
     X->AddField(QStringLiteral("eNATURE"), ftString, 60, fkCalculated)
@@ -43,7 +43,8 @@ TTarifsF::TTarifsF(QWidget *parent)
     eNATURE->setDataSource(dsX);
     eNATURE->setDataField(QStringLiteral("NATURE"));
     addPanelWidget(eNATURE);
-    addCheck(QStringLiteral("TVA"), QStringLiteral("Lorsque ce tarif est  sélectionné, exonérer le client de la TVA"));
+    addCheck(QStringLiteral("TVA"),
+             QStringLiteral("Lorsque ce tarif est  sélectionné, exonérer le client de la TVA"));
     addCheck(QStringLiteral("TIC"),
              QStringLiteral("Lorsque ce tarif est sélectionné, exonérer le client des autres taxes"));
 }

@@ -5,8 +5,8 @@
 #include "components/qoDataSet.h"
 
 TTaxesF::TTaxesF(QWidget *parent)
-    : TRefTableF(QStringLiteral("Autres taxes"), QStringLiteral("TIC"), QStringLiteral("SELECT *\nFROM TIC\nWHERE CODE<>0"),
-                 TDM::ppMasterData, false, parent)
+    : TRefTableF(QStringLiteral("Autres taxes"), QStringLiteral("TIC"),
+                 QStringLiteral("SELECT *\nFROM TIC\nWHERE CODE<>0"), TDM::ppMasterData, false, parent)
 {
     setObjectName(QStringLiteral("TaxesF"));
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 260);

@@ -160,6 +160,17 @@ void benchSearch()
     }
     report("search edit: keystroke, locate on label", stats(ours), stats(bare), 50);
 
+    if (qEnvironmentVariableIsSet("NOIDX")) { X.setIndexName(QString()); box->setIndexName(QString()); }
+    {
+        QElapsedTimer u; u.start();
+        X.setFilterOptions(foCaseInsensitive);
+        X.setFilter(QStringLiteral("(D LIKE '%produit%')AND(D LIKE '%12%')"));
+        u.restart(); X.setFiltered(true); std::printf("filter on: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
+        u.restart(); X.setFilter(QStringLiteral("(D LIKE '%produit%')AND(D LIKE '%123%')")); std::printf("refilter: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
+        u.restart(); X.setFilter(QStringLiteral("(D LIKE '%p%')")); std::printf("broad: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
+        u.restart(); X.setFilter(QStringLiteral("(D LIKE '%zz%')")); std::printf("none: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
+        X.setFiltered(false);
+    }
     // The "/" filter of two words on the label, a keystroke at a time.
     ours.clear();
     bare.clear();

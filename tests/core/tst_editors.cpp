@@ -31,8 +31,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // A connected folder (the editor reads the table names on the main connection).
-struct EditorFixture : SignInFixture
-{
+struct EditorFixture : SignInFixture {
     QTemporaryDir files;
     QStringList questions;
     int answer = mrNo;
@@ -89,7 +88,8 @@ void TestEditors::viewScriptsBecomeTableNames()
     EditorFixture f;
     QVERIFY(f.connect());
     const QString dir = f.files.path();
-    writeFile(dir + QStringLiteral("/VENTES_MOIS.VIEW"), "CREATE VIEW VENTES_MOIS#? AS SELECT 1 FROM RDB$DATABASE");
+    writeFile(dir + QStringLiteral("/VENTES_MOIS.VIEW"),
+              "CREATE VIEW VENTES_MOIS#? AS SELECT 1 FROM RDB$DATABASE");
     writeFile(dir + QStringLiteral("/Synthese.view"), "");
     writeFile(dir + QStringLiteral("/Etat.sql"), "SELECT 1 FROM RDB$DATABASE");
     QDir(dir).mkdir(QStringLiteral("sub"));
@@ -101,7 +101,8 @@ void TestEditors::viewScriptsBecomeTableNames()
     QVERIFY(names.contains(QStringLiteral("Synthese")));
     QVERIFY(!names.contains(QStringLiteral("Etat")));
     QVERIFY(!names.contains(QStringLiteral("CACHEE")));
-    QVERIFY(QByteArray(editor.HL->keywords(TSQLHighlighter::TableNamesSet)).split(' ').contains("ventes_mois"));
+    QVERIFY(
+        QByteArray(editor.HL->keywords(TSQLHighlighter::TableNamesSet)).split(' ').contains("ventes_mois"));
 }
 
 void TestEditors::openEditAndSave()
@@ -207,12 +208,18 @@ void TestEditors::findNext_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("found");
-    QTest::newRow("fresh") << "select a from b" << "FROM" << 0 << 10;
-    QTest::newRow("any case") << "Prix de vente" << "VENTE" << 0 << 9;
-    QTest::newRow("after the last match") << "ab ab ab" << "ab" << 4 << 7;
-    QTest::newRow("no more") << "ab ab" << "ab" << 4 << 0;
-    QTest::newRow("accented") << "état États" << "états" << 1 << 6;
-    QTest::newRow("empty text") << "abc" << "" << 0 << 0;
+    QTest::newRow("fresh") << "select a from b"
+                           << "FROM" << 0 << 10;
+    QTest::newRow("any case") << "Prix de vente"
+                              << "VENTE" << 0 << 9;
+    QTest::newRow("after the last match") << "ab ab ab"
+                                          << "ab" << 4 << 7;
+    QTest::newRow("no more") << "ab ab"
+                             << "ab" << 4 << 0;
+    QTest::newRow("accented") << "état États"
+                              << "états" << 1 << 6;
+    QTest::newRow("empty text") << "abc"
+                                << "" << 0 << 0;
 }
 
 void TestEditors::findNext()

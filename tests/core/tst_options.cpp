@@ -41,8 +41,7 @@ int bits(std::initializer_list<int> list)
     return int(w);
 }
 
-struct OptionsFixture : SignInFixture
-{
+struct OptionsFixture : SignInFixture {
     std::unique_ptr<TOptionsF> form;
 
     // Options set elsewhere: TYPEGEST 19 and 31 (no box), MODULES 5 and 12 (document
@@ -51,12 +50,13 @@ struct OptionsFixture : SignInFixture
     {
         if (!folder.isValid())
             return;
-        folder.exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1, MODULES=%2, FIELDS=%3, DEFAULTVALUES=%4, "
-                                   "TIMBRE=1, FORMAT_PRODUIT=0, FORMAT_TIERS=6, FORMAT_CHARGE=6")
-                        .arg(bits({2, 19, 31}))
-                        .arg(bits({1, 5, 12}))
-                        .arg(bits({0}))
-                        .arg(bits({1})));
+        folder.exec(
+            QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=%1, MODULES=%2, FIELDS=%3, DEFAULTVALUES=%4, "
+                           "TIMBRE=1, FORMAT_PRODUIT=0, FORMAT_TIERS=6, FORMAT_CHARGE=6")
+                .arg(bits({2, 19, 31}))
+                .arg(bits({1, 5, 12}))
+                .arg(bits({0}))
+                .arg(bits({1})));
         folder.exec(QStringLiteral("UPDATE PARAMS SET LOT=%1 WHERE ID=1").arg(bits({0, 3})));
     }
 
@@ -99,23 +99,29 @@ void TestOptions::formatChecks_data()
     QTest::addColumn<QList<int>>("formats"); // product, third parties, charges: letters, digits
     QTest::addColumn<QString>("refusal");
     QTest::newRow("accepted") << QList<int>{2, 6, 3, 5, 1, 4} << QString();
-    QTest::newRow("product letters only") << QList<int>{2, 0, 0, 6, 0, 6}
-                                          << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
-                                                            "format du code produit.");
-    QTest::newRow("charge checked first") << QList<int>{2, 0, 0, 6, 3, 0}
-                                          << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
-                                                            "format du code charge.");
-    QTest::newRow("third parties letters only") << QList<int>{0, 0, 4, 0, 0, 6}
-                                                << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
-                                                                  "format du code tiers.");
-    QTest::newRow("product 21 positions") << QList<int>{12, 9, 0, 6, 0, 6}
-                                          << QStringLiteral("Le code produit ne peut s'étaler que sur 20 positions.");
-    QTest::newRow("charge 21 positions") << QList<int>{0, 6, 0, 6, 11, 10}
-                                         << QStringLiteral("Le code charge ne peut s'étaler que sur 20 positions.");
+    QTest::newRow("product letters only")
+        << QList<int>{2, 0, 0, 6, 0, 6}
+        << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
+                          "format du code produit.");
+    QTest::newRow("charge checked first")
+        << QList<int>{2, 0, 0, 6, 3, 0}
+        << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
+                          "format du code charge.");
+    QTest::newRow("third parties letters only")
+        << QList<int>{0, 0, 4, 0, 0, 6}
+        << QStringLiteral("Vous devez spécifier le nombre de chiffres dans le "
+                          "format du code tiers.");
+    QTest::newRow("product 21 positions")
+        << QList<int>{12, 9, 0, 6, 0, 6}
+        << QStringLiteral("Le code produit ne peut s'étaler que sur 20 positions.");
+    QTest::newRow("charge 21 positions")
+        << QList<int>{0, 6, 0, 6, 11, 10}
+        << QStringLiteral("Le code charge ne peut s'étaler que sur 20 positions.");
     QTest::newRow("third parties 100 positions") << QList<int>{0, 6, 60, 40, 0, 6} << QString();
-    QTest::newRow("third parties 101 positions") << QList<int>{0, 6, 60, 41, 0, 6}
-                                                 << QStringLiteral("Le code tiers ne peut s'étaler que sur 100 "
-                                                                   "positions.");
+    QTest::newRow("third parties 101 positions")
+        << QList<int>{0, 6, 60, 41, 0, 6}
+        << QStringLiteral("Le code tiers ne peut s'étaler que sur 100 "
+                          "positions.");
 }
 
 void TestOptions::formatChecks()
@@ -169,7 +175,8 @@ void TestOptions::savingKeepsBitsWithoutBox()
     QCOMPARE(value(f.folder, QStringLiteral("SELECT LOT FROM PARAMS WHERE ID=1")).toInt(), bits({0, 1, 3}));
     QCOMPARE(value(f.folder, QStringLiteral("SELECT DEC_QTE FROM ENTREPRISE")).toInt(), 100);
     QCOMPARE(value(f.folder, QStringLiteral("SELECT DEC_PRIX FROM ENTREPRISE")).toInt(), 1000);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT PREFIXE FROM ENTREPRISE")).toString(), QStringLiteral("613"));
+    QCOMPARE(value(f.folder, QStringLiteral("SELECT PREFIXE FROM ENTREPRISE")).toString(),
+             QStringLiteral("613"));
     // The arrays follow the words.
     QVERIFY(OptModules[5] && OptModules[12] && OptTypeGest[19] && OptTypeGest[31] && OptLot[3]);
     QVERIFY(!OptTypeGest[2] && OptTypeGest[11] && !SkipDuplicateLineDialog);
@@ -311,7 +318,8 @@ void TestOptions::paymentModesThroughTheForm()
     QCOMPARE(value(f.folder, QStringLiteral("SELECT CODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 2);
     QCOMPARE(value(f.folder, QStringLiteral("SELECT MODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 1);
     QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
-    QCOMPARE(form.X->FieldByName(QStringLiteral("eRefaction"))->AsString(), QStringLiteral("Ne bénéficie pas"));
+    QCOMPARE(form.X->FieldByName(QStringLiteral("eRefaction"))->AsString(),
+             QStringLiteral("Ne bénéficie pas"));
 }
 
 void TestOptions::companyFormSidePanels()
@@ -323,7 +331,8 @@ void TestOptions::companyFormSidePanels()
 void TestOptions::formsAreRegistered()
 {
     registerOptionsForms();
-    for (const char *c : {"TOptionsF", "TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F", "TFEditors"})
+    for (const char *c :
+         {"TOptionsF", "TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F", "TFEditors"})
         QVERIFY2(FormRegistry::instance().isRegistered(QString::fromLatin1(c)), c);
     QVERIFY(ServiceRegistry::Has(QStringLiteral("TFEditors.Edit")));
 }
@@ -342,16 +351,21 @@ void TestOptions::screenshots()
     };
     OptionsFixture f;
     QVERIFY(f.folder.isValid());
-    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA) VALUES (2, 'Revendeurs', 2, 1)")));
-    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO PALIERS (NL, POINTS, COMMISSION, DIVISEUR) VALUES (5, 100, 2.5, 1)")));
-    QVERIFY(f.folder.exec(QStringLiteral("UPDATE ENTREPRISE SET RSENTREPRISE='Café du Port', TEL='021 45 67 89', "
-                                         "RC='16/00-1234567', CURRENCY='DA', PF='FP', PFP='FS'")));
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA) VALUES (2, 'Revendeurs', 2, 1)")));
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO PALIERS (NL, POINTS, COMMISSION, DIVISEUR) VALUES (5, 100, 2.5, 1)")));
+    QVERIFY(
+        f.folder.exec(QStringLiteral("UPDATE ENTREPRISE SET RSENTREPRISE='Café du Port', TEL='021 45 67 89', "
+                                     "RC='16/00-1234567', CURRENCY='DA', PF='FP', PFP='FS'")));
     f.open();
-    const char *const pages[] = {"preferences", "fiscalite", "verrous", "formats", "commissions", "impressions",
-                                 "champs", "alertes", "lots", "modules", "comptes", "valeurs"};
+    const char *const pages[] = {"preferences", "fiscalite",   "verrous", "formats",
+                                 "commissions", "impressions", "champs",  "alertes",
+                                 "lots",        "modules",     "comptes", "valeurs"};
     for (int i = 0; i < 12; ++i) {
         f.form->OptionsPage->setCurrentIndex(i);
-        shoot(f.form.get(), QStringLiteral("options-%1-%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(pages[i]));
+        shoot(f.form.get(),
+              QStringLiteral("options-%1-%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(pages[i]));
     }
     f.form->reject();
     TTarifsF tarifs;

@@ -260,26 +260,26 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("digits");
-        QTest::newRow("top-level key") << "-07;0110"
-                                       << "-07;"
+        QTest::newRow("top-level key") << "07;0110"
+                                       << "07;"
                                        << "0110";
         QTest::newRow("nested key does not match a top-level one") << "12-07;0110"
-                                                                   << "-07;"
+                                                                   << "07;"
                                                                    << "";
-        QTest::newRow("nested path") << "12-03-05;1000\r\n-07;0000"
+        QTest::newRow("nested path") << "12-03-05;1000\r\n07;0000"
                                      << "12-03-05;"
                                      << "1000";
         QTest::newRow("a shorter path is another report") << "12-03-05;1000"
                                                           << "03-05;"
                                                           << "";
-        QTest::newRow("entries without line breaks") << "12-05;0001-07;0110"
-                                                     << "-07;"
+        QTest::newRow("entries without line breaks") << "12-05;000107;0110"
+                                                     << "07;"
                                                      << "0110";
         QTest::newRow("letters compared without case") << "ab-01;1111"
                                                        << "AB-01;"
                                                        << "1111";
-        QTest::newRow("zero digits are kept as such") << "-07;0000"
-                                                      << "-07;"
+        QTest::newRow("zero digits are kept as such") << "07;0000"
+                                                      << "07;"
                                                       << "0000";
     }
     void reportRights()
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(top, (QStringList{"Caisse", "Ventes", "-"}));
         QAction *caisse = menu.actions().at(0);
         QCOMPARE(caisse->property("Tag").toInt(), 1111);
-        QCOMPARE(caisse->property("ReportKey").toString(), QStringLiteral("-07;"));
+        QCOMPARE(caisse->property("ReportKey").toString(), QStringLiteral("07;"));
         QCOMPARE(caisse->property("Hint").toString(), root + "07-Caisse.xfr");
         QMenu *ventes = menu.actions().at(1)->menu();
         QVERIFY(ventes);

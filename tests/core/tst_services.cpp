@@ -222,20 +222,24 @@ void TestServices::askDuplicateLine()
     QFETCH(int, result);
 
     QStringList captions;
+    QStringList focus; // the button that has the focus before each key
     bool answered = false;
-    QTimer::singleShot(0, this, [&] {
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
         auto *dlg = qobject_cast<TDlgF *>(QApplication::activeModalWidget());
-        if (!dlg)
+        if (!dlg || answered)
             return;
+        answered = true;
         for (TqoButton *b : {dlg->Modifier, dlg->Ajouter, dlg->Annuler})
             captions << b->Caption();
-        answered = true;
         if (keys.isEmpty()) {
             dlg->close();
             return;
         }
         for (int key : keys) {
             QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : dlg;
+            focus << target->objectName();
             if (key == Qt::Key_Space) {
                 QTest::keyPress(target, Qt::Key_Space);
                 QTest::keyRelease(target, Qt::Key_Space);
@@ -243,13 +247,17 @@ void TestServices::askDuplicateLine()
                 QTest::keyClick(target, Qt::Key(key));
             }
             if (!dlg->isVisible())
-                break;
+                return;
         }
+        dlg->done(99); // the keys chose nothing: fail instead of waiting
     });
+    driver.start();
     const int r = TDM::AskDuplicateLine();
     QVERIFY(answered);
     QCOMPARE(captions, (QStringList{"Modifier", "Ajouter aux quantités", "Annuler"}));
-    QCOMPARE(r, result);
+    QVERIFY2(r == result, qPrintable(QStringLiteral("result %1, focus before each key: %2")
+                                          .arg(r)
+                                          .arg(focus.join(QStringLiteral(", ")))));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
