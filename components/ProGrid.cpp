@@ -37,9 +37,12 @@ int editHeight(const QFont &f)
 Qt::Alignment horizontal(TAlignment a)
 {
     switch (a) {
-    case taRightJustify: return Qt::AlignRight;
-    case taCenter: return Qt::AlignHCenter;
-    default: return Qt::AlignLeft;
+    case taRightJustify:
+        return Qt::AlignRight;
+    case taCenter:
+        return Qt::AlignHCenter;
+    default:
+        return Qt::AlignLeft;
     }
 }
 
@@ -464,7 +467,8 @@ TProGrid::TProGrid(QWidget *parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
             [this](int action) { RunGuarded([&] { verticalAction(action); }); });
-    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this, [this] { RunGuarded([&] { thumbReleased(); }); });
+    connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
+            [this] { RunGuarded([&] { thumbReleased(); }); });
     verticalScrollBar()->setTracking(false);
     updateCursor();
     UpdateScrollBar();
@@ -764,7 +768,8 @@ void TProGrid::PaintTo(QImage &bmp)
 
     if (ind == 14) {
         if (tH != 0)
-            FillVerticalGradient(p, QRect(QPoint(1, 1), QPoint(13, tH - 2)), FTitleStartColor, FTitleEndColor);
+            FillVerticalGradient(p, QRect(QPoint(1, 1), QPoint(13, tH - 2)), FTitleStartColor,
+                                 FTitleEndColor);
         p.setPen(line);
         p.drawLine(14, 0, 14, H);
     }
@@ -793,7 +798,8 @@ void TProGrid::PaintTo(QImage &bmp)
             p.setPen(c->Title()->Font().bold() ? clBlack : palette().color(QPalette::WindowText));
             const QRect r(x + 4, 0, qMax(0, w - 8), tH);
             const QString shown = p.fontMetrics().elidedText(caption, Qt::ElideRight, r.width());
-            p.drawText(r, int(horizontal(c->Title()->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+            p.drawText(r, int(horizontal(c->Title()->Alignment()) | Qt::AlignVCenter | Qt::TextSingleLine),
+                       shown);
         }
         x += w;
     }
@@ -823,8 +829,10 @@ void TProGrid::PaintTo(QImage &bmp)
                 p.drawRect(0, top, ind, y - top);
                 rowText = clHighlightText;
                 const TDataSetState s = ds->State();
-                const QImage *pic = s == dsEdit ? &PictureEdit() : s == dsInsert ? &PictureNew()
-                                                : s == dsBrowse ? &PictureOk() : nullptr;
+                const QImage *pic = s == dsEdit     ? &PictureEdit()
+                                    : s == dsInsert ? &PictureNew()
+                                    : s == dsBrowse ? &PictureOk()
+                                                    : nullptr;
                 if (pic && !pic->isNull())
                     p.drawImage((ind - pic->width()) / 2, (top + y - pic->height()) / 2, *pic);
             }
@@ -932,10 +940,18 @@ void TProGrid::verticalAction(int action)
     if (!ds || !DataLink->Active())
         return;
     switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: moveBy(-1); break;
-    case QAbstractSlider::SliderSingleStepAdd: moveBy(1); break;
-    case QAbstractSlider::SliderPageStepSub: moveBy(-qMax(1, FRowCount)); break;
-    case QAbstractSlider::SliderPageStepAdd: moveBy(qMax(1, FRowCount)); break;
+    case QAbstractSlider::SliderSingleStepSub:
+        moveBy(-1);
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        moveBy(1);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        moveBy(-qMax(1, FRowCount));
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        moveBy(qMax(1, FRowCount));
+        break;
     case QAbstractSlider::SliderToMinimum:
         Moving = true;
         try {
@@ -990,7 +1006,8 @@ void TProGrid::thumbReleased()
 void TProGrid::updateCursor()
 {
     int shape = FCursor;
-    if (FMousePanel >= 0 && FMousePanel < FColumns->Count() && FColumns->GetItem(FMousePanel)->Cursor() != crDefault)
+    if (FMousePanel >= 0 && FMousePanel < FColumns->Count() &&
+        FColumns->GetItem(FMousePanel)->Cursor() != crDefault)
         shape = FColumns->GetItem(FMousePanel)->Cursor();
     if (shape == crDefault)
         viewport()->unsetCursor();
@@ -1126,7 +1143,8 @@ void TProGrid::mouseDoubleClickEvent(QMouseEvent *e)
 void TProGrid::clickAt(bool dbl)
 {
     RunGuarded([&] {
-        TFieldColumn *c = FMousePanel >= 0 && FMousePanel < FColumns->Count() ? FColumns->GetItem(FMousePanel) : nullptr;
+        TFieldColumn *c =
+            FMousePanel >= 0 && FMousePanel < FColumns->Count() ? FColumns->GetItem(FMousePanel) : nullptr;
         const TColumnNotifyEvent &own = c ? (dbl ? c->OnDblClick : c->OnClick) : TColumnNotifyEvent();
         if (c && own)
             own(c);
@@ -1156,11 +1174,20 @@ void TProGrid::keyPressEvent(QKeyEvent *e)
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Right: SelectNextIndex(); break;
-        case Qt::Key_Left: SelectPriorIndex(); break;
-        case Qt::Key_Up: moveBy(-1); break;
-        case Qt::Key_Down: moveBy(1); break;
-        default: break;
+        case Qt::Key_Right:
+            SelectNextIndex();
+            break;
+        case Qt::Key_Left:
+            SelectPriorIndex();
+            break;
+        case Qt::Key_Up:
+            moveBy(-1);
+            break;
+        case Qt::Key_Down:
+            moveBy(1);
+            break;
+        default:
+            break;
         }
         if (OnKeyDown)
             OnKeyDown(this, key, e->modifiers());
@@ -1205,8 +1232,11 @@ bool TProGrid::event(QEvent *e)
         case Qt::Key_Up:
         case Qt::Key_Down:
         case Qt::Key_Left:
-        case Qt::Key_Right: e->accept(); return true;
-        default: break;
+        case Qt::Key_Right:
+            e->accept();
+            return true;
+        default:
+            break;
         }
     }
     if (e->type() == QEvent::FontChange) {

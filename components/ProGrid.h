@@ -13,7 +13,6 @@
 #include <memory>
 #include <vector>
 
-
 class TProGrid;
 class TProColumns;
 class TFieldColumn;

@@ -38,7 +38,8 @@ void TRechercheDLink::EditingChanged()
 // ---- TRecherche ----------------------------------------------------------------------------
 
 TRecherche::TRecherche(QWidget *parent)
-    : QLineEdit(parent), FDataSource(new TDataSource(this)), FDataLink(std::make_unique<TRechercheDLink>(this))
+    : QLineEdit(parent), FDataSource(new TDataSource(this)),
+      FDataLink(std::make_unique<TRechercheDLink>(this))
 {
     FDataLink->setDataSource(FDataSource);
     FNew = new TBarButton(this);
@@ -190,8 +191,9 @@ void TRecherche::Change()
         if (!keys.isEmpty() && keys.first().compare(FField, Qt::CaseInsensitive) == 0)
             for (const TIndexDef &d : ds->IndexDefs())
                 if (d.Name.compare(ds->IndexName(), Qt::CaseInsensitive) == 0)
-                    caseInsensitiveIndex = (d.Options & ixCaseInsensitive) ||
-                                           d.CaseInsFields.split(QLatin1Char(';')).contains(FField, Qt::CaseInsensitive);
+                    caseInsensitiveIndex =
+                        (d.Options & ixCaseInsensitive) ||
+                        d.CaseInsFields.split(QLatin1Char(';')).contains(FField, Qt::CaseInsensitive);
         if (caseInsensitiveIndex)
             ds->FindNearest({typedText.left(P)});
     }
@@ -268,7 +270,8 @@ void TRecherche::keyPressEvent(QKeyEvent *e)
                 try {
                     if (key == Qt::Key_Up && ds->RecNo() != 1)
                         ds->Prior();
-                    else if (key == Qt::Key_Down && (ds->RecNo() != ds->RecordCount() || !ds->IsFetchComplete()))
+                    else if (key == Qt::Key_Down &&
+                             (ds->RecNo() != ds->RecordCount() || !ds->IsFetchComplete()))
                         ds->Next();
                 } catch (const std::exception &) {
                 }

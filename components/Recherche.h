@@ -95,7 +95,7 @@ private:
     void DataSetChanged();
     void EditingChanged();
     void ActiveChanged();
-    void showCurrent();        // current record's text, guard raised, failures ignored
+    void showCurrent();          // current record's text, guard raised, failures ignored
     QString currentText() const; // throws when the field is missing
     void alignIndex();
     void setGuardedText(const QString &text, int selectBackTo);

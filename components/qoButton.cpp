@@ -315,52 +315,16 @@ QImage TqoCustomButton::paintImage()
     int textLeft = m_imageWidth + 2;
     int textWidth = W - 4 - textLeft;
     int textTop = 2;
-    int textHeight = H - 8;
-    int picLeft = 0, picTop = 4;
     const bool hasPicture = !m_picture.isNull() && m_picture.width() > 0;
     if (hasPicture) {
-        const int pw = m_picture.width(), ph = m_picture.height();
-        switch (m_layout) {
-        case blPictureLeft:
-            picLeft = 4;
-            picTop = (H - ph) / 2;
-            textLeft = pw + 8;
-            textWidth = W - pw - 12;
-            textTop = 2;
-            textHeight = H - 2;
-            break;
-        case blPictureRight:
-            picTop = (H - ph) / 2;
-            picLeft = textLeft + textWidth - pw / 2;
-            textLeft -= pw / 2;
-            if (!m_caption.isEmpty()) {
-                picLeft += m_spacing / 2 + m_spacing % 2;
-                textLeft -= m_spacing / 2;
-            }
-            break;
-        case blPictureTop:
-            picLeft = (W - pw) / 2;
-            picTop = 4;
-            textTop = ph + 8;
-            textHeight = H - ph - 8;
-            break;
-        case blPictureBottom:
-            picLeft = (W - pw) / 2;
-            picTop = textTop + textHeight - ph / 2;
-            textTop -= ph / 2;
-            if (!m_caption.isEmpty()) {
-                picTop += m_spacing / 2 + m_spacing % 2;
-                textTop -= m_spacing / 2;
-            }
-            break;
-        }
-        if (m_state == bsDown) {
-            ++picLeft;
-            ++picTop;
-        }
-        DrawPicture(p, picLeft, picTop, isEnabled(), m_picture);
+        const TPictureLayout l =
+            LayoutPicture(m_layout, W, H, m_picture.size(), m_imageWidth, m_spacing, !m_caption.isEmpty());
+        textLeft = l.TextLeft;
+        textWidth = l.TextWidth;
+        textTop = l.TextTop;
+        const int down = m_state == bsDown ? 1 : 0;
+        DrawPicture(p, l.PicLeft + down, l.PicTop + down, isEnabled(), m_picture);
     }
-    Q_UNUSED(textHeight);
     if (m_state == bsDown) {
         ++textLeft;
         ++textTop;
@@ -368,22 +332,9 @@ QImage TqoCustomButton::paintImage()
 
     // 8: the caption, word-wrapped and centred between its top and H - 2.
     if (!m_caption.isEmpty()) {
-        int align = Qt::AlignHCenter;
-        if (m_textAlignement == taLeftJustify)
-            align = Qt::AlignLeft;
-        else if (m_textAlignement == taRightJustify)
-            align = Qt::AlignRight;
-        QRect r(textLeft, textTop, std::max(textWidth, 0), std::max(H - 2 - textTop, 0));
-        const QRect measured =
-            p.boundingRect(QRect(textLeft, textTop, std::max(textWidth, 1), 10000),
-                           Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic, m_caption);
-        int top = textTop, bottom = textTop + measured.height();
-        if (H - 2 > bottom) {
-            top += (H - 2 - bottom) / 2;
-            bottom = H - 2;
-        }
-        r.setTop(top);
-        r.setBottom(bottom - 1);
+        const Qt::Alignment align = HorizontalAlignment(m_textAlignement);
+        const QRect r = CenteredCaptionRect(p, textLeft, textTop, textWidth, H,
+                                            Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic, m_caption);
         p.setPen(text.isValid() ? text : clBlack);
         p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic, m_caption);
     }

@@ -4,6 +4,7 @@
 #include "components/TitleButton.h"
 #include "components/qoGraphics.h"
 #include "components/qoHooks.h"
+#include "components/qoSharedDraw.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -21,30 +22,97 @@ QRect qoEditParts::textRect(int width, int height, bool autoSize, int naturalHei
     return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+TBarButton *qoEditParts::makeButton(QWidget *owner, const QString &hint, const char *picture)
+{
+    auto *b = new TBarButton(owner);
+    b->resize(20, 20);
+    b->setCursor(Qt::ArrowCursor);
+    b->setToolTip(hint);
+    b->LoadPNG(QLatin1String(picture));
+    b->setVisible(false);
+    return b;
+}
+
+TTitleButton *qoEditParts::makeTitle(QWidget *owner, int titleWidth)
+{
+    auto *title = new TTitleButton(owner);
+    title->setCursor(Qt::ArrowCursor);
+    title->resize(titleWidth, title->height());
+    QObject::connect(title, &TTitleButton::clicked, owner, [owner] { owner->setFocus(Qt::MouseFocusReason); });
+    return title;
+}
+
+int qoEditParts::heightIs(QWidget *control, bool autoSize)
+{
+    const int h = control->fontMetrics().height() + 8;
+    // With AutoSize the control keeps the height its font needs.
+    if (autoSize) {
+        control->setMinimumHeight(h);
+        control->setMaximumHeight(h);
+    } else {
+        control->setMinimumHeight(0);
+        control->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
+    return h;
+}
+
+void qoEditParts::placeTitle(TTitleButton *title, const Title &t, const Metrics &m)
+{
+    title->setVisible(t.Show);
+    title->setCaption(t.Caption);
+    title->setPicture(t.Picture);
+    title->setTitleColor(LightenColor(t.Color, t.ColorDepth));
+    if (t.Show)
+        title->setGeometry(2, 2, t.Width + m.TX, m.BH + m.BT - 2);
+    else
+        title->move(-title->width(), title->y());
+}
+
+void qoEditParts::placeButtons(int controlWidth, const Metrics &m,
+                               std::initializer_list<std::pair<TBarButton *, bool>> buttons)
+{
+    for (const auto &[b, shown] : buttons)
+        b->setVisible(shown);
+    int left = controlWidth - 22;
+    for (const auto &[b, shown] : buttons) {
+        if (shown) {
+            b->setGeometry(left, m.BT, 20, m.BH);
+            left -= 20;
+        } else {
+            b->move(-b->width(), b->y());
+        }
+    }
+}
+
+void qoEditParts::followOwner(const QEvent *e, QWidget *owner, TTitleButton *title,
+                              std::initializer_list<TBarButton *> buttons)
+{
+    switch (e->type()) {
+    case QEvent::EnabledChange:
+        title->setEnabled(owner->isEnabled());
+        for (TBarButton *b : buttons)
+            b->setEnabled(owner->isEnabled());
+        break;
+    case QEvent::LayoutDirectionChange:
+        title->setLayoutDirection(owner->layoutDirection());
+        break;
+    default:
+        break;
+    }
+}
+
 TqoDBEdit::TqoDBEdit(QWidget *parent) : TExDBEdit(parent), m_titleColor(clWindow)
 {
     OnDraw = [this](QPainter &canvas, QRect &r) { drawParts(canvas, r); };
-    auto makeButton = [this](const QString &hint, const char *picture) {
-        auto *b = new TBarButton(this);
-        b->resize(20, 20);
-        b->setCursor(Qt::ArrowCursor);
-        b->setToolTip(hint);
-        b->LoadPNG(QLatin1String(picture));
-        b->setVisible(false);
-        return b;
-    };
-    FSearch = makeButton(QStringLiteral("Rechercher (F3)"), "FINDELT");
-    FNew = makeButton(QStringLiteral("Nouveau (F2)"), "NEWELT");
-    FDown = makeButton(QString(), "DOWNELT");
+    FSearch = qoEditParts::makeButton(this, QStringLiteral("Rechercher (F3)"), "FINDELT");
+    FNew = qoEditParts::makeButton(this, QStringLiteral("Nouveau (F2)"), "NEWELT");
+    FDown = qoEditParts::makeButton(this, QString(), "DOWNELT");
     connect(FSearch, &TBarButton::clicked, this, [this] { buttonClicked(FSearch, OnSearch); });
     connect(FNew, &TBarButton::clicked, this, [this] { buttonClicked(FNew, OnNew); });
     connect(FDown, &TBarButton::clicked, this, [this] { buttonClicked(FDown, OnDown); });
 
-    FTitle = new TTitleButton(this);
-    FTitle->setCursor(Qt::ArrowCursor);
-    FTitle->resize(m_titleWidth, FTitle->height());
+    FTitle = qoEditParts::makeTitle(this, m_titleWidth);
     FTitle->setTitleColor(LightenColor(m_titleColor, m_colorDepth));
-    connect(FTitle, &TTitleButton::clicked, this, [this] { setFocus(Qt::MouseFocusReason); });
     applyButtonColors();
     clear();
     setAutoSize(true);
@@ -53,20 +121,11 @@ TqoDBEdit::TqoDBEdit(QWidget *parent) : TExDBEdit(parent), m_titleColor(clWindow
 
 TqoDBEdit::~TqoDBEdit() = default;
 
-#define QO_RELAYOUT_SETTER(Name, Type, member)                                                               \
-    void TqoDBEdit::set##Name(Type v)                                                                        \
-    {                                                                                                        \
-        if (member == v)                                                                                     \
-            return;                                                                                          \
-        member = v;                                                                                          \
-        LayoutParts();                                                                                       \
-    }
-QO_RELAYOUT_SETTER(ColorDepth, int, m_colorDepth)
-QO_RELAYOUT_SETTER(TitleColor, const QColor &, m_titleColor)
-QO_RELAYOUT_SETTER(TitleWidth, int, m_titleWidth)
-QO_RELAYOUT_SETTER(TitleCaption, const QString &, m_titleCaption)
-QO_RELAYOUT_SETTER(Alignment, TAlignment, m_alignment)
-#undef QO_RELAYOUT_SETTER
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBEdit, ColorDepth, int, m_colorDepth)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBEdit, TitleColor, const QColor &, m_titleColor)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBEdit, TitleWidth, int, m_titleWidth)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBEdit, TitleCaption, const QString &, m_titleCaption)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBEdit, Alignment, TAlignment, m_alignment)
 
 void TqoDBEdit::setTitlePicture(const QImage &p)
 {
@@ -120,16 +179,7 @@ bool TqoDBEdit::BofLine() const
 
 int TqoDBEdit::HeightIs()
 {
-    const int h = fontMetrics().height() + 8;
-    // With AutoSize the edit keeps the height its font needs.
-    if (m_autoSize) {
-        setMinimumHeight(h);
-        setMaximumHeight(h);
-    } else {
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-    }
-    return h;
+    return qoEditParts::heightIs(this, m_autoSize);
 }
 
 QSize TqoDBEdit::sizeHint() const
@@ -149,29 +199,9 @@ QRect TqoDBEdit::EditTextRect() const
 void TqoDBEdit::LayoutParts()
 {
     const auto m = qoEditParts::metrics(height());
-    FNew->setVisible(m_showNew);
-    FSearch->setVisible(m_showSearch);
-    FDown->setVisible(m_showDown);
-    FTitle->setVisible(m_showTitle);
-
-    FTitle->setCaption(m_titleCaption);
-    FTitle->setPicture(m_titlePicture);
-    FTitle->setTitleColor(LightenColor(m_titleColor, m_colorDepth));
-    if (m_showTitle)
-        FTitle->setGeometry(2, 2, m_titleWidth + m.TX, m.BH + m.BT - 2);
-    else
-        FTitle->move(-FTitle->width(), FTitle->y());
-
-    int left = width() - 22;
-    for (TBarButton *b : {FDown, FSearch, FNew}) {
-        const bool shown = b == FDown ? m_showDown : b == FSearch ? m_showSearch : m_showNew;
-        if (shown) {
-            b->setGeometry(left, m.BT, 20, m.BH);
-            left -= 20;
-        } else {
-            b->move(-b->width(), b->y());
-        }
-    }
+    qoEditParts::placeTitle(
+        FTitle, {m_showTitle, m_titleCaption, m_titlePicture, m_titleColor, m_colorDepth, m_titleWidth}, m);
+    qoEditParts::placeButtons(width(), m, {{FDown, m_showDown}, {FSearch, m_showSearch}, {FNew, m_showNew}});
 
     // The text stays inside EditTextRect: margins measured from the edit's contents.
     QStyleOptionFrame opt;
@@ -184,12 +214,7 @@ void TqoDBEdit::LayoutParts()
     setTextMargins(wanted);
     if (saved != wanted)
         update();
-    Qt::Alignment a = Qt::AlignLeft;
-    if (m_alignment == taRightJustify)
-        a = Qt::AlignRight;
-    else if (m_alignment == taCenter)
-        a = Qt::AlignHCenter;
-    QLineEdit::setAlignment(a | Qt::AlignVCenter);
+    QLineEdit::setAlignment(HorizontalAlignment(m_alignment) | Qt::AlignVCenter);
 }
 
 void TqoDBEdit::drawParts(QPainter &canvas, QRect &r)
@@ -243,17 +268,10 @@ void TqoDBEdit::resizeEvent(QResizeEvent *e)
 void TqoDBEdit::changeEvent(QEvent *e)
 {
     TExDBEdit::changeEvent(e);
+    qoEditParts::followOwner(e, this, FTitle, {FSearch, FNew, FDown});
     switch (e->type()) {
     case QEvent::PaletteChange:
         applyButtonColors();
-        break;
-    case QEvent::EnabledChange:
-        FTitle->setEnabled(isEnabled());
-        for (TBarButton *b : {FSearch, FNew, FDown})
-            b->setEnabled(isEnabled());
-        break;
-    case QEvent::LayoutDirectionChange:
-        FTitle->setLayoutDirection(layoutDirection());
         break;
     case QEvent::FontChange:
         HeightIs();

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QImage>
 
+#include <initializer_list>
+#include <utility>
+
 class TBarButton;
 class TTitleButton;
 
@@ -108,4 +111,35 @@ inline Metrics metrics(int height)
 // The text rectangle of a control with the given parts shown.
 QRect textRect(int width, int height, bool autoSize, int naturalHeight, bool showTitle, int titleWidth,
                int buttonsShown);
+// A hidden 20x20 picture button of the control (Hint may be empty).
+TBarButton *makeButton(QWidget *owner, const QString &hint, const char *picture);
+// The title band of the control, TitleWidth wide; a click on it focuses the control.
+TTitleButton *makeTitle(QWidget *owner, int titleWidth);
+// The natural height of Control for its font; with AutoSize the control keeps it.
+int heightIs(QWidget *control, bool autoSize);
+// Shows the title band with its caption, picture and lightened colour, or moves it out of sight.
+struct Title {
+    bool Show;
+    const QString &Caption;
+    const QImage &Picture;
+    const QColor &Color;
+    int ColorDepth;
+    int Width;
+};
+void placeTitle(TTitleButton *title, const Title &t, const Metrics &m);
+// Lines the shown buttons up from the right edge of a control ControlWidth wide, the first
+// rightmost; a hidden one is moved out of sight.
+void placeButtons(int controlWidth, const Metrics &m, std::initializer_list<std::pair<TBarButton *, bool>> buttons);
+// The title band and buttons follow the control's enabled state and layout direction.
+void followOwner(const QEvent *e, QWidget *owner, TTitleButton *title, std::initializer_list<TBarButton *> buttons);
 } // namespace qoEditParts
+
+// The setters of a part of the title band or buttons: a change lays the parts out again.
+#define QO_EDITPARTS_RELAYOUT_SETTER(Class, Name, Type, member)                                              \
+    void Class::set##Name(Type v)                                                                            \
+    {                                                                                                        \
+        if (member == v)                                                                                     \
+            return;                                                                                          \
+        member = v;                                                                                          \
+        LayoutParts();                                                                                       \
+    }

@@ -45,8 +45,9 @@ bool sameValue(const QVariant &a, const QVariant &b)
     const double x = a.toDouble(&ok1), y = b.toDouble(&ok2);
     const auto numeric = [](const QVariant &v) {
         const int t = v.typeId();
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double || t == QMetaType::UInt ||
-               t == QMetaType::ULongLong || t == QMetaType::Short || t == QMetaType::Float;
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
+               t == QMetaType::UInt || t == QMetaType::ULongLong || t == QMetaType::Short ||
+               t == QMetaType::Float;
     };
     if (ok1 && ok2 && (numeric(a) || numeric(b)))
         return x == y;
@@ -56,9 +57,12 @@ bool sameValue(const QVariant &a, const QVariant &b)
 Qt::Alignment qtAlignment(TAlignment a)
 {
     switch (a) {
-    case taRightJustify: return Qt::AlignRight | Qt::AlignVCenter;
-    case taCenter: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case taRightJustify:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case taCenter:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
     }
 }
 } // namespace
@@ -411,8 +415,8 @@ bool TqoDBLookupEdit::CanLookup() const
 {
     TDataSet *L = lookupDataSet();
     TDataSet *R = recordDataSet();
-    return hasFocus() && !FLookupDisplay.isEmpty() && L && L->Active() && R && R->Active() && !DataField().isEmpty() &&
-           !FLookupField.isEmpty();
+    return hasFocus() && !FLookupDisplay.isEmpty() && L && L->Active() && R && R->Active() &&
+           !DataField().isEmpty() && !FLookupField.isEmpty();
 }
 
 void TqoDBLookupEdit::fire(const std::function<void(QObject *)> &event, QObject *sender)
@@ -876,7 +880,8 @@ bool TqoDBLookupEdit::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::MouseButtonPress && PopupVisible()) {
         auto *w = qobject_cast<QWidget *>(watched);
-        const bool ours = w && (w == this || w == FDown || w == FLookupWindow || FLookupWindow->isAncestorOf(w));
+        const bool ours =
+            w && (w == this || w == FDown || w == FLookupWindow || FLookupWindow->isAncestorOf(w));
         if (w && !ours)
             RunGuarded([this] { cancelMode(); });
     }
@@ -1071,8 +1076,8 @@ void TqoDBLookupEdit::SetEditRect()
     const int h = qMax(1, height() - 3);
     int x = width() - 22;
     int right = 0;
-    for (auto [button, visible] : {std::pair<TBarButton *, bool>{FDown, down}, {FSearch, search}, {FCancel, cancel},
-                                   {FNew, newBtn}}) {
+    for (auto [button, visible] :
+         {std::pair<TBarButton *, bool>{FDown, down}, {FSearch, search}, {FCancel, cancel}, {FNew, newBtn}}) {
         if (visible) {
             button->setGeometry(x, top, 20, h);
             button->show();

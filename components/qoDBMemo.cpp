@@ -5,6 +5,7 @@
 #include "components/qoDBEdit.h"
 #include "components/qoGraphics.h"
 #include "components/qoHooks.h"
+#include "components/qoSharedDraw.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -15,23 +16,12 @@ TqoDBMemo::TqoDBMemo(QWidget *parent) : TExDBMemo(parent), m_titleColor(clWindow
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     document()->setDocumentMargin(1);
-    auto makeButton = [this](const char *picture) {
-        auto *b = new TBarButton(this);
-        b->resize(20, 20);
-        b->setCursor(Qt::ArrowCursor);
-        b->LoadPNG(QLatin1String(picture));
-        b->setVisible(false);
-        return b;
-    };
-    FSearch = makeButton("FINDELT");
-    FDown = makeButton("DOWNELT");
+    FSearch = qoEditParts::makeButton(this, QString(), "FINDELT");
+    FDown = qoEditParts::makeButton(this, QString(), "DOWNELT");
     connect(FSearch, &TBarButton::clicked, this, [this] { buttonClicked(FSearch, OnSearch); });
     connect(FDown, &TBarButton::clicked, this, [this] { buttonClicked(FDown, OnDown); });
 
-    FTitle = new TTitleButton(this);
-    FTitle->setCursor(Qt::ArrowCursor);
-    FTitle->resize(m_titleWidth, FTitle->height());
-    connect(FTitle, &TTitleButton::clicked, this, [this] { setFocus(Qt::MouseFocusReason); });
+    FTitle = qoEditParts::makeTitle(this, m_titleWidth);
     setShownTextEmpty();
     setAutoSize(true);
     LayoutParts();
@@ -46,20 +36,11 @@ void TqoDBMemo::setShownTextEmpty()
     m_settingText = false;
 }
 
-#define QO_RELAYOUT_SETTER(Name, Type, member)                                                               \
-    void TqoDBMemo::set##Name(Type v)                                                                        \
-    {                                                                                                        \
-        if (member == v)                                                                                     \
-            return;                                                                                          \
-        member = v;                                                                                          \
-        LayoutParts();                                                                                       \
-    }
-QO_RELAYOUT_SETTER(ColorDepth, int, m_colorDepth)
-QO_RELAYOUT_SETTER(TitleColor, const QColor &, m_titleColor)
-QO_RELAYOUT_SETTER(TitleWidth, int, m_titleWidth)
-QO_RELAYOUT_SETTER(TitleCaption, const QString &, m_titleCaption)
-QO_RELAYOUT_SETTER(Alignment, TAlignment, m_alignment)
-#undef QO_RELAYOUT_SETTER
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBMemo, ColorDepth, int, m_colorDepth)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBMemo, TitleColor, const QColor &, m_titleColor)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBMemo, TitleWidth, int, m_titleWidth)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBMemo, TitleCaption, const QString &, m_titleCaption)
+QO_EDITPARTS_RELAYOUT_SETTER(TqoDBMemo, Alignment, TAlignment, m_alignment)
 
 void TqoDBMemo::setTitlePicture(const QImage &p)
 {
@@ -106,15 +87,7 @@ bool TqoDBMemo::BofLine() const
 
 int TqoDBMemo::HeightIs()
 {
-    const int h = fontMetrics().height() + 8;
-    if (m_autoSize) {
-        setMinimumHeight(h);
-        setMaximumHeight(h);
-    } else {
-        setMinimumHeight(0);
-        setMaximumHeight(QWIDGETSIZE_MAX);
-    }
-    return h;
+    return qoEditParts::heightIs(this, m_autoSize);
 }
 
 QSize TqoDBMemo::sizeHint() const
@@ -132,29 +105,9 @@ QRect TqoDBMemo::EditTextRect() const
 void TqoDBMemo::LayoutParts()
 {
     const auto m = qoEditParts::metrics(height());
-    FSearch->setVisible(m_showSearch);
-    FDown->setVisible(m_showDown);
-    FTitle->setVisible(m_showTitle);
-
-    int left = width() - 22;
-    if (m_showSearch) {
-        FSearch->setGeometry(left, m.BT, 20, m.BH);
-        left -= 20;
-    } else {
-        FSearch->move(-FSearch->width(), FSearch->y());
-    }
-    if (m_showDown)
-        FDown->setGeometry(left, m.BT, 20, m.BH);
-    else
-        FDown->move(-FDown->width(), FDown->y());
-
-    FTitle->setCaption(m_titleCaption);
-    FTitle->setPicture(m_titlePicture);
-    FTitle->setTitleColor(LightenColor(m_titleColor, m_colorDepth));
-    if (m_showTitle)
-        FTitle->setGeometry(2, 2, m_titleWidth + m.TX, m.BH + m.BT - 2);
-    else
-        FTitle->move(-FTitle->width(), FTitle->y());
+    qoEditParts::placeButtons(width(), m, {{FSearch, m_showSearch}, {FDown, m_showDown}});
+    qoEditParts::placeTitle(
+        FTitle, {m_showTitle, m_titleCaption, m_titlePicture, m_titleColor, m_colorDepth, m_titleWidth}, m);
 
     // The text keeps to EditTextRect: the viewport is inset from the frame's contents.
     const QRect r = EditTextRect();
@@ -162,12 +115,7 @@ void TqoDBMemo::LayoutParts()
     setViewportMargins(qMax(0, r.left() - fw), qMax(0, r.top() - fw), qMax(0, width() - fw - (r.right() + 1)),
                        qMax(0, height() - fw - (r.bottom() + 1)));
     QTextOption o = document()->defaultTextOption();
-    Qt::Alignment a = Qt::AlignLeft;
-    if (m_alignment == taRightJustify)
-        a = Qt::AlignRight;
-    else if (m_alignment == taCenter)
-        a = Qt::AlignHCenter;
-    o.setAlignment(a);
+    o.setAlignment(HorizontalAlignment(m_alignment));
     document()->setDefaultTextOption(o);
 }
 
@@ -187,15 +135,8 @@ void TqoDBMemo::resizeEvent(QResizeEvent *e)
 void TqoDBMemo::changeEvent(QEvent *e)
 {
     TExDBMemo::changeEvent(e);
+    qoEditParts::followOwner(e, this, FTitle, {FSearch, FDown});
     switch (e->type()) {
-    case QEvent::EnabledChange:
-        FTitle->setEnabled(isEnabled());
-        FSearch->setEnabled(isEnabled());
-        FDown->setEnabled(isEnabled());
-        break;
-    case QEvent::LayoutDirectionChange:
-        FTitle->setLayoutDirection(layoutDirection());
-        break;
     case QEvent::FontChange:
         HeightIs();
         LayoutParts();

@@ -151,11 +151,13 @@ void TqoDataLink::DataChanged(TDataEvent Event, qintptr)
         return;
     }
     fireButtonSetChanged();
-    if (Event == deDataSetChange || Event == deDataSetScroll || Event == deUpdateRecord || Event == deUpdateState) {
+    if (Event == deDataSetChange || Event == deDataSetScroll || Event == deUpdateRecord ||
+        Event == deUpdateState) {
         if (OnScroll)
             OnScroll(this);
         if (FSearchPanel)
-            for (QWidget *child : FSearchPanel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            for (QWidget *child :
+                 FSearchPanel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
                 child->setEnabled(true);
     }
 }
@@ -174,14 +176,30 @@ void TqoDataLink::ChData(int Index)
     if (!ds)
         return;
     switch (Index) {
-    case dxFirst: ds->First(); break;
-    case dxPrior: ds->Prior(); break;
-    case dxNext: ds->Next(); break;
-    case dxLast: ds->Last(); break;
-    case dxInsert: ds->Insert(); break;
-    case dxEdit: ds->Edit(); break;
-    case dxPost: ds->Post(); break;
-    case dxCancel: ds->Cancel(); break;
+    case dxFirst:
+        ds->First();
+        break;
+    case dxPrior:
+        ds->Prior();
+        break;
+    case dxNext:
+        ds->Next();
+        break;
+    case dxLast:
+        ds->Last();
+        break;
+    case dxInsert:
+        ds->Insert();
+        break;
+    case dxEdit:
+        ds->Edit();
+        break;
+    case dxPost:
+        ds->Post();
+        break;
+    case dxCancel:
+        ds->Cancel();
+        break;
     case dxDelete:
         // Only an explicit "Oui" deletes: closing the question any other way keeps the record.
         if (FConfirmDelete && AskUser(DeleteQuestion(), mtConfirmationKind, mbYesNo) != mrYesAnswer)
@@ -210,7 +228,9 @@ void TqoDataLink::LaTouche(QObject *, int &Key, Qt::KeyboardModifiers Shift)
 {
     UpdateActiveButtons();
     const auto visible = [this](TqoNavBtn b) { return FVisibleBtns.contains(b); };
-    const auto allowed = [this](TqoNavBtn b) { return FVisibleBtns.contains(b) && ActiveButtons.contains(b); };
+    const auto allowed = [this](TqoNavBtn b) {
+        return FVisibleBtns.contains(b) && ActiveButtons.contains(b);
+    };
     const auto run = [this, &Key](TqoNavBtn b) {
         Key = 0;
         ChData(b);
@@ -245,25 +265,43 @@ void TqoDataLink::LaTouche(QObject *, int &Key, Qt::KeyboardModifiers Shift)
         break;
     }
 
-    constexpr Qt::KeyboardModifiers mask = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    constexpr Qt::KeyboardModifiers mask =
+        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const Qt::KeyboardModifiers held = Shift & mask;
     const bool keypad = Shift.testFlag(Qt::KeypadModifier);
     if (held == Qt::ControlModifier) {
         TqoNavBtn action = dxNone;
         switch (Key) {
-        case Qt::Key_D: action = dxFirst; break;
-        case Qt::Key_P: action = dxPrior; break;
-        case Qt::Key_N: action = dxNext; break;
-        case Qt::Key_L: action = dxLast; break;
-        case Qt::Key_Plus: action = keypad ? dxInsert : dxNone; break;
-        case Qt::Key_Minus: action = keypad ? dxDelete : dxNone; break;
-        case Qt::Key_E: action = dxPost; break;
-        case Qt::Key_F: action = dxSearch; break;
+        case Qt::Key_D:
+            action = dxFirst;
+            break;
+        case Qt::Key_P:
+            action = dxPrior;
+            break;
+        case Qt::Key_N:
+            action = dxNext;
+            break;
+        case Qt::Key_L:
+            action = dxLast;
+            break;
+        case Qt::Key_Plus:
+            action = keypad ? dxInsert : dxNone;
+            break;
+        case Qt::Key_Minus:
+            action = keypad ? dxDelete : dxNone;
+            break;
+        case Qt::Key_E:
+            action = dxPost;
+            break;
+        case Qt::Key_F:
+            action = dxSearch;
+            break;
         case Qt::Key_O:
             if (visible(dxOptions))
                 run(dxOptions);
             return;
-        default: break;
+        default:
+            break;
         }
         if (action != dxNone && allowed(action))
             run(action);

@@ -58,11 +58,11 @@ public:
     // Stores the set (even an unchanged one) and fires OnButtonSetChanged.
     void setVisibleBtns(TqoDBButtonSet s);
 
-    eProcedure PostDelete;         // after a record was deleted (Sender nullptr)
-    eProcedure OnScroll;           // after the dataset changed, scrolled or posted
+    eProcedure PostDelete;                         // after a record was deleted (Sender nullptr)
+    eProcedure OnScroll;                           // after the dataset changed, scrolled or posted
     std::function<void(QObject *Sender)> OnCancel; // kept for the forms; never fired here
-    EExecute OnExecute;            // the form's NavigatorExecute
-    EScroll OnButtonSetChanged;    // the button sets or the data state changed
+    EExecute OnExecute;                            // the form's NavigatorExecute
+    EScroll OnButtonSetChanged;                    // the button sets or the data state changed
 
     // The actions the dataset allows at this moment (recomputed before every action, key
     // and data event other than a field change).

@@ -43,6 +43,33 @@ void TExFieldDataLink::Reset()
     RecordChanged(nullptr);
 }
 
+bool TExFieldDataLink::EditForKey(QKeyEvent *e)
+{
+    const QString t = e->text();
+    if (!t.isEmpty() && t.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
+        !FieldAcceptsChar(m_field, t.at(0))) {
+        QApplication::beep();
+        e->accept();
+        return false;
+    }
+    bool editing = false;
+    RunGuarded([&] { editing = Edit(); });
+    if (!editing) {
+        e->accept();
+        return false;
+    }
+    return true;
+}
+
+void TExFieldDataLink::Detach()
+{
+    OnDataChange = nullptr;
+    OnEditingChange = nullptr;
+    OnUpdateData = nullptr;
+    OnActiveChange = nullptr;
+    setDataSource(nullptr);
+}
+
 void TExFieldDataLink::updateField()
 {
     TDataSet *ds = DataSet();
@@ -171,11 +198,7 @@ TExDBEdit::TExDBEdit(QWidget *parent) : QLineEdit(parent)
 
 TExDBEdit::~TExDBEdit()
 {
-    m_dataLink.OnDataChange = nullptr;
-    m_dataLink.OnEditingChange = nullptr;
-    m_dataLink.OnUpdateData = nullptr;
-    m_dataLink.OnActiveChange = nullptr;
-    m_dataLink.setDataSource(nullptr);
+    m_dataLink.Detach();
 }
 
 void TExDBEdit::setDataSource(TDataSource *ds)
@@ -267,7 +290,7 @@ void TExDBEdit::userEdited()
     m_dataLink.Modified();
 }
 
-bool TExDBEdit::modifyingKey(QKeyEvent *e) const
+bool IsModifyingKey(const QKeyEvent *e)
 {
     if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Undo) ||
         e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Delete) ||
@@ -296,21 +319,8 @@ void TExDBEdit::keyPressEvent(QKeyEvent *e)
             e->ignore();
         return;
     }
-    if (modifyingKey(e)) {
-        const QString t = e->text();
-        if (!t.isEmpty() && t.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
-            !FieldAcceptsChar(Field(), t.at(0))) {
-            QApplication::beep();
-            e->accept();
-            return;
-        }
-        bool editing = false;
-        RunGuarded([&] { editing = m_dataLink.Edit(); });
-        if (!editing) {
-            e->accept();
-            return;
-        }
-    }
+    if (IsModifyingKey(e) && !m_dataLink.EditForKey(e))
+        return;
     QLineEdit::keyPressEvent(e);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keepsDialogKeys())
         e->accept();

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QPainter;
 
 // The link of a data-aware control to one field of its data source's dataset. It follows
@@ -36,6 +37,12 @@ public:
     bool IsModified() const { return m_modified; }
     // Shows the field's value again (OnDataChange) and forgets the control's changes.
     void Reset();
+    // Before a modifying key reaches the control: a character the field refuses beeps, and
+    // the dataset is put into edit mode. False (the key accepted and spent) when the key may
+    // not change the text.
+    bool EditForKey(QKeyEvent *e);
+    // The control is going away: no more calls into it, and off the data source.
+    void Detach();
 
     std::function<void()> OnDataChange;
     std::function<void()> OnEditingChange;
@@ -115,7 +122,6 @@ private:
     void updateData();
     void resetMaxLength();
     void userEdited();
-    bool modifyingKey(QKeyEvent *e) const;
 
     TExFieldDataLink m_dataLink;
     TAlignment m_alignment = taLeftJustify;
@@ -127,6 +133,8 @@ private:
 // True when Field accepts the character typed (the numeric fields take digits, signs and,
 // for decimals, the separator and exponent letters; others take every character).
 bool FieldAcceptsChar(const TField *field, QChar c);
+// True when the key changes the text of an edit (typing, deleting, cutting, pasting, undoing).
+bool IsModifyingKey(const QKeyEvent *e);
 // The selection start and length of a line edit as the platform reports them (start at
 // the caret when nothing is selected).
 int LineEditSelStart(const QLineEdit *e);

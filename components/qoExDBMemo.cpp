@@ -22,10 +22,7 @@ TExDBMemo::TExDBMemo(QWidget *parent) : QTextEdit(parent)
 
 TExDBMemo::~TExDBMemo()
 {
-    m_dataLink.OnDataChange = nullptr;
-    m_dataLink.OnEditingChange = nullptr;
-    m_dataLink.OnUpdateData = nullptr;
-    m_dataLink.setDataSource(nullptr);
+    m_dataLink.Detach();
 }
 
 void TExDBMemo::setDataSource(TDataSource *ds)
@@ -178,21 +175,13 @@ void TExDBMemo::textChanged_()
 
 bool TExDBMemo::modifyingKey(QKeyEvent *e) const
 {
-    if (e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Undo) ||
-        e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Delete) ||
-        e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteStartOfWord) ||
-        e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine))
-        return true;
+    // In a memo Enter breaks the line and Tab (when it stays in the memo) is typed.
     const int key = e->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter)
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
         return true;
     if (key == Qt::Key_Tab && !tabChangesFocus())
         return true;
-    if (key == Qt::Key_Insert && (e->modifiers() & Qt::ShiftModifier))
-        return true;
-    const QString t = e->text();
-    return !t.isEmpty() && t.at(0) >= QLatin1Char(' ') && t.at(0) != QChar(0x7F) &&
-           !(e->modifiers() & Qt::ControlModifier);
+    return IsModifyingKey(e);
 }
 
 void TExDBMemo::keyPressEvent(QKeyEvent *e)
@@ -232,19 +221,8 @@ void TExDBMemo::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (modifyingKey(e)) {
-        const QString t = e->text();
-        if (!t.isEmpty() && t.at(0) >= QLatin1Char(' ') && !(e->modifiers() & Qt::ControlModifier) &&
-            !FieldAcceptsChar(Field(), t.at(0))) {
-            QApplication::beep();
-            e->accept();
+        if (!m_dataLink.EditForKey(e))
             return;
-        }
-        bool editing = false;
-        RunGuarded([&] { editing = m_dataLink.Edit(); });
-        if (!editing) {
-            e->accept();
-            return;
-        }
         updateReadOnly();
     }
     QTextEdit::keyPressEvent(e);

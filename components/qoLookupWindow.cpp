@@ -2,10 +2,10 @@
 
 #include <QMouseEvent>
 
-TqoLookupWindow::TqoLookupWindow(QWidget *Editor)
-    : TProGrid(Editor), FEditor(Editor)
+TqoLookupWindow::TqoLookupWindow(QWidget *Editor) : TProGrid(Editor), FEditor(Editor)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
     setFrameShape(QFrame::Box);

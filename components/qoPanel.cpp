@@ -201,49 +201,18 @@ QImage TqoPanel::PaintImage()
     p.setFont(font());
     int textLeft = 2, textWidth = W - 6, textTop = 2;
     if (!m_picture.isNull()) {
-        const int pw = m_picture.width(), ph = m_picture.height();
-        int picLeft = 0, picTop = 4;
-        int textHeight = H - 8;
-        switch (m_layout) {
-        case blPictureLeft:
-            picLeft = 4;
-            picTop = (H - ph) / 2;
-            textLeft = pw + 8;
-            textWidth = W - pw - 12;
-            break;
-        case blPictureRight:
-            picTop = (H - ph) / 2;
-            picLeft = textLeft + textWidth - pw / 2;
-            textLeft -= pw / 2;
-            break;
-        case blPictureTop:
-            picLeft = (W - pw) / 2;
-            textTop = ph + 8;
-            break;
-        case blPictureBottom:
-            picLeft = (W - pw) / 2;
-            picTop = textTop + textHeight - ph / 2;
-            textTop -= ph / 2;
-            break;
-        }
-        DrawPicture(p, picLeft, picTop, isEnabled(), m_picture);
+        // No reserved image width and no spacing on a panel.
+        const TPictureLayout l = LayoutPicture(m_layout, W, H, m_picture.size(), 0, 0, !m_caption.isEmpty());
+        textLeft = l.TextLeft;
+        textWidth = l.TextWidth;
+        textTop = l.TextTop;
+        DrawPicture(p, l.PicLeft, l.PicTop, isEnabled(), m_picture);
     }
     if (!m_caption.isEmpty()) {
-        int align = Qt::AlignLeft;
-        if (m_alignment == taRightJustify)
-            align = Qt::AlignRight;
-        else if (m_alignment == taCenter)
-            align = Qt::AlignHCenter;
-        const QRect measured = p.boundingRect(QRect(textLeft, textTop, std::max(textWidth, 1), 10000),
-                                              Qt::TextWordWrap | align, m_caption);
-        int top = textTop, bottom = textTop + measured.height();
-        if (H - 2 > bottom) {
-            top += (H - 2 - bottom) / 2;
-            bottom = H - 2;
-        }
+        const Qt::Alignment align = HorizontalAlignment(m_alignment);
+        const QRect r = CenteredCaptionRect(p, textLeft, textTop, textWidth, H, Qt::TextWordWrap | align, m_caption);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(QRect(textLeft, top, std::max(textWidth, 0), bottom - top),
-                   align | Qt::AlignTop | Qt::TextWordWrap, m_caption);
+        p.drawText(r, align | Qt::AlignTop | Qt::TextWordWrap, m_caption);
     }
 
     // 4: the bevels, as nested one-pixel frames.

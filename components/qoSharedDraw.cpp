@@ -162,3 +162,65 @@ QImage LoadResourcePicture(const QString &name)
     QImage img(path);
     return img.hasAlphaChannel() ? img.convertToFormat(QImage::Format_ARGB32) : img;
 }
+
+TPictureLayout LayoutPicture(TButtonLayout layout, int w, int h, const QSize &pictureSize, int imageWidth,
+                             int spacing, bool hasCaption)
+{
+    const int pw = pictureSize.width(), ph = pictureSize.height();
+    TPictureLayout l{0, 4, imageWidth + 2, 0, 2};
+    l.TextWidth = w - 4 - l.TextLeft;
+    const int textHeight = h - 8;
+    switch (layout) {
+    case blPictureLeft:
+        l.PicLeft = 4;
+        l.PicTop = (h - ph) / 2;
+        l.TextLeft = pw + 8;
+        l.TextWidth = w - pw - 12;
+        break;
+    case blPictureRight:
+        l.PicTop = (h - ph) / 2;
+        l.PicLeft = l.TextLeft + l.TextWidth - pw / 2;
+        l.TextLeft -= pw / 2;
+        if (hasCaption) {
+            l.PicLeft += spacing / 2 + spacing % 2;
+            l.TextLeft -= spacing / 2;
+        }
+        break;
+    case blPictureTop:
+        l.PicLeft = (w - pw) / 2;
+        l.TextTop = ph + 8;
+        break;
+    case blPictureBottom:
+        l.PicLeft = (w - pw) / 2;
+        l.PicTop = l.TextTop + textHeight - ph / 2;
+        l.TextTop -= ph / 2;
+        if (hasCaption) {
+            l.PicTop += spacing / 2 + spacing % 2;
+            l.TextTop -= spacing / 2;
+        }
+        break;
+    }
+    return l;
+}
+
+QRect CenteredCaptionRect(QPainter &canvas, int textLeft, int textTop, int textWidth, int h, int measureFlags,
+                          const QString &caption)
+{
+    const QRect measured =
+        canvas.boundingRect(QRect(textLeft, textTop, std::max(textWidth, 1), 10000), measureFlags, caption);
+    int top = textTop, bottom = textTop + measured.height();
+    if (h - 2 > bottom) {
+        top += (h - 2 - bottom) / 2;
+        bottom = h - 2;
+    }
+    return QRect(textLeft, top, std::max(textWidth, 0), bottom - top);
+}
+
+Qt::Alignment HorizontalAlignment(TAlignment a)
+{
+    if (a == taRightJustify)
+        return Qt::AlignRight;
+    if (a == taCenter)
+        return Qt::AlignHCenter;
+    return Qt::AlignLeft;
+}

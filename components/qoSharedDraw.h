@@ -34,6 +34,22 @@ void GrayBitmap(QImage &bitmap);
 void DrawDownArrow(QPainter &canvas, int x, int y);
 void DrawRightArrow(QPainter &canvas, int x, int y);
 
+// Where a button or a panel W x H puts its picture (PictureSize) and its caption. The
+// caption starts after ImageWidth reserved pixels; Spacing parts the picture from a
+// caption beside it (right) or under it (bottom).
+struct TPictureLayout {
+    int PicLeft, PicTop;
+    int TextLeft, TextWidth, TextTop;
+};
+TPictureLayout LayoutPicture(TButtonLayout layout, int w, int h, const QSize &pictureSize, int imageWidth,
+                             int spacing, bool hasCaption);
+// The caption's rectangle from TextTop down to H - 2, the wrapped caption (measured with
+// MeasureFlags) centred vertically in it when it is shorter.
+QRect CenteredCaptionRect(QPainter &canvas, int textLeft, int textTop, int textWidth, int h, int measureFlags,
+                          const QString &caption);
+// The horizontal Qt alignment of a justification.
+Qt::Alignment HorizontalAlignment(TAlignment a);
+
 // A picture of the program loaded by its resource name ("GRID_OK", "FRCOLOR", ...); a
 // null image when there is none of that name.
 QImage LoadResourcePicture(const QString &name);

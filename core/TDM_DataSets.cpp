@@ -266,9 +266,24 @@ bool TDM::CreateSharedDataSets()
     DBTime = memory("DBTime", pickList);
     Exercices = memory("Exercices", {def("EXERCICE", ftInteger)});
     Imprimante = memory("Imprimante", {def("File", ftString, 2000), def("TAG", ftString, 4)});
-    Events = memory("Events", {def("CODE", ftInteger), def("DEBUT", ftDateTime), def("FIN", ftDateTime),
-                               def("TIERS", ftInteger), def("FAMILLE", ftInteger), def("DEPOT", ftInteger),
-                               def("PRODUIT", ftInteger), def("QTE", ftFloat)});
+    // The criteria record mirrors the columns of EVENTS: AppendEvent copies it field by field, by name.
+    // AGENT and VERSION are calculated fields added with the data module's handlers.
+    {
+        QList<TFieldDef> criteria = {def("CODE", ftInteger)};
+        for (const char *n : {"GROUPE", "DELEGUE", "UNIT", "CAISSE", "FOURNISSEUR", "PRODUIT", "CHARGE", "CLIENT",
+                              "FAMILLETIERS", "FAMILLE", "MARQUE", "DECOUPAGE", "REGION", "ACTIVITY", "EMBALLAGE",
+                              "DESTINATION", "QTE", "MP", "STRUCTURE", "USER", "TARIF", "LOT", "DISPONIBLE",
+                              "DEPOT", "ITINERAIRE", "CHAUFFEUR", "MATRICULE", "PT", "TC", "EVACUATION"})
+            criteria.append(def(n, ftInteger));
+        for (const char *n : {"POIDS", "LARGEUR", "LONGUEUR"})
+            criteria.append(def(n, ftFloat));
+        for (const char *n : {"ATERME", "COMPTANT", "STOCKDISPONIBLE"})
+            criteria.append(def(n, ftSmallint));
+        for (const char *n : {"DEBUT", "FIN", "DATEDEBUT", "DATEFIN", "OPDATE"})
+            criteria.append(def(n, ftDateTime));
+        criteria.append(def("MX", ftString, 300));
+        Events = memory("Events", criteria);
+    }
     NextID = new TSQLQuery(this);
     NextID->setObjectName(QStringLiteral("NextID"));
     NextID->setConnectionName(I3CName);

@@ -83,8 +83,9 @@ void TDM::CheckClientFields(int Code)
 
     QSqlQuery q(ConnectionByName(SQLConName));
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT FRCLT, ADRESSE, NRC, AI, MF, NIS, DECOUPAGE, REGION, FAMILLE, ACTIVITY\r"
-                                  "FROM CLIENTS\rWHERE CODE=?")))
+    if (!q.prepare(
+            QStringLiteral("SELECT FRCLT, ADRESSE, NRC, AI, MF, NIS, DECOUPAGE, REGION, FAMILLE, ACTIVITY\r"
+                           "FROM CLIENTS\rWHERE CODE=?")))
         RaiseSqlError(q.lastError());
     q.addBindValue(Code);
     if (!q.exec())
@@ -94,7 +95,8 @@ void TDM::CheckClientFields(int Code)
 
     QString message;
     if (!value(0).isNull() && value(0).toInt() == 5)
-        message = QStringLiteral("Convertissez d'abord le prospect en client pour pouvoir compléter l'opération.");
+        message =
+            QStringLiteral("Convertissez d'abord le prospect en client pour pouvoir compléter l'opération.");
     int column = 1;
     for (const Rule &r : rules) {
         const QVariant v = value(column++);

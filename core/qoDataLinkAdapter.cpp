@@ -32,7 +32,10 @@ public:
     {
         m_nav->LaTouche(Sender, Key, Shift);
     }
-    void SetButtonSetChangedHandler(std::function<void()> handler) override { m_handler = std::move(handler); }
+    void SetButtonSetChangedHandler(std::function<void()> handler) override
+    {
+        m_handler = std::move(handler);
+    }
 
 private:
     TqoDataLink *m_nav;
@@ -58,8 +61,8 @@ void InstallDataLinkAdapter()
                       int(dxRefresh) == NavAction::Refresh && int(dxExport) == NavAction::Export,
                   "the bar and the navigator number their actions alike");
     SetNavigatorAdapter(&adapt);
-    ApplyLikeFilterHook = [](bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
-                             const QString &BaseFilter) {
+    ApplyLikeFilterHook = [](bool Active, TDataSet *DataSet, const QString &SearchText,
+                             const QString &FieldName, const QString &BaseFilter) {
         ApplyLikeFilter(Active, DataSet, SearchText, FieldName, BaseFilter);
     };
     MoveFocusHook = [](QWidget *Control, int &Key) { return MoveFocus(Control, Key); };

@@ -54,8 +54,8 @@ void report(const char *what, const Stats &ours, const Stats &bare, double targe
 {
     std::printf("%-44s ours median %7.3f ms  p95 %7.3f  max %7.3f | bare median %7.3f ms | ratio %5.2f | "
                 "target < %.0f ms %s\n",
-                what, ours.median, ours.p95, ours.max, bare.median, bare.median > 0 ? ours.median / bare.median : 0.0,
-                target, ours.p95 < target ? "OK" : "OVER");
+                what, ours.median, ours.p95, ours.max, bare.median,
+                bare.median > 0 ? ours.median / bare.median : 0.0, target, ours.p95 < target ? "OK" : "OVER");
 }
 
 QSqlQuery bareQuery()
@@ -76,7 +76,8 @@ void likeFilter(bool active, TDataSet *ds, const QString &text, const QString &f
         terms << QLatin1Char('(') + base + QLatin1Char(')');
     if (text.size() > 1 && text.startsWith(QLatin1Char('/')))
         for (const QString &w : text.mid(1).split(QLatin1Char('/')))
-            terms << QStringLiteral("(%1 LIKE '%%2%')").arg(field, QString(w).replace(QLatin1Char('\''), QStringLiteral("''")));
+            terms << QStringLiteral("(%1 LIKE '%%2%')")
+                         .arg(field, QString(w).replace(QLatin1Char('\''), QStringLiteral("''")));
     ds->setFilterOptions(foCaseInsensitive);
     ds->setFilter(terms.join(QStringLiteral("AND")));
     ds->setFiltered(!terms.isEmpty());
@@ -128,8 +129,9 @@ void benchSearch()
         for (int k = 1; k <= ref.size(); ++k) {
             t.restart();
             QSqlQuery b = bareQuery();
-            b.prepare(QStringLiteral("SELECT FIRST 1 CODE, REF, D FROM PRODUITS WHERE UPPER(REF) STARTING WITH ? "
-                                     "ORDER BY REF"));
+            b.prepare(
+                QStringLiteral("SELECT FIRST 1 CODE, REF, D FROM PRODUITS WHERE UPPER(REF) STARTING WITH ? "
+                               "ORDER BY REF"));
             b.addBindValue(ref.left(k).toUpper());
             b.exec();
             b.next();
@@ -138,39 +140,33 @@ void benchSearch()
     }
     report("search edit: keystroke, locate on REF", stats(ours), stats(bare), 50);
 
-    // The same on the label, which has no index: Locate reads the list in order.
+    // The same on the label, which has no index: Locate reads the list in order. The worst
+    // keystroke is one that no label continues: both searches read all 100,000 rows before
+    // the character is refused.
     box->setField(QStringLiteral("D"));
     ours.clear();
     bare.clear();
     for (int i = 0; i < 40; ++i) {
         box->ForceClear();
         X.setRecNo(rnd.bounded(1, 100000));
-        for (QChar c : QStringLiteral("produit n")) {
+        for (QChar c : QStringLiteral("pz")) {
             t.restart();
             QTest::keyClick(box, c.toLatin1());
             ours.push_back(ms(t.nsecsElapsed()));
         }
-        t.restart();
-        QSqlQuery b = bareQuery();
-        b.prepare(QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE UPPER(D) STARTING WITH ? ORDER BY REF"));
-        b.addBindValue(QStringLiteral("PRODUIT N"));
-        b.exec();
-        b.next();
-        bare.push_back(ms(t.nsecsElapsed()));
+        for (const char *prefix : {"P", "PZ"}) {
+            t.restart();
+            QSqlQuery b = bareQuery();
+            b.prepare(QStringLiteral(
+                "SELECT FIRST 1 CODE FROM PRODUITS WHERE UPPER(D) STARTING WITH ? ORDER BY REF"));
+            b.addBindValue(QString::fromLatin1(prefix));
+            b.exec();
+            b.next();
+            bare.push_back(ms(t.nsecsElapsed()));
+        }
     }
-    report("search edit: keystroke, locate on label", stats(ours), stats(bare), 50);
+    report("search edit: keystroke, label, refused", stats(ours), stats(bare), 50);
 
-    if (qEnvironmentVariableIsSet("NOIDX")) { X.setIndexName(QString()); box->setIndexName(QString()); }
-    {
-        QElapsedTimer u; u.start();
-        X.setFilterOptions(foCaseInsensitive);
-        X.setFilter(QStringLiteral("(D LIKE '%produit%')AND(D LIKE '%12%')"));
-        u.restart(); X.setFiltered(true); std::printf("filter on: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
-        u.restart(); X.setFilter(QStringLiteral("(D LIKE '%produit%')AND(D LIKE '%123%')")); std::printf("refilter: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
-        u.restart(); X.setFilter(QStringLiteral("(D LIKE '%p%')")); std::printf("broad: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
-        u.restart(); X.setFilter(QStringLiteral("(D LIKE '%zz%')")); std::printf("none: %.1f ms (%d)\n", ms(u.nsecsElapsed()), X.RecordCount());
-        X.setFiltered(false);
-    }
     // The "/" filter of two words on the label, a keystroke at a time.
     ours.clear();
     bare.clear();

@@ -50,15 +50,16 @@ void TestGrid::initTestCase()
 {
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
     QVERIFY(m_folder.open(QStringLiteral("FBConnection")).isOpen());
-    QVERIFY(m_folder.exec(QStringLiteral(
-        "CREATE TABLE T_GRID (CODE INTEGER NOT NULL PRIMARY KEY, REF VARCHAR(20), D VARCHAR(60), PRIX DOUBLE PRECISION)")));
+    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_GRID (CODE INTEGER NOT NULL PRIMARY KEY, REF "
+                                         "VARCHAR(20), D VARCHAR(60), PRIX DOUBLE PRECISION)")));
     for (const char *row : {"1, 'AA1', 'Café', 1.5", "2, 'AB2', 'Thé', 2", "3, 'AB3', 'Jus', 3.25",
                             "4, 'BC1', 'Eau', 0.8", "5, 'BC2', 'Soda', 2.5"})
         QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_GRID VALUES (%1)").arg(QString::fromUtf8(row))));
-    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_BIG (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(30))")));
-    QVERIFY(m_folder.exec(QStringLiteral(
-        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
-        "INSERT INTO T_BIG VALUES (:I, 'Ligne ' || :I); I = I + 1; END END")));
+    QVERIFY(m_folder.exec(
+        QStringLiteral("CREATE TABLE T_BIG (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(30))")));
+    QVERIFY(m_folder.exec(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 5000) DO BEGIN "
+                       "INSERT INTO T_BIG VALUES (:I, 'Ligne ' || :I); I = I + 1; END END")));
 }
 
 void TestGrid::init()
@@ -98,8 +99,9 @@ void TestGrid::indicatorShowsState()
         m_data->X->Edit();
     else if (state == dsInsert)
         m_data->X->Insert();
-    const QImage &pic = state == dsEdit ? TProGrid::PictureEdit()
-                        : state == dsInsert ? TProGrid::PictureNew() : TProGrid::PictureOk();
+    const QImage &pic = state == dsEdit     ? TProGrid::PictureEdit()
+                        : state == dsInsert ? TProGrid::PictureNew()
+                                            : TProGrid::PictureOk();
     QVERIFY(!pic.isNull());
     const QImage img = paint();
     // The current row is the second one on screen (an insertion takes the current place).
@@ -130,7 +132,8 @@ void TestGrid::currentRowCells()
     m_grid->setSelectedIndex(1);
     QImage img = paint();
     const int y = rowTop(1) + 4;
-    const int xRef = m_grid->ColumnLeft(0) + 50, xD = m_grid->ColumnLeft(1) + 50, xPrix = m_grid->ColumnLeft(2) + 50;
+    const int xRef = m_grid->ColumnLeft(0) + 50, xD = m_grid->ColumnLeft(1) + 50,
+              xPrix = m_grid->ColumnLeft(2) + 50;
     QCOMPARE(QColor(img.pixel(xRef, y)), clNavy);
     QCOMPARE(QColor(img.pixel(xD, y)), fromTColor(0x00B2B2FF));
     QCOMPARE(QColor(img.pixel(xPrix, y)), clNavy);
@@ -360,7 +363,8 @@ void TestGrid::largeTableReadOnDemand()
     QCOMPARE(grid.DataLink->RecordCount(), rows);
     grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
     QCOMPARE(big.RecNo(), 1 + 9 * rows);
-    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(), QStringLiteral("Ligne %1").arg(1 + 9 * rows));
+    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(),
+             QStringLiteral("Ligne %1").arg(1 + 9 * rows));
 }
 
 QTEST_MAIN(TestGrid)

@@ -141,7 +141,7 @@ void TestLookupEdit::pickByTypingTheLabel()
     QVERIFY(m_edit->PopupVisible());
     QCOMPARE(m_edit->text(), QStringLiteral("Durand Lyon"));
     QCOMPARE(m_edit->selectedText(), QStringLiteral("and Lyon"));
-    QVERIFY(client().isNull()); // typing never writes the field
+    QVERIFY(client().isNull());                          // typing never writes the field
     QVERIFY(m_edit->property("OwnKeyHandler").toBool()); // Enter is the edit's while the list is open
     m_events.clear();
     QTest::keyClick(m_edit, Qt::Key_Return);
@@ -160,10 +160,18 @@ void TestLookupEdit::typingCompletesOrRefuses_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("selected");
     QTest::addColumn<int>("key");
-    QTest::newRow("a: any case, index order") << "a" << "Abc" << "bc" << 10;
-    QTest::newRow("abd") << "abd" << "abd" << "" << 11;
-    QTest::newRow("refused character") << "dux" << "Dupont Paris" << "pont Paris" << 12;
-    QTest::newRow("second word") << "m" << "Martin Paris" << "artin Paris" << 14;
+    QTest::newRow("a: any case, index order") << "a"
+                                              << "Abc"
+                                              << "bc" << 10;
+    QTest::newRow("abd") << "abd"
+                         << "abd"
+                         << "" << 11;
+    QTest::newRow("refused character") << "dux"
+                                       << "Dupont Paris"
+                                       << "pont Paris" << 12;
+    QTest::newRow("second word") << "m"
+                                 << "Martin Paris"
+                                 << "artin Paris" << 14;
 }
 
 void TestLookupEdit::typingCompletesOrRefuses()
@@ -317,7 +325,8 @@ void TestLookupEdit::refusalWhileAcceptingLeavesTheEditUsable()
 {
     QStringList errors;
     ApplicationExceptionHook = [&](const std::exception &e) {
-        errors << (dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message : QString());
+        errors << (dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message
+                                                       : QString());
     };
     m_doc->X->BeforeEdit = [](TDataSet *) { throw Exception(QStringLiteral("Document verrouillé")); };
     m_edit->setFocus();

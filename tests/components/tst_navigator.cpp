@@ -77,9 +77,9 @@ void TestNavigator::cleanup()
 
 static TqoDBButtonSet buttonsOf(const QString &names)
 {
-    static const QStringList all = {"First",  "Prior",  "Next",   "Last",  "Insert",  "Delete",
-                                    "Edit",   "Post",   "Cancel", "Refresh", "Search", "Print",
-                                    "Filter", "Accept", "Options", "Menu", "None",    "Export"};
+    static const QStringList all = {"First",  "Prior",  "Next",    "Last",    "Insert", "Delete",
+                                    "Edit",   "Post",   "Cancel",  "Refresh", "Search", "Print",
+                                    "Filter", "Accept", "Options", "Menu",    "None",   "Export"};
     TqoDBButtonSet s;
     for (const QString &n : names.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         s << TqoNavBtn(all.indexOf(n));
@@ -90,14 +90,22 @@ void TestNavigator::activeButtonsFollowState_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("first record") << "first" << "Next Last Insert Delete Edit Refresh Search Export";
-    QTest::newRow("middle") << "middle" << "First Prior Next Last Insert Delete Edit Refresh Search Export";
-    QTest::newRow("last record") << "last" << "First Prior Insert Delete Edit Refresh Search Export";
-    QTest::newRow("editing") << "edit" << "Insert Delete Post Cancel Export";
-    QTest::newRow("inserting") << "insert" << "Delete Post Cancel Export";
-    QTest::newRow("read-only") << "readonly" << "Next Last Refresh Search Export";
-    QTest::newRow("empty") << "empty" << "Insert Refresh Search Export";
-    QTest::newRow("closed") << "closed" << "";
+    QTest::newRow("first record") << "first"
+                                  << "Next Last Insert Delete Edit Refresh Search Export";
+    QTest::newRow("middle") << "middle"
+                            << "First Prior Next Last Insert Delete Edit Refresh Search Export";
+    QTest::newRow("last record") << "last"
+                                 << "First Prior Insert Delete Edit Refresh Search Export";
+    QTest::newRow("editing") << "edit"
+                             << "Insert Delete Post Cancel Export";
+    QTest::newRow("inserting") << "insert"
+                               << "Delete Post Cancel Export";
+    QTest::newRow("read-only") << "readonly"
+                               << "Next Last Refresh Search Export";
+    QTest::newRow("empty") << "empty"
+                           << "Insert Refresh Search Export";
+    QTest::newRow("closed") << "closed"
+                            << "";
 }
 
 void TestNavigator::activeButtonsFollowState()
@@ -271,35 +279,49 @@ void TestNavigator::keys_data()
     const int ctrl = Qt::ControlModifier, ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
     const int pad = Qt::KeypadModifier;
     const QString nav = QStringLiteral("First Prior Next Last Insert Delete Edit Post Cancel Search Export");
-    QTest::newRow("F5 refreshes") << int(Qt::Key_F5) << 0 << "Refresh" << "browse" << int(dxRefresh) << true;
-    QTest::newRow("Shift+F5 too") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << "Refresh" << "browse"
-                                  << int(dxRefresh) << true;
-    QTest::newRow("F5 while editing is swallowed") << int(Qt::Key_F5) << 0 << "Refresh" << "edit" << -1 << true;
+    QTest::newRow("F5 refreshes") << int(Qt::Key_F5) << 0 << "Refresh"
+                                  << "browse" << int(dxRefresh) << true;
+    QTest::newRow("Shift+F5 too") << int(Qt::Key_F5) << int(Qt::ShiftModifier) << "Refresh"
+                                  << "browse" << int(dxRefresh) << true;
+    QTest::newRow("F5 while editing is swallowed") << int(Qt::Key_F5) << 0 << "Refresh"
+                                                   << "edit" << -1 << true;
     QTest::newRow("F5 not offered") << int(Qt::Key_F5) << 0 << nav << "browse" << -1 << false;
-    QTest::newRow("F11 print") << int(Qt::Key_F11) << 0 << "Print" << "browse" << int(dxPrint) << true;
-    QTest::newRow("Ctrl+F11 prints") << int(Qt::Key_F11) << ctrl << "Print" << "browse" << int(dxPrint) << true;
-    QTest::newRow("F12 filter") << int(Qt::Key_F12) << 0 << "Filter" << "edit" << int(dxFilter) << true;
-    QTest::newRow("F10 accept") << int(Qt::Key_F10) << 0 << "Accept" << "browse" << int(dxAccept) << true;
-    QTest::newRow("F9 menu") << int(Qt::Key_F9) << 0 << "Menu" << "browse" << int(dxMenu) << true;
+    QTest::newRow("F11 print") << int(Qt::Key_F11) << 0 << "Print"
+                               << "browse" << int(dxPrint) << true;
+    QTest::newRow("Ctrl+F11 prints") << int(Qt::Key_F11) << ctrl << "Print"
+                                     << "browse" << int(dxPrint) << true;
+    QTest::newRow("F12 filter") << int(Qt::Key_F12) << 0 << "Filter"
+                                << "edit" << int(dxFilter) << true;
+    QTest::newRow("F10 accept") << int(Qt::Key_F10) << 0 << "Accept"
+                                << "browse" << int(dxAccept) << true;
+    QTest::newRow("F9 menu") << int(Qt::Key_F9) << 0 << "Menu"
+                             << "browse" << int(dxMenu) << true;
     QTest::newRow("Ctrl+D at first record") << int(Qt::Key_D) << ctrl << nav << "browse" << -1 << false;
     QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << nav << "last" << int(dxFirst) << true;
     QTest::newRow("Ctrl+P") << int(Qt::Key_P) << ctrl << nav << "last" << int(dxPrior) << true;
     QTest::newRow("Ctrl+N") << int(Qt::Key_N) << ctrl << nav << "browse" << int(dxNext) << true;
     QTest::newRow("Ctrl+L") << int(Qt::Key_L) << ctrl << nav << "browse" << int(dxLast) << true;
-    QTest::newRow("Ctrl+Shift+L") << int(Qt::Key_L) << (ctrl | int(Qt::ShiftModifier)) << nav << "browse" << -1 << false;
-    QTest::newRow("Ctrl+pad plus") << int(Qt::Key_Plus) << (ctrl | pad) << nav << "browse" << int(dxInsert) << true;
-    QTest::newRow("Ctrl+pad minus") << int(Qt::Key_Minus) << (ctrl | pad) << nav << "browse" << int(dxDelete) << true;
+    QTest::newRow("Ctrl+Shift+L") << int(Qt::Key_L) << (ctrl | int(Qt::ShiftModifier)) << nav << "browse"
+                                  << -1 << false;
+    QTest::newRow("Ctrl+pad plus") << int(Qt::Key_Plus) << (ctrl | pad) << nav << "browse" << int(dxInsert)
+                                   << true;
+    QTest::newRow("Ctrl+pad minus") << int(Qt::Key_Minus) << (ctrl | pad) << nav << "browse" << int(dxDelete)
+                                    << true;
     QTest::newRow("Ctrl+E posts") << int(Qt::Key_E) << ctrl << nav << "edit" << int(dxPost) << true;
     QTest::newRow("Ctrl+E in browse") << int(Qt::Key_E) << ctrl << nav << "browse" << -1 << false;
     QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl << nav << "browse" << int(dxSearch) << true;
-    QTest::newRow("Ctrl+O offered") << int(Qt::Key_O) << ctrl << "Options" << "edit" << int(dxOptions) << true;
+    QTest::newRow("Ctrl+O offered") << int(Qt::Key_O) << ctrl << "Options"
+                                    << "edit" << int(dxOptions) << true;
     QTest::newRow("Ctrl+O not offered") << int(Qt::Key_O) << ctrl << nav << "browse" << -1 << false;
     QTest::newRow("Ctrl+Alt+X") << int(Qt::Key_X) << ctrlAlt << nav << "browse" << int(dxExport) << true;
-    QTest::newRow("Ctrl+Alt+F9 export") << int(Qt::Key_F9) << ctrlAlt << nav << "browse" << int(dxExport) << true;
-    QTest::newRow("Ctrl+Alt+F9 with Menu") << int(Qt::Key_F9) << ctrlAlt << (nav + " Menu") << "browse"
-                                           << int(dxMenu) << true;
-    QTest::newRow("Ctrl+Alt+Z cancels") << int(Qt::Key_Z) << ctrlAlt << nav << "edit" << int(dxCancel) << true;
-    QTest::newRow("Ctrl+Alt+F11 cancels") << int(Qt::Key_F11) << ctrlAlt << nav << "edit" << int(dxCancel) << true;
+    QTest::newRow("Ctrl+Alt+F9 export")
+        << int(Qt::Key_F9) << ctrlAlt << nav << "browse" << int(dxExport) << true;
+    QTest::newRow("Ctrl+Alt+F9 with Menu")
+        << int(Qt::Key_F9) << ctrlAlt << (nav + " Menu") << "browse" << int(dxMenu) << true;
+    QTest::newRow("Ctrl+Alt+Z cancels")
+        << int(Qt::Key_Z) << ctrlAlt << nav << "edit" << int(dxCancel) << true;
+    QTest::newRow("Ctrl+Alt+F11 cancels")
+        << int(Qt::Key_F11) << ctrlAlt << nav << "edit" << int(dxCancel) << true;
     QTest::newRow("Ctrl+Alt+Z in browse") << int(Qt::Key_Z) << ctrlAlt << nav << "browse" << -1 << false;
     QTest::newRow("plain letter") << int(Qt::Key_D) << 0 << nav << "last" << -1 << false;
 }
@@ -341,7 +363,8 @@ void TestNavigator::eventsOrder()
     events.clear();
     m_data->X->Next();
     QCOMPARE(events.count(QStringLiteral("scroll")), 1);
-    QCOMPARE(events.mid(events.size() - 2), (QStringList{QStringLiteral("buttons"), QStringLiteral("scroll")}));
+    QCOMPARE(events.mid(events.size() - 2),
+             (QStringList{QStringLiteral("buttons"), QStringLiteral("scroll")}));
     m_data->X->Edit();
     events.clear();
     const TqoDBButtonSet before = m_nav->ActiveButtons;

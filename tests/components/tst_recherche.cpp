@@ -43,8 +43,8 @@ void TestRecherche::initTestCase()
     QVERIFY(m_folder.open(QStringLiteral("FBConnection")).isOpen());
     QVERIFY(m_folder.exec(QStringLiteral(
         "CREATE TABLE T_REC (CODE INTEGER NOT NULL PRIMARY KEY, REF VARCHAR(20), D VARCHAR(60))")));
-    for (const char *row : {"1, 'AA1', 'Café crème'", "2, 'AB2', 'Thé vert menthe'", "3, 'AB3', 'Jus d''orange'",
-                            "4, 'BC1', 'Thé noir'"})
+    for (const char *row : {"1, 'AA1', 'Café crème'", "2, 'AB2', 'Thé vert menthe'",
+                            "3, 'AB3', 'Jus d''orange'", "4, 'BC1', 'Thé noir'"})
         QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_REC VALUES (%1)").arg(QString::fromUtf8(row))));
 }
 
@@ -59,7 +59,8 @@ void TestRecherche::init()
     lay->addWidget(m_before);
     lay->addWidget(m_box);
     lay->addWidget(m_after);
-    m_data = makeTriplet(m_form.get(), QStringLiteral("SELECT * FROM T_REC ORDER BY CODE"), QStringLiteral("REF"));
+    m_data =
+        makeTriplet(m_form.get(), QStringLiteral("SELECT * FROM T_REC ORDER BY CODE"), QStringLiteral("REF"));
     m_box->setDataSet(m_data->X);
     m_box->setField(QStringLiteral("REF"));
     m_box->setIndexName(QStringLiteral("IDX_REF"));

@@ -57,7 +57,8 @@ public:
     explicit ProductsWindow(QWidget *parent) : QWidget(parent)
     {
         setWindowTitle(QStringLiteral("Produits"));
-        Prod = makeTriplet(this, QStringLiteral("SELECT * FROM T_BAR_PROD ORDER BY CODE"), QStringLiteral("REF"));
+        Prod = makeTriplet(this, QStringLiteral("SELECT * FROM T_BAR_PROD ORDER BY CODE"),
+                           QStringLiteral("REF"));
         Fam = makeTriplet(this, QStringLiteral("SELECT * FROM T_BAR_FAM"), QStringLiteral("LIB"));
         auto *lay = new QVBoxLayout(this);
         eSearch = new TRecherche(this);
@@ -85,8 +86,8 @@ public:
         Navigator->setObjectName(QStringLiteral("Navigator"));
         Navigator->setCaption(QStringLiteral("Produits"));
         Navigator->setDataSource(Prod.ds);
-        Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel,
-                                   dxRefresh, dxPrint});
+        Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost,
+                                   dxCancel, dxRefresh, dxPrint});
         Navigator->OnExecute = [this](QObject *, int Index, bool &) { handled << Index; };
     }
     Triplet Prod, Fam;
@@ -122,14 +123,18 @@ private slots:
     {
         QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
         QVERIFY(m_folder.open(QStringLiteral("FBConnection")).isOpen());
-        QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_BAR_FAM (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(40))")));
+        QVERIFY(m_folder.exec(
+            QStringLiteral("CREATE TABLE T_BAR_FAM (CODE INTEGER NOT NULL PRIMARY KEY, LIB VARCHAR(40))")));
         QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_BAR_PROD (CODE INTEGER NOT NULL PRIMARY KEY, "
                                              "REF VARCHAR(20), D VARCHAR(60), FAMILLE INTEGER)")));
         for (const char *row : {"1, 'Boissons chaudes'", "2, 'Boissons froides'", "3, 'Desserts'"})
-            QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_BAR_FAM VALUES (%1)").arg(QLatin1String(row))));
-        for (const char *row : {"1, 'CAF', 'Cafe serre', 1", "2, 'THE', 'The vert menthe', 1",
-                                "3, 'THN', 'The noir', 1", "4, 'JUS', 'Jus vert detox', 2", "5, 'TAR', 'Tarte', 3"})
-            QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_BAR_PROD VALUES (%1)").arg(QLatin1String(row))));
+            QVERIFY(
+                m_folder.exec(QStringLiteral("INSERT INTO T_BAR_FAM VALUES (%1)").arg(QLatin1String(row))));
+        for (const char *row :
+             {"1, 'CAF', 'Cafe serre', 1", "2, 'THE', 'The vert menthe', 1", "3, 'THN', 'The noir', 1",
+              "4, 'JUS', 'Jus vert detox', 2", "5, 'TAR', 'Tarte', 3"})
+            QVERIFY(
+                m_folder.exec(QStringLiteral("INSERT INTO T_BAR_PROD VALUES (%1)").arg(QLatin1String(row))));
 
         QVERIFY(m_dir.isValid());
         Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));

@@ -74,18 +74,21 @@ void TestServices::blobToPlainText_data()
     QTextDocument formatted;
     formatted.setHtml(QStringLiteral("<p><b>Café</b> du <i>Port</i></p>"));
 
-    QTest::newRow("plain text stays as it is") << QVariant(QStringLiteral("Café du Port  ")) << "Café du Port  ";
+    QTest::newRow("plain text stays as it is")
+        << QVariant(QStringLiteral("Café du Port  ")) << "Café du Port  ";
     QTest::newRow("plain text with a comparison")
         << QVariant(QStringLiteral("Prix < 10 & > 5")) << "Prix < 10 & > 5";
     QTest::newRow("stored rich text (body of the HTML)")
-        << QVariant(QStringLiteral("<p style=\"margin:0px;\"><span style=\" font-weight:700;\">Café</span> du "
-                                   "Port</p>"))
+        << QVariant(
+               QStringLiteral("<p style=\"margin:0px;\"><span style=\" font-weight:700;\">Café</span> du "
+                              "Port</p>"))
         << "Café du Port";
     QTest::newRow("whole Qt document") << QVariant(formatted.toHtml()) << "Café du Port";
     QTest::newRow("entities") << QVariant(QStringLiteral("<p>L&amp;B &lt;SARL&gt;</p>")) << "L&B <SARL>";
     QTest::newRow("RTF of older folders")
-        << QVariant(QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
-                                   "\\f0\\fs20 Caf\\'e9 du \\b Port\\b0}"))
+        << QVariant(QStringLiteral(
+               "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;}"
+               "\\f0\\fs20 Caf\\'e9 du \\b Port\\b0}"))
         << "Café du Port";
     QTest::newRow("RTF under a {urtf header")
         << QVariant(QStringLiteral("{urtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Caf\\'e9}")) << "Café";
@@ -118,8 +121,8 @@ void TestServices::getRS()
     dm->Entreprise->Close();
     QCOMPARE(dm->GetRS(), QString()); // no company row open
 
-    QVERIFY(m_db->folder.exec(QStringLiteral(
-        "UPDATE ENTREPRISE SET RSENTREPRISE='<p><span style=\" font-weight:700;\">SARL</span> Le Port</p>'")));
+    QVERIFY(m_db->folder.exec(QStringLiteral("UPDATE ENTREPRISE SET RSENTREPRISE='<p><span style=\" "
+                                             "font-weight:700;\">SARL</span> Le Port</p>'")));
     dm->Entreprise->Open();
     QCOMPARE(dm->GetRS(), QStringLiteral("SARL Le Port"));
     QVariant viaRegistry;
@@ -137,7 +140,8 @@ void TestServices::checkClientFields_data()
     QTest::addColumn<QString>("values");
     QTest::addColumn<QString>("message"); // empty: accepted
 
-    const QString allFilled = QStringLiteral("ADRESSE, NRC, AI, MF, NIS, DECOUPAGE, REGION, FAMILLE, ACTIVITY");
+    const QString allFilled =
+        QStringLiteral("ADRESSE, NRC, AI, MF, NIS, DECOUPAGE, REGION, FAMILLE, ACTIVITY");
     const QString allValues = QStringLiteral("'1 rue X', 'RC1', 'AI1', 'MF1', 'NIS1', 3, 4, 5, 6");
     const QList<int> all = {2, 3, 4, 5, 6, 7, 8, 9, 10};
     const auto missing = [](const char *label) {
@@ -146,33 +150,44 @@ void TestServices::checkClientFields_data()
     const QString prospect =
         QStringLiteral("Convertissez d'abord le prospect en client pour pouvoir compléter l'opération.");
 
-    QTest::newRow("nothing required, nothing filled") << QList<int>{} << "FRCLT" << "1" << QString();
-    QTest::newRow("all required, all filled") << all << "FRCLT, " + allFilled << "1, " + allValues << QString();
-    QTest::newRow("prospect with all filled") << all << "FRCLT, " + allFilled << "5, " + allValues << prospect;
-    QTest::newRow("prospect missing the address names the address")
-        << QList<int>{2} << "FRCLT" << "5" << missing("Adresse");
-    QTest::newRow("blank address") << QList<int>{2} << "FRCLT, ADRESSE" << "1, '   '" << missing("Adresse");
-    QTest::newRow("the last missing field is named")
-        << QList<int>{2, 3, 10} << "FRCLT" << "1" << missing("Activité");
-    QTest::newRow("trade register") << QList<int>{3} << "FRCLT, ADRESSE" << "1, 'x'"
-                                    << missing("Registre de commerce");
-    QTest::newRow("tax article") << QList<int>{4} << "FRCLT" << "1" << missing("N° d'article d'imposition");
-    QTest::newRow("tax number") << QList<int>{5} << "FRCLT" << "1" << missing("Matricule fiscal /NIF");
-    QTest::newRow("statistics number") << QList<int>{6} << "FRCLT" << "1"
-                                       << missing("N° d'identification statistique (NIS)");
-    QTest::newRow("area 0 is none") << QList<int>{7} << "FRCLT, DECOUPAGE" << "1, 0"
-                                    << missing("Découpage ou localisation du tiers");
-    QTest::newRow("area null is none") << QList<int>{7} << "FRCLT, DECOUPAGE" << "1, NULL"
-                                       << missing("Découpage ou localisation du tiers");
-    QTest::newRow("area set") << QList<int>{7} << "FRCLT, DECOUPAGE" << "1, 12" << QString();
-    QTest::newRow("region placeholder is none") << QList<int>{8} << "FRCLT" << "1" << missing("Région");
-    QTest::newRow("region set") << QList<int>{8} << "FRCLT, REGION" << "1, 7" << QString();
-    QTest::newRow("family placeholder (its default) is none")
-        << QList<int>{9} << "FRCLT" << "1" << missing("Famille de tiers");
-    QTest::newRow("family set") << QList<int>{9} << "FRCLT, FAMILLE" << "1, 0" << QString();
-    QTest::newRow("activity") << QList<int>{10} << "FRCLT" << "1" << missing("Activité");
-    QTest::newRow("a field not required is not asked")
-        << QList<int>{3} << "FRCLT, NRC" << "1, 'RC'" << QString();
+    QTest::newRow("nothing required, nothing filled") << QList<int>{} << "FRCLT"
+                                                      << "1" << QString();
+    QTest::newRow("all required, all filled")
+        << all << "FRCLT, " + allFilled << "1, " + allValues << QString();
+    QTest::newRow("prospect with all filled")
+        << all << "FRCLT, " + allFilled << "5, " + allValues << prospect;
+    QTest::newRow("prospect missing the address names the address") << QList<int>{2} << "FRCLT"
+                                                                    << "5" << missing("Adresse");
+    QTest::newRow("blank address") << QList<int>{2} << "FRCLT, ADRESSE"
+                                   << "1, '   '" << missing("Adresse");
+    QTest::newRow("the last missing field is named") << QList<int>{2, 3, 10} << "FRCLT"
+                                                     << "1" << missing("Activité");
+    QTest::newRow("trade register") << QList<int>{3} << "FRCLT, ADRESSE"
+                                    << "1, 'x'" << missing("Registre de commerce");
+    QTest::newRow("tax article") << QList<int>{4} << "FRCLT"
+                                 << "1" << missing("N° d'article d'imposition");
+    QTest::newRow("tax number") << QList<int>{5} << "FRCLT"
+                                << "1" << missing("Matricule fiscal /NIF");
+    QTest::newRow("statistics number") << QList<int>{6} << "FRCLT"
+                                       << "1" << missing("N° d'identification statistique (NIS)");
+    QTest::newRow("area 0 is none") << QList<int>{7} << "FRCLT, DECOUPAGE"
+                                    << "1, 0" << missing("Découpage ou localisation du tiers");
+    QTest::newRow("area null is none") << QList<int>{7} << "FRCLT, DECOUPAGE"
+                                       << "1, NULL" << missing("Découpage ou localisation du tiers");
+    QTest::newRow("area set") << QList<int>{7} << "FRCLT, DECOUPAGE"
+                              << "1, 12" << QString();
+    QTest::newRow("region placeholder is none") << QList<int>{8} << "FRCLT"
+                                                << "1" << missing("Région");
+    QTest::newRow("region set") << QList<int>{8} << "FRCLT, REGION"
+                                << "1, 7" << QString();
+    QTest::newRow("family placeholder (its default) is none") << QList<int>{9} << "FRCLT"
+                                                              << "1" << missing("Famille de tiers");
+    QTest::newRow("family set") << QList<int>{9} << "FRCLT, FAMILLE"
+                                << "1, 0" << QString();
+    QTest::newRow("activity") << QList<int>{10} << "FRCLT"
+                              << "1" << missing("Activité");
+    QTest::newRow("a field not required is not asked") << QList<int>{3} << "FRCLT, NRC"
+                                                       << "1, 'RC'" << QString();
 }
 
 void TestServices::checkClientFields()
@@ -184,10 +199,11 @@ void TestServices::checkClientFields()
 
     static int nextCode = 5000;
     const int code = ++nextCode;
-    QVERIFY(m_db->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, %1) VALUES (%2, 'T%2', %3)")
-                                  .arg(columns)
-                                  .arg(code)
-                                  .arg(values)));
+    QVERIFY(
+        m_db->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, %1) VALUES (%2, 'T%2', %3)")
+                              .arg(columns)
+                              .arg(code)
+                              .arg(values)));
     OptFields.fill(false);
     for (int i : required)
         OptFields[size_t(i)] = true;
@@ -256,8 +272,8 @@ void TestServices::askDuplicateLine()
     QVERIFY(answered);
     QCOMPARE(captions, (QStringList{"Modifier", "Ajouter aux quantités", "Annuler"}));
     QVERIFY2(r == result, qPrintable(QStringLiteral("result %1, focus before each key: %2")
-                                          .arg(r)
-                                          .arg(focus.join(QStringLiteral(", ")))));
+                                         .arg(r)
+                                         .arg(focus.join(QStringLiteral(", ")))));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
@@ -271,7 +287,9 @@ struct GridData {
     TDataSource source;
     GridData()
     {
-        ds.FieldDefs() = {{"CODE", ftInteger}, {"ESTABLISHEDBY", ftString, 30}, {"dt", ftDateTime},
+        ds.FieldDefs() = {{"CODE", ftInteger},
+                          {"ESTABLISHEDBY", ftString, 30},
+                          {"dt", ftDateTime},
                           {"LIBELLE", ftString, 30}};
         ds.CreateDataSet();
         ds.AppendRecord({1, QString("Karim"), QDateTime::currentDateTime(), QString("x")});
@@ -290,7 +308,8 @@ void TestServices::trackingColumnsOfDataGrids()
     TDataSetTableModel model;
     model.setDataSource(&data.source);
     view->setModel(&model);
-    const int by = model.columnOf("ESTABLISHEDBY"), dt = model.columnOf("DT"), label = model.columnOf("LIBELLE");
+    const int by = model.columnOf("ESTABLISHEDBY"), dt = model.columnOf("DT"),
+              label = model.columnOf("LIBELLE");
     view->setColumnWidth(label, 77);
 
     TDM::ApplyFormLook(&form);
@@ -410,7 +429,7 @@ void TestServices::unhookLeavesNothingPointingAtTheForm()
 
     // A form as the business windows build it: a frame holding its datasets, a source on a
     // shared dataset, a navigator, a page control and grids, each wired to the form.
-    int calls = 0;
+    QStringList calls; // the form's handlers that ran
     auto *form = new QWidget;
     auto *frame = new QWidget(form);
     auto *dataFrame = new QObject(frame); // a data frame that is not a widget
@@ -420,27 +439,29 @@ void TestServices::unhookLeavesNothingPointingAtTheForm()
     lines->CreateDataSet();
     lines->AppendRecord({1, 2.0, 0.0});
     dm.AttachPostingHandlers(lines, TDM::ppPlainTables);
-    lines->OnCalcFields = [&calls](TDataSet *) { ++calls; };
-    lines->FieldByName("QTE")->OnChange = [&calls](TField *) { ++calls; };
-    lines->AfterScroll = [&calls](TDataSet *) { ++calls; };
+    lines->OnCalcFields = [&calls](TDataSet *) { calls << "calc"; };
+    lines->FieldByName("QTE")->OnChange = [&calls](TField *) { calls << "field"; };
+    lines->AfterScroll = [&calls](TDataSet *) { calls << "scroll"; };
 
     auto *sharedSource = new TDataSource(form);
     sharedSource->setDataSet(shared);
-    sharedSource->OnDataChange = [&calls](TDataSource *, TField *) { ++calls; };
-    sharedSource->OnStateChange = [&calls](TDataSource *) { ++calls; };
+    sharedSource->OnDataChange = [&calls](TDataSource *, TField *) { calls << "source"; };
+    sharedSource->OnStateChange = [&calls](TDataSource *) { calls << "state"; };
     auto *nav = new TqoDataLink(form);
     nav->setDataSource(sharedSource);
-    nav->OnScroll = [&calls](QObject *) { ++calls; };
+    nav->OnScroll = [&calls](QObject *) { calls << "navigator"; };
 
     auto *pages = new QTabWidget(frame);
     pages->addTab(new QWidget, "Un");
     pages->addTab(new QWidget, "Deux");
-    QObject::connect(pages, &QTabWidget::currentChanged, form, [&calls] { ++calls; });
+    QObject::connect(pages, &QTabWidget::currentChanged, form, [&calls] { calls << "pages"; });
 
     auto *proGrid = new TProGrid(frame);
-    proGrid->OnDraw = [&calls](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) { ++calls; };
+    proGrid->OnDraw = [&calls](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
+        calls << "draw";
+    };
     auto *view = new QTableView(frame);
-    QObject::connect(view, &QTableView::clicked, form, [&calls] { ++calls; });
+    QObject::connect(view, &QTableView::clicked, form, [&calls] { calls << "grid"; });
 
     // Wired: a post on the data module's side reaches the form.
     const auto postShared = [shared](int year) {
@@ -451,9 +472,9 @@ void TestServices::unhookLeavesNothingPointingAtTheForm()
         shared->FieldByName("EXERCICE")->setAsInteger(year);
         shared->Post();
     };
-    calls = 0;
+    calls.clear();
     postShared(2023);
-    QVERIFY(calls > 0);
+    QVERIFY(calls.contains("source") && calls.contains("state") && calls.contains("navigator"));
 
     // What the window manager does before it frees a tab's form.
     TDM::UnhookFieldLinks(form);
@@ -467,17 +488,17 @@ void TestServices::unhookLeavesNothingPointingAtTheForm()
     QVERIFY(!sharedSource->OnDataChange && !sharedSource->OnStateChange);
     QVERIFY(!proGrid->OnDraw);
 
-    calls = 0;
+    calls.clear();
     postShared(2024);
     pages->setCurrentIndex(1);
     emit view->clicked(QModelIndex());
-    QCOMPARE(calls, 0);
+    QCOMPARE(calls, QStringList());
 
     delete form;
     postShared(2025); // the shared dataset goes on without the form
     shared->First();
     shared->Last();
-    QCOMPARE(calls, 0);
+    QCOMPARE(calls, QStringList());
     QCOMPARE(shared->FieldByName("EXERCICE")->AsInteger(), 2025);
 }
 

@@ -42,9 +42,9 @@ Triplet triplet(QObject *owner, const QString &sql, const QString &indexField)
 
 QString activeText(const TqoDataLink *nav)
 {
-    static const char *names[] = {"Premier", "Précédent", "Suivant", "Dernier", "Nouveau", "Supprimer",
-                                  "Modifier", "Valider", "Annuler", "Actualiser", "Rechercher", "Imprimer",
-                                  "Filtrer", "Affecter", "Options", "Menu", "", "Exporter"};
+    static const char *names[] = {"Premier",  "Précédent", "Suivant", "Dernier",    "Nouveau",    "Supprimer",
+                                  "Modifier", "Valider",   "Annuler", "Actualiser", "Rechercher", "Imprimer",
+                                  "Filtrer",  "Affecter",  "Options", "Menu",       "",           "Exporter"};
     QStringList on;
     for (int i = 0; i <= dxExport; ++i)
         if (nav->ActiveButtons.contains(TqoNavBtn(i)))
@@ -69,13 +69,15 @@ int main(int argc, char **argv)
     const char *families[] = {"1, 'Boissons chaudes'", "2, 'Boissons fraîches'", "3, 'Pâtisseries'",
                               "4, 'Plats du jour'", "5, 'Sandwichs'"};
     for (const char *f : families)
-        folder.exec(QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE) VALUES (%1)").arg(QString::fromUtf8(f)));
-    const char *products[] = {"1, 'CAF', 'Café serré', 1.20, 1", "2, 'CAFC', 'Café crème', 1.80, 1",
-                              "3, 'THE', 'Thé vert à la menthe', 2.00, 1", "4, 'CHO', 'Chocolat chaud', 2.50, 1",
-                              "5, 'JUS', 'Jus d''orange pressé', 3.00, 2", "6, 'SOD', 'Soda', 2.20, 2",
-                              "7, 'TAR', 'Tarte aux pommes', 3.50, 3", "8, 'CRO', 'Croissant', 1.10, 3",
-                              "9, 'PDJ', 'Couscous du vendredi', 9.50, 4", "10, 'SJB', 'Sandwich jambon beurre', 4.00, 5",
-                              "11, 'SPO', 'Sandwich poulet', 4.50, 5"};
+        folder.exec(
+            QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE) VALUES (%1)").arg(QString::fromUtf8(f)));
+    const char *products[] = {
+        "1, 'CAF', 'Café serré', 1.20, 1",           "2, 'CAFC', 'Café crème', 1.80, 1",
+        "3, 'THE', 'Thé vert à la menthe', 2.00, 1", "4, 'CHO', 'Chocolat chaud', 2.50, 1",
+        "5, 'JUS', 'Jus d''orange pressé', 3.00, 2", "6, 'SOD', 'Soda', 2.20, 2",
+        "7, 'TAR', 'Tarte aux pommes', 3.50, 3",     "8, 'CRO', 'Croissant', 1.10, 3",
+        "9, 'PDJ', 'Couscous du vendredi', 9.50, 4", "10, 'SJB', 'Sandwich jambon beurre', 4.00, 5",
+        "11, 'SPO', 'Sandwich poulet', 4.50, 5"};
     for (const char *p : products)
         folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, PRIX, FAMILLE) VALUES (%1)")
                         .arg(QString::fromUtf8(p)));
@@ -84,8 +86,9 @@ int main(int argc, char **argv)
     form.setWindowTitle(QStringLiteral("Produits"));
     form.resize(720, 460);
     form.move(20, 20);
-    Triplet prod = triplet(&form, QStringLiteral("SELECT CODE, REF, D, PRIX, FAMILLE FROM PRODUITS ORDER BY CODE"),
-                           QStringLiteral("REF"));
+    Triplet prod =
+        triplet(&form, QStringLiteral("SELECT CODE, REF, D, PRIX, FAMILLE FROM PRODUITS ORDER BY CODE"),
+                QStringLiteral("REF"));
     Triplet fam = triplet(&form, QStringLiteral("SELECT CODE, LIBELLE FROM FAMILLE WHERE CODE < 1000"),
                           QStringLiteral("LIBELLE"));
     prod.X->FieldByName(QStringLiteral("REF"))->setDisplayLabel(QStringLiteral("Référence"));
@@ -118,7 +121,8 @@ int main(int argc, char **argv)
     lay->addLayout(fields);
     auto *grid = new TProGrid(&form);
     grid->setDataSource(prod.ds);
-    for (auto [name, width] : {std::pair<const char *, int>{"REF", 80}, {"D", 260}, {"PRIX", 70}, {"FAMILLE", 70}}) {
+    for (auto [name, width] :
+         {std::pair<const char *, int>{"REF", 80}, {"D", 260}, {"PRIX", 70}, {"FAMILLE", 70}}) {
         TFieldColumn *c = grid->AddColumn();
         c->setFieldName(QString::fromLatin1(name));
         c->setWidth(width);
