@@ -7,6 +7,7 @@
 #include "core/OptionsForms.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
+#include "core/qoDataLinkAdapter.h"
 #include "core/Traitement.h"
 #include "core/TwoDates.h"
 #include "core/qoMessages.h"
@@ -33,6 +34,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
 
     InstallMessageHooks();
     InstallDataSetAccess();
+    InstallDataLinkAdapter();
     registerOptionsForms();
     if (registerModules)
         registerModules();

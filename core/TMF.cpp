@@ -200,6 +200,8 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
 
 TMF::~TMF()
 {
+    // The bar must not follow a form's dataset while the forms go.
+    UnbindNavigatorBar();
     Application::SetKeyPreview(nullptr);
     if (MF == this) {
         Application::SetExceptionHandler(nullptr);
