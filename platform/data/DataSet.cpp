@@ -327,6 +327,7 @@ void TDataSet::Close()
     setState(dsInactive);
     m_rows.clear();
     m_view.clear();
+    m_sortedAll.clear();
     m_cur = -1;
     m_bof = m_eof = true;
     fire(AfterClose);
@@ -415,19 +416,54 @@ bool TDataSet::rowPassesFilter(int rowIndex)
     return true;
 }
 
-void TDataSet::rebuildView(int keepRow)
+void TDataSet::rebuildView(int keepRow, bool filterChanged)
 {
-    m_view.clear();
-    m_view.reserve(int(m_rows.size()));
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        const Row &r = m_rows[size_t(i)];
-        if (r.dead || r.status == usDeleted)
-            continue;
-        if (m_filtered && !rowPassesFilter(i))
-            continue;
-        m_view.push_back(i);
+    QVector<int> slotList;
+    QVector<bool> desc, ci;
+    activeIndex(slotList, desc, ci);
+    const bool reuse = !slotList.isEmpty() && sortedOrderHolds(slotList, desc, ci);
+    if (!reuse && !slotList.isEmpty() && (!m_filtered || filterChanged)) {
+        // Sort every live row once; while the rows stay as they are, later filter changes
+        // only walk this order instead of sorting again.
+        m_sortedAll.clear();
+        m_sortedAll.reserve(qsizetype(m_rows.size()));
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            const Row &r = m_rows[size_t(i)];
+            if (!r.dead && r.status != usDeleted)
+                m_sortedAll.push_back(i);
+        }
+        m_view = m_sortedAll;
+        sortView();
+        m_sortedAll = m_view;
+    } else if (!reuse) {
+        m_sortedAll.clear();
     }
-    sortView();
+    const bool ordered = !slotList.isEmpty() && !m_sortedAll.isEmpty();
+    if (ordered && !m_filtered) {
+        m_view = m_sortedAll;
+    } else if (ordered) {
+        // The filter (and OnFilterRecord) still sees the rows in store order.
+        std::vector<char> pass(m_rows.size(), 0);
+        for (int i = 0; i < int(m_rows.size()); ++i)
+            pass[size_t(i)] = rowPassesFilter(i);
+        m_view.clear();
+        m_view.reserve(m_sortedAll.size());
+        for (int r : std::as_const(m_sortedAll))
+            if (pass[size_t(r)])
+                m_view.push_back(r);
+    } else {
+        m_view.clear();
+        m_view.reserve(int(m_rows.size()));
+        for (int i = 0; i < int(m_rows.size()); ++i) {
+            const Row &r = m_rows[size_t(i)];
+            if (r.dead || r.status == usDeleted)
+                continue;
+            if (m_filtered && !rowPassesFilter(i))
+                continue;
+            m_view.push_back(i);
+        }
+        sortView();
+    }
     if (keepRow >= 0) {
         const int p = int(m_view.indexOf(keepRow));
         m_cur = p >= 0 ? p : qMin(m_cur, int(m_view.size()) - 1);
@@ -508,6 +544,43 @@ void TDataSet::sortView()
         }
         return false;
     });
+}
+
+bool TDataSet::sortedOrderHolds(const QVector<int> &slotList, const QVector<bool> &desc,
+                                const QVector<bool> &ci) const
+{
+    // A stable sort of the live rows orders them by (index key, row number), a total order:
+    // a list holding exactly those rows strictly in that order is what sorting would give.
+    qsizetype live = 0;
+    for (const Row &r : m_rows)
+        if (!r.dead && r.status != usDeleted)
+            ++live;
+    if (live == 0 || m_sortedAll.size() != live)
+        return false;
+    const int n = int(m_rows.size());
+    for (qsizetype i = 0; i < m_sortedAll.size(); ++i) {
+        const int b = m_sortedAll[i];
+        if (b < 0 || b >= n)
+            return false;
+        const Row &row = m_rows[size_t(b)];
+        if (row.dead || row.status == usDeleted)
+            return false;
+        if (m_hasCalc)
+            ensureCalc(b);
+        if (i == 0)
+            continue;
+        const int a = m_sortedAll[i - 1];
+        const QVector<QVariant> &va = m_rows[size_t(a)].v, &vb = row.v;
+        int c = 0;
+        for (int k = 0; k < slotList.size() && c == 0; ++k) {
+            c = FilterExpression::compare(va[slotList[k]], vb[slotList[k]], ci[k]);
+            if (desc[k])
+                c = -c;
+        }
+        if (c > 0 || (c == 0 && a >= b))
+            return false;
+    }
+    return true;
 }
 
 int TDataSet::compareRows(int a, int b) const
@@ -1589,7 +1662,7 @@ void TDataSet::setFilter(const QString &filter)
             throw;
         }
         if (m_filtered) {
-            rebuildView();
+            rebuildView(-1, true);
             First();
         }
     }
@@ -1604,7 +1677,7 @@ void TDataSet::setFiltered(bool f)
     m_filtered = f;
     if (Active()) {
         const int keep = rowIndexOfCurrent();
-        rebuildView(keep);
+        rebuildView(keep, true);
         First();
     }
 }
@@ -1618,7 +1691,7 @@ void TDataSet::setFilterOptions(TFilterOptions o)
         CheckBrowseMode();
         compileFilter();
         if (m_filtered) {
-            rebuildView();
+            rebuildView(-1, true);
             First();
         }
     }

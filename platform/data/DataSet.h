@@ -354,8 +354,10 @@ protected:
     int storeNewRow(const QVector<QVariant> &values); // adds a posted insertion
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }
     void setFetchComplete(bool c) { m_fetchComplete = c; }
-    void rebuildView(int keepRow = -1); // filter + index; keeps `keepRow` current when present
-    void placeRowInView(int rowIndex);  // after a post: re-filter/re-sort one row
+    // filter + index; keeps `keepRow` current when present. `filterChanged`: only the filter
+    // moved since the last rebuild, so the index order is worth keeping for the next one.
+    void rebuildView(int keepRow = -1, bool filterChanged = false);
+    void placeRowInView(int rowIndex); // after a post: re-filter/re-sort one row
     void removeRowFromView(int rowIndex);
     void gotoRowIndex(int rowIndex); // sets the cursor on a row of the store (no events)
     const QVector<QVariant> &editBuffer() const { return m_edit; }
@@ -397,6 +399,8 @@ private:
             e(this);
     }
     void sortView();
+    bool sortedOrderHolds(const QVector<int> &slotList, const QVector<bool> &desc,
+                          const QVector<bool> &caseIns) const;
     int compareRows(int a, int b) const;
     int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive) const;
     bool matchLocate(int rowIndex, const QVector<int> &slotList, const QVariantList &values,
@@ -422,6 +426,9 @@ private:
     int m_displayRow = -1;
     std::vector<Row> m_rows;
     QVector<int> m_view;
+    // Every live row in index order, from an earlier rebuild; trusted only once
+    // sortedOrderHolds has checked it, so no edit path needs to keep it up to date.
+    QVector<int> m_sortedAll;
     int m_cur = -1;
     bool m_bof = true, m_eof = true;
     bool m_fetchComplete = true;

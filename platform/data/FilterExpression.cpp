@@ -125,6 +125,14 @@ int FilterExpression::compare(const QVariant &a, const QVariant &b, bool ci)
 
 bool FilterExpression::likeMatch(const QString &text, const QString &pattern, bool ci)
 {
+    // '%word%' (the search edit's filter) is a plain substring search; Qt folds case the
+    // same way as the per-character comparison below, but far faster.
+    const qsizetype pn0 = pattern.size();
+    if (pn0 >= 2 && pattern.front() == QLatin1Char('%') && pattern.back() == QLatin1Char('%')) {
+        const QStringView word = QStringView(pattern).mid(1, pn0 - 2);
+        if (!word.contains(QLatin1Char('%')) && !word.contains(QLatin1Char('_')))
+            return QStringView(text).contains(word, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    }
     // Iterative wildcard match with backtracking on the last '%'.
     const QChar *t = text.constData();
     const QChar *p = pattern.constData();

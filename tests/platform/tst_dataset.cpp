@@ -107,6 +107,7 @@ private slots:
     void filters_data();
     void filters();
     void filterRecordEvent();
+    void filterChangesKeepIndexOrder();
     void locate_data();
     void locate();
     void lookupDoesNotMove();
@@ -381,6 +382,10 @@ void TestDataSet::filters_data()
     QTest::newRow("like contains cs") << "NOM LIKE '%thé%'" << 0 << "";
     QTest::newRow("like prefix") << "NOM LIKE 'Caf%'" << 0 << "Café";
     QTest::newRow("like underscore") << "NOM LIKE '_af_'" << int(foCaseInsensitive) << "Café";
+    QTest::newRow("like contains underscore")
+        << "NOM LIKE '%h_%'" << int(foCaseInsensitive) << "Thé vert,Chocolat,THÉ noir";
+    QTest::newRow("like contains nothing")
+        << "NOM LIKE '%%'" << 0 << "Café,café crème,Thé vert,Chocolat,THÉ noir";
     QTest::newRow("words AND no blanks")
         << "(NOM LIKE '%caf%')AND(NOM LIKE '%cr%')" << int(foCaseInsensitive) << "café crème";
     QTest::newRow("or") << "CODE=1 OR CODE=4" << 0 << "Café,Chocolat";
@@ -408,6 +413,39 @@ void TestDataSet::filters()
     QCOMPARE(names(ds.get()).join(QLatin1Char(',')), expected);
     ds->setFiltered(false);
     QCOMPARE(ds->RecordCount(), 5);
+}
+
+void TestDataSet::filterChangesKeepIndexOrder()
+{
+    // A new filter reuses the index order of the previous view: edits, insertions and
+    // deletions made between two filters must still show in their place.
+    auto ds = makeTable();
+    ds->setIndexFieldNames(QStringLiteral("PRIX;NOM"));
+    ds->setFilterOptions(foCaseInsensitive);
+    ds->setFiltered(true);
+    ds->setFilter(QStringLiteral("NOM LIKE '%t%'"));
+    QCOMPARE(names(ds.get()), (QStringList{"THÉ noir", "Thé vert", "Chocolat"}));
+    ds->setFilter(QStringLiteral("NOM LIKE '%c%'"));
+    QCOMPARE(names(ds.get()), (QStringList{"Café", "café crème", "Chocolat"}));
+    QVERIFY(ds->Locate(QStringLiteral("NOM"), QStringLiteral("Chocolat")));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("PRIX"))->setAsFloat(0.5);
+    ds->Post();
+    ds->setFilter(QStringLiteral("NOM LIKE '%o%'"));
+    QCOMPARE(names(ds.get()), (QStringList{"Chocolat", "THÉ noir"}));
+    ds->setFilter(QString());
+    ds->Append();
+    ds->FieldByName(QStringLiteral("CODE"))->setAsInteger(8);
+    ds->FieldByName(QStringLiteral("NOM"))->setAsString(QStringLiteral("Cidre"));
+    ds->FieldByName(QStringLiteral("PRIX"))->setAsFloat(1.2);
+    ds->Post();
+    QVERIFY(ds->Locate(QStringLiteral("NOM"), QStringLiteral("Café")));
+    ds->Delete();
+    ds->setFilter(QStringLiteral("NOM LIKE '%c%'"));
+    QCOMPARE(names(ds.get()), (QStringList{"Chocolat", "Cidre", "café crème"}));
+    ds->setIndexFieldNames(QStringLiteral("NOM"));
+    ds->setFilter(QStringLiteral("NOM LIKE '%r%'"));
+    QCOMPARE(names(ds.get()), (QStringList{"Cidre", "THÉ noir", "Thé vert", "café crème"}));
 }
 
 void TestDataSet::filterRecordEvent()
