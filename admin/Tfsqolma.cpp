@@ -93,8 +93,10 @@ QVariant procedureOutput(const QString &name, const QList<QPair<QString, QVarian
     TStoredProc proc;
     proc.setConnectionName(TDM::SQLConName);
     proc.setStoredProcName(name);
+    // The procedure's parameters are only read from the database when it runs: the inputs are
+    // created here, and those it does not declare are left out then.
     for (const auto &[param, value] : inputs)
-        proc.ParamByName(param)->setValue(value);
+        proc.Params().CreateParam(param)->setValue(value);
     proc.ExecProc();
     const QVariant v = proc.ParamByName(out)->Value();
     proc.Close();

@@ -270,10 +270,12 @@ bool TDM::CreateSharedDataSets()
     // AGENT and VERSION are calculated fields added with the data module's handlers.
     {
         QList<TFieldDef> criteria = {def("CODE", ftInteger)};
-        for (const char *n : {"GROUPE", "DELEGUE", "UNIT", "CAISSE", "FOURNISSEUR", "PRODUIT", "CHARGE", "CLIENT",
-                              "FAMILLETIERS", "FAMILLE", "MARQUE", "DECOUPAGE", "REGION", "ACTIVITY", "EMBALLAGE",
-                              "DESTINATION", "QTE", "MP", "STRUCTURE", "USER", "TARIF", "LOT", "DISPONIBLE",
-                              "DEPOT", "ITINERAIRE", "CHAUFFEUR", "MATRICULE", "PT", "TC", "EVACUATION"})
+        for (const char *n :
+             {"GROUPE",     "DELEGUE",   "UNIT",         "CAISSE",      "FOURNISSEUR", "PRODUIT",
+              "CHARGE",     "CLIENT",    "FAMILLETIERS", "FAMILLE",     "MARQUE",      "DECOUPAGE",
+              "REGION",     "ACTIVITY",  "EMBALLAGE",    "DESTINATION", "QTE",         "MP",
+              "STRUCTURE",  "USER",      "TARIF",        "LOT",         "DISPONIBLE",  "DEPOT",
+              "ITINERAIRE", "CHAUFFEUR", "MATRICULE",    "PT",          "TC",          "EVACUATION"})
             criteria.append(def(n, ftInteger));
         for (const char *n : {"POIDS", "LARGEUR", "LONGUEUR"})
             criteria.append(def(n, ftFloat));

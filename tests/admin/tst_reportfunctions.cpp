@@ -143,6 +143,16 @@ void TestReportFunctions::databaseFunctions_data()
     QTest::newRow("Timbre mode without") << 0 << "Timbre" << QVariantList{25000.0, 101} << QVariant(0.0);
     QTest::newRow("TAP") << 0 << "TAP" << QVariantList{} << QVariant(2.0);
     QTest::newRow("TAP2") << 0 << "TAP2" << QVariantList{} << QVariant(1.4);
+    // Balance before a date: the opening balance of 10 January counts from the 11th on.
+    QTest::newRow("SOLDETX before the opening balance")
+        << 0 << "SOLDETX" << QVariantList{6, QDate(2025, 1, 10)} << QVariant(0.0);
+    QTest::newRow("SOLDETX") << 0 << "SOLDETX" << QVariantList{6, QDate(2025, 1, 11)} << QVariant(100.0);
+    // Stock at a place at the end of the day before the report's day: the transfer of 3 March shows
+    // from the 4th on.
+    QTest::newRow("Stock_Dotations on the transfer day")
+        << 0 << "Stock_Dotations" << QVariantList{7, 10, 0, QDate(2025, 3, 3)} << QVariant(20.0);
+    QTest::newRow("Stock_Dotations the day after")
+        << 0 << "Stock_Dotations" << QVariantList{7, 10, 0, QStringLiteral("04/03/2025")} << QVariant(30.0);
 }
 
 void TestReportFunctions::databaseFunctions()
@@ -167,6 +177,18 @@ void TestReportFunctions::databaseFunctions()
         QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT, TIMBRE) VALUES (101, 'Virement test', 0)"));
     fx.folder.exec(
         QStringLiteral("INSERT INTO MP (CODE, MPAIEMENT, TIMBRE) VALUES (102, 'Espèces test', 1)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, OPDATE, MONTANT) "
+                                  "VALUES (1, 6, 0, '2025-01-10 09:00', 100)"));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (10, 'CAFE', 'Café', 1, 10)"));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (7, 3, 'CAVE', 'Cave')"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO STOCKDOT (PRODUIT, LOT, TIERS, QTEINIT) VALUES (10, 0, 7, 20)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO DOTATIONS (CODE, NUMERO, OPDATE, ORIGINE, DESTINATION) "
+                                  "VALUES (1, 1, '2025-03-03 09:00', 0, 7)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO DETAILSDOTATION (DOTATION, LINE, PRODUIT, LOT, QTE, MQX) "
+                                  "VALUES (1, 1, 10, 0, 2, 5)"));
     fx.dm->Entreprise->Close();
     fx.dm->Entreprise->Open();
     fx.dm->Caisses->Open(); // open from the sign-in on
