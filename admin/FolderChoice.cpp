@@ -38,7 +38,7 @@ QString linkDotExt()
 
 QString templateName()
 {
-    return (CopyExt.isEmpty() ? QStringLiteral("QVK") : CopyExt) + dbDotExt();
+    return CopyExt + dbDotExt();
 }
 
 } // namespace

@@ -28,11 +28,6 @@ QString copyExt()
     return CopyExt.isEmpty() ? QStringLiteral("QVK") : CopyExt;
 }
 
-QString dbDotExt()
-{
-    return DotDbExt.isEmpty() ? QStringLiteral(".QVB") : DotDbExt;
-}
-
 } // namespace
 
 QString CreateSubDirectory(const QString &Parent)
@@ -176,7 +171,7 @@ void TFRestoreFile::BtnRestoreClick()
     while (folderName.endsWith(QLatin1Char('/')) || folderName.endsWith(QLatin1Char('\\')))
         folderName.chop(1);
     const QString dir = ePath->SelectedDirectory();
-    const QString target = dir + folderName + dbDotExt();
+    const QString target = dir + folderName + DotDbExt;
     if (QFileInfo::exists(target) &&
         MsgDlg(
             QStringLiteral("Le dossier « %1 » existe déjà dans %2.\rVoulez-vous le remplacer par la copie ?")
@@ -190,7 +185,7 @@ void TFRestoreFile::BtnRestoreClick()
     DbName = folderName;
     hide();
     try {
-        DM->RestoreFile(file, DbFolder, DbName + dbDotExt());
+        DM->RestoreFile(file, DbFolder, DbName + DotDbExt);
     } catch (const Exception &e) {
         RestoreFolderState(previous);
         done(QDialog::Rejected);

@@ -56,11 +56,6 @@ const ModuleBox kModules[] = {{302, "Production", false},
                               {310, "Activer la gestion par lot", false},
                               {312, "Gestion des approvisionnements", false}};
 
-QString dbDotExt()
-{
-    return DotDbExt.isEmpty() ? QStringLiteral(".QVB") : DotDbExt;
-}
-
 QString creationRefused()
 {
     return QStringLiteral(
@@ -108,7 +103,7 @@ QString TemplateArchive()
     const QString archive = ExeFolder + (CopyTempExt.isEmpty() ? QStringLiteral("QVK.IP") : CopyTempExt);
     if (QFileInfo(archive).isFile())
         return archive;
-    const QString templ = ExeFolder + (CopyExt.isEmpty() ? QStringLiteral("QVK") : CopyExt) + dbDotExt();
+    const QString templ = ExeFolder + CopyExt + DotDbExt;
     if (!QFileInfo(templ).isFile())
         throw Exception(
             QStringLiteral("Le modèle de dossier « %1 » est introuvable à côté du programme.\rPensez à "
@@ -629,7 +624,7 @@ void TNewEXO::CreateCompany()
     if (WorkPath.isEmpty() || name.isEmpty() || !start.isValid())
         return;
     // A database of that name already there is never touched.
-    const QString target = WorkPath + name + dbDotExt();
+    const QString target = WorkPath + name + DotDbExt;
     if (QFileInfo::exists(target)) {
         eDossier->setFocus();
         throw Exception(QStringLiteral("Le dossier que vous tentez de créer existe déjà"));

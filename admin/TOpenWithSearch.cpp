@@ -37,11 +37,6 @@ public:
     }
 };
 
-QString dbDotExt()
-{
-    return DotDbExt.isEmpty() ? QStringLiteral(".QVB") : DotDbExt;
-}
-
 } // namespace
 
 TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
@@ -323,7 +318,7 @@ void TOpenWithSearch::OKClick()
         return;
     }
     const FolderLocation chosen = FolderOfDatabaseFile(DBName);
-    if (!SameFolder(chosen, FolderLocation{DbServer, DbFolder, DbName}, dbDotExt())) {
+    if (!SameFolder(chosen, FolderLocation{DbServer, DbFolder, DbName}, DotDbExt)) {
         if (DM)
             DM->CloseDataSets();
         SetCurrentFolder(chosen, true);

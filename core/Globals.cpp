@@ -1,11 +1,13 @@
 #include "core/Globals.h"
 
-QString DbExt;
-QString DotDbExt;
-QString CopyExt;
-QString DbFileKind;
-QString LinkExt;
-QString CopyTempExt;
+// Set again by the main routine; the same values from the start, so code run before it
+// (tests, the forms' own helpers) never meets an empty extension.
+QString DbExt = QStringLiteral("QVB");
+QString DotDbExt = QStringLiteral(".QVB");
+QString CopyExt = QStringLiteral("QVK");
+QString DbFileKind = QStringLiteral("QVB_File");
+QString LinkExt = QStringLiteral("qvl");
+QString CopyTempExt = QStringLiteral("QVK.IP");
 
 QString ExeFolder;
 QString MessagesFile;
