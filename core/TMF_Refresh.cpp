@@ -421,18 +421,6 @@ void RunRules(const std::vector<ClassRule> &rules, const Step &step)
             r.rule(step);
     }
 }
-
-class WindowDisabled
-{
-public:
-    explicit WindowDisabled(TMF *mf) : m_mf(mf) { m_mf->DisableWindow(); }
-    ~WindowDisabled() { m_mf->EnableWindow(); }
-    WindowDisabled(const WindowDisabled &) = delete;
-    WindowDisabled &operator=(const WindowDisabled &) = delete;
-
-private:
-    TMF *m_mf;
-};
 } // namespace
 
 void TMF::RefreshLookupData()

@@ -21,19 +21,6 @@
 
 namespace
 {
-// Keeps the main window disabled for a scope: no click reaches it while a window opens,
-// closes or re-reads its data, whatever way the scope is left.
-class WindowDisabled
-{
-public:
-    explicit WindowDisabled(TMF *mf) : m_mf(mf) { m_mf->DisableWindow(); }
-    ~WindowDisabled() { m_mf->EnableWindow(); }
-    WindowDisabled(const WindowDisabled &) = delete;
-    WindowDisabled &operator=(const WindowDisabled &) = delete;
-
-private:
-    TMF *m_mf;
-};
 
 void ProcessMessages()
 {
