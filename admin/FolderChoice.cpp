@@ -225,3 +225,6 @@ void RevealFile(const QString &Folder, const QString &FileName)
     };
     open(NormaliseFolder(Folder));
 }
+
+const char *const FileKindTabCaptions[3] = {"Dossiers", "Sauvegardes", "Raccourcis"};
+const char *const FileKindOkCaptions[3] = {"&Ouvrir", "&Restaurer", "&Connecter"};

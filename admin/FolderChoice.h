@@ -25,6 +25,11 @@ TFolderFileKind FolderFileKind(const QString &FileName);
 // preceded by Prefix ("" or "*shop").
 QStringList FolderFileMasks(const QString &Prefix = QString());
 
+// The file tabs of the folder dialogs (databases, compressed copies, links) and the caption
+// of the confirming button for each.
+extern const char *const FileKindTabCaptions[3];
+extern const char *const FileKindOkCaptions[3];
+
 // The folder typed in the server dialog (server, path, folder name).
 struct TServerFolderEntry {
     bool CanOpen = false; // "Ouvrir" enabled: a path and a folder name

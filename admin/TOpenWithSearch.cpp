@@ -1,5 +1,6 @@
 #include "admin/TOpenWithSearch.h"
 
+#include "admin/FolderChoice.h"
 #include "components/qoButton.h"
 #include "core/Application.h"
 #include "core/Globals.h"
@@ -22,8 +23,6 @@
 namespace
 {
 
-const char *const kPlainCaptions[] = {"Dossiers", "Sauvegardes", "Raccourcis"};
-const char *const kOkCaptions[] = {"&Ouvrir", "&Restaurer", "&Connecter"};
 
 // Items compare their texts without regard to case, the size column included.
 class TFoundItem : public QTreeWidgetItem
@@ -107,9 +106,9 @@ TOpenWithSearch::TOpenWithSearch(QWidget *parent) : QDialog(parent)
     FoundDataBases = makeList("FoundDataBases");
     FoundArchives = makeList("FoundArchives");
     FoundLinks = makeList("FoundLinks");
-    FilesPanel->addTab(FoundDataBases, QString::fromUtf8(kPlainCaptions[0]));
-    FilesPanel->addTab(FoundArchives, QString::fromUtf8(kPlainCaptions[1]));
-    FilesPanel->addTab(FoundLinks, QString::fromUtf8(kPlainCaptions[2]));
+    FilesPanel->addTab(FoundDataBases, QString::fromUtf8(FileKindTabCaptions[0]));
+    FilesPanel->addTab(FoundArchives, QString::fromUtf8(FileKindTabCaptions[1]));
+    FilesPanel->addTab(FoundLinks, QString::fromUtf8(FileKindTabCaptions[2]));
     layout->addWidget(FilesPanel, 1);
 
     StatusBar = new QLabel(this);
@@ -174,7 +173,7 @@ void TOpenWithSearch::FindButtonClick()
 void TOpenWithSearch::FindFileSearchBegin()
 {
     for (int i = 0; i < 3; ++i)
-        FilesPanel->setTabText(i, QString::fromUtf8(kPlainCaptions[i]));
+        FilesPanel->setTabText(i, QString::fromUtf8(FileKindTabCaptions[i]));
     FoundFolders = 0;
     SortedColumn = -1;
     Descending = false;
@@ -226,8 +225,8 @@ void TOpenWithSearch::updateCaptions()
     for (int i = 0; i < 3; ++i) {
         const int n = lists[i]->topLevelItemCount();
         FilesPanel->setTabText(
-            i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kPlainCaptions[i])).arg(n)
-                     : QString::fromUtf8(kPlainCaptions[i]));
+            i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(FileKindTabCaptions[i])).arg(n)
+                     : QString::fromUtf8(FileKindTabCaptions[i]));
     }
 }
 
@@ -284,7 +283,7 @@ void TOpenWithSearch::FilesPanelChange()
 {
     const int tab = FilesPanel->currentIndex();
     if (tab >= 0 && tab < 3)
-        OK->setCaption(QString::fromUtf8(kOkCaptions[tab]));
+        OK->setCaption(QString::fromUtf8(FileKindOkCaptions[tab]));
     SelectItem();
 }
 

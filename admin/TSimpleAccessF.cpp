@@ -1,6 +1,7 @@
 #include "admin/TSimpleAccessF.h"
 
 #include "admin/DirectoryTree.h"
+#include "admin/FolderChoice.h"
 #include "components/qoButton.h"
 #include "core/Application.h"
 #include "core/Globals.h"
@@ -16,19 +17,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace
-{
-
-const char *const kPlainCaptions[] = {"Dossiers", "Sauvegardes", "Raccourcis"};
-const char *const kOkCaptions[] = {"&Ouvrir", "&Restaurer", "&Connecter"};
-
-QString dbDotExt()
-{
-    return DotDbExt.isEmpty() ? QStringLiteral(".QVB") : DotDbExt;
-}
-
-} // namespace
 
 TSimpleAccessF::TSimpleAccessF(QWidget *parent) : QDialog(parent)
 {
@@ -63,9 +51,9 @@ TSimpleAccessF::TSimpleAccessF(QWidget *parent) : QDialog(parent)
     FoundDataBases = makeList("FoundDataBases");
     FoundArchives = makeList("FoundArchives");
     FoundLinks = makeList("FoundLinks");
-    FilesPanel->addTab(FoundDataBases, QString::fromUtf8(kPlainCaptions[0]));
-    FilesPanel->addTab(FoundArchives, QString::fromUtf8(kPlainCaptions[1]));
-    FilesPanel->addTab(FoundLinks, QString::fromUtf8(kPlainCaptions[2]));
+    FilesPanel->addTab(FoundDataBases, QString::fromUtf8(FileKindTabCaptions[0]));
+    FilesPanel->addTab(FoundArchives, QString::fromUtf8(FileKindTabCaptions[1]));
+    FilesPanel->addTab(FoundLinks, QString::fromUtf8(FileKindTabCaptions[2]));
     split->addWidget(FilesPanel, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -105,7 +93,7 @@ void TSimpleAccessF::FormCreate()
 void TSimpleAccessF::ShellTreeChange()
 {
     for (int i = 0; i < 3; ++i)
-        FilesPanel->setTabText(i, QString::fromUtf8(kPlainCaptions[i]));
+        FilesPanel->setTabText(i, QString::fromUtf8(FileKindTabCaptions[i]));
     FoundDataBases->clear();
     FoundArchives->clear();
     FoundLinks->clear();
@@ -147,8 +135,8 @@ void TSimpleAccessF::updateCaptions()
     for (int i = 0; i < 3; ++i) {
         const int n = lists[i]->count();
         FilesPanel->setTabText(
-            i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(kPlainCaptions[i])).arg(n)
-                     : QString::fromUtf8(kPlainCaptions[i]));
+            i, n > 0 ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(FileKindTabCaptions[i])).arg(n)
+                     : QString::fromUtf8(FileKindTabCaptions[i]));
     }
 }
 
@@ -161,7 +149,7 @@ void TSimpleAccessF::FilesPanelChange()
 {
     const int tab = FilesPanel->currentIndex();
     if (tab >= 0 && tab < 3)
-        OK->setCaption(QString::fromUtf8(kOkCaptions[tab]));
+        OK->setCaption(QString::fromUtf8(FileKindOkCaptions[tab]));
     FileListChange();
 }
 
@@ -232,7 +220,7 @@ void SelectCompanyFolder()
     switch (tab) {
     case 0: {
         const FolderLocation chosen{DbServer, path, name};
-        if (SameFolder(chosen, FolderLocation{DbServer, DbFolder, DbName}, dbDotExt()) && DataSetsOpen)
+        if (SameFolder(chosen, FolderLocation{DbServer, DbFolder, DbName}, DotDbExt) && DataSetsOpen)
             return; // the folder already open
         previous = SaveFolderState();
         if (DM)
