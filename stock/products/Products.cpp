@@ -269,7 +269,6 @@ void TProductsF::buildHead(QWidget *host)
         });
     });
     RechRef->installEventFilter(this);
-    Data->Produits->FieldByName(QStringLiteral("CODE")); // fields exist once opened; nothing to do here
 }
 
 QWidget *TProductsF::buildGeneral()
