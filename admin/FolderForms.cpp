@@ -9,6 +9,7 @@
 #include "admin/TSaveDataF.h"
 #include "admin/TSimpleAccessF.h"
 #include "core/FormRegistry.h"
+#include "core/TMF.h"
 #include "core/services/FolderDialogs.h"
 #include "core/services/Service.h"
 
@@ -24,6 +25,14 @@ public:
     void ChooseFiscalYear() override { ::ChooseFiscalYear(); }
     void OpenNewCompanyWizard() override { ::OpenNewCompanyWizard(); }
     void ChangeUserPassword(int User, int Agent) override { ::ChangeUserPassword(User, Agent); }
+    void RestoreCopy(const QString &FileName) override
+    {
+        TFRestoreFile dlg(MF);
+        dlg.setWindowFlags(dlg.windowFlags() | Qt::Dialog);
+        if (!FileName.isEmpty())
+            dlg.setFileName(FileName);
+        dlg.exec();
+    }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/NavigatorLink.h"
+#include "core/Options.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
 #include "components/qoSpeedButton.h"
@@ -557,7 +558,7 @@ void TMF::RunCommand(const QString &Command, QObject *Sender)
     else if (Command == QLatin1String("qoScriptClick"))
         qoScriptClick();
     else if (Command == QLatin1String("RestoreMenuClick"))
-        ShowModalForm(QStringLiteral("TFRestoreFile"));
+        Service<IFolderDialogs>::Get()->RestoreCopy(QString());
     else if (Command == QLatin1String("ChangeUser")) {
         Service<ISession>::Get()->CloseDataSets();
         Service<ISession>::Get()->TestMe();
@@ -616,7 +617,10 @@ void TMF::MenuPrint(QAction *Item)
 
 void TMF::P1Click(int Page)
 {
-    ShowModalForm(QStringLiteral("TOptionsF"), [Page](QWidget *f) { f->setProperty("PageIndex", Page); });
+    ShowModalForm(QStringLiteral("TOptionsF"), [Page](QWidget *f) {
+        if (auto *options = qobject_cast<TOptionsF *>(f))
+            options->StartPage = Page;
+    });
     if (MenuFrame)
         MenuFrame->Regulariser->setVisible(OptTypeGest[3]);
 }

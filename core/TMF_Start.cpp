@@ -7,6 +7,8 @@
 #include "core/Rights.h"
 #include "core/TDM.h"
 #include "core/TMenuFrame.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
 #include "platform/data/SqlDataSet.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
@@ -113,9 +115,7 @@ void TMF::FormShow()
         SetCurrentFolder(remembered);
     }
     if (E == QLatin1Char('.') + CopyExt.toUpper()) {
-        ShowModalForm(QStringLiteral("TFRestoreFile"), [&F](QWidget *form) {
-            form->setProperty("FileName", F);
-        });
+        Service<IFolderDialogs>::Get()->RestoreCopy(F);
     } else if (!DbName.isEmpty()) {
         DM->TestMe();
     }
