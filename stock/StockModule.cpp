@@ -1,7 +1,8 @@
 #include "stock/StockModule.h"
 
 #include "core/FormRegistry.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/ProductFilter.h"
+#include "core/services/Service.h"
 #include "stock/products/Etiquettes.h"
 #include "stock/products/Filtres.h"
 #include "stock/products/Products.h"
@@ -9,33 +10,29 @@
 namespace
 {
 
-template <typename Form> void formMethod(const QString &name, void (Form::*method)())
+class ProductFilter : public IProductFilter
 {
-    ServiceRegistry::Register(name, [method](const QVariantList &args) -> QVariant {
-        if (auto *f = qobject_cast<Form *>(args.isEmpty() ? nullptr : WidgetFromArg(args.first())))
-            (f->*method)();
-        return QVariant();
-    });
-}
+public:
+    std::optional<QString> AskFilter(QWidget *Parent) override
+    {
+        TFFiltres f(Parent);
+        if (f.exec() != 1)
+            return std::nullopt;
+        return f.Filtre;
+    }
+};
 
 // The product file: the card (and the sales editors' one-product variant), the product
 // filter and the labels.
 void registerProducts()
 {
     FormRegistry &reg = FormRegistry::instance();
-    reg.registerForm(QStringLiteral("TProductsF"), [](QWidget *parent) { return new TProductsF(parent); });
-    reg.registerForm(QStringLiteral("TMonProduit"), [](QWidget *parent) { return new TMonProduit(parent); });
-    reg.registerForm(QStringLiteral("TFEtiquettes"), [](QWidget *parent) { return new TFEtiquettes(parent); });
-    formMethod<TProductsF>(QStringLiteral("TProductsF.RefreshPrices"), &TProductsF::RefreshPrices);
-    formMethod<TProductsF>(QStringLiteral("TProductsF.RefreshStock"), &TProductsF::RefreshStock);
-    formMethod<TProductsF>(QStringLiteral("TProductsF.CreateNatures"), &TProductsF::CreateNatures);
-    formMethod<TFEtiquettes>(QStringLiteral("TFEtiquettes.MAJ"), &TFEtiquettes::MAJ);
-    // The product filter of the lists of other windows: the filter text, null when closed
-    // otherwise.
-    ServiceRegistry::Register(QStringLiteral("TFFiltres.Execute"), [](const QVariantList &args) -> QVariant {
-        TFFiltres f(args.isEmpty() ? nullptr : WidgetFromArg(args.first()));
-        return f.exec() == 1 ? QVariant(f.Filtre) : QVariant();
-    });
+    reg.registerForm(QStringLiteral("TProductsF"), [](QWidget *parent) -> QWidget * { return new TProductsF(parent); });
+    reg.registerForm(QStringLiteral("TMonProduit"),
+                     [](QWidget *parent) -> QWidget * { return new TMonProduit(parent); });
+    reg.registerForm(QStringLiteral("TFEtiquettes"),
+                     [](QWidget *parent) -> QWidget * { return new TFEtiquettes(parent); });
+    Service<IProductFilter>::Register(std::make_shared<ProductFilter>());
 }
 
 } // namespace

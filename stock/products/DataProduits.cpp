@@ -207,22 +207,22 @@ template <typename T> T *named(QObject *owner, const QString &name)
 }
 } // namespace
 
-TDataProduitsF::TDataProduitsF(QObject *owner) : QObject(owner)
+TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
 {
     setObjectName(QStringLiteral("Data"));
     ListSql = ProductsSql;
 
+    // Each table is a query, a cached dataset over it and a data source; the posting
+    // handlers are wired by the open methods and the owning window (profiles differ per
+    // caller), never all at once.
     auto triplet = [this](const QString &name, const QString &queryName, const QString &sql, TSQLQuery *&Q,
                           TqoDataSet *&X, TDataSource **ds) {
-        Q = named<TSQLQuery>(this, queryName);
-        Q->setConnectionName(TDM::SQLConName);
-        Q->setSQL(sql);
-        X = named<TqoDataSet>(this, name);
-        X->setDataSet(Q);
-        if (ds) {
-            *ds = named<TDataSource>(this, QStringLiteral("ds") + name);
-            (*ds)->setDataSet(X);
-        }
+        const Triplet t = AddDataSet(name, sql, TDM::ppPlainTables, false);
+        Q = t.Query;
+        Q->setObjectName(queryName);
+        X = t.Data;
+        if (ds)
+            *ds = t.Source;
     };
     triplet(QStringLiteral("Produits"), QStringLiteral("QProduits"), ProductsSql, QProduits, Produits, &dsProduits);
     triplet(QStringLiteral("iProduits"), QStringLiteral("QiProduits"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DataFrame.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QHash>
@@ -56,7 +57,7 @@ double LabelPrice(double TVA, double Price, double UTIC, double TIC);
 // The product list is read on demand: its order is the server's (ORDER BY on an index),
 // and finding a product by the start of a column asks the server for it (STARTING WITH),
 // then opens the list from a few rows before it.
-class TDataProduitsF : public QObject
+class TDataProduitsF : public TDataFrame
 {
     Q_OBJECT
 public:

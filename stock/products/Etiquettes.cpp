@@ -4,10 +4,12 @@
 #include "components/Recherche.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
-#include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/ProductCard.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -185,7 +187,7 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     opts->addWidget(cbInverser, 2, 1);
     opts->addWidget(cbLots, 3, 0);
     v->addLayout(opts);
-    connect(cbLots, &QCheckBox::clicked, this, [this] { RunGuarded([this] { OpenLots(); }); });
+    connect(cbLots, &QCheckBox::clicked, this, [this] { Guarded([this] { OpenLots(); }); });
 
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
@@ -205,7 +207,7 @@ void TFEtiquettes::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }
 
 void TFEtiquettes::FormShow()
@@ -252,7 +254,7 @@ void TFEtiquettes::OpenLots()
     Prix->Open();
 }
 
-void TFEtiquettes::MAJ()
+void TFEtiquettes::MAJ(int)
 {
     if (!Prix->Active())
         return;
@@ -372,11 +374,9 @@ void TFEtiquettes::NavigatorExecute(QObject *, int Index, bool &Continue)
     BindReportDocuments(EP, QStringLiteral("EP"));
     if (frDM)
         frDM->Bind(frDM->eVides, Vides, QStringLiteral("Vides"));
-    ReportFolder = ExeFolder + QStringLiteral("Reports/Etiquettes");
-    if (ShowReportRunner)
-        ShowReportRunner();
-    else
-        ServiceRegistry::Call(QStringLiteral("repForm.ShowModal"));
+    const auto runner = Service<IReportRunner>::Get();
+    runner->SetReportFolder(DocumentReportFolder(QStringLiteral("Etiquettes")));
+    runner->ShowModal();
     EP->Close();
     Vides->Close();
 }
@@ -392,8 +392,7 @@ void TFEtiquettes::searchKey(TRecherche *Edit, int Key, bool &Handled)
                 MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\r"
                                       "Désirez-vous le créer ?"),
                        mtConfirmation, mbYes | mbNo) == 6) {
-                if (ServiceRegistry::TryCall(QStringLiteral("TQProductsF.CreateFromBarcode"), {text}) &&
-                    ProductOfBarcode(text) != 0)
+                if (Service<IQuickProduct>::Get()->CreateProduct(text, this) && ProductOfBarcode(text) != 0)
                     MAJ();
             }
             const int product = ProductOfBarcode(text);
@@ -415,7 +414,7 @@ bool TFEtiquettes::eventFilter(QObject *o, QEvent *e)
         return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
     bool handled = false;
-    RunGuarded([&] {
+    Guarded([&] {
         if (auto *r = qobject_cast<TRecherche *>(o); r && !(k->modifiers() & Qt::ShiftModifier)) {
             searchKey(r, k->key(), handled);
         } else if (o == GP) {
@@ -466,6 +465,6 @@ void TFEtiquettes::FormClose()
 
 void TFEtiquettes::closeEvent(QCloseEvent *e)
 {
-    RunGuarded([this] { FormClose(); });
+    Guarded([this] { FormClose(); });
     QWidget::closeEvent(e);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BusinessForm.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -19,9 +21,10 @@ class TqoDataLink;
 // "Edition des étiquettes": the operator types how many labels to print for each product
 // (or each lot of a product) and prints them through a template of "Reports/Etiquettes",
 // which reads the labels as "EP" and the blank labels to skip as "Vides".
-class TFEtiquettes : public QWidget
+class TFEtiquettes : public QWidget, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     explicit TFEtiquettes(QWidget *parent = nullptr);
     ~TFEtiquettes() override;
@@ -46,8 +49,8 @@ public:
 
     void FormShow();
     void OpenLots();
-    // Re-reads the list and keeps what the operator typed.
-    void MAJ();
+    // Re-reads the list and keeps what the operator typed (the product is not used).
+    void MAJ(int Produit = 0) override;
     // Builds EP and Vides from the rows with a quantity (navigator action 11 before the
     // runner); the quantities are reset when asked.
     void PrepareLabels();
@@ -57,9 +60,6 @@ public:
     // The first of the shortest non-blank barcodes (under 52 characters) of a product.
     static QString ShortestBarcode(int Code);
 
-    // Shows the report runner on the bound datasets; set by the report side at start-up
-    // (tests answer it).
-    static inline std::function<int()> ShowReportRunner;
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,6 +1,6 @@
 #include "stock/products/Filtres.h"
 
-#include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -41,8 +41,8 @@ TFFiltres::TFFiltres(QWidget *parent) : QDialog(parent)
     h->addWidget(filter);
     h->addWidget(reset);
     v->addLayout(h);
-    connect(filter, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnFilterClick(); }); });
-    connect(reset, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnResetClick(); }); });
+    connect(filter, &QPushButton::clicked, this, [this] { Guarded([this] { btnFilterClick(); }); });
+    connect(reset, &QPushButton::clicked, this, [this] { Guarded([this] { btnResetClick(); }); });
     connect(Familles, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *it) {
         Filtres->Edit();
         Filtres->FieldByName(QStringLiteral("FAMILLE"))->setValue(it ? it->data(0, Qt::UserRole).toInt() : 0);
@@ -58,7 +58,7 @@ TFFiltres::TFFiltres(QWidget *parent) : QDialog(parent)
     Filtres->FieldDefs() << TFieldDef(QStringLiteral("FAMILLE"), ftInteger)
                          << TFieldDef(QStringLiteral("MARQUE"), ftInteger);
     resize(380, 420);
-    RunGuarded([this] { FormCreate(); });
+    Guarded([this] { FormCreate(); });
 }
 
 TFFiltres::~TFFiltres() = default;

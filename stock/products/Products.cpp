@@ -8,13 +8,15 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "components/qoRich.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/OptionsControls.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/NavigatorLink.h"
+#include "core/services/ProductPanels.h"
+#include "core/services/Service.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -168,7 +170,7 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     PageProduit->addTab(buildPhoto(), QStringLiteral("Photo"));
     cardLay->addWidget(PageProduit, 1);
     connect(PageProduit, &QTabWidget::currentChanged, this, [this](int index) {
-        RunGuarded([this, index] {
+        Guarded([this, index] {
             if (index == m_lastPage)
                 return;
             if (!PageProduitChanging(index)) {
@@ -207,10 +209,10 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     actDupliquer->setObjectName(QStringLiteral("Dupliquer"));
     actRemplacer = MarqueeMenu->addAction(QStringLiteral("Remplacer par ce produit"));
     actRemplacer->setObjectName(QStringLiteral("Remplacer"));
-    connect(actMarquer, &QAction::triggered, this, [this] { RunGuarded([this] { MarquerClick(); }); });
-    connect(actAnnuler, &QAction::triggered, this, [this] { RunGuarded([this] { AnnulerMarquageClick(); }); });
-    connect(actDupliquer, &QAction::triggered, this, [this] { RunGuarded([this] { DupliquerClick(); }); });
-    connect(actRemplacer, &QAction::triggered, this, [this] { RunGuarded([this] { ReplaceProductClick(); }); });
+    connect(actMarquer, &QAction::triggered, this, [this] { Guarded([this] { MarquerClick(); }); });
+    connect(actAnnuler, &QAction::triggered, this, [this] { Guarded([this] { AnnulerMarquageClick(); }); });
+    connect(actDupliquer, &QAction::triggered, this, [this] { Guarded([this] { DupliquerClick(); }); });
+    connect(actRemplacer, &QAction::triggered, this, [this] { Guarded([this] { ReplaceProductClick(); }); });
     updateMarkingMenu();
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -232,19 +234,19 @@ void TProductsF::buildHead(QWidget *host)
     head->setObjectName(QStringLiteral("Head"));
     auto *h = new QHBoxLayout(head);
     h->setContentsMargins(2, 2, 2, 2);
-    CodeArt = dbEdit(head, Data->dsProduits, QStringLiteral("REF"), QStringLiteral("Code Article :"), 95);
-    CodeArt->setObjectName(QStringLiteral("CodeArt"));
+    eCodeArt = dbEdit(head, Data->dsProduits, QStringLiteral("REF"), QStringLiteral("Code Article :"), 95);
+    eCodeArt->setObjectName(QStringLiteral("CodeArt"));
     RechRef = new TRecherche(head);
     RechRef->setObjectName(QStringLiteral("RechRef"));
     RechRef->setDataSet(Data->Produits);
     h->addWidget(new QLabel(QStringLiteral("Code Article :"), head));
-    h->addWidget(CodeArt, 2);
+    h->addWidget(eCodeArt, 2);
     h->addWidget(RechRef, 2);
     eRefO = dbEdit(head, Data->dsProduits, QStringLiteral("REF_O"), QStringLiteral("Réf. d'origine :"), 95);
     h->addWidget(eRefO, 2);
     btnEdit = button(head, QStringLiteral("btnEdit"), QStringLiteral("Renommer"));
     btnEdit->setToolTip(QStringLiteral("Changer la référence de cet article"));
-    connect(btnEdit, &QToolButton::clicked, this, [this] { RunGuarded([this] { btnEditClick(); }); });
+    connect(btnEdit, &QToolButton::clicked, this, [this] { Guarded([this] { btnEditClick(); }); });
     h->addWidget(btnEdit);
     NaturePanel = new QWidget(head);
     NaturePanel->setObjectName(QStringLiteral("NaturePanel"));
@@ -263,7 +265,7 @@ void TProductsF::buildHead(QWidget *host)
     h->addWidget(menuBtn);
     host->layout()->addWidget(head);
     connect(RechRef, &QLineEdit::textEdited, this, [this](const QString &t) {
-        RunGuarded([this, t] {
+        Guarded([this, t] {
             if (!t.isEmpty())
                 Data->Seek(QStringLiteral("REF"), t);
         });
@@ -295,8 +297,8 @@ QWidget *TProductsF::buildGeneral()
                       QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QStringLiteral("Famille :"));
     eMarque = lookup(defs, QStringLiteral("eMarque"), P, QStringLiteral("MARQUE"), dsMarques, QStringLiteral("CODE"),
                      QStringLiteral("MARQUE"), QStringLiteral("Marque :"));
-    eDesignation = dbEdit(defs, P, QStringLiteral("D"), QStringLiteral("Désignation :"));
-    eDesignation->setObjectName(QStringLiteral("eDesignation"));
+    eD = dbEdit(defs, P, QStringLiteral("D"), QStringLiteral("Désignation :"));
+    eD->setObjectName(QStringLiteral("eDesignation"));
     eQteInit = dbEdit(defs, Data->dsStockInitial, QStringLiteral("QTE"), QStringLiteral("Stock initial :"));
     eQteInit->setObjectName(QStringLiteral("eQteInit"));
     ePrixInit = dbEdit(defs, Data->dsStockInitial, QStringLiteral("PRIX"), QStringLiteral("Prix de réouverture :"));
@@ -307,7 +309,7 @@ QWidget *TProductsF::buildGeneral()
                          QStringLiteral("CODE"), QStringLiteral("DEPOT"), QStringLiteral("Dépôt par défaut :"));
     QList<QWidget *> left = {eFamille,
                              eMarque,
-                             eDesignation,
+                             eD,
                              dbEdit(defs, P, QStringLiteral("TVA"), QStringLiteral("TVA (%) :")),
                              dbEdit(defs, P, QStringLiteral("RAYON"), QStringLiteral("Rayon :")),
                              dbEdit(defs, P, QStringLiteral("UC"), QStringLiteral("Multiple de commande :")),
@@ -381,7 +383,7 @@ QWidget *TProductsF::buildOptions()
         QAction *a = MMult->addAction(it.second);
         a->setProperty("Tag", it.first);
         const int tag = it.first;
-        connect(a, &QAction::triggered, this, [this, tag] { RunGuarded([this, tag] { MultiplierItemClick(tag); }); });
+        connect(a, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { MultiplierItemClick(tag); }); });
     }
     auto multiplied = [&](const QString &field, const QString &caption, int tag) {
         auto *w = new QWidget(page);
@@ -391,7 +393,7 @@ QWidget *TProductsF::buildOptions()
         auto *b = button(w, QStringLiteral("btnMult%1").arg(tag), QStringLiteral("..."));
         b->setProperty("Tag", tag);
         MultButtons[tag] = b;
-        connect(b, &QToolButton::clicked, this, [this, tag] { RunGuarded([this, tag] { MultiplierClick(tag); }); });
+        connect(b, &QToolButton::clicked, this, [this, tag] { Guarded([this, tag] { MultiplierClick(tag); }); });
         h->addWidget(b);
         return w;
     };
@@ -430,11 +432,11 @@ QWidget *TProductsF::buildBarcodes()
     eNewCB->installEventFilter(this);
     h->addWidget(eNewCB, 1);
     btnGenerer = button(page, QStringLiteral("btnGenerer"), QStringLiteral("Générer un code à barres"));
-    connect(btnGenerer, &QToolButton::clicked, this, [this] { RunGuarded([this] { GenerateBarcode(); }); });
+    connect(btnGenerer, &QToolButton::clicked, this, [this] { Guarded([this] { GenerateBarcode(); }); });
     h->addWidget(btnGenerer);
     auto *del = button(page, QStringLiteral("btnDelCB"), QStringLiteral("Supprimer"));
     connect(del, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             if (Data->CB->Active() && !Data->CB->IsEmpty() &&
                 MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce code à barres ?"), mtConfirmation,
                        mbYes | mbNo) == 6)
@@ -507,7 +509,7 @@ QWidget *TProductsF::buildPrices()
     dh->addWidget(dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70));
     auto *add = button(discounts, QStringLiteral("btnAddRemise"), QStringLiteral("Ajouter"));
     connect(add, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             if (editing(Data->Remises))
                 Data->Remises->Post();
             Data->Remises->Append();
@@ -515,7 +517,7 @@ QWidget *TProductsF::buildPrices()
     });
     auto *del = button(discounts, QStringLiteral("btnDelRemise"), QStringLiteral("Supprimer"));
     connect(del, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             if (Data->Remises->Active() && !Data->Remises->IsEmpty() && Data->Remises->State() != dsInsert &&
                 MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce palier ?"), mtConfirmation,
                        mbYes | mbNo) == 6)
@@ -547,7 +549,7 @@ QWidget *TProductsF::buildCommissions()
     h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 60));
     auto *add = button(page, QStringLiteral("btnAddPalier"), QStringLiteral("Ajouter"));
     connect(add, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             if (editing(Data->Paliers))
                 Data->Paliers->Post();
             Data->Paliers->Append();
@@ -575,7 +577,7 @@ QWidget *TProductsF::buildSuppliers()
     h->addWidget(eFournisseur, 1);
     auto *del = button(page, QStringLiteral("btnDelFournisseur"), QStringLiteral("Supprimer"));
     connect(del, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             TDataSet *F = Data->Fournisseurs;
             if (F->Active() && !F->IsEmpty() && F->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647)
                 F->Delete();
@@ -607,7 +609,7 @@ QWidget *TProductsF::buildPackaging()
     h->addWidget(eQteEmb, 1);
     auto *del = button(page, QStringLiteral("btnDelEmballage"), QStringLiteral("Supprimer"));
     connect(del, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             TDataSet *E = Data->EmbProduits;
             if (E->Active() && !E->IsEmpty() && E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
                 MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
@@ -628,7 +630,7 @@ QWidget *TProductsF::buildPlaces()
     cbDisponible = new QCheckBox(QStringLiteral("Afficher uniquement les stocks disponibles"), page);
     cbDisponible->setObjectName(QStringLiteral("cbDisponible"));
     cbDisponible->setChecked(true);
-    connect(cbDisponible, &QCheckBox::toggled, this, [this] { RunGuarded([this] { RefreshStock(); }); });
+    connect(cbDisponible, &QCheckBox::toggled, this, [this] { Guarded([this] { RefreshStock(); }); });
     v->addWidget(cbDisponible);
     GDotations = grid(page, QStringLiteral("GDotations"), Data->dsDotations,
                       {{QStringLiteral("Dépot"), QStringLiteral("Dépot")},
@@ -654,7 +656,7 @@ QWidget *TProductsF::buildPlaces()
     h->addWidget(eQteDot, 1);
     auto *del = button(page, QStringLiteral("btnDelDotation"), QStringLiteral("Supprimer"));
     connect(del, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             TDataSet *D = Data->Dotations;
             if (D->Active() && !D->IsEmpty() && D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
                 MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"), mtConfirmation,
@@ -681,7 +683,7 @@ QWidget *TProductsF::buildPhoto()
     auto *load = button(page, QStringLiteral("btnCharger"), QStringLiteral("Charger"));
     auto *clear = button(page, QStringLiteral("btnEffacer"), QStringLiteral("Effacer"));
     connect(load, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Charger une image"), QString(),
                                                               QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp)"));
             if (file.isEmpty())
@@ -699,7 +701,7 @@ QWidget *TProductsF::buildPhoto()
         });
     });
     connect(clear, &QToolButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             if (Data->Images->Active() && !Data->Images->IsEmpty() &&
                 MsgDlg(QStringLiteral("Êtes vous sûr de voulouir effacer cette image ?"), mtConfirmation,
                        mbYes | mbNo) == 6)
@@ -737,7 +739,7 @@ void TProductsF::buildList(QWidget *host)
     for (const auto &f : fields) {
         const QString field = f.second;
         connect(f.first, &QLineEdit::textEdited, this, [this, field](const QString &t) {
-            RunGuarded([this, field, t] {
+            Guarded([this, field, t] {
                 if (!t.isEmpty())
                     Data->Seek(field, t);
             });
@@ -778,7 +780,7 @@ void TProductsF::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }
 
 void TProductsF::FormShow()
@@ -813,12 +815,11 @@ void TProductsF::FormShow()
         return w;
     };
     Lots = embed(QStringLiteral("TFLots"), pgLots);
-    if (Lots)
-        ServiceRegistry::CallFormMethod(Lots, QStringLiteral("TFLots"), QStringLiteral("EmbedInCard"));
+    if (auto *l = qobject_cast<IEmbeddedLotPanel *>(Lots))
+        l->EmbedInProductCard();
     Nomenclature = embed(QStringLiteral("TFNomenclatures"), pgNomenclatures);
-    if (Nomenclature)
-        ServiceRegistry::CallFormMethod(Nomenclature, QStringLiteral("TFNomenclatures"), QStringLiteral("Init"),
-                                        {ObjectArg(Data->Produits)});
+    if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(Nomenclature))
+        n->InitProducts(Data->Produits);
     Produit = -1;
 
     for (TDataSet *d : {static_cast<TDataSet *>(Data->Familles), static_cast<TDataSet *>(Data->Cuisine)})
@@ -909,7 +910,7 @@ void TProductsF::ScrollProducts()
     const bool empty = P->IsEmpty() && !inserting;
     // 1. reference edit or search edit
     const bool showCode = empty || inserting || property("Tag").toInt() == 1 || P->IsEmpty();
-    CodeArt->setVisible(showCode);
+    eCodeArt->setVisible(showCode);
     RechRef->setVisible(!showCode);
     const int code = inserting || P->IsEmpty() ? 0 : Data->CurrentCode();
     const int nature = P->IsEmpty() && !inserting ? -1 : P->FieldByName(QStringLiteral("NATURE"))->AsInteger();
@@ -970,9 +971,8 @@ void TProductsF::openActivePage()
     case pgNomenclatures:
         if (nature != 1 && nature != 4)
             PageProduit->setCurrentIndex(pgGeneral);
-        else if (Nomenclature)
-            ServiceRegistry::CallFormMethod(Nomenclature, QStringLiteral("TFNomenclatures"),
-                                            QStringLiteral("OpenFormulas"), {Data->CurrentCode()});
+        else if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(Nomenclature))
+            n->OpenFormulas(Data->CurrentCode());
         break;
     case pgLots:
         if (nature != 1 || Data->Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 1)
@@ -987,9 +987,8 @@ void TProductsF::openActivePage()
 
 void TProductsF::openLotsPage()
 {
-    if (Lots)
-        ServiceRegistry::CallFormMethod(Lots, QStringLiteral("TFLots"), QStringLiteral("OpenLots"),
-                                        {Data->CurrentCode(), -1});
+    if (auto *l = qobject_cast<IEmbeddedLotPanel *>(Lots))
+        l->ShowProductLots(Data->CurrentCode());
 }
 
 bool TProductsF::PageProduitChanging(int NewIndex)
@@ -1025,7 +1024,7 @@ void TProductsF::insertProduct()
     P->Append();
     PageInfos->setCurrentIndex(1);
     const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
-    QWidget *target = automatic ? static_cast<QWidget *>(eDesignation) : static_cast<QWidget *>(CodeArt);
+    QWidget *target = automatic ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eCodeArt);
     QTimer::singleShot(0, target, [target] { target->setFocus(); });
     target->setFocus();
 }
@@ -1094,12 +1093,12 @@ void TProductsF::ApplyFilter(const QString &Filter)
 
 void TProductsF::keyReleaseEvent(QKeyEvent *e)
 {
-    RunGuarded([this, e] {
+    Guarded([this, e] {
         if (e->key() == Qt::Key_F12) {
             bool cont = true;
             MvtProducts(this, 12, cont);
-        } else if (e->key() == Qt::Key_F4 && PageProduit->currentIndex() == pgGeneral && CodeArt->isEnabled()) {
-            (CodeArt->isVisible() ? static_cast<QWidget *>(CodeArt) : RechRef)->setFocus();
+        } else if (e->key() == Qt::Key_F4 && PageProduit->currentIndex() == pgGeneral && eCodeArt->isEnabled()) {
+            (eCodeArt->isVisible() ? static_cast<QWidget *>(eCodeArt) : RechRef)->setFocus();
         }
     });
     QWidget::keyReleaseEvent(e);
@@ -1113,7 +1112,7 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
     const int key = k->key();
     const bool noShift = !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     bool handled = false;
-    RunGuarded([&] {
+    Guarded([&] {
         // new product from the list and its search edits
         if ((o == GProduits || o == RechRef || o == rxRef || o == rxD || o == rxRef_O || o == rechCodeBarre) &&
             (key == Qt::Key_F2 || (key == Qt::Key_Insert && noShift)) && Data->Produits->State() != dsInsert) {
@@ -1202,7 +1201,7 @@ void TProductsF::DupliquerClick()
     Data->CopyProduct();
     PageInfos->setCurrentIndex(1);
     const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
-    (automatic ? static_cast<QWidget *>(eDesignation) : static_cast<QWidget *>(CodeArt))->setFocus();
+    (automatic ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eCodeArt))->setFocus();
 }
 
 void TProductsF::updateMarkingMenu()
@@ -1268,9 +1267,9 @@ void TProductsF::ModifPMP()
         P->Post();
     if (!CanEditInitialStock())
         return;
-    if (!ServiceRegistry::TryCall(QStringLiteral("TInitialStore.ShowModal"),
-                                  {ObjectArg(this), ObjectArg(Data->StockInitial), ObjectArg(P)}))
-        throw Exception(ServiceRegistry::NotAvailableMessage(QStringLiteral("TInitialStore")));
+    if (!Data->StockInitial->Active())
+        Data->OpenStockInit();
+    Service<IInitialStock>::Get()->EditInitialStock(Data->StockInitial, P, this);
     RefreshRecordSafe(P);
 }
 
@@ -1434,6 +1433,48 @@ void TProductsF::RefreshStock()
     Data->OpenStock(cbDisponible->isChecked() ? 1 : 0);
 }
 
+TDataSet *TProductsF::WindowDataSet(WindowData Role)
+{
+    switch (Role) {
+    case WindowData::Produits:
+        return Data->Produits;
+    case WindowData::Cuisine:
+        return Data->Cuisine;
+    case WindowData::Familles:
+        return Data->Familles;
+    case WindowData::PCX:
+        return Data->PCX;
+    default:
+        return nullptr;
+    }
+}
+
+void TProductsF::RememberCurrent(WindowData Role, const QVariant &Key)
+{
+    if (Role == WindowData::Produits)
+        TheProduct = Key.toInt();
+}
+
+TDataSet *TProductsF::Produits()
+{
+    return Data->Produits;
+}
+
+NavigatorLink *TProductsF::CardNavigator()
+{
+    return AsNavigatorLink(Navigator);
+}
+
+QWidget *TProductsF::CodeArt()
+{
+    return eCodeArt;
+}
+
+QWidget *TProductsF::eDesignation()
+{
+    return eD;
+}
+
 // ---- Closing ---------------------------------------------------------------------------------
 
 void TProductsF::savePlacement()
@@ -1467,7 +1508,7 @@ void TProductsF::FormClose()
 
 void TProductsF::closeEvent(QCloseEvent *e)
 {
-    RunGuarded([this] { FormClose(); });
+    Guarded([this] { FormClose(); });
     QWidget::closeEvent(e);
 }
 

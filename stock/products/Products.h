@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/BusinessForm.h"
+#include "core/services/ProductCard.h"
+
 #include <QWidget>
 
 class QAction;
@@ -25,9 +28,10 @@ class TqoRich;
 // order) and the card of the current one with its pages: general information, options,
 // barcodes, sale prices, commissions, suppliers, recipes, packaging, places, lots and
 // picture. Rows are written by the record frame `Data`; stock figures are the database's.
-class TProductsF : public QWidget
+class TProductsF : public QWidget, public IBusinessForm, public IProductCard
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm IProductCard)
 public:
     explicit TProductsF(QWidget *parent = nullptr);
     ~TProductsF() override;
@@ -59,7 +63,7 @@ public:
     QWidget *Lots = nullptr;         // the embedded lot dialog, when available
 
     // Head
-    TqoDBEdit *CodeArt = nullptr;
+    TqoDBEdit *eCodeArt = nullptr; // "CodeArt"
     TRecherche *RechRef = nullptr;
     TqoDBEdit *eRefO = nullptr;
     QToolButton *btnEdit = nullptr;
@@ -69,7 +73,7 @@ public:
     QTabWidget *PageProduit = nullptr;
     QTabWidget *PageInfos = nullptr;
     // General page
-    TqoDBEdit *eDesignation = nullptr;
+    TqoDBEdit *eD = nullptr; // "eDesignation"
     TqoDBLookupEdit *eFamille = nullptr;
     TqoDBLookupEdit *eMarque = nullptr;
     TqoDBEdit *eQteInit = nullptr;
@@ -113,10 +117,18 @@ public:
     QMenu *MarqueeMenu = nullptr;
     QAction *actMarquer = nullptr, *actAnnuler = nullptr, *actDupliquer = nullptr, *actRemplacer = nullptr;
 
-    // The main window's refresh methods.
-    void RefreshPrices();
-    void RefreshStock();
-    void CreateNatures();
+    // The main window's refresh methods and datasets.
+    void RefreshPrices() override;
+    void RefreshStock() override;
+    void CreateNatures() override;
+    TDataSet *WindowDataSet(WindowData Role) override;
+    void RememberCurrent(WindowData Role, const QVariant &Key) override;
+
+    // What the sales editors use of the card.
+    TDataSet *Produits() override;
+    NavigatorLink *CardNavigator() override;
+    QWidget *CodeArt() override;
+    QWidget *eDesignation() override;
 
     void FormShow();
     void ScrollProducts();

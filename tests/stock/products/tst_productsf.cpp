@@ -11,6 +11,8 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "core/NavigatorLink.h"
+#include "core/qoDataLinkAdapter.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/products/DataProduits.h"
 #include "stock/products/Products.h"
@@ -94,17 +96,17 @@ void TestProductsF::createFromKeyboard()
     form->GProduits->setFocus();
     QTest::keyClick(form->GProduits, Qt::Key_F2);
     QCOMPARE(P()->State(), dsInsert);
-    QVERIFY(form->CodeArt->isVisible());
-    QTRY_VERIFY(form->CodeArt->hasFocus());
-    QTest::keyClicks(form->CodeArt, QStringLiteral("SUC"));
-    form->eDesignation->setFocus();
-    QTest::keyClicks(form->eDesignation, QStringLiteral("Sucre"));
+    QVERIFY(form->eCodeArt->isVisible());
+    QTRY_VERIFY(form->eCodeArt->hasFocus());
+    QTest::keyClicks(form->eCodeArt, QStringLiteral("SUC"));
+    form->eD->setFocus();
+    QTest::keyClicks(form->eD, QStringLiteral("Sucre"));
     form->Navigator->ChData(7);
     QCOMPARE(P()->State(), dsBrowse);
     QCOMPARE(fx->value(QStringLiteral("SELECT D FROM PRODUITS WHERE REF='SUC'")).toString(), QStringLiteral("Sucre"));
     // a saved product: the search edit is back in place of the reference edit
     QVERIFY(form->RechRef->isVisible());
-    QVERIFY(!form->CodeArt->isVisible());
+    QVERIFY(!form->eCodeArt->isVisible());
     // pages beyond the second refuse an empty insertion
     QTest::keyClick(form->GProduits, Qt::Key_Insert);
     form->PageProduit->setCurrentIndex(TProductsF::pgPrix);
@@ -122,9 +124,9 @@ void TestProductsF::duplicateReferenceAsksAnother()
         return true;
     };
     form->Navigator->ChData(4);
-    QTest::keyClicks(form->CodeArt, QStringLiteral("CAF"));
-    form->eDesignation->setFocus();
-    QTest::keyClicks(form->eDesignation, QStringLiteral("Cafe decafeine"));
+    QTest::keyClicks(form->eCodeArt, QStringLiteral("CAF"));
+    form->eD->setFocus();
+    QTest::keyClicks(form->eD, QStringLiteral("Cafe decafeine"));
     form->Navigator->ChData(7);
     AskTextTestHook = nullptr;
     QCOMPARE(prompts.size(), 1);
@@ -142,8 +144,8 @@ void TestProductsF::copyFromMenu()
     form->actDupliquer->trigger();
     QCOMPARE(P()->State(), dsInsert);
     QCOMPARE(form->Data->Origine, 10);
-    QTRY_VERIFY(form->CodeArt->isVisible());
-    QTest::keyClicks(form->CodeArt, QStringLiteral("CAF-C"));
+    QTRY_VERIFY(form->eCodeArt->isVisible());
+    QTest::keyClicks(form->eCodeArt, QStringLiteral("CAF-C"));
     form->Navigator->ChData(7);
     const int copy = fx->value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='CAF-C'")).toInt();
     QCOMPARE(fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toDouble(), 80.0);
@@ -265,12 +267,16 @@ void TestProductsF::oneProductVariant()
     card->show();
     QVERIFY(QTest::qWaitForWindowExposed(card.get()));
     QVERIFY(!card->GProduits->isVisible());
-    QVERIFY(card->Data->Produits->IsEmpty());
-    card->Navigator->ChData(4);
-    QCOMPARE(card->Data->Produits->State(), dsInsert);
-    card->Data->Produits->FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("VNT"));
-    card->Data->Produits->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Vendu"));
-    card->Navigator->ChData(7);
+    // what the sales editors reach through the card's interface
+    InstallDataLinkAdapter(); // as the main routine does
+    auto *iface = qobject_cast<IProductCard *>(card.get());
+    QVERIFY(iface);
+    QVERIFY(iface->Produits()->IsEmpty());
+    iface->CardNavigator()->ChData(4);
+    QCOMPARE(iface->Produits()->State(), dsInsert);
+    QTest::keyClicks(iface->CodeArt(), QStringLiteral("VNT"));
+    QTest::keyClicks(iface->eDesignation(), QStringLiteral("Vendu"));
+    iface->CardNavigator()->ChData(7);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='VNT'")).toInt(), 1);
 }
 
