@@ -289,3 +289,13 @@ BEGIN
 END^
 
 SET TERM ; ^
+
+-- The product lists are read in the order of a column, without regard to letter case, and
+-- found by the start of it: the server walks these indexes instead of sorting the file.
+CREATE INDEX PRODUITS_UREF ON PRODUITS COMPUTED BY (UPPER(REF));
+CREATE INDEX PRODUITS_UD ON PRODUITS COMPUTED BY (UPPER(D));
+CREATE INDEX PRODUITS_UREF_O ON PRODUITS COMPUTED BY (UPPER(REF_O));
+-- "the last product" and the rows just before a product are read from the end
+CREATE DESCENDING INDEX PRODUITS_UREF_DESC ON PRODUITS COMPUTED BY (UPPER(REF));
+CREATE DESCENDING INDEX PRODUITS_UD_DESC ON PRODUITS COMPUTED BY (UPPER(D));
+CREATE DESCENDING INDEX PRODUITS_UREF_O_DESC ON PRODUITS COMPUTED BY (UPPER(REF_O));

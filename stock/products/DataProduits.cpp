@@ -508,8 +508,18 @@ bool TDataProduitsF::PositionAt(int Code)
     const QVariant start = SelectValue(
         TDM::SQLConName,
         QStringLiteral("SELECT FIRST 1 SKIP 8 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC").arg(orderExpr(), where), {key});
-    reopenList(start.isNull() ? QVariant() : start);
-    return Produits->Locate(QStringLiteral("CODE"), Code);
+    // the controls see the list once, on the product
+    Produits->DisableControls();
+    bool found = false;
+    try {
+        reopenList(start.isNull() ? QVariant() : start);
+        found = Produits->Locate(QStringLiteral("CODE"), Code);
+    } catch (...) {
+        Produits->EnableControls();
+        throw;
+    }
+    Produits->EnableControls();
+    return found;
 }
 
 bool TDataProduitsF::Seek(const QString &Field, const QString &Text)

@@ -149,6 +149,8 @@ public:
     void CopyProduct();
     // Drops the cache of STOCKS rows (after the main window refreshes PCX).
     void ClearStockCache() { m_stocks.clear(); }
+    // Products whose STOCKS row was read so far (the rows shown).
+    int StockRowsRead() const { return int(m_stocks.size()); }
 
     // ---- Handlers ----------------------------------------------------------------------
     void ProduitsBeforePost(TDataSet *DataSet);

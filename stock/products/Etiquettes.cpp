@@ -250,7 +250,7 @@ void TFEtiquettes::OpenLots()
 {
     Prix->Close();
     Prix->setCommandText(ListSql + (cbLots->isChecked() ? QString() : LotZero) +
-                         QStringLiteral("\rORDER BY A.REF"));
+                         QStringLiteral("\rORDER BY UPPER(A.REF)"));
     Prix->Open();
 }
 

@@ -832,9 +832,9 @@ void TProductsF::FormShow()
     TDM::ApplyFormLook(this);
 
     Data->ListSql = ProductListSql();
-    Data->OpenList();
-    if (ShowsProductList())
-        Data->GoToLastProduct();
+    // the last product is read from the end, and the list opened around it only
+    if (!ShowsProductList() || !Data->GoToLastProduct())
+        Data->OpenList();
     Navigator->Loaded();
     ScrollProducts();
 }
