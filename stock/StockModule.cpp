@@ -27,7 +27,8 @@ public:
 void registerProducts()
 {
     FormRegistry &reg = FormRegistry::instance();
-    reg.registerForm(QStringLiteral("TProductsF"), [](QWidget *parent) -> QWidget * { return new TProductsF(parent); });
+    reg.registerForm(QStringLiteral("TProductsF"),
+                     [](QWidget *parent) -> QWidget * { return new TProductsF(parent); });
     reg.registerForm(QStringLiteral("TMonProduit"),
                      [](QWidget *parent) -> QWidget * { return new TMonProduit(parent); });
     reg.registerForm(QStringLiteral("TFEtiquettes"),

@@ -80,8 +80,8 @@ QString cachedFolder()
     QString error;
     QString dir = qEnvironmentVariable("VORNA_BENCH_CACHE");
     if (!dir.isEmpty()) {
-        const QFileInfoList found = QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*_100000.QVB")}, QDir::Files,
-                                                            QDir::Time);
+        const QFileInfoList found =
+            QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*_100000.QVB")}, QDir::Files, QDir::Time);
         if (!found.isEmpty())
             return found.first().absoluteFilePath();
     }
@@ -98,8 +98,8 @@ void report(const char *what, QList<double> program, QList<double> bareCost)
     const int m = int(program.size()) / 2;
     std::printf("%s: program median %.1f ms (min %.1f, max %.1f); bare median %.1f ms (min %.1f, max %.1f); "
                 "ratio %.2f; budget 100 ms: %s\n",
-                what, program[m], program.first(), program.last(), bareCost[m], bareCost.first(), bareCost.last(),
-                program[m] / bareCost[m], program[m] < 100.0 ? "met" : "MISSED");
+                what, program[m], program.first(), program.last(), bareCost[m], bareCost.first(),
+                bareCost.last(), program[m] / bareCost[m], program[m] < 100.0 ? "met" : "MISSED");
 }
 
 } // namespace
@@ -125,12 +125,13 @@ int main(int argc, char **argv)
             "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
             "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
         q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=-1, V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
-        for (const char *ix : {"CREATE INDEX PRODUITS_UREF ON PRODUITS COMPUTED BY (UPPER(REF))",
-                               "CREATE INDEX PRODUITS_UD ON PRODUITS COMPUTED BY (UPPER(D))",
-                               "CREATE INDEX PRODUITS_UREF_O ON PRODUITS COMPUTED BY (UPPER(REF_O))",
-                               "CREATE DESCENDING INDEX PRODUITS_UREF_DESC ON PRODUITS COMPUTED BY (UPPER(REF))",
-                               "CREATE DESCENDING INDEX PRODUITS_UD_DESC ON PRODUITS COMPUTED BY (UPPER(D))",
-                               "CREATE DESCENDING INDEX PRODUITS_UREF_O_DESC ON PRODUITS COMPUTED BY (UPPER(REF_O))"})
+        for (const char *ix :
+             {"CREATE INDEX PRODUITS_UREF ON PRODUITS COMPUTED BY (UPPER(REF))",
+              "CREATE INDEX PRODUITS_UD ON PRODUITS COMPUTED BY (UPPER(D))",
+              "CREATE INDEX PRODUITS_UREF_O ON PRODUITS COMPUTED BY (UPPER(REF_O))",
+              "CREATE DESCENDING INDEX PRODUITS_UREF_DESC ON PRODUITS COMPUTED BY (UPPER(REF))",
+              "CREATE DESCENDING INDEX PRODUITS_UD_DESC ON PRODUITS COMPUTED BY (UPPER(D))",
+              "CREATE DESCENDING INDEX PRODUITS_UREF_O_DESC ON PRODUITS COMPUTED BY (UPPER(REF_O))"})
             q.exec(QString::fromLatin1(ix)); // already there in a folder made from today's template
         db.close();
     }
@@ -171,7 +172,8 @@ int main(int argc, char **argv)
         const double shown = double(t.nsecsElapsed()) / 1e6;
         QApplication::processEvents();
         if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-            std::printf("  built %.1f, shown %.1f, events %.1f ms\n", built, shown, double(t.nsecsElapsed()) / 1e6);
+            std::printf("  built %.1f, shown %.1f, events %.1f ms\n", built, shown,
+                        double(t.nsecsElapsed()) / 1e6);
         form->GProduits->repaint();
         card << double(t.nsecsElapsed()) / 1e6;
 
@@ -184,10 +186,12 @@ int main(int argc, char **argv)
         s << Statement{QStringLiteral("SELECT FIRST 1 CODE %1\nORDER BY UPPER(REF) DESC").arg(where), {}, 1};
         s << Statement{QStringLiteral("SELECT UPPER(REF) %1\nAND (CODE=?)").arg(where), {code}, 1};
         const QString key = SelectValue(TDM::SQLConName, s.last().sql, {code}).toString();
-        s << Statement{QStringLiteral("SELECT FIRST 1 SKIP 8 UPPER(REF) %1\nAND (UPPER(REF) < ?)\nORDER BY UPPER(REF) DESC")
-                           .arg(where),
-                       {key},
-                       1};
+        s << Statement{
+            QStringLiteral(
+                "SELECT FIRST 1 SKIP 8 UPPER(REF) %1\nAND (UPPER(REF) < ?)\nORDER BY UPPER(REF) DESC")
+                .arg(where),
+            {key},
+            1};
         QStringList names;
         const QString listSql = ParseSqlParams(d->QProduits->SQL(), &names);
         QVariantList values;

@@ -145,8 +145,8 @@ void PackedQuantities(const QVariant &Recep, double Stock, QVariant &QC, QVarian
     QCU = Stock - r * packs;
 }
 
-double QuantityToOrder(double StockMin, double Stock, double CFournisseur, double IFournisseur, double IClient,
-                       double CClient, double Reservation, int UC)
+double QuantityToOrder(double StockMin, double Stock, double CFournisseur, double IFournisseur,
+                       double IClient, double CClient, double Reservation, int UC)
 {
     const double need = StockMin - (Stock + CFournisseur + IFournisseur - IClient - CClient - Reservation);
     if (need <= 0)
@@ -224,14 +224,15 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
         if (ds)
             *ds = t.Source;
     };
-    triplet(QStringLiteral("Produits"), QStringLiteral("QProduits"), ProductsSql, QProduits, Produits, &dsProduits);
+    triplet(QStringLiteral("Produits"), QStringLiteral("QProduits"), ProductsSql, QProduits, Produits,
+            &dsProduits);
     triplet(QStringLiteral("iProduits"), QStringLiteral("QiProduits"),
             QStringLiteral("SELECT * FROM PRODUITS\nWHERE CODE=:CODE"), QiProduits, iProduits, &dsiProduits);
     triplet(QStringLiteral("PrixProduits"), QStringLiteral("QPProduits"),
-            QStringLiteral("SELECT *\nFROM PRIXPRODUITS\nWHERE (PRODUIT=:PRODUIT)AND(TARIF=:TARIF)"), QPProduits,
-            PrixProduits, nullptr);
-    triplet(QStringLiteral("Remises"), QStringLiteral("QRemises"), QStringLiteral("SELECT *\nFROM REMISES\nWHERE (PX=:PX)"),
-            QRemises, Remises, &dsRemises);
+            QStringLiteral("SELECT *\nFROM PRIXPRODUITS\nWHERE (PRODUIT=:PRODUIT)AND(TARIF=:TARIF)"),
+            QPProduits, PrixProduits, nullptr);
+    triplet(QStringLiteral("Remises"), QStringLiteral("QRemises"),
+            QStringLiteral("SELECT *\nFROM REMISES\nWHERE (PX=:PX)"), QRemises, Remises, &dsRemises);
     triplet(QStringLiteral("Paliers"), QStringLiteral("QPaliers"),
             QStringLiteral("SELECT *\nFROM PALIERS\nWHERE (PRODUIT=:PRODUIT)AND(TIERS=0)"), QPaliers, Paliers,
             &dsPaliers);
@@ -239,15 +240,15 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
             QStringLiteral("SELECT *\nFROM FOURPRODUITS\nWHERE (PRODUIT=:PRODUIT)OR(PRODUIT=2147483647)"),
             QFournisseurs, Fournisseurs, &dsFournisseurs);
     triplet(QStringLiteral("EmbProduits"), QStringLiteral("QEP"),
-            QStringLiteral("SELECT *\nFROM EMB_PRODUITS\nWHERE (PRODUIT=:PRODUIT)OR(PRODUIT=2147483647)"), QEP,
-            EmbProduits, &dsEmbProduits);
-    triplet(QStringLiteral("CB"), QStringLiteral("QCB"), QStringLiteral("SELECT *\nFROM CODEBARRE\nWHERE PRODUIT=:PRODUIT"),
-            QCB, CB, &dsCB);
+            QStringLiteral("SELECT *\nFROM EMB_PRODUITS\nWHERE (PRODUIT=:PRODUIT)OR(PRODUIT=2147483647)"),
+            QEP, EmbProduits, &dsEmbProduits);
+    triplet(QStringLiteral("CB"), QStringLiteral("QCB"),
+            QStringLiteral("SELECT *\nFROM CODEBARRE\nWHERE PRODUIT=:PRODUIT"), QCB, CB, &dsCB);
     triplet(QStringLiteral("Images"), QStringLiteral("QImages"),
             QStringLiteral("SELECT * \nFROM IMAGES\nWHERE PRODUIT=:CODE"), QImages, Images, &dsImages);
     triplet(QStringLiteral("StockInitial"), QStringLiteral("QStockInitial"),
-            QStringLiteral("select *\nfrom STOCKINITIAL\nwhere (PRODUIT=:PRODUIT)"), QStockInitial, StockInitial,
-            &dsStockInitial);
+            QStringLiteral("select *\nfrom STOCKINITIAL\nwhere (PRODUIT=:PRODUIT)"), QStockInitial,
+            StockInitial, &dsStockInitial);
     triplet(QStringLiteral("Dotations"), QStringLiteral("QDotations"),
             QStringLiteral("select *\rfrom STOCKDOT\rWHERE (PRODUIT=2147483647)"), QDotations, Dotations,
             &dsDotations);
@@ -263,8 +264,8 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
 
     Familles = named<TSimpleDataSet>(this, QStringLiteral("Familles"));
     Familles->setConnectionName(TDM::SQLConName);
-    Familles->setCommandText(
-        QStringLiteral("SELECT CODE, LIBELLE, PCN, MASTER\nFROM FAMILLE\nWHERE (CODE=2147483647)OR(NATURE=0)"));
+    Familles->setCommandText(QStringLiteral(
+        "SELECT CODE, LIBELLE, PCN, MASTER\nFROM FAMILLE\nWHERE (CODE=2147483647)OR(NATURE=0)"));
     Cuisine = named<TSimpleDataSet>(this, QStringLiteral("Cuisine"));
     Cuisine->setConnectionName(TDM::I3CName);
     Cuisine->setCommandText(QStringLiteral("SELECT CODE, LIBELLE\nFROM GC\nWHERE NATURE=38"));
@@ -288,8 +289,8 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
     PCX->AfterRefresh = [this](TDataSet *) { m_stocks.clear(); };
 
     // Calculated columns.
-    for (const char *f : {"MHT", "QC", "QCU", "Disponible", "PMP", "Montant", "CDEClient", "RL", "CDEFR", "RF",
-                          "ACommander"})
+    for (const char *f :
+         {"MHT", "QC", "QCU", "Disponible", "PMP", "Montant", "CDEClient", "RL", "CDEFR", "RF", "ACommander"})
         Produits->AddField(QString::fromLatin1(f), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("CODEBARRE"), ftString, 100, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
@@ -312,6 +313,9 @@ TDataProduitsF::TDataProduitsF(QObject *owner) : TDataFrame(owner)
             if (TField *x = D->FindField(QString::fromLatin1(f)))
                 x->setReadOnly(true);
         label(D, "LIBELLE", QStringLiteral("Catégorie"));
+        for (const char *f : {"HT", "TTC", "HT_TIC", "Marge(PMP)", "Marge(DPA)"})
+            if (TField *x = D->FindField(QString::fromLatin1(f)))
+                x->setDisplayFormat(QStringLiteral("#,##0.00"));
     };
 
     PrixProduits->BeforePost = [this](TDataSet *D) { PrixProduitsBeforePost(D); };
@@ -360,9 +364,8 @@ void TDataProduitsF::WireProducts()
 {
     Produits->AfterPost = [this](TDataSet *D) { SaveProduct(D); };
     Produits->AfterDelete = [this](TDataSet *D) { DeleteProduct(D); };
-    Produits->OnReconcileError = [](TClientDataSet *D, EReconcileError &E, TUpdateKind K, TReconcileAction &A) {
-        DM->ReconcileError(D, E, K, A);
-    };
+    Produits->OnReconcileError = [](TClientDataSet *D, EReconcileError &E, TUpdateKind K,
+                                    TReconcileAction &A) { DM->ReconcileError(D, E, K, A); };
     Produits->OnPostError = [](TDataSet *D, EDatabaseError &E, TDataAction &A) { DM->RandomValues(D, E, A); };
     DM->AttachPostingHandlers(PrixProduits, TDM::ppDuplicatesSkipped);
     DM->AttachPostingHandlers(Fournisseurs, TDM::ppPlainTables);
@@ -497,8 +500,8 @@ void TDataProduitsF::SetListOrder(const QString &Field)
 bool TDataProduitsF::PositionAt(int Code)
 {
     const QString where = ListSql.mid(ListSql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive));
-    const QVariant key = SelectValue(TDM::SQLConName,
-                                     QStringLiteral("SELECT %1 %2\nAND (CODE=?)").arg(orderExpr(), where), {Code});
+    const QVariant key = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT %1 %2\nAND (CODE=?)").arg(orderExpr(), where), {Code});
     if (key.isNull()) {
         if (!Produits->Active())
             OpenList();
@@ -507,7 +510,8 @@ bool TDataProduitsF::PositionAt(int Code)
     // a few products before it stay in view
     const QVariant start = SelectValue(
         TDM::SQLConName,
-        QStringLiteral("SELECT FIRST 1 SKIP 8 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC").arg(orderExpr(), where), {key});
+        QStringLiteral("SELECT FIRST 1 SKIP 8 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC").arg(orderExpr(), where),
+        {key});
     // the controls see the list once, on the product
     Produits->DisableControls();
     bool found = false;
@@ -527,14 +531,16 @@ bool TDataProduitsF::Seek(const QString &Field, const QString &Text)
     SetListOrder(Field);
     const QString where = ListSql.mid(ListSql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive));
     const QString up = Text.toUpper();
-    QVariant code = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT FIRST 1 CODE %2\nAND (%1 STARTING WITH ?)\nORDER BY %1").arg(orderExpr(), where),
-        {up});
+    QVariant code =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT FIRST 1 CODE %2\nAND (%1 STARTING WITH ?)\nORDER BY %1")
+                        .arg(orderExpr(), where),
+                    {up});
     if (code.isNull())
-        code = SelectValue(TDM::SQLConName,
-                           QStringLiteral("SELECT FIRST 1 CODE %2\nAND (%1 >= ?)\nORDER BY %1").arg(orderExpr(), where),
-                           {up});
+        code = SelectValue(
+            TDM::SQLConName,
+            QStringLiteral("SELECT FIRST 1 CODE %2\nAND (%1 >= ?)\nORDER BY %1").arg(orderExpr(), where),
+            {up});
     if (code.isNull())
         return GoToLastProduct();
     return PositionAt(code.toInt());
@@ -561,7 +567,8 @@ int TDataProduitsF::CurrentCode() const
 
 // ---- Details ---------------------------------------------------------------------------------
 
-void TDataProduitsF::openDetail(TqoDataSet *X, TSQLQuery *Q, const QString &Param, const QString &ProductField)
+void TDataProduitsF::openDetail(TqoDataSet *X, TSQLQuery *Q, const QString &Param,
+                                const QString &ProductField)
 {
     const int code = CurrentCode();
     X->Close();
@@ -700,8 +707,9 @@ void TDataProduitsF::ProduitsBeforePost(TDataSet *D)
         const QString code = DM->CodeProduit(D);
         if (code.isEmpty()) {
             D->Cancel();
-            throw Exception(QStringLiteral("Le programme ne peut pas affecter un code automatique à cet article\r"
-                                           "La création de l'article est abandonnée"));
+            throw Exception(
+                QStringLiteral("Le programme ne peut pas affecter un code automatique à cet article\r"
+                               "La création de l'article est abandonnée"));
         }
         ref->setAsString(code);
     }
@@ -761,8 +769,8 @@ void TDataProduitsF::ProduitsCalcFields(TDataSet *D)
     setCalc(D, "CDEFR", s.CFournisseur);
     setCalc(D, "RF", s.IFournisseur);
     setCalc(D, "ACommander",
-            ProductRules::QuantityToOrder(num(D, "STOCKMIN"), stock, s.CFournisseur, s.IFournisseur, s.IClient,
-                                          s.CClient, num(D, "RESERVATION"),
+            ProductRules::QuantityToOrder(num(D, "STOCKMIN"), stock, s.CFournisseur, s.IFournisseur,
+                                          s.IClient, s.CClient, num(D, "RESERVATION"),
                                           D->FieldByName(QStringLiteral("UC"))->AsInteger()));
 }
 
@@ -787,9 +795,10 @@ void TDataProduitsF::ProduitsLOTChange()
 
 QString TDataProduitsF::CopyIncompleteText()
 {
-    return QStringLiteral("Le nouveau produit est enregistré, mais ses prix de vente, remises par quantité, "
-                          "paliers de commission, fournisseurs, emballages et nomenclatures n'ont pas pu être "
-                          "recopiés du produit d'origine.\rVeuillez les saisir sur sa fiche.");
+    return QStringLiteral(
+        "Le nouveau produit est enregistré, mais ses prix de vente, remises par quantité, "
+        "paliers de commission, fournisseurs, emballages et nomenclatures n'ont pas pu être "
+        "recopiés du produit d'origine.\rVeuillez les saisir sur sa fiche.");
 }
 
 void TDataProduitsF::RunProductProcedure(const QString &Name, const QVariantList &Values)
@@ -966,8 +975,8 @@ void TDataProduitsF::PrixCalcFields(TDataSet *D)
 
 void TDataProduitsF::StockInitialAfterInsert(TDataSet *D)
 {
-    if (Produits->Active() && !Produits->IsEmpty() && Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 &&
-        D->RecordCount() >= 1)
+    if (Produits->Active() && !Produits->IsEmpty() &&
+        Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 && D->RecordCount() >= 1)
         D->Cancel();
 }
 
@@ -1015,7 +1024,8 @@ void TDataProduitsF::DotationsCalcFields(TDataSet *D)
     const int tiers = D->FieldByName(QStringLiteral("TIERS"))->AsInteger();
     if (tiers != 2147483647)
         setCalc(D, "Dépot",
-                SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {tiers}));
+                SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"),
+                            {tiers}));
     setCalc(D, "N° de lot",
             LotNumber(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
                       D->FieldByName(QStringLiteral("LOT"))->AsInteger()));

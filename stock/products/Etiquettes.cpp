@@ -89,21 +89,24 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     dsPrice->setDataSet(Price);
     EP = new TClientDataSet(this);
     EP->setObjectName(QStringLiteral("EP"));
-    EP->FieldDefs() << TFieldDef(QStringLiteral("REF"), ftString, 50) << TFieldDef(QStringLiteral("PRIX"), ftFloat)
+    EP->FieldDefs() << TFieldDef(QStringLiteral("REF"), ftString, 50)
+                    << TFieldDef(QStringLiteral("PRIX"), ftFloat)
                     << TFieldDef(QStringLiteral("DESIGNATION"), ftString, 100)
                     << TFieldDef(QStringLiteral("CODEBARRE"), ftString, 100)
                     << TFieldDef(QStringLiteral("REF_O"), ftString, 50)
                     << TFieldDef(QStringLiteral("PRODUIT"), ftInteger)
                     << TFieldDef(QStringLiteral("COULEUR"), ftString, 100)
                     << TFieldDef(QStringLiteral("TAILLE"), ftString, 100)
-                    << TFieldDef(QStringLiteral("LOT"), ftString, 100) << TFieldDef(QStringLiteral("REMISE"), ftFloat)
+                    << TFieldDef(QStringLiteral("LOT"), ftString, 100)
+                    << TFieldDef(QStringLiteral("REMISE"), ftFloat)
                     << TFieldDef(QStringLiteral("TREMISE"), ftSmallint);
     Vides = new TClientDataSet(this);
     Vides->setObjectName(QStringLiteral("Vides"));
     Vides->FieldDefs() << TFieldDef(QStringLiteral("LIBELLE"), ftString, 1);
     PX = new TClientDataSet(this);
     PX->setObjectName(QStringLiteral("PX"));
-    PX->FieldDefs() << TFieldDef(QStringLiteral("PRODUIT"), ftInteger) << TFieldDef(QStringLiteral("QTE"), ftInteger)
+    PX->FieldDefs() << TFieldDef(QStringLiteral("PRODUIT"), ftInteger)
+                    << TFieldDef(QStringLiteral("QTE"), ftInteger)
                     << TFieldDef(QStringLiteral("LOT"), ftInteger);
 
     auto *v = new QVBoxLayout(this);
@@ -159,7 +162,8 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
     eTarif->setLookupDisplay(QStringLiteral("LIBELLE"));
     opts->addWidget(eTarif, 0, 0);
     auto *vides = new QHBoxLayout;
-    vides->addWidget(new QLabel(QStringLiteral("Nombre de vides à laisser avant de commencer l'impression"), this));
+    vides->addWidget(
+        new QLabel(QStringLiteral("Nombre de vides à laisser avant de commencer l'impression"), this));
     eVides = new QSpinBox(this);
     eVides->setObjectName(QStringLiteral("eVides"));
     eVides->setRange(0, 999);
@@ -279,10 +283,12 @@ void TFEtiquettes::MAJ(int)
     Prix->Close();
     Prix->Open();
     for (PX->First(); !PX->Eof(); PX->Next()) {
-        if (Prix->Locate(QStringLiteral("CODE;LOT"), QVariantList{PX->FieldByName(QStringLiteral("PRODUIT"))->Value(),
-                                                                   PX->FieldByName(QStringLiteral("LOT"))->Value()})) {
+        if (Prix->Locate(QStringLiteral("CODE;LOT"),
+                         QVariantList{PX->FieldByName(QStringLiteral("PRODUIT"))->Value(),
+                                      PX->FieldByName(QStringLiteral("LOT"))->Value()})) {
             Prix->Edit();
-            Prix->FieldByName(QStringLiteral("QTE"))->setValue(PX->FieldByName(QStringLiteral("QTE"))->Value());
+            Prix->FieldByName(QStringLiteral("QTE"))
+                ->setValue(PX->FieldByName(QStringLiteral("QTE"))->Value());
             Prix->Post();
         }
     }
@@ -335,23 +341,24 @@ void TFEtiquettes::PrepareLabels()
         if (!(cbAvecCB->isChecked() && barcode.isEmpty())) {
             PriceResult r;
             GetPrice(0, code, tarif, r);
-            const QVariant row = SelectValue(TDM::SQLConName,
-                                             QStringLiteral("SELECT COALESCE(UTIC, 1) * COALESCE(TIC, 0) FROM PRODUITS "
-                                                            "WHERE CODE=?"),
-                                             {code});
+            const QVariant row =
+                SelectValue(TDM::SQLConName,
+                            QStringLiteral("SELECT COALESCE(UTIC, 1) * COALESCE(TIC, 0) FROM PRODUITS "
+                                           "WHERE CODE=?"),
+                            {code});
             // the label shows what the customer pays: VAT and the tax per unit included
-            const double prix = ProductRules::LabelPrice(Prix->FieldByName(QStringLiteral("TVA"))->AsFloat(), r.Prix,
-                                                         1, row.toDouble());
+            const double prix = ProductRules::LabelPrice(Prix->FieldByName(QStringLiteral("TVA"))->AsFloat(),
+                                                         r.Prix, 1, row.toDouble());
             QString ref = Prix->FieldByName(QStringLiteral("REF"))->AsString();
             QString refO = Prix->FieldByName(QStringLiteral("REF_O"))->AsString();
             if (cbInverser->isChecked())
                 std::swap(ref, refO);
             const int n = Prix->FieldByName(QStringLiteral("QTE"))->AsInteger();
             for (int i = 0; i < n; ++i)
-                EP->AppendRecord({ref, prix, Prix->FieldByName(QStringLiteral("D"))->AsString(), barcode, refO, code,
-                                  Prix->FieldByName(QStringLiteral("eCouleur"))->AsString(),
-                                  Prix->FieldByName(QStringLiteral("eTaille"))->AsString(), QVariant(), r.Remise,
-                                  Prix->FieldByName(QStringLiteral("TREMISE"))->Value()});
+                EP->AppendRecord({ref, prix, Prix->FieldByName(QStringLiteral("D"))->AsString(), barcode,
+                                  refO, code, Prix->FieldByName(QStringLiteral("eCouleur"))->AsString(),
+                                  Prix->FieldByName(QStringLiteral("eTaille"))->AsString(), QVariant(),
+                                  r.Remise, Prix->FieldByName(QStringLiteral("TREMISE"))->Value()});
         }
         if (cbRAZ->isChecked()) {
             Prix->Edit();

@@ -40,12 +40,12 @@ public:
     TProGrid *GP = nullptr;
     TRecherche *rxRef = nullptr, *rxRef_O = nullptr, *qoCB = nullptr, *rxD = nullptr;
     TqoDBLookupEdit *eTarif = nullptr;
-    QSpinBox *eVides = nullptr;       // "Nombre de vides à laisser avant de commencer l'impression"
-    QComboBox *ePosition = nullptr;   // "Position par défaut :"
-    QCheckBox *cbAvecCB = nullptr;    // "Imprimer uniquement les produits avec code à barres"
-    QCheckBox *cbRAZ = nullptr;       // "Remettre les quantités à zéro "0" après impression"
-    QCheckBox *cbInverser = nullptr;  // "Inverser référence et référence d'origine"
-    QCheckBox *cbLots = nullptr;      // "Utiliser les lots"
+    QSpinBox *eVides = nullptr;      // "Nombre de vides à laisser avant de commencer l'impression"
+    QComboBox *ePosition = nullptr;  // "Position par défaut :"
+    QCheckBox *cbAvecCB = nullptr;   // "Imprimer uniquement les produits avec code à barres"
+    QCheckBox *cbRAZ = nullptr;      // "Remettre les quantités à zéro "0" après impression"
+    QCheckBox *cbInverser = nullptr; // "Inverser référence et référence d'origine"
+    QCheckBox *cbLots = nullptr;     // "Utiliser les lots"
 
     void FormShow();
     void OpenLots();
@@ -59,7 +59,6 @@ public:
 
     // The first of the shortest non-blank barcodes (under 52 characters) of a product.
     static QString ShortestBarcode(int Code);
-
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -59,7 +59,8 @@ TDataSource *sourceOf(QObject *owner, TDataSet *D, const QString &name)
     return s;
 }
 
-TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const QString &field, const QString &caption, int titleWidth = 130)
+TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const QString &field, const QString &caption,
+                  int titleWidth = 150)
 {
     auto *e = new TqoDBEdit(parent);
     e->setObjectName(QStringLiteral("e") + field);
@@ -76,6 +77,7 @@ TqoDBLookupEdit *lookup(QWidget *parent, const QString &name, TDataSource *ds, c
     auto *e = new TqoDBLookupEdit(parent);
     e->setObjectName(name);
     e->setTitleCaption(caption);
+    e->setShowTitle(!caption.isEmpty());
     e->setTitleWidth(caption.isEmpty() ? 0 : 130);
     e->setDataSource(ds);
     e->setDataField(field);
@@ -191,8 +193,8 @@ TProductsF::TProductsF(QWidget *parent) : QWidget(parent)
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(QStringLiteral("Produits ..."));
     Navigator->setDataSource(Data->dsProduits);
-    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel, dxRefresh,
-                               dxFilter});
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel, dxRefresh, dxFilter});
     Navigator->OnExecute = [this](QObject *Sender, int Index, bool &Continue) {
         MvtProducts(Sender, Index, Continue);
     };
@@ -295,18 +297,20 @@ QWidget *TProductsF::buildGeneral()
     TDataSource *P = Data->dsProduits;
     eFamille = lookup(defs, QStringLiteral("eFamille"), P, QStringLiteral("FAMILLE"), dsFamilles,
                       QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QStringLiteral("Famille :"));
-    eMarque = lookup(defs, QStringLiteral("eMarque"), P, QStringLiteral("MARQUE"), dsMarques, QStringLiteral("CODE"),
-                     QStringLiteral("MARQUE"), QStringLiteral("Marque :"));
+    eMarque = lookup(defs, QStringLiteral("eMarque"), P, QStringLiteral("MARQUE"), dsMarques,
+                     QStringLiteral("CODE"), QStringLiteral("MARQUE"), QStringLiteral("Marque :"));
     eD = dbEdit(defs, P, QStringLiteral("D"), QStringLiteral("Désignation :"));
     eD->setObjectName(QStringLiteral("eDesignation"));
     eQteInit = dbEdit(defs, Data->dsStockInitial, QStringLiteral("QTE"), QStringLiteral("Stock initial :"));
     eQteInit->setObjectName(QStringLiteral("eQteInit"));
-    ePrixInit = dbEdit(defs, Data->dsStockInitial, QStringLiteral("PRIX"), QStringLiteral("Prix de réouverture :"));
+    ePrixInit =
+        dbEdit(defs, Data->dsStockInitial, QStringLiteral("PRIX"), QStringLiteral("Prix de réouverture :"));
     ePrixInit->setObjectName(QStringLiteral("ePrixInit"));
     auto *kitchen = lookup(defs, QStringLiteral("ePrintOn"), P, QStringLiteral("PRINTON"), dsCuisine,
                            QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QStringLiteral("Imprimer :"));
-    auto *depot = lookup(defs, QStringLiteral("eDepotDefaut"), P, QStringLiteral("DEPOT"), dsDepots,
-                         QStringLiteral("CODE"), QStringLiteral("DEPOT"), QStringLiteral("Dépôt par défaut :"));
+    auto *depot =
+        lookup(defs, QStringLiteral("eDepotDefaut"), P, QStringLiteral("DEPOT"), dsDepots,
+               QStringLiteral("CODE"), QStringLiteral("DEPOT"), QStringLiteral("Dépôt par défaut :"));
     QList<QWidget *> left = {eFamille,
                              eMarque,
                              eD,
@@ -336,7 +340,8 @@ QWidget *TProductsF::buildGeneral()
     const QList<QWidget *> checks = {
         dbCheck(defs, P, QStringLiteral("ETAT"), QStringLiteral("Produit bloqué")), cbDeletion,
         dbCheck(defs, P, QStringLiteral("JUMELABLE"), QStringLiteral("Jumeler")),
-        dbCheck(defs, P, QStringLiteral("TREMISE"), QStringLiteral("La remise accordée à cet article est un montant")),
+        dbCheck(defs, P, QStringLiteral("TREMISE"),
+                QStringLiteral("La remise accordée à cet article est un montant")),
         dbCheck(defs, P, QStringLiteral("TAP"), QStringLiteral("Assujeti à la TAP"))};
     auto *checkRow = new QHBoxLayout;
     for (QWidget *c : checks)
@@ -344,7 +349,8 @@ QWidget *TProductsF::buildGeneral()
     g->addLayout(checkRow, row++, 0, 1, 2);
     auto *accounts = new QHBoxLayout;
     accounts->addWidget(dbEdit(defs, P, QStringLiteral("CCACHAT"), QStringLiteral("Compte achat :"), 95));
-    accounts->addWidget(dbEdit(defs, P, QStringLiteral("CCCONS"), QStringLiteral("Compte consommation :"), 130));
+    accounts->addWidget(
+        dbEdit(defs, P, QStringLiteral("CCCONS"), QStringLiteral("Compte consommation :"), 130));
     accounts->addWidget(dbEdit(defs, P, QStringLiteral("CCSTOCK"), QStringLiteral("Compte stock :"), 95));
     g->addLayout(accounts, row++, 0, 1, 2);
     g->setRowStretch(row, 1);
@@ -367,23 +373,19 @@ QWidget *TProductsF::buildOptions()
     TDataSource *P = Data->dsProduits;
     MMult = new QMenu(this);
     MMult->setObjectName(QStringLiteral("MMult"));
-    const QList<QPair<int, QString>> items = {{0, QStringLiteral("Volume")},
-                                              {1, QStringLiteral("Surface")},
-                                              {2, QStringLiteral("Longueur")},
-                                              {3, QStringLiteral("Poids")},
-                                              {10, QStringLiteral("Epaisseur")},
-                                              {4, QStringLiteral("1/Volume")},
-                                              {5, QStringLiteral("1/Surface")},
-                                              {6, QStringLiteral("1/Longueur")},
-                                              {7, QStringLiteral("1/Poids")},
-                                              {11, QStringLiteral("1/Epaisseur")},
-                                              {8, QStringLiteral("Longueur/Volume")},
-                                              {9, QStringLiteral("Largeur/Volume")}};
+    const QList<QPair<int, QString>> items = {
+        {0, QStringLiteral("Volume")},          {1, QStringLiteral("Surface")},
+        {2, QStringLiteral("Longueur")},        {3, QStringLiteral("Poids")},
+        {10, QStringLiteral("Epaisseur")},      {4, QStringLiteral("1/Volume")},
+        {5, QStringLiteral("1/Surface")},       {6, QStringLiteral("1/Longueur")},
+        {7, QStringLiteral("1/Poids")},         {11, QStringLiteral("1/Epaisseur")},
+        {8, QStringLiteral("Longueur/Volume")}, {9, QStringLiteral("Largeur/Volume")}};
     for (const auto &it : items) {
         QAction *a = MMult->addAction(it.second);
         a->setProperty("Tag", it.first);
         const int tag = it.first;
-        connect(a, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { MultiplierItemClick(tag); }); });
+        connect(a, &QAction::triggered, this,
+                [this, tag] { Guarded([this, tag] { MultiplierItemClick(tag); }); });
     }
     auto multiplied = [&](const QString &field, const QString &caption, int tag) {
         auto *w = new QWidget(page);
@@ -393,29 +395,35 @@ QWidget *TProductsF::buildOptions()
         auto *b = button(w, QStringLiteral("btnMult%1").arg(tag), QStringLiteral("..."));
         b->setProperty("Tag", tag);
         MultButtons[tag] = b;
-        connect(b, &QToolButton::clicked, this, [this, tag] { Guarded([this, tag] { MultiplierClick(tag); }); });
+        connect(b, &QToolButton::clicked, this,
+                [this, tag] { Guarded([this, tag] { MultiplierClick(tag); }); });
         h->addWidget(b);
         return w;
     };
     g->addWidget(new QLabel(QStringLiteral("<b>Options de réception</b>"), page), 0, 0);
     g->addWidget(dbEdit(page, P, QStringLiteral("PRIX"), QStringLiteral("Prix de référence :"), 160), 1, 0);
-    g->addWidget(multiplied(QStringLiteral("MPRIXRECEP"), QStringLiteral("Multiplicateur de prix :"), 3), 2, 0);
-    g->addWidget(dbEdit(page, P, QStringLiteral("REMISE"), QStringLiteral("Remise de référence :"), 160), 3, 0);
-    g->addWidget(multiplied(QStringLiteral("RECEP"), QStringLiteral("Multiplicateur de quantité :"), 0), 4, 0);
+    g->addWidget(multiplied(QStringLiteral("MPRIXRECEP"), QStringLiteral("Multiplicateur de prix :"), 3), 2,
+                 0);
+    g->addWidget(dbEdit(page, P, QStringLiteral("REMISE"), QStringLiteral("Remise de référence :"), 160), 3,
+                 0);
+    g->addWidget(multiplied(QStringLiteral("RECEP"), QStringLiteral("Multiplicateur de quantité :"), 0), 4,
+                 0);
     g->addWidget(dbEdit(page, P, QStringLiteral("AUTRES"), QStringLiteral("Autres charges :"), 160), 5, 0);
     g->addWidget(new QLabel(QStringLiteral("<b>Options de livraison</b>"), page), 0, 1);
-    DeliveryPricePanel = multiplied(QStringLiteral("MPRIXLIV"), QStringLiteral("Multiplicateur de prix :"), 2);
+    DeliveryPricePanel =
+        multiplied(QStringLiteral("MPRIXLIV"), QStringLiteral("Multiplicateur de prix :"), 2);
     DeliveryPricePanel->setObjectName(QStringLiteral("DeliveryPricePanel"));
     g->addWidget(DeliveryPricePanel, 1, 1);
     g->addWidget(multiplied(QStringLiteral("LIV"), QStringLiteral("Multiplicateur de quantité :"), 1), 2, 1);
     g->addWidget(new QLabel(QStringLiteral("<b>Autres Taxes</b>"), page), 3, 1);
     g->addWidget(dbEdit(page, P, QStringLiteral("TIC"), QStringLiteral("Taxe/Unité :"), 160), 4, 1);
-    g->addWidget(lookup(page, QStringLiteral("eTTIC"), P, QStringLiteral("TTIC"), dsTIC, QStringLiteral("CODE"),
-                        QStringLiteral("LIBELLE"), QStringLiteral("Type de taxe :")),
+    g->addWidget(lookup(page, QStringLiteral("eTTIC"), P, QStringLiteral("TTIC"), dsTIC,
+                        QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QStringLiteral("Type de taxe :")),
                  5, 1);
     g->addWidget(dbEdit(page, P, QStringLiteral("UTIC"), QStringLiteral("Contenance :"), 160), 6, 1);
-    g->addWidget(dbCheck(page, P, QStringLiteral("NOTIC"), QStringLiteral("Considérer la taxe comme une charge")), 7,
-                 1);
+    g->addWidget(
+        dbCheck(page, P, QStringLiteral("NOTIC"), QStringLiteral("Considérer la taxe comme une charge")), 7,
+        1);
     g->setRowStretch(8, 1);
     return page;
 }
@@ -438,15 +446,15 @@ QWidget *TProductsF::buildBarcodes()
     connect(del, &QToolButton::clicked, this, [this] {
         Guarded([this] {
             if (Data->CB->Active() && !Data->CB->IsEmpty() &&
-                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce code à barres ?"), mtConfirmation,
-                       mbYes | mbNo) == 6)
+                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce code à barres ?"),
+                       mtConfirmation, mbYes | mbNo) == 6)
                 Data->CB->Delete();
         });
     });
     h->addWidget(del);
     v->addLayout(h);
-    GCB = grid(page, QStringLiteral("GCB"), Data->dsCB, {{QStringLiteral("CODEBARRE"), QStringLiteral("Code à barres")}},
-               300);
+    GCB = grid(page, QStringLiteral("GCB"), Data->dsCB,
+               {{QStringLiteral("CODEBARRE"), QStringLiteral("Code à barres")}}, 300);
     v->addWidget(GCB, 1);
     return page;
 }
@@ -457,11 +465,13 @@ QWidget *TProductsF::buildPrices()
     page->setObjectName(QStringLiteral("tsPrix"));
     auto *v = new QVBoxLayout(page);
     auto *top = new QHBoxLayout;
-    top->addWidget(
-        dbEdit(page, Data->dsProduits, QStringLiteral("MINMARGE"), QStringLiteral("Valeur de la marge minimale"), 180));
-    top->addWidget(lookup(page, QStringLiteral("eTMarge"), Data->dsProduits, QStringLiteral("TMARGE"), dsTMarge,
-                          QStringLiteral("CODE"), QStringLiteral("Nature"),
-                          QStringLiteral("Base de calcul de la marge minimale")));
+    top->addWidget(dbEdit(page, Data->dsProduits, QStringLiteral("MINMARGE"),
+                          QStringLiteral("Valeur de la marge minimale"), 180));
+    auto *base = lookup(page, QStringLiteral("eTMarge"), Data->dsProduits, QStringLiteral("TMARGE"), dsTMarge,
+                        QStringLiteral("CODE"), QStringLiteral("LIBELLE"),
+                        QStringLiteral("Base de calcul de la marge minimale"));
+    base->setTitleWidth(230);
+    top->addWidget(base);
     v->addLayout(top);
     PricePanel = new QTabWidget(page);
     PricePanel->setObjectName(QStringLiteral("PricePanel"));
@@ -485,8 +495,8 @@ QWidget *TProductsF::buildPrices()
     PriceEntry->setObjectName(QStringLiteral("PriceEntry"));
     auto *e = new QHBoxLayout(PriceEntry);
     e->setContentsMargins(0, 0, 0, 0);
-    eNaturePrix = lookup(PriceEntry, QStringLiteral("eNaturePrix"), Data->dsPrix, QStringLiteral("NATURE"), dsNaturesP,
-                         QStringLiteral("CODE"), QStringLiteral("Nature"), QString());
+    eNaturePrix = lookup(PriceEntry, QStringLiteral("eNaturePrix"), Data->dsPrix, QStringLiteral("NATURE"),
+                         dsNaturesP, QStringLiteral("CODE"), QStringLiteral("LIBELLE"), QString());
     e->addWidget(eNaturePrix, 3);
     for (const auto &f : {qMakePair(QStringLiteral("QX"), QStringLiteral("Qté :")),
                           qMakePair(QStringLiteral("REMISE"), QStringLiteral("Remise :")),
@@ -502,11 +512,13 @@ QWidget *TProductsF::buildPrices()
     auto *discounts = new QWidget;
     auto *dv = new QVBoxLayout(discounts);
     GRemises = grid(discounts, QStringLiteral("GRemises"), Data->dsRemises,
-                    {{QStringLiteral("QX"), QStringLiteral("Quantité")}, {QStringLiteral("REMISE"), QStringLiteral("Remise")}});
+                    {{QStringLiteral("QX"), QStringLiteral("Quantité")},
+                     {QStringLiteral("REMISE"), QStringLiteral("Remise")}});
     dv->addWidget(GRemises, 1);
     auto *dh = new QHBoxLayout;
     dh->addWidget(dbEdit(discounts, Data->dsRemises, QStringLiteral("QX"), QStringLiteral("Quantité :"), 70));
-    dh->addWidget(dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70));
+    dh->addWidget(
+        dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70));
     auto *add = button(discounts, QStringLiteral("btnAddRemise"), QStringLiteral("Ajouter"));
     connect(add, &QToolButton::clicked, this, [this] {
         Guarded([this] {
@@ -571,15 +583,17 @@ QWidget *TProductsF::buildSuppliers()
                          200);
     v->addWidget(GFournisseurs, 1);
     auto *h = new QHBoxLayout;
-    eFournisseur = lookup(page, QStringLiteral("eFournisseur"), Data->dsCodes, QStringLiteral("Fournisseur"), dsFM,
-                          QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QStringLiteral("Fournisseur :"));
+    eFournisseur =
+        lookup(page, QStringLiteral("eFournisseur"), Data->dsCodes, QStringLiteral("Fournisseur"), dsFM,
+               QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QStringLiteral("Fournisseur :"));
     eFournisseur->installEventFilter(this);
     h->addWidget(eFournisseur, 1);
     auto *del = button(page, QStringLiteral("btnDelFournisseur"), QStringLiteral("Supprimer"));
     connect(del, &QToolButton::clicked, this, [this] {
         Guarded([this] {
             TDataSet *F = Data->Fournisseurs;
-            if (F->Active() && !F->IsEmpty() && F->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647)
+            if (F->Active() && !F->IsEmpty() &&
+                F->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647)
                 F->Delete();
         });
     });
@@ -599,8 +613,9 @@ QWidget *TProductsF::buildPackaging()
                        200);
     v->addWidget(GEmballages, 1);
     auto *h = new QHBoxLayout;
-    eEmballage = lookup(page, QStringLiteral("eEmballage"), Data->dsCodes, QStringLiteral("Emballage"), dsEmballages,
-                        QStringLiteral("CODE"), QStringLiteral("D"), QStringLiteral("Emballage :"));
+    eEmballage =
+        lookup(page, QStringLiteral("eEmballage"), Data->dsCodes, QStringLiteral("Emballage"), dsEmballages,
+               QStringLiteral("CODE"), QStringLiteral("D"), QStringLiteral("Emballage :"));
     h->addWidget(eEmballage, 2);
     eQteEmb = new QLineEdit(page);
     eQteEmb->setObjectName(QStringLiteral("eQteEmb"));
@@ -611,7 +626,8 @@ QWidget *TProductsF::buildPackaging()
     connect(del, &QToolButton::clicked, this, [this] {
         Guarded([this] {
             TDataSet *E = Data->EmbProduits;
-            if (E->Active() && !E->IsEmpty() && E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
+            if (E->Active() && !E->IsEmpty() &&
+                E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
                 MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
                        mbYes | mbNo) == 6)
                 E->Delete();
@@ -658,9 +674,10 @@ QWidget *TProductsF::buildPlaces()
     connect(del, &QToolButton::clicked, this, [this] {
         Guarded([this] {
             TDataSet *D = Data->Dotations;
-            if (D->Active() && !D->IsEmpty() && D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
-                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"), mtConfirmation,
-                       mbYes | mbNo) == 6)
+            if (D->Active() && !D->IsEmpty() &&
+                D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
+                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"),
+                       mtConfirmation, mbYes | mbNo) == 6)
                 D->Delete();
         });
     });
@@ -684,8 +701,9 @@ QWidget *TProductsF::buildPhoto()
     auto *clear = button(page, QStringLiteral("btnEffacer"), QStringLiteral("Effacer"));
     connect(load, &QToolButton::clicked, this, [this] {
         Guarded([this] {
-            const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Charger une image"), QString(),
-                                                              QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp)"));
+            const QString file =
+                QFileDialog::getOpenFileName(this, QStringLiteral("Charger une image"), QString(),
+                                             QStringLiteral("Images (*.jpg *.jpeg *.png *.bmp)"));
             if (file.isEmpty())
                 return;
             QFile f(file);
@@ -912,11 +930,15 @@ void TProductsF::ScrollProducts()
     const bool showCode = empty || inserting || property("Tag").toInt() == 1 || P->IsEmpty();
     eCodeArt->setVisible(showCode);
     RechRef->setVisible(!showCode);
+    if (!showCode && !RechRef->hasFocus())
+        RechRef->setText(P->FieldByName(QStringLiteral("REF"))->AsString());
     const int code = inserting || P->IsEmpty() ? 0 : Data->CurrentCode();
-    const int nature = P->IsEmpty() && !inserting ? -1 : P->FieldByName(QStringLiteral("NATURE"))->AsInteger();
+    const int nature =
+        P->IsEmpty() && !inserting ? -1 : P->FieldByName(QStringLiteral("NATURE"))->AsInteger();
     // 2. picture and long texts
-    if (!inserting && code != 0 && (!Data->Images->Active() ||
-                                    Data->QImages->ParamByName(QStringLiteral("CODE"))->Value().toInt() != code)) {
+    if (!inserting && code != 0 &&
+        (!Data->Images->Active() ||
+         Data->QImages->ParamByName(QStringLiteral("CODE"))->Value().toInt() != code)) {
         Data->OpenImages();
         Data->OpenTexts();
     }
@@ -1048,9 +1070,10 @@ void TProductsF::MvtProducts(QObject *, int Index, bool &Continue)
         if (P->IsEmpty())
             return;
         if (!IsAdmin() && P->FieldByName(QStringLiteral("DELETION"))->AsInteger() == 1)
-            throw Exception(QStringLiteral("La suppression de cet article est interdite par votre administrateur"));
-        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce produit ?"), mtConfirmation, mbYes | mbNo) ==
-            6)
+            throw Exception(
+                QStringLiteral("La suppression de cet article est interdite par votre administrateur"));
+        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce produit ?"), mtConfirmation,
+                   mbYes | mbNo) == 6)
             P->Delete();
         break;
     case 8:
@@ -1097,7 +1120,8 @@ void TProductsF::keyReleaseEvent(QKeyEvent *e)
         if (e->key() == Qt::Key_F12) {
             bool cont = true;
             MvtProducts(this, 12, cont);
-        } else if (e->key() == Qt::Key_F4 && PageProduit->currentIndex() == pgGeneral && eCodeArt->isEnabled()) {
+        } else if (e->key() == Qt::Key_F4 && PageProduit->currentIndex() == pgGeneral &&
+                   eCodeArt->isEnabled()) {
             (eCodeArt->isVisible() ? static_cast<QWidget *>(eCodeArt) : RechRef)->setFocus();
         }
     });
@@ -1114,8 +1138,10 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
     bool handled = false;
     Guarded([&] {
         // new product from the list and its search edits
-        if ((o == GProduits || o == RechRef || o == rxRef || o == rxD || o == rxRef_O || o == rechCodeBarre) &&
-            (key == Qt::Key_F2 || (key == Qt::Key_Insert && noShift)) && Data->Produits->State() != dsInsert) {
+        if ((o == GProduits || o == RechRef || o == rxRef || o == rxD || o == rxRef_O ||
+             o == rechCodeBarre) &&
+            (key == Qt::Key_F2 || (key == Qt::Key_Insert && noShift)) &&
+            Data->Produits->State() != dsInsert) {
             insertProduct();
             handled = true;
         } else if (o == rechCodeBarre && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
@@ -1138,7 +1164,8 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
             }
             X->Next();
             handled = true;
-        } else if (o == eQteInit && (key == Qt::Key_Return || key == Qt::Key_Enter) && !eQteInit->isReadOnly()) {
+        } else if (o == eQteInit && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                   !eQteInit->isReadOnly()) {
             ModifPMP();
             handled = true;
         } else if (o == eFournisseur && (key == Qt::Key_Return || key == Qt::Key_Enter) &&
@@ -1247,7 +1274,8 @@ void TProductsF::ReplaceProductClick()
     Fin = 0;
     updateMarkingMenu();
     try {
-        TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"), {origin, code, nature == ND ? 0 : 1});
+        TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"),
+                                            {origin, code, nature == ND ? 0 : 1});
     } catch (const std::exception &) {
         ShowMsg(QStringLiteral("L'opération de substitution de produit n'a pas abouti."));
         return;
@@ -1288,9 +1316,11 @@ void TProductsF::MultiplierItemClick(int ItemTag)
     TDataSet *P = Data->Produits;
     if (FieldName.isEmpty() || P->IsEmpty())
         return;
-    const double value = ProductRules::MultiplierValue(
-        ItemTag, P->FieldByName(QStringLiteral("LONGUEUR"))->AsFloat(), P->FieldByName(QStringLiteral("LARGEUR"))->AsFloat(),
-        P->FieldByName(QStringLiteral("EPAISSEUR"))->AsFloat(), P->FieldByName(QStringLiteral("POIDS"))->AsFloat());
+    const double value =
+        ProductRules::MultiplierValue(ItemTag, P->FieldByName(QStringLiteral("LONGUEUR"))->AsFloat(),
+                                      P->FieldByName(QStringLiteral("LARGEUR"))->AsFloat(),
+                                      P->FieldByName(QStringLiteral("EPAISSEUR"))->AsFloat(),
+                                      P->FieldByName(QStringLiteral("POIDS"))->AsFloat());
     if (value == 0)
         return;
     if (!editing(P))
@@ -1331,7 +1361,8 @@ void TProductsF::ConfirmEmballage()
     TDataSet *E = Data->EmbProduits;
     if (!E->Active())
         return;
-    const bool placeholder = E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
+    const bool placeholder =
+        E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     const QVariant chosen = Data->Codes->FieldByName(QStringLiteral("Emballage"))->Value();
     if (placeholder && (chosen.isNull() || chosen.toInt() == 0))
         return;
@@ -1379,7 +1410,8 @@ void TProductsF::ConfirmDotation()
     TDataSet *D = Data->Dotations;
     if (!D->Active())
         return;
-    const bool placeholder = D->IsEmpty() || D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
+    const bool placeholder =
+        D->IsEmpty() || D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     if (placeholder) {
         const QVariant depot = Data->Codes->FieldByName(QStringLiteral("DEPOT"))->Value();
         if (depot.isNull())
@@ -1410,8 +1442,8 @@ void TProductsF::RefreshPrices()
     if (X->State() == dsEdit) {
         const QVariant tarif = X->FieldByName(QStringLiteral("TARIF"))->Value();
         QVariantList kept;
-        const QStringList fields = {QStringLiteral("NATURE"), QStringLiteral("MAXREMISE"), QStringLiteral("REMISE"),
-                                    QStringLiteral("QX"), QStringLiteral("VALEUR")};
+        const QStringList fields = {QStringLiteral("NATURE"), QStringLiteral("MAXREMISE"),
+                                    QStringLiteral("REMISE"), QStringLiteral("QX"), QStringLiteral("VALEUR")};
         for (const QString &f : fields)
             kept << X->FieldByName(f)->Value();
         X->Cancel();

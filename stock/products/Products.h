@@ -53,12 +53,12 @@ public:
 
     TDataProduitsF *Data = nullptr;
     TqoDataLink *Navigator = nullptr;
-    int Debut = 0;      // the product marked for replacement
-    int ND = 0;         // its nature
-    int Fin = 0;        // the code current when marking ended
-    int Produit = -1;   // the code last shown
-    int TheProduct = 0; // kept by the main window while it re-reads the list
-    QString FieldName;  // the multiplier column chosen by a multiplier button
+    int Debut = 0;                   // the product marked for replacement
+    int ND = 0;                      // its nature
+    int Fin = 0;                     // the code current when marking ended
+    int Produit = -1;                // the code last shown
+    int TheProduct = 0;              // kept by the main window while it re-reads the list
+    QString FieldName;               // the multiplier column chosen by a multiplier button
     QWidget *Nomenclature = nullptr; // the embedded recipe editor, when available
     QWidget *Lots = nullptr;         // the embedded lot dialog, when available
 

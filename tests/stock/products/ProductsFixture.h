@@ -23,14 +23,16 @@ struct ProductsFixture : SignInFixture {
     ~ProductsFixture() { AskTextTestHook = nullptr; }
 
     // Adds a product row directly (as another workstation would have).
-    void product(int code, const QString &ref, const QString &d, int nature = 1, const QString &extra = QString())
+    void product(int code, const QString &ref, const QString &d, int nature = 1,
+                 const QString &extra = QString())
     {
-        folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, STOCKMAX, MINMARGE, RECEP, "
-                                   "LIV, MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) VALUES (%1, '%2', '%3', %4, 19, 0, 0, "
-                                   "1, 1, 1, 1, 1, 0, 0)")
-                        .arg(code)
-                        .arg(ref, d)
-                        .arg(nature));
+        folder.exec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, STOCKMAX, MINMARGE, RECEP, "
+                           "LIV, MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) VALUES (%1, '%2', '%3', %4, 19, 0, 0, "
+                           "1, 1, 1, 1, 1, 0, 0)")
+                .arg(code)
+                .arg(ref, d)
+                .arg(nature));
         if (!extra.isEmpty())
             folder.exec(QStringLiteral("UPDATE PRODUITS SET %1 WHERE CODE=%2").arg(extra).arg(code));
     }

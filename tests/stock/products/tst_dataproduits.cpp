@@ -106,8 +106,8 @@ void TestDataProduits::packedQuantities_data()
     QTest::newRow("units") << QVariant(1.0) << 30.0 << QVariant(30.0) << QVariant(0.0);
     QTest::newRow("zero") << QVariant(0.0) << 30.0 << QVariant() << QVariant();
     QTest::newRow("empty") << QVariant() << 30.0 << QVariant() << QVariant();
-    QTest::newRow("negative stock truncates toward zero") << QVariant(12.0) << -30.0 << QVariant(-2.0)
-                                                           << QVariant(-6.0);
+    QTest::newRow("negative stock truncates toward zero")
+        << QVariant(12.0) << -30.0 << QVariant(-2.0) << QVariant(-6.0);
 }
 
 void TestDataProduits::packedQuantities()
@@ -207,7 +207,8 @@ void TestDataProduits::creation()
     QFETCH(QString, taken);
     QFETCH(QString, expected);
     signIn();
-    fx->folder.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_PRODUIT=%1, TYPEGEST=%2").arg(format).arg(typegest));
+    fx->folder.exec(
+        QStringLiteral("UPDATE ENTREPRISE SET FORMAT_PRODUIT=%1, TYPEGEST=%2").arg(format).arg(typegest));
     fx->reloadCompany();
     ExpandCompanyOptions(typegest, 0, 0, 0, 0);
     int code = 100;
@@ -228,9 +229,11 @@ void TestDataProduits::creation()
     }
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(data->Produits->FieldByName(QStringLiteral("REF"))->AsString(), expected);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='%1'").arg(expected)).toInt(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='%1'").arg(expected)).toInt(),
+             1);
     // a new product takes the company's VAT and its discount kind
-    QCOMPARE(fx->value(QStringLiteral("SELECT TVA FROM PRODUITS WHERE REF='%1'").arg(expected)).toDouble(), 19.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT TVA FROM PRODUITS WHERE REF='%1'").arg(expected)).toDouble(),
+             19.0);
 }
 
 void TestDataProduits::requiredOptionFields()
@@ -257,8 +260,10 @@ void TestDataProduits::requiredOptionFields()
 void TestDataProduits::averageCostIsUnitCost()
 {
     signIn();
-    fx->product(50, QStringLiteral("LOT50"), QStringLiteral("Lot géré"), 1, QStringLiteral("LOT=1, RECEP=12"));
-    fx->folder.exec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (50, 0, 10, 500)"));
+    fx->product(50, QStringLiteral("LOT50"), QStringLiteral("Lot géré"), 1,
+                QStringLiteral("LOT=1, RECEP=12"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (50, 0, 10, 500)"));
     data->OpenList();
     QVERIFY(data->PositionAt(50));
     TDataSet *P = data->Produits;
@@ -275,7 +280,8 @@ void TestDataProduits::copyRunsDuplicationOnce()
 {
     signIn();
     fx->product(60, QStringLiteral("SRC"), QStringLiteral("Source"));
-    fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (60, 1, 1, 250)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (60, 1, 1, 250)"));
     fx->folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('6001', 60)"));
     data->OpenList();
     QVERIFY(data->PositionAt(60));
@@ -296,23 +302,28 @@ void TestDataProduits::copyRunsDuplicationOnce()
     QCOMPARE(data->Origine, 0);
     const int copy = fx->value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='COPY'")).toInt();
     QVERIFY(copy != 60 && copy != 0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toDouble(),
-             250.0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toInt(), 1);
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toDouble(),
+        250.0);
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toInt(), 1);
     // barcodes are unique: they stay with the source
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM CODEBARRE WHERE PRODUIT=%1").arg(copy)).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM CODEBARRE WHERE PRODUIT=%1").arg(copy)).toInt(),
+             0);
     // a later edit of the copy runs nothing more
     data->Produits->Edit();
     data->Produits->FieldByName(QStringLiteral("STOCKMIN"))->setAsFloat(3);
     data->Produits->Post();
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toInt(), 1);
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toInt(), 1);
 }
 
 void TestDataProduits::failedCopyKeepsProductAndSaysWhat()
 {
     signIn();
     fx->product(61, QStringLiteral("SRC2"), QStringLiteral("Source"));
-    fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 1, 9)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (61, 1, 1, 9)"));
     fx->folder.exec(QStringLiteral("CREATE TRIGGER PRIXPRODUITS_TEST FOR PRIXPRODUITS BEFORE INSERT AS "
                                    "BEGIN IF (NEW.PRODUIT <> 61) THEN EXCEPTION E_REFUS; END"));
     data->OpenList();
@@ -343,9 +354,11 @@ void TestDataProduits::priceGridWritesAndDeletes()
     Prix->FieldByName(QStringLiteral("VALEUR"))->setAsFloat(50);
     Prix->Post();
     QCOMPARE(Prix->FieldByName(QStringLiteral("HT"))->AsFloat(), 15.0);
-    QCOMPARE(Prix->FieldByName(QStringLiteral("eNature"))->AsString(), QStringLiteral("Marge - Dernier prix d'achat"));
-    QCOMPARE(fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=70 AND TARIF=2")).toDouble(),
-             50.0);
+    QCOMPARE(Prix->FieldByName(QStringLiteral("eNature"))->AsString(),
+             QStringLiteral("Marge - Dernier prix d'achat"));
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=70 AND TARIF=2")).toDouble(),
+        50.0);
     // an insert into the grid is refused at once: one row per tariff
     const int rows = Prix->RecordCount();
     Prix->Append();
@@ -412,11 +425,15 @@ void TestDataProduits::replaceProduct()
     signIn();
     fx->product(101, QStringLiteral("OLD"), QStringLiteral("Ancien"));
     fx->product(102, QStringLiteral("NEW"), QStringLiteral("Nouveau"));
-    fx->folder.exec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (101, 0, 5, 2)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (102, 0, 5, 4)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (101, 0, 5, 2)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (102, 0, 5, 4)"));
     fx->folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('101', 101)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (101, 1, 1, 7)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (102, 1, 1, 9)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (101, 1, 1, 7)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (102, 1, 1, 9)"));
     TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"), {101, 102, 0});
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=102")).toDouble(), 10.0);
     QCOMPARE(fx->value(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=102")).toDouble(), 3.0);
@@ -428,7 +445,8 @@ void TestDataProduits::replaceProduct()
     // the replaced product stays, unused
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=101")).toInt(), 1);
     // a product replaced by itself is refused by the database
-    QVERIFY_THROWS_EXCEPTION(Exception, TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"), {102, 102, 0}));
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"), {102, 102, 0}));
 }
 
 void TestDataProduits::replaceKitByProduct()
@@ -437,20 +455,26 @@ void TestDataProduits::replaceKitByProduct()
     fx->product(110, QStringLiteral("COMP"), QStringLiteral("Composant"));
     fx->product(111, QStringLiteral("KIT"), QStringLiteral("Menu"), 4);
     fx->product(112, QStringLiteral("PLAT"), QStringLiteral("Plat"));
-    fx->folder.exec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (110, 0, 10, 1)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (112, 0, 10, 1)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (111, 1, 'F', 0)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (110, 0, 10, 1)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (112, 0, 10, 1)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (111, 1, 'F', 0)"));
     fx->folder.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT) "
                                    "VALUES (111, 1, 1, 110, 2, 1, 0)"));
     fx->folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, OPDATE, CLIENT, COMPLEMENT, DETAIL) "
                                    "VALUES (500, 1, '2024-03-02', 0, 3, 0)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, LOT, QTE, MQX, PUHT, NOMENCLATURE) "
-                                   "VALUES (500, 1, 111, 0, 1, 1, 5, 1)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, LOT, QTE, MQX, PUHT, NOMENCLATURE) "
+                       "VALUES (500, 1, 111, 0, 1, 1, 5, 1)"));
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=110")).toDouble(), 8.0);
     TDataProduitsF::RunProductProcedure(QStringLiteral("REPLACEPX"), {111, 112, 1});
     QCOMPARE(fx->value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=500 AND NAUTO=1")).toInt(), 112);
-    QCOMPARE(fx->value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=500 AND NAUTO=1")).toInt(), 0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM KITBL WHERE BL=500 AND NL<>2147483647")).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=500 AND NAUTO=1")).toInt(),
+             0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM KITBL WHERE BL=500 AND NL<>2147483647")).toInt(),
+             0);
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=110")).toDouble(), 10.0);
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=112")).toDouble(), 9.0);
 }

@@ -94,7 +94,8 @@ void TestEtiquettes::filterText_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("nothing") << 0 << 0 << QString();
     QTest::newRow("brand only") << 0 << 3 << QStringLiteral("(MARQUE=3)");
-    QTest::newRow("family tree and brand") << 5 << 3 << QStringLiteral("(FAMILLE IN (0, 5, 8, 12))AND(MARQUE=3)");
+    QTest::newRow("family tree and brand")
+        << 5 << 3 << QStringLiteral("(FAMILLE IN (0, 5, 8, 12))AND(MARQUE=3)");
     QTest::newRow("leaf family") << 12 << 0 << QStringLiteral("(FAMILLE IN (0, 12))");
 }
 
@@ -124,7 +125,8 @@ void TestEtiquettes::filterReadsTheFamilyTree()
         fx->folder.exec(QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES %1")
                             .arg(QString::fromLatin1(row)));
     fx->signInDirectly(1);
-    QCOMPARE(TFFiltres::BuildFilter(5, 0, &TFFiltres::FamilyChildren), QStringLiteral("(FAMILLE IN (0, 5, 8, 12))"));
+    QCOMPARE(TFFiltres::BuildFilter(5, 0, &TFFiltres::FamilyChildren),
+             QStringLiteral("(FAMILLE IN (0, 5, 8, 12))"));
     TFFiltres dlg;
     QVERIFY(dlg.Filtre.isEmpty());
     dlg.btnResetClick();
@@ -145,8 +147,10 @@ void TestEtiquettes::open()
     fx->folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('4567', 10)"));
     fx->folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('123', 10)"));
     fx->folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('888', 11)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 1, 100)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (11, 1, 0, 122)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 1, 100)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (11, 1, 0, 122)"));
     fx->signInDirectly(1);
     report = std::make_unique<TfrDM>();
     form = std::make_unique<TFEtiquettes>();

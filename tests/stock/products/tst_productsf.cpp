@@ -103,7 +103,8 @@ void TestProductsF::createFromKeyboard()
     QTest::keyClicks(form->eD, QStringLiteral("Sucre"));
     form->Navigator->ChData(7);
     QCOMPARE(P()->State(), dsBrowse);
-    QCOMPARE(fx->value(QStringLiteral("SELECT D FROM PRODUITS WHERE REF='SUC'")).toString(), QStringLiteral("Sucre"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT D FROM PRODUITS WHERE REF='SUC'")).toString(),
+             QStringLiteral("Sucre"));
     // a saved product: the search edit is back in place of the reference edit
     QVERIFY(form->RechRef->isVisible());
     QVERIFY(!form->eCodeArt->isVisible());
@@ -138,7 +139,8 @@ void TestProductsF::duplicateReferenceAsksAnother()
 void TestProductsF::copyFromMenu()
 {
     open(1, [this] {
-        fx->folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 1, 80)"));
+        fx->folder.exec(QStringLiteral(
+            "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 1, 80)"));
     });
     QVERIFY(form->Data->PositionAt(10));
     form->actDupliquer->trigger();
@@ -148,7 +150,9 @@ void TestProductsF::copyFromMenu()
     QTest::keyClicks(form->eCodeArt, QStringLiteral("CAF-C"));
     form->Navigator->ChData(7);
     const int copy = fx->value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='CAF-C'")).toInt();
-    QCOMPARE(fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toDouble(), 80.0);
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toDouble(),
+        80.0);
     // a copy cancelled leaves nothing pending
     form->actDupliquer->trigger();
     form->Navigator->ChData(8);
@@ -161,9 +165,10 @@ void TestProductsF::replacement_data()
     QTest::addColumn<int>("kept");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("owner"); // product of the barcode afterwards
-    QTest::newRow("product by product") << 10 << 11 << QStringLiteral("Opération de substitution de produit réussie")
-                                        << 11;
-    QTest::newRow("kit by product") << 12 << 11 << QStringLiteral("Opération de substitution de produit réussie") << 11;
+    QTest::newRow("product by product")
+        << 10 << 11 << QStringLiteral("Opération de substitution de produit réussie") << 11;
+    QTest::newRow("kit by product") << 12 << 11
+                                    << QStringLiteral("Opération de substitution de produit réussie") << 11;
     QTest::newRow("product by kit refused") << 10 << 12 << QStringLiteral("Opération non supportée.") << 10;
 }
 
@@ -174,7 +179,8 @@ void TestProductsF::replacement()
     QFETCH(QString, message);
     QFETCH(int, owner);
     open(1, [this, marked] {
-        fx->folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('M1', %1)").arg(marked));
+        fx->folder.exec(
+            QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('M1', %1)").arg(marked));
     });
     QVERIFY(form->Data->PositionAt(marked));
     QVERIFY(!form->actRemplacer->isEnabled());
@@ -206,15 +212,18 @@ void TestProductsF::barcodes()
     QVERIFY(form->eNewCB->text().isEmpty());
     form->GenerateBarcode();
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM CODEBARRE WHERE PRODUIT=10")).toInt(), 2);
-    QCOMPARE(fx->value(QStringLiteral("SELECT MAX(CHAR_LENGTH(CODEBARRE)) FROM CODEBARRE WHERE PRODUIT=10")).toInt(),
+    QCOMPARE(fx->value(QStringLiteral("SELECT MAX(CHAR_LENGTH(CODEBARRE)) FROM CODEBARRE WHERE PRODUIT=10"))
+                 .toInt(),
              13);
 }
 
 void TestProductsF::multiplierWithoutWeight()
 {
-    open(1, [this] { fx->folder.exec(QStringLiteral("UPDATE PRODUITS SET RECEP=6, LONGUEUR=2 WHERE CODE=10")); });
+    open(1, [this] {
+        fx->folder.exec(QStringLiteral("UPDATE PRODUITS SET RECEP=6, LONGUEUR=2 WHERE CODE=10"));
+    });
     QVERIFY(form->Data->PositionAt(10));
-    form->MultiplierClick(0); // receipt quantity
+    form->MultiplierClick(0);     // receipt quantity
     form->MultiplierItemClick(7); // 1/Poids, no weight
     QCOMPARE(P()->State(), dsBrowse);
     QCOMPARE(P()->FieldByName(QStringLiteral("RECEP"))->AsFloat(), 6.0);
