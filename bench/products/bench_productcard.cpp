@@ -4,6 +4,7 @@
 // run directly through Qt Sql, reading the same rows. Budget: first screen under 100 ms.
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchKeyUser.h"
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -30,17 +31,6 @@
 
 namespace
 {
-
-class KeyDrive : public DriveProvider
-{
-public:
-    QList<QString> RemovableRoots() override { return {QStringLiteral("/media/cle")}; }
-    void ReadVolumeSerial(const QString &, TDrives &D) override
-    {
-        D.NumSerie = QStringLiteral("-1412623871");
-        D.Nom = QStringLiteral("CLE");
-    }
-};
 
 struct Statement {
     QString sql;
@@ -112,19 +102,14 @@ int main(int argc, char **argv)
     if (cached.isEmpty())
         return 1;
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/BENCH.QVB");
-    if (!QFile::copy(cached, path)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+    const QString path = CopyBenchFolder(cached, dir.path());
+    if (path.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
         QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
         QSqlQuery q(db);
-        q.exec(QStringLiteral(
-            "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
-            "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
-        q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=-1, V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
+        AddBenchKeyUser(db);
+        q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=8 WHERE CODE=9")); // prices (right 104), costs seen
         for (const char *ix :
              {"CREATE INDEX PRODUITS_UREF ON PRODUITS COMPUTED BY (UPPER(REF))",
               "CREATE INDEX PRODUITS_UD ON PRODUITS COMPUTED BY (UPPER(D))",
@@ -143,7 +128,7 @@ int main(int argc, char **argv)
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     DbFolder = dir.path() + u'/';
     DbName = QStringLiteral("BENCH");
-    KeyDrive drive;
+    BenchKeyDrive drive;
     SetDriveProvider(&drive);
     SignInNoticeHook = [](const QString &) {};
     SignInProgressHook = [](const QString &, const QString &) {};

@@ -4,6 +4,7 @@
 // through Qt Sql (every row fetched, every column read). Budget: under 1 s.
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchKeyUser.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
@@ -25,17 +26,6 @@
 
 namespace
 {
-
-class KeyDrive : public DriveProvider
-{
-public:
-    QList<QString> RemovableRoots() override { return {QStringLiteral("/media/cle")}; }
-    void ReadVolumeSerial(const QString &, TDrives &D) override
-    {
-        D.NumSerie = QStringLiteral("-1412623871");
-        D.Nom = QStringLiteral("CLE");
-    }
-};
 
 struct Statement {
     QString sql;
@@ -112,21 +102,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
         return 1;
     }
-    // Signing in writes (the key user below): work on a copy.
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/BENCH.QVB");
-    if (!QFile::copy(cached, path)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+    const QString path = CopyBenchFolder(cached, dir.path());
+    if (path.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
         QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
         QSqlQuery q(db);
-        q.exec(QStringLiteral(
-            "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
-            "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
-        q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
+        AddBenchKeyUser(db);
         // What the folder would gain from indexes on the kinds the shared lists filter on.
         if (app.arguments().contains(QStringLiteral("--with-kind-indexes"))) {
             q.exec(QStringLiteral("CREATE INDEX BENCH_PRODUITS_NATURE ON PRODUITS (NATURE)"));
@@ -143,7 +126,7 @@ int main(int argc, char **argv)
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     DbFolder = dir.path() + u'/';
     DbName = QStringLiteral("BENCH");
-    KeyDrive drive;
+    BenchKeyDrive drive;
     SetDriveProvider(&drive);
     QStringList notices;
     SignInNoticeHook = [&](const QString &t) { notices << t; };

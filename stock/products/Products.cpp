@@ -428,6 +428,39 @@ QWidget *TProductsF::buildOptions()
     return page;
 }
 
+// A row's delete button: placeholder rows stay, a question (when given) must be answered Oui.
+QToolButton *TProductsF::deleteButton(QWidget *Parent, const QString &Name, TDataSet *D,
+                                      const QString &Question, bool HasPlaceholder)
+{
+    auto *b = button(Parent, Name, QStringLiteral("Supprimer"));
+    connect(b, &QToolButton::clicked, this, [D, Question, HasPlaceholder] {
+        Guarded([D, Question, HasPlaceholder] {
+            if (!D->Active() || D->IsEmpty() || D->State() == dsInsert)
+                return;
+            if (HasPlaceholder && D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647)
+                return;
+            if (!Question.isEmpty() && MsgDlg(Question, mtConfirmation, mbYes | mbNo) != 6)
+                return;
+            D->Delete();
+        });
+    });
+    return b;
+}
+
+// Posts the row being typed and starts another.
+QToolButton *TProductsF::appendButton(QWidget *Parent, const QString &Name, TDataSet *D)
+{
+    auto *b = button(Parent, Name, QStringLiteral("Ajouter"));
+    connect(b, &QToolButton::clicked, this, [D] {
+        Guarded([D] {
+            if (editing(D))
+                D->Post();
+            D->Append();
+        });
+    });
+    return b;
+}
+
 QWidget *TProductsF::buildBarcodes()
 {
     auto *page = new QWidget;
@@ -442,15 +475,8 @@ QWidget *TProductsF::buildBarcodes()
     btnGenerer = button(page, QStringLiteral("btnGenerer"), QStringLiteral("Générer un code à barres"));
     connect(btnGenerer, &QToolButton::clicked, this, [this] { Guarded([this] { GenerateBarcode(); }); });
     h->addWidget(btnGenerer);
-    auto *del = button(page, QStringLiteral("btnDelCB"), QStringLiteral("Supprimer"));
-    connect(del, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            if (Data->CB->Active() && !Data->CB->IsEmpty() &&
-                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce code à barres ?"),
-                       mtConfirmation, mbYes | mbNo) == 6)
-                Data->CB->Delete();
-        });
-    });
+    auto *del = deleteButton(page, QStringLiteral("btnDelCB"), Data->CB,
+                             QStringLiteral("Êtes vous sûr de vouloir supprimer ce code à barres ?"), false);
     h->addWidget(del);
     v->addLayout(h);
     GCB = grid(page, QStringLiteral("GCB"), Data->dsCB,
@@ -519,23 +545,9 @@ QWidget *TProductsF::buildPrices()
     dh->addWidget(dbEdit(discounts, Data->dsRemises, QStringLiteral("QX"), QStringLiteral("Quantité :"), 70));
     dh->addWidget(
         dbEdit(discounts, Data->dsRemises, QStringLiteral("REMISE"), QStringLiteral("Remise :"), 70));
-    auto *add = button(discounts, QStringLiteral("btnAddRemise"), QStringLiteral("Ajouter"));
-    connect(add, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            if (editing(Data->Remises))
-                Data->Remises->Post();
-            Data->Remises->Append();
-        });
-    });
-    auto *del = button(discounts, QStringLiteral("btnDelRemise"), QStringLiteral("Supprimer"));
-    connect(del, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            if (Data->Remises->Active() && !Data->Remises->IsEmpty() && Data->Remises->State() != dsInsert &&
-                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce palier ?"), mtConfirmation,
-                       mbYes | mbNo) == 6)
-                Data->Remises->Delete();
-        });
-    });
+    auto *add = appendButton(discounts, QStringLiteral("btnAddRemise"), Data->Remises);
+    auto *del = deleteButton(discounts, QStringLiteral("btnDelRemise"), Data->Remises,
+                             QStringLiteral("Êtes vous sûr de vouloir supprimer ce palier ?"), false);
     dh->addWidget(add);
     dh->addWidget(del);
     dv->addLayout(dh);
@@ -559,14 +571,7 @@ QWidget *TProductsF::buildCommissions()
     h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("POINTS"), QStringLiteral("Points :"), 60));
     h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("COMMISSION"), QStringLiteral("Valeur :"), 60));
     h->addWidget(dbEdit(page, Data->dsPaliers, QStringLiteral("DIVISEUR"), QStringLiteral("Diviseur :"), 60));
-    auto *add = button(page, QStringLiteral("btnAddPalier"), QStringLiteral("Ajouter"));
-    connect(add, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            if (editing(Data->Paliers))
-                Data->Paliers->Post();
-            Data->Paliers->Append();
-        });
-    });
+    auto *add = appendButton(page, QStringLiteral("btnAddPalier"), Data->Paliers);
     h->addWidget(add);
     v->addLayout(h);
     return page;
@@ -588,15 +593,7 @@ QWidget *TProductsF::buildSuppliers()
                QStringLiteral("CODE"), QStringLiteral("RSOUNOM"), QStringLiteral("Fournisseur :"));
     eFournisseur->installEventFilter(this);
     h->addWidget(eFournisseur, 1);
-    auto *del = button(page, QStringLiteral("btnDelFournisseur"), QStringLiteral("Supprimer"));
-    connect(del, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            TDataSet *F = Data->Fournisseurs;
-            if (F->Active() && !F->IsEmpty() &&
-                F->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647)
-                F->Delete();
-        });
-    });
+    auto *del = deleteButton(page, QStringLiteral("btnDelFournisseur"), Data->Fournisseurs, QString(), true);
     h->addWidget(del);
     v->addLayout(h);
     return page;
@@ -622,17 +619,8 @@ QWidget *TProductsF::buildPackaging()
     eQteEmb->installEventFilter(this);
     h->addWidget(new QLabel(QStringLiteral("Quantité :"), page));
     h->addWidget(eQteEmb, 1);
-    auto *del = button(page, QStringLiteral("btnDelEmballage"), QStringLiteral("Supprimer"));
-    connect(del, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            TDataSet *E = Data->EmbProduits;
-            if (E->Active() && !E->IsEmpty() &&
-                E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
-                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-                       mbYes | mbNo) == 6)
-                E->Delete();
-        });
-    });
+    auto *del = deleteButton(page, QStringLiteral("btnDelEmballage"), Data->EmbProduits,
+                             QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), true);
     h->addWidget(del);
     v->addLayout(h);
     return page;
@@ -670,17 +658,9 @@ QWidget *TProductsF::buildPlaces()
     h->addWidget(eRayon, 1);
     h->addWidget(new QLabel(QStringLiteral("Quantité :"), page));
     h->addWidget(eQteDot, 1);
-    auto *del = button(page, QStringLiteral("btnDelDotation"), QStringLiteral("Supprimer"));
-    connect(del, &QToolButton::clicked, this, [this] {
-        Guarded([this] {
-            TDataSet *D = Data->Dotations;
-            if (D->Active() && !D->IsEmpty() &&
-                D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() != 2147483647 &&
-                MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"),
-                       mtConfirmation, mbYes | mbNo) == 6)
-                D->Delete();
-        });
-    });
+    auto *del =
+        deleteButton(page, QStringLiteral("btnDelDotation"), Data->Dotations,
+                     QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"), true);
     h->addWidget(del);
     v->addLayout(h);
     return page;

@@ -14,6 +14,7 @@ class QSplitter;
 class QTabWidget;
 class QToolButton;
 class TDataProduitsF;
+class TDataSet;
 class TDataSource;
 class TEDBImage;
 class TGMCheckBox;
@@ -166,6 +167,9 @@ private:
     void buildHead(QWidget *host);
     QWidget *buildGeneral();
     QWidget *buildOptions();
+    QToolButton *deleteButton(QWidget *Parent, const QString &Name, TDataSet *D, const QString &Question,
+                              bool HasPlaceholder);
+    QToolButton *appendButton(QWidget *Parent, const QString &Name, TDataSet *D);
     QWidget *buildBarcodes();
     QWidget *buildPrices();
     QWidget *buildCommissions();
