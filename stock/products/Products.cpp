@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabBar>
@@ -767,6 +768,41 @@ void TProductsF::buildList(QWidget *host)
                      90);
     GProduits->setRowSelect(true);
     GProduits->installEventFilter(this);
+    // stock figures that ask for attention stand out
+    GProduits->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
+                               QPainter &Canvas) {
+        TField *f = Column ? Data->Produits->FindField(Column->FieldName()) : nullptr;
+        if (!f || GProduits->ActiveRecordSelected)
+            return;
+        const QString name = f->FieldName().toUpper();
+        if (name != QLatin1String("ACOMMANDER") && name != QLatin1String("STOCK") &&
+            name != QLatin1String("RESERVATION") && name != QLatin1String("RL"))
+            return;
+        const double v = f->AsFloat();
+        QColor back, pen;
+        if (name == QLatin1String("ACOMMANDER") && v > 0) {
+            back = Qt::red;
+            pen = Qt::white;
+        } else if (name == QLatin1String("STOCK") && v == 0) {
+            back = QColor(0xC0, 0xC0, 0xC0);
+            pen = QColor(0, 0, 0x80);
+        } else if (name == QLatin1String("STOCK") && v < 0) {
+            back = QColor(0, 0x80, 0);
+            pen = Qt::white;
+        } else if (name == QLatin1String("RESERVATION") && v > 0) {
+            back = Qt::black;
+            pen = Qt::yellow;
+        } else if (name == QLatin1String("RL") && v > 0) {
+            back = QColor(0x80, 0x80, 0x80);
+            pen = Qt::black;
+        } else {
+            return;
+        }
+        Canvas.fillRect(Rect.adjusted(1, 1, 0, 0), back);
+        Canvas.setPen(pen);
+        Canvas.drawText(Rect.adjusted(3, 2, -4, -1), Qt::AlignRight | Qt::AlignVCenter, f->DisplayText());
+        Column->LockDrawing = true;
+    };
     v->addWidget(GProduits, 1);
 }
 
