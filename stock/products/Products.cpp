@@ -1251,6 +1251,7 @@ void TProductsF::updateMarkingMenu()
 {
     actMarquer->setText(Debut == 0 ? QStringLiteral("Marquer") : QStringLiteral("Fin de marquage"));
     actRemplacer->setEnabled(Debut != 0);
+    actAnnuler->setEnabled(Debut != 0);
 }
 
 void TProductsF::MarquerClick()
