@@ -54,6 +54,7 @@ public:
     // Builds EP and Vides from the rows with a quantity (navigator action 11 before the
     // runner); the quantities are reset when asked.
     void PrepareLabels();
+    using IBusinessForm::NavigatorExecute;
     void NavigatorExecute(QObject *Sender, int Index, bool &Continue);
     void FormClose();
 

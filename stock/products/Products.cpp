@@ -778,21 +778,21 @@ void TProductsF::buildList(QWidget *host)
         if (name != QLatin1String("ACOMMANDER") && name != QLatin1String("STOCK") &&
             name != QLatin1String("RESERVATION") && name != QLatin1String("RL"))
             return;
-        const double v = f->AsFloat();
+        const double value = f->AsFloat();
         QColor back, pen;
-        if (name == QLatin1String("ACOMMANDER") && v > 0) {
+        if (name == QLatin1String("ACOMMANDER") && value > 0) {
             back = Qt::red;
             pen = Qt::white;
-        } else if (name == QLatin1String("STOCK") && v == 0) {
+        } else if (name == QLatin1String("STOCK") && value == 0) {
             back = QColor(0xC0, 0xC0, 0xC0);
             pen = QColor(0, 0, 0x80);
-        } else if (name == QLatin1String("STOCK") && v < 0) {
+        } else if (name == QLatin1String("STOCK") && value < 0) {
             back = QColor(0, 0x80, 0);
             pen = Qt::white;
-        } else if (name == QLatin1String("RESERVATION") && v > 0) {
+        } else if (name == QLatin1String("RESERVATION") && value > 0) {
             back = Qt::black;
             pen = Qt::yellow;
-        } else if (name == QLatin1String("RL") && v > 0) {
+        } else if (name == QLatin1String("RL") && value > 0) {
             back = QColor(0x80, 0x80, 0x80);
             pen = Qt::black;
         } else {
