@@ -183,8 +183,25 @@ int main(int argc, char **argv)
         for (const QString &n : names)
             values << d->QProduits->ParamByName(n)->Value();
         s << Statement{listSql, values, d->Produits->RecordCount()};
-        for (int i = 0; i < d->StockRowsRead(); ++i)
-            s << Statement{QStringLiteral("SELECT *\nFROM STOCKS\nWHERE PRODUIT=?"), {code}, 1};
+        QStringList codes;
+        for (int row = 0; row < d->Produits->RecordCount(); ++row)
+            codes << d->Produits->valueAt(row, d->Produits->FieldByName(QStringLiteral("CODE"))).toString();
+        s << Statement{
+            QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, IFOURNISSEUR\n"
+                           "FROM STOCKS\nWHERE PRODUIT IN (%1)")
+                .arg(codes.join(QLatin1Char(','))),
+            {},
+            int(codes.size())};
+        // the texts and opening stock of the product shown, the families and kitchens offered
+        s << Statement{QStringLiteral("SELECT * FROM PRODUITS\nWHERE CODE=?"), {code}, 1};
+        s << Statement{QStringLiteral("select *\nfrom STOCKINITIAL\nwhere (PRODUIT=?)"), {code}, 1};
+        s << Statement{
+            QStringLiteral(
+                "SELECT CODE, LIBELLE, PCN, MASTER\nFROM FAMILLE\nWHERE (CODE=2147483647)OR(NATURE=0)"),
+            {},
+            d->Familles->RecordCount()};
+        s << Statement{
+            QStringLiteral("SELECT CODE, LIBELLE\nFROM GC\nWHERE NATURE=38"), {}, d->Cuisine->RecordCount()};
         cardBare << bare(s);
         if (r == 0)
             std::printf("card: %d products read, %d STOCKS rows read\n", d->Produits->RecordCount(),
@@ -194,7 +211,10 @@ int main(int argc, char **argv)
 
         t.restart();
         auto *lab = new TFEtiquettes;
+        const double lbuilt = double(t.nsecsElapsed()) / 1e6;
         host.setCurrentIndex(host.addTab(lab, QStringLiteral("Edition des étiquettes")));
+        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+            std::printf("  labels built %.1f, shown %.1f ms\n", lbuilt, double(t.nsecsElapsed()) / 1e6);
         QApplication::processEvents();
         lab->GP->repaint();
         labels << double(t.nsecsElapsed()) / 1e6;

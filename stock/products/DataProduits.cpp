@@ -15,6 +15,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -726,25 +727,41 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
     auto it = m_stocks.constFind(Code);
     if (it != m_stocks.constEnd())
         return *it;
-    StockRow r;
+    // the rows read so far are shown together: their STOCKS rows come in one statement
+    QStringList codes{QString::number(Code)};
+    if (Produits->Active()) {
+        const TField *key = Produits->FindField(QStringLiteral("CODE"));
+        for (int row = 0; key && row < Produits->RecordCount() && codes.size() < 100; ++row) {
+            const int c = Produits->valueAt(row, key).toInt();
+            if (c != Code && c != 0 && c != 2147483647 && !m_stocks.contains(c))
+                codes << QString::number(c);
+        }
+    }
+    for (const QString &c : std::as_const(codes))
+        m_stocks.insert(c.toInt(), StockRow());
     if (Code != 0 && DM && DM->Connected()) {
         try {
-            PCX->Close();
-            PCX->ParamByName(QStringLiteral("PRODUIT"))->setValue(Code);
-            PCX->Open();
-            if (!PCX->IsEmpty()) {
-                r.Reservation = num(PCX, "RESERVATION");
-                r.CClient = num(PCX, "CCLIENT");
-                r.IClient = num(PCX, "ICLIENT");
-                r.CFournisseur = num(PCX, "CFOURNISSEUR");
-                r.IFournisseur = num(PCX, "IFOURNISSEUR");
+            QSqlQuery q(DM->SQLCon());
+            q.setForwardOnly(true);
+            // the list holds numbers only: the codes of the rows read
+            if (!q.exec(QStringLiteral(
+                            "SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, IFOURNISSEUR\n"
+                            "FROM STOCKS\nWHERE PRODUIT IN (%1)")
+                            .arg(codes.join(QLatin1Char(',')))))
+                RaiseSqlError(q.lastError());
+            while (q.next()) {
+                StockRow r;
+                r.Reservation = q.value(1).toDouble();
+                r.CClient = q.value(2).toDouble();
+                r.IClient = q.value(3).toDouble();
+                r.CFournisseur = q.value(4).toDouble();
+                r.IFournisseur = q.value(5).toDouble();
+                m_stocks.insert(q.value(0).toInt(), r);
             }
-            PCX->Close();
         } catch (const std::exception &) {
         }
     }
-    m_stocks.insert(Code, r);
-    return r;
+    return m_stocks.value(Code);
 }
 
 void TDataProduitsF::ProduitsCalcFields(TDataSet *D)

@@ -66,10 +66,13 @@ TFEtiquettes::TFEtiquettes(QWidget *parent) : QWidget(parent)
         if (lot != 0)
             D->FieldByName(QStringLiteral("NUMERO"))
                 ->setAsString(LotNumber(D->FieldByName(QStringLiteral("CODE"))->AsInteger(), lot));
-        D->FieldByName(QStringLiteral("eCouleur"))
-            ->setAsString(ColourName(D->FieldByName(QStringLiteral("COULEUR"))->AsInteger()));
-        D->FieldByName(QStringLiteral("eTaille"))
-            ->setAsString(SizeName(D->FieldByName(QStringLiteral("TAILLE"))->AsInteger()));
+        // most products have neither: no lookup for them
+        const int colour = D->FieldByName(QStringLiteral("COULEUR"))->AsInteger();
+        if (colour != 0)
+            D->FieldByName(QStringLiteral("eCouleur"))->setAsString(ColourName(colour));
+        const int size = D->FieldByName(QStringLiteral("TAILLE"))->AsInteger();
+        if (size != 0)
+            D->FieldByName(QStringLiteral("eTaille"))->setAsString(SizeName(size));
     };
     Prix->AfterOpen = [this](TDataSet *) { setupListFields(); };
     Prix->AfterInsert = [](TDataSet *D) { D->Cancel(); };

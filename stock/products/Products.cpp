@@ -952,11 +952,13 @@ void TProductsF::ScrollProducts()
     const int nature =
         P->IsEmpty() && !inserting ? -1 : P->FieldByName(QStringLiteral("NATURE"))->AsInteger();
     // 2. picture and long texts
+    // (the picture is read when its page is shown)
     if (!inserting && code != 0 &&
-        (!Data->Images->Active() ||
-         Data->QImages->ParamByName(QStringLiteral("CODE"))->Value().toInt() != code)) {
-        Data->OpenImages();
+        (!Data->iProduits->Active() ||
+         Data->QiProduits->ParamByName(QStringLiteral("CODE"))->Value().toInt() != code)) {
         Data->OpenTexts();
+        if (PageProduit->currentIndex() == pgPhoto)
+            Data->OpenImages();
     }
     // 3.
     setPageVisible(pgEmballages, HasPackaging());
@@ -1005,6 +1007,9 @@ void TProductsF::openActivePage()
         break;
     case pgFournisseurs:
         Data->OpenFournisseur();
+        break;
+    case pgPhoto:
+        Data->OpenImages();
         break;
     case pgNomenclatures:
         if (nature != 1 && nature != 4)
