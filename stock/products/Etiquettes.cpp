@@ -393,6 +393,18 @@ void TFEtiquettes::NavigatorExecute(QObject *, int Index, bool &Continue)
 
 void TFEtiquettes::searchKey(TRecherche *Edit, int Key, bool &Handled)
 {
+    // at the ends of the text the arrows move along the grid's columns
+    if (Key == Qt::Key_Left && Edit->BofLine()) {
+        if (GP->SelectedIndex() > 0)
+            GP->SelectPriorIndex();
+        Handled = true;
+        return;
+    }
+    if (Key == Qt::Key_Right && Edit->EofLine()) {
+        GP->SelectNextIndex();
+        Handled = true;
+        return;
+    }
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == Qt::Key_CapsLock) {
         if (Edit == qoCB) {
             const QString text = qoCB->text().trimmed();
