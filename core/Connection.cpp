@@ -3,12 +3,19 @@
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 
+#include <QAtomicInt>
 #include <QDir>
+#include <QFileInfo>
 #include <QHostInfo>
 #include <QLibrary>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QSysInfo>
+
+#include <algorithm>
+#include <functional>
 
 QString FirebirdDatabasePath(const QString &Path)
 {
@@ -20,7 +27,7 @@ QString FirebirdDatabasePath(const QString &Path)
     while (i < rest1.size() && !isSep(rest1.at(i)))
         ++i;
     if (i >= rest1.size())
-        return Path;  // no share part: not a server path, leave it to the engine
+        return Path; // no share part: not a server path, leave it to the engine
     const QString server = rest1.left(i);
     const QString rest2 = rest1.mid(i + 1);
     int j = 0;
@@ -132,4 +139,174 @@ DatabaseTarget ResolveDatabaseTarget(const QString &server, const QString &folde
     if (IsThisComputer(t.host))
         t.host.clear();
     return t;
+}
+
+namespace
+{
+
+struct RefusalCase {
+    QStringList serverWords;
+    const char *french;
+};
+
+// First match wins: a lost connection is told before a database shut down by its owner.
+const QList<RefusalCase> &refusalCases()
+{
+    static const QList<RefusalCase> cases = {
+        {{QStringLiteral("Error reading data from the connection"),
+          QStringLiteral("Error writing data to the connection"), QStringLiteral("connection shutdown"),
+          QStringLiteral("connection lost"), QStringLiteral("Connection reset by peer"),
+          QStringLiteral("Broken pipe")},
+         "La connexion au serveur de la base de données a été perdue."},
+        {{QStringLiteral("Unable to complete network request to host"),
+          QStringLiteral("Failed to establish a connection"), QStringLiteral("Failed to locate host machine"),
+          QStringLiteral("Connection refused")},
+         "Le serveur de la base de données ne répond pas ou refuse la connexion : vérifiez son nom, qu'il "
+         "est "
+         "allumé et que Firebird y fonctionne."},
+        {{QStringLiteral("is not a valid database"), QStringLiteral("File size is less than expected"),
+          QStringLiteral("unsupported on-disk structure"), QStringLiteral("Wrong ODS version")},
+         "Ce fichier n'est pas une base de données de ce programme, ou il est endommagé."},
+        {{QStringLiteral("read-only database"), QStringLiteral("Permission denied"),
+          QStringLiteral("Read-only file system")},
+         "Ce dossier est en lecture seule : il ne peut pas être ouvert pour y travailler sur ce poste."},
+        {{QStringLiteral("Database already opened with engine instance"), QStringLiteral("lock time-out"),
+          QStringLiteral("Device or resource busy"), QStringLiteral("database is in use")},
+         "Ce dossier est déjà ouvert par un autre programme ou par un serveur de bases de données sur cet "
+         "ordinateur : ouvrez-le par ce serveur, ou fermez l'autre programme."},
+        {{QStringLiteral("No such file or directory"), QStringLiteral("Error while trying to open file")},
+         "Le fichier de ce dossier est introuvable : il a été déplacé, renommé ou supprimé."},
+        {{QStringLiteral("user name and password are not defined")},
+         "Le serveur de la base de données refuse l'identifiant de connexion de ce poste."},
+        {{QStringLiteral("shutdown")}, "Ce dossier a été fermé sur le serveur par son administrateur."},
+    };
+    return cases;
+}
+
+QSqlDatabase embeddedOrServer(const QString &connectionName, const QString &host, const QString &path)
+{
+    const DatabaseLogin login = DatabaseLoginSetting();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);
+    db.setHostName(host);
+    db.setDatabaseName(path);
+    db.setUserName(login.user);
+    db.setPassword(login.password);
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+    return db;
+}
+
+QString serverWords(const QSqlError &e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+// Runs `work` on a connection of its own to host:path, removed afterwards. False with the
+// server's words when the connection is refused.
+bool withConnection(const QString &host, const QString &path, QString &refusal,
+                    const std::function<void(QSqlDatabase &)> &work)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("vorna-check-%1").arg(counter.fetchAndAddRelaxed(1));
+    bool opened = false;
+    {
+        QSqlDatabase db = embeddedOrServer(name, host, path);
+        opened = db.open();
+        if (opened) {
+            work(db);
+            db.close();
+        } else {
+            refusal = serverWords(db.lastError());
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+bool heldElsewhere(const QString &serverText)
+{
+    for (const char *w : {"Database already opened with engine instance", "lock time-out",
+                          "Device or resource busy", "database is in use"})
+        if (serverText.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString FrenchServerRefusal(const QString &serverText)
+{
+    const QString text = serverText.trimmed();
+    for (const RefusalCase &c : refusalCases())
+        for (const QString &w : c.serverWords)
+            if (text.contains(w, Qt::CaseInsensitive))
+                return QString::fromUtf8(c.french) + (text.isEmpty() ? QString() : QLatin1Char('\r') + text);
+    return text;
+}
+
+bool IsConnectionLost(const QString &serverText)
+{
+    return !refusalCases().isEmpty() &&
+           std::any_of(refusalCases().first().serverWords.cbegin(), refusalCases().first().serverWords.cend(),
+                       [&](const QString &w) { return serverText.contains(w, Qt::CaseInsensitive); });
+}
+
+QString FolderInUseRefusal(const QString &server, const QString &folder, const QString &name,
+                           const QString &dotExt)
+{
+    const QString inUse = QStringLiteral(
+        "D'autres postes utilisent ce dossier : il ne peut pas être remplacé tant qu'ils y sont "
+        "connectés.\rFermez le programme sur ces postes, puis recommencez.");
+    int others = 0;
+    auto countOthers = [&others](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                  "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0")) &&
+            q.next())
+            others += q.value(0).toInt();
+    };
+    QString refusal;
+    // Through the folder's server: every workstation connected there is listed.
+    const DatabaseTarget target = ResolveDatabaseTarget(server, folder, name, dotExt);
+    if (!target.host.isEmpty()) {
+        if (!withConnection(target.host, target.path, refusal, countOthers) && heldElsewhere(refusal))
+            return inUse;
+    }
+    // On this computer: a server or another program holding the file keeps the engine out.
+    const QString local = folder + name + dotExt;
+    if (QFileInfo(local).isFile()) {
+        if (!withConnection(QString(), local, refusal, countOthers) && heldElsewhere(refusal))
+            return inUse;
+    }
+    return others > 0 ? inUse : QString();
+}
+
+QString CompanyDatabaseRefusal(const QString &file, int maxVersion)
+{
+    const QString notOurs = QStringLiteral("La copie ne contient pas un dossier de ce programme, ou elle est "
+                                           "endommagée : elle est refusée.");
+    QString refusal;
+    bool hasCompanyTable = false;
+    int version = 0;
+    const bool opened = withConnection(QString(), file, refusal, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral(
+                "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ENTREPRISE'")) &&
+            q.next())
+            hasCompanyTable = q.value(0).toInt() == 1;
+        if (hasCompanyTable && q.exec(QStringLiteral("SELECT MAX(DBVERSION) FROM ENTREPRISE")) && q.next())
+            version = q.value(0).toInt();
+        else
+            hasCompanyTable = false;
+    });
+    if (!opened)
+        return notOurs + QLatin1Char('\r') + refusal;
+    if (!hasCompanyTable)
+        return notOurs;
+    if (version > maxVersion)
+        return QStringLiteral(
+                   "La copie contient un dossier d'une version plus récente du programme (version %1) "
+                   ": elle est refusée.")
+            .arg(version);
+    return QString();
 }

@@ -7,6 +7,7 @@
 #include "core/StartUp.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
+#include "core/TDM_Archive.h"
 #include "platform/data/SqlDataSet.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
@@ -71,6 +72,9 @@ void TMF::FormShow()
 
     CurrentSheet = nullptr;
     MenuPrincipal();
+
+    // What copies killed halfway left behind (hidden, and large).
+    RemoveCopyLeftovers();
 
     const QString templ = ExeFolder + CopyExt + DotDbExt;
     if (QFile::exists(templ) && DM) {
