@@ -11,6 +11,7 @@
 #include "core/Traitement.h"
 #include "core/TwoDates.h"
 #include "core/qoMessages.h"
+#include "platform/QuitSignals.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -18,6 +19,8 @@
 
 int RunProgram(int argc, char **argv, const std::function<void()> &registerModules)
 {
+    // Before anything can attach a database (see QuitSignals).
+    QuitSignals::install();
     InitFileKinds();
 
     Application app(argc, argv);
@@ -43,6 +46,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     auto *mainForm = new TMF();
     mainForm->setObjectName(QStringLiteral("MF"));
     MF = mainForm;
+    QuitSignals::setHandler(mainForm, [mainForm] { mainForm->QuitOnSignal(); });
     new TDM(&app);
     auto *deuxDates = new TDeuxDates(mainForm);
     deuxDates->setObjectName(QStringLiteral("DeuxDates"));

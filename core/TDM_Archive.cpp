@@ -8,6 +8,7 @@
 #include "core/Traitement.h"
 #include "components/qoProgressBar.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 #include "platform/Registry.h"
 #include "platform/archive/ZipArchive.h"
 
@@ -105,6 +106,7 @@ public:
             m_error = serverText(db.lastError());
             return false;
         }
+        QuitSignals::reclaim();
         QSqlQuery q(db);
         // Other workstations see that a copy is under way and leave its backup mode alone.
         if (!q.exec(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', '1') FROM RDB$DATABASE")
@@ -225,7 +227,8 @@ bool writeArchive(TDM *dm, const QList<Zip::Input> &inputs, const QString &Desti
         Zip::write(Destination, inputs, ArchivePasswordSetting(), [dm](qint64 done, qint64 total) {
             dm->ArchiverProgress(total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total)
                                            : 100.0);
-            return true;
+            // A program asked to end stops its copy, which unfreezes the database.
+            return !QuitSignals::requested();
         });
         return true;
     } catch (const EAbort &) {

@@ -5,6 +5,7 @@
 #include "core/TDM_Archive.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QSqlError>
 
@@ -92,6 +93,7 @@ bool TDM::ConnectToDB(bool WithServer)
         CloseConnections();
         ShowMsg(FrenchServerRefusal(failure));
     } else {
+        QuitSignals::reclaim();
         EndLeftOverBackup(SQLCon());
     }
     emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("  "));

@@ -6,9 +6,11 @@
 #include "core/ServiceRegistry.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 
 void TMF::AppException(std::exception_ptr E)
 {
@@ -33,6 +35,10 @@ void TMF::ShowCurrentException()
 
 bool TMF::FormClose()
 {
+    if (QuitSignals::requested()) {
+        ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
+        return true;
+    }
     // Nobody signed in: the sign-out closes whatever is still open, and the program ends.
     if (!DataSetsOpen) {
         ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
@@ -55,6 +61,21 @@ bool TMF::FormClose()
     default:
         return true;
     }
+}
+
+void TMF::QuitOnSignal()
+{
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    close();
+    QCoreApplication::quit();
 }
 
 void TMF::closeEvent(QCloseEvent *event)
