@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QLibrary>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,6 +16,9 @@
 #include <QSysInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 
 QString FirebirdDatabasePath(const QString &Path)
@@ -309,4 +313,52 @@ QString CompanyDatabaseRefusal(const QString &file, int maxVersion)
                    ": elle est refusée.")
             .arg(version);
     return QString();
+}
+
+bool PrepareDatabaseClient()
+{
+    static int prepared = -1;
+    if (prepared >= 0)
+        return prepared == 1;
+    prepared = 0;
+    // The client reads its settings from the folder FIREBIRD names: ours includes the
+    // system's settings and narrows the authentication; every other file is the system's.
+    const QString system = qEnvironmentVariableIsSet("FIREBIRD") ? qEnvironmentVariable("FIREBIRD")
+                                                                 : QStringLiteral("/etc/firebird/3.0");
+    if (!QFileInfo(system + QStringLiteral("/firebird.conf")).isFile())
+        return false;
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return false;
+    const QString dir = runtime + QStringLiteral("/vorna-firebird");
+    const QFileInfo info(dir);
+    if (info.exists() && (info.isSymLink() || !info.isDir() || info.ownerId() != ::getuid()))
+        return false;
+    if (!info.exists() && !QDir().mkpath(dir))
+        return false;
+    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    const QDir source(system);
+    for (const QFileInfo &f : source.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (f.fileName() == QLatin1String("firebird.conf"))
+            continue;
+        // Left alone when already right: another instance may be reading it right now.
+        const QString link = dir + QLatin1Char('/') + f.fileName();
+        if (QFileInfo(link).symLinkTarget() == f.absoluteFilePath())
+            continue;
+        QFile::remove(link);
+        QFile::link(f.absoluteFilePath(), link);
+    }
+    const QByteArray settings = "include " +
+                                QFile::encodeName(source.absoluteFilePath(QStringLiteral("firebird.conf"))) +
+                                "\nAuthClient = Srp256, Srp\n";
+    const QString confPath = dir + QStringLiteral("/firebird.conf");
+    QFile current(confPath);
+    if (!current.open(QIODevice::ReadOnly) || current.readAll() != settings) {
+        QSaveFile conf(confPath);
+        if (!conf.open(QIODevice::WriteOnly) || conf.write(settings) != settings.size() || !conf.commit())
+            return false;
+    }
+    qputenv("FIREBIRD", QFile::encodeName(dir));
+    prepared = 1;
+    return true;
 }

@@ -64,3 +64,9 @@ QString FolderInUseRefusal(const QString &server, const QString &folder, const Q
 // Empty when `file` (a local file) opens as a company database of this program whose
 // structure version is at most `maxVersion`; otherwise the French reason.
 QString CompanyDatabaseRefusal(const QString &file, int maxVersion);
+
+// Sets the database client up for this process, before its first connection: our
+// connections offer a server only the SRP authentication (the legacy plugin sends a weak
+// hash of the password to any server that asks for it). The client's other settings stay
+// the system's. Returns false when the client's settings were not found (left as they are).
+bool PrepareDatabaseClient();

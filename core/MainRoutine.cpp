@@ -1,6 +1,7 @@
 #include "core/MainRoutine.h"
 
 #include "core/Application.h"
+#include "core/Connection.h"
 #include "core/DataSetAccessImpl.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
@@ -21,6 +22,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
 {
     // Before anything can attach a database (see QuitSignals).
     QuitSignals::install();
+    PrepareDatabaseClient();
     InitFileKinds();
 
     Application app(argc, argv);

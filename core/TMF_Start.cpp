@@ -25,7 +25,8 @@ std::function<void(const QString &file)> OpenDocumentHook = [](const QString &fi
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 };
 
-namespace {
+namespace
+{
 
 void SetCurrentFolder(const FolderLocation &loc)
 {
@@ -90,7 +91,8 @@ void TMF::FormShow()
     DisableRightBearingCommands();
     ApplyUserRights();
 
-    RegisterFileTypes({QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
+    RegisterFileTypes(
+        {QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
 
     const FolderLocation remembered = RememberedFolder();
     if (remembered.folder.isEmpty()) {
@@ -116,9 +118,8 @@ void TMF::FormShow()
         SetCurrentFolder(remembered);
     }
     if (E == QLatin1Char('.') + CopyExt.toUpper()) {
-        ShowModalForm(QStringLiteral("TFRestoreFile"), [&F](QWidget *form) {
-            form->setProperty("FileName", F);
-        });
+        ShowModalForm(QStringLiteral("TFRestoreFile"),
+                      [&F](QWidget *form) { form->setProperty("FileName", F); });
     } else if (!DbName.isEmpty()) {
         DM->TestMe();
     }
@@ -133,10 +134,18 @@ bool TMF::LoadFromLink(const QString &Link)
         ShowMsg(error);
         return false;
     }
+    const QString refusal = LinkLineRefusal(line);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return false;
+    }
     const std::optional<FolderLocation> loc = ResolveLinkLine(line, ComputerName());
     if (!loc)
         return false;
     if (SameFolder(*loc, CurrentFolder(), DotDbExt))
+        return false;
+    // A link from elsewhere may name any server: the user says whether to go there.
+    if (!ConfirmUnknownServer(loc->server))
         return false;
     SetCurrentFolder(*loc);
     RememberFolder(*loc);
