@@ -269,18 +269,29 @@ QString FolderInUseRefusal(const QString &server, const QString &folder, const Q
             q.next())
             others += q.value(0).toInt();
     };
+    // Only a file that is no usable database may be replaced without looking further.
+    auto judge = [&](const QString &refusal) {
+        if (heldElsewhere(refusal))
+            return inUse;
+        for (const char *w : {"is not a valid database", "File size is less than expected",
+                              "unsupported on-disk structure", "Wrong ODS version"})
+            if (refusal.contains(QLatin1String(w), Qt::CaseInsensitive))
+                return QString();
+        return QStringLiteral("Le dossier en place n'a pas pu être vérifié : il n'est pas remplacé.\r") +
+               FrenchServerRefusal(refusal);
+    };
     QString refusal;
-    // Through the folder's server: every workstation connected there is listed.
-    const DatabaseTarget target = ResolveDatabaseTarget(server, folder, name, dotExt);
-    if (!target.host.isEmpty()) {
-        if (!withConnection(target.host, target.path, refusal, countOthers) && heldElsewhere(refusal))
-            return inUse;
-    }
-    // On this computer: a server or another program holding the file keeps the engine out.
     const QString local = folder + name + dotExt;
+    const DatabaseTarget target = ResolveDatabaseTarget(server, folder, name, dotExt);
     if (QFileInfo(local).isFile()) {
-        if (!withConnection(QString(), local, refusal, countOthers) && heldElsewhere(refusal))
-            return inUse;
+        // On this computer. A server holding the file keeps the engine out, and the client
+        // then goes through that server, where every workstation connected is listed.
+        if (!withConnection(QString(), local, refusal, countOthers))
+            return judge(refusal);
+    } else if (target.path != local && !target.host.isEmpty()) {
+        // A folder of another computer, reached through its server.
+        if (!withConnection(target.host, target.path, refusal, countOthers))
+            return judge(refusal);
     }
     return others > 0 ? inUse : QString();
 }
