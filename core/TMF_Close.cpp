@@ -36,12 +36,9 @@ void TMF::ShowCurrentException()
 
 bool TMF::FormClose()
 {
-    if (QuitSignals::requested()) {
-        ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
-        return true;
-    }
-    // Nobody signed in: the sign-out closes whatever is still open, and the program ends.
-    if (!DataSetsOpen) {
+    // Nobody signed in, or the program ended from outside: the sign-out closes whatever is
+    // still open, and the program ends without a question.
+    if (!DataSetsOpen || QuitSignals::requested()) {
         if (auto session = Service<ISession>::Find())
             session->CloseDataSets();
         return true;
