@@ -114,6 +114,8 @@ public:
             m_error = serverText(q.lastError());
             return false;
         }
+        // A copy killed earlier on another workstation may have left the database frozen.
+        endLeftOver(db);
         if (!q.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"))) {
             m_error = serverText(q.lastError());
             return false;

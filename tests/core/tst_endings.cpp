@@ -132,6 +132,7 @@ private slots:
     void signalAfterSignInEndsCleanly_data();
     void signalAfterSignInEndsCleanly();
     void signalDuringACopyUnfreezesTheDatabase();
+    void copyKilledHalfwayIsClearedAtTheNextOpening_data();
     void copyKilledHalfwayIsClearedAtTheNextOpening();
 
 private:
@@ -227,8 +228,16 @@ void TestEndings::signalDuringACopyUnfreezesTheDatabase()
     QCOMPARE(QDir(copies).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestEndings::copyKilledHalfwayIsClearedAtTheNextOpening_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("folder opened again") << true;
+    QTest::newRow("copy made by a workstation already open") << false;
+}
+
 void TestEndings::copyKilledHalfwayIsClearedAtTheNextOpening()
 {
+    QFETCH(bool, reopen);
     TestFolder f;
     QVERIFY2(prepare(f), qPrintable(f.errorString()));
     QProcess p;
@@ -254,8 +263,8 @@ void TestEndings::copyKilledHalfwayIsClearedAtTheNextOpening()
     DbServer.clear();
     DbFolder = f.folder();
     DbName = QStringLiteral("QVK_TEST");
-    QVERIFY(dm.ConnectToDB(true));
-    {
+    if (reopen) {
+        QVERIFY(dm.ConnectToDB(true));
         QSqlQuery q(dm.SQLCon());
         QVERIFY(q.exec(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
