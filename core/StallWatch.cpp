@@ -44,10 +44,11 @@ StallWatch::StallWatch(const QString &connectionName)
         std::unique_lock<std::mutex> lock(m_mutex);
         if (m_done.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [this] { return m_finished; }))
             return;
+        // Said before the cut: the caller reads it as soon as its call fails.
+        m_cut = true;
         unsigned int h = attachment;
         intptr_t status[20] = {};
         cancelOperation()(status, &h, kCancelAbort);
-        m_cut = true;
     });
 }
 
