@@ -4,7 +4,7 @@
 // run directly through Qt Sql, reading the same rows. Budget: first screen under 100 ms.
 
 #include "bench/data/BenchFolder.h"
-#include "bench/data/BenchKeyUser.h"
+#include "bench/data/BenchRun.h"
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -32,36 +32,7 @@
 namespace
 {
 
-struct Statement {
-    QString sql;
-    QVariantList values;
-    int rows = 1;
-};
-
-double bare(const QList<Statement> &statements)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 cells = 0;
-    for (const Statement &s : statements) {
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bare"), false));
-        q.setForwardOnly(true);
-        q.prepare(s.sql);
-        for (const QVariant &v : s.values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            std::fprintf(stderr, "bare statement failed: %s\n", qPrintable(s.sql));
-            continue;
-        }
-        const int n = q.record().count();
-        for (int read = 0; read < s.rows && q.next(); ++read)
-            for (int i = 0; i < n; ++i)
-                cells += q.value(i).isValid() ? 1 : 0;
-    }
-    if (cells < 0)
-        std::printf("%lld\n", cells);
-    return double(t.nsecsElapsed()) / 1e6;
-}
+using Statement = BenchStatement;
 
 // The large folder as cached: the newest one, when the template it was made from is an
 // older build of ours (the product lists' indexes are added to the copy).
@@ -202,7 +173,7 @@ int main(int argc, char **argv)
             d->Familles->RecordCount()};
         s << Statement{
             QStringLiteral("SELECT CODE, LIBELLE\nFROM GC\nWHERE NATURE=38"), {}, d->Cuisine->RecordCount()};
-        cardBare << bare(s);
+        cardBare << BareCost(s);
         if (r == 0)
             std::printf("card: %d products read, %d STOCKS rows read\n", d->Produits->RecordCount(),
                         d->StockRowsRead());
@@ -222,7 +193,7 @@ int main(int argc, char **argv)
         const int rows = lab->Prix->RecordCount();
         if (r == 0)
             std::printf("labels: %d rows read\n", rows);
-        labelsBare << bare({Statement{labSql, {}, rows}});
+        labelsBare << BareCost({Statement{labSql, {}, rows}});
         lab->close();
         delete lab;
     }

@@ -4,7 +4,7 @@
 // through Qt Sql (every row fetched, every column read). Budget: under 1 s.
 
 #include "bench/data/BenchFolder.h"
-#include "bench/data/BenchKeyUser.h"
+#include "bench/data/BenchRun.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
@@ -27,12 +27,7 @@
 namespace
 {
 
-struct Statement {
-    QString sql;
-    QVariantList values;
-    QString connection;
-    int rows = -1; // rows to read: those the dataset read
-};
+using Statement = BenchStatement;
 
 // The statement a dataset ran, with its bound values.
 bool statementOf(TDataSet *d, Statement &s)
@@ -46,7 +41,6 @@ bool statementOf(TDataSet *d, Statement &s)
         return false;
     QStringList names;
     s.sql = ParseSqlParams(q->SQL(), &names);
-    s.connection = q->ConnectionName();
     s.values.clear();
     for (const QString &n : names)
         s.values.append(q->ParamByName(n)->Value());
@@ -54,40 +48,6 @@ bool statementOf(TDataSet *d, Statement &s)
 }
 
 bool g_detail = false;
-
-double bareCost(const QList<Statement> &statements)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 cells = 0;
-    for (const Statement &s : statements) {
-        QElapsedTimer one;
-        one.start();
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bare"), false));
-        q.setForwardOnly(true);
-        q.prepare(s.sql);
-        for (const QVariant &v : s.values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            std::fprintf(stderr, "bare statement failed: %s\n", qPrintable(s.sql));
-            continue;
-        }
-        const int n = q.record().count();
-        int read = 0;
-        while ((s.rows < 0 || read < s.rows) && q.next()) {
-            ++read;
-            for (int i = 0; i < n; ++i)
-                cells += q.value(i).isValid() ? 1 : 0;
-        }
-        if (g_detail)
-            std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6,
-                        qPrintable(s.sql.simplified().left(90)));
-    }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (cells < 0)
-        std::printf("%lld\n", cells);
-    return ms;
-}
 
 } // namespace
 
@@ -175,7 +135,7 @@ int main(int argc, char **argv)
             c.start();
             QSqlDatabase db = BenchFolder::open(path, QStringLiteral("bare"));
             const double connectMs = double(c.nsecsElapsed()) / 1e6;
-            bare << connectMs + bareCost(statements);
+            bare << connectMs + BareCost(statements, QStringLiteral("bare"), g_detail);
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bare"));
