@@ -516,13 +516,16 @@ bool TDataProduitsF::PositionAt(int Code)
     // the controls see the list once, on the product
     Produits->DisableControls();
     bool found = false;
+    m_positioning = true;
     try {
         reopenList(start.isNull() ? QVariant() : start);
         found = Produits->Locate(QStringLiteral("CODE"), Code);
     } catch (...) {
+        m_positioning = false;
         Produits->EnableControls();
         throw;
     }
+    m_positioning = false;
     Produits->EnableControls();
     return found;
 }

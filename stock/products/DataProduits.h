@@ -130,6 +130,9 @@ public:
     bool GoToLastProduct();
     // True while the list starts at a product rather than at the beginning.
     bool Windowed() const { return m_windowed; }
+    // True while the list is being reopened around a product (the rows seen meanwhile are
+    // not the one shown at the end).
+    bool Positioning() const { return m_positioning; }
 
     // ---- Details of the current product -------------------------------------------------
     int CurrentCode() const;
@@ -192,6 +195,7 @@ private:
 
     QString m_order = QStringLiteral("REF");
     bool m_windowed = false;
+    bool m_positioning = false;
     bool m_lotGuard = false;
     QHash<int, StockRow> m_stocks;
 };

@@ -933,7 +933,7 @@ bool TProductsF::pageVisible(int Page) const
 void TProductsF::ScrollProducts()
 {
     TDataSet *P = Data->Produits;
-    if (!P->Active() || m_inScroll || m_closed)
+    if (!P->Active() || m_inScroll || m_closed || Data->Positioning())
         return;
     m_inScroll = true;
     struct Reset {
