@@ -618,6 +618,11 @@ QWidget *TProductsF::buildPackaging()
     eQteEmb = new QLineEdit(page);
     eQteEmb->setObjectName(QStringLiteral("eQteEmb"));
     eQteEmb->installEventFilter(this);
+    Data->EmbProduits->AfterScroll = [this](TDataSet *E) {
+        const bool placeholder =
+            E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
+        eQteEmb->setText(placeholder ? QString() : E->FieldByName(QStringLiteral("QTE"))->AsString());
+    };
     h->addWidget(new QLabel(QStringLiteral("Quantité :"), page));
     h->addWidget(eQteEmb, 1);
     auto *del = deleteButton(page, QStringLiteral("btnDelEmballage"), Data->EmbProduits,
@@ -655,6 +660,14 @@ QWidget *TProductsF::buildPlaces()
     eQteDot->setObjectName(QStringLiteral("eQteDot"));
     eRayon->installEventFilter(this);
     eQteDot->installEventFilter(this);
+    // the edits show the row the grid is on
+    Data->Dotations->AfterScroll = [this](TDataSet *D) {
+        const bool placeholder =
+            D->IsEmpty() || D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
+        eDepot->setEnabled(placeholder);
+        eRayon->setText(placeholder ? QString() : D->FieldByName(QStringLiteral("RAYON"))->AsString());
+        eQteDot->setText(placeholder ? QString() : D->FieldByName(QStringLiteral("QTEINIT"))->AsString());
+    };
     h->addWidget(new QLabel(QStringLiteral("Rayon :"), page));
     h->addWidget(eRayon, 1);
     h->addWidget(new QLabel(QStringLiteral("Quantité :"), page));
@@ -1209,11 +1222,12 @@ bool TProductsF::eventFilter(QObject *o, QEvent *e)
         } else if (o == eQteEmb && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             ConfirmEmballage();
             handled = true;
-        } else if ((o == eQteDot || o == eRayon) && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            if (o == eRayon)
-                eQteDot->setFocus();
-            else
-                ConfirmDotation();
+        } else if ((o == eQteDot || o == eRayon) && noShift) {
+            handled = placeKey(qobject_cast<QLineEdit *>(o), key);
+        } else if (o == eQteEmb && noShift &&
+                   ((key == Qt::Key_Left && eQteEmb->cursorPosition() == 0) ||
+                    (key == Qt::Key_Right && eQteEmb->cursorPosition() == eQteEmb->text().size()))) {
+            eEmballage->setFocus();
             handled = true;
         }
     });
@@ -1383,6 +1397,7 @@ void TProductsF::ConfirmEmballage()
     TDataSet *E = Data->EmbProduits;
     if (!E->Active())
         return;
+    const QString typed = eQteEmb->text();
     const bool placeholder =
         E->IsEmpty() || E->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     const QVariant chosen = Data->Codes->FieldByName(QStringLiteral("Emballage"))->Value();
@@ -1400,8 +1415,8 @@ void TProductsF::ConfirmEmballage()
         }
     }
     bool ok = false;
-    const double qte = QLocale().toDouble(eQteEmb->text(), &ok);
-    const double q = ok ? qte : eQteEmb->text().toDouble();
+    const double qte = QLocale().toDouble(typed, &ok);
+    const double q = ok ? qte : typed.toDouble();
     if (q == 0) {
         if (!E->IsEmpty())
             eQteEmb->setText(E->FieldByName(QStringLiteral("QTE"))->AsString());
@@ -1427,11 +1442,78 @@ void TProductsF::ConfirmEmballage()
     eEmballage->setFocus();
 }
 
+// The shelf and quantity edits of the places page: Enter and the arrows confirm the row and
+// move, Esc clears the quantity, Left and Right at the ends of the text move between edits.
+bool TProductsF::placeKey(QLineEdit *Edit, int Key)
+{
+    TDataSet *D = Data->Dotations;
+    const bool atStart = Edit->cursorPosition() == 0 && !Edit->hasSelectedText();
+    const bool atEnd = Edit->cursorPosition() == Edit->text().size() && !Edit->hasSelectedText();
+    const auto confirmAndMove = [this, D](int step) {
+        ConfirmDotation();
+        if (D->Active())
+            step > 0 ? D->Next() : D->Prior();
+    };
+    if (Edit == eRayon) {
+        switch (Key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            eQteDot->setFocus();
+            return true;
+        case Qt::Key_Escape:
+            eQteDot->setText(QStringLiteral("0"));
+            eQteDot->setFocus();
+            return true;
+        case Qt::Key_Left:
+            if (!atStart)
+                return false;
+            eDepot->setFocus();
+            return true;
+        case Qt::Key_Right:
+            if (!atEnd)
+                return false;
+            eQteDot->setFocus();
+            return true;
+        case Qt::Key_Up:
+            confirmAndMove(-1);
+            return true;
+        case Qt::Key_Down:
+            confirmAndMove(1);
+            return true;
+        default:
+            return false;
+        }
+    }
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        confirmAndMove(1);
+        return true;
+    case Qt::Key_Up:
+        confirmAndMove(-1);
+        return true;
+    case Qt::Key_Escape:
+        eQteDot->setText(QStringLiteral("0"));
+        return true;
+    case Qt::Key_Left:
+        if (!atStart)
+            return false;
+        eRayon->setFocus();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TProductsF::ConfirmDotation()
 {
     TDataSet *D = Data->Dotations;
     if (!D->Active())
         return;
+    // what was typed, before the row moves and the edits follow it
+    const QString shelf = eRayon->text();
+    const double quantity = QLocale().toDouble(eQteDot->text());
     const bool placeholder =
         D->IsEmpty() || D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
     if (placeholder) {
@@ -1449,8 +1531,8 @@ void TProductsF::ConfirmDotation()
     } else {
         D->Edit();
     }
-    D->FieldByName(QStringLiteral("RAYON"))->setAsString(eRayon->text());
-    D->FieldByName(QStringLiteral("QTEINIT"))->setAsFloat(QLocale().toDouble(eQteDot->text()));
+    D->FieldByName(QStringLiteral("RAYON"))->setAsString(shelf);
+    D->FieldByName(QStringLiteral("QTEINIT"))->setAsFloat(quantity);
     D->Post();
 }
 

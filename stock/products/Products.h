@@ -148,6 +148,7 @@ public:
     void GenerateBarcode();
     void ConfirmEmballage();
     void ConfirmDotation();
+    bool placeKey(QLineEdit *Edit, int Key);
     void ApplyFilter(const QString &Filter);
     void FormClose();
 

@@ -18,6 +18,7 @@
 #include "stock/products/Products.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
 
@@ -36,6 +37,8 @@ private slots:
     void replacement();
     void barcodes();
     void multiplierWithoutWeight();
+    void placeOfADepotAlreadyListed();
+    void packagingQuantities();
     void rights_data();
     void rights();
     void oneProductVariant();
@@ -231,6 +234,82 @@ void TestProductsF::multiplierWithoutWeight()
     QCOMPARE(P()->State(), dsEdit);
     QCOMPARE(P()->FieldByName(QStringLiteral("RECEP"))->AsFloat(), 0.5);
     form->Navigator->ChData(8);
+}
+
+void TestProductsF::placeOfADepotAlreadyListed()
+{
+    open(1, [this] {
+        fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                       "VALUES (500, 3, 'D1', 'Dépôt nord')"));
+    });
+    QVERIFY(form->Data->PositionAt(10));
+    form->PageProduit->setCurrentIndex(TProductsF::pgDepots);
+    form->cbDisponible->setChecked(false);
+    TDataSet *D = form->Data->Dotations;
+    for (const char *shelf : {"A1", "B2"}) {
+        QVERIFY(D->Locate(QStringLiteral("PRODUIT"), 2147483647));
+        form->Data->Codes->Edit();
+        form->Data->Codes->FieldByName(QStringLiteral("DEPOT"))->setAsInteger(500);
+        form->Data->Codes->Post();
+        form->eRayon->setFocus();
+        form->eRayon->clear();
+        QTest::keyClicks(form->eRayon, QString::fromLatin1(shelf));
+        QTest::keyClick(form->eRayon, Qt::Key_Return);
+        QVERIFY(form->eQteDot->hasFocus());
+        form->eQteDot->clear();
+        QTest::keyClicks(form->eQteDot, QStringLiteral("4"));
+        QTest::keyClick(form->eQteDot, Qt::Key_Return);
+    }
+    // the second confirmation updated the depot's row of lot 0
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT COUNT(*) FROM STOCKDOT WHERE PRODUIT=10 AND TIERS=500")).toInt(), 1);
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT RAYON FROM STOCKDOT WHERE PRODUIT=10 AND TIERS=500")).toString(),
+        QStringLiteral("B2"));
+    QCOMPARE(
+        fx->value(QStringLiteral("SELECT QTEINIT FROM STOCKDOT WHERE PRODUIT=10 AND TIERS=500")).toDouble(),
+        4.0);
+}
+
+void TestProductsF::packagingQuantities()
+{
+    open(1, [this] {
+        fx->folder.exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES=MODULES+8"));
+        fx->product(20, QStringLiteral("CAS"), QStringLiteral("Casier"), 2);
+    });
+    QVERIFY(form->PageProduit->isTabVisible(TProductsF::pgEmballages));
+    QVERIFY(form->Data->PositionAt(10));
+    form->PageProduit->setCurrentIndex(TProductsF::pgEmballages);
+    TDataSet *E = form->Data->EmbProduits;
+    const auto choose = [this](int code) {
+        form->Data->Codes->Edit();
+        form->Data->Codes->FieldByName(QStringLiteral("Emballage"))->setAsInteger(code);
+        form->Data->Codes->Post();
+    };
+    // nothing chosen: nothing written
+    QVERIFY(E->Locate(QStringLiteral("PRODUIT"), 2147483647));
+    form->eQteEmb->setText(QStringLiteral("6"));
+    QTest::keyClick(form->eQteEmb, Qt::Key_Return);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM EMB_PRODUITS WHERE PRODUIT=10")).toInt(), 0);
+    // a new packaging, then the same one again from the entry line: the row is updated
+    for (const char *qty : {"6", "12"}) {
+        QVERIFY(E->Locate(QStringLiteral("PRODUIT"), 2147483647));
+        choose(20);
+        form->eQteEmb->setText(QString::fromLatin1(qty));
+        QTest::keyClick(form->eQteEmb, Qt::Key_Return);
+    }
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM EMB_PRODUITS WHERE PRODUIT=10")).toInt(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM EMB_PRODUITS WHERE PRODUIT=10 AND EMBALLAGE=20"))
+                 .toDouble(),
+             12.0);
+    // a quantity of 0 writes nothing
+    QVERIFY(E->Locate(QStringLiteral("EMBALLAGE"), 20));
+    form->eQteEmb->setText(QStringLiteral("0"));
+    QTest::keyClick(form->eQteEmb, Qt::Key_Return);
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM EMB_PRODUITS WHERE PRODUIT=10 AND EMBALLAGE=20"))
+                 .toDouble(),
+             12.0);
+    QCOMPARE(form->eQteEmb->text(), QStringLiteral("12"));
 }
 
 void TestProductsF::rights_data()
