@@ -1,0 +1,126 @@
+// The receipt window as an operator drives it: opened from the ribbon's "Bon d'entrée", a new
+// receipt, a supplier, lines typed over the grid with the keyboard.
+
+#include "tests/purchasing/documents/BEFixture.h"
+
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/DataSetAccess.h"
+#include "core/DataSetAccessImpl.h"
+#include "core/TMF.h"
+#include "platform/Guard.h"
+#include "core/qoDataLinkAdapter.h"
+#include "purchasing/PurchasingModule.h"
+#include "purchasing/documents/BE.h"
+#include "tests/support/TestMainWindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+class TestBEWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void linesTypedWithTheKeyboard();
+};
+
+namespace
+{
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+} // namespace
+
+void TestBEWindow::linesTypedWithTheKeyboard()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    QTemporaryDir settings;
+    StartTestMainWindow(settings.filePath(QStringLiteral("registry.ini")));
+    InstallDataSetAccess();
+    InstallDataLinkAdapter();
+    registerPurchasingModule();
+
+    QVERIFY(MF->InsertW(QStringLiteral("TBE"), 0));
+    auto *w = qobject_cast<TBE *>(CurrentSheet->Fenetre.data());
+    QVERIFY(w);
+    QVERIFY(DocumentFormOf(w));
+    QTRY_VERIFY(w->Data->BE->Active());
+
+    w->NavigatorExecute(4);
+    QCOMPARE(w->Data->BE->State(), dsInsert);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
+    const int supplier = w->TiersCode->findText(QStringLiteral("Grossiste Nord"));
+    QVERIFY(supplier > 0);
+    w->TiersCode->setCurrentIndex(supplier);
+    emit w->TiersCode->activated(supplier);
+
+    w->FocusNewLine();
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxREF));
+    QTest::keyClicks(w->rxREF, QStringLiteral("CAF"));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 10);
+    QTest::keyClick(w->rxREF, Qt::Key_Return);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    w->QteEdit->selectAll();
+    QTest::keyClicks(w->QteEdit, QStringLiteral("4"));
+    // Right at the end of the quantity goes to the price; Left at its start comes back
+    QTest::keyClick(w->QteEdit, Qt::Key_Right);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->PUEdit));
+    w->PUEdit->selectAll();
+    QTest::keyClicks(w->PUEdit, QStringLiteral("2,5"));
+    QTest::keyClick(w->PUEdit, Qt::Key_Return);
+
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BE WHERE FOURNISSEUR=50 AND NUMERO=1")).toInt(),
+             1);
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE PRODUIT=10")).toDouble(), 4.0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILSBR WHERE PRODUIT=10")).toDouble(), 2.5);
+    QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 10.0);
+    // back on the new-line row, its search focused and empty
+    QVERIFY(w->Data->IsPlaceholderLine());
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxREF));
+    QVERIFY(w->rxREF->text().isEmpty());
+    QVERIFY(!w->TiersCode->isEnabled());
+
+    // a zero quantity is refused and the focus stays on the quantity; Esc clears the entry
+    QTest::keyClicks(w->rxREF, QStringLiteral("CAF"));
+    QTest::keyClick(w->rxREF, Qt::Key_Return);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    w->QteEdit->setText(QStringLiteral("0"));
+    fx.dialogs.clear();
+    QStringList shown;
+    SetGuardHandler([&shown](std::exception_ptr p) {
+        try {
+            std::rethrow_exception(p);
+        } catch (const Exception &e) {
+            shown << e.Message;
+        } catch (...) {
+            shown << QStringLiteral("?");
+        }
+    });
+    QTest::keyClick(w->QteEdit, Qt::Key_Down);
+    SetGuardHandler(nullptr);
+    QCOMPARE(shown, QStringList{QStringLiteral("Quantité invalide")});
+    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    QTest::keyClick(w->QteEdit, Qt::Key_Escape);
+    QVERIFY(w->rxREF->text().isEmpty());
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT<>2147483647")).toInt(), 1);
+
+    // Up on the new-line row reaches the line; its values are edited in place
+    w->Data->DetailsBE->First();
+    QVERIFY(!w->Data->IsPlaceholderLine());
+    QVERIFY(!w->rxREF->isVisible());
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("4"));
+    w->QteEdit->setFocus();
+    w->QteEdit->setText(QStringLiteral("6"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Down);
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE PRODUIT=10")).toDouble(), 6.0);
+    QVERIFY(w->Data->IsPlaceholderLine());
+    delete MF;
+    SetDataSetAccess(nullptr);
+}
+
+QTEST_MAIN(TestBEWindow)
+#include "tst_be_window.moc"
