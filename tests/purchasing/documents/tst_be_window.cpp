@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 class TestBEWindow : public QObject
 {
@@ -44,7 +45,15 @@ void TestBEWindow::linesTypedWithTheKeyboard()
     InstallDataLinkAdapter();
     registerPurchasingModule();
 
-    QVERIFY(MF->InsertW(QStringLiteral("TBE"), 0));
+    // the ribbon's "Bon\rd'entrée" of the purchase documents
+    QToolButton *ribbon = nullptr;
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->property("Command").toString() == QStringLiteral("Fournir"))
+            ribbon = b;
+    QVERIFY(ribbon);
+    QCOMPARE(ribbon->text(), QStringLiteral("Bon\nd'entrée"));
+    ribbon->setEnabled(true);
+    ribbon->click();
     auto *w = qobject_cast<TBE *>(CurrentSheet->Fenetre.data());
     QVERIFY(w);
     QVERIFY(DocumentFormOf(w));
