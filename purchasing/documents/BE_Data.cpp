@@ -16,6 +16,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QtMath>
 
 namespace
@@ -83,6 +84,31 @@ TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
     Produits->AddField(QStringLiteral("QC"), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
+
+    const Triplet expenses =
+        AddDataSet(QStringLiteral("Depenses"),
+                   QStringLiteral("select *\nfrom DEPENSES\nWHERE (DOCUMENT=:BE)\nAND   (NATURE>1)"),
+                   TDM::ppIncrementedKeys, false);
+    QDepenses = expenses.Query;
+    Depenses = expenses.Data;
+    dsDepenses = expenses.Source;
+    Depenses->BeforePost = [this](TDataSet *D) { DepensesBeforePost(D); };
+    Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    const Triplet charges =
+        AddDataSet(QStringLiteral("ChargesBEI"),
+                   QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=1)"),
+                   TDM::ppIncrementedKeys, false);
+    QChargesBEI = charges.Query;
+    ChargesBEI = charges.Data;
+    dsChargesBEI = charges.Source;
+    ChargesBEI->BeforePost = [this](TDataSet *D) { ChargesBEIBeforePost(D); };
+    ChargesBEI->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    Ventilation = memoryTable(
+        this, QStringLiteral("Ventilation"),
+        {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("LIBELLE"), ftString, 100)});
+    const char *kinds[] = {"au prorata des valeurs", "au prorata des quantités", "au poids", "au volume"};
+    for (int i = 0; i < 4; ++i)
+        Ventilation->AppendRecord({i, QString::fromUtf8(kinds[i])});
 
     SelectedLots =
         memoryTable(this, QStringLiteral("SelectedLots"),
@@ -479,6 +505,125 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
             L->FieldByName(QStringLiteral("TVA"))->setAsFloat(E.TVA);
         PostDetailsBE();
     }
+    // back on the new-line row for the next product
+    L->Last();
     PrepareLots(nullptr, 0, 0);
     return Written;
+}
+
+// ---- Costs of the receipt -------------------------------------------------------------------
+
+void TDM_BE::OpenCharges()
+{
+    const QVariant code = BE->FieldByName(QStringLiteral("CODE"))->Value();
+    Depenses->Close();
+    QDepenses->ParamByName(QStringLiteral("BE"))->setValue(code);
+    Depenses->Open();
+    Depenses->Last();
+    ChargesBEI->Close();
+    QChargesBEI->ParamByName(QStringLiteral("BEI"))->setValue(code);
+    ChargesBEI->Open();
+}
+
+void TDM_BE::DepensesBeforePost(TDataSet *D)
+{
+    CanBE();
+    if (D->FieldByName(QStringLiteral("DT"))->IsNull())
+        D->FieldByName(QStringLiteral("DT"))->setValue(QDateTime::currentDateTime());
+    if (D->FieldByName(QStringLiteral("UID"))->IsNull())
+        D->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+    if (D->FieldByName(QStringLiteral("DOCUMENT"))->IsNull()) {
+        // NL keys every expense, whatever its document: numbered over the whole table
+        D->FieldByName(QStringLiteral("NL"))
+            ->setAsInteger(NextNumber(QStringLiteral("DEPENSES"), QString(), {}, QStringLiteral("NL")));
+        D->FieldByName(QStringLiteral("DOCUMENT"))
+            ->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+    }
+}
+
+void TDM_BE::ChargesBEIBeforePost(TDataSet *D)
+{
+    CanBE();
+    if (D->FieldByName(QStringLiteral("BEI"))->IsNull()) {
+        D->FieldByName(QStringLiteral("LINE"))
+            ->setAsInteger(NextNumber(QStringLiteral("CHARGESBE"), QString(), {}, QStringLiteral("LINE")));
+        D->FieldByName(QStringLiteral("BEI"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+    }
+}
+
+void TDM_BE::Ventiler()
+{
+    struct Line {
+        double units = 0, net = 0, poids = 0, volume = 0;
+        bool known = false;
+    };
+    TDataSet *L = DetailsBE;
+    const double V = num(BE, "MHT") - num(BE, "REMISE");
+    double Q = 0, W = 0, U = 0, S = 0;
+    TSQLQuery p;
+    p.setConnectionName(TDM::SQLConName);
+    p.setSQL(QStringLiteral("SELECT POIDS, VOLUME\nFROM PRODUITS\nWHERE CODE=:CODE"));
+    QHash<int, Line> lines; // by NAUTO
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        Line l;
+        l.units = num(L, "QTE") * (L->FieldByName(QStringLiteral("MQX"))->IsNull() ? 1.0 : num(L, "MQX"));
+        l.net = num(L, "PRIXHT");
+        Q += l.units;
+        S += l.net;
+        p.Close();
+        p.ParamByName(QStringLiteral("CODE"))->setValue(product);
+        p.Open();
+        if (!p.IsEmpty()) {
+            l.known = true;
+            l.poids = p.FieldByName(QStringLiteral("POIDS"))->AsFloat();
+            l.volume = p.FieldByName(QStringLiteral("VOLUME"))->AsFloat();
+            W += l.units * l.poids;
+            U += l.units * l.volume;
+        }
+        lines.insert(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), l);
+    }
+    p.Close();
+    double cost[4] = {0, 0, 0, 0};
+    auto add = [&](int kind, double amount) {
+        if (kind < 0 || kind > 3)
+            return;
+        cost[kind] += amount;
+        if (kind == 0 && (V == 0 || S == 0))
+            throw Exception(QStringLiteral("Ventilation en valeur impossible"));
+        if (kind == 1 && Q == 0)
+            throw Exception(QStringLiteral("Ventilation en quantité impossible"));
+        if (kind == 2 && W == 0)
+            throw Exception(QStringLiteral("Ventilation au poids impossible"));
+        if (kind == 3 && U == 0)
+            throw Exception(QStringLiteral("Ventilation au volume impossible"));
+    };
+    for (Depenses->First(); !Depenses->Eof(); Depenses->Next())
+        add(Depenses->FieldByName(QStringLiteral("VENTILATION"))->AsInteger(), num(Depenses, "MONTANT"));
+    for (ChargesBEI->First(); !ChargesBEI->Eof(); ChargesBEI->Next())
+        add(ChargesBEI->FieldByName(QStringLiteral("DD"))->AsInteger(),
+            num(ChargesBEI, "HT") + num(ChargesBEI, "TIMBRE"));
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        const Line l = lines.value(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger());
+        double charges = Q != 0 ? cost[1] / Q : 0;
+        // the value costs follow each line's net value per stock unit, so that the lines'
+        // shares add up to the costs
+        if (V != 0 && S != 0 && l.units != 0)
+            charges += cost[0] * (l.net / l.units) / S;
+        if (l.known) {
+            if (W != 0)
+                charges += cost[2] * l.poids / W;
+            if (U != 0)
+                charges += cost[3] * l.volume / U;
+        }
+        L->Edit();
+        L->FieldByName(QStringLiteral("CHARGES"))->setAsFloat(charges);
+        L->Post();
+    }
+    L->Last();
 }

@@ -53,6 +53,13 @@ public:
     TSQLQuery *QProduits = nullptr;
     TqoDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+    TSQLQuery *QDepenses = nullptr;
+    TqoDataSet *Depenses = nullptr;
+    TDataSource *dsDepenses = nullptr;
+    TSQLQuery *QChargesBEI = nullptr;
+    TqoDataSet *ChargesBEI = nullptr;
+    TDataSource *dsChargesBEI = nullptr;
+    TClientDataSet *Ventilation = nullptr;
     TClientDataSet *SelectedLots = nullptr;
     TClientDataSet *Codes = nullptr;
     TClientDataSet *Criteria = nullptr;
@@ -70,6 +77,11 @@ public:
     int EditLockReasonBE();
     double PrepareLots(TDataSet *Lots, int Produit, double Quantity);
     void OpenDetailsBE();
+    void OpenCharges();
+    // Spreads the receipt's expenses and charge invoices over its lines (CHARGES, per stock
+    // unit) by value, quantity, weight or volume; a kind without base refuses before anything
+    // is written.
+    void Ventiler();
     int NextLine();
     void DefineIndex();
     // Opens the documents of one nature of the open fiscal year, on the last one.
@@ -96,6 +108,8 @@ private:
     void DetailsBEBeforePost(TDataSet *D);
     void DetailsBECalcFields(TDataSet *D);
     void ProduitsCalcFields(TDataSet *D);
+    void DepensesBeforePost(TDataSet *D);
+    void ChargesBEIBeforePost(TDataSet *D);
     bool m_indexDefined = false;
     bool m_linesIndexed = false;
 };

@@ -26,6 +26,9 @@ private slots:
     void confirmRefusals();
     void confirmExistingLine();
     void lineOfAProductMissingFromTheList();
+    void costAllocation_data();
+    void costAllocation();
+    void costRowsNumberedOverTheTable();
 };
 
 namespace
@@ -382,6 +385,123 @@ void TestBEData::lineOfAProductMissingFromTheList()
     QVERIFY_THROWS_EXCEPTION(Exception, Data.PostDetailsBE());
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT=12")).toInt(), 0);
     QCOMPARE(Data.DetailsBE->State(), dsBrowse);
+}
+
+void TestBEData::costAllocation_data()
+{
+    // lines: quantity, price, weight, volume of a product each; costs: expense kind and amount
+    // (a charge invoice when its HT and stamp are given)
+    QTest::addColumn<QList<QList<double>>>("lines");
+    QTest::addColumn<QList<QList<double>>>("costs"); // {kind, amount} or {kind, HT, TIMBRE}
+    QTest::addColumn<double>("remise"); // of every line, in percent
+    QTest::addColumn<QList<double>>("charges"); // per stock unit, by line
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("no costs") << QList<QList<double>>{{10, 2, 1, 1}, {30, 2, 1, 1}} << QList<QList<double>>{}
+                              << 0.0 << QList<double>{0, 0} << QString();
+    QTest::newRow("80 by quantity") << QList<QList<double>>{{10, 2, 0, 0}, {30, 2, 0, 0}}
+                                    << QList<QList<double>>{{1, 80}} << 0.0 << QList<double>{2, 2}
+                                    << QString();
+    QTest::newRow("30 + stamp 10 by weight")
+        << QList<QList<double>>{{10, 2, 1, 0}, {10, 2, 3, 0}} << QList<QList<double>>{{2, 30, 10}} << 0.0
+        << QList<double>{1, 3} << QString();
+    // the value shares follow each line's unit value and add up to the cost: 10 x 2 + 5 x 8
+    QTest::newRow("60 by value") << QList<QList<double>>{{10, 1, 0, 0}, {5, 4, 0, 0}}
+                                 << QList<QList<double>>{{0, 60}} << 0.0 << QList<double>{2, 8} << QString();
+    QTest::newRow("value when MHT = REMISE")
+        << QList<QList<double>>{{10, 2, 0, 0}} << QList<QList<double>>{{0, 10}} << 100.0 << QList<double>{0}
+        << QStringLiteral("Ventilation en valeur impossible");
+    QTest::newRow("no volume") << QList<QList<double>>{{10, 2, 1, 0}} << QList<QList<double>>{{3, 10}} << 0.0
+                               << QList<double>{0} << QStringLiteral("Ventilation au volume impossible");
+}
+
+void TestBEData::costAllocation()
+{
+    QFETCH(QList<QList<double>>, lines);
+    QFETCH(QList<QList<double>>, costs);
+    QFETCH(double, remise);
+    QFETCH(QList<double>, charges);
+    QFETCH(QString, refusal);
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    for (int i = 0; i < lines.size(); ++i)
+        fx.product(20 + i, QStringLiteral("P%1").arg(i), QStringLiteral("Produit %1").arg(i), 1,
+                   QStringLiteral("POIDS=%1, VOLUME=%2").arg(lines[i][2]).arg(lines[i][3]));
+    TDM_BE Data;
+    newReceipt(Data);
+    Data.PostBE(0, 0);
+    for (int i = 0; i < lines.size(); ++i) {
+        QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 20 + i));
+        TBELineEntry e = entry(lines[i][0], lines[i][1]);
+        e.Remise = remise;
+        QCOMPARE(Data.ConfirmQX(e, 0), TDM_BE::Written);
+    }
+    // the database keeps the header's discount as the lines' discounts
+    QCOMPARE(Data.BE->FieldByName(QStringLiteral("REMISE"))->AsFloat(), remise == 100 ? 20.0 : 0.0);
+    Data.OpenCharges();
+    for (const QList<double> &c : costs) {
+        if (c.size() == 2) {
+            Data.Depenses->Append();
+            Data.Depenses->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime::currentDateTime());
+            Data.Depenses->FieldByName(QStringLiteral("NATURE"))->setAsInteger(2);
+            Data.Depenses->FieldByName(QStringLiteral("VENTILATION"))->setAsInteger(int(c[0]));
+            Data.Depenses->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(c[1]);
+            Data.Depenses->Post();
+        } else {
+            Data.ChargesBEI->Append();
+            Data.ChargesBEI->FieldByName(QStringLiteral("NATURE"))->setAsInteger(1);
+            Data.ChargesBEI->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(51);
+            Data.ChargesBEI->FieldByName(QStringLiteral("DD"))->setAsInteger(int(c[0]));
+            Data.ChargesBEI->FieldByName(QStringLiteral("HT"))->setAsFloat(c[1]);
+            Data.ChargesBEI->FieldByName(QStringLiteral("TVA"))->setAsFloat(5);
+            Data.ChargesBEI->FieldByName(QStringLiteral("TIMBRE"))->setAsFloat(c[2]);
+            Data.ChargesBEI->Post();
+        }
+    }
+    Data.OpenCharges();
+    QString raised;
+    try {
+        Data.Ventiler();
+    } catch (const Exception &e) {
+        raised = e.Message;
+    }
+    QCOMPARE(raised, refusal);
+    const int code = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    for (int i = 0; i < charges.size(); ++i)
+        QCOMPARE(fx.value(QStringLiteral("SELECT CHARGES FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2")
+                              .arg(code)
+                              .arg(20 + i))
+                     .toDouble(),
+                 charges[i]);
+    QCOMPARE(fx.value(QStringLiteral("SELECT CHARGES FROM DETAILSBR WHERE PRODUIT=2147483647")).toDouble(),
+             0.0);
+}
+
+void TestBEData::costRowsNumberedOverTheTable()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    // another document's expense and charge already hold the first numbers
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO DEPENSES (NL, OPDATE, MONTANT, NATURE, DOCUMENT) VALUES (1, '2026-01-01', 5, 2, 999)"));
+    fx.folder.exec(QStringLiteral("INSERT INTO CHARGESBE (LINE, BEI, NATURE, HT) VALUES (4, 999, 1, 5)"));
+    TDM_BE Data;
+    newReceipt(Data);
+    Data.PostBE(0, 0);
+    Data.OpenCharges();
+    Data.Depenses->Append();
+    Data.Depenses->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime::currentDateTime());
+    Data.Depenses->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(7);
+    Data.Depenses->Post();
+    Data.ChargesBEI->Append();
+    Data.ChargesBEI->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(51);
+    Data.ChargesBEI->FieldByName(QStringLiteral("HT"))->setAsFloat(7);
+    Data.ChargesBEI->Post();
+    const int code = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(fx.value(QStringLiteral("SELECT NL FROM DEPENSES WHERE DOCUMENT=%1").arg(code)).toInt(), 2);
+    QCOMPARE(fx.value(QStringLiteral("SELECT LINE FROM CHARGESBE WHERE BEI=%1").arg(code)).toInt(), 5);
+    QCOMPARE(fx.value(QStringLiteral("SELECT UID FROM DEPENSES WHERE DOCUMENT=%1").arg(code)).toInt(), 1);
 }
 
 QTEST_MAIN(TestBEData)
