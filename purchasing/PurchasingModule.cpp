@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/documents/CumulLots.h"
 
 namespace
 {
@@ -10,6 +11,8 @@ void registerPurchaseDocuments()
 {
     FormRegistry::instance().registerForm(QStringLiteral("TBE"),
                                           [](QWidget *p) -> QWidget * { return new TBE(p); });
+    FormRegistry::instance().registerForm(QStringLiteral("TFCumulLots"),
+                                          [](QWidget *p) -> QWidget * { return new TFCumulLots(p); });
 }
 } // namespace
 

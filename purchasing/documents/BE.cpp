@@ -14,6 +14,7 @@
 #include "core/TDM_Keys.h"
 #include "core/TMF.h"
 #include "core/qoMessages.h"
+#include "purchasing/documents/CumulLots.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -268,6 +270,7 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
                     ShowMsg(QStringLiteral("Entrée introuvable."));
             }));
 
+    QteEdit->installEventFilter(this);
     PrepareData();
     WNavigator->Loaded();
 }
@@ -669,4 +672,65 @@ void TBE::keyReleaseEvent(QKeyEvent *e)
         return;
     }
     QWidget::keyReleaseEvent(e);
+}
+
+// ---- Lots of a new line -------------------------------------------------------------------------
+
+int TBE::WindowNumber() const
+{
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sheet = qobject_cast<TqoTabsheet *>(p))
+            return sheet->WTag;
+    return 0;
+}
+
+bool TBE::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == QteEdit && e->type() == QEvent::FocusIn)
+        Guarded([this] { SelectLots(); });
+    return QWidget::eventFilter(o, e);
+}
+
+void TBE::SelectLots()
+{
+    TDataSet *H = Data->BE;
+    const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
+    if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        return;
+    if ((rxREF->text().isEmpty() && rxD->text().isEmpty()) || !Data->IsPlaceholderLine())
+        return;
+    TDataSet *P = Data->Produits;
+    if (P->IsEmpty() || P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 || !MF)
+        return;
+    PUEdit->setFocus();
+    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (!MF->InsertW(QStringLiteral("TFCumulLots"), WindowNumber()))
+        return;
+    auto *wizard = CurrentSheet ? qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data()) : nullptr;
+    if (!wizard)
+        return;
+    wizard->OpenLots(product, H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 0 : -2);
+    wizard->FDoIt = [this](QObject *w) { BE_AcceptLots(w); };
+}
+
+void TBE::BE_AcceptLots(QObject *Wizard)
+{
+    auto *wizard = qobject_cast<TFCumulLots *>(Wizard);
+    if (!wizard)
+        return;
+    const int product = wizard->Data->_Produit;
+    const double total = Data->PrepareLots(wizard->Data->Cumul, product, 0);
+    Data->Produits->Locate(QStringLiteral("CODE"), product);
+    QteEdit->setText(shown(total));
+    // the wizard is closed once its own handler has returned
+    const int opener = WindowNumber();
+    QTimer::singleShot(0, this, [this, opener] {
+        Guarded([this, opener] {
+            if (MF) {
+                MF->SelectW(opener);
+                MF->CloseChilds();
+            }
+            FocusAndSelect(PUEdit);
+        });
+    });
 }

@@ -69,8 +69,14 @@ public:
     void ClearEntry(bool ClearVat);
     void DeleteCurrentLine();
 
+    // The lot wizard of a new line of a lot-managed product, in a tab of its own.
+    void SelectLots();
+    void BE_AcceptLots(QObject *Wizard);
+    int WindowNumber() const;
+
 protected:
     void keyReleaseEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     void WNavigatorExecute(int Index, bool &Continue);
