@@ -12,6 +12,7 @@
 #include "core/qoDataLinkAdapter.h"
 #include "purchasing/PurchasingModule.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/documents/CumulLots.h"
 #include "tests/support/TestMainWindow.h"
 
 #include <QComboBox>
@@ -127,6 +128,34 @@ void TestBEWindow::linesTypedWithTheKeyboard()
     QTest::keyClick(w->QteEdit, Qt::Key_Down);
     QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE PRODUIT=10")).toDouble(), 6.0);
     QVERIFY(w->Data->IsPlaceholderLine());
+
+    // a lot-managed product: entering the quantity opens the wizard in a tab of its own
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxREF));
+    QTest::keyClicks(w->rxREF, QStringLiteral("SUC"));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 11);
+    QTest::keyClick(w->rxREF, Qt::Key_Return);
+    auto *wizard = qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data());
+    QVERIFY(wizard);
+    QCOMPARE(CurrentSheet->ParentW, w->WindowNumber());
+    QCOMPARE(wizard->Data->_Lot, 0); // a supplier debt takes lots of nature 0 only
+    const QList<double> chosen = {2, 3, 5};
+    for (int lot = 1; lot <= 3; ++lot) {
+        QVERIFY(wizard->Data->Cumul->Locate(QStringLiteral("LOT"), lot));
+        wizard->Data->Cumul->Edit();
+        wizard->Data->Cumul->FieldByName(QStringLiteral("QX"))->setAsFloat(chosen[lot - 1]);
+        wizard->Data->Cumul->Post();
+    }
+    wizard->NavigatorExecute(13);
+    QTRY_COMPARE(CurrentSheet->Fenetre.data(), static_cast<QWidget *>(w));
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->PUEdit));
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("10"));
+    w->PUEdit->selectAll();
+    QTest::keyClicks(w->PUEdit, QStringLiteral("1,5"));
+    QTest::keyClick(w->PUEdit, Qt::Key_Return);
+    for (int lot = 1; lot <= 3; ++lot)
+        QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE PRODUIT=11 AND LOT=%1").arg(lot))
+                     .toDouble(),
+                 chosen[lot - 1]);
     delete MF;
     SetDataSetAccess(nullptr);
 }
