@@ -78,6 +78,8 @@ QString shown(double v)
     return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
 }
 
+constexpr int ColumnWidth = 90;
+
 bool editing(TDataSet *D)
 {
     return D->State() == dsEdit || D->State() == dsInsert;
@@ -160,7 +162,7 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
                      {QStringLiteral("MHT"), QStringLiteral("Total HT")},
                      {QStringLiteral("AUTRES"), QStringLiteral("Charges")},
                      {QStringLiteral("REMISE"), QStringLiteral("Remise")}},
-                    90);
+                    ColumnWidth);
     la->addWidget(GrilleBE);
 
     // the entry edits over the current row
@@ -184,13 +186,32 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setText(QStringLiteral("-"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    for (QWidget *w :
-         {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD), static_cast<QWidget *>(QteEdit),
-          static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eTVA), static_cast<QWidget *>(rxAutres),
-          static_cast<QWidget *>(remise), static_cast<QWidget *>(Minus)})
+    // the edits stand in the columns of what they change
+    auto gap = [el, this] {
+        auto *g = new QWidget(pEntry);
+        g->setFixedWidth(ColumnWidth);
+        el->addWidget(g);
+        return g;
+    };
+    for (QWidget *w : {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD)}) {
+        w->setFixedWidth(ColumnWidth);
         el->addWidget(w);
+    }
+    gap(); // lot number
+    el->addWidget(QteEdit);
+    gap(); // quantity multiplier
+    el->addWidget(PUEdit);
+    el->addWidget(eTVA);
+    QWidget *noVat = gap(); // the rate's column while it may not be changed
+    gap();                  // line total
+    el->addWidget(rxAutres);
+    el->addWidget(remise);
+    el->addWidget(Minus);
+    for (QLineEdit *e : {QteEdit, PUEdit, eTVA, rxAutres, remise})
+        e->setFixedWidth(ColumnWidth);
     el->addStretch(1);
     eTVA->setVisible(OptTypeGest[2]);
+    noVat->setVisible(!OptTypeGest[2]);
     rxREF->setDataSet(Data->Produits);
     rxREF->setField(QStringLiteral("REF"));
     rxD->setDataSet(Data->Produits);
@@ -528,6 +549,8 @@ void TBE::DetailsBEScroll()
     } else if (placeholder && wasHidden) {
         ClearEntry(false);
     }
+    pEntry->setGeometry(GrilleBE->x() + GrilleBE->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 11 + 30,
+                        GrilleBE->RowHeight() + 2);
     Entry->FollowRow();
 }
 
