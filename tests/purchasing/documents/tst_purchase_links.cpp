@@ -18,6 +18,7 @@ private slots:
     void returnTakesFromAReceiptLine();
     void multiplierStaysAboveZero();
     void productListCarriesTheTaxUnit();
+    void kitLineBrokenDown();
 
 private:
     static QString run(QSqlDatabase &db, const QString &sql)
@@ -215,6 +216,71 @@ void TestPurchaseLinks::productListCarriesTheTaxUnit()
     setUp(f);
     QSqlDatabase db = f.open();
     QCOMPARE(value(db, QStringLiteral("SELECT UTIC FROM P_BE WHERE CODE=10")).toDouble(), 3.0);
+}
+
+void TestPurchaseLinks::kitLineBrokenDown()
+{
+    TestFolder f;
+    QVERIFY(f.isValid());
+    setUp(f);
+    QSqlDatabase db = f.open();
+    // kit 30: two of component 31 (price 10) and one of 32 (price 20); kit 33 has no recipe
+    f.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) VALUES (30, 'KIT', 'Coffret', 4, 19, 0)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) VALUES (31, 'TAS', 'Tasse', 1, 19, 10)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) VALUES (32, 'SOU', 'Soucoupe', 1, 19, 20)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) VALUES (33, 'VID', 'Vide', 4, 19, 0)"));
+    f.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (30, 1)"));
+    f.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (30, 1, 1, 31, 2)"));
+    f.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (30, 1, 2, 32, 1)"));
+    QCOMPARE(run(db, QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES "
+                                    "(100, 1, 30, 5, 1, 80)")),
+             QString());
+    auto stock = [&db](int p) {
+        return value(db, QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(p)).toDouble();
+    };
+    // a kit holds no stock of its own, and its components none until it is broken down
+    QCOMPARE(stock(30), 0.0);
+    QCOMPARE(stock(31), 0.0);
+    QCOMPARE(run(db, QStringLiteral("UPDATE DETAILSBR SET NOMENCLATURE=1 WHERE NBON=100 AND NAUTO=1")),
+             QString());
+    // the components share the line's price in proportion to their own, and replace the kit in stock
+    QCOMPARE(value(db, QStringLiteral("SELECT PUHT FROM KITBE WHERE BE=100 AND NAUTO=1 AND PRODUIT=31"))
+                 .toDouble(),
+             20.0);
+    QCOMPARE(value(db, QStringLiteral("SELECT PUHT FROM KITBE WHERE BE=100 AND NAUTO=1 AND PRODUIT=32"))
+                 .toDouble(),
+             40.0);
+    QCOMPARE(value(db, QStringLiteral("SELECT QTEBE FROM KITBE WHERE BE=100 AND NAUTO=1 AND PRODUIT=32"))
+                 .toDouble(),
+             5.0);
+    QCOMPARE(stock(30), 0.0);
+    QCOMPARE(stock(31), 10.0);
+    QCOMPARE(stock(32), 5.0);
+    QCOMPARE(run(db, QStringLiteral("UPDATE DETAILSBR SET QTE=3 WHERE NBON=100 AND NAUTO=1")), QString());
+    QCOMPARE(stock(30), 0.0);
+    QCOMPARE(stock(31), 6.0);
+    QCOMPARE(stock(32), 3.0);
+    QCOMPARE(value(db, QStringLiteral("SELECT QTEBE FROM KITBE WHERE BE=100 AND NAUTO=1 AND PRODUIT=32"))
+                 .toDouble(),
+             3.0);
+    QCOMPARE(run(db, QStringLiteral("DELETE FROM DETAILSBR WHERE NBON=100 AND NAUTO=1")), QString());
+    QCOMPARE(stock(30), 0.0);
+    QCOMPARE(stock(31), 0.0);
+    QCOMPARE(stock(32), 0.0);
+    QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=100")).toInt(), 0);
+    // a kit without recipe cannot be broken down
+    QCOMPARE(
+        run(db,
+            QStringLiteral(
+                "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 2, 33, 1, 1, 5)")),
+        QString());
+    QVERIFY(run(db, QStringLiteral("UPDATE DETAILSBR SET NOMENCLATURE=1 WHERE NBON=100 AND NAUTO=2"))
+                .contains(QStringLiteral("K1")));
+    QCOMPARE(value(db, QStringLiteral("SELECT NOMENCLATURE FROM DETAILSBR WHERE NBON=100 AND NAUTO=2")).toInt(), 0);
 }
 
 QTEST_MAIN(TestPurchaseLinks)
