@@ -19,6 +19,7 @@ private slots:
     void multiplierStaysAboveZero();
     void productListCarriesTheTaxUnit();
     void kitLineBrokenDown();
+    void orderFilledWithWhatIsMissing();
 
 private:
     static QString run(QSqlDatabase &db, const QString &sql)
@@ -280,7 +281,47 @@ void TestPurchaseLinks::kitLineBrokenDown()
         QString());
     QVERIFY(run(db, QStringLiteral("UPDATE DETAILSBR SET NOMENCLATURE=1 WHERE NBON=100 AND NAUTO=2"))
                 .contains(QStringLiteral("K1")));
-    QCOMPARE(value(db, QStringLiteral("SELECT NOMENCLATURE FROM DETAILSBR WHERE NBON=100 AND NAUTO=2")).toInt(), 0);
+    QCOMPARE(
+        value(db, QStringLiteral("SELECT NOMENCLATURE FROM DETAILSBR WHERE NBON=100 AND NAUTO=2")).toInt(),
+        0);
+}
+
+void TestPurchaseLinks::orderFilledWithWhatIsMissing()
+{
+    TestFolder f;
+    QVERIFY(f.isValid());
+    setUp(f);
+    QSqlDatabase db = f.open();
+    // 40: minimum 10, stock 3, one open order of 2, packs of 6 -> 6; 41: minimum reached;
+    // 42: another supplier's; 43: another family
+    const char *rows[] = {"(40, 'A40', 'Farine', 1, 10, 6, 5, 7)", "(41, 'A41', 'Sel', 1, 0, 0, 5, 7)",
+                          "(42, 'A42', 'Huile', 1, 10, 0, 5, 7)", "(43, 'A43', 'Riz', 1, 10, 0, 5, 8)"};
+    for (const char *r : rows)
+        f.exec(QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, STOCKMIN, UC, PRIX, FAMILLE) VALUES %1")
+                   .arg(QString::fromLatin1(r)));
+    for (int p : {40, 41, 43})
+        f.exec(QStringLiteral("INSERT INTO FOURPRODUITS (PRODUIT, FOURNISSEUR) VALUES (%1, 50)").arg(p));
+    f.exec(QStringLiteral("INSERT INTO FOURPRODUITS (PRODUIT, FOURNISSEUR) VALUES (42, 51)"));
+    f.exec(
+        QStringLiteral("INSERT INTO PRIXFOURNISSEURS (PRODUIT, FOURNISSEUR, PRIXHT) VALUES (40, 50, 4.5)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 1, 40, 3, 1, 4)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (6, 1, 50, '2026-02-01')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (6, 1, 40, 2, 1, 4)"));
+    f.exec(QStringLiteral("INSERT INTO EVENTS (CODE, FAMILLE, FOURNISSEUR) VALUES (77, 7, 50)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (8, 2, 50, '2026-02-02')"));
+    QCOMPARE(run(db, QStringLiteral("EXECUTE PROCEDURE BCF_A_COMMANDER(77, 0, 8)")), QString());
+    QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=8")).toInt(), 1);
+    QCOMPARE(value(db, QStringLiteral("SELECT PRODUIT FROM DETAILSBCF WHERE BC=8")).toInt(), 40);
+    QCOMPARE(value(db, QStringLiteral("SELECT QTE FROM DETAILSBCF WHERE BC=8")).toDouble(), 6.0);
+    QCOMPARE(value(db, QStringLiteral("SELECT PUHT FROM DETAILSBCF WHERE BC=8")).toDouble(), 4.5);
+    // an order that has lines is left as it is
+    QCOMPARE(run(db, QStringLiteral("EXECUTE PROCEDURE BCF_A_COMMANDER(77, 0, 8)")), QString());
+    QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=8")).toInt(), 1);
 }
 
 QTEST_MAIN(TestPurchaseLinks)
