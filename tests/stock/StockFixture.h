@@ -1,0 +1,59 @@
+#pragma once
+
+// A signed-in company folder for the stock windows: the template copy with a company row,
+// the data modules, the questions answered by the test and the refusals collected instead
+// of shown.
+
+#include "components/qoHooks.h"
+#include "core/Globals.h"
+#include "core/QueriesXI.h"
+#include "core/Rights.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
+#include "tests/core/SignInFixture.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+struct StockFixture {
+    SignInFixture sign;
+    std::unique_ptr<TDataG> dataG;
+    QStringList questions; // every MsgDlg text, in order
+    QStringList refusals;  // the texts of exceptions that reached the user
+    // The answer of every question (6 Oui, 7 Non, 1 OK); a test may change it.
+    std::function<int(const QString &)> answer = [](const QString &) { return 6; };
+
+    explicit StockFixture(int user = 1)
+    {
+        if (!sign.folder.isValid())
+            return;
+        MsgDlgTestHook = [this](const QString &t, int, int) {
+            questions << t;
+            return answer(t);
+        };
+        ApplicationExceptionHook = [this](const std::exception &e) {
+            if (auto *x = dynamic_cast<const Exception *>(&e))
+                refusals << x->Message;
+            else
+                refusals << QString::fromUtf8(e.what());
+        };
+        sign.signInDirectly(user);
+        dataG = std::make_unique<TDataG>();
+    }
+    ~StockFixture()
+    {
+        dataG.reset();
+        ApplicationExceptionHook = nullptr;
+    }
+
+    bool exec(const QString &sql) { return sign.folder.exec(sql); }
+
+    // The first column of the first row, read on the program's own connection.
+    QVariant value(const QString &sql) { return SelectValue(TDM::SQLConName, sql); }
+    int count(const QString &sql) { return value(sql).toInt(); }
+};
