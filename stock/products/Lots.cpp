@@ -13,6 +13,7 @@
 #include "core/TDM_Posting.h"
 #include "core/TDataG.h"
 #include "core/qoMessages.h"
+#include "stock/common/GridRowEditors.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -501,18 +502,10 @@ void TFLots::placeRowControls()
 {
     if (!GLots || Pages->currentIndex() != 1)
         return;
-    const int rowH = GLots->RowHeight();
-    int top = GLots->PaintedTitleHeight();
-    if (Lots->Active() && !Lots->IsEmpty()) {
-        const int first = GLots->verticalScrollBar() ? GLots->verticalScrollBar()->value() : 0;
-        top += (Lots->RecNo() - 1 - first) * rowH;
-    }
-    const int col = GLots->ColumnIndex(QStringLiteral("NUMERO"));
-    const int left = col >= 0 ? GLots->ColumnLeft(col) : GLots->IndicatorWidth();
-    const int width = col >= 0 ? GLots->Columns()[col]->Width() : 110;
-    rxLot->setGeometry(left, top, width, rowH);
-    rxLot->show();
-    Supprimer->setGeometry(GLots->viewport()->width() - rowH - 2, top, rowH, rowH);
+    LayOverCurrentRow(rxLot, GLots, Lots, QStringLiteral("NUMERO"));
+    const QRect row = CurrentRowCell(GLots, Lots);
+    if (!row.isEmpty())
+        Supprimer->setGeometry(row.right() - row.height() - 1, row.top(), row.height(), row.height());
 }
 
 bool TFLots::locateNumberStart(const QString &Text)
