@@ -29,24 +29,6 @@ const QString CostSql = QStringLiteral(
     "SELECT A.QTE*B.UNITE AS VALEUR\nFROM RESSOURCESFORMULE A, RESSOURCES B\nWHERE (A.RESSOURCE=B.CODE)\n"
     "AND   (A.FORMULE=:FORMULE)\nAND   (A.PC=:PC)");
 
-TSQLQuery *query(QObject *owner, const QString &name, const QString &sql)
-{
-    auto *q = new TSQLQuery(owner);
-    q->setObjectName(name);
-    q->setConnectionName(TDM::SQLConName);
-    q->setSQL(sql);
-    return q;
-}
-
-TqoDataSet *cached(QObject *owner, const QString &name, TSQLQuery *source)
-{
-    auto *d = new TqoDataSet(owner);
-    d->setObjectName(name);
-    d->setDataSet(source);
-    d->setQueryText(source->SQL());
-    return d;
-}
-
 // The dataset's fields in the order the posting repairs expect: a clash repair changes the
 // first field (the number of the row).
 void declare(TDataSet *d, std::initializer_list<const char *> names)
@@ -71,20 +53,24 @@ int intOf(TDataSet *d, const char *field)
 
 } // namespace
 
-TNomenclatureData::TNomenclatureData(QWidget *parent) : QWidget(parent)
+TNomenclatureData::TNomenclatureData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
 
-    QFormules = query(this, QStringLiteral("QFormules"), FormulesSql);
-    Formules = cached(this, QStringLiteral("Formules"), QFormules);
+    // The owners wire the components and resources themselves (the recipe editor).
+    Triplet t = AddDataSet(QStringLiteral("Formules"), FormulesSql, TDM::ppIncrementedKeys, false);
+    QFormules = t.Query;
+    Formules = t.Data;
+    dsFormules = t.Source;
     declare(Formules, {"NUM", "PC", "DESCRIPTION", "HIDDEN"});
     Formules->AddIndex(QStringLiteral("NUM"), QStringLiteral("NUM"));
     Formules->setIndexName(QStringLiteral("NUM"));
     Formules->BeforePost = [this](TDataSet *D) { FormulesBeforePost(D); };
-    dsFormules = source(this, QStringLiteral("dsFormules"), Formules);
 
-    QFormule = query(this, QStringLiteral("QFormule"), FormuleSql);
-    Formule = cached(this, QStringLiteral("Formule"), QFormule);
+    t = AddDataSet(QStringLiteral("Formule"), FormuleSql, TDM::ppIncrementedKeys, false);
+    QFormule = t.Query;
+    Formule = t.Data;
+    dsFormule = t.Source;
     declare(Formule, {"NL", "PC", "FORMULE", "PRODUIT", "QTE", "DIVIDER", "LOT", "GROUPE"});
     Formule->AddField(QStringLiteral("REF"), ftString, 50, fkCalculated);
     Formule->AddField(QStringLiteral("D"), ftString, 100, fkCalculated);
@@ -96,10 +82,11 @@ TNomenclatureData::TNomenclatureData(QWidget *parent) : QWidget(parent)
     Formule->setIndexName(QStringLiteral("NL"));
     Formule->BeforePost = [this](TDataSet *D) { FormuleBeforePost(D); };
     Formule->OnCalcFields = [this](TDataSet *D) { FormuleCalcFields(D); };
-    dsFormule = source(this, QStringLiteral("dsFormule"), Formule);
 
-    QRessources = query(this, QStringLiteral("QRessources"), RessourcesSql);
-    Ressources = cached(this, QStringLiteral("Ressources"), QRessources);
+    t = AddDataSet(QStringLiteral("Ressources"), RessourcesSql, TDM::ppPlainTables, false);
+    QRessources = t.Query;
+    Ressources = t.Data;
+    dsRessources = t.Source;
     declare(Ressources, {"FORMULE", "PC", "RESSOURCE", "QTE", "NL"});
     Ressources->AddField(QStringLiteral("UNITE"), ftFloat, 0, fkCalculated);
     Ressources->AddField(QStringLiteral("REF"), ftString, 20, fkCalculated);
@@ -107,7 +94,6 @@ TNomenclatureData::TNomenclatureData(QWidget *parent) : QWidget(parent)
     Ressources->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
     Ressources->setIndexName(QStringLiteral("NL"));
     Ressources->OnCalcFields = [this](TDataSet *D) { RessourcesCalcFields(D); };
-    dsRessources = source(this, QStringLiteral("dsRessources"), Ressources);
 
     Produits = new TSimpleDataSet(this);
     Produits->setObjectName(QStringLiteral("Produits"));
@@ -151,15 +137,9 @@ void TNomenclatureData::PrepareData()
         TDataG::RefreshWithFilter(DataG->Ressources, QString());
 }
 
-void TNomenclatureData::wireFormules()
-{
-    if (DM)
-        DM->AttachPostingHandlers(Formules, TDM::ppIncrementedKeys);
-}
-
 void TNomenclatureData::OpenFormules()
 {
-    wireFormules();
+    WirePostingHandlers();
     Formules->Close();
     const int pc = productCode();
     QFormules->ParamByName(QStringLiteral("PC"))->setAsInteger(pc);
@@ -306,7 +286,7 @@ void TNomenclatureData::OpenFormulas()
     QFormules->ParamByName(QStringLiteral("PC"))->setAsInteger(pc);
     Formules->Open();
     Formules->FieldByName(QStringLiteral("PC"))->setDefaultExpression(QString::number(pc));
-    wireFormules();
+    WirePostingHandlers();
 
     TSQLQuery rows;
     rows.setConnectionName(TDM::SQLConName);

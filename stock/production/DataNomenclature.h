@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/DataFrame.h"
+
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
@@ -18,11 +19,11 @@ class TqoDataSet;
 // the current recipe, the products that may be components, and the cost of one unit made.
 // The frame never chooses its product: its owner hands it a dataset (BD) whose current CODE
 // is the product (and, in production, whose FORMULE names the recipe to copy).
-class TNomenclatureData : public QWidget
+class TNomenclatureData : public TDataFrame
 {
     Q_OBJECT
 public:
-    explicit TNomenclatureData(QWidget *parent = nullptr);
+    explicit TNomenclatureData(QObject *parent = nullptr);
     ~TNomenclatureData() override;
 
     QPointer<TDataSet> BD;       // the owner's dataset: CODE (and FORMULE in production)
@@ -79,6 +80,5 @@ public:
 
 private:
     int productCode() const;
-    void wireFormules();
     void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
 };

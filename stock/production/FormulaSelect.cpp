@@ -127,13 +127,11 @@ void TfrmSelect::showEvent(QShowEvent *e)
     GFormules->setFocus(Qt::OtherFocusReason);
 }
 
-bool ChooseFormula(QWidget *Owner, int Product, int &Num)
+std::optional<int> ChooseFormula(QWidget *Owner, int Product)
 {
     TfrmSelect dlg(Owner);
     dlg.OpenFormula(Product);
-    Num = 0;
     if (dlg.RecordCount() > 1 && dlg.exec() != 1)
-        return false;
-    Num = dlg.FormulesNUM();
-    return true;
+        return std::nullopt;
+    return dlg.FormulesNUM();
 }

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class TDataSource;
 class TProGrid;
 class TqoButton;
@@ -37,7 +39,7 @@ protected:
     void showEvent(QShowEvent *e) override;
 };
 
-// The recipe a kit line records, asked as every sale asks it: none (0) when the product has
-// no recipe, the only one without a question, else the seller's choice. False when the
-// seller cancelled: the line is then not written.
-bool ChooseFormula(QWidget *Owner, int Product, int &Num);
+// The recipe a kit line records, asked as every sale asks it: 0 when the product has no
+// recipe to offer, the only one without a question, else the seller's choice; nothing when
+// the seller cancelled (the line is then not written).
+std::optional<int> ChooseFormula(QWidget *Owner, int Product);

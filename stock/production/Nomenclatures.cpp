@@ -112,9 +112,7 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     auto *body = new QHBoxLayout;
     root->addLayout(body, 1);
 
-    // The frame lives on a page of its own that is never shown.
     Data = new TNomenclatureData(this);
-    Data->hide();
     Data->PCValue = ValeurPC;
 
     auto *left = new QVBoxLayout;
@@ -245,9 +243,9 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     TDM::ApplyFormLook(this);
     Data->PrepareData();
     if (DM) {
-        DM->AttachPostingHandlers(Data->Formule, TDM::ppIncrementedKeys);
+        Data->WirePostingHandlers();
+        // A clash of line numbers is repaired on the server's refusal only.
         Data->Formule->OnPostError = nullptr;
-        DM->AttachPostingHandlers(Data->Ressources, TDM::ppPlainTables);
     }
     // Applying a recipe to past production is a production right.
     qoApplyFormula->setEnabled(HasRight(503));
