@@ -11,6 +11,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
+#include "components/RxToolEdit.h"
 #include "core/TwoDates.h"
 #include "core/qoMessages.h"
 #include "platform/data/DataSource.h"
@@ -625,7 +626,7 @@ void TFNomenclatures::ApplyFormula()
         return;
     try {
         ExecSql(TDM::SQLConName, QStringLiteral("EXECUTE PROCEDURE FORMULE_FABRICATION(?, ?, ?, ?)"),
-                {product, num, dates->RangeStart(), dates->RangeEnd()});
+                {product, num, dates->eDebut->Date(), dates->eFin->Date()});
     } catch (const Exception &e) {
         ShowMsg(QStringLiteral("La procédure n'a pas pu être réalisée.\r") + e.Message);
         return;

@@ -14,7 +14,9 @@
 #include "tests/core/SignInFixture.h"
 
 #include <QSqlQuery>
+#include <QApplication>
 #include <QStringList>
+#include <QTimer>
 #include <QtTest>
 
 #include <functional>
@@ -57,3 +59,21 @@ struct StockFixture {
     QVariant value(const QString &sql) { return SelectValue(TDM::SQLConName, sql); }
     int count(const QString &sql) { return value(sql).toInt(); }
 };
+
+// Runs Answer on the next modal dialog of class T once it is shown (the caller then opens
+// it with exec()); gives up after a few seconds.
+template <class T> void WhenModal(std::function<void(T *)> Answer)
+{
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, Answer] {
+        auto *d = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!d && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (d)
+            Answer(d);
+    });
+    timer->start(10);
+}
