@@ -3,14 +3,14 @@
 #include "components/ProGrid.h"
 #include "platform/data/DataSet.h"
 
-#include <QScrollBar>
 
 QRect CurrentRowCell(TProGrid *Grid, TDataSet *DataSet, const QString &FieldName)
 {
     if (!Grid || !DataSet || !DataSet->Active())
         return QRect();
     const int rowH = Grid->RowHeight();
-    const int first = Grid->verticalScrollBar() ? Grid->verticalScrollBar()->value() : 0;
+    // The first record the grid shows (its data link's window), not its scroll position.
+    const int first = Grid->DataLink ? qMax(Grid->DataLink->FirstRecord(), 0) : 0;
     // An empty grid has its (empty) first row.
     const int index = qMax(DataSet->State() == dsInsert ? DataSet->insertRow() : DataSet->RecNo() - 1, 0);
     const int top = Grid->PaintedTitleHeight() + (index - first) * rowH;

@@ -15,6 +15,8 @@
 
 #include <QSqlQuery>
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QtTest>
@@ -30,10 +32,13 @@ struct StockFixture {
     // The answer of every question (6 Oui, 7 Non, 1 OK); a test may change it.
     std::function<int(const QString &)> answer = [](const QString &) { return 6; };
 
-    explicit StockFixture(int user = 1)
+    // Setup: statements run before the sign-in (a user's rights, the company's options).
+    explicit StockFixture(int user = 1, const QStringList &setup = {})
     {
         if (!sign.folder.isValid())
             return;
+        for (const QString &sql : setup)
+            sign.folder.exec(sql);
         MsgDlgTestHook = [this](const QString &t, int, int) {
             questions << t;
             return answer(t);
@@ -61,8 +66,8 @@ struct StockFixture {
 };
 
 // Runs Answer on the next modal dialog of class T once it is shown (the caller then opens
-// it with exec()); gives up after a few seconds.
-template <class T> void WhenModal(std::function<void(T *)> Answer)
+// it with exec()); gives up after a few seconds. The watch can be stopped (deleted).
+template <class T> QPointer<QTimer> WhenModal(std::function<void(T *)> Answer)
 {
     auto *timer = new QTimer;
     auto tries = std::make_shared<int>(0);
@@ -72,8 +77,16 @@ template <class T> void WhenModal(std::function<void(T *)> Answer)
             return;
         timer->stop();
         timer->deleteLater();
-        if (d)
-            Answer(d);
+        if (!d)
+            return;
+        Answer(d);
+        // An answer that failed half-way leaves the dialog open: close it rather than wait.
+        QPointer<QDialog> left(d);
+        QTimer::singleShot(3000, [left] {
+            if (left && left->isVisible())
+                left->reject();
+        });
     });
     timer->start(10);
+    return timer;
 }
