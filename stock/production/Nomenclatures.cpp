@@ -5,7 +5,6 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "components/qoHooks.h"
 #include "core/QueriesXI.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
@@ -14,6 +13,7 @@
 #include "components/RxToolEdit.h"
 #include "core/TwoDates.h"
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/common/GridRowEditors.h"
@@ -34,11 +34,6 @@ namespace
 {
 
 constexpr int None = TNomenclatureData::None;
-
-void guarded(const std::function<void()> &f)
-{
-    RunGuarded(f);
-}
 
 QToolButton *toolButton(QWidget *parent, const char *name, const QString &text, const QString &hint)
 {
@@ -214,32 +209,32 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     navFormules = new TqoDataLink(this);
     navFormules->setObjectName(QStringLiteral("navFormules"));
     navFormules->setDataSource(Data->dsFormules);
-    navFormules->OnScroll = [this](QObject *) { guarded([this] { navFormulesScroll(); }); };
+    navFormules->OnScroll = [this](QObject *) { Guarded([this] { navFormulesScroll(); }); };
     navFormule = new TqoDataLink(this);
     navFormule->setObjectName(QStringLiteral("navFormule"));
     navFormule->setDataSource(Data->dsFormule);
-    navFormule->OnScroll = [this](QObject *) { guarded([this] { navFormuleScroll(); }); };
+    navFormule->OnScroll = [this](QObject *) { Guarded([this] { navFormuleScroll(); }); };
     navRessources = new TqoDataLink(this);
     navRessources->setObjectName(QStringLiteral("navRessources"));
     navRessources->setDataSource(Data->dsRessources);
-    navRessources->OnScroll = [this](QObject *) { guarded([this] { navRessourcesScroll(); }); };
+    navRessources->OnScroll = [this](QObject *) { Guarded([this] { navRessourcesScroll(); }); };
     FormuleGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { placeComponentControls(); });
     };
     RessourcesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { placeResourceControls(); });
     };
-    FormuleGrid->OnClick = [this](QObject *) { guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); }); };
+    FormuleGrid->OnClick = [this](QObject *) { Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); }); };
 
-    connect(qoButton4, &QToolButton::clicked, this, [this] { guarded([this] { PriorFormula(); }); });
-    connect(qoButton2, &QToolButton::clicked, this, [this] { guarded([this] { NextFormula(); }); });
-    connect(qoButton1, &QToolButton::clicked, this, [this] { guarded([this] { InsertFormula(); }); });
-    connect(qoButton3, &QToolButton::clicked, this, [this] { guarded([this] { DeleteFormula(); }); });
-    connect(qoButton5, &QToolButton::clicked, this, [this] { guarded([this] { ValidateFormula(); }); });
-    connect(qoDuplicate, &QToolButton::clicked, this, [this] { guarded([this] { DuplicateFormula(); }); });
-    connect(qoApplyFormula, &QToolButton::clicked, this, [this] { guarded([this] { ApplyFormula(); }); });
-    connect(Minus, &QToolButton::clicked, this, [this] { guarded([this] { DeleteComponent(); }); });
-    connect(MinusRessource, &QToolButton::clicked, this, [this] { guarded([this] { DeleteRessource(); }); });
+    connect(qoButton4, &QToolButton::clicked, this, [this] { Guarded([this] { PriorFormula(); }); });
+    connect(qoButton2, &QToolButton::clicked, this, [this] { Guarded([this] { NextFormula(); }); });
+    connect(qoButton1, &QToolButton::clicked, this, [this] { Guarded([this] { InsertFormula(); }); });
+    connect(qoButton3, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteFormula(); }); });
+    connect(qoButton5, &QToolButton::clicked, this, [this] { Guarded([this] { ValidateFormula(); }); });
+    connect(qoDuplicate, &QToolButton::clicked, this, [this] { Guarded([this] { DuplicateFormula(); }); });
+    connect(qoApplyFormula, &QToolButton::clicked, this, [this] { Guarded([this] { ApplyFormula(); }); });
+    connect(Minus, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteComponent(); }); });
+    connect(MinusRessource, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteRessource(); }); });
 
     TDM::ApplyFormLook(this);
     Data->PrepareData();
@@ -685,9 +680,9 @@ bool TFNomenclatures::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn) {
         if (watched == eGROUPE || watched == eREF || watched == eD)
-            guarded([this, watched] { sortProducts(watched->property("Tag").toInt()); });
+            Guarded([this, watched] { sortProducts(watched->property("Tag").toInt()); });
         else if (watched == REF_RESSOURCE || watched == LIBELLE_RESSOURCE)
-            guarded([this, watched] { sortResources(watched->property("Tag").toInt()); });
+            Guarded([this, watched] { sortResources(watched->property("Tag").toInt()); });
     }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
@@ -701,13 +696,13 @@ bool TFNomenclatures::eventFilter(QObject *watched, QEvent *event)
             if (watched == QteEdit)
                 Divider->setFocus(Qt::TabFocusReason);
             else
-                guarded([this] { ConfirmQX(1); });
+                Guarded([this] { ConfirmQX(1); });
             handled = true;
         } else if (plain) {
-            guarded([this, watched, key, &handled] { handled = KD(static_cast<QWidget *>(watched), key); });
+            Guarded([this, watched, key, &handled] { handled = KD(static_cast<QWidget *>(watched), key); });
         }
     } else if (watched == QTE_RESSOURCE && enter) {
-        guarded([this] { ConfirmRessource(); });
+        Guarded([this] { ConfirmRessource(); });
         handled = true;
     } else if (enter && (watched == eREF || watched == eD) && !static_cast<TqoDBLookupEdit *>(watched)->PopupVisible()) {
         QteEdit->setFocus(Qt::TabFocusReason);

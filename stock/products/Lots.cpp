@@ -5,7 +5,6 @@
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
 #include "components/qoHeaders.h"
-#include "components/qoHooks.h"
 #include "components/qoPanel.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
@@ -14,6 +13,7 @@
 #include "core/TDataG.h"
 #include "core/qoMessages.h"
 #include "stock/common/GridRowEditors.h"
+#include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -41,12 +41,6 @@ const QString EditCaption = QStringLiteral("Modifification du lot");
 const QString ChooseCaption = QStringLiteral("Sélectionner ce lot");
 const QString SaveCaption = QStringLiteral("Valider");
 constexpr int NoCode = 2147483647;
-
-// Runs an action of a button or key: a refusal is shown, never passed to the toolkit.
-void guarded(const std::function<void()> &f)
-{
-    RunGuarded(f);
-}
 
 QWidget *row(QWidget *parent, QLabel *label, QWidget *edit)
 {
@@ -157,20 +151,20 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
     }
     lay->addLayout(bar);
 
-    connect(OK, &TqoButton::clicked, this, [this] { guarded([this] { OKClick(); }); });
-    connect(Annuler, &TqoButton::clicked, this, [this] { guarded([this] { AnnulerClick(); }); });
-    connect(Modifier, &TqoButton::clicked, this, [this] { guarded([this] { ModifierLot(); }); });
-    connect(Nouveau, &TqoButton::clicked, this, [this] { guarded([this] { NouveauLot(); }); });
-    connect(cbDisponibles, &QCheckBox::toggled, this, [this] { guarded([this] { OpenLots(PX, LK); }); });
+    connect(OK, &TqoButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
+    connect(Annuler, &TqoButton::clicked, this, [this] { Guarded([this] { AnnulerClick(); }); });
+    connect(Modifier, &TqoButton::clicked, this, [this] { Guarded([this] { ModifierLot(); }); });
+    connect(Nouveau, &TqoButton::clicked, this, [this] { Guarded([this] { NouveauLot(); }); });
+    connect(cbDisponibles, &QCheckBox::toggled, this, [this] { Guarded([this] { OpenLots(PX, LK); }); });
 
     Menu = new QMenu(this);
     Menu->setObjectName(QStringLiteral("Menu"));
     QAction *mNew = Menu->addAction(QStringLiteral("Nouveau"));
     QAction *mEdit = Menu->addAction(QStringLiteral("Modifier"));
     QAction *mDelete = Menu->addAction(QStringLiteral("Supprimer"));
-    connect(mNew, &QAction::triggered, this, [this] { guarded([this] { NouveauLot(); }); });
-    connect(mEdit, &QAction::triggered, this, [this] { guarded([this] { ModifierLot(); }); });
-    connect(mDelete, &QAction::triggered, this, [this] { guarded([this] { SupprimerLot(); }); });
+    connect(mNew, &QAction::triggered, this, [this] { Guarded([this] { NouveauLot(); }); });
+    connect(mEdit, &QAction::triggered, this, [this] { Guarded([this] { ModifierLot(); }); });
+    connect(mDelete, &QAction::triggered, this, [this] { Guarded([this] { SupprimerLot(); }); });
     connect(Menu, &QMenu::aboutToShow, this, [this, mEdit, mDelete] {
         const bool has = Lots->Active() && !Lots->IsEmpty();
         mEdit->setEnabled(has);
@@ -235,7 +229,7 @@ void TFLots::buildLotPage()
     for (QRadioButton *rb : {rbNature0, rbNature1}) {
         connect(rb, &QRadioButton::toggled, this, [this, rb](bool on) {
             if (on && !m_guard)
-                guarded([this, rb] { NatureLot(rb->property("Tag").toInt()); });
+                Guarded([this, rb] { NatureLot(rb->property("Tag").toInt()); });
         });
         rb->installEventFilter(this);
     }
@@ -287,7 +281,7 @@ void TFLots::buildListPage()
         col->Title()->setCaption(c.title);
         col->setWidth(c.width);
     }
-    GLots->OnDblClick = [this](QObject *) { guarded([this] { OKClick(); }); };
+    GLots->OnDblClick = [this](QObject *) { Guarded([this] { OKClick(); }); };
     GLots->OnClick = [this](QObject *) {
         if (Lots->Active() && !Lots->IsEmpty())
             showCurrentNumber(-1);
@@ -300,13 +294,13 @@ void TFLots::buildListPage()
     rxLot = new QLineEdit(GLots->viewport());
     rxLot->setObjectName(QStringLiteral("rxLot"));
     rxLot->installEventFilter(this);
-    connect(rxLot, &QLineEdit::textEdited, this, [this] { guarded([this] { rxLotChange(); }); });
+    connect(rxLot, &QLineEdit::textEdited, this, [this] { Guarded([this] { rxLotChange(); }); });
     Supprimer = new QToolButton(GLots->viewport());
     Supprimer->setObjectName(QStringLiteral("Supprimer"));
     Supprimer->setText(QStringLiteral("X"));
     Supprimer->setToolTip(QStringLiteral("Supprimer"));
     Supprimer->setFocusPolicy(Qt::NoFocus);
-    connect(Supprimer, &QToolButton::clicked, this, [this] { guarded([this] { SupprimerLot(); }); });
+    connect(Supprimer, &QToolButton::clicked, this, [this] { Guarded([this] { SupprimerLot(); }); });
     Pages->addWidget(page);
 }
 
@@ -432,7 +426,7 @@ void TFLots::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    guarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }
 
 void TFLots::closeEvent(QCloseEvent *e)
@@ -764,13 +758,13 @@ bool TFLots::eventFilter(QObject *watched, QEvent *event)
     bool handled = false;
     if (watched == rxLot) {
         if (enter) {
-            guarded([this] { rxLotEnter(); });
+            Guarded([this] { rxLotEnter(); });
             handled = true;
         } else if (key == Qt::Key_Backspace) {
-            guarded([this] { rxLotBackspace(); });
+            Guarded([this] { rxLotBackspace(); });
             handled = true;
         } else if ((key == Qt::Key_Down || key == Qt::Key_Up) && Lots->Active() && !Lots->IsEmpty()) {
-            guarded([this, key] {
+            Guarded([this, key] {
                 key == Qt::Key_Down ? Lots->Next() : Lots->Prior();
                 showCurrentNumber(-1);
             });
@@ -778,13 +772,13 @@ bool TFLots::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == rbNature0 || watched == rbNature1) {
         if (enter) {
-            guarded([this] { OKClick(); });
+            Guarded([this] { OKClick(); });
             handled = true;
         }
     } else if (enter) {
         auto *combo = qobject_cast<QComboBox *>(watched);
         if (!(combo && combo->view() && combo->view()->isVisible())) {
-            guarded([this, watched] { nextLotEdit(static_cast<QWidget *>(watched)); });
+            Guarded([this, watched] { nextLotEdit(static_cast<QWidget *>(watched)); });
             handled = true;
         }
     }

@@ -4,7 +4,6 @@
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
 #include "components/qoHeaders.h"
-#include "components/qoHooks.h"
 #include "core/FormRegistry.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
@@ -12,6 +11,7 @@
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/products/StockInitial.h"
 
@@ -122,7 +122,7 @@ TQProductsF::TQProductsF(QWidget *parent) : QDialog(parent)
         bar->addWidget(b);
     }
     lay->addLayout(bar);
-    connect(qoSave, &TqoButton::clicked, this, [this] { RunGuarded([this] { qoSaveClick(); }); });
+    connect(qoSave, &TqoButton::clicked, this, [this] { Guarded([this] { qoSaveClick(); }); });
     resize(420, 290);
 
     PX = new TClientDataSet(this);
@@ -135,7 +135,7 @@ TQProductsF::TQProductsF(QWidget *parent) : QDialog(parent)
                        TFieldDef(QStringLiteral("TVA"), ftFloat),
                        TFieldDef(QStringLiteral("MARQUE"), ftInteger),
                        TFieldDef(QStringLiteral("PRIX_VENTE"), ftFloat)};
-    RunGuarded([this] { FormCreate(); });
+    Guarded([this] { FormCreate(); });
 }
 
 TQProductsF::~TQProductsF() = default;

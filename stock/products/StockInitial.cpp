@@ -4,11 +4,11 @@
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
-#include "components/qoHooks.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
 #include "stock/products/Lots.h"
@@ -78,13 +78,13 @@ TInitialStore::TInitialStore(QWidget *parent) : QDialog(parent)
     for (TRxCalcEdit *e : {eQTE, ePRIX}) {
         e->installEventFilter(this);
         e->hide();
-        connect(e, &QLineEdit::textEdited, this, [this] { RunGuarded([this] { writeEdits(); }); });
+        connect(e, &QLineEdit::textEdited, this, [this] { Guarded([this] { writeEdits(); }); });
     }
     Supprimer = new QToolButton(GStock->viewport());
     Supprimer->setObjectName(QStringLiteral("Supprimer"));
     Supprimer->setText(QStringLiteral("X"));
     Supprimer->setFocusPolicy(Qt::NoFocus);
-    connect(Supprimer, &QToolButton::clicked, this, [this] { RunGuarded([this] { DeleteRow(); }); });
+    connect(Supprimer, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteRow(); }); });
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(8, 6, 8, 8);
@@ -99,8 +99,8 @@ TInitialStore::TInitialStore(QWidget *parent) : QDialog(parent)
     bar->addWidget(Ok);
     bar->addWidget(Annuler);
     lay->addLayout(bar);
-    connect(Ok, &TqoButton::clicked, this, [this] { RunGuarded([this] { OkClick(); }); });
-    connect(Annuler, &TqoButton::clicked, this, [this] { RunGuarded([this] { AnnulerClick(); }); });
+    connect(Ok, &TqoButton::clicked, this, [this] { Guarded([this] { OkClick(); }); });
+    connect(Annuler, &TqoButton::clicked, this, [this] { Guarded([this] { AnnulerClick(); }); });
 }
 
 TInitialStore::~TInitialStore() = default;
@@ -155,7 +155,7 @@ void TInitialStore::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }
 
 void TInitialStore::SetCurrentColumn(int Column)
@@ -312,7 +312,7 @@ bool TInitialStore::eventFilter(QObject *watched, QEvent *event)
     auto *k = static_cast<QKeyEvent *>(event);
     const int key = k->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        RunGuarded([this] { GKeyPress(); });
+        Guarded([this] { GKeyPress(); });
         return true;
     }
     if (watched == GStock || (k->modifiers() & Qt::ShiftModifier))
@@ -329,7 +329,7 @@ bool TInitialStore::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && DataSet && DataSet->State() != dsInsert) {
-        RunGuarded([this, key] {
+        Guarded([this, key] {
             if (editing())
                 DataSet->Post();
             key == Qt::Key_Up ? DataSet->Prior() : DataSet->Next();

@@ -4,7 +4,7 @@
 // the data modules, the questions answered by the test and the refusals collected instead
 // of shown.
 
-#include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "core/Globals.h"
 #include "core/QueriesXI.h"
 #include "core/Rights.h"
@@ -43,19 +43,17 @@ struct StockFixture {
             questions << t;
             return answer(t);
         };
-        ApplicationExceptionHook = [this](const std::exception &e) {
-            if (auto *x = dynamic_cast<const Exception *>(&e))
-                refusals << x->Message;
-            else
-                refusals << QString::fromUtf8(e.what());
-        };
+        SetGuardHandler([this](std::exception_ptr e) {
+            if (!IsAbort(e))
+                refusals << ExceptionText(e);
+        });
         sign.signInDirectly(user);
         dataG = std::make_unique<TDataG>();
     }
     ~StockFixture()
     {
         dataG.reset();
-        ApplicationExceptionHook = nullptr;
+        SetGuardHandler(nullptr);
     }
 
     bool exec(const QString &sql) { return sign.folder.exec(sql); }

@@ -71,7 +71,7 @@ std::optional<int> TestQuickCreation::create(const QString &barcode, const QStri
         d->ePRIX_VENTE->setText(price);
         if (more)
             more(d);
-        RunGuarded([d] { d->qoSaveClick(); }); // as "&Valider" runs it
+        Guarded([d] { d->qoSaveClick(); }); // as "&Valider" runs it
         if (d->isVisible())
             d->done(2);
     });
@@ -201,7 +201,7 @@ void TestQuickCreation::failedPartsAreShown()
         d->eREF->setText("NEW");
         d->eD->setText("Nouveau");
         d->ePRIX_VENTE->setText("12.5");
-        RunGuarded([d] { d->qoSaveClick(); });
+        Guarded([d] { d->qoSaveClick(); });
         failures = d->Failures();
         if (d->isVisible())
             d->done(2);
@@ -246,7 +246,7 @@ void TestQuickCreation::openingStockWithoutLots()
             QVERIFY(s->Ok->isEnabled());
             QTest::keyClick(s->ePRIX, Qt::Key_Return); // posts lot 0 and closes
         });
-        RunGuarded([d] { d->qoSaveClick(); });
+        Guarded([d] { d->qoSaveClick(); });
     });
     const std::optional<int> code = Service<IQuickProduct>::Get()->CreateProduct("4567", nullptr);
     QVERIFY(code.has_value());
