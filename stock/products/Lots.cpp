@@ -101,8 +101,13 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
     Lots->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Lots->setIndexName(QStringLiteral("NUMERO"));
     Lots->OnCalcFields = [](TDataSet *D) {
-        D->FieldByName(QStringLiteral("_Couleur"))->setAsString(ColourName(D->FieldByName(QStringLiteral("COULEUR"))->AsInteger()));
-        D->FieldByName(QStringLiteral("_Taille"))->setAsString(SizeName(D->FieldByName(QStringLiteral("TAILLE"))->AsInteger()));
+        // A lot without colour or size names none: no lookup (a missing code re-reads the list).
+        TField *colour = D->FieldByName(QStringLiteral("COULEUR"));
+        TField *size = D->FieldByName(QStringLiteral("TAILLE"));
+        if (!colour->IsNull())
+            D->FieldByName(QStringLiteral("_Couleur"))->setAsString(ColourName(colour->AsInteger()));
+        if (!size->IsNull())
+            D->FieldByName(QStringLiteral("_Taille"))->setAsString(SizeName(size->AsInteger()));
         D->FieldByName(QStringLiteral("Disponible"))
             ->setAsFloat(D->FieldByName(QStringLiteral("STOCK"))->AsFloat() -
                          D->FieldByName(QStringLiteral("EXTERIEUR"))->AsFloat());
