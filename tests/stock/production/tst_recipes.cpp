@@ -235,6 +235,13 @@ void TestRecipes::cost()
     // The entry lines always show and never count.
     QCOMPARE(editor->Data->Formule->RecordCount(), components.size() + 1);
     QCOMPARE(editor->Data->Ressources->RecordCount(), resources.size() + 1);
+    // Lines read from the database show their product and resource at once.
+    editor->Data->Formule->First();
+    if (!components.isEmpty())
+        QCOMPARE(editor->Data->Formule->FieldByName("REF")->AsString(), QStringLiteral("SUC"));
+    editor->Data->Ressources->First();
+    if (!resources.isEmpty())
+        QCOMPARE(editor->Data->Ressources->FieldByName("LIBELLE")->AsString(), QStringLiteral("Main d'oeuvre"));
 }
 
 void TestRecipes::costThatCannotBeReadShowsNoFigure()

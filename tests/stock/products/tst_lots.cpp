@@ -9,6 +9,7 @@
 #include "stock/products/Lots.h"
 #include "tests/stock/StockFixture.h"
 
+#include "core/TDataG.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -23,6 +24,7 @@ private slots:
     void kindsOfLots_data();
     void kindsOfLots();
     void availableOnly();
+    void namesOfColourAndSize();
     void choosingNeedsALot();
     void typeAheadCompletesAndChooses();
     void typeAheadOffersCreation();
@@ -100,6 +102,19 @@ void TestLots::availableOnly()
     QCOMPARE(numbers(d), (QStringList{"AB-12", "CD-1"}));
     d.cbDisponibles->setChecked(false);
     QCOMPARE(numbers(d), (QStringList{"AB-12", "CD-1", "EF-3"}));
+}
+
+void TestLots::namesOfColourAndSize()
+{
+    QVERIFY(f->exec("INSERT INTO COULEURS (CODE, COULEUR) VALUES (1, 'Rouge')"));
+    QVERIFY(f->exec("INSERT INTO TAILLE (CODE, LIBELLE) VALUES (2, 'Grande')"));
+    QVERIFY(f->exec("UPDATE LOTS SET COULEUR=1, TAILLE=2, STOCK=7, EXTERIEUR=2 WHERE PRODUIT=10 AND LOT=5"));
+    TFLots d;
+    d.OpenLots(10, -1);
+    QVERIFY(d.Lots->Locate("LOT", 5));
+    QCOMPARE(d.Lots->FieldByName("_Couleur")->AsString(), QStringLiteral("Rouge"));
+    QCOMPARE(d.Lots->FieldByName("_Taille")->AsString(), QStringLiteral("Grande"));
+    QCOMPARE(d.Lots->FieldByName("Disponible")->AsFloat(), 5.0);
 }
 
 void TestLots::choosingNeedsALot()
