@@ -75,7 +75,7 @@ TNomenclatureData::TNomenclatureData(QObject *parent) : TDataFrame(parent)
     Formule->AddField(QStringLiteral("REF"), ftString, 50, fkCalculated);
     Formule->AddField(QStringLiteral("D"), ftString, 100, fkCalculated);
     Formule->AddField(QStringLiteral("PMP"), ftFloat, 0, fkCalculated)
-        ->setDisplayFormat(QStringLiteral("### ### ### ### ### ##0.00"));
+        ->setDisplayFormat(QStringLiteral("#,##0.00")); // grouped thousands, two decimals
     Formule->AddField(QStringLiteral("NUMERO"), ftString, 100, fkCalculated);
     Formule->AddField(QStringLiteral("Groupage"), ftString, 30, fkCalculated);
     Formule->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));

@@ -190,11 +190,17 @@ void TFLots::buildLotPage()
     auto *pl = new QVBoxLayout(page);
     LotPanel = new TqoPanel(page);
     LotPanel->setObjectName(QStringLiteral("LotPanel"));
-    LotPanel->setCaption(QStringLiteral("Informations sur le lot"));
     pl->addWidget(LotPanel, 1);
     auto *v = new QVBoxLayout(LotPanel);
-    v->setContentsMargins(12, 28, 12, 8);
+    v->setContentsMargins(12, 8, 12, 8);
     v->setSpacing(0);
+    LotCaption = new QLabel(QStringLiteral("Informations sur le lot"), LotPanel);
+    LotCaption->setObjectName(QStringLiteral("LotCaption"));
+    QFont bold = LotCaption->font();
+    bold.setBold(true);
+    LotCaption->setFont(bold);
+    v->addWidget(LotCaption);
+    v->addSpacing(8);
 
     lNumero = new QLabel(LotNumberCaption(), LotPanel);
     eNumero = new QLineEdit(LotPanel);
@@ -460,7 +466,7 @@ void TFLots::showList()
 void TFLots::showLotPage(const QString &Caption)
 {
     Pages->setCurrentIndex(0);
-    LotPanel->setCaption(Caption);
+    LotCaption->setText(Caption);
     OK->setCaption(SaveCaption);
     cbDisponibles->setEnabled(false);
     loadLotEdits();
@@ -673,7 +679,7 @@ void TFLots::NouveauLot()
             Lots->Append();
         eNumero->setFocus(Qt::OtherFocusReason);
     }
-    LotPanel->setCaption(NewCaption);
+    LotCaption->setText(NewCaption);
     OK->setCaption(SaveCaption);
     rbNature0->setEnabled(true);
     rbNature1->setEnabled(true);

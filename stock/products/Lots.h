@@ -64,6 +64,7 @@ public:
     TqoHeader *Header = nullptr;
     QStackedWidget *Pages = nullptr;
     TqoPanel *LotPanel = nullptr;
+    QLabel *LotCaption = nullptr; // "Informations sur le lot", "Nouveau lot", "Modifification du lot"
     QLineEdit *eNumero = nullptr, *eExtension = nullptr;
     QLabel *lNumero = nullptr, *lExtension = nullptr;
     TDateEdit *eFabrication = nullptr, *eExpiration = nullptr;

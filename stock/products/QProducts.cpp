@@ -169,6 +169,12 @@ void TQProductsF::FormCreate()
         TDM::RefreshDataSet(DM->Familles);
     }
     fillLists();
+    // The company's rate, shown: an untouched rate is the company's, never 0.
+    const QVariant tva = CompanyValue(QStringLiteral("TVA"));
+    if (!tva.isNull())
+        eTVA->setValue(tva.toDouble());
+    else
+        eTVA->clear();
     const bool automatic = CompanyInt(QStringLiteral("FORMAT_PRODUIT")) != 0 || OptTypeGest[1];
     (automatic ? eD : eREF)->setFocus(Qt::OtherFocusReason);
     PX->Append();

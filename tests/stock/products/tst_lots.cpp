@@ -5,7 +5,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
-#include "components/qoPanel.h"
+#include <QLabel>
 #include "stock/products/Lots.h"
 #include "tests/stock/StockFixture.h"
 
@@ -185,7 +185,7 @@ void TestLots::newLotIsChosenWithItsSavedKey()
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 1, 'AUTRE', 0)"));
     d.NouveauLot();
     QCOMPARE(d.PageIndex(), 0);
-    QCOMPARE(d.LotPanel->Caption(), QStringLiteral("Nouveau lot"));
+    QCOMPARE(d.LotCaption->text(), QStringLiteral("Nouveau lot"));
     d.eNumero->setText("L-2024");
     d.rbNature1->setChecked(true);
     d.OKClick();
