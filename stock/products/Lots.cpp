@@ -14,6 +14,7 @@
 #include "core/qoMessages.h"
 #include "stock/common/GridRowEditors.h"
 #include "platform/Guard.h"
+#include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -177,6 +178,7 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
     });
 
     resize(720, 380);
+    restorePlacement();
     Pages->setCurrentIndex(1);
     cbDisponibles->setEnabled(true);
 }
@@ -452,7 +454,36 @@ void TFLots::done(int r)
     QDialog::done(r);
 }
 
-void TFLots::savePlacement() {}
+namespace
+{
+// The placement the form storage keeps, shared by the two lot dialogs.
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Lots");
+} // namespace
+
+void TFLots::restorePlacement()
+{
+    Registry r;
+    if (m_embedded || !r.OpenKey(PlacementKey, false) || !r.ValueExists(QStringLiteral("Width")))
+        return;
+    const QRect g(r.ReadInteger(QStringLiteral("Left")), r.ReadInteger(QStringLiteral("Top")),
+                  r.ReadInteger(QStringLiteral("Width")), r.ReadInteger(QStringLiteral("Height")));
+    if (g.width() > 200 && g.height() > 150)
+        setGeometry(g);
+}
+
+void TFLots::savePlacement()
+{
+    if (m_embedded || !isVisible())
+        return;
+    Registry r;
+    if (!r.OpenKey(PlacementKey, true))
+        return;
+    const QRect g = geometry();
+    r.WriteInteger(QStringLiteral("Left"), g.x());
+    r.WriteInteger(QStringLiteral("Top"), g.y());
+    r.WriteInteger(QStringLiteral("Width"), g.width());
+    r.WriteInteger(QStringLiteral("Height"), g.height());
+}
 
 void TFLots::showList()
 {

@@ -107,6 +107,7 @@ private:
     void fillLists();
     void nextLotEdit(QWidget *From);
     void savePlacement();
+    void restorePlacement();
 
     bool m_embedded = false;
     bool m_shown = false;

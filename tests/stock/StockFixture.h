@@ -5,6 +5,7 @@
 // of shown.
 
 #include "platform/Guard.h"
+#include "platform/Registry.h"
 #include "core/Globals.h"
 #include "core/QueriesXI.h"
 #include "core/Rights.h"
@@ -39,6 +40,8 @@ struct StockFixture {
             return;
         for (const QString &sql : setup)
             sign.folder.exec(sql);
+        // Window placements go to the test's own settings.
+        Registry::setFileName(sign.folder.folder() + QStringLiteral("settings.ini"));
         MsgDlgTestHook = [this](const QString &t, int, int) {
             questions << t;
             return answer(t);
