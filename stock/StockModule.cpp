@@ -4,14 +4,18 @@
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ProductCard.h"
+#include "core/services/ProductFilter.h"
+#include "core/services/ProductPanels.h"
 #include "core/services/Service.h"
 #include "stock/production/FormulaSelect.h"
-#include "stock/products/Lots.h"
-#include "stock/products/QProducts.h"
-#if __has_include("stock/products/DataProduits.h")
+#include "stock/production/Nomenclatures.h"
 #include "stock/products/DataProduits.h"
-#define VORNA_PRODUCT_RECORD 1
-#endif
+#include "stock/products/Etiquettes.h"
+#include "stock/products/Filtres.h"
+#include "stock/products/Lots.h"
+#include "stock/products/Products.h"
+#include "stock/products/QProducts.h"
+#include "stock/products/StockInitial.h"
 
 namespace
 {
@@ -56,16 +60,60 @@ public:
     }
 };
 
+class InitialStockService : public IInitialStock
+{
+public:
+    void EditInitialStock(TDataSet *StockInitial, TDataSet *Produits, QWidget *Parent) override
+    {
+        TInitialStore dlg(Parent);
+        dlg.DataSet = StockInitial;
+        dlg.Produits = Produits;
+        dlg.exec();
+    }
+};
+
+class ProductFilter : public IProductFilter
+{
+public:
+    std::optional<QString> AskFilter(QWidget *Parent) override
+    {
+        TFFiltres f(Parent);
+        if (f.exec() != 1)
+            return std::nullopt;
+        return f.Filtre;
+    }
+};
+
+// The product file: the card (and the sales editors' one-product variant), the product
+// filter and the labels.
+void registerProducts()
+{
+    FormRegistry &reg = FormRegistry::instance();
+    reg.registerForm(QStringLiteral("TProductsF"),
+                     [](QWidget *parent) -> QWidget * { return new TProductsF(parent); });
+    reg.registerForm(QStringLiteral("TMonProduit"),
+                     [](QWidget *parent) -> QWidget * { return new TMonProduit(parent); });
+    reg.registerForm(QStringLiteral("TFEtiquettes"),
+                     [](QWidget *parent) -> QWidget * { return new TFEtiquettes(parent); });
+    Service<IProductFilter>::Register(std::make_shared<ProductFilter>());
+}
+
 } // namespace
 
 void registerStockModule()
 {
+    registerProducts();
+    // What a till line may open: the lot dialog, the recipe choice, the quick creation.
     Service<ILotDialog>::Register(std::make_shared<LotDialogService>());
     Service<IFormulaChoice>::Register(std::make_shared<FormulaChoiceService>());
     Service<IQuickProduct>::Register(std::make_shared<QuickProductService>());
-#ifdef VORNA_PRODUCT_RECORD
+    Service<IInitialStock>::Register(std::make_shared<InitialStockService>());
+    // The lot manager and the recipe editor the product card lays into its pages.
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TFLots"), [](QWidget *parent) -> QWidget * { return new TFLots(parent); });
+    forms.registerForm(QStringLiteral("TFNomenclatures"),
+                       [](QWidget *parent) -> QWidget * { return new TFNomenclatures(parent); });
     // The quick creation embeds the product record by its class name.
     FormRegistry::instance().registerObject(QStringLiteral("TDataProduitsF"),
                                             [](QObject *Owner) -> QObject * { return new TDataProduitsF(Owner); });
-#endif
 }

@@ -263,6 +263,13 @@ void TFNomenclatures::Initialiser(TDataSet *DataSet)
     show();
 }
 
+void TFNomenclatures::OpenFormulas(int)
+{
+    // The card's product list stands on the product: the frame reads it from there.
+    Data->OpenFormules();
+    navFormulesScroll();
+}
+
 bool TFNomenclatures::IsFocused(QWidget *Control)
 {
     QWidget *f = QApplication::focusWidget();

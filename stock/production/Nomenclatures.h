@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/ProductPanels.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -17,15 +19,19 @@ class QComboBox;
 // resources line by line, the cost of one unit, duplication and the application of a recipe
 // to past production. Borderless: the product card and the production form lay it into a
 // panel of their own and hand it their product dataset (Initialiser).
-class TFNomenclatures : public QWidget
+class TFNomenclatures : public QWidget, public IEmbeddedRecipeEditor
 {
     Q_OBJECT
+    Q_INTERFACES(IEmbeddedRecipeEditor)
 public:
     explicit TFNomenclatures(QWidget *parent = nullptr);
     ~TFNomenclatures() override;
 
     // DataSet: the owner's dataset whose CODE is the product (in production also FORMULE).
     void Initialiser(TDataSet *DataSet);
+    // In the product card: its product list, and the recipes of its current product.
+    void InitProducts(TDataSet *Produits) override { Initialiser(Produits); }
+    void OpenFormulas(int Produit) override;
     // True when Control or a control inside it has the focus.
     static bool IsFocused(QWidget *Control);
 

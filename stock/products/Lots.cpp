@@ -377,23 +377,18 @@ void TFLots::OpenLots(int Produit, int LotKind)
     showList();
 }
 
-void TFLots::SetEmbedded(QWidget *Page)
+void TFLots::EmbedInProductCard()
 {
     m_embedded = true;
     Header->hide();
     OK->hide();
     cbSelect->hide();
     cbSelect->setChecked(false);
-    setWindowFlags(Qt::Widget);
-    setParent(Page);
-    if (Page) {
-        if (!Page->layout()) {
-            auto *l = new QVBoxLayout(Page);
-            l->setContentsMargins(0, 0, 0, 0);
-        }
-        Page->layout()->addWidget(this);
-    }
-    show();
+}
+
+void TFLots::ShowProductLots(int Produit)
+{
+    OpenLots(Produit, -1);
 }
 
 void TFLots::FormShow()

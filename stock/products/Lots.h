@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/services/ProductPanels.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -24,9 +26,10 @@ class TSQLQuery;
 // The lot of a document line: pick one lot of a product, or create or correct one. Shown
 // modally by the documents (the chosen lot comes back in Tag with result 1), and embedded in
 // the product card as its lot manager.
-class TFLots : public QDialog
+class TFLots : public QDialog, public IEmbeddedLotPanel
 {
     Q_OBJECT
+    Q_INTERFACES(IEmbeddedLotPanel)
 public:
     explicit TFLots(QWidget *parent = nullptr);
     ~TFLots() override;
@@ -39,8 +42,11 @@ public:
     int LK = 0; // the lot kind
     int Tag = 0; // the chosen lot after a result of 1
 
-    // Lays the dialog into a page of its owner as a lot manager: no title band, no choice.
-    void SetEmbedded(QWidget *Page);
+    // Inside the product card's "Lots" page (laid there by the card): a lot manager, no
+    // title band, no choice.
+    void EmbedInProductCard() override;
+    // The lots of the card's product, every nature, on the list page.
+    void ShowProductLots(int Produit) override;
 
     // The actions of the buttons, menu and keys.
     void OKClick();
