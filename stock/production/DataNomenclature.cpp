@@ -132,7 +132,10 @@ void TNomenclatureData::PrepareData()
         Codes->Append();
         Codes->Post();
     }
-    TDataG::RefreshWithFilter(Produits, QString());
+    // The component products (every product of a large folder) are read when the entry line
+    // is first used, not while the product card opens.
+    if (Produits->Active())
+        TDataG::RefreshWithFilter(Produits, QString());
     if (DataG)
         TDataG::RefreshWithFilter(DataG->Ressources, QString());
 }

@@ -51,8 +51,8 @@ public:
     TClientDataSet *Natures = nullptr;
     TDataSource *dsNatures = nullptr;
 
-    // Opens the scratch record and brings the component products and the shared resources
-    // up to date. Once, by the editor.
+    // Opens the scratch record and brings the shared resources (and the component products,
+    // once read) up to date. Once, by the editor.
     void PrepareData();
     // The recipes of BD's product.
     void OpenFormules();

@@ -430,6 +430,8 @@ void TFNomenclatures::ConfirmQX(int Direction)
         if (produit == intValue(Data->BD, "CODE"))
             throw Exception(QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
                                            "vous saisissez la nomenclature.\rImpossible de continuer."));
+        if (!Data->Produits->Active())
+            TDataG::RefreshWithFilter(Data->Produits, QString());
         if (Data->Produits->Locate(QStringLiteral("CODE"), produit) && intValue(Data->Produits, "LOT") != 0) {
             TFLots lots(this);
             lots.OpenLots(produit, 1);
