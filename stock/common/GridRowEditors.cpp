@@ -3,6 +3,8 @@
 #include "components/ProGrid.h"
 #include "platform/data/DataSet.h"
 
+#include <QToolButton>
+
 
 QRect CurrentRowCell(TProGrid *Grid, TDataSet *DataSet, const QString &FieldName)
 {
@@ -34,4 +36,14 @@ void LayOverCurrentRow(QWidget *Control, TProGrid *Grid, TDataSet *DataSet, cons
         return;
     }
     Control->setGeometry(r.translated(0, DY));
+}
+
+QToolButton *RowDeleteButton(QWidget *Viewport, const QString &Name, const QString &Hint)
+{
+    auto *b = new QToolButton(Viewport);
+    b->setObjectName(Name);
+    b->setText(QStringLiteral("X"));
+    b->setToolTip(Hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
 }

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace
 {
 
@@ -53,6 +55,32 @@ TFieldColumn *column(TProGrid *g, const char *field, const QString &title, int w
     c->Title()->setCaption(title);
     c->setWidth(width);
     return c;
+}
+
+// A page of lines: a read-only grid over the lines, its columns (field, title, width).
+TProGrid *linesPage(QTabWidget *Pages, const char *Name, TDataSource *Lines, const QString &Tab,
+                    std::initializer_list<std::tuple<const char *, QString, int>> Columns)
+{
+    auto *page = new QWidget(Pages);
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *g = new TProGrid(page);
+    g->setObjectName(QString::fromLatin1(Name));
+    g->setDataSource(Lines);
+    g->setReadOnly(true);
+    for (const auto &[field, title, width] : Columns)
+        column(g, field, title, width);
+    l->addWidget(g);
+    Pages->addTab(page, Tab);
+    return g;
+}
+
+TRxCalcEdit *calcEdit(QWidget *Parent, const char *Name, int Decimals)
+{
+    auto *e = new TRxCalcEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    e->setDecimalPlaces(Decimals);
+    return e;
 }
 
 TqoDBLookupEdit *lookup(QWidget *parent, const char *name, TDataSource *data, const char *field,
@@ -136,69 +164,37 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     Pages->setTabPosition(QTabWidget::South);
     body->addWidget(Pages, 1);
 
-    // Composition
-    auto *composition = new QWidget(Pages);
-    auto *cl = new QVBoxLayout(composition);
-    cl->setContentsMargins(0, 0, 0, 0);
-    FormuleGrid = new TProGrid(composition);
-    FormuleGrid->setObjectName(QStringLiteral("FormuleGrid"));
-    FormuleGrid->setDataSource(Data->dsFormule);
-    FormuleGrid->setReadOnly(true);
-    column(FormuleGrid, "Groupage", QStringLiteral("Cumul"), 50);
-    column(FormuleGrid, "REF", QStringLiteral("Réf."), 90);
-    column(FormuleGrid, "D", QStringLiteral("Désignation"), 260);
-    column(FormuleGrid, "QTE", QStringLiteral("Quantité"), 80);
-    column(FormuleGrid, "DIVIDER", QStringLiteral("Diviseur"), 60);
-    column(FormuleGrid, "NUMERO", QStringLiteral("N° de lot"), 90);
-    column(FormuleGrid, "PMP", QStringLiteral("PMP"), 80);
-    cl->addWidget(FormuleGrid);
+    FormuleGrid = linesPage(Pages, "FormuleGrid", Data->dsFormule, QStringLiteral("Composition"),
+                            {{"Groupage", QStringLiteral("Cumul"), 50},
+                             {"REF", QStringLiteral("Réf."), 90},
+                             {"D", QStringLiteral("Désignation"), 260},
+                             {"QTE", QStringLiteral("Quantité"), 80},
+                             {"DIVIDER", QStringLiteral("Diviseur"), 60},
+                             {"NUMERO", QStringLiteral("N° de lot"), 90},
+                             {"PMP", QStringLiteral("PMP"), 80}});
     QWidget *vp = FormuleGrid->viewport();
     eGROUPE = new QComboBox(vp);
     eGROUPE->setObjectName(QStringLiteral("eGROUPE"));
     eGROUPE->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
     eREF = lookup(vp, "eREF", Data->dsCodes, "CODE", Data->dsProduits, "CODE", {"REF", "D"}, 0);
     eD = lookup(vp, "eD", Data->dsCodes, "CODE", Data->dsProduits, "CODE", {"D", "REF"}, 1);
-    QteEdit = new TRxCalcEdit(vp);
-    QteEdit->setObjectName(QStringLiteral("QteEdit"));
-    QteEdit->setDecimalPlaces(15);
-    Divider = new TRxCalcEdit(vp);
-    Divider->setObjectName(QStringLiteral("Divider"));
-    Divider->setDecimalPlaces(0);
-    Minus = new QToolButton(vp);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("X"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    Minus->setFocusPolicy(Qt::NoFocus);
-    Pages->addTab(composition, QStringLiteral("Composition"));
+    QteEdit = calcEdit(vp, "QteEdit", 15);
+    Divider = calcEdit(vp, "Divider", 0);
+    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
 
-    // Ressources
-    auto *resources = new QWidget(Pages);
-    auto *rl = new QVBoxLayout(resources);
-    rl->setContentsMargins(0, 0, 0, 0);
-    RessourcesG = new TProGrid(resources);
-    RessourcesG->setObjectName(QStringLiteral("RessourcesG"));
-    RessourcesG->setDataSource(Data->dsRessources);
-    RessourcesG->setReadOnly(true);
-    column(RessourcesG, "REF", QStringLiteral("Réf."), 90);
-    column(RessourcesG, "LIBELLE", QStringLiteral("Ressource"), 260);
-    column(RessourcesG, "QTE", QStringLiteral("Quantité"), 80);
-    column(RessourcesG, "UNITE", QStringLiteral("valeur(U)"), 80);
-    rl->addWidget(RessourcesG);
+    RessourcesG = linesPage(Pages, "RessourcesG", Data->dsRessources, QStringLiteral("Ressources"),
+                            {{"REF", QStringLiteral("Réf."), 90},
+                             {"LIBELLE", QStringLiteral("Ressource"), 260},
+                             {"QTE", QStringLiteral("Quantité"), 80},
+                             {"UNITE", QStringLiteral("valeur(U)"), 80}});
     QWidget *rvp = RessourcesG->viewport();
     TDataSource *resourceList = new TDataSource(this);
     resourceList->setDataSet(DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr);
     REF_RESSOURCE = lookup(rvp, "REF_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE", {"REF", "LIBELLE"}, 0);
     LIBELLE_RESSOURCE =
         lookup(rvp, "LIBELLE_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE", {"LIBELLE", "REF"}, 1);
-    QTE_RESSOURCE = new TRxCalcEdit(rvp);
-    QTE_RESSOURCE->setObjectName(QStringLiteral("QTE_RESSOURCE"));
-    QTE_RESSOURCE->setDecimalPlaces(15);
-    MinusRessource = new QToolButton(rvp);
-    MinusRessource->setObjectName(QStringLiteral("MinusRessource"));
-    MinusRessource->setText(QStringLiteral("X"));
-    MinusRessource->setToolTip(QStringLiteral("Supprime cette ressource"));
-    MinusRessource->setFocusPolicy(Qt::NoFocus);
-    Pages->addTab(resources, QStringLiteral("Ressources"));
+    QTE_RESSOURCE = calcEdit(rvp, "QTE_RESSOURCE", 15);
+    MinusRessource = RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
 
     for (QWidget *w : {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
                        static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(Divider),

@@ -308,11 +308,7 @@ void TFLots::buildListPage()
     rxLot->setObjectName(QStringLiteral("rxLot"));
     rxLot->installEventFilter(this);
     connect(rxLot, &QLineEdit::textEdited, this, [this] { Guarded([this] { rxLotChange(); }); });
-    Supprimer = new QToolButton(GLots->viewport());
-    Supprimer->setObjectName(QStringLiteral("Supprimer"));
-    Supprimer->setText(QStringLiteral("X"));
-    Supprimer->setToolTip(QStringLiteral("Supprimer"));
-    Supprimer->setFocusPolicy(Qt::NoFocus);
+    Supprimer = RowDeleteButton(GLots->viewport(), QStringLiteral("Supprimer"), QStringLiteral("Supprimer"));
     connect(Supprimer, &QToolButton::clicked, this, [this] { Guarded([this] { SupprimerLot(); }); });
     Pages->addWidget(page);
 }

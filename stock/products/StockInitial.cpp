@@ -80,10 +80,8 @@ TInitialStore::TInitialStore(QWidget *parent) : QDialog(parent)
         e->hide();
         connect(e, &QLineEdit::textEdited, this, [this] { Guarded([this] { writeEdits(); }); });
     }
-    Supprimer = new QToolButton(GStock->viewport());
-    Supprimer->setObjectName(QStringLiteral("Supprimer"));
-    Supprimer->setText(QStringLiteral("X"));
-    Supprimer->setFocusPolicy(Qt::NoFocus);
+    Supprimer = RowDeleteButton(GStock->viewport(), QStringLiteral("Supprimer"),
+                                QStringLiteral("Supprimer cette ligne"));
     connect(Supprimer, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteRow(); }); });
 
     auto *bar = new QHBoxLayout;

@@ -42,13 +42,19 @@ private:
     std::optional<int> create(const QString &barcode, const QString &ref, const QString &price,
                               const std::function<void(TQProductsF *)> &more = {});
     TqoDataSet *stockRows(int product);
+    // The opening-stock dialog over a product's rows, as the card opens it (shown).
+    TInitialStore &openingStock(int product);
     std::unique_ptr<QObject> record;
+    std::unique_ptr<TSimpleDataSet> product;
+    std::unique_ptr<TInitialStore> dialog;
 };
 
 void TestQuickCreation::init() {}
 
 void TestQuickCreation::cleanup()
 {
+    dialog.reset();
+    product.reset();
     record.reset();
     f.reset();
 }
@@ -228,6 +234,20 @@ TqoDataSet *TestQuickCreation::stockRows(int product)
     return stock;
 }
 
+TInitialStore &TestQuickCreation::openingStock(int code)
+{
+    TqoDataSet *stock = stockRows(code);
+    product = std::make_unique<TSimpleDataSet>();
+    product->setConnectionName(TDM::SQLConName);
+    product->setCommandText(QStringLiteral("SELECT CODE, LOT FROM PRODUITS WHERE CODE=%1").arg(code));
+    product->Open();
+    dialog = std::make_unique<TInitialStore>();
+    dialog->DataSet = stock;
+    dialog->Produits = product.get();
+    dialog->show();
+    return *dialog;
+}
+
 void TestQuickCreation::openingStockWithoutLots()
 {
     signIn(1);
@@ -263,15 +283,8 @@ void TestQuickCreation::openingStockWithLots()
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, LOT) VALUES (11, 'FAR', 'Farine', 1, 1)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (11, 5, 'F-1', 0)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (11, 6, 'F-2', 1)"));
-    TqoDataSet *stock = stockRows(11);
-    TSimpleDataSet product;
-    product.setConnectionName(TDM::SQLConName);
-    product.setCommandText("SELECT CODE, LOT FROM PRODUITS WHERE CODE=11");
-    product.Open();
-    TInitialStore s;
-    s.DataSet = stock;
-    s.Produits = &product;
-    s.show();
+    TInitialStore &s = openingStock(11);
+    TDataSet *stock = s.DataSet;
     QVERIFY(QTest::qWaitForWindowExposed(&s));
     QTest::keyClicks(s.eQTE, "4");
     QTest::keyClick(s.eQTE, Qt::Key_Return);
@@ -323,15 +336,7 @@ void TestQuickCreation::openingStockColumns()
     if (options)
         for (int i = 0; i < 5; ++i)
             OptLot[i] = true;
-    TqoDataSet *stock = stockRows(10);
-    TSimpleDataSet product;
-    product.setConnectionName(TDM::SQLConName);
-    product.setCommandText("SELECT CODE, LOT FROM PRODUITS WHERE CODE=10");
-    product.Open();
-    TInitialStore s;
-    s.DataSet = stock;
-    s.Produits = &product;
-    s.show();
+    TInitialStore &s = openingStock(10);
     QStringList shown;
     for (int i = 0; i < s.GStock->Columns().Count(); ++i)
         shown << s.GStock->Columns()[i]->FieldName();
