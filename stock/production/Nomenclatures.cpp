@@ -528,24 +528,24 @@ void TFNomenclatures::ConfirmRessource()
     navRessourcesScroll();
 }
 
-void TFNomenclatures::DeleteComponent()
+void TFNomenclatures::deleteLine(TDataSet *Lines, bool EntryLine)
 {
-    if (onComponentEntryLine())
+    if (EntryLine)
         return;
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYes | mbNo) != 6)
         return;
-    Data->Formule->Delete();
+    Lines->Delete();
     Data->FormulaValue();
+}
+
+void TFNomenclatures::DeleteComponent()
+{
+    deleteLine(Data->Formule, onComponentEntryLine());
 }
 
 void TFNomenclatures::DeleteRessource()
 {
-    if (onResourceEntryLine())
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYes | mbNo) != 6)
-        return;
-    Data->Ressources->Delete();
-    Data->FormulaValue();
+    deleteLine(Data->Ressources, onResourceEntryLine());
 }
 
 void TFNomenclatures::DeleteFormula()

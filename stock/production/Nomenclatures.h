@@ -84,6 +84,7 @@ private:
     bool onComponentEntryLine() const;
     bool onResourceEntryLine() const;
     void ensureRecipe();
+    void deleteLine(TDataSet *Lines, bool EntryLine);
     void sortProducts(int Tag);
     void sortResources(int Tag);
     bool KD(QWidget *Edit, int Key);
