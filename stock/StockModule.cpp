@@ -110,10 +110,12 @@ void registerStockModule()
     Service<IInitialStock>::Register(std::make_shared<InitialStockService>());
     // The lot manager and the recipe editor the product card lays into its pages.
     FormRegistry &forms = FormRegistry::instance();
-    forms.registerForm(QStringLiteral("TFLots"), [](QWidget *parent) -> QWidget * { return new TFLots(parent); });
+    forms.registerForm(QStringLiteral("TFLots"),
+                       [](QWidget *parent) -> QWidget * { return new TFLots(parent); });
     forms.registerForm(QStringLiteral("TFNomenclatures"),
                        [](QWidget *parent) -> QWidget * { return new TFNomenclatures(parent); });
     // The quick creation embeds the product record by its class name.
-    FormRegistry::instance().registerObject(QStringLiteral("TDataProduitsF"),
-                                            [](QObject *Owner) -> QObject * { return new TDataProduitsF(Owner); });
+    FormRegistry::instance().registerObject(
+        QStringLiteral("TDataProduitsF"),
+        [](QObject *Owner) -> QObject * { return new TDataProduitsF(Owner); });
 }

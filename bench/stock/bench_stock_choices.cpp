@@ -113,7 +113,8 @@ int main(int argc, char **argv)
         q.exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=%1").arg(lotted));
         // Three recipes of five components, a hidden production copy and an empty recipe.
         for (int num = 1; num <= 5; ++num) {
-            q.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (%1, %2, 'F%2', %3)")
+            q.exec(QStringLiteral(
+                       "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (%1, %2, 'F%2', %3)")
                        .arg(kit)
                        .arg(num)
                        .arg(num == 4 ? 1 : 0));
@@ -127,16 +128,19 @@ int main(int argc, char **argv)
         }
         // A second kit with a single recipe: the till takes it without a question.
         q.exec(QStringLiteral("UPDATE PRODUITS SET NATURE=4 WHERE CODE=%1").arg(kit + 10));
-        q.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'F1')").arg(kit + 10));
-        q.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (%1, 1, 1, %2, 1, 1)")
+        q.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'F1')")
+                   .arg(kit + 10));
+        q.exec(QStringLiteral(
+                   "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (%1, 1, 1, %2, 1, 1)")
                    .arg(kit + 10)
                    .arg(kit + 11));
         // 200 lots, half of them for resale.
         for (int l = 1; l <= 200; ++l)
-            q.exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, 'L-%2', %3)")
-                       .arg(lotted)
-                       .arg(l + 10)
-                       .arg(l % 2));
+            q.exec(
+                QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, 'L-%2', %3)")
+                    .arg(lotted)
+                    .arg(l + 10)
+                    .arg(l % 2));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));

@@ -5,7 +5,6 @@
 
 #include <QToolButton>
 
-
 QRect CurrentRowCell(TProGrid *Grid, TDataSet *DataSet, const QString &FieldName)
 {
     if (!Grid || !DataSet || !DataSet->Active())

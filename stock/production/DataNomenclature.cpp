@@ -17,8 +17,9 @@ namespace
 {
 
 const QString FormulesSql = QStringLiteral("SELECT *\nFROM LESFORMULES\nWHERE (PC=:PC)\nAND   (HIDDEN=0)");
-const QString FormuleSql = QStringLiteral("SELECT *\nFROM FORMULE\nWHERE (   (PC=:PC)\nAND(FORMULE=:Formule))\n"
-                                          "OR    (PRODUIT=2147483647)");
+const QString FormuleSql =
+    QStringLiteral("SELECT *\nFROM FORMULE\nWHERE (   (PC=:PC)\nAND(FORMULE=:Formule))\n"
+                   "OR    (PRODUIT=2147483647)");
 const QString RessourcesSql = QStringLiteral("select *\nFROM RESSOURCESFORMULE\nWHERE (   (PC=:PC)\n"
                                              "AND(FORMULE=:Formule))\nOR(RESSOURCE=2147483647)");
 // A divider of 0 or less in the data counts as 1: the editor never writes one, but a divider
@@ -98,7 +99,8 @@ TNomenclatureData::TNomenclatureData(QObject *parent) : TDataFrame(parent)
     Produits = new TSimpleDataSet(this);
     Produits->setObjectName(QStringLiteral("Produits"));
     Produits->setConnectionName(TDM::SQLConName);
-    Produits->setCommandText(QStringLiteral("SELECT CODE, REF, D, CMUP, LOT\r\nFROM PRODUITS\r\nWHERE NATURE IN (1, 2)"));
+    Produits->setCommandText(
+        QStringLiteral("SELECT CODE, REF, D, CMUP, LOT\r\nFROM PRODUITS\r\nWHERE NATURE IN (1, 2)"));
     Produits->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
     Produits->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
     dsProduits = source(this, QStringLiteral("dsProduits"), Produits);
@@ -221,8 +223,8 @@ void TNomenclatureData::FormulesBeforePost(TDataSet *DataSet)
     if (!num->IsNull())
         return;
     // Hidden copies count: their numbers stay taken while they exist.
-    const QVariant max = SelectValue(TDM::SQLConName, QStringLiteral("SELECT MAX(NUM)\nFROM LESFORMULES\nWHERE PC=?"),
-                                     {productCode()});
+    const QVariant max = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(NUM)\nFROM LESFORMULES\nWHERE PC=?"), {productCode()});
     num->setAsInteger(max.toInt() + 1);
 }
 
@@ -231,9 +233,9 @@ void TNomenclatureData::FormuleBeforePost(TDataSet *DataSet)
     TField *nl = DataSet->FieldByName(QStringLiteral("NL"));
     if (!nl->IsNull())
         return;
-    const QVariant max = SelectValue(TDM::SQLConName,
-                                     QStringLiteral("SELECT MAX(NL)\nFROM FORMULE\nWHERE (PC=?)\nAND   (FORMULE=?)"),
-                                     {intOf(Formules, "PC"), intOf(Formules, "NUM")});
+    const QVariant max = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(NL)\nFROM FORMULE\nWHERE (PC=?)\nAND   (FORMULE=?)"),
+        {intOf(Formules, "PC"), intOf(Formules, "NUM")});
     nl->setAsInteger(max.toInt() + 1);
 }
 
@@ -246,13 +248,17 @@ void TNomenclatureData::FormuleCalcFields(TDataSet *DataSet)
         return;
     }
     DataSet->FieldByName(QStringLiteral("Groupage"))
-        ->setAsString(DataSet->FieldByName(QStringLiteral("GROUPE"))->AsInteger() != 0 ? QStringLiteral("Oui")
-                                                                                         : QStringLiteral("Non"));
+        ->setAsString(DataSet->FieldByName(QStringLiteral("GROUPE"))->AsInteger() != 0
+                          ? QStringLiteral("Oui")
+                          : QStringLiteral("Non"));
     if (DM && DM->Produits) {
         DM->LocateProduct(produit);
-        if (DM->Produits->Active() && DM->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger() == produit) {
-            DataSet->FieldByName(QStringLiteral("REF"))->setAsString(DM->Produits->FieldByName(QStringLiteral("REF"))->AsString());
-            DataSet->FieldByName(QStringLiteral("D"))->setAsString(DM->Produits->FieldByName(QStringLiteral("D"))->AsString());
+        if (DM->Produits->Active() &&
+            DM->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger() == produit) {
+            DataSet->FieldByName(QStringLiteral("REF"))
+                ->setAsString(DM->Produits->FieldByName(QStringLiteral("REF"))->AsString());
+            DataSet->FieldByName(QStringLiteral("D"))
+                ->setAsString(DM->Produits->FieldByName(QStringLiteral("D"))->AsString());
             DataSet->FieldByName(QStringLiteral("PMP"))
                 ->setValue(DM->Produits->FieldByName(QStringLiteral("CMUP"))->Value());
         }
@@ -293,7 +299,8 @@ void TNomenclatureData::OpenFormulas()
 
     TSQLQuery rows;
     rows.setConnectionName(TDM::SQLConName);
-    rows.setSQL(QStringLiteral("SELECT *\rFROM FORMULE\rWHERE (FORMULE=:FORMULE)\rAND   (PC=:PC)\rORDER BY NL"));
+    rows.setSQL(
+        QStringLiteral("SELECT *\rFROM FORMULE\rWHERE (FORMULE=:FORMULE)\rAND   (PC=:PC)\rORDER BY NL"));
     rows.ParamByName(QStringLiteral("FORMULE"))->setAsInteger(source);
     rows.ParamByName(QStringLiteral("PC"))->setAsInteger(pc);
     rows.Open();

@@ -26,8 +26,8 @@ public:
     explicit TNomenclatureData(QObject *parent = nullptr);
     ~TNomenclatureData() override;
 
-    QPointer<TDataSet> BD;       // the owner's dataset: CODE (and FORMULE in production)
-    QPointer<QLabel> PCValue;    // where the cost of the current recipe is written
+    QPointer<TDataSet> BD;    // the owner's dataset: CODE (and FORMULE in production)
+    QPointer<QLabel> PCValue; // where the cost of the current recipe is written
 
     // Recipes of the product (hidden one-off copies left out).
     TSQLQuery *QFormules = nullptr;

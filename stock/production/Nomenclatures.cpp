@@ -149,12 +149,16 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     auto *buttons = new QHBoxLayout;
     qoButton4 = toolButton(this, "qoButton4", QStringLiteral("◀"), QStringLiteral("Formule précédente"));
     qoButton2 = toolButton(this, "qoButton2", QStringLiteral("▶"), QStringLiteral("Formule suivante"));
-    qoButton1 = toolButton(this, "qoButton1", QStringLiteral("+"), QStringLiteral("Insérer une nouvelle formule"));
+    qoButton1 =
+        toolButton(this, "qoButton1", QStringLiteral("+"), QStringLiteral("Insérer une nouvelle formule"));
     qoButton3 = toolButton(this, "qoButton3", QStringLiteral("−"), QStringLiteral("Supprimer cette formule"));
-    qoButton5 = toolButton(this, "qoButton5", QStringLiteral("✓"), QStringLiteral("Valide la création de cette formule"));
-    qoDuplicate = toolButton(this, "qoDuplicate", QStringLiteral("⧉"), QStringLiteral("Dupliquer la formule"));
+    qoButton5 = toolButton(this, "qoButton5", QStringLiteral("✓"),
+                           QStringLiteral("Valide la création de cette formule"));
+    qoDuplicate =
+        toolButton(this, "qoDuplicate", QStringLiteral("⧉"), QStringLiteral("Dupliquer la formule"));
     qoApplyFormula = toolButton(this, "qoApplyFormula", QStringLiteral("Appliquer"), QString());
-    for (QToolButton *b : {qoButton4, qoButton2, qoButton1, qoButton3, qoButton5, qoDuplicate, qoApplyFormula})
+    for (QToolButton *b :
+         {qoButton4, qoButton2, qoButton1, qoButton3, qoButton5, qoDuplicate, qoApplyFormula})
         buttons->addWidget(b);
     left->addLayout(buttons);
     body->addLayout(left);
@@ -190,16 +194,18 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     QWidget *rvp = RessourcesG->viewport();
     TDataSource *resourceList = new TDataSource(this);
     resourceList->setDataSet(DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr);
-    REF_RESSOURCE = lookup(rvp, "REF_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE", {"REF", "LIBELLE"}, 0);
-    LIBELLE_RESSOURCE =
-        lookup(rvp, "LIBELLE_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE", {"LIBELLE", "REF"}, 1);
+    REF_RESSOURCE =
+        lookup(rvp, "REF_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE", {"REF", "LIBELLE"}, 0);
+    LIBELLE_RESSOURCE = lookup(rvp, "LIBELLE_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE",
+                               {"LIBELLE", "REF"}, 1);
     QTE_RESSOURCE = calcEdit(rvp, "QTE_RESSOURCE", 15);
-    MinusRessource = RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
+    MinusRessource =
+        RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
 
-    for (QWidget *w : {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
-                       static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(Divider),
-                       static_cast<QWidget *>(REF_RESSOURCE), static_cast<QWidget *>(LIBELLE_RESSOURCE),
-                       static_cast<QWidget *>(QTE_RESSOURCE)})
+    for (QWidget *w : {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF),
+                       static_cast<QWidget *>(eD), static_cast<QWidget *>(QteEdit),
+                       static_cast<QWidget *>(Divider), static_cast<QWidget *>(REF_RESSOURCE),
+                       static_cast<QWidget *>(LIBELLE_RESSOURCE), static_cast<QWidget *>(QTE_RESSOURCE)})
         w->installEventFilter(this);
 
     navFormules = new TqoDataLink(this);
@@ -220,7 +226,9 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     RessourcesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { placeResourceControls(); });
     };
-    FormuleGrid->OnClick = [this](QObject *) { Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); }); };
+    FormuleGrid->OnClick = [this](QObject *) {
+        Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); });
+    };
 
     connect(qoButton4, &QToolButton::clicked, this, [this] { Guarded([this] { PriorFormula(); }); });
     connect(qoButton2, &QToolButton::clicked, this, [this] { Guarded([this] { NextFormula(); }); });
@@ -322,7 +330,8 @@ void TFNomenclatures::navRessourcesScroll()
     LIBELLE_RESSOURCE->setVisible(entry);
     MinusRessource->setVisible(!entry);
     if (!Data->Ressources->IsEmpty() && Data->Ressources->State() == dsBrowse)
-        QTE_RESSOURCE->setValue(entry ? 0.0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
+        QTE_RESSOURCE->setValue(entry ? 0.0
+                                      : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
     placeResourceControls();
 }
 
@@ -366,10 +375,10 @@ void TFNomenclatures::focusColumnControl(int Column)
     if (Column < 0 || Column >= FormuleGrid->Columns().Count())
         return;
     const QString field = FormuleGrid->Columns()[Column]->FieldName().toUpper();
-    QWidget *target = field == QLatin1String("GROUPAGE") ? static_cast<QWidget *>(eGROUPE)
-                      : field == QLatin1String("REF")    ? static_cast<QWidget *>(eREF)
-                      : field == QLatin1String("D")      ? static_cast<QWidget *>(eD)
-                      : field == QLatin1String("QTE")    ? static_cast<QWidget *>(QteEdit)
+    QWidget *target = field == QLatin1String("GROUPAGE")  ? static_cast<QWidget *>(eGROUPE)
+                      : field == QLatin1String("REF")     ? static_cast<QWidget *>(eREF)
+                      : field == QLatin1String("D")       ? static_cast<QWidget *>(eD)
+                      : field == QLatin1String("QTE")     ? static_cast<QWidget *>(QteEdit)
                       : field == QLatin1String("DIVIDER") ? static_cast<QWidget *>(Divider)
                                                           : nullptr;
     if (target && target->isVisible())
@@ -424,8 +433,9 @@ void TFNomenclatures::ConfirmQX(int Direction)
         if (produit == 0 || produit == None)
             return;
         if (produit == intValue(Data->BD, "CODE"))
-            throw Exception(QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
-                                           "vous saisissez la nomenclature.\rImpossible de continuer."));
+            throw Exception(
+                QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
+                               "vous saisissez la nomenclature.\rImpossible de continuer."));
         if (!Data->Produits->Active())
             TDataG::RefreshWithFilter(Data->Produits, QString());
         if (Data->Produits->Locate(QStringLiteral("CODE"), produit) && intValue(Data->Produits, "LOT") != 0) {
@@ -532,7 +542,8 @@ void TFNomenclatures::deleteLine(TDataSet *Lines, bool EntryLine)
 {
     if (EntryLine)
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     Lines->Delete();
     Data->FormulaValue();
@@ -552,7 +563,8 @@ void TFNomenclatures::DeleteFormula()
 {
     if (!Data->Formules->Active() || Data->Formules->IsEmpty())
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette formule ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette formule ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     Data->Formules->Delete();
 }
@@ -605,8 +617,9 @@ void TFNomenclatures::DuplicateFormula()
         // An empty recipe under the new name would be taken for the copy: it goes.
         if (formules->Locate(QStringLiteral("NUM"), copy))
             formules->Delete();
-        throw Exception(QStringLiteral("La formule n'a pas pu être dupliquée ; la nouvelle formule a été supprimée.\r") +
-                        e.Message);
+        throw Exception(
+            QStringLiteral("La formule n'a pas pu être dupliquée ; la nouvelle formule a été supprimée.\r") +
+            e.Message);
     }
 }
 
@@ -637,9 +650,10 @@ void TFNomenclatures::ApplyFormula()
 bool TFNomenclatures::KD(QWidget *Edit, int Key)
 {
     auto *line = static_cast<QLineEdit *>(Edit);
-    const bool atStart = line->hasFocus() && line->selectionStart() <= 0 && line->selectedText().size() <= 1 &&
-                         line->cursorPosition() == 0;
-    const bool atEnd = line->hasFocus() && !line->hasSelectedText() && line->cursorPosition() == line->text().size();
+    const bool atStart = line->hasFocus() && line->selectionStart() <= 0 &&
+                         line->selectedText().size() <= 1 && line->cursorPosition() == 0;
+    const bool atEnd =
+        line->hasFocus() && !line->hasSelectedText() && line->cursorPosition() == line->text().size();
     switch (Key) {
     case Qt::Key_Escape:
         Data->Codes->Edit();
@@ -709,7 +723,8 @@ bool TFNomenclatures::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == QTE_RESSOURCE && enter) {
         Guarded([this] { ConfirmRessource(); });
         handled = true;
-    } else if (enter && (watched == eREF || watched == eD) && !static_cast<TqoDBLookupEdit *>(watched)->PopupVisible()) {
+    } else if (enter && (watched == eREF || watched == eD) &&
+               !static_cast<TqoDBLookupEdit *>(watched)->PopupVisible()) {
         QteEdit->setFocus(Qt::TabFocusReason);
         handled = true;
     } else if (enter && watched == eGROUPE) {

@@ -92,11 +92,13 @@ TFLots::TFLots(QWidget *parent) : QDialog(parent)
     Lots->setObjectName(QStringLiteral("Lots"));
     Lots->setDataSet(QLots);
     // The key first: the repair of a refused insertion gives the first field a new key.
-    for (const char *name : {"LOT", "PRODUIT", "STOCK", "EXTERIEUR", "NUMERO", "EXTENSION", "COULEUR", "TAILLE",
-                             "EXPDATE", "MANUFACTUREDATE", "NATURE", "CMUP"})
+    for (const char *name : {"LOT", "PRODUIT", "STOCK", "EXTERIEUR", "NUMERO", "EXTENSION", "COULEUR",
+                             "TAILLE", "EXPDATE", "MANUFACTUREDATE", "NATURE", "CMUP"})
         Lots->AddField(QString::fromLatin1(name), ftUnknown);
-    Lots->AddField(QStringLiteral("_Couleur"), ftString, 100, fkCalculated)->setDisplayLabel(QStringLiteral("Couleur"));
-    Lots->AddField(QStringLiteral("_Taille"), ftString, 100, fkCalculated)->setDisplayLabel(QStringLiteral("Taille"));
+    Lots->AddField(QStringLiteral("_Couleur"), ftString, 100, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Couleur"));
+    Lots->AddField(QStringLiteral("_Taille"), ftString, 100, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Taille"));
     Lots->AddField(QStringLiteral("Disponible"), ftFloat, 0, fkCalculated)
         ->setDisplayLabel(QStringLiteral("Stock non affecté"));
     Lots->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
@@ -247,7 +249,8 @@ void TFLots::buildLotPage()
         rb->installEventFilter(this);
     }
     v->addSpacing(8);
-    cbSelect = new QCheckBox(QStringLiteral("Sélectionner le lot créé/ modifié  après sa validation"), LotPanel);
+    cbSelect =
+        new QCheckBox(QStringLiteral("Sélectionner le lot créé/ modifié  après sa validation"), LotPanel);
     cbSelect->setObjectName(QStringLiteral("cbSelect"));
     cbSelect->setChecked(true);
     v->addWidget(cbSelect);
@@ -360,8 +363,8 @@ void TFLots::OpenLots(int Produit, int LotKind)
     Lots->Open();
     Lots->FieldByName(QStringLiteral("PRODUIT"))->setDefaultExpression(QString::number(Produit));
     Lots->FieldByName(QStringLiteral("LOT"))->setDefaultExpression(QStringLiteral("1"));
-    Lots->FieldByName(QStringLiteral("NATURE"))->setDefaultExpression(LotKind == 2 ? QStringLiteral("2")
-                                                                                   : QStringLiteral("0"));
+    Lots->FieldByName(QStringLiteral("NATURE"))
+        ->setDefaultExpression(LotKind == 2 ? QStringLiteral("2") : QStringLiteral("0"));
     // Kept by the database: never written back, and their change is no conflict.
     for (const char *name : {"STOCK", "EXTERIEUR", "CMUP"}) {
         TField *kept = Lots->FieldByName(QString::fromLatin1(name));
@@ -578,8 +581,9 @@ void TFLots::rxLotBackspace()
 void TFLots::rxLotEnter()
 {
     const QString typed = rxLot->text();
-    const QString current =
-        Lots->Active() && !Lots->IsEmpty() ? Lots->FieldByName(QStringLiteral("NUMERO"))->AsString() : QString();
+    const QString current = Lots->Active() && !Lots->IsEmpty()
+                                ? Lots->FieldByName(QStringLiteral("NUMERO"))->AsString()
+                                : QString();
     if ((Lots->Active() && !Lots->IsEmpty()) && current.toUpper().startsWith(typed.toUpper())) {
         OKClick();
         return;
@@ -623,10 +627,13 @@ bool TFLots::saveLot()
     auto write = [this] {
         Lots->FieldByName(QStringLiteral("NUMERO"))->setAsString(eNumero->text().trimmed());
         const QString ext = eExtension->text();
-        Lots->FieldByName(QStringLiteral("EXTENSION"))->setValue(ext.trimmed().isEmpty() ? QVariant() : QVariant(ext));
+        Lots->FieldByName(QStringLiteral("EXTENSION"))
+            ->setValue(ext.trimmed().isEmpty() ? QVariant() : QVariant(ext));
         const QDate made = eFabrication->Date(), expires = eExpiration->Date();
-        Lots->FieldByName(QStringLiteral("MANUFACTUREDATE"))->setValue(made.isValid() ? QVariant(QDateTime(made, QTime())) : QVariant());
-        Lots->FieldByName(QStringLiteral("EXPDATE"))->setValue(expires.isValid() ? QVariant(QDateTime(expires, QTime())) : QVariant());
+        Lots->FieldByName(QStringLiteral("MANUFACTUREDATE"))
+            ->setValue(made.isValid() ? QVariant(QDateTime(made, QTime())) : QVariant());
+        Lots->FieldByName(QStringLiteral("EXPDATE"))
+            ->setValue(expires.isValid() ? QVariant(QDateTime(expires, QTime())) : QVariant());
         Lots->FieldByName(QStringLiteral("COULEUR"))->setValue(eCouleur->currentData());
         Lots->FieldByName(QStringLiteral("TAILLE"))->setValue(eTaille->currentData());
         if (rbNature0->isChecked() && !rbNature0->isHidden())
@@ -736,8 +743,8 @@ void TFLots::SupprimerLot()
 {
     if (!Lots->Active() || Lots->IsEmpty())
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce lot de la liste des lots"), mtConfirmation,
-               mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce lot de la liste des lots"),
+               mtConfirmation, mbYes | mbNo) != 6)
         return;
     try {
         Lots->Delete();
@@ -772,7 +779,7 @@ void TFLots::nextLotEdit(QWidget *From)
         }
     }
     // Past the last edit: the nature, or the choice itself when no nature can be chosen.
-    QRadioButton *first = rbNature0->isVisibleTo(LotPanel) && rbNature0->isEnabled() ? rbNature0
+    QRadioButton *first = rbNature0->isVisibleTo(LotPanel) && rbNature0->isEnabled()   ? rbNature0
                           : rbNature1->isVisibleTo(LotPanel) && rbNature1->isEnabled() ? rbNature1
                                                                                        : nullptr;
     if (first)

@@ -38,8 +38,8 @@ public:
     // 2 commission lots (new lots are on commission), any other value every lot.
     void OpenLots(int Produit, int LotKind);
 
-    int PX = 0; // the product
-    int LK = 0; // the lot kind
+    int PX = 0;  // the product
+    int LK = 0;  // the lot kind
     int Tag = 0; // the chosen lot after a result of 1
 
     // Inside the product card's "Lots" page (laid there by the card): a lot manager, no

@@ -127,14 +127,11 @@ TQProductsF::TQProductsF(QWidget *parent) : QDialog(parent)
 
     PX = new TClientDataSet(this);
     PX->setObjectName(QStringLiteral("PX"));
-    PX->FieldDefs() = {TFieldDef(QStringLiteral("CODE"), ftInteger),
-                       TFieldDef(QStringLiteral("REF"), ftString, 20),
-                       TFieldDef(QStringLiteral("D"), ftString, 100),
-                       TFieldDef(QStringLiteral("CB"), ftString, 100),
-                       TFieldDef(QStringLiteral("FAMILLE"), ftInteger),
-                       TFieldDef(QStringLiteral("TVA"), ftFloat),
-                       TFieldDef(QStringLiteral("MARQUE"), ftInteger),
-                       TFieldDef(QStringLiteral("PRIX_VENTE"), ftFloat)};
+    PX->FieldDefs() = {
+        TFieldDef(QStringLiteral("CODE"), ftInteger),    TFieldDef(QStringLiteral("REF"), ftString, 20),
+        TFieldDef(QStringLiteral("D"), ftString, 100),   TFieldDef(QStringLiteral("CB"), ftString, 100),
+        TFieldDef(QStringLiteral("FAMILLE"), ftInteger), TFieldDef(QStringLiteral("TVA"), ftFloat),
+        TFieldDef(QStringLiteral("MARQUE"), ftInteger),  TFieldDef(QStringLiteral("PRIX_VENTE"), ftFloat)};
     Guarded([this] { FormCreate(); });
 }
 
@@ -144,7 +141,8 @@ void TQProductsF::CheckAllowed()
 {
     // Creating a product from a barcode is the "Produits" right, whoever opens the dialog.
     if (!HasRight(309))
-        throw Exception(QStringLiteral("Vous n'êtes pas autorisé à créer des produits.\rImpossible de continuer."));
+        throw Exception(
+            QStringLiteral("Vous n'êtes pas autorisé à créer des produits.\rImpossible de continuer."));
 }
 
 void TQProductsF::FormCreate()
@@ -152,7 +150,8 @@ void TQProductsF::FormCreate()
     TDM::ApplyFormLook(this);
     TDM::ReconnectDataSets(Data);
     TqoDataSet *produits = part<TqoDataSet>("Produits");
-    if (auto *familles = Data->findChild<TDataSet *>(QStringLiteral("Familles")); familles && !familles->Active())
+    if (auto *familles = Data->findChild<TDataSet *>(QStringLiteral("Familles"));
+        familles && !familles->Active())
         familles->Open();
     if (DM) {
         DM->AttachPostingHandlers(part<TqoDataSet>("PrixProduits"), TDM::ppDuplicatesSkipped);
@@ -183,7 +182,8 @@ void TQProductsF::FormCreate()
 void TQProductsF::fillLists()
 {
     auto *familles = Data->findChild<TDataSet *>(QStringLiteral("Familles"));
-    fill(eFAMILLE, familles && familles->Active() ? familles : (DM ? DM->Familles : nullptr), QStringLiteral("LIBELLE"));
+    fill(eFAMILLE, familles && familles->Active() ? familles : (DM ? DM->Familles : nullptr),
+         QStringLiteral("LIBELLE"));
     fill(eMARQUE, DM ? DM->Marques : nullptr, QStringLiteral("Marque"));
 }
 
@@ -204,7 +204,8 @@ void TQProductsF::readEdits()
     PX->FieldByName(QStringLiteral("CB"))->setValue(text(eCB->text()));
     PX->FieldByName(QStringLiteral("FAMILLE"))->setValue(eFAMILLE->currentData());
     PX->FieldByName(QStringLiteral("MARQUE"))->setValue(eMARQUE->currentData());
-    PX->FieldByName(QStringLiteral("TVA"))->setValue(eTVA->text().trimmed().isEmpty() ? QVariant() : QVariant(eTVA->Value()));
+    PX->FieldByName(QStringLiteral("TVA"))
+        ->setValue(eTVA->text().trimmed().isEmpty() ? QVariant() : QVariant(eTVA->Value()));
     PX->FieldByName(QStringLiteral("PRIX_VENTE"))
         ->setValue(ePRIX_VENTE->text().trimmed().isEmpty() ? QVariant() : QVariant(ePRIX_VENTE->Value()));
     PX->Post();
@@ -217,12 +218,13 @@ void TQProductsF::qoSaveClick()
     const QString barcode = PX->FieldByName(QStringLiteral("CB"))->AsString().trimmed();
     if (!barcode.isEmpty() && ProductOfBarcode(barcode) != 0)
         throw Exception(QStringLiteral("Code à barres en double ...\rImpossible de continuer"));
-    if (barcode.isEmpty() &&
-        MsgDlg(QStringLiteral("Le code à barres est vide.\rDésirez-vous continuer ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (barcode.isEmpty() && MsgDlg(QStringLiteral("Le code à barres est vide.\rDésirez-vous continuer ?"),
+                                    mtConfirmation, mbYes | mbNo) != 6)
         return;
     const double price = PX->FieldByName(QStringLiteral("PRIX_VENTE"))->AsFloat();
-    if (price <= 0 && MsgDlg(QStringLiteral("Le prix que vous avez introduit n'est pas valide.\rDésirez-vous continuer ?"),
-                             mtConfirmation, mbYes | mbNo) != 6)
+    if (price <= 0 &&
+        MsgDlg(QStringLiteral("Le prix que vous avez introduit n'est pas valide.\rDésirez-vous continuer ?"),
+               mtConfirmation, mbYes | mbNo) != 6)
         return;
 
     TqoDataSet *produits = part<TqoDataSet>("Produits");
@@ -260,7 +262,8 @@ void TQProductsF::qoSaveClick()
     if (!barcode.isEmpty())
         writeBarcode(m_created, barcode);
     if (!m_failures.isEmpty())
-        MsgDlg(QStringLiteral("Le produit a été créé, mais :\r") + m_failures.join(QLatin1Char('\r')), mtError, mbOK);
+        MsgDlg(QStringLiteral("Le produit a été créé, mais :\r") + m_failures.join(QLatin1Char('\r')),
+               mtError, mbOK);
     ModifPMP();
     done(1);
 }
@@ -270,7 +273,8 @@ void TQProductsF::writePrice(int Product, double Price)
     TqoDataSet *prix = part<TqoDataSet>("PrixProduits");
     QString refusal;
     try {
-        openDetail(prix, {{QStringLiteral("PRODUIT"), Product}, {QStringLiteral("TARIF"), 1}}, TDM::ppDuplicatesSkipped);
+        openDetail(prix, {{QStringLiteral("PRODUIT"), Product}, {QStringLiteral("TARIF"), 1}},
+                   TDM::ppDuplicatesSkipped);
         prix->Append();
         prix->FieldByName(QStringLiteral("NATURE"))->setAsInteger(1);
         prix->FieldByName(QStringLiteral("VALEUR"))->setAsFloat(Price);
@@ -282,9 +286,9 @@ void TQProductsF::writePrice(int Product, double Price)
     if (prix->State() == dsInsert || prix->State() == dsEdit)
         prix->Cancel();
     // The handlers may have skipped the row without a word: what counts is what was written.
-    const QVariant written = SelectValue(TDM::SQLConName,
-                                         QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=? AND TARIF=1"),
-                                         {Product});
+    const QVariant written =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=? AND TARIF=1"), {Product});
     if (written.isNull())
         m_failures << QStringLiteral("son prix de vente n'a pas été enregistré.") +
                           (refusal.isEmpty() ? QString() : QStringLiteral("\r") + refusal);
@@ -311,8 +315,9 @@ void TQProductsF::writeBarcode(int Product, const QString &Barcode)
     if (cb->State() == dsInsert || cb->State() == dsEdit)
         cb->Cancel();
     if (ProductOfBarcode(Barcode) != Product)
-        m_failures << QStringLiteral("son code à barres %1 n'a pas été enregistré : le produit ne sera pas trouvé "
-                                     "par ce code.")
+        m_failures << QStringLiteral(
+                          "son code à barres %1 n'a pas été enregistré : le produit ne sera pas trouvé "
+                          "par ce code.")
                               .arg(Barcode) +
                           (refusal.isEmpty() ? QString() : QStringLiteral("\r") + refusal);
 }

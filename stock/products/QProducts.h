@@ -37,7 +37,7 @@ public:
     // shown to the operator, kept for the caller.
     QStringList Failures() const { return m_failures; }
 
-    QObject *Data = nullptr;     // the hidden product record
+    QObject *Data = nullptr;      // the hidden product record
     TClientDataSet *PX = nullptr; // the record behind the edits
     TqoHeader *Header = nullptr;
     QLineEdit *eREF = nullptr, *eD = nullptr, *eCB = nullptr;

@@ -123,7 +123,8 @@ void TInitialStore::FormShow()
     TDM::ApplyFormLook(this);
     dsStockInitial->setDataSet(DataSet);
     GStock->Columns()[GStock->ColumnIndex(QStringLiteral("NUMERO"))]->Title()->setCaption(LotNumberCaption());
-    GStock->Columns()[GStock->ColumnIndex(QStringLiteral("Extension"))]->Title()->setCaption(LotExtensionCaption());
+    GStock->Columns()[GStock->ColumnIndex(QStringLiteral("Extension"))]->Title()->setCaption(
+        LotExtensionCaption());
     auto drop = [this](const char *field) { GStock->DeleteColumn(QString::fromLatin1(field)); };
     if (!lotManaged()) {
         for (const char *f : {"NUMERO", "Extension", "Couleur", "Taille", "EXPDATE"})
@@ -289,7 +290,8 @@ void TInitialStore::DeleteRow()
 {
     if (!DataSet || !DataSet->Active() || DataSet->IsEmpty())
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     if (DataSet->State() == dsInsert) {
         DataSet->Cancel();

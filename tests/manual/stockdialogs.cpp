@@ -45,7 +45,8 @@ int main(int argc, char **argv)
         "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (21, 'SUC', 'Sucre en morceaux', 1, 10)",
         "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (22, 'FAR', 'Farine T55', 1, 4, 1)",
         "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (23, 'CHO', 'Chocolat noir', 1, 22.5)",
-        "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, EXTENSION, NATURE, COULEUR, TAILLE, EXPDATE, MANUFACTUREDATE) "
+        "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, EXTENSION, NATURE, COULEUR, TAILLE, EXPDATE, "
+        "MANUFACTUREDATE) "
         "VALUES (22, 5, 'AB-12', 'A7', 0, 1, 1, '2025-06-30', '2024-01-15')",
         "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE, EXPDATE) VALUES (22, 6, 'AB-19', 0, '2025-09-30')",
         "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (22, 7, 'CD-3', 1)",
@@ -54,9 +55,12 @@ int main(int argc, char **argv)
         "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)",
         "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 1, 'Panier classique')",
         "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'Panier gourmand')",
-        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 1, 21, 2, 4, 0, 0)",
-        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 2, 22, 1, 1, 5, 1)",
-        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 2, 1, 23, 3, 1, 0, 0)",
+        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 1, 21, 2, "
+        "4, 0, 0)",
+        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 2, 22, 1, "
+        "1, 5, 1)",
+        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 2, 1, 23, 3, "
+        "1, 0, 0)",
         "INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (20, 1, 30, 3)",
     };
     for (const char *sql : setup)
@@ -102,7 +106,8 @@ int main(int argc, char **argv)
         product.setConnectionName(TDM::SQLConName);
         product.setCommandText(QStringLiteral("SELECT CODE, LOT FROM PRODUITS WHERE CODE=22"));
         product.Open();
-        folder.exec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (22, 5, 30, 4.1)"));
+        folder.exec(
+            QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (22, 5, 30, 4.1)"));
         TqoDataSet stock;
         TSQLQuery q;
         q.setConnectionName(TDM::SQLConName);

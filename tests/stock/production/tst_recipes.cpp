@@ -59,10 +59,12 @@ void TestRecipes::init()
     // Kit 20 made of components 21 (CMUP 10) and 22 (lot-managed, CMUP 4).
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (20, 'KIT', 'Coffret', 4)"));
     QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (21, 'SUC', 'Sucre', 1, 10)"));
-    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (22, 'FAR', 'Farine', 1, 4, 1)"));
+    QVERIFY(f->exec(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (22, 'FAR', 'Farine', 1, 4, 1)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (22, 5, 'F-1', 0)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (22, 6, 'F-2', 1)"));
-    QVERIFY(f->exec("INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)"));
+    QVERIFY(f->exec(
+        "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)"));
     bd = std::make_unique<TClientDataSet>();
     bd->FieldDefs() = {TFieldDef("CODE", ftInteger), TFieldDef("FORMULE", ftInteger)};
     bd->CreateDataSet();
@@ -126,7 +128,8 @@ void TestRecipes::firstComponentMakesFirstRecipe()
     QVERIFY(editor->Data->Formules->IsEmpty());
     choose(21, 2, 4, 1);
     QVERIFY(f->refusals.isEmpty());
-    QCOMPARE(rows("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=20"), QStringLiteral("1,1e formule,0"));
+    QCOMPARE(rows("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=20"),
+             QStringLiteral("1,1e formule,0"));
     QCOMPARE(rows("SELECT FORMULE, NL, PRODUIT, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20"),
              QStringLiteral("1,1,21,0,2,4,1"));
     // The grid shows the line with its product and the entry line after it.
@@ -137,7 +140,8 @@ void TestRecipes::firstComponentMakesFirstRecipe()
     QCOMPARE(lines->FieldByName("Groupage")->AsString(), QStringLiteral("Oui"));
     QCOMPARE(lines->FieldByName("PMP")->AsFloat(), 10.0);
     lines->Last();
-    QCOMPARE(lines->FieldByName("D")->AsString(), QStringLiteral("Cliquez ici pour insérer un nouveau produit"));
+    QCOMPARE(lines->FieldByName("D")->AsString(),
+             QStringLiteral("Cliquez ici pour insérer un nouveau produit"));
     QCOMPARE(editor->ValeurPC->text(), TNomenclatureData::CostText(5));
     // A second component gets line 2; a quantity and a divider below 1 are stored as 1.
     choose(21, 0, 0);
@@ -194,8 +198,9 @@ void TestRecipes::ownProductRefused()
     QVERIFY(f->exec("UPDATE PRODUITS SET NATURE=1 WHERE CODE=20"));
     openEditor(20);
     choose(20, 1, 1);
-    QCOMPARE(f->refusals, QStringList{"Le produit que vous tentez d'introduire est identique au produit dont vous "
-                                      "saisissez la nomenclature.\rImpossible de continuer."});
+    QCOMPARE(f->refusals,
+             QStringList{"Le produit que vous tentez d'introduire est identique au produit dont vous "
+                         "saisissez la nomenclature.\rImpossible de continuer."});
     QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
 }
 
@@ -226,7 +231,8 @@ void TestRecipes::cost()
                             .arg(c)));
     for (const QString &r : resources)
         QVERIFY(f->exec(
-            QStringLiteral("INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (20, 1, %1)").arg(r)));
+            QStringLiteral("INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (20, 1, %1)")
+                .arg(r)));
     std::optional<double> value = TNomenclatureData::RecipeCost(TDM::SQLConName, 20, 1);
     QVERIFY(value.has_value());
     QCOMPARE(*value, expected);
@@ -241,15 +247,18 @@ void TestRecipes::cost()
         QCOMPARE(editor->Data->Formule->FieldByName("REF")->AsString(), QStringLiteral("SUC"));
     editor->Data->Ressources->First();
     if (!resources.isEmpty())
-        QCOMPARE(editor->Data->Ressources->FieldByName("LIBELLE")->AsString(), QStringLiteral("Main d'oeuvre"));
+        QCOMPARE(editor->Data->Ressources->FieldByName("LIBELLE")->AsString(),
+                 QStringLiteral("Main d'oeuvre"));
 }
 
 void TestRecipes::costThatCannotBeReadShowsNoFigure()
 {
     QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 1, 'A')"));
-    QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 21, 2, 1)"));
+    QVERIFY(
+        f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 21, 2, 1)"));
     // Overflows the server's arithmetic: the cost cannot be computed at all.
-    QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 2, 22, 1e300, 1)"));
+    QVERIFY(f->exec(
+        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 2, 22, 1e300, 1)"));
     QVERIFY(f->exec("UPDATE PRODUITS SET CMUP=1e300 WHERE CODE=22"));
     QVERIFY(!TNomenclatureData::RecipeCost(TDM::SQLConName, 20, 1).has_value());
     openEditor(20);
@@ -258,7 +267,8 @@ void TestRecipes::costThatCannotBeReadShowsNoFigure()
 
 void TestRecipes::resourcesAreNumberedAndCosted()
 {
-    QVERIFY(f->exec("INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"));
+    QVERIFY(
+        f->exec("INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"));
     openEditor(20);
     for (int r : {30, 31, 30}) {
         editor->Data->Codes->Edit();
@@ -290,7 +300,8 @@ void TestRecipes::oneOffCopyIsHiddenAndItsNumberReused()
     frame.BD = bd.get();
     frame.PrepareData();
     frame.OpenFormulas();
-    QCOMPARE(rows("SELECT NUM, HIDDEN FROM LESFORMULES WHERE PC=20 ORDER BY NUM"), QStringLiteral("1,0;2,0;3,1"));
+    QCOMPARE(rows("SELECT NUM, HIDDEN FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
+             QStringLiteral("1,0;2,0;3,1"));
     QCOMPARE(rows("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20 AND FORMULE=3"),
              QStringLiteral("4,21,2,3,1"));
     QCOMPARE(frame.Formules->FieldByName("NUM")->AsInteger(), 3);
@@ -301,7 +312,8 @@ void TestRecipes::oneOffCopyIsHiddenAndItsNumberReused()
     openEditor(20);
     editor->InsertFormula();
     editor->ValidateFormula();
-    QCOMPARE(rows("SELECT NUM, HIDDEN FROM LESFORMULES WHERE PC=20 ORDER BY NUM"), QStringLiteral("1,0;2,0;3,0"));
+    QCOMPARE(rows("SELECT NUM, HIDDEN FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
+             QStringLiteral("1,0;2,0;3,0"));
     QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20 AND FORMULE=3"), 0);
 }
 
@@ -349,7 +361,8 @@ void TestRecipes::duplication()
     QCOMPARE(rows("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
              QStringLiteral("1,1e formule;2,Grande taille"));
     QCOMPARE(rows("SELECT PRODUIT, QTE FROM FORMULE WHERE PC=20 AND FORMULE=2"), QStringLiteral("21,2"));
-    QCOMPARE(rows("SELECT RESSOURCE, QTE FROM RESSOURCESFORMULE WHERE PC=20 AND FORMULE=2"), QStringLiteral("30,4"));
+    QCOMPARE(rows("SELECT RESSOURCE, QTE FROM RESSOURCESFORMULE WHERE PC=20 AND FORMULE=2"),
+             QStringLiteral("30,4"));
     QCOMPARE(editor->Data->Formule->RecordCount(), 2); // the copy's component and the entry line
 }
 
@@ -369,8 +382,8 @@ void TestRecipes::failedDuplicationRemovesTheEmptyRecipe()
     } catch (const Exception &e) {
         message = e.Message;
     }
-    QVERIFY2(message.startsWith(
-                 QStringLiteral("La formule n'a pas pu être dupliquée ; la nouvelle formule a été supprimée.")),
+    QVERIFY2(message.startsWith(QStringLiteral(
+                 "La formule n'a pas pu être dupliquée ; la nouvelle formule a été supprimée.")),
              qPrintable(message));
     QCOMPARE(rows("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=20"), QStringLiteral("1,1e formule"));
     QCOMPARE(editor->Data->Formules->RecordCount(), 1);
@@ -410,8 +423,9 @@ void TestRecipes::applyToPastProduction()
              QStringLiteral("30,5,1.5"));
     QCOMPARE(f->count("SELECT COUNT(*) FROM KITFAB WHERE FABRICATION=101"), 0);
     // A refusal of the database is shown as such.
-    QVERIFY(f->exec("CREATE OR ALTER PROCEDURE FORMULE_FABRICATION (PC INTEGER = NULL, FORMULE INTEGER = NULL, "
-                    "DEBUT DATE = NULL, FIN DATE = NULL) AS BEGIN EXCEPTION E_REFUS 'REFUS'; END"));
+    QVERIFY(
+        f->exec("CREATE OR ALTER PROCEDURE FORMULE_FABRICATION (PC INTEGER = NULL, FORMULE INTEGER = NULL, "
+                "DEBUT DATE = NULL, FIN DATE = NULL) AS BEGIN EXCEPTION E_REFUS 'REFUS'; END"));
     TDeuxDates again;
     DeuxDates = &again;
     WhenModal<TDeuxDates>([](TDeuxDates *d) { d->done(1); });
@@ -440,12 +454,16 @@ void TestRecipes::choiceAtSale()
     QFETCH(bool, dialog);
     for (const QString &r : recipes) {
         const QStringList v = r.split(',');
-        QVERIFY(f->exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, %1, 'F%1', %2)")
-                            .arg(v[0], v[1])));
+        QVERIFY(
+            f->exec(QStringLiteral(
+                        "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, %1, 'F%1', %2)")
+                        .arg(v[0], v[1])));
         for (int nl = 1; nl <= v[2].toInt(); ++nl)
-            QVERIFY(f->exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, %2, 21, 1)")
-                                .arg(v[0])
-                                .arg(nl)));
+            QVERIFY(
+                f->exec(QStringLiteral(
+                            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, %2, 21, 1)")
+                            .arg(v[0])
+                            .arg(nl)));
     }
     bool shown = false;
     if (dialog)
@@ -462,9 +480,12 @@ void TestRecipes::choiceAtSale()
 void TestRecipes::choiceDialogAcceptsAndCancels()
 {
     for (int n : {3, 6})
-        QVERIFY(f->exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, %1, 'F%1')").arg(n)) &&
-                f->exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, 1, 21, 1)")
-                            .arg(n)));
+        QVERIFY(
+            f->exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, %1, 'F%1')")
+                        .arg(n)) &&
+            f->exec(QStringLiteral(
+                        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, 1, 21, 1)")
+                        .arg(n)));
     WhenModal<TfrmSelect>([](TfrmSelect *d) {
         QTest::keyClick(d->GFormules, Qt::Key_Down);
         QTest::keyClick(d->GFormules, Qt::Key_Return);

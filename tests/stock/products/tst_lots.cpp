@@ -44,7 +44,8 @@ void TestLots::init()
 {
     f = std::make_unique<StockFixture>();
     QVERIFY(f->sign.folder.isValid());
-    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, LOT) VALUES (10, 'VIN', 'Vin rouge', 1, 1)"));
+    QVERIFY(
+        f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, LOT) VALUES (10, 'VIN', 'Vin rouge', 1, 1)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 5, 'AB-12', 0)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 6, 'CD-1', 1)"));
     QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (10, 7, 'EF-3', 2)"));
@@ -163,7 +164,8 @@ void TestLots::typeAheadOffersCreation()
     QTest::keyClicks(d.rxLot, "zz");
     QCOMPARE(d.rxLot->text(), QStringLiteral("zz"));
     QTest::keyClick(d.rxLot, Qt::Key_Return);
-    QCOMPARE(f->questions, QStringList{"Le n° de lot introduit n'est pas disponible\rDésirez-vous le créer ?"});
+    QCOMPARE(f->questions,
+             QStringList{"Le n° de lot introduit n'est pas disponible\rDésirez-vous le créer ?"});
     QCOMPARE(d.PageIndex(), 0);
     QCOMPARE(d.Lots->State(), dsInsert);
     QCOMPARE(d.eNumero->text(), QStringLiteral("zz"));
@@ -173,8 +175,9 @@ void TestLots::typeAheadOffersCreation()
     QVERIFY(d.rbNature0->hasFocus());
     QTest::keyClick(d.rbNature0, Qt::Key_Return);
     QCOMPARE(d.result(), 1);
-    QCOMPARE(f->value(QStringLiteral("SELECT NUMERO FROM LOTS WHERE PRODUIT=10 AND LOT=%1").arg(d.Tag)).toString(),
-             QStringLiteral("zz"));
+    QCOMPARE(
+        f->value(QStringLiteral("SELECT NUMERO FROM LOTS WHERE PRODUIT=10 AND LOT=%1").arg(d.Tag)).toString(),
+        QStringLiteral("zz"));
 }
 
 void TestLots::newLotIsChosenWithItsSavedKey()
@@ -222,7 +225,8 @@ void TestLots::failedSaveKeepsTypedValues()
     d.eExtension->setText("A7");
     d.OKClick();
     QCOMPARE(d.result(), 1);
-    QCOMPARE(f->value(QStringLiteral("SELECT EXTENSION FROM LOTS WHERE PRODUIT=10 AND LOT=%1").arg(d.Tag)).toString(),
+    QCOMPARE(f->value(QStringLiteral("SELECT EXTENSION FROM LOTS WHERE PRODUIT=10 AND LOT=%1").arg(d.Tag))
+                 .toString(),
              QStringLiteral("A7"));
 }
 
@@ -278,7 +282,8 @@ void TestLots::usedLotsStay()
         refused = true;
         QCOMPARE(e.Message, QStringLiteral("Impossible de supprimer ce lot."));
     }
-    QCOMPARE(f->questions.first(), QStringLiteral("Êtes vous sûr de vouloir supprimer ce lot de la liste des lots"));
+    QCOMPARE(f->questions.first(),
+             QStringLiteral("Êtes vous sûr de vouloir supprimer ce lot de la liste des lots"));
     QCOMPARE(refused, !use.isEmpty());
     QCOMPARE(f->count("SELECT COUNT(*) FROM LOTS WHERE PRODUIT=10 AND LOT=5"), use.isEmpty() ? 0 : 1);
     QCOMPARE(d.Lots->Locate("LOT", 5), !use.isEmpty());

@@ -94,14 +94,29 @@ void TestQuickCreation::creation_data()
     QTest::addColumn<QString>("prices");   // PRIXPRODUITS of the new product
     QTest::addColumn<QString>("barcodes"); // CODEBARRE of the new product
     const QString blank = QStringLiteral("Le code à barres est vide.\rDésirez-vous continuer ?");
-    const QString badPrice = QStringLiteral("Le prix que vous avez introduit n'est pas valide.\rDésirez-vous continuer ?");
-    QTest::newRow("price 12.5") << " 4567 " << "12.5" << 6 << true << QStringList{} << "1,1,12.5" << "4567";
-    QTest::newRow("price 0, Oui") << "4567" << "0" << 6 << true << QStringList{badPrice} << "" << "4567";
-    QTest::newRow("price 0, Non") << "4567" << "0" << 7 << false << QStringList{badPrice} << "" << "";
-    QTest::newRow("no price, Oui") << "4567" << "" << 6 << true << QStringList{badPrice} << "" << "4567";
-    QTest::newRow("blank barcode, Oui") << "  " << "3" << 6 << true << QStringList{blank} << "1,1,3" << "";
-    QTest::newRow("blank barcode, Non") << "" << "3" << 7 << false << QStringList{blank} << "" << "";
-    QTest::newRow("barcode taken") << "123" << "3" << 6 << false << QStringList{} << "" << "";
+    const QString badPrice =
+        QStringLiteral("Le prix que vous avez introduit n'est pas valide.\rDésirez-vous continuer ?");
+    QTest::newRow("price 12.5") << " 4567 "
+                                << "12.5" << 6 << true << QStringList{} << "1,1,12.5"
+                                << "4567";
+    QTest::newRow("price 0, Oui") << "4567"
+                                  << "0" << 6 << true << QStringList{badPrice} << ""
+                                  << "4567";
+    QTest::newRow("price 0, Non") << "4567"
+                                  << "0" << 7 << false << QStringList{badPrice} << ""
+                                  << "";
+    QTest::newRow("no price, Oui") << "4567"
+                                   << "" << 6 << true << QStringList{badPrice} << ""
+                                   << "4567";
+    QTest::newRow("blank barcode, Oui") << "  "
+                                        << "3" << 6 << true << QStringList{blank} << "1,1,3"
+                                        << "";
+    QTest::newRow("blank barcode, Non") << ""
+                                        << "3" << 7 << false << QStringList{blank} << ""
+                                        << "";
+    QTest::newRow("barcode taken") << "123"
+                                   << "3" << 6 << false << QStringList{} << ""
+                                   << "";
 }
 
 void TestQuickCreation::creation()
@@ -128,13 +143,18 @@ void TestQuickCreation::creation()
     QCOMPARE(f->value("SELECT CODE FROM PRODUITS WHERE REF='NEW'").toInt(), *code);
     QCOMPARE(f->value(QStringLiteral("SELECT NATURE FROM PRODUITS WHERE CODE=%1").arg(*code)).toInt(), 1);
     QSqlQuery q(f->sign.folder.open());
-    QVERIFY(q.exec(QStringLiteral("SELECT TARIF, NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(*code)));
+    QVERIFY(
+        q.exec(QStringLiteral("SELECT TARIF, NATURE, VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(*code)));
     QString got;
     while (q.next())
-        got += QStringLiteral("%1,%2,%3").arg(q.value(0).toInt()).arg(q.value(1).toInt()).arg(q.value(2).toDouble());
+        got += QStringLiteral("%1,%2,%3")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toDouble());
     QCOMPARE(got, prices);
-    QCOMPARE(f->value(QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=%1").arg(*code)).toString(),
-             barcodes);
+    QCOMPARE(
+        f->value(QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=%1").arg(*code)).toString(),
+        barcodes);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINITIAL WHERE PRODUIT=%1").arg(*code)), 0);
     QVERIFY(f->refusals.isEmpty());
 }
@@ -160,7 +180,8 @@ void TestQuickCreation::typedByTheOperator()
     });
     code = Service<IQuickProduct>::Get()->CreateProduct(QStringLiteral(" 999 "), nullptr);
     QVERIFY(code.has_value());
-    QCOMPARE(f->value(QStringLiteral("SELECT REF || '|' || D || '|' || MARQUE || '|' || CAST(TVA AS INTEGER) FROM PRODUITS WHERE CODE=%1")
+    QCOMPARE(f->value(QStringLiteral("SELECT REF || '|' || D || '|' || MARQUE || '|' || CAST(TVA AS INTEGER) "
+                                     "FROM PRODUITS WHERE CODE=%1")
                           .arg(*code))
                  .toString(),
              QStringLiteral("JUS|Jus d'orange|5|9"));
@@ -190,8 +211,10 @@ void TestQuickCreation::failedPartsAreShown_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("said");
-    QTest::newRow("price") << "PRIXPRODUITS" << "son prix de vente n'a pas été enregistré.";
-    QTest::newRow("barcode") << "CODEBARRE" << "son code à barres 4567 n'a pas été enregistré";
+    QTest::newRow("price") << "PRIXPRODUITS"
+                           << "son prix de vente n'a pas été enregistré.";
+    QTest::newRow("barcode") << "CODEBARRE"
+                             << "son code à barres 4567 n'a pas été enregistré";
 }
 
 void TestQuickCreation::failedPartsAreShown()
@@ -270,7 +293,8 @@ void TestQuickCreation::openingStockWithoutLots()
     });
     const std::optional<int> code = Service<IQuickProduct>::Get()->CreateProduct("4567", nullptr);
     QVERIFY(code.has_value());
-    QCOMPARE(f->value(QStringLiteral("SELECT LOT || '|' || CAST(QTE AS DECIMAL(9,1)) || '|' || CAST(PRIX AS DECIMAL(9,1)) FROM STOCKINITIAL WHERE PRODUIT=%1")
+    QCOMPARE(f->value(QStringLiteral("SELECT LOT || '|' || CAST(QTE AS DECIMAL(9,1)) || '|' || CAST(PRIX AS "
+                                     "DECIMAL(9,1)) FROM STOCKINITIAL WHERE PRODUIT=%1")
                           .arg(*code))
                  .toString(),
              QStringLiteral("0|5.0|2.0"));
@@ -301,7 +325,9 @@ void TestQuickCreation::openingStockWithLots()
         l->OKClick();
     });
     QTest::keyClick(s.ePRIX, Qt::Key_Return);
-    QCOMPARE(f->value("SELECT LOT || '|' || CAST(QTE AS DECIMAL(9,1)) || '|' || CAST(PRIX AS DECIMAL(9,1)) FROM STOCKINITIAL WHERE PRODUIT=11").toString(),
+    QCOMPARE(f->value("SELECT LOT || '|' || CAST(QTE AS DECIMAL(9,1)) || '|' || CAST(PRIX AS DECIMAL(9,1)) "
+                      "FROM STOCKINITIAL WHERE PRODUIT=11")
+                 .toString(),
              QStringLiteral("6|4.0|1.5"));
     QCOMPARE(stock->State(), dsInsert);
     QCOMPARE(s.CurrentColumn(), 0);
@@ -320,9 +346,8 @@ void TestQuickCreation::openingStockColumns_data()
     QTest::addColumn<QStringList>("columns");
     QTest::newRow("without lots") << 0 << true << QStringList{"QTE", "PRIX"};
     QTest::newRow("lots, no option") << 1 << false << QStringList{"QTE", "PRIX", "NUMERO"};
-    QTest::newRow("lots, every option") << 1 << true
-                                        << QStringList{"QTE", "PRIX", "NUMERO", "Extension", "Couleur", "Taille",
-                                                       "EXPDATE"};
+    QTest::newRow("lots, every option")
+        << 1 << true << QStringList{"QTE", "PRIX", "NUMERO", "Extension", "Couleur", "Taille", "EXPDATE"};
 }
 
 void TestQuickCreation::openingStockColumns()
