@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/DocumentLineEntry.h"
+#include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -39,15 +40,7 @@ namespace
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
                const QList<QPair<QString, QString>> &columns, int width = 100)
 {
-    auto *g = new TProGrid(parent);
-    g->setObjectName(name);
-    g->setDataSource(ds);
-    for (const auto &c : columns) {
-        TFieldColumn *col = g->AddColumn();
-        col->setFieldName(c.first);
-        col->Title()->setCaption(c.second);
-        col->setWidth(width);
-    }
+    TProGrid *g = BoundGrid(parent, name, ds, columns, width);
     g->setReadOnly(true);
     return g;
 }

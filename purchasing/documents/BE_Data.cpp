@@ -1,6 +1,7 @@
 #include "purchasing/documents/BE_Data.h"
 
 #include "components/qoDataSet.h"
+#include "core/DocumentLineGrids.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
@@ -350,27 +351,10 @@ void TDM_BE::PostEcart(double Value)
 
 // ---- Products -----------------------------------------------------------------------------
 
-void TDM_BE::PackedQuantities(const QVariant &Recep, double Stock, QVariant &QC, QVariant &QCU)
-{
-    QC = QVariant();
-    QCU = QVariant();
-    const double r = Recep.isNull() ? 0 : Recep.toDouble();
-    if (r == 0)
-        return;
-    if (r == 1) {
-        QC = Stock;
-        QCU = 0.0;
-        return;
-    }
-    const double packs = std::trunc(Stock / r);
-    QC = packs;
-    QCU = Stock - packs * r;
-}
-
 void TDM_BE::ProduitsCalcFields(TDataSet *D)
 {
     QVariant qc, qcu;
-    PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), num(D, "STOCK"), qc, qcu);
+    ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), num(D, "STOCK"), qc, qcu);
     setCalc(D, "QC", qc);
     setCalc(D, "QCU", qcu);
 }

@@ -97,8 +97,6 @@ public:
     // Changing the deviations of the lines.
     void PostEcart(double Value);
 
-    // Packs of RECEP units in STOCK and loose units (both null without RECEP).
-    static void PackedQuantities(const QVariant &Recep, double Stock, QVariant &QC, QVariant &QCU);
     // The price before taxes of a price typed with its taxes.
     static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
 

@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentLineGrids.h"
 #include "core/Rights.h"
 #include "core/TDataG.h"
 #include "core/UDataServices.h"
@@ -58,18 +59,10 @@ TCumulLotsData::TCumulLotsData(QObject *parent) : TDataFrame(parent)
 
 QList<int> TCumulLotsData::OfferedNatures() const
 {
-    switch (_Lot) {
-    case 0:
-        return {0};
-    case 1:
-        return {0, 1};
-    case 2:
-        return {};
-    case -2:
-        return {0, 2};
-    default:
-        return {0, 1, 2};
-    }
+    if (_Lot == 2)
+        return {}; // a commission lot takes its nature from the kind
+    const QList<int> natures = LotKindNatures(_Lot);
+    return natures.isEmpty() ? QList<int>{0, 1, 2} : natures;
 }
 
 void TCumulLotsData::OpenLots(int Produit, int Kind)
@@ -84,21 +77,12 @@ void TCumulLotsData::OpenLots(int Produit, int Kind)
         TLot->AppendRecord({n, labels.at(n)});
     // lot 0 stands for "no lot": a lot-managed product is never received into it
     QString sql = QStringLiteral("SELECT A.*\rFROM LOTS A\rWHERE (PRODUIT=:PRODUIT)\rAND   (LOT<>0)");
-    switch (Kind) {
-    case 0:
-        sql += QStringLiteral("\rAND   (NATURE =0)");
-        break;
-    case 1:
-        sql += QStringLiteral("\rAND   (NATURE IN (0, 1))");
-        break;
-    case 2:
-        sql += QStringLiteral("\rAND   (NATURE =2)");
-        break;
-    case -2:
-        sql += QStringLiteral("\rAND   (NATURE  IN (0, 2))");
-        break;
-    default:
-        break;
+    const QList<int> natures = LotKindNatures(Kind);
+    if (!natures.isEmpty()) {
+        QStringList list;
+        for (int n : natures)
+            list << QString::number(n);
+        sql += QStringLiteral("\rAND   (NATURE IN (%1))").arg(list.join(QStringLiteral(", ")));
     }
     if (OptLot[9])
         sql += QStringLiteral("\rAND  NOT EXISTS(SELECT B.PRODUIT FROM DETAILSBR B"
@@ -226,20 +210,13 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
     cbAvailable = new QCheckBox(QStringLiteral("Afficher uniquement les lots disponibles"), this);
     cbAvailable->setObjectName(QStringLiteral("cbAvailable"));
     l->addWidget(cbAvailable);
-    GLots = new TProGrid(this);
-    GLots->setObjectName(QStringLiteral("GLots"));
-    GLots->setDataSource(Data->dsCumul);
-    const QList<QPair<QString, QString>> columns = {{QStringLiteral("NUMERO"), LotNumberCaption()},
-                                                    {QStringLiteral("EXTENSION"), LotExtensionCaption()},
-                                                    {QStringLiteral("eNature"), QStringLiteral("Nature")},
-                                                    {QStringLiteral("QX"), QStringLiteral("Quantité")},
-                                                    {QStringLiteral("STOCK"), QStringLiteral("Stock")}};
-    for (const auto &c : columns) {
-        TFieldColumn *col = GLots->AddColumn();
-        col->setFieldName(c.first);
-        col->Title()->setCaption(c.second);
-        col->setWidth(140);
-    }
+    GLots = BoundGrid(this, QStringLiteral("GLots"), Data->dsCumul,
+                      {{QStringLiteral("NUMERO"), LotNumberCaption()},
+                       {QStringLiteral("EXTENSION"), LotExtensionCaption()},
+                       {QStringLiteral("eNature"), QStringLiteral("Nature")},
+                       {QStringLiteral("QX"), QStringLiteral("Quantité")},
+                       {QStringLiteral("STOCK"), QStringLiteral("Stock")}},
+                      140);
     l->addWidget(GLots, 1);
     GLots->OnDblClick = [this](QObject *) { AcceptLots(); };
     connect(cbAvailable, &QCheckBox::toggled, this, GuardSlot([this](bool on) {

@@ -5,6 +5,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
+#include "core/DocumentLineGrids.h"
 #include "core/Globals.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE_Data.h"
@@ -190,7 +191,7 @@ void TestBEData::packedQuantities()
     QFETCH(QVariant, qc);
     QFETCH(QVariant, qcu);
     QVariant c, u;
-    TDM_BE::PackedQuantities(recep, 14, c, u);
+    PackedQuantities(recep, 14, c, u);
     QCOMPARE(c.isNull(), qc.isNull());
     QCOMPARE(u.isNull(), qcu.isNull());
     if (!qc.isNull()) {
@@ -393,8 +394,8 @@ void TestBEData::costAllocation_data()
     // (a charge invoice when its HT and stamp are given)
     QTest::addColumn<QList<QList<double>>>("lines");
     QTest::addColumn<QList<QList<double>>>("costs"); // {kind, amount} or {kind, HT, TIMBRE}
-    QTest::addColumn<double>("remise"); // of every line, in percent
-    QTest::addColumn<QList<double>>("charges"); // per stock unit, by line
+    QTest::addColumn<double>("remise");              // of every line, in percent
+    QTest::addColumn<QList<double>>("charges");      // per stock unit, by line
     QTest::addColumn<QString>("refusal");
     QTest::newRow("no costs") << QList<QList<double>>{{10, 2, 1, 1}, {30, 2, 1, 1}} << QList<QList<double>>{}
                               << 0.0 << QList<double>{0, 0} << QString();
