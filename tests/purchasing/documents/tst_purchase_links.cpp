@@ -8,6 +8,13 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+// A template copy with two suppliers, a product, a receipt (100) and an invoice (200).
+struct LinksFolder {
+    TestFolder f;
+    QSqlDatabase db;
+    LinksFolder();
+};
+
 class TestPurchaseLinks : public QObject
 {
     Q_OBJECT
@@ -34,6 +41,22 @@ private:
             return QVariant();
         return q.value(0);
     }
+
+    // A purchase line of receipt or invoice Nbon.
+    static QString addLine(QSqlDatabase &db, int Nbon, int Nauto, int Produit, double Qte, double Mqx,
+                           double Puht)
+    {
+        return run(db, QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) "
+                                      "VALUES (%1, %2, %3, %4, %5, %6)")
+                           .arg(Nbon)
+                           .arg(Nauto)
+                           .arg(Produit)
+                           .arg(Qte)
+                           .arg(Mqx)
+                           .arg(Puht));
+    }
+
+public:
     static void setUp(TestFolder &f)
     {
         f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM) VALUES (50, 0, 'Grossiste Nord')"));
@@ -68,10 +91,9 @@ void TestPurchaseLinks::orderDeliveredByReceipts()
     QFETCH(double, movement);
     QFETCH(int, canceled);
     QFETCH(QString, refusal);
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
     QCOMPARE(
         run(db, QStringLiteral(
                     "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (7, 1, 50, '2026-02-01')")),
@@ -117,16 +139,11 @@ void TestPurchaseLinks::orderDeliveredByReceipts()
 
 void TestPurchaseLinks::invoiceLineTakenOnce()
 {
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
     // an invoice line of 4 packs of 6, received as 24 units through the multipliers
-    QCOMPARE(
-        run(db,
-            QStringLiteral(
-                "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (200, 1, 10, 4, 6, 2)")),
-        QString());
+    QCOMPARE(addLine(db, 200, 1, 10, 4, 6, 2), QString());
     QCOMPARE(
         run(db, QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, DOCUMENT, LINE) "
                                "VALUES (100, 1, 10, 4, 6, 2, 200, 1)")),
@@ -164,15 +181,10 @@ void TestPurchaseLinks::invoiceLineTakenOnce()
 
 void TestPurchaseLinks::returnTakesFromAReceiptLine()
 {
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
-    QCOMPARE(
-        run(db,
-            QStringLiteral(
-                "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 1, 10, 5, 1, 2)")),
-        QString());
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
+    QCOMPARE(addLine(db, 100, 1, 10, 5, 1, 2), QString());
     QCOMPARE(
         run(db, QStringLiteral(
                     "INSERT INTO RF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (9, 1, 50, '2026-03-05')")),
@@ -193,15 +205,10 @@ void TestPurchaseLinks::returnTakesFromAReceiptLine()
 
 void TestPurchaseLinks::multiplierStaysAboveZero()
 {
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
-    QCOMPARE(
-        run(db,
-            QStringLiteral(
-                "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 1, 10, 5, 2, 2)")),
-        QString());
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
+    QCOMPARE(addLine(db, 100, 1, 10, 5, 2, 2), QString());
     QCOMPARE(run(db, QStringLiteral("UPDATE DETAILSBR SET MQX=0 WHERE NBON=100 AND NAUTO=1")), QString());
     QCOMPARE(value(db, QStringLiteral("SELECT MQX FROM DETAILSBR WHERE NBON=100 AND NAUTO=1")).toDouble(),
              1.0);
@@ -212,19 +219,17 @@ void TestPurchaseLinks::multiplierStaysAboveZero()
 
 void TestPurchaseLinks::productListCarriesTheTaxUnit()
 {
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
     QCOMPARE(value(db, QStringLiteral("SELECT UTIC FROM P_BE WHERE CODE=10")).toDouble(), 3.0);
 }
 
 void TestPurchaseLinks::kitLineBrokenDown()
 {
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
     // kit 30: two of component 31 (price 10) and one of 32 (price 20); kit 33 has no recipe
     f.exec(QStringLiteral(
         "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, PRIX) VALUES (30, 'KIT', 'Coffret', 4, 19, 0)"));
@@ -274,11 +279,7 @@ void TestPurchaseLinks::kitLineBrokenDown()
     QCOMPARE(stock(32), 0.0);
     QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=100")).toInt(), 0);
     // a kit without recipe cannot be broken down
-    QCOMPARE(
-        run(db,
-            QStringLiteral(
-                "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 2, 33, 1, 1, 5)")),
-        QString());
+    QCOMPARE(addLine(db, 100, 2, 33, 1, 1, 5), QString());
     QVERIFY(run(db, QStringLiteral("UPDATE DETAILSBR SET NOMENCLATURE=1 WHERE NBON=100 AND NAUTO=2"))
                 .contains(QStringLiteral("K1")));
     QCOMPARE(
@@ -288,10 +289,9 @@ void TestPurchaseLinks::kitLineBrokenDown()
 
 void TestPurchaseLinks::orderFilledWithWhatIsMissing()
 {
-    TestFolder f;
-    QVERIFY(f.isValid());
-    setUp(f);
-    QSqlDatabase db = f.open();
+    LinksFolder fx;
+    QVERIFY(fx.f.isValid());
+    auto &[f, db] = fx;
     // 40: minimum 10, stock 3, one open order of 2, packs of 6 -> 6; 41: minimum reached;
     // 42: another supplier's; 43: another family
     const char *rows[] = {"(40, 'A40', 'Farine', 1, 10, 6, 5, 7)", "(41, 'A41', 'Sel', 1, 0, 0, 5, 7)",
@@ -322,6 +322,14 @@ void TestPurchaseLinks::orderFilledWithWhatIsMissing()
     // an order that has lines is left as it is
     QCOMPARE(run(db, QStringLiteral("EXECUTE PROCEDURE BCF_A_COMMANDER(77, 0, 8)")), QString());
     QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=8")).toInt(), 1);
+}
+
+LinksFolder::LinksFolder()
+{
+    if (!f.isValid())
+        return;
+    TestPurchaseLinks::setUp(f);
+    db = f.open();
 }
 
 QTEST_MAIN(TestPurchaseLinks)
