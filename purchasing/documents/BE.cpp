@@ -263,6 +263,10 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
         WNavigatorExecute(Index, Continue);
     };
     WNavigator->OnScroll = [this](QObject *) { ScrollBR(); };
+    WNavigator->PostDelete = [this](QObject *) {
+        TheCode = -1;
+        ScrollBR();
+    };
 
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { DetailsBEScroll(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduct(); };
@@ -472,16 +476,8 @@ void TBE::WNavigatorExecute(int Index, bool &Continue)
         {
             const bool hadLines = Data->HasRealLines();
             WNavigator->setConfirmDelete(hadLines);
-            // lines and header go together: a refused line keeps the whole document
-            TSQLQuery del;
-            del.setConnectionName(TDM::SQLConName);
-            del.setSQL(
-                QStringLiteral("DELETE FROM DETAILSBR\nWHERE (NBON=:BE)\nAND   (PRODUIT<>2147483647)"));
-            del.ParamByName(QStringLiteral("BE"))->setValue(H->FieldByName(QStringLiteral("CODE"))->Value());
-            del.ExecSQL();
-            Data->BE->RefreshRecord();
-            TheCode = -1;
-            ScrollBR();
+            // the header's deletion takes its lines with it in the same statement, so a
+            // refused line keeps the whole document
         }
         break;
     case 6:

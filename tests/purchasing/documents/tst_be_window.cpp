@@ -156,6 +156,15 @@ void TestBEWindow::linesTypedWithTheKeyboard()
         QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE PRODUIT=11 AND LOT=%1").arg(lot))
                      .toDouble(),
                  chosen[lot - 1]);
+
+    // the receipt goes with its lines, after the window's question and the bar's own
+    fx.asked.clear();
+    w->NavigatorExecute(5);
+    QCOMPARE(fx.asked.first(), QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"));
+    QCOMPARE(fx.asked.size(), 2);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BE")).toInt(), 0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT<>2147483647")).toInt(), 0);
+    QVERIFY(w->Data->IsPlaceholderLine());
     delete MF;
     SetDataSetAccess(nullptr);
 }

@@ -166,6 +166,10 @@ void TestPurchaseLinks::invoiceLineTakenOnce()
                 .contains(QStringLiteral("C7")));
     QVERIFY(run(db, QStringLiteral("UPDATE BE SET FOURNISSEUR=51 WHERE CODE=100"))
                 .contains(QStringLiteral("C7")));
+    // deleting the invoice is refused as a whole: header and lines stay
+    QVERIFY(run(db, QStringLiteral("DELETE FROM BE WHERE CODE=200")).contains(QStringLiteral("S1")));
+    QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=200")).toInt(), 1);
+    QCOMPARE(value(db, QStringLiteral("SELECT COUNT(*) FROM BE WHERE CODE=200")).toInt(), 1);
     // a smaller receipt line gives part of it back
     QCOMPARE(run(db, QStringLiteral("UPDATE DETAILSBR SET QTE=2 WHERE NBON=100 AND NAUTO=1")), QString());
     QCOMPARE(
