@@ -222,7 +222,15 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
                   90);
     dbProd->setFocusPolicy(Qt::NoFocus);
     dbProd->hide();
-    dl->addWidget(linesArea, 1);
+    xpDetails = new QTabWidget(doc);
+    xpDetails->setObjectName(QStringLiteral("xpDetails"));
+    xpDetails->addTab(linesArea, QStringLiteral("Détails du bon"));
+    xpDetails->addTab(buildCharges(xpDetails), QStringLiteral("Charges liées"));
+    connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
+                if (page == 1)
+                    Data->OpenCharges();
+            }));
+    dl->addWidget(xpDetails, 1);
 
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
@@ -299,6 +307,40 @@ TBE::~TBE()
         Data->BE->Cancel();
 }
 
+// The receipt's costs and their allocation over the lines.
+QWidget *TBE::buildCharges(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *l = new QVBoxLayout(page);
+    auto *ventiler = new QToolButton(page);
+    ventiler->setObjectName(QStringLiteral("Ventiler"));
+    ventiler->setText(QStringLiteral("Ventiler maintenant"));
+    l->addWidget(ventiler, 0, Qt::AlignLeft);
+    auto *costs = new QTabWidget(page);
+    costs->addTab(grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
+                       {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
+                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                        {QStringLiteral("VENTILATION"), QStringLiteral("Ventilation")},
+                        {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
+                       160),
+                  QStringLiteral("Dépenses"));
+    costs->addTab(grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
+                       {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
+                        {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
+                        {QStringLiteral("DD"), QStringLiteral("Ventilation")},
+                        {QStringLiteral("HT"), QStringLiteral("Montant HT")},
+                        {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")}},
+                       120),
+                  QStringLiteral("Factures"));
+    l->addWidget(costs, 1);
+    connect(ventiler, &QToolButton::clicked, this, GuardSlot([this] {
+                Data->Ventiler();
+                ScrollBR();
+            }));
+    return page;
+}
+
 // ---- Documents ----------------------------------------------------------------------------
 
 void TBE::PrepareData()
@@ -370,6 +412,11 @@ void TBE::ScrollBR()
     TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
     TiersCode->setEnabled(current && !Data->HasRealLines());
+    // costs belong to a saved receipt of a supplier
+    const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
+    xpDetails->setTabEnabled(1, costs);
+    if (!costs && xpDetails->currentIndex() == 1)
+        xpDetails->setCurrentIndex(0);
     showTotals();
     DetailsBEScroll();
 }

@@ -31,7 +31,8 @@ public:
     TqoDataLink *WNavigator = nullptr;
     int TheCode = -1;
 
-    QTabWidget *MP = nullptr; // list, document
+    QTabWidget *MP = nullptr;        // list, document
+    QTabWidget *xpDetails = nullptr; // lines, costs
     TProGrid *GC = nullptr;
     QLineEdit *eCODE = nullptr;
     QDateEdit *eDATE = nullptr;
@@ -79,6 +80,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *buildCharges(QWidget *parent);
     void WNavigatorExecute(int Index, bool &Continue);
     void DetailsBEScroll();
     void ScrollProduct();

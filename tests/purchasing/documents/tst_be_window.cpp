@@ -157,6 +157,24 @@ void TestBEWindow::linesTypedWithTheKeyboard()
                      .toDouble(),
                  chosen[lot - 1]);
 
+    // an expense of 32 by quantity spread over the 16 units received
+    QVERIFY(w->xpDetails->isTabEnabled(1));
+    w->xpDetails->setCurrentIndex(1);
+    QVERIFY(w->Data->Depenses->Active());
+    w->Data->Depenses->Append();
+    w->Data->Depenses->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime::currentDateTime());
+    w->Data->Depenses->FieldByName(QStringLiteral("VENTILATION"))->setAsInteger(1);
+    w->Data->Depenses->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(32);
+    w->Data->Depenses->Post();
+    w->findChild<QToolButton *>(QStringLiteral("Ventiler"))->click();
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT MIN(CHARGES) FROM DETAILSBR WHERE PRODUIT<>2147483647")).toDouble(),
+        2.0);
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT MAX(CHARGES) FROM DETAILSBR WHERE PRODUIT<>2147483647")).toDouble(),
+        2.0);
+    w->xpDetails->setCurrentIndex(0);
+
     // the receipt goes with its lines, after the window's question and the bar's own
     fx.asked.clear();
     w->NavigatorExecute(5);
