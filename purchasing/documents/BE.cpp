@@ -123,6 +123,12 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     TiersCode->setMinimumWidth(220);
     head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
     head->addWidget(eCODE);
+    btnEdit = new QToolButton(doc);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnEdit->setText(QStringLiteral("..."));
+    btnEdit->setVisible(IsAdmin());
+    head->addWidget(btnEdit);
+    connect(btnEdit, &QToolButton::clicked, this, GuardSlot([this] { Renumber(); }));
     head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
     head->addWidget(eDATE);
     head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
@@ -463,6 +469,17 @@ void TBE::dateChosen()
         H->Edit();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(eDATE->date(), QTime(0, 0)));
     Data->CanBE();
+}
+
+void TBE::Renumber()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert)
+        return;
+    // the lock holds for the administrator's renumbering as for any change
+    Data->CanBE();
+    if (TDataFrame::Renumber(H, QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
+        eCODE->setText(H->FieldByName(QStringLiteral("NUMERO"))->AsString());
 }
 
 void TBE::PostHeader()

@@ -35,6 +35,7 @@ public:
     QTabWidget *xpDetails = nullptr; // lines, costs
     TProGrid *GC = nullptr;
     QLineEdit *eCODE = nullptr;
+    QToolButton *btnEdit = nullptr;
     QDateEdit *eDATE = nullptr;
     QComboBox *TiersCode = nullptr;
     QLabel *lTotaux = nullptr;
@@ -64,6 +65,7 @@ public:
     void PostHeader() override;
 
     void DoNew();
+    void Renumber();
     void ScrollBR();
     bool ConfirmQX(bool Forward);
     void FocusNewLine();

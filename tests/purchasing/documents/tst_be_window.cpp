@@ -175,6 +175,16 @@ void TestBEWindow::linesTypedWithTheKeyboard()
         2.0);
     w->xpDetails->setCurrentIndex(0);
 
+    // the administrator renumbers the saved receipt
+    AskTextTestHook = [](const QString &, QString &Value) {
+        Value = QStringLiteral(" 25 ");
+        return true;
+    };
+    w->btnEdit->click();
+    AskTextTestHook = nullptr;
+    QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BE")).toInt(), 25);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("25"));
+
     // the receipt goes with its lines, after the window's question and the bar's own
     fx.asked.clear();
     w->NavigatorExecute(5);
