@@ -1,6 +1,7 @@
 #include "bench/data/BenchFolder.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -155,6 +156,26 @@ bool generate(const QString &path, QString *error)
     return ok;
 }
 
+// What the folder's content depends on: the scripts the template is built from. The template's
+// own size and time differ between clones and builds of the same scripts, so that several
+// work trees sharing one cache would each build a folder of their own.
+QString templateDigest(const QFileInfo &tpl)
+{
+    const QDir scripts(QStringLiteral(VORNA_DATABASE_SCRIPTS));
+    const QFileInfoList files = scripts.entryInfoList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return QStringLiteral("%1_%2").arg(tpl.size()).arg(tpl.lastModified().toMSecsSinceEpoch());
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const QFileInfo &f : files) {
+        QFile in(f.filePath());
+        if (in.open(QIODevice::ReadOnly)) {
+            h.addData(f.fileName().toUtf8());
+            h.addData(in.readAll());
+        }
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
 } // namespace
 
 Sizes sizes()
@@ -195,10 +216,9 @@ QString ensure(QString *error)
         dir = binDir() + QStringLiteral("../bench-cache");
     QDir().mkpath(dir);
     const Sizes s = sizes();
-    const QString name = QStringLiteral("QVK_BENCH_v%1_%2_%3_%4.QVB")
+    const QString name = QStringLiteral("QVK_BENCH_v%1_%2_%3.QVB")
                              .arg(GeneratorVersion)
-                             .arg(tpl.size())
-                             .arg(tpl.lastModified().toMSecsSinceEpoch())
+                             .arg(templateDigest(tpl))
                              .arg(s.documents);
     const QString path = QDir::cleanPath(dir + QLatin1Char('/') + name);
     if (QFile::exists(path))
@@ -219,10 +239,7 @@ QString ensure(QString *error)
             *error = why;
         return QString();
     }
-    // Earlier caches of other templates are of no further use.
-    for (const QFileInfo &old : QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*.QVB")}, QDir::Files))
-        if (old.fileName() != name && old.size() > 0)
-            QFile::remove(old.filePath());
+    // Folders of other scripts stay: the cache may be shared by work trees on other branches.
     if (!QFile::rename(tmp, path)) {
         if (error)
             *error = QStringLiteral("cannot rename ") + tmp;

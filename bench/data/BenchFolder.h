@@ -9,8 +9,8 @@
 // database's own triggers so that stock movements, totals and balances are filled as in use.
 //
 // It is built once and kept in a cache folder (VORNA_BENCH_CACHE, else "bench-cache" beside
-// the build's bin folder) under a name made of the template's size and modification time,
-// so that every benchmark reuses it until the template changes. VORNA_BENCH_SCALE (a
+// the build's bin folder) under a name made of a digest of the template's scripts, so that
+// every benchmark, in every work tree on the same scripts, reuses it until they change. VORNA_BENCH_SCALE (a
 // fraction, default 1) builds a smaller folder for quick runs.
 namespace BenchFolder
 {
