@@ -273,6 +273,20 @@ public:
     bool FindKey(const QVariantList &keyValues);
     void FindNearest(const QVariantList &keyValues);
 
+    // ---- Searching on the server while the rows are not all read ----------------------
+    // Moves to the first record, in the order of a case-blind index on `fieldName`, whose
+    // text begins with `prefix` (letter case ignored), asking the server instead of reading
+    // every row first. srUnsupported when this dataset cannot (its rows are all read, it is
+    // filtered, has pending changes, or has no server source): the caller searches the
+    // rows in memory instead.
+    enum TSeekResult { srUnsupported, srFound, srNotFound };
+    virtual TSeekResult SeekPrefixOnServer(const QString &fieldName, const QString &prefix)
+    {
+        Q_UNUSED(fieldName);
+        Q_UNUSED(prefix);
+        return srUnsupported;
+    }
+
     // ---- Fetching on demand -----------------------------------------------------------
     bool IsFetchComplete() const { return m_fetchComplete; }
     int FetchMore(int count); // rows added to the view

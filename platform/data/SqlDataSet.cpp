@@ -740,6 +740,51 @@ void TSQLQuery::closeProviderCursor()
     m_query.reset();
 }
 
+bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &prefix,
+                                      QVector<QVariant> &values) const
+{
+    if (m_defs.isEmpty())
+        return false;
+    QString inner = m_parsedSql.trimmed();
+    while (inner.endsWith(QLatin1Char(';')))
+        inner.chop(1);
+    // The query's own text stays whole inside (its parameters first); a comment at its end
+    // stops at the line break.
+    const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);
+    const QString sql = QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner +
+                        QStringLiteral("\n) T_ WHERE LOWER(") + col +
+                        QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(%1))) ORDER BY LOWER(")
+                            .arg(qMax(1, int(prefix.size()))) +
+                        col + QLatin1Char(')');
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        RaiseSqlError(q.lastError());
+    for (const QString &n : std::as_const(m_paramOrder))
+        q.addBindValue(m_params.ParamByName(n)->Value());
+    q.addBindValue(prefix);
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            RaiseSqlError(q.lastError());
+        return false;
+    }
+    const int cols = int(m_defs.size());
+    values.resize(cols);
+    for (int c = 0; c < cols; ++c) {
+        QVariant x = q.value(c);
+        if (m_convert[c] && !x.isNull()) {
+            if (m_convert[c] == 1)
+                x = QString::fromUtf8(x.toByteArray());
+            else
+                x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
+        }
+        values[c] = std::move(x);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 
 TStoredProc::TStoredProc(QObject *owner) : TSQLQuery(owner)

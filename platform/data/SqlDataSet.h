@@ -170,6 +170,11 @@ public:
     QVector<bool> sourceComputed() const { return m_computed; }
     QString sourceTableName() const;
     void closeProviderCursor();
+    // The first row of this query's rows, in the order of the lowered text of column
+    // `column`, whose lowered text begins with the lowered `prefix`; the server reads it
+    // through an index on that expression where there is one. Converted as this query's
+    // rows are; false when none. Needs the query described (opened for its provider).
+    bool selectFirstWithPrefix(const QString &column, const QString &prefix, QVector<QVariant> &values) const;
 
 protected:
     void InternalOpen() override;
