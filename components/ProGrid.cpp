@@ -988,9 +988,11 @@ void TProGrid::thumbReleased()
     const int pos = verticalScrollBar()->sliderPosition();
     Moving = true;
     try {
+        // The thumb at the bottom means the end of the list, even of a list not read to its
+        // end: the dataset reads its last rows directly where it can.
         if (pos <= 1)
             ds->First();
-        else if (pos >= ds->RecordCount() && ds->IsFetchComplete())
+        else if (pos >= verticalScrollBar()->maximum())
             ds->Last();
         else
             ds->setRecNo(pos);

@@ -332,7 +332,8 @@ protected:
         QVector<QVariant> v;    // one slot per field
         QVector<QVariant> orig; // values as fetched/applied, when a change is pending (client)
         quint8 status = usUnmodified;
-        bool dead = false; // removed (cancelled insertion, closed)
+        bool dead = false;   // removed (cancelled insertion, closed)
+        bool unread = false; // a place kept for a row not read yet (see InternalLast)
         int calcGen = -1;
     };
 
@@ -340,6 +341,13 @@ protected:
     virtual void InternalOpen() = 0; // builds the fields, may add first rows
     virtual void InternalClose() {}
     virtual int InternalFetch(int count) { return 0; } // rows added to the store; sets fetch complete
+    // Last without reading every row before it: a subclass that can read the last rows
+    // directly makes the store as long as the whole result, reads its end, keeps a place
+    // (Row::unread) for each row in between and returns true. Those places are read by
+    // InternalReadRows when shown, and by InternalFetch in order.
+    virtual bool InternalLast() { return false; }
+    // Reads the unread rows of the view positions [first, first + count).
+    virtual void InternalReadRows(int first, int count) {}
     virtual void InternalInitRecord(QVector<QVariant> &) {}
     // Stores the edit buffer: `row` is -1 for an insertion (the subclass calls storeNewRow).
     virtual void InternalPost(bool inserting);
@@ -368,6 +376,16 @@ protected:
     int storeNewRow(const QVector<QVariant> &values); // adds a posted insertion
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }
     void setFetchComplete(bool c) { m_fetchComplete = c; }
+    // Rows kept as places, not read yet; every row is read before a search, a filter, an
+    // index or an edit needs them all.
+    int m_unreadRows = 0;
+    void readAllRows();
+    void readRowAt(int viewPos) const
+    {
+        if (m_unreadRows > 0 && viewPos >= 0 && viewPos < m_view.size() &&
+            m_rows[size_t(m_view[viewPos])].unread)
+            const_cast<TDataSet *>(this)->InternalReadRows(viewPos, 1);
+    }
     // filter + index; keeps `keepRow` current when present. `filterChanged`: only the filter
     // moved since the last rebuild, so the index order is worth keeping for the next one.
     void rebuildView(int keepRow = -1, bool filterChanged = false);

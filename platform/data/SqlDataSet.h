@@ -180,12 +180,22 @@ protected:
     void InternalOpen() override;
     void InternalClose() override;
     int InternalFetch(int count) override;
+    bool InternalLast() override;
+    void InternalReadRows(int first, int count) override;
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
 
 private:
     void execQuery();
     void describe();
+    // Runs `sql` (this query's parameters first) and stores each row it gives at the
+    // store places `places` in turn; returns the rows read.
+    int readInto(const QString &sql, const std::function<int(int n)> &place);
+    QVector<QVariant> convertRow(const QSqlQuery &q) const;
+    // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
+    // limits its rows itself.
+    QString reversedOrderSql() const;
+    int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
 
     QString m_connectionName = QStringLiteral("FBConnection");
     QString m_sql;
