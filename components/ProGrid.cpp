@@ -675,6 +675,8 @@ void TProGrid::UpdateScrollBar()
     TDataSet *ds = DataLink->DataSet();
     if (DataLink->Active() && ds) {
         const int count = ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
+        if (!ds->IsFetchComplete())
+            ds->AnticipateLast(); // the thumb may be dragged to the bottom
         setVerticalScrollBarPolicy(count > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         v->setRange(1, qMax(1, count));
         v->setPageStep(qMax(1, FRowCount));

@@ -359,6 +359,7 @@ void TClientDataSet::fetchFromProvider(int count)
         if (!more) {
             m_providerOpen = false;
             m_readAhead.clear();
+            q->closeProviderCursor(); // and its search on the server, with their transactions
             setFetchComplete(true);
             break;
         }

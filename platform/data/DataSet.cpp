@@ -782,8 +782,22 @@ void TDataSet::readAllRows()
 
 void TDataSet::FetchAll()
 {
+    QVector<int> slotList;
+    QVector<bool> d, c;
+    activeIndex(slotList, d, c);
+    if (slotList.isEmpty() || m_fetchComplete || !Active()) {
+        while (!m_fetchComplete && Active())
+            FetchMore(1000);
+        return;
+    }
+    // Sorted once, when every row is in: sorting after each packet would cost the square.
+    const int keep = rowIndexOfCurrent();
     while (!m_fetchComplete && Active())
-        FetchMore(1000);
+        InternalFetch(5000);
+    rebuildView(keep);
+    if (!m_view.isEmpty() && m_eof && m_cur < m_view.size() - 1)
+        m_eof = false;
+    DataEvent(deDataSetChange);
 }
 
 void TDataSet::ensureFetchedTo(int row)

@@ -289,6 +289,10 @@ public:
 
     // ---- Fetching on demand -----------------------------------------------------------
     bool IsFetchComplete() const { return m_fetchComplete; }
+    // A grid shows this dataset before it is read to its end: a dataset that can read its
+    // last rows directly may get ready for Last (count its rows aside) without delaying
+    // anything now.
+    virtual void AnticipateLast() {}
     int FetchMore(int count); // rows added to the view
     void FetchAll();
 

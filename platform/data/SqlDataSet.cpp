@@ -2,7 +2,9 @@
 
 #include "platform/data/Resolver.h"
 
+#include <QAtomicInt>
 #include <QSqlDriver>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSet>
@@ -694,6 +696,52 @@ QString TSQLQuery::reversedOrderSql() const
     return sql.left(start) + QLatin1Char(' ') + items.join(QStringLiteral(", "));
 }
 
+QString TSQLQuery::unorderedSql() const
+{
+    QString sql = m_parsedSql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
+    for (qsizetype i = words.size() - 2; i >= 0; --i)
+        if (words[i].first == QLatin1String("ORDER") && words[i + 1].first == QLatin1String("BY"))
+            return sql.left(words[i].second);
+    return sql;
+}
+
+void TSQLQuery::AnticipateLast()
+{
+    if (m_counting || !m_query || IsFetchComplete() || m_packetRecords < 0 || reversedOrderSql().isEmpty())
+        return;
+    m_counting = true;
+    static QAtomicInt serial;
+    const QString source = m_connectionName;
+    const QString name = QStringLiteral("%1-count-%2").arg(source).arg(serial.fetchAndAddRelaxed(1));
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
+    QVariantList values;
+    for (const QString &n : std::as_const(m_paramOrder))
+        values << m_params.ParamByName(n)->Value();
+    m_count = QtConcurrent::run([source, name, sql, values] {
+        int total = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.prepare(sql)) {
+                    for (const QVariant &v : values)
+                        q.addBindValue(v);
+                    if (q.exec() && q.next())
+                        total = q.value(0).toInt();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return total;
+    });
+}
+
 QVector<QVariant> TSQLQuery::convertRow(const QSqlQuery &q) const
 {
     const int cols = int(m_defs.size());
@@ -745,28 +793,20 @@ bool TSQLQuery::InternalLast()
 {
     // Only a plain on-demand read in a known order: the rows kept as places are the rows
     // the reading in order would give there.
-    if (!m_query || m_unreadRows > 0 || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() ||
-        !IndexName().isEmpty() || m_hasCalc || State() != dsBrowse || m_packetRecords < 0)
+    if (m_unreadRows > 0)
+        return true; // the end is read already: places are kept for the rows between
+    if (!m_query || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() || !IndexName().isEmpty() ||
+        m_hasCalc || State() != dsBrowse || m_packetRecords < 0)
         return false;
     const QString reversed = reversedOrderSql();
     if (reversed.isEmpty())
         return false;
-    QString inner = m_parsedSql.trimmed();
-    while (inner.endsWith(QLatin1Char(';')))
-        inner.chop(1);
     const int read = int(rows().size());
-    int total = read;
-    {
-        QSqlQuery q(Connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT COUNT(*) FROM (\n") + inner + QStringLiteral("\n) T_")))
-            return false;
-        for (const QString &n : std::as_const(m_paramOrder))
-            q.addBindValue(m_params.ParamByName(n)->Value());
-        if (!q.exec() || !q.next())
-            return false;
-        total = q.value(0).toInt();
-    }
+    // Counted aside since a grid showed the list, else now.
+    AnticipateLast();
+    const int total = m_counting ? m_count.result() : -1;
+    if (total < 0)
+        return false;
     const int tail = qMax(100, m_packetRecords);
     if (total - read <= 2 * tail)
         return false;
@@ -883,6 +923,10 @@ int TSQLQuery::InternalFetch(int count)
 void TSQLQuery::InternalClose()
 {
     m_query.reset();
+    m_seek.reset();
+    // A count still running finishes on its own connection; its result is not used.
+    m_count = QFuture<int>();
+    m_counting = false;
 }
 
 int TSQLQuery::ExecSQL()
@@ -971,6 +1015,7 @@ bool TSQLQuery::fetchRawRow(QVector<QVariant> &values)
 void TSQLQuery::closeProviderCursor()
 {
     m_query.reset();
+    m_seek.reset();
 }
 
 bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &prefix,
@@ -978,26 +1023,35 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
 {
     if (m_defs.isEmpty())
         return false;
-    QString inner = m_parsedSql.trimmed();
-    while (inner.endsWith(QLatin1Char(';')))
-        inner.chop(1);
-    // The query's own text stays whole inside (its parameters first); a comment at its end
-    // stops at the line break.
-    const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);
-    const QString sql = QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner +
-                        QStringLiteral("\n) T_ WHERE LOWER(") + col +
-                        QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(%1))) ORDER BY LOWER(")
-                            .arg(qMax(1, int(prefix.size()))) +
-                        col + QLatin1Char(')');
-    QSqlQuery q(Connection());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        RaiseSqlError(q.lastError());
+    if (!m_seek || m_seekColumn != column) {
+        QString inner = m_parsedSql.trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        // The query's own text stays whole inside (its parameters first); a comment at its
+        // end stops at the line break.
+        const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);
+        const QString sql =
+            QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner + QStringLiteral("\n) T_ WHERE LOWER(") +
+            col + QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) ORDER BY LOWER(") + col +
+            QLatin1Char(')');
+        m_seek = std::make_unique<QSqlQuery>(Connection());
+        m_seek->setForwardOnly(true);
+        if (!m_seek->prepare(sql)) {
+            const QSqlError e = m_seek->lastError();
+            m_seek.reset();
+            RaiseSqlError(e);
+        }
+        m_seekColumn = column;
+    }
+    QSqlQuery &q = *m_seek;
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
-    q.addBindValue(prefix);
-    if (!q.exec())
-        RaiseSqlError(q.lastError());
+    q.addBindValue(prefix.left(1000));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        m_seek.reset();
+        RaiseSqlError(e);
+    }
     if (!q.next()) {
         if (q.lastError().isValid())
             RaiseSqlError(q.lastError());

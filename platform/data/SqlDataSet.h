@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 
+#include <QFuture>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -181,6 +182,11 @@ protected:
     void InternalClose() override;
     int InternalFetch(int count) override;
     bool InternalLast() override;
+
+public:
+    void AnticipateLast() override;
+
+protected:
     void InternalReadRows(int first, int count) override;
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
@@ -195,7 +201,15 @@ private:
     // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
     // limits its rows itself.
     QString reversedOrderSql() const;
+    // The SQL without its top-level ORDER BY (counting needs no order).
+    QString unorderedSql() const;
+    // The rows counted on a connection of its own, on another thread; -1 on failure.
+    QFuture<int> m_count;
+    bool m_counting = false;
     int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
+    // The prefix search, prepared once per column while the rows are being read.
+    mutable std::unique_ptr<QSqlQuery> m_seek;
+    mutable QString m_seekColumn;
 
     QString m_connectionName = QStringLiteral("FBConnection");
     QString m_sql;
