@@ -5,7 +5,8 @@
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/SQLEditor.h"
+#include "platform/Guard.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
@@ -130,7 +131,7 @@ QString TrepForm::RememberedPrinter(const QString &FileName) const
     return ok && !printer.isEmpty() ? printer : DefaultPrinterName;
 }
 
-void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse)
+void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse, int Copies)
 {
     // An unposted change of the document is saved first (through its own handlers), so
     // the paper shows it and the printed mark does not throw it away.
@@ -138,6 +139,11 @@ void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse)
         LoadedDataSet->CheckBrowseMode();
     PrinterKey = PrinterKeyOf(ReportFolder);
     const QString printer = PrinterToUse.isEmpty() ? RememberedPrinter(FileName) : PrinterToUse;
+    m_copies = qMax(1, Copies);
+    struct Reset {
+        int &copies;
+        ~Reset() { copies = 1; }
+    } reset{m_copies};
     run(FileName, Output::PrintNow, printer);
 }
 
@@ -215,9 +221,11 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
 
         switch (output) {
         case Output::PrintNow:
-            if (OutputHook)
-                OutputHook(*frDM->Reports, printer, false);
-            else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) && !error.isEmpty())
+            if (OutputHook) {
+                for (int copy = 0; copy < m_copies; ++copy)
+                    OutputHook(*frDM->Reports, printer, false);
+            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, m_copies}, &error) &&
+                       !error.isEmpty())
                 throw Exception(error);
             markPrinted();
             break;
@@ -471,16 +479,9 @@ QDialog *TrepForm::Dialog()
     auto *close = button(QStringLiteral("Fermer"), "btnClose");
     root->addLayout(side);
 
-    // Handlers run inside the guard that shows a refusal through the application's handler.
+    // Handlers run inside the program's guard, which shows a refusal.
     const auto guard = [this](void (TrepForm::*handler)()) {
-        return [this, handler]() {
-            try {
-                (this->*handler)();
-            } catch (const EAbort &) {
-            } catch (const Exception &e) {
-                MsgDlg(e.Message, mtError, mbOK);
-            }
-        };
+        return GuardSlot([this, handler] { (this->*handler)(); });
     };
     connect(Etats, &QListWidget::currentRowChanged, dlg, guard(&TrepForm::SelectFile));
     connect(Etats, &QListWidget::itemDoubleClicked, dlg, guard(&TrepForm::PrintMe));
@@ -787,7 +788,7 @@ void TrepForm::openEditor(const QString &fileName)
         if (EditorHook)
             EditorHook(fileName, folders);
         else
-            ServiceRegistry::Call(QStringLiteral("TFEditors.Edit"), {fileName, folders});
+            EditSqlFile(fileName, folders);
     } catch (const Exception &e) {
         ShowMsg(e.Message);
     }

@@ -1,4 +1,5 @@
 #include "components/ProGrid.h"
+#include "platform/Guard.h"
 
 #include "components/qoDataLink.h"
 #include "components/qoGraphics.h"
@@ -466,9 +467,9 @@ TProGrid::TProGrid(QWidget *parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { RunGuarded([&] { verticalAction(action); }); });
+            [this](int action) { Guarded([&] { verticalAction(action); }); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            [this] { RunGuarded([&] { thumbReleased(); }); });
+            [this] { Guarded([&] { thumbReleased(); }); });
     verticalScrollBar()->setTracking(false);
     updateCursor();
     UpdateScrollBar();
@@ -1037,7 +1038,7 @@ void TProGrid::mousePressEvent(QMouseEvent *e)
                 return;
             }
         }
-        bool ok = RunGuarded([&] {
+        bool ok = Guarded([&] {
             Moving = true;
             const int oldSelected = FSelectedIndex;
             int selected = FSelectedIndex;
@@ -1076,7 +1077,7 @@ void TProGrid::mousePressEvent(QMouseEvent *e)
             setFocus(Qt::MouseFocusReason);
     }
     if (OnMouseDown)
-        RunGuarded([&] { OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
+        Guarded([&] { OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
     m_pressed = true;
 }
 
@@ -1133,7 +1134,7 @@ void TProGrid::mouseReleaseEvent(QMouseEvent *e)
     }
     const QPoint pt = e->position().toPoint();
     if (OnMouseUp)
-        RunGuarded([&] { OnMouseUp(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
+        Guarded([&] { OnMouseUp(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
     if (pressed && !resizing && e->button() == Qt::LeftButton && viewport()->rect().contains(pt))
         clickAt(false);
 }
@@ -1146,7 +1147,7 @@ void TProGrid::mouseDoubleClickEvent(QMouseEvent *e)
 
 void TProGrid::clickAt(bool dbl)
 {
-    RunGuarded([&] {
+    Guarded([&] {
         TFieldColumn *c =
             FMousePanel >= 0 && FMousePanel < FColumns->Count() ? FColumns->GetItem(FMousePanel) : nullptr;
         const TColumnNotifyEvent &own = c ? (dbl ? c->OnDblClick : c->OnClick) : TColumnNotifyEvent();
@@ -1165,7 +1166,7 @@ void TProGrid::wheelEvent(QWheelEvent *e)
     }
     const int delta = e->angleDelta().y();
     if (delta != 0)
-        RunGuarded([&] { moveBy(delta > 0 ? -1 : 1); });
+        Guarded([&] { moveBy(delta > 0 ? -1 : 1); });
     e->accept();
 }
 
@@ -1174,7 +1175,7 @@ void TProGrid::keyPressEvent(QKeyEvent *e)
     if (!isEnabled())
         return;
     int key = e->key();
-    const bool ok = RunGuarded([&] {
+    const bool ok = Guarded([&] {
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

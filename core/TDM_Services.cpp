@@ -1,4 +1,5 @@
 #include "core/TDM.h"
+#include "core/DataFrame.h"
 
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
@@ -146,6 +147,10 @@ void TDM::ApplyFormLook(QObject *C)
             lookOfFields(d);
             continue;
         }
+        if (qobject_cast<TDataFrame *>(child)) {
+            ApplyFormLook(child);
+            continue;
+        }
         auto *cw = qobject_cast<QWidget *>(child);
         if (!cw || cw->isWindow())
             continue;
@@ -208,7 +213,8 @@ void TDM::ReconnectDataSets(QObject *C)
                 query->setConnectionName(SQLConName);
             continue;
         }
-        if (qobject_cast<QWidget *>(child))
+        // Widgets, and the data frames that hold a form's datasets.
+        if (qobject_cast<QWidget *>(child) || qobject_cast<TDataFrame *>(child))
             ReconnectDataSets(child);
     }
 }

@@ -1,4 +1,5 @@
 #include "core/TRefTableF.h"
+#include "platform/Guard.h"
 
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
@@ -8,6 +9,7 @@
 #include "components/qoHooks.h"
 #include "components/qoPanel.h"
 #include "core/OptionsControls.h"
+#include "core/DataFrame.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QFormLayout>
@@ -16,22 +18,16 @@
 
 TRefTableF::TRefTableF(const QString &Caption, const QString &Table, const QString &Sql,
                        TDM::TPostingProfile Profile, bool WiredAtCreation, QWidget *parent)
-    : QWidget(parent), m_profile(Profile)
+    : QWidget(parent)
 {
     setWindowTitle(Caption);
 
-    Q = new TSQLQuery(this);
-    Q->setObjectName(QStringLiteral("Q") + Table);
-    Q->setConnectionName(TDM::SQLConName);
-    Q->setPacketRecords(-1);
-    Q->setSQL(Sql);
-    X = new TqoDataSet(this);
-    X->setObjectName(Table);
-    X->setDataSet(Q);
-    X->setQueryText(Sql);
-    dsX = new TDataSource(this);
-    dsX->setObjectName(QStringLiteral("ds") + Table);
-    dsX->setDataSet(X);
+    Data = new TDataFrame(this);
+    Data->setObjectName(QStringLiteral("Data"));
+    const TDataFrame::Triplet t = Data->AddDataSet(Table, Sql, Profile, false);
+    Q = t.Query;
+    X = t.Data;
+    dsX = t.Source;
 
     Grid = new TProGrid(this);
     Grid->setObjectName(QStringLiteral("Grille"));
@@ -67,10 +63,7 @@ TRefTableF::~TRefTableF() = default;
 
 void TRefTableF::wireHandlers()
 {
-    if (m_wired || !DM)
-        return;
-    DM->AttachPostingHandlers(X, m_profile);
-    m_wired = true;
+    Data->WirePostingHandlers();
 }
 
 TqoDBEdit *TRefTableF::addEdit(const QString &Field, const QString &Caption, int TitleWidth)
@@ -111,6 +104,36 @@ TFieldColumn *TRefTableF::addColumn(const QString &Field, const QString &Title, 
     return c;
 }
 
+void TRefTableF::addColumns(std::initializer_list<ColumnSpec> Columns)
+{
+    for (const ColumnSpec &c : Columns)
+        addColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+}
+
+void TRefTableF::addFields(std::initializer_list<FieldSpec> Fields)
+{
+    for (const FieldSpec &f : Fields) {
+        const QString field = QString::fromLatin1(f.Field);
+        const QString caption = QString::fromUtf8(f.Caption);
+        if (f.Is == FieldSpec::Check) {
+            addCheck(field, caption);
+            continue;
+        }
+        QWidget *edit = addEdit(field, caption);
+        if (f.Is == FieldSpec::Label)
+            LabelEdit = edit;
+    }
+}
+
+void TRefTableF::setNewRecordDefaults(std::initializer_list<std::pair<const char *, int>> Defaults)
+{
+    const QList<std::pair<const char *, int>> values(Defaults);
+    X->OnNewRecord = [values](TDataSet *D) {
+        for (const auto &[field, value] : values)
+            D->FieldByName(QString::fromLatin1(field))->setAsInteger(value);
+    };
+}
+
 void TRefTableF::FormShow()
 {
     wireHandlers();
@@ -139,5 +162,5 @@ void TRefTableF::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }

@@ -4,7 +4,11 @@
 
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
+
 class QFormLayout;
+class TDataFrame;
 class TDataSource;
 class TFieldColumn;
 class TGMCheckBox;
@@ -25,6 +29,8 @@ class TRefTableF : public QWidget
 public:
     ~TRefTableF() override;
 
+    // The data frame "Data" holds the table's triplet; the members below name it.
+    TDataFrame *Data = nullptr;
     TSQLQuery *Q = nullptr;     // the source query (name: "Q" + table)
     TqoDataSet *X = nullptr;    // the cached rows (name: the table)
     TDataSource *dsX = nullptr; // (name: "ds" + table)
@@ -44,6 +50,23 @@ protected:
     TRefTableF(const QString &Caption, const QString &Table, const QString &Sql, TDM::TPostingProfile Profile,
                bool WiredAtCreation, QWidget *parent);
 
+    // What an editor shows, declared as tables (texts in UTF-8).
+    struct ColumnSpec {
+        const char *Field;
+        const char *Title;
+        int Width;
+    };
+    struct FieldSpec {
+        enum Kind { Edit, Check, Label }; // Label: the edit that takes the focus on insert
+        Kind Is;
+        const char *Field;
+        const char *Caption;
+    };
+    void addColumns(std::initializer_list<ColumnSpec> Columns);
+    void addFields(std::initializer_list<FieldSpec> Fields);
+    // The values of a new row (the default key, unticked boxes): X's OnNewRecord.
+    void setNewRecordDefaults(std::initializer_list<std::pair<const char *, int>> Defaults);
+
     TqoDBEdit *addEdit(const QString &Field, const QString &Caption, int TitleWidth = 110);
     TGMCheckBox *addCheck(const QString &Field, const QString &Caption);
     void addPanelWidget(QWidget *W);
@@ -52,8 +75,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    TDM::TPostingProfile m_profile;
-    bool m_wired = false;
     bool m_shown = false;
     QFormLayout *m_panelLayout = nullptr;
 };
