@@ -185,7 +185,7 @@ void TRecherche::readRestLater()
     if (!FReadRest) {
         FReadRest = new QTimer(this);
         FReadRest->setInterval(0);
-        connect(FReadRest, &QTimer::timeout, this, [this] { RunGuarded([this] { readRestSlice(); }); });
+        connect(FReadRest, &QTimer::timeout, this, [this] { Guarded([this] { readRestSlice(); }); });
     }
     FReadRest->start();
 }
