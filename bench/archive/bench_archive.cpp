@@ -10,6 +10,7 @@
 //
 // Usage: bench_archive [size in MB, default 300] [runs, default 3]
 
+#include "bench/data/BenchStats.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "platform/Registry.h"
@@ -123,21 +124,7 @@ bool makeFolder(const QString &path, qint64 bytes)
     return true;
 }
 
-struct Stats {
-    double median = 0, min = 0, max = 0;
-};
-
-Stats stats(QList<double> v)
-{
-    Stats s;
-    if (v.isEmpty())
-        return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.min = v.front();
-    s.max = v.back();
-    return s;
-}
+using BenchStats::Stats;
 
 // Runs this process (and what it starts: zip, the compression threads) on the first `cores`
 // processors.
@@ -219,7 +206,7 @@ int main(int argc, char **argv)
             ourRuns << ourSeconds;
             ratios << ourSeconds / zipSeconds;
         }
-        const Stats z = stats(zipRuns), o = stats(ourRuns), q = stats(ratios);
+        const Stats z = BenchStats::of(zipRuns), o = BenchStats::of(ourRuns), q = BenchStats::of(ratios);
         std::printf(
             "%d core%s: copy (TDM::Enregistre: lock, deflate -9, AES-256, checked) median %.2f s (min %.2f, "
             "max %.2f) | zip -9 median %.2f s (min %.2f, max %.2f) | ratio median %.2f (min %.2f, max "

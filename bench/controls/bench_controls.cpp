@@ -11,6 +11,7 @@
 // the bare cost of the same rows found or read with a plain QSqlQuery prepared once.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
@@ -42,27 +43,13 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-struct Stats {
-    double median = 0, min = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    Stats s;
-    if (v.empty())
-        return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.min = v.front();
-    s.max = v.back();
-    return s;
-}
+using BenchStats::Stats;
 
 // One line: the program's figure, the bare cost, their ratio, and the budget on the median.
 void report(const char *what, const std::vector<double> &oursRuns, const std::vector<double> &bareRuns,
             double target)
 {
-    const Stats ours = stats(oursRuns), bare = stats(bareRuns);
+    const Stats ours = BenchStats::of(oursRuns), bare = BenchStats::of(bareRuns);
     std::printf("%-48s ours median %8.2f ms (min %8.2f, max %8.2f) | bare median %7.2f ms (min %7.2f, max "
                 "%7.2f) | ratio %6.2f",
                 what, ours.median, ours.min, ours.max, bare.median, bare.min, bare.max,

@@ -193,6 +193,34 @@ QString templatePath()
     return binDir() + QStringLiteral("QVK.QVB");
 }
 
+QString copyTo(const QString &folder)
+{
+    QString error;
+    const QString cached = ensure(&error);
+    const QString path = QDir(folder).filePath(QStringLiteral("BENCH.QVB"));
+    if (cached.isEmpty() || !QFile::copy(cached, path)) {
+        std::fprintf(stderr, "cannot copy the benchmark folder %s %s\n", qPrintable(cached),
+                     qPrintable(error));
+        return QString();
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+void exec(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = open(path, QStringLiteral("bench-setup"));
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-setup"));
+}
+
 QSqlDatabase open(const QString &path, const QString &connectionName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connectionName);

@@ -26,6 +26,11 @@ Sizes sizes();
 // Path of the cached folder, building it when missing (progress on stderr). Empty on
 // failure, with the reason in *error.
 QString ensure(QString *error = nullptr);
+// A copy of the cached folder as `folder`/BENCH.QVB, for benchmarks that write; its path,
+// empty on failure.
+QString copyTo(const QString &folder);
+// Runs statements on `path` through a connection of their own (setting up a copy).
+void exec(const QString &path, const QStringList &statements);
 // An embedded connection on `path` under `connectionName` (UNICODE_FSS, SYSDBA).
 QSqlDatabase open(const QString &path, const QString &connectionName);
 // The template beside the program (the bin folder of the build).

@@ -4,6 +4,7 @@
 // through Qt Sql (every row fetched, every column read). Budget: under 1 s.
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
@@ -106,35 +107,21 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     g_detail = app.arguments().contains(QStringLiteral("--detail"));
-    QString error;
-    const QString cached = BenchFolder::ensure(&error);
-    if (cached.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
-        return 1;
-    }
     // Signing in writes (the key user below): work on a copy.
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/BENCH.QVB");
-    if (!QFile::copy(cached, path)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+    const QString path = BenchFolder::copyTo(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
-        QSqlQuery q(db);
-        q.exec(QStringLiteral(
+    QStringList setup = {
+        QStringLiteral(
             "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
-            "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
-        q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
-        // What the folder would gain from indexes on the kinds the shared lists filter on.
-        if (app.arguments().contains(QStringLiteral("--with-kind-indexes"))) {
-            q.exec(QStringLiteral("CREATE INDEX BENCH_PRODUITS_NATURE ON PRODUITS (NATURE)"));
-            q.exec(QStringLiteral("CREATE INDEX BENCH_CLIENTS_FRCLT ON CLIENTS (FRCLT)"));
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+            "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"),
+        QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9")};
+    // What the folder would gain from indexes on the kinds the shared lists filter on.
+    if (app.arguments().contains(QStringLiteral("--with-kind-indexes")))
+        setup << QStringLiteral("CREATE INDEX BENCH_PRODUITS_NATURE ON PRODUITS (NATURE)")
+              << QStringLiteral("CREATE INDEX BENCH_CLIENTS_FRCLT ON CLIENTS (FRCLT)");
+    BenchFolder::exec(path, setup);
 
     InitFileKinds();
     ExeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
@@ -209,15 +196,20 @@ int main(int argc, char **argv)
         lastLine.clear();
         lineTimes.clear();
     }
-    std::sort(signIn.begin(), signIn.end());
-    std::sort(bare.begin(), bare.end());
-    const double s = signIn[runs / 2], b = bare[runs / 2];
-    std::printf("sign-in to every shared dataset open (median of %d): %.1f ms\n", runs, s);
-    std::printf("bare cost of the same SELECTs, same rows, through Qt Sql: %.1f ms\n", b);
-    std::printf("ratio %.2f; budget 1000 ms: %s\n", s / b, s < 1000.0 ? "met" : "MISSED");
+    const BenchStats::Stats s = BenchStats::of(signIn), b = BenchStats::of(bare);
+    std::printf(
+        "sign-in by drive key to every shared dataset open, %d runs: median %.1f ms (min %.1f, max %.1f)\n",
+        runs, s.median, s.min, s.max);
+    std::printf(
+        "bare cost of the same SELECTs, same rows, through Qt Sql: median %.1f ms (min %.1f, max %.1f)\n",
+        b.median, b.min, b.max);
+    std::printf("ratio %.2f; budget 1000 ms: %s\n", s.median / b.median,
+                s.median < 1000.0 ? "met" : "MISSED");
+    std::printf("(the whole start with the password dialog and the window painted: bench_start, beside the "
+                "program)\n");
     for (const QString &n : notices)
         if (n.contains(QStringLiteral("listes")))
             std::printf("note: %s\n", qPrintable(n));
     SetDriveProvider(nullptr);
-    return s < 1000.0 ? 0 : 2;
+    return s.median < 1000.0 ? 0 : 2;
 }

@@ -13,6 +13,7 @@
 
 #include "admin/AdminModule.h"
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "core/Globals.h"
 #include "core/MainRoutine.h"
 #include "core/Passwords.h"
@@ -139,21 +140,7 @@ int runBare(int argc, char **argv, const QString &path)
 
 // ---- the parent -------------------------------------------------------------------------
 
-struct Stats {
-    double median = 0, min = 0, max = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    Stats s;
-    if (v.empty())
-        return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.min = v.front();
-    s.max = v.back();
-    return s;
-}
+using BenchStats::Stats;
 
 // Milliseconds from starting the process to its "painted" line; negative on failure.
 double timeChild(const QStringList &args, const QProcessEnvironment &env)
@@ -194,29 +181,13 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(3, QByteArray(argv[1]).toInt()) : 7;
-    QString error;
-    const QString cached = BenchFolder::ensure(&error);
-    if (cached.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
-        return 1;
-    }
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("BENCH.QVB"));
-    if (!QFile::copy(cached, path)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+    const QString path = BenchFolder::copyTo(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
-        QSqlQuery q(db);
-        q.exec(
-            QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, COURANT=EXTRACT(YEAR FROM CURRENT_DATE) WHERE "
-                           "CODE=%1")
-                .arg(kUser));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    BenchFolder::exec(path, {QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, COURANT=EXTRACT(YEAR FROM "
+                                            "CURRENT_DATE) WHERE CODE=%1")
+                                 .arg(kUser)});
     {
         QSqlDatabase db = BenchFolder::open(path, QStringLiteral("FBConnection"));
         SetUserPassword(QStringLiteral("FBConnection"), kUser, QString::fromUtf8(kPassword));
@@ -236,7 +207,7 @@ int main(int argc, char **argv)
     env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
 
-    std::printf("folder: %s\n", qPrintable(cached));
+    std::printf("folder: %s\n", qPrintable(BenchFolder::ensure()));
     // The first start after a build makes the compressed template; later ones find it made.
     const double first = timeChild({QStringLiteral("--child")}, env);
     if (first < 0)
@@ -250,7 +221,7 @@ int main(int argc, char **argv)
         ours.push_back(o);
         bare.push_back(b);
     }
-    const Stats o = stats(ours), b = stats(bare);
+    const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
     std::printf("first start after a build (template compressed): %.0f ms\n", first);
     std::printf("start to signed-in main window painted, %d runs: median %.0f ms (min %.0f, max %.0f)\n",
                 runs, o.median, o.min, o.max);

@@ -750,16 +750,29 @@ QVector<QVariant> TSQLQuery::convertRow(const QSqlQuery &q) const
         const int s = m_bindSlots.value(c, -1);
         if (s < 0)
             continue;
-        QVariant x = q.value(c);
-        if (m_convert[c] && !x.isNull()) {
-            if (m_convert[c] == 1)
-                x = QString::fromUtf8(x.toByteArray());
-            else
-                x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
-        }
-        v[s] = std::move(x);
+        v[s] = valueOf(q, c);
     }
     return v;
+}
+
+QVariant TSQLQuery::valueOf(const QSqlQuery &q, int c) const
+{
+    QVariant x = q.value(c);
+    if (m_convert[c] && !x.isNull()) {
+        if (m_convert[c] == 1)
+            x = QString::fromUtf8(x.toByteArray());
+        else
+            x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
+    }
+    return x;
+}
+
+void TSQLQuery::rawRow(const QSqlQuery &q, QVector<QVariant> &values) const
+{
+    const int cols = int(m_defs.size());
+    values.resize(cols);
+    for (int c = 0; c < cols; ++c)
+        values[c] = valueOf(q, c);
 }
 
 int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &place)
@@ -905,14 +918,7 @@ int TSQLQuery::InternalFetch(int count)
             const int s = m_bindSlots[c];
             if (s < 0)
                 continue;
-            QVariant x = m_query->value(c);
-            if (m_convert[c] && !x.isNull()) {
-                if (m_convert[c] == 1)
-                    x = QString::fromUtf8(x.toByteArray());
-                else
-                    x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
-            }
-            v[s] = std::move(x);
+            v[s] = valueOf(*m_query, c);
         }
         appendRow(std::move(v));
         ++added;
@@ -998,17 +1004,7 @@ bool TSQLQuery::fetchRawRow(QVector<QVariant> &values)
             RaiseSqlError(e);
         return false;
     }
-    const int cols = int(m_defs.size());
-    for (int c = 0; c < cols; ++c) {
-        QVariant x = m_query->value(c);
-        if (m_convert[c] && !x.isNull()) {
-            if (m_convert[c] == 1)
-                x = QString::fromUtf8(x.toByteArray());
-            else
-                x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
-        }
-        values[c] = std::move(x);
-    }
+    rawRow(*m_query, values);
     return true;
 }
 
@@ -1057,18 +1053,7 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
             RaiseSqlError(q.lastError());
         return false;
     }
-    const int cols = int(m_defs.size());
-    values.resize(cols);
-    for (int c = 0; c < cols; ++c) {
-        QVariant x = q.value(c);
-        if (m_convert[c] && !x.isNull()) {
-            if (m_convert[c] == 1)
-                x = QString::fromUtf8(x.toByteArray());
-            else
-                x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
-        }
-        values[c] = std::move(x);
-    }
+    rawRow(q, values);
     return true;
 }
 

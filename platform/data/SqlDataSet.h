@@ -197,7 +197,9 @@ private:
     // Runs `sql` (this query's parameters first) and stores each row it gives at the
     // store places `places` in turn; returns the rows read.
     int readInto(const QString &sql, const std::function<int(int n)> &place);
-    QVector<QVariant> convertRow(const QSqlQuery &q) const;
+    QVector<QVariant> convertRow(const QSqlQuery &q) const;           // by field slot
+    void rawRow(const QSqlQuery &q, QVector<QVariant> &values) const; // by column
+    QVariant valueOf(const QSqlQuery &q, int column) const;           // text blobs, scaled numbers
     // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
     // limits its rows itself.
     QString reversedOrderSql() const;

@@ -340,19 +340,36 @@ void TestGrid::onDrawPaintsEachCell()
     QCOMPARE(m_data->X->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("AB2"));
 }
 
+namespace
+{
+
+// The 5,000 lines of T_BIG read 100 at a time, in a grid of their own, shown.
+struct BigList {
+    TSQLQuery big;
+    TDataSource src;
+    TProGrid grid;
+    explicit BigList(const QString &sql)
+    {
+        big.setSQL(sql);
+        if (big.Params().FindParam(QStringLiteral("M")))
+            big.ParamByName(QStringLiteral("M"))->setAsInteger(0);
+        big.setPacketRecords(100);
+        src.setDataSet(&big);
+        big.Open();
+        grid.resize(300, 400);
+        grid.setDataSource(&src);
+        grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
+        grid.show();
+    }
+};
+
+} // namespace
+
 void TestGrid::largeTableReadOnDemand()
 {
-    TSQLQuery big;
-    big.setSQL(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"));
-    big.setPacketRecords(100);
-    TDataSource src;
-    src.setDataSet(&big);
-    big.Open();
-    TProGrid grid;
-    grid.resize(300, 400);
-    grid.setDataSource(&src);
-    grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
-    grid.show();
+    BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"));
+    TSQLQuery &big = list.big;
+    TProGrid &grid = list.grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QVERIFY(!big.IsFetchComplete());
     const int rows = grid.RowCount();
@@ -392,19 +409,9 @@ void TestGrid::thumbAtTheBottomShowsTheTrueLastRows()
     const auto lib = [&](int recNo) {
         return QStringLiteral("Ligne %1").arg(firstCode + (recNo - 1) * step);
     };
-    TSQLQuery big;
-    big.setSQL(sql);
-    if (big.Params().FindParam(QStringLiteral("M")))
-        big.ParamByName(QStringLiteral("M"))->setAsInteger(0);
-    big.setPacketRecords(100);
-    TDataSource src;
-    src.setDataSet(&big);
-    big.Open();
-    TProGrid grid;
-    grid.resize(300, 400);
-    grid.setDataSource(&src);
-    grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
-    grid.show();
+    BigList list(sql);
+    TSQLQuery &big = list.big;
+    TProGrid &grid = list.grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     const int rows = grid.RowCount();
     QVERIFY(rows > 5);
