@@ -294,11 +294,9 @@ void TestCopies::templateCopyMadeAgainOnlyWhenChanged()
         f.setFileTime(when, QFileDevice::FileModificationTime);
     };
     const auto content = [&] {
-        const QString out = dir.filePath(QStringLiteral("out"));
-        QDir(out).removeRecursively();
-        QDir().mkpath(out);
-        dm.RestoreFile(ip, out);
-        return readFile(out + QStringLiteral("/QVK.QVB"));
+        const QString out = dir.filePath(QStringLiteral("out.QVB"));
+        Zip::extract(ip, ArchivePasswordSetting(), QStringLiteral("QVK.QVB"), out);
+        return readFile(out);
     };
     const QDateTime t0 = QDateTime::currentDateTime().addSecs(-3600);
     writeTemplate(QByteArray(200000, 'a'), t0);
