@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdio>
 
@@ -274,6 +275,38 @@ QString ensure(QString *error)
         return QString();
     }
     return path;
+}
+
+BareProductPost::BareProductPost(const QSqlDatabase &db) : m_update(db), m_select(db)
+{
+    m_update.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
+    // The driver starts an UPDATE's first transaction when it is prepared: it runs once now,
+    // so that each later run has a transaction of its own, as a fresh statement has.
+    m_update.addBindValue(0);
+    m_update.addBindValue(-1);
+    m_update.exec();
+    m_select.setForwardOnly(true);
+    m_select.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
+}
+
+double BareProductPost::run(double price, int code)
+{
+    QElapsedTimer t;
+    t.start();
+    m_update.addBindValue(price);
+    m_update.addBindValue(code);
+    if (!m_update.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_update.lastError().text()));
+        return -1;
+    }
+    m_select.addBindValue(code);
+    if (!m_select.exec() || !m_select.next())
+        return -1;
+    const int cols = m_select.record().count();
+    QVector<QVariant> v(cols);
+    for (int c = 0; c < cols; ++c)
+        v[c] = m_select.value(c);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace BenchFolder

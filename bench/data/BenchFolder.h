@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 // The large folder the benchmarks measure on: a copy of the template database QVK.QVB with
@@ -35,5 +36,18 @@ void exec(const QString &path, const QStringList &statements);
 QSqlDatabase open(const QString &path, const QString &connectionName);
 // The template beside the program (the bin folder of the build).
 QString templatePath();
+
+// The bare side of one product's post, its statements prepared once: the UPDATE of the
+// price by key, then the SELECT of the whole row, every column read.
+class BareProductPost
+{
+public:
+    explicit BareProductPost(const QSqlDatabase &db);
+    // Milliseconds; negative when refused (the reason on stderr).
+    double run(double price, int code);
+
+private:
+    QSqlQuery m_update, m_select;
+};
 
 } // namespace BenchFolder

@@ -127,15 +127,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < rounds; ++i)
             codes << 1 + (i * 7919) % n;
         TField *prix = cds->FieldByName(QStringLiteral("PRIX"));
-        // The bare statements prepared once. The driver starts an UPDATE's first transaction
-        // when it is prepared: it runs once now, so that each later run has its own.
-        QSqlQuery u(db), s(db);
-        u.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
-        u.addBindValue(0);
-        u.addBindValue(-1);
-        u.exec();
-        s.setForwardOnly(true);
-        s.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
+        BenchFolder::BareProductPost barePost(db);
         for (int i = 0; i < rounds; ++i) {
             const int code = codes[i];
             if (!cds->Locate(QStringLiteral("CODE"), code))
@@ -152,21 +144,10 @@ int main(int argc, char **argv)
             ours.push_back(ms(t));
 
             // The same work with bare statements: UPDATE by key, then SELECT the row.
-            t.restart();
-            {
-                u.addBindValue(old);
-                u.addBindValue(code);
-                if (!u.exec())
-                    return 1;
-                s.addBindValue(code);
-                if (!s.exec() || !s.next())
-                    return 1;
-                const int cols = s.record().count();
-                QVector<QVariant> v(cols);
-                for (int c = 0; c < cols; ++c)
-                    v[c] = s.value(c);
-            }
-            bare.push_back(ms(t));
+            const double b = barePost.run(old, code);
+            if (b < 0)
+                return 1;
+            bare.push_back(b);
             // The bare UPDATE restored the price: re-read so the cache matches for the next round.
             cds->RefreshRecord();
         }

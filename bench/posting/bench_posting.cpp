@@ -72,15 +72,7 @@ int main(int argc, char **argv)
     TField *prix = products->FieldByName(QStringLiteral("PRIX"));
 
     std::printf("%d products in the dataset\n", n);
-    QSqlQuery u(db), s(db);
-    u.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
-    // The driver starts the statement's first transaction when it is prepared: run it once
-    // now, so that each later run has a transaction of its own, as a fresh statement has.
-    u.addBindValue(0);
-    u.addBindValue(-1);
-    u.exec();
-    s.setForwardOnly(true);
-    s.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
+    BenchFolder::BareProductPost barePost(db);
     const int rounds = 300;
     std::vector<double> ours, bare;
     for (int i = 0; i < rounds; ++i) {
@@ -97,20 +89,10 @@ int main(int argc, char **argv)
         if (products->ChangeCount() != 0)
             return 1;
 
-        t.restart();
-        u.addBindValue(old);
-        u.addBindValue(code);
-        if (!u.exec()) {
-            std::fprintf(stderr, "%s\n", qPrintable(u.lastError().text()));
+        const double b = barePost.run(old, code);
+        if (b < 0)
             return 1;
-        }
-        s.addBindValue(code);
-        if (!s.exec() || !s.next())
-            return 1;
-        QVector<QVariant> v(s.record().count());
-        for (int c = 0; c < v.size(); ++c)
-            v[c] = s.value(c);
-        bare.push_back(ms(t));
+        bare.push_back(b);
         products->RefreshRecord(); // the bare UPDATE put the old price back
     }
     const BenchStats::Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
