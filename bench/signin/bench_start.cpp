@@ -209,6 +209,7 @@ int main(int argc, char **argv)
 
     std::printf("folder: %s\n", qPrintable(BenchFolder::ensure()));
     // The first start after a build makes the compressed template; later ones find it made.
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/") + CopyTempExt);
     const double first = timeChild({QStringLiteral("--child")}, env);
     if (first < 0)
         return 1;
