@@ -3,6 +3,7 @@
 
 #include "components/qoHooks.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -200,8 +201,13 @@ void TRecherche::readRestSlice()
     if (ds->State() != dsBrowse)
         return; // the form is editing: the list is read on once it is done
     if (!ds->IsFetchComplete()) {
-        // Small slices keep every key and paint of the form within a frame.
-        ds->FetchMore(2000);
+        // Slices of a few milliseconds keep every key and paint of the form within a frame,
+        // however wide the list's rows.
+        QElapsedTimer slice;
+        slice.start();
+        do
+            ds->FetchMore(100);
+        while (!ds->IsFetchComplete() && slice.elapsed() < 8);
         return;
     }
     FReadRest->stop();
