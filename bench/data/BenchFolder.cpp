@@ -1,4 +1,5 @@
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchRun.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -198,14 +199,11 @@ QString copyTo(const QString &folder)
 {
     QString error;
     const QString cached = ensure(&error);
-    const QString path = QDir(folder).filePath(QStringLiteral("BENCH.QVB"));
-    if (cached.isEmpty() || !QFile::copy(cached, path)) {
-        std::fprintf(stderr, "cannot copy the benchmark folder %s %s\n", qPrintable(cached),
-                     qPrintable(error));
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
         return QString();
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    return path;
+    return CopyBenchFolder(cached, folder);
 }
 
 void exec(const QString &path, const QStringList &statements)
