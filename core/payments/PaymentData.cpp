@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
+#include "core/DataFrame.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -54,7 +55,7 @@ QDate dateOf(const QVariant &v)
 }
 } // namespace
 
-TPaymentData::TPaymentData(const TPaymentSide &Side, QWidget *parent) : QWidget(parent), m_side(Side)
+TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFrame(parent), m_side(Side)
 {
     QRG_ = new TSQLQuery(this);
     QRG_->setObjectName(QStringLiteral("QRG_"));
@@ -321,31 +322,20 @@ void TPaymentData::OpenPayment(int Code)
 
 int TPaymentData::CanRG() const
 {
-    if (IsAdmin())
-        return 0;
-    int result = IsOthersDocument(field(RG_, "COMMERCIAL")->AsInteger()) ? 1 : 0;
-    const QVariant delay =
-        DM && DM->Agents && DM->Agents->Active() ? DM->Agents->FieldByName(QStringLiteral("BLOCAGE"))->Value() : QVariant();
-    if (delay.isNull())
-        return result;
-    const int blocage = delay.toInt();
-    const bool inserting = RG_->State() == dsInsert;
     TField *date = field(RG_, "OPDATE");
-    if (blocage > 0) {
-        const QDate lock = LockDate();
-        if (!inserting && !date->OldValue().isNull() && dateOf(date->OldValue()).addDays(blocage) < lock)
-            result = 2;
-        if (!date->IsNull() && dateOf(date->Value()).addDays(blocage) < lock)
-            result = 2;
-    }
-    if (blocage != 0)
-        return result;
+    EditLock l;
+    l.Unlocked = IsAdmin();
+    l.OthersDocument = IsOthersDocument(field(RG_, "COMMERCIAL")->AsInteger());
+    if (DM && DM->Agents && DM->Agents->Active())
+        l.Delay = DM->Agents->FieldByName(QStringLiteral("BLOCAGE"))->Value();
+    l.Inserting = RG_->State() == dsInsert;
+    l.StoredDate = dateOf(date->OldValue());
+    l.EnteredDate = dateOf(date->Value());
+    l.LockDate = LockDate();
     // The payment's stored third party: changing the customer of one's last payment is
     // still changing that payment.
-    const int tiers = field(RG_, "TIERS")->OldValue().toInt();
-    if (!inserting && !(m_side.Last && m_side.Last->Is(tiers, Code())))
-        result = 2;
-    return result;
+    l.SavedLast = m_side.Last && m_side.Last->Is(field(RG_, "TIERS")->OldValue().toInt(), Code());
+    return EditLockReason(l);
 }
 
 TMoney TPaymentData::Amount() const

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include <QWidget>
+#include "core/DataFrame.h"
 
 class TClientDataSet;
 class TDataSet;
@@ -47,7 +47,7 @@ struct TPaymentSide {
 // The data of one payment being entered, its allocations and the third party's documents
 // still to pay: numbering, keys, dates, the lock, and what the database keeps read back after
 // every save. TC_RG (customers) and TF_RG (suppliers) are its two sides.
-class TPaymentData : public QWidget
+class TPaymentData : public TDataFrame
 {
     Q_OBJECT
 public:
@@ -115,7 +115,7 @@ public:
     bool ReferenceExists(const QString &Reference) const;
 
 protected:
-    TPaymentData(const TPaymentSide &Side, QWidget *parent);
+    TPaymentData(const TPaymentSide &Side, QObject *parent);
 
     void RG_BeforeOpen(TDataSet *DataSet);
     void RG_AfterInsert(TDataSet *DataSet);

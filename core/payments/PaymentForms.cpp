@@ -11,7 +11,9 @@
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Routines.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/PaymentDocument.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -186,7 +188,6 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
 {
     setWindowTitle(Texts.Caption);
     Data->setParent(this);
-    Data->hide();
     const bool customer = Data->Side().Customer;
 
     auto *root = new QVBoxLayout(this);
@@ -403,15 +404,11 @@ double TPaymentWindow::MX()
     Numero = 0;
     double amount = 0;
     if (Defined) {
-        if (auto *doc = dynamic_cast<IPaymentDocument *>(openerForm())) {
-            int tx = 0, kind = 0, key = 0;
-            double total = 0;
-            if (doc->PaymentDocument(tx, kind, key, total)) {
-                TX = tx;
-                TDocument = kind;
-                Numero = key;
-                amount = total;
-            }
+        if (IPaymentDocument *doc = PaymentDocumentOf(openerForm())) {
+            TX = doc->PaymentThirdParty();
+            TDocument = doc->PaymentDocumentKind();
+            Numero = int(doc->PaymentDocumentKey());
+            amount = doc->PaymentAmount();
         }
     }
     TClientDataSet *C = Data->Criteria;
@@ -575,7 +572,12 @@ void TPaymentWindow::NavigatorExecute(QObject *, int Index, bool &Continue)
             Data->PostRG(eNumero->AsInteger());
         BindReportDocuments(Data->RG_, QStringLiteral("Règlements"));
         ReportFolder = ExeFolder + m_texts.ReportFolder;
-        ServiceRegistry::TryCall(QStringLiteral("TrepForm.ShowModal"), {ObjectArg(Data->RG_)});
+        {
+            auto runner = Service<IReportRunner>::Get();
+            runner->SetLoadedDataSet(Data->RG_);
+            runner->SetReportFolder(ReportFolder);
+            runner->ShowModal();
+        }
         break;
     }
 }

@@ -23,15 +23,6 @@ class TqoDBEdit;
 class TqoDBLookupEdit;
 class TSimpleDataSet;
 
-// A document window that payments are opened from (delivery notes, invoices, orders and the
-// purchase documents): what the payment window needs of it. False when no document is current.
-class IPaymentDocument
-{
-public:
-    virtual ~IPaymentDocument() = default;
-    virtual bool PaymentDocument(int &ThirdParty, int &Kind, int &Key, double &Amount) const = 0;
-};
-
 // The texts that tell a customer's payment windows from a supplier's.
 struct TPaymentTexts {
     QString Caption;         // "Règlements client"

@@ -28,7 +28,7 @@ TPaymentSide supplierSide()
 }
 } // namespace
 
-TF_RG::TF_RG(QWidget *parent) : TPaymentData(supplierSide(), parent)
+TF_RG::TF_RG(QObject *parent) : TPaymentData(supplierSide(), parent)
 {
     setObjectName(QStringLiteral("Data"));
 }

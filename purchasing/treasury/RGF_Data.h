@@ -8,7 +8,7 @@ class TF_RG : public TPaymentData
 {
     Q_OBJECT
 public:
-    explicit TF_RG(QWidget *parent = nullptr);
+    explicit TF_RG(QObject *parent = nullptr);
 
     static const char *DocumentsSql;
 

@@ -27,7 +27,7 @@ TPaymentSide customerSide()
 }
 } // namespace
 
-TC_RG::TC_RG(QWidget *parent) : TPaymentData(customerSide(), parent)
+TC_RG::TC_RG(QObject *parent) : TPaymentData(customerSide(), parent)
 {
     setObjectName(QStringLiteral("Data"));
 }

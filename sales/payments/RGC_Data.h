@@ -8,7 +8,7 @@ class TC_RG : public TPaymentData
 {
     Q_OBJECT
 public:
-    explicit TC_RG(QWidget *parent = nullptr);
+    explicit TC_RG(QObject *parent = nullptr);
 
     // The documents still to be paid by a customer: paid and due totals apart by 0.009 or more.
     static const char *DocumentsSql;
