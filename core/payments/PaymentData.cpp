@@ -78,7 +78,8 @@ TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFra
     QD->setObjectName(QStringLiteral("QD"));
     QD->setConnectionName(TDM::SQLConName);
     QD->setPacketRecords(-1);
-    QD->setSQL(QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)").arg(m_side.DetailsTable, m_side.DetailsKey));
+    QD->setSQL(
+        QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)").arg(m_side.DetailsTable, m_side.DetailsKey));
     Details = new TqoDataSet(this);
     Details->setObjectName(QStringLiteral("Details"));
     Details->setDataSet(QD);
@@ -96,9 +97,10 @@ TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFra
     Documents->setCommandText(m_side.DocumentsSql);
     Documents->AddField(QStringLiteral("eDocument"), ftString, 40, fkCalculated);
     Documents->AddField(QStringLiteral("Solde"), ftFloat, 0, fkCalculated);
-    Documents->AddField(m_side.Customer ? QStringLiteral("eECHEANCE") : QStringLiteral("NUMERO"), ftString, 100,
-                        fkCalculated);
-    Documents->setIndexFieldNames(m_side.Customer ? QStringLiteral("OPDATE;NUMERO") : QStringLiteral("OPDATE"));
+    Documents->AddField(m_side.Customer ? QStringLiteral("eECHEANCE") : QStringLiteral("NUMERO"), ftString,
+                        100, fkCalculated);
+    Documents->setIndexFieldNames(m_side.Customer ? QStringLiteral("OPDATE;NUMERO")
+                                                  : QStringLiteral("OPDATE"));
     dsDocuments = new TDataSource(this);
     dsDocuments->setObjectName(QStringLiteral("dsDocuments"));
     dsDocuments->setDataSet(Documents);
@@ -134,9 +136,8 @@ void TPaymentData::RG_BeforeOpen(TDataSet *)
     };
     RG_->AfterPost = [this](TDataSet *D) { SaveMe(D); };
     RG_->AfterDelete = [this](TDataSet *D) { DeleteMe(D); };
-    Details->OnReconcileError = [](TClientDataSet *D, EReconcileError &E, TUpdateKind K, TReconcileAction &A) {
-        DM->NoErrors(D, E, K, A);
-    };
+    Details->OnReconcileError = [](TClientDataSet *D, EReconcileError &E, TUpdateKind K,
+                                   TReconcileAction &A) { DM->NoErrors(D, E, K, A); };
     Details->AfterDelete = [](TDataSet *D) { DM->AfterDelete(D); };
     Details->AfterPost = [this](TDataSet *D) { SaveMe(D); };
 }
@@ -205,8 +206,9 @@ void TPaymentData::RG_CalcFields(TDataSet *D)
 {
     field(D, "eEtat")->setAsString(StateLabel(field(D, "ETAT")->AsInteger()));
     field(D, "eCaisse")->setAsString(DM ? DM->CashDeskName(field(D, "CAISSE")->AsInteger()) : QString());
-    const TMoney amount = m_side.Customer ? ToMoney(field(D, "RECU")->Value()) - ToMoney(field(D, "RENDU")->Value())
-                                          : ToMoney(field(D, "MONTANT")->Value());
+    const TMoney amount = m_side.Customer
+                              ? ToMoney(field(D, "RECU")->Value()) - ToMoney(field(D, "RENDU")->Value())
+                              : ToMoney(field(D, "MONTANT")->Value());
     if (m_side.Customer)
         field(D, "Montant")->setAsFloat(FromMoney(amount));
     field(D, "notaffected")->setAsFloat(FromMoney(amount - ToMoney(field(D, "REGLEMENT")->Value())));
@@ -389,7 +391,7 @@ TMoney TPaymentData::AffecterPiece(int Numero)
     PostRG(Numero);
     RefreshPayment();
     const int kind = field(Documents, "DOCUMENT")->AsInteger();
-    const TMoney solde = ToMoney(field(Documents, "Solde")->Value());
+    const TMoney solde = DocumentSolde();
     TMoney amount = HandAllocation(kind, solde);
     if (!Allocates(kind, amount))
         return amount;
@@ -401,14 +403,20 @@ TMoney TPaymentData::AffecterPiece(int Numero)
     Documents->Post();
     RefreshPayment();
     amount = AfterHandAllocation(kind, amount);
-    if (ToMoney(field(Documents, "Solde")->Value()) == 0)
+    if (DocumentSolde() == 0)
         Documents->Delete();
     return amount;
 }
 
+TMoney TPaymentData::DocumentSolde() const
+{
+    return ToMoney(field(Documents, "TTC")->Value()) - ToMoney(field(Documents, "REGLEMENT")->Value());
+}
+
 bool TPaymentData::ReferenceExists(const QString &Reference) const
 {
-    QString sql = QStringLiteral("SELECT CODE\rFROM %1\rWHERE (TIERS=?)\rAND   (OBSERVATION=?)").arg(m_side.Table);
+    QString sql =
+        QStringLiteral("SELECT CODE\rFROM %1\rWHERE (TIERS=?)\rAND   (OBSERVATION=?)").arg(m_side.Table);
     QVariantList values{field(RG_, "TIERS")->Value(), Reference};
     if (RG_->State() != dsInsert && Code() != -1) {
         sql += QStringLiteral("\rAND   (CODE<>?)");

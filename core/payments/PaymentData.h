@@ -35,11 +35,11 @@ extern TLastPayment LastSuppPayment;
 // What differs between the customer's and the supplier's payments.
 struct TPaymentSide {
     bool Customer = true;
-    QString Table;        // REGLEMENT_C, REGLEMENT_F
-    QString DetailsTable; // DETAILS_C, DETAILS_F
-    QString DetailsKey;   // the allocation's payment column: CODE, REGLEMENT
-    QString SeriesColumn; // the number series: PREFIXE, EXERCICE
-    QString DocumentsSql; // the third party's documents still to be paid
+    QString Table;         // REGLEMENT_C, REGLEMENT_F
+    QString DetailsTable;  // DETAILS_C, DETAILS_F
+    QString DetailsKey;    // the allocation's payment column: CODE, REGLEMENT
+    QString SeriesColumn;  // the number series: PREFIXE, EXERCICE
+    QString DocumentsSql;  // the third party's documents still to be paid
     QString TotalTemplate; // "LocateQueries/RGC.Total.sql"
     TLastPayment *Last = nullptr;
 };
@@ -101,6 +101,8 @@ public:
     // Allocates the current row of Documents by hand; returns the amount as last set (0:
     // the allocated lines are to be shown).
     TMoney AffecterPiece(int Numero);
+    // What remains to pay on the current row of Documents.
+    TMoney DocumentSolde() const;
     // Appends one allocation line and saves it.
     void AppendDetail(int Kind, int DocumentCode, int Echeance, TMoney Amount);
     // The payment's row read again from the database.

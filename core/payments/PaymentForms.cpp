@@ -70,7 +70,8 @@ TqoDBLookupEdit *lookup(QWidget *parent, const QString &name, TDataSource *ds, c
     return e;
 }
 
-TqoDBEdit *edit(QWidget *parent, const QString &name, TDataSource *ds, const QString &field, const QString &caption)
+TqoDBEdit *edit(QWidget *parent, const QString &name, TDataSource *ds, const QString &field,
+                const QString &caption)
 {
     auto *e = new TqoDBEdit(parent);
     e->setObjectName(name);
@@ -204,9 +205,11 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     DateVers = edit(this, QStringLiteral("DateVers"), Data->dsRG, QStringLiteral("OPDATE"),
                     QStringLiteral("Date :"));
     head->addWidget(DateVers, 0, 1);
-    eMontant = edit(this, QStringLiteral("eMontant"), Data->dsRG, Texts.AmountColumn, QStringLiteral("Montant :"));
-    const QString hint = QStringLiteral("Saisissez dans cette case une valeur positive s'il s'agit d'un règlement "
-                                        "et une valeur négative s'il s'agit d'un remboursement");
+    eMontant =
+        edit(this, QStringLiteral("eMontant"), Data->dsRG, Texts.AmountColumn, QStringLiteral("Montant :"));
+    const QString hint =
+        QStringLiteral("Saisissez dans cette case une valeur positive s'il s'agit d'un règlement "
+                       "et une valeur négative s'il s'agit d'un remboursement");
     eMontant->setToolTip(hint);
     head->addWidget(eMontant, 1, 0);
     NotAffectedLabel = new QLabel(this);
@@ -218,10 +221,10 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     head->addWidget(note, 2, 0, 1, 2);
 
     TDataSource *parties = sourceOf(Data->ThirdParties(), this);
-    ePrincipal = lookup(this, QStringLiteral("ePrincipal"), Data->dsRG, QStringLiteral("TIERS"), Texts.ThirdParty,
-                        parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
-    eDenomination = lookup(this, QStringLiteral("eDenomination"), Data->dsRG, QStringLiteral("TIERS"), QString(),
-                           parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
+    ePrincipal = lookup(this, QStringLiteral("ePrincipal"), Data->dsRG, QStringLiteral("TIERS"),
+                        Texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
+    eDenomination = lookup(this, QStringLiteral("eDenomination"), Data->dsRG, QStringLiteral("TIERS"),
+                           QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
     for (TqoDBLookupEdit *e : {ePrincipal, eDenomination}) {
         e->LookupColumns().Add()->setFieldName(e == ePrincipal ? QStringLiteral("RSOUNOM")
                                                                : QStringLiteral("PRINCIPAL"));
@@ -253,8 +256,8 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     CheckDoublePaiement = new QCheckBox(
         QStringLiteral("Vérifeir s'il existe un règlement portant les mêmes références."), this);
     CheckDoublePaiement->setObjectName(QStringLiteral("CheckDoublePaiement"));
-    cbParentWindow =
-        new QCheckBox(QStringLiteral("Revenir à la fenêtre précédente après la validation de l'opération"), this);
+    cbParentWindow = new QCheckBox(
+        QStringLiteral("Revenir à la fenêtre précédente après la validation de l'opération"), this);
     cbParentWindow->setObjectName(QStringLiteral("cbParentWindow"));
     cbParentWindow->setChecked(true);
     head->addWidget(CheckDoublePaiement, 7, 0, 1, 2);
@@ -269,7 +272,8 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     PiecesAffectees->setObjectName(QStringLiteral("PiecesAffectees"));
     PiecesAffectees->setDataSource(Data->dsDetails);
     column(PiecesAffectees, QStringLiteral("eNature"), QStringLiteral("Opération"), 180);
-    column(PiecesAffectees, QStringLiteral("N°"), QStringLiteral("Observations/ Documents justificatifs"), 220);
+    column(PiecesAffectees, QStringLiteral("N°"), QStringLiteral("Observations/ Documents justificatifs"),
+           220);
     if (customer)
         column(PiecesAffectees, QStringLiteral("eECHEANCE"), QStringLiteral("Echéance"), 70);
     column(PiecesAffectees, QStringLiteral("MONTANT"), QStringLiteral("Montant"), 100);
@@ -355,9 +359,11 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     const QString key = configKey(Texts.Section);
     const QString dbl = Registry::readValue(key, QStringLiteral("CheckDoublePaiement.Checked"));
     const QString back = Registry::readValue(key, QStringLiteral("cbParentWindow.Checked"));
-    CheckDoublePaiement->setChecked(dbl == QLatin1String("1") || dbl.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    CheckDoublePaiement->setChecked(dbl == QLatin1String("1") ||
+                                    dbl.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     if (!back.isEmpty())
-        cbParentWindow->setChecked(back == QLatin1String("1") || back.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+        cbParentWindow->setChecked(back == QLatin1String("1") ||
+                                   back.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
 }
 
 TPaymentWindow::~TPaymentWindow() = default;
@@ -415,7 +421,8 @@ double TPaymentWindow::MX()
     C->Close();
     C->FieldDefs().clear();
     C->DeleteFields();
-    C->FieldDefs() << TFieldDef(QStringLiteral("TX"), ftInteger) << TFieldDef(QStringLiteral("TDOCUMENT"), ftInteger)
+    C->FieldDefs() << TFieldDef(QStringLiteral("TX"), ftInteger)
+                   << TFieldDef(QStringLiteral("TDOCUMENT"), ftInteger)
                    << TFieldDef(QStringLiteral("NUMERODOC"), ftInteger)
                    << TFieldDef(QStringLiteral("MONTANT"), ftFloat);
     C->CreateDataSet();
@@ -513,15 +520,17 @@ void TPaymentWindow::Save()
     RG->UpdateRecord();
     const QString ref = RG->FieldByName(QStringLiteral("OBSERVATION"))->AsString().trimmed();
     if (CheckDoublePaiement->isChecked() && !ref.isEmpty() && Data->ReferenceExists(ref)) {
-        if (MsgDlg(QStringLiteral("Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?"),
+        if (MsgDlg(QStringLiteral(
+                       "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?"),
                    mtConfirmation, mbYes | mbNo) != mrYes)
             return;
     }
     Data->PostRG(eNumero->AsInteger());
     const TMoney mx = ToMoney(MX());
     if (Data->Tiers() == TX && mx > 0 && Data->Details->Active() && Data->Details->IsEmpty()) {
-        if (MsgDlg(QStringLiteral("Vous n'avez pas inséré les détails de l'opération\rDésirez-vous que le logiciel "
-                                  "le fasse à votre place"),
+        if (MsgDlg(QStringLiteral(
+                       "Vous n'avez pas inséré les détails de l'opération\rDésirez-vous que le logiciel "
+                       "le fasse à votre place"),
                    mtConfirmation, mbYes | mbNo) == mrYes) {
             const TMoney left = Data->NotAffected();
             const TMoney cap = Data->IsRG(TDocument, TX) ? left : left - Data->Avance();
@@ -628,8 +637,8 @@ void TPaymentWindow::MinusClick()
 {
     if (!Data->Details->Active() || Data->Details->IsEmpty())
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation, mbYes | mbNo) !=
-        mrYes)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
         return;
     Data->PostRG(eNumero->AsInteger());
     Data->Details->Delete();
@@ -657,19 +666,21 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     auto *root = new QVBoxLayout(this);
     auto *band = new QGridLayout;
     root->addLayout(band);
-    TDataSource *parties = sourceOf(DM ? (Customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr, this);
-    auto *code = lookup(this, QStringLiteral("ePrincipal"), dsCriteria, Texts.CriteriaThirdParty, Texts.ThirdParty,
-                        parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
+    TDataSource *parties =
+        sourceOf(DM ? (Customer ? static_cast<TDataSet *>(DM->CX) : DM->FM) : nullptr, this);
+    auto *code = lookup(this, QStringLiteral("ePrincipal"), dsCriteria, Texts.CriteriaThirdParty,
+                        Texts.ThirdParty, parties, QStringLiteral("CODE"), QStringLiteral("PRINCIPAL"));
     code->setDisplayEmpty(QStringLiteral("Tous"));
-    auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, Texts.CriteriaThirdParty, QString(),
-                        parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
+    auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, Texts.CriteriaThirdParty,
+                        QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
     name->setDisplayEmpty(Texts.AllThirdParties);
     band->addWidget(code, 0, 0);
     band->addWidget(name, 0, 1);
-    band->addWidget(edit(this, QStringLiteral("eDebut"), dsCriteria, QStringLiteral("DEBUT"), QStringLiteral("Date :")),
-                    1, 0);
-    band->addWidget(edit(this, QStringLiteral("eFin"), dsCriteria, QStringLiteral("FIN"), QStringLiteral("au :")), 1,
-                    1);
+    band->addWidget(
+        edit(this, QStringLiteral("eDebut"), dsCriteria, QStringLiteral("DEBUT"), QStringLiteral("Date :")),
+        1, 0);
+    band->addWidget(
+        edit(this, QStringLiteral("eFin"), dsCriteria, QStringLiteral("FIN"), QStringLiteral("au :")), 1, 1);
     auto *cash = lookup(this, QStringLiteral("eCaisse"), dsCriteria, QStringLiteral("CAISSE"),
                         QStringLiteral("Mouvementé en :"), sourceOf(DM ? DM->CaissesBanques : nullptr, this),
                         QStringLiteral("CODE"), QStringLiteral("LIBELLE"));
@@ -680,9 +691,10 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
                       QStringLiteral("CODE"), QStringLiteral("MPAIEMENT"));
     mp->setDisplayEmpty(QStringLiteral("Tout"));
     band->addWidget(mp, 2, 1);
-    auto *state = lookup(this, QStringLiteral("eEtat"), dsCriteria, QStringLiteral("Etat"),
-                         QStringLiteral("Etat du règlement :"), sourceOf(DM ? DM->EtatsPaiement : nullptr, this),
-                         QStringLiteral("CODE"), QStringLiteral("LIBELLE"));
+    auto *state =
+        lookup(this, QStringLiteral("eEtat"), dsCriteria, QStringLiteral("Etat"),
+               QStringLiteral("Etat du règlement :"), sourceOf(DM ? DM->EtatsPaiement : nullptr, this),
+               QStringLiteral("CODE"), QStringLiteral("LIBELLE"));
     state->setDisplayEmpty(QStringLiteral("Tout"));
     band->addWidget(state, 3, 0);
     auto *piece = new TqoDBEdit(this);
@@ -690,7 +702,8 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     piece->setShowTitle(true);
     piece->setTitleCaption(QStringLiteral("N° de pièce :"));
     piece->setTitleWidth(110);
-    connect(piece, &QLineEdit::textChanged, this, [this](const QString &t) { RunGuarded([this, t] { ePieceChange(t); }); });
+    connect(piece, &QLineEdit::textChanged, this,
+            [this](const QString &t) { RunGuarded([this, t] { ePieceChange(t); }); });
     ePiece = piece;
     band->addWidget(piece, 3, 1);
 
@@ -729,8 +742,8 @@ void TPaymentList::PrepareData()
     if (!Criteria->Active()) {
         QList<TFieldDef> &defs = Criteria->FieldDefs();
         defs.clear();
-        for (const char *n : {"CLIENT", "FOURNISSEUR", "CAISSE", "MP", "Etat", "CX", "FX", "CB", "FCX", "ACX", "DCX",
-                              "FFX", "AFX", "DFX", "RFX", "UID", "TDOCUMENT", "NUMERODOC"})
+        for (const char *n : {"CLIENT", "FOURNISSEUR", "CAISSE", "MP", "Etat", "CX", "FX", "CB", "FCX", "ACX",
+                              "DCX", "FFX", "AFX", "DFX", "RFX", "UID", "TDOCUMENT", "NUMERODOC"})
             defs << TFieldDef(QString::fromLatin1(n), ftInteger);
         defs << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate)
              << TFieldDef(QStringLiteral("MONTANT"), ftFloat);
@@ -888,7 +901,8 @@ bool TPaymentDocumentList::OpenFromDocument(int ThirdParty, int Kind, int Key, d
 
 // ---------------------------------------------------------------------------------- opening
 
-TPaymentWindow *OpenPaymentWindow(const QString &Class, int Opener, bool Defined, QWidget *OpenerForm, int Code)
+TPaymentWindow *OpenPaymentWindow(const QString &Class, int Opener, bool Defined, QWidget *OpenerForm,
+                                  int Code)
 {
     if (!MF)
         return nullptr;

@@ -25,18 +25,18 @@ class TSimpleDataSet;
 
 // The texts that tell a customer's payment windows from a supplier's.
 struct TPaymentTexts {
-    QString Caption;         // "Règlements client"
-    QString ListCaption;     // "Liste des règlements client"
-    QString ThirdParty;      // "Client :", "Fournisseur :"
-    QString AllThirdParties; // "Tous les clients", "Tous les fournisseurs"
-    QString ThirdPartyColumn; // "Client", "Fournisseur"
-    QString BalanceCaption;  // "Créance :", "Dette :"
-    QString Section;         // registry section "RGC", "RGF"
-    QString ReportFolder;    // "Reports/Clients/Règlements"
-    QString WindowClass;     // "TMvtClient", "TMvtFournisseur"
-    QString ListTemplate;    // "LocateQueries/RGC.sql"
-    QString DocumentTemplate; // "LocateQueries/RGC.DOCUMENT.sql"
-    QString AmountColumn;    // RECU, MONTANT: the amount typed
+    QString Caption;            // "Règlements client"
+    QString ListCaption;        // "Liste des règlements client"
+    QString ThirdParty;         // "Client :", "Fournisseur :"
+    QString AllThirdParties;    // "Tous les clients", "Tous les fournisseurs"
+    QString ThirdPartyColumn;   // "Client", "Fournisseur"
+    QString BalanceCaption;     // "Créance :", "Dette :"
+    QString Section;            // registry section "RGC", "RGF"
+    QString ReportFolder;       // "Reports/Clients/Règlements"
+    QString WindowClass;        // "TMvtClient", "TMvtFournisseur"
+    QString ListTemplate;       // "LocateQueries/RGC.sql"
+    QString DocumentTemplate;   // "LocateQueries/RGC.DOCUMENT.sql"
+    QString AmountColumn;       // RECU, MONTANT: the amount typed
     QString CriteriaThirdParty; // CLIENT, FOURNISSEUR (list), CLIENT, TX (document list)
     QString DocumentThirdParty;
     std::function<QString(int)> Question; // Ask's sentence for a document kind

@@ -65,7 +65,9 @@ void TRGF::FillUserCriteria()
 {
     // The supplier restrictions are the user's own (FFX, AFX, DFX), whatever his customer ones.
     auto value = [](const char *f) { return DM->Agents->FieldByName(QString::fromLatin1(f))->Value(); };
-    auto set = [this](const char *f, const QVariant &v) { Criteria->FieldByName(QString::fromLatin1(f))->setValue(v); };
+    auto set = [this](const char *f, const QVariant &v) {
+        Criteria->FieldByName(QString::fromLatin1(f))->setValue(v);
+    };
     const QVariant fx = value("FX"), cb = value("CB");
     set("FX", fx.isNull() ? QVariant(1) : fx);
     set("CB", cb.isNull() ? QVariant(1) : cb);

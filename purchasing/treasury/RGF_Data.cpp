@@ -60,16 +60,17 @@ TMoney TF_RG::AfterHandAllocation(int Kind, TMoney) const
 
 QString TF_RG::KindLabel(int Kind) const
 {
-    static const char *labels[] = {"Ancien solde", "Bon de commande", "BL, dotation",
-                                   "BL-Facture",   "Facture",         "Dossier d'importation",
-                                   "Autres factures", "Bon de débours", "Quittance de douane"};
+    static const char *labels[] = {"Ancien solde",    "Bon de commande", "BL, dotation",
+                                   "BL-Facture",      "Facture",         "Dossier d'importation",
+                                   "Autres factures", "Bon de débours",  "Quittance de douane"};
     return Kind >= 0 && Kind <= 8 ? QString::fromUtf8(labels[Kind]) : QString();
 }
 
 QString TF_RG::AllocationLabel(int Kind)
 {
-    static const char *labels[] = {"Règlement ancien solde", "Avance sur commande", "Avance sur livraison",
-                                   "Règlement BL-Facture", "Règlement Facture", "Règlement (Dossier d'importation)",
+    static const char *labels[] = {"Règlement ancien solde",      "Avance sur commande",
+                                   "Avance sur livraison",        "Règlement BL-Facture",
+                                   "Règlement Facture",           "Règlement (Dossier d'importation)",
                                    "Règlement (Autres factures)", "Bon de débours"};
     return Kind >= 0 && Kind <= 7 ? QString::fromUtf8(labels[Kind]) : QString();
 }
@@ -139,6 +140,6 @@ void TF_RG::DocumentsCalcFields(TDataSet *D)
 
 QStringList TF_RG::LockedColumns() const
 {
-    return {QStringLiteral("MONTANT"), QStringLiteral("TIERS"), QStringLiteral("CAISSE"), QStringLiteral("ETAT"),
-            QStringLiteral("OPDATE")};
+    return {QStringLiteral("MONTANT"), QStringLiteral("TIERS"), QStringLiteral("CAISSE"),
+            QStringLiteral("ETAT"), QStringLiteral("OPDATE")};
 }

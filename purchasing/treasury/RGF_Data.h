@@ -15,8 +15,8 @@ public:
     TMoney HandAllocation(int Kind, TMoney Solde) const override;
     TMoney AfterHandAllocation(int Kind, TMoney Allocated) const override;
     bool Allocates(int Kind, TMoney Amount) const override;
-    QString KindLabel(int Kind) const override;       // the unpaid list's caption
-    static QString AllocationLabel(int Kind);         // an allocation line's caption
+    QString KindLabel(int Kind) const override; // the unpaid list's caption
+    static QString AllocationLabel(int Kind);   // an allocation line's caption
     static QString UnpaidReference(int Kind, int Code);
     static QString AllocationReference(int Kind, int Code);
 

@@ -95,8 +95,8 @@ TMovementsF::TMovementsF(const QString &Caption, const QString &Table, const QSt
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(Caption);
     Navigator->setDataSource(dsX);
-    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel, dxRefresh,
-                               dxPrint, dxFilter});
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel,
+                               dxRefresh, dxPrint, dxFilter});
     Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
     X->BeforeOpen = [this](TDataSet *) {
         if (DM)
@@ -250,12 +250,12 @@ TFExpense::TFExpense(QWidget *parent)
     setObjectName(QStringLiteral("FExpense"));
     criteriaLookup(QStringLiteral("Tiers"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
                    QStringLiteral("RSOUNOM"), QStringLiteral("Tous les tiers"));
-    criteriaLookup(QStringLiteral("Affectation"), QStringLiteral("Affectation :"), DM ? DM->Destinations : nullptr,
-                   QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
+    criteriaLookup(QStringLiteral("Affectation"), QStringLiteral("Affectation :"),
+                   DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
     criteriaLookup(QStringLiteral("Charge"), QStringLiteral("Charge :"), DM ? DM->Charges : nullptr,
                    QStringLiteral("D"), QStringLiteral("Toutes"));
-    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"), DM ? DM->CaissesBanques : nullptr,
-                   QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
+    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"),
+                   DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
     criteriaDates();
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
@@ -267,13 +267,14 @@ TFExpense::TFExpense(QWidget *parent)
     addColumn(QStringLiteral("eDocument"), QStringLiteral("Document"), 90);
     addColumn(QStringLiteral("DT"), QStringLiteral("Date et heure"), 120);
     addColumn(QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur"), 100);
-    entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr, QStringLiteral("RSOUNOM"));
-    entryLookup(QStringLiteral("AFFECTATION"), QStringLiteral("Affectation :"), DM ? DM->Destinations : nullptr,
-                QStringLiteral("LIBELLE"));
+    entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
+                QStringLiteral("RSOUNOM"));
+    entryLookup(QStringLiteral("AFFECTATION"), QStringLiteral("Affectation :"),
+                DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"));
     entryLookup(QStringLiteral("CHARGE"), QStringLiteral("Charge :"), DM ? DM->Charges : nullptr,
                 QStringLiteral("D"));
-    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"), DM ? DM->CaissesBanques : nullptr,
-                QStringLiteral("LIBELLE"));
+    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"),
+                DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
     entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
     entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
     eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
@@ -316,16 +317,16 @@ void TFExpense::FillCriteria()
 
 QStringList TFExpense::ReloadingCriteria() const
 {
-    return {QStringLiteral("DEBUT"), QStringLiteral("FIN"), QStringLiteral("Tiers"), QStringLiteral("Charge"),
-            QStringLiteral("Affectation"), QStringLiteral("ORIGINE")};
+    return {QStringLiteral("DEBUT"),  QStringLiteral("FIN"),         QStringLiteral("Tiers"),
+            QStringLiteral("Charge"), QStringLiteral("Affectation"), QStringLiteral("ORIGINE")};
 }
 
 void TFExpense::ExpenseBeforePost(TDataSet *D)
 {
     // Expenses of an import file or a goods receipt change with their document only.
     if (!field(D, "DOCUMENT")->IsNull())
-        throw Exception(
-            QStringLiteral("Cet enregistrement ne peut être modifié qu'au niveau du document auquel il est affecté"));
+        throw Exception(QStringLiteral(
+            "Cet enregistrement ne peut être modifié qu'au niveau du document auquel il est affecté"));
     if (field(D, "NL")->IsNull())
         field(D, "NL")->setAsInteger(NextNL(1));
     if (field(D, "DT")->IsNull())
@@ -358,8 +359,8 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
     addColumn(QStringLiteral("eDestination"), QStringLiteral("Destination"), 150);
     entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Origine :"), DM ? DM->CaissesBanques : nullptr,
                 QStringLiteral("LIBELLE"));
-    entryLookup(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"), DM ? DM->CaissesBanques : nullptr,
-                QStringLiteral("LIBELLE"));
+    entryLookup(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"),
+                DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
     entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
     entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
     eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
@@ -378,14 +379,16 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
 
 void TFoundsTransferAll::DefineCriteria(QList<TFieldDef> &Defs)
 {
-    Defs << TFieldDef(QStringLiteral("ORIGINE"), ftInteger) << TFieldDef(QStringLiteral("DESTINATION"), ftInteger);
+    Defs << TFieldDef(QStringLiteral("ORIGINE"), ftInteger)
+         << TFieldDef(QStringLiteral("DESTINATION"), ftInteger);
 }
 
 void TFoundsTransferAll::FillCriteria() {}
 
 QStringList TFoundsTransferAll::ReloadingCriteria() const
 {
-    return {QStringLiteral("DEBUT"), QStringLiteral("FIN"), QStringLiteral("ORIGINE"), QStringLiteral("DESTINATION")};
+    return {QStringLiteral("DEBUT"), QStringLiteral("FIN"), QStringLiteral("ORIGINE"),
+            QStringLiteral("DESTINATION")};
 }
 
 void TFoundsTransferAll::NavigatorExecute(QObject *Sender, int Index, bool &Continue)
@@ -412,14 +415,14 @@ void TFoundsTransferAll::NavigatorExecute(QObject *Sender, int Index, bool &Cont
 
 TMoneyLent::TMoneyLent(QWidget *parent)
     : TMovementsF(QStringLiteral("Suivi des prêts"), QStringLiteral("MONEYLENT"), QStringLiteral("Prets"),
-                  QStringLiteral("LocateQueries/Prets.sql"), QStringLiteral("Saisie des prêts et remboursements"),
-                  parent)
+                  QStringLiteral("LocateQueries/Prets.sql"),
+                  QStringLiteral("Saisie des prêts et remboursements"), parent)
 {
     setObjectName(QStringLiteral("MoneyLent"));
     criteriaLookup(QStringLiteral("Tiers"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
                    QStringLiteral("RSOUNOM"), QStringLiteral("Tous les tiers"));
-    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"), DM ? DM->CaissesBanques : nullptr,
-                   QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
+    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"),
+                   DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
     criteriaDates();
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
@@ -427,9 +430,10 @@ TMoneyLent::TMoneyLent(QWidget *parent)
     addColumn(QStringLiteral("eNature"), QStringLiteral("Nature"), 120);
     addColumn(QStringLiteral("eOriginie"), QStringLiteral("Caisse / Banque"), 140);
     addColumn(QStringLiteral("eTiers"), QStringLiteral("Tiers"), 160);
-    entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr, QStringLiteral("RSOUNOM"));
-    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"), DM ? DM->CaissesBanques : nullptr,
-                QStringLiteral("LIBELLE"));
+    entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
+                QStringLiteral("RSOUNOM"));
+    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"),
+                DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
     auto *nature = new TGMCheckBox(QStringLiteral("Prêt / Accompte"), this);
     nature->setObjectName(QStringLiteral("cNATURE"));
     // Ticked: a loan or advance (-1); unticked: a repayment (1).
@@ -444,8 +448,9 @@ TMoneyLent::TMoneyLent(QWidget *parent)
         X->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
     X->OnCalcFields = [](TDataSet *D) {
         field(D, "eOriginie")->setAsString(DM->CashDeskName(field(D, "ORIGINE")->AsInteger()));
-        field(D, "eNature")->setAsString(field(D, "NATURE")->AsInteger() == 1 ? QStringLiteral("Remboursement")
-                                                                             : QStringLiteral("Prêt/ Accompte"));
+        field(D, "eNature")
+            ->setAsString(field(D, "NATURE")->AsInteger() == 1 ? QStringLiteral("Remboursement")
+                                                               : QStringLiteral("Prêt/ Accompte"));
         field(D, "eTiers")->setAsString(ThirdPartyName(field(D, "TIERS")->AsInteger()));
     };
     X->AfterOpen = [](TDataSet *D) { required(D, {"OPDATE", "TIERS", "ORIGINE"}); };
@@ -469,7 +474,8 @@ void TMoneyLent::FillCriteria()
 
 QStringList TMoneyLent::ReloadingCriteria() const
 {
-    return {QStringLiteral("DEBUT"), QStringLiteral("FIN"), QStringLiteral("Tiers"), QStringLiteral("ORIGINE")};
+    return {QStringLiteral("DEBUT"), QStringLiteral("FIN"), QStringLiteral("Tiers"),
+            QStringLiteral("ORIGINE")};
 }
 
 void TMoneyLent::NewMovement()
@@ -491,8 +497,8 @@ void TMoneyLent::NewMovement()
 
 TCaissesF::TCaissesF(QWidget *parent)
     : TRefTableF(QStringLiteral("Caisses & banques"), QStringLiteral("CAISSES"),
-                 QStringLiteral("SELECT *\nFROM CAISSES\nWHERE CODE NOT IN (0, 2147483647)"), TDM::ppMasterData,
-                 false, parent)
+                 QStringLiteral("SELECT *\nFROM CAISSES\nWHERE CODE NOT IN (0, 2147483647)"),
+                 TDM::ppMasterData, false, parent)
 {
     setObjectName(QStringLiteral("CaissesF"));
     X->setObjectName(QStringLiteral("Caisses"));
@@ -541,7 +547,8 @@ void TCaissesF::NavigatorExecute(QObject *Sender, int Index, bool &Continue)
     if (Index == dxDelete) {
         X->Refresh();
         if (X->RecordCount() < 2)
-            throw Exception(QStringLiteral("Impossible de supprimer.\rIl doit y avoir au moins une caisse ou banque."));
+            throw Exception(
+                QStringLiteral("Impossible de supprimer.\rIl doit y avoir au moins une caisse ou banque."));
         return;
     }
     TRefTableF::NavigatorExecute(Sender, Index, Continue);
@@ -552,9 +559,11 @@ void TCaissesF::NavigatorExecute(QObject *Sender, int Index, bool &Continue)
 void registerTreasury()
 {
     FormRegistry &r = FormRegistry::instance();
-    r.registerForm(QStringLiteral("TMvtFournisseur"), [](QWidget *p) -> QWidget * { return new TMvtFournisseur(p); });
+    r.registerForm(QStringLiteral("TMvtFournisseur"),
+                   [](QWidget *p) -> QWidget * { return new TMvtFournisseur(p); });
     r.registerForm(QStringLiteral("TRGF"), [](QWidget *p) -> QWidget * { return new TRGF(p); });
-    r.registerForm(QStringLiteral("TRGFDOCUMENT"), [](QWidget *p) -> QWidget * { return new TRGFDOCUMENT(p); });
+    r.registerForm(QStringLiteral("TRGFDOCUMENT"),
+                   [](QWidget *p) -> QWidget * { return new TRGFDOCUMENT(p); });
     r.registerForm(QStringLiteral("TFExpense"), [](QWidget *p) -> QWidget * { return new TFExpense(p); });
     r.registerForm(QStringLiteral("TFoundsTransferAll"),
                    [](QWidget *p) -> QWidget * { return new TFoundsTransferAll(p); });

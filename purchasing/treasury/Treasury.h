@@ -43,8 +43,8 @@ public:
     int NextNL(int Empty) const;
 
 protected:
-    TMovementsF(const QString &Caption, const QString &Table, const QString &DataSetName, const QString &Template,
-                const QString &EntryCaption, QWidget *parent);
+    TMovementsF(const QString &Caption, const QString &Table, const QString &DataSetName,
+                const QString &Template, const QString &EntryCaption, QWidget *parent);
     // The criteria fields and their defaults, before the list opens.
     virtual void DefineCriteria(QList<struct TFieldDef> &Defs) = 0;
     virtual void FillCriteria() = 0;

@@ -65,7 +65,9 @@ TRGC::TRGC(QWidget *parent) : TPaymentList(customerTexts(), true, parent)
 void TRGC::FillUserCriteria()
 {
     auto value = [](const char *f) { return DM->Agents->FieldByName(QString::fromLatin1(f))->Value(); };
-    auto set = [this](const char *f, const QVariant &v) { Criteria->FieldByName(QString::fromLatin1(f))->setValue(v); };
+    auto set = [this](const char *f, const QVariant &v) {
+        Criteria->FieldByName(QString::fromLatin1(f))->setValue(v);
+    };
     const QVariant cx = value("CX"), cb = value("CB");
     set("CX", cx.isNull() ? QVariant(1) : cx);
     set("CB", cb.isNull() ? QVariant(1) : cb);

@@ -6,7 +6,8 @@
 #include <algorithm>
 
 const char *TC_RG::DocumentsSql =
-    "SELECT NATURE, DOCUMENT, CODE, OPDATE, SUM(REGLEMENT) AS REGLEMENT, SUM(MONTANT) AS TTC, INFOS, ECHEANCE, "
+    "SELECT NATURE, DOCUMENT, CODE, OPDATE, SUM(REGLEMENT) AS REGLEMENT, SUM(MONTANT) AS TTC, INFOS, "
+    "ECHEANCE, "
     "NUMERO\r\nFROM V_RGC\r\nWHERE TIERS=:TIERS\r\nGROUP BY NATURE, DOCUMENT, CODE, INFOS, OPDATE, ECHEANCE, "
     "NUMERO\r\nHAVING ABS(SUM(REGLEMENT)-SUM(MONTANT))>=0.009";
 
@@ -61,9 +62,15 @@ TMoney TC_RG::AfterHandAllocation(int Kind, TMoney Allocated) const
 
 QString TC_RG::KindLabel(int Kind) const
 {
-    static const char *labels[] = {"Ancien solde", "Avance sur commande", "Avance sur livraison",
-                                   "BL",           "Facture",             "Avance sur mission",
-                                   "Mission",      "Facture",             "A./RL"};
+    static const char *labels[] = {"Ancien solde",
+                                   "Avance sur commande",
+                                   "Avance sur livraison",
+                                   "BL",
+                                   "Facture",
+                                   "Avance sur mission",
+                                   "Mission",
+                                   "Facture",
+                                   "A./RL"};
     return Kind >= 0 && Kind <= 8 ? QString::fromUtf8(labels[Kind]) : QString();
 }
 
@@ -107,6 +114,6 @@ void TC_RG::DocumentsCalcFields(TDataSet *D)
 
 QStringList TC_RG::LockedColumns() const
 {
-    return {QStringLiteral("RECU"), QStringLiteral("RENDU"), QStringLiteral("TIERS"), QStringLiteral("CAISSE"),
-            QStringLiteral("ETAT"), QStringLiteral("OPDATE")};
+    return {QStringLiteral("RECU"),   QStringLiteral("RENDU"), QStringLiteral("TIERS"),
+            QStringLiteral("CAISSE"), QStringLiteral("ETAT"),  QStringLiteral("OPDATE")};
 }
