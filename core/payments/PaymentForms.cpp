@@ -538,6 +538,9 @@ void TPaymentWindow::Save()
             Data->RefreshPayment();
         }
     }
+    if (Defined)
+        if (IPaymentDocument *doc = PaymentDocumentOf(openerForm()))
+            doc->PaymentsChanged();
     if (Data->NotAffected() != 0)
         ShowMsg(QStringLiteral("Le règlement n'a pas été épuisé en entier."));
     if (cbParentWindow->isChecked())
@@ -561,6 +564,9 @@ void TPaymentWindow::NavigatorExecute(QObject *, int Index, bool &Continue)
         if (Data->CanRG() != 0)
             throw Exception(QStringLiteral("Supprerssion impossible."));
         Data->RG_->Delete();
+        if (Defined)
+            if (IPaymentDocument *doc = PaymentDocumentOf(openerForm()))
+                doc->PaymentsChanged();
         break;
     case dxPost:
         Continue = false;

@@ -159,6 +159,21 @@ private slots:
         }
     }
 
+    // A desk that money went through keeps its movements: the database refuses its deletion.
+    void cashDeskInUse()
+    {
+        fx->folder.exec(QStringLiteral("INSERT INTO DEPENSES (NL, OPDATE, MONTANT, ORIGINE) VALUES (1, '2024-02-01', 5, 2)"));
+        fx->signInDirectly(1);
+        TCaissesF w;
+        w.FormShow();
+        QVERIFY(w.X->Locate(QStringLiteral("CODE"), 2));
+        bool go = true;
+        w.NavigatorExecute(nullptr, dxDelete, go);
+        QVERIFY_THROWS_EXCEPTION(Exception, w.X->Delete());
+        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM CAISSES WHERE CODE=2")).toInt(), 1);
+        QVERIFY(w.X->Locate(QStringLiteral("CODE"), 2));
+    }
+
     void openingBalanceRight_data()
     {
         QTest::addColumn<int>("user");
