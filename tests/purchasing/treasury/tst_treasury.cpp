@@ -162,7 +162,8 @@ private slots:
     // A desk that money went through keeps its movements: the database refuses its deletion.
     void cashDeskInUse()
     {
-        fx->folder.exec(QStringLiteral("INSERT INTO DEPENSES (NL, OPDATE, MONTANT, ORIGINE) VALUES (1, '2024-02-01', 5, 2)"));
+        fx->folder.exec(QStringLiteral(
+            "INSERT INTO DEPENSES (NL, OPDATE, MONTANT, ORIGINE) VALUES (1, '2024-02-01', 5, 2)"));
         fx->signInDirectly(1);
         TCaissesF w;
         w.FormShow();
