@@ -8,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoGraphics.h"
 #include "components/qoHooks.h"
+#include "core/FirstShow.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Routines.h"
@@ -166,6 +167,19 @@ void addListFields(TDataSet *RG, bool withThirdParty)
             D->FieldByName(QStringLiteral("Denomination"))
                 ->setAsString(ThirdPartyName(D->FieldByName(QStringLiteral("TIERS"))->AsInteger()));
     };
+}
+
+// Actions 4 and 6 of the payment lists: a new payment, or the chosen one.
+void OpenFromListAction(TDataSet *RG, int Index, bool &Continue, const std::function<void(int)> &Open)
+{
+    if (Index == dxInsert) {
+        Continue = false;
+        Open(-1);
+    } else if (Index == dxEdit) {
+        Continue = false;
+        if (RG->Active() && !RG->IsEmpty())
+            Open(RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
 }
 
 TqoDataLink *listNavigator(QObject *owner, TDataSource *ds, const QString &caption, bool filter)
@@ -367,15 +381,6 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
 }
 
 TPaymentWindow::~TPaymentWindow() = default;
-
-void TPaymentWindow::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    TDM::ApplyFormLook(this);
-}
 
 void TPaymentWindow::closeEvent(QCloseEvent *e)
 {
@@ -719,28 +724,20 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     listColumns(ToutG, true, Texts.ThirdPartyColumn);
     amountDrawing(ToutG, false);
     ToutG->OnDblClick = [this](QObject *) {
-        if (RG->Active() && !RG->IsEmpty())
-            OpenPayment(RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
+        bool go = true;
+        NavigatorExecute(nullptr, dxEdit, go);
     };
     root->addWidget(ToutG, 1);
 
     Navigator = listNavigator(this, dsRG, Texts.ListCaption, true);
     Navigator->OnExecute = [this](QObject *S, int I, bool &C) { NavigatorExecute(S, I, C); };
-}
-
-TPaymentList::~TPaymentList() = default;
-
-void TPaymentList::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunGuarded([this] {
+    RunOnFirstShow(this, [this] {
         TDM::ApplyFormLook(this);
         PrepareData();
     });
 }
+
+TPaymentList::~TPaymentList() = default;
 
 void TPaymentList::PrepareData()
 {
@@ -793,14 +790,7 @@ void TPaymentList::OpenPayment(int Code)
 
 void TPaymentList::NavigatorExecute(QObject *, int Index, bool &Continue)
 {
-    if (Index == dxInsert) {
-        Continue = false;
-        OpenPayment(-1);
-    } else if (Index == dxEdit) {
-        Continue = false;
-        if (RG->Active() && !RG->IsEmpty())
-            OpenPayment(RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
-    }
+    OpenFromListAction(RG, Index, Continue, [this](int Code) { OpenPayment(Code); });
 }
 
 // ---------------------------------------------------------------------------------- document list
@@ -825,8 +815,8 @@ TPaymentDocumentList::TPaymentDocumentList(const TPaymentTexts &Texts, QWidget *
     listColumns(ToutG, false, QString());
     amountDrawing(ToutG, true);
     ToutG->OnDblClick = [this](QObject *) {
-        if (RG->Active() && !RG->IsEmpty())
-            OpenPayment(RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
+        bool go = true;
+        NavigatorExecute(nullptr, dxEdit, go);
     };
     root->addWidget(ToutG);
     Navigator = listNavigator(this, dsRG, Texts.Caption, false);
@@ -882,14 +872,7 @@ TPaymentWindow *TPaymentDocumentList::OpenPayment(int Code)
 
 void TPaymentDocumentList::NavigatorExecute(QObject *, int Index, bool &Continue)
 {
-    if (Index == dxInsert) {
-        Continue = false;
-        OpenPayment(-1);
-    } else if (Index == dxEdit) {
-        Continue = false;
-        if (RG->Active() && !RG->IsEmpty())
-            OpenPayment(RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
-    }
+    OpenFromListAction(RG, Index, Continue, [this](int Code) { OpenPayment(Code); });
 }
 
 bool TPaymentDocumentList::OpenFromDocument(int ThirdParty, int Kind, int Key, double Amount)

@@ -105,7 +105,6 @@ public:
 protected:
     TPaymentWindow(TPaymentData *Data, const TPaymentTexts &Texts, QWidget *parent);
     void closeEvent(QCloseEvent *e) override;
-    void showEvent(QShowEvent *e) override;
 
 private:
     QWidget *openerForm() const;
@@ -114,7 +113,6 @@ private:
     bool m_scrollAttached = true;
     int m_page = 0;
     bool m_pageChanging = false;
-    bool m_shown = false;
 };
 
 // The list of payments of a period with its criteria (TRGC, TRGF).
@@ -144,12 +142,8 @@ protected:
     TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *parent);
     // Fills the criteria record from the signed-in user.
     virtual void FillUserCriteria() = 0;
-    void showEvent(QShowEvent *e) override;
     TPaymentTexts m_texts;
     bool m_customer;
-
-private:
-    bool m_shown = false;
 };
 
 // The payments allocated to one document, embedded in the document's "Règlements" page

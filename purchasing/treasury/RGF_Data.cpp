@@ -96,27 +96,6 @@ QString TF_RG::UnpaidReference(int Kind, int Code)
     return QString::number(NumberFromCode(Code));
 }
 
-QString TF_RG::AllocationReference(int Kind, int Code)
-{
-    switch (Kind) {
-    case 0:
-        return OldBalanceInfo(Code);
-    case 1:
-        return BCFRef(Code);
-    case 2:
-    case 3:
-    case 4:
-        return BERef(Code);
-    case 5:
-        return BEIRef(Code);
-    case 6:
-        return ChargesBERef(Code);
-    case 7:
-        return BEDRef(Code);
-    }
-    return QString();
-}
-
 void TF_RG::DetailsCalcFields(TDataSet *D)
 {
     if (D->State() == dsEdit || D->State() == dsInsert)
@@ -124,7 +103,7 @@ void TF_RG::DetailsCalcFields(TDataSet *D)
     const int kind = D->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger();
     D->FieldByName(QStringLiteral("eNature"))->setAsString(AllocationLabel(kind));
     D->FieldByName(QStringLiteral("N°"))
-        ->setAsString(AllocationReference(kind, D->FieldByName(QStringLiteral("NUMERO"))->AsInteger()));
+        ->setAsString(SupplierPaymentDocRef(kind, D->FieldByName(QStringLiteral("NUMERO"))->AsInteger()));
 }
 
 void TF_RG::DocumentsCalcFields(TDataSet *D)

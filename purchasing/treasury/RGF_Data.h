@@ -18,7 +18,6 @@ public:
     QString KindLabel(int Kind) const override; // the unpaid list's caption
     static QString AllocationLabel(int Kind);   // an allocation line's caption
     static QString UnpaidReference(int Kind, int Code);
-    static QString AllocationReference(int Kind, int Code);
 
 protected:
     void DetailsCalcFields(TDataSet *DataSet) override;

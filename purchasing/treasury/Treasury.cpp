@@ -8,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoHooks.h"
 #include "core/DataFrame.h"
+#include "core/FirstShow.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
@@ -102,22 +103,14 @@ TMovementsF::TMovementsF(const QString &Caption, const QString &Table, const QSt
         if (DM)
             DM->AttachPostingHandlers(X, TDM::ppIncrementedKeys);
     };
-}
-
-TMovementsF::~TMovementsF() = default;
-
-void TMovementsF::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    RunGuarded([this] {
+    RunOnFirstShow(this, [this] {
         TDM::ApplyFormLook(this);
         OpenList();
         Navigator->Loaded();
     });
 }
+
+TMovementsF::~TMovementsF() = default;
 
 TqoDBEdit *TMovementsF::entryEdit(const QString &Field, const QString &Caption)
 {

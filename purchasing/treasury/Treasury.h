@@ -59,7 +59,6 @@ protected:
                                     const QString &Display, const QString &Empty);
     void criteriaDates();
     void addColumn(const QString &Field, const QString &Title, int Width);
-    void showEvent(QShowEvent *e) override;
 
     QString m_table;
     QString m_template;
@@ -67,7 +66,6 @@ protected:
     class QGridLayout *m_criteria = nullptr;
     int m_criteriaCount = 0;
     bool m_filling = false;
-    bool m_shown = false;
 };
 
 // "Dépenses".

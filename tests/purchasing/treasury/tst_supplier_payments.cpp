@@ -3,6 +3,7 @@
 // payment has left), the document's payments panel and its offer of a first payment.
 
 #include "tests/core/SignInFixture.h"
+#include "tests/support/PaymentStubs.h"
 
 #include "components/GraphBtn.h"
 #include "components/qoDataLink.h"
@@ -18,29 +19,20 @@
 
 namespace
 {
-class StubPurchase : public QWidget, public IPaymentDocument
-{
-    Q_OBJECT
-    Q_INTERFACES(IPaymentDocument)
-public:
-    int Tiers = 20, Kind = 3;
-    qint64 Key = 900;
-    double Amount = 150;
-    int changed = 0;
-    int PaymentThirdParty() const override { return Tiers; }
-    int PaymentDocumentKind() const override { return Kind; }
-    qint64 PaymentDocumentKey() const override { return Key; }
-    double PaymentAmount() const override { return Amount; }
-    void PaymentsChanged() override { ++changed; }
+// The document the payments of these tests are opened from.
+struct StubPurchase : StubPaymentDocument {
+    StubPurchase()
+    {
+        Tiers = 20;
+        Kind = 3;
+        Key = 900;
+        Amount = 150;
+    }
 };
 
 QVariant value(TestFolder &f, const QString &sql)
 {
-    QSqlDatabase db = f.open();
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
+    return FolderValue(f, sql);
 }
 } // namespace
 
@@ -121,7 +113,7 @@ private slots:
         QCOMPARE(d->Details->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger(), kind);
         QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 100.0);
         QVERIFY(!asked.contains(QStringLiteral("Le règlement n'a pas été épuisé en entier.")));
-        QCOMPARE(doc.changed, 1);
+        QCOMPARE(doc.Changed, 1);
         // The supplier is owed 100 less; the cash desk paid 100; the next payment from the
         // receipt starts at what remains.
         QCOMPARE(value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=20")).toDouble(),

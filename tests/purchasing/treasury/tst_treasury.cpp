@@ -3,6 +3,7 @@
 // the user's own supplier restrictions.
 
 #include "tests/core/SignInFixture.h"
+#include "tests/support/PaymentStubs.h"
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
@@ -18,11 +19,7 @@ namespace
 {
 QVariant value(TestFolder &f, const QString &sql)
 {
-    QSqlDatabase db = f.open();
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
+    return FolderValue(f, sql);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 // database keeps, read back after each save.
 
 #include "tests/core/SignInFixture.h"
+#include "tests/support/PaymentStubs.h"
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
@@ -21,28 +22,20 @@
 
 namespace
 {
-// A document window that payments are opened from.
-class StubDocument : public QWidget, public IPaymentDocument
-{
-    Q_OBJECT
-    Q_INTERFACES(IPaymentDocument)
-public:
-    int Tiers = 10, Kind = 3;
-    qint64 Key = 500;
-    double Amount = 100;
-    int PaymentThirdParty() const override { return Tiers; }
-    int PaymentDocumentKind() const override { return Kind; }
-    qint64 PaymentDocumentKey() const override { return Key; }
-    double PaymentAmount() const override { return Amount; }
+// The document the payments of these tests are opened from.
+struct StubDocument : StubPaymentDocument {
+    StubDocument()
+    {
+        Tiers = 10;
+        Kind = 3;
+        Key = 500;
+        Amount = 100;
+    }
 };
 
 QVariant value(TestFolder &f, const QString &sql)
 {
-    QSqlDatabase db = f.open();
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
+    return FolderValue(f, sql);
 }
 } // namespace
 

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// Runs Work once, when Window is first shown (a window fills its lists only when the operator
+// sees it). Work runs guarded: a refusal is shown, never thrown into Qt.
+void RunOnFirstShow(QWidget *Window, std::function<void()> Work);

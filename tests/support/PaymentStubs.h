@@ -1,0 +1,37 @@
+#pragma once
+
+// What the payment tests of sales and purchasing share: a document window that payments are
+// opened from, and a value read straight from a test folder.
+
+#include "core/services/PaymentDocument.h"
+#include "tests/support/TestFolder.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+#include <QWidget>
+
+class StubPaymentDocument : public QWidget, public IPaymentDocument
+{
+    Q_OBJECT
+    Q_INTERFACES(IPaymentDocument)
+public:
+    int Tiers = 0, Kind = 0;
+    qint64 Key = 0;
+    double Amount = 0;
+    int Changed = 0;
+    int PaymentThirdParty() const override { return Tiers; }
+    int PaymentDocumentKind() const override { return Kind; }
+    qint64 PaymentDocumentKey() const override { return Key; }
+    double PaymentAmount() const override { return Amount; }
+    void PaymentsChanged() override { ++Changed; }
+};
+
+// The first column of the first row of Sql, null when there is none.
+inline QVariant FolderValue(TestFolder &Folder, const QString &Sql)
+{
+    QSqlDatabase db = Folder.open();
+    QSqlQuery q(db);
+    if (!q.exec(Sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
