@@ -77,23 +77,12 @@ QString TF_RG::AllocationLabel(int Kind)
 
 QString TF_RG::UnpaidReference(int Kind, int Code)
 {
-    switch (Kind) {
-    case 0:
-        return OldBalanceInfo(Code);
-    case 1:
-        return BCFRef(Code);
-    case 2:
-    case 3:
-    case 4:
-        return BERef(Code);
-    case 5:
-        return BEIRef(Code);
-    case 7:
-        return BEDRef(Code);
-    case 8:
+    // The unpaid list numbers charge invoices by their key and shows no customs receipt number.
+    if (Kind == 8)
         return QString();
-    }
-    return QString::number(NumberFromCode(Code));
+    if (Kind == 6 || Kind > 8)
+        return QString::number(NumberFromCode(Code));
+    return SupplierPaymentDocRef(Kind, Code);
 }
 
 void TF_RG::DetailsCalcFields(TDataSet *D)

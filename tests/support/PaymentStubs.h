@@ -3,10 +3,12 @@
 // What the payment tests of sales and purchasing share: a document window that payments are
 // opened from, and a value read straight from a test folder.
 
+#include "core/qoMessages.h"
 #include "core/services/PaymentDocument.h"
 #include "tests/support/TestFolder.h"
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 #include <QWidget>
 
@@ -35,3 +37,17 @@ inline QVariant FolderValue(TestFolder &Folder, const QString &Sql)
         return QVariant();
     return q.value(0);
 }
+
+// Every message box of a test, recorded and answered with Answer (6: "Oui").
+struct RecordedDialogs {
+    QStringList Asked;
+    int Answer = 6;
+    RecordedDialogs()
+    {
+        MsgDlgTestHook = [this](const QString &Text, int, int) {
+            Asked << Text;
+            return Answer;
+        };
+    }
+    ~RecordedDialogs() { MsgDlgTestHook = nullptr; }
+};

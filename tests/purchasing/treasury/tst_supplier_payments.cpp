@@ -17,40 +17,26 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace
+// The receipt of 150 the payments are opened from.
+static void asDocument(StubPaymentDocument &d)
 {
-// The document the payments of these tests are opened from.
-struct StubPurchase : StubPaymentDocument {
-    StubPurchase()
-    {
-        Tiers = 20;
-        Kind = 3;
-        Key = 900;
-        Amount = 150;
-    }
-};
-
-QVariant value(TestFolder &f, const QString &sql)
-{
-    return FolderValue(f, sql);
+    d.Tiers = 20;
+    d.Kind = 3;
+    d.Key = 900;
+    d.Amount = 150;
 }
-} // namespace
 
 class TestSupplierPayments : public QObject
 {
     Q_OBJECT
     std::unique_ptr<SignInFixture> fx;
-    QStringList asked;
+    std::unique_ptr<RecordedDialogs> dialogs;
 
 private slots:
     void init()
     {
         fx = std::make_unique<SignInFixture>();
-        asked.clear();
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            asked << t;
-            return int(mrYes);
-        };
+        dialogs = std::make_unique<RecordedDialogs>();
         TestFolder &f = fx->folder;
         f.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL, COURANT=2024"));
         f.exec(QStringLiteral(
@@ -77,6 +63,7 @@ private slots:
     }
     void cleanup()
     {
+        dialogs.reset();
         fx.reset();
         LastSuppPayment = {};
     }
@@ -96,9 +83,10 @@ private slots:
         QFETCH(int, kind);
         fx->signInDirectly(1);
         const double debt =
-            value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=20")).toDouble();
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=20")).toDouble();
         TMvtFournisseur w;
-        StubPurchase doc;
+        StubPaymentDocument doc;
+        asDocument(doc);
         doc.Key = key;
         doc.Kind = kind;
         w.Opener = &doc;
@@ -112,14 +100,16 @@ private slots:
         QCOMPARE(d->Details->RecordCount(), 1);
         QCOMPARE(d->Details->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger(), kind);
         QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 100.0);
-        QVERIFY(!asked.contains(QStringLiteral("Le règlement n'a pas été épuisé en entier.")));
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral("Le règlement n'a pas été épuisé en entier.")));
         QCOMPARE(doc.Changed, 1);
         // The supplier is owed 100 less; the cash desk paid 100; the next payment from the
         // receipt starts at what remains.
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=20")).toDouble(),
-                 debt + 100.0);
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=1")).toDouble(),
-                 -100.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=20")).toDouble(),
+            debt + 100.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=1")).toDouble(),
+            -100.0);
         QCOMPARE(LastSuppPayment.Code, d->Code());
         w.NewRG();
         QCOMPARE(d->RG_->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 50.0);
@@ -130,7 +120,8 @@ private slots:
     {
         fx->signInDirectly(1);
         TMvtFournisseur w;
-        auto *doc = new StubPurchase;
+        auto *doc = new StubPaymentDocument;
+        asDocument(*doc);
         w.Opener = doc;
         w.Defined = true;
         delete doc;
@@ -138,15 +129,16 @@ private slots:
         QVERIFY(w.Data->RG_->FieldByName(QStringLiteral("TIERS"))->IsNull());
         fx->folder.exec(QStringLiteral(
             "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (21, 'F21', 'Autre', -1)"));
-        StubPurchase other;
+        StubPaymentDocument other;
+        asDocument(other);
         w.Opener = &other;
         w.NewRG();
         w.Data->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(21);
         w.Save();
-        QVERIFY(
-            !asked.contains(QStringLiteral("Vous n'avez pas inséré les détails de l'opération\rDésirez-vous "
-                                           "que le logiciel le fasse à votre place")));
-        QCOMPARE(asked.last(), QStringLiteral("Le règlement n'a pas été épuisé en entier."));
+        QVERIFY(!dialogs->Asked.contains(
+            QStringLiteral("Vous n'avez pas inséré les détails de l'opération\rDésirez-vous "
+                           "que le logiciel le fasse à votre place")));
+        QCOMPARE(dialogs->Asked.last(), QStringLiteral("Le règlement n'a pas été épuisé en entier."));
         QCOMPARE(w.Data->Details->RecordCount(), 0);
     }
 
@@ -219,9 +211,9 @@ private slots:
         TRGFDOCUMENT panel;
         panel.PrepareData(20, 900, 150, 3);
         QCOMPARE(panel.RG->RecordCount(), 0);
-        asked.clear();
+        dialogs->Asked.clear();
         QVERIFY(panel.Ask(3));
-        QCOMPARE(asked.first(),
+        QCOMPARE(dialogs->Asked.first(),
                  QStringLiteral("Le logiciel n'a détecté aucun règlement associé à cette entrée.\r"
                                 "Désirez-vous que le logiciel saisisse le règlement de manière "
                                 "automatique ?"));
@@ -232,9 +224,9 @@ private slots:
         panel.PrepareData(20, 900, 150, 3);
         QCOMPARE(panel.RG->RecordCount(), 1);
         QCOMPARE(panel.RG->FieldByName(QStringLiteral("NotAffected"))->AsFloat(), 0.0);
-        asked.clear();
+        dialogs->Asked.clear();
         QVERIFY(!panel.Ask(3));
-        QVERIFY(asked.isEmpty());
+        QVERIFY(dialogs->Asked.isEmpty());
     }
 
     void lockedPaymentStaysWhole()
@@ -251,7 +243,7 @@ private slots:
         w.Data->RG_->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(0);
         QVERIFY_THROWS_EXCEPTION(Exception, w.Data->RG_->Post());
         w.Data->RG_->Cancel();
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MONTANT FROM REGLEMENT_F")).toDouble(), 10.0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT MONTANT FROM REGLEMENT_F")).toDouble(), 10.0);
         // Once it is the user's last saved payment, it may change.
         LastSuppPayment = {20, 6};
         QCOMPARE(w.Data->CanRG(), 0);

@@ -15,33 +15,25 @@
 
 #include <climits>
 
-namespace
-{
-QVariant value(TestFolder &f, const QString &sql)
-{
-    return FolderValue(f, sql);
-}
-} // namespace
-
 class TestTreasury : public QObject
 {
     Q_OBJECT
     std::unique_ptr<SignInFixture> fx;
-    QStringList asked;
+    std::unique_ptr<RecordedDialogs> dialogs;
 
 private slots:
     void init()
     {
         fx = std::make_unique<SignInFixture>();
-        asked.clear();
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            asked << t;
-            return int(mrYes);
-        };
+        dialogs = std::make_unique<RecordedDialogs>();
         fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL, COURANT=2024"));
         fx->folder.exec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE) VALUES (2, 'Banque')"));
     }
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        dialogs.reset();
+        fx.reset();
+    }
 
     void keys_data()
     {
@@ -102,8 +94,9 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Exception, w.X->Post());
         w.X->Cancel();
         QVERIFY_THROWS_EXCEPTION(Exception, w.X->Delete());
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MONTANT FROM DEPENSES WHERE NL=7")).toDouble(),
-                 5.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MONTANT FROM DEPENSES WHERE NL=7")).toDouble(),
+            5.0);
     }
 
     // A restricted user may not undo a transfer that touches a cash desk not listed for him.
@@ -124,14 +117,16 @@ private slots:
         } catch (const Exception &e) {
             QCOMPARE(e.Message, QStringLiteral("Vous n'êtes pas autorisé(e) à supprimer cette opération"));
         }
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM TI")).toInt(), 1);
-        // Both desks allowed: asked, then deleted, and the balances come back.
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM TI")).toInt(), 1);
+        // Both desks allowed: dialogs->Asked, then deleted, and the balances come back.
         fx->folder.exec(QStringLiteral("INSERT INTO CC (UID, CAISSE) VALUES (2, 2)"));
         w.NavigatorExecute(nullptr, dxDelete, go);
-        QCOMPARE(asked.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette opération ?"));
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM TI")).toInt(), 0);
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=2")).toDouble(),
-                 0.0);
+        QCOMPARE(dialogs->Asked.last(),
+                 QStringLiteral("Êtes vous sûr de vouloir supprimer cette opération ?"));
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM TI")).toInt(), 0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=2")).toDouble(),
+            0.0);
     }
 
     void lastCashDesk()
@@ -145,7 +140,7 @@ private slots:
         bool go = true;
         w.NavigatorExecute(nullptr, dxDelete, go);
         w.X->Delete();
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM CAISSES")).toInt(), 1);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM CAISSES")).toInt(), 1);
         try {
             w.NavigatorExecute(nullptr, dxDelete, go);
             QFAIL("the last cash desk was not kept");
@@ -168,7 +163,8 @@ private slots:
         bool go = true;
         w.NavigatorExecute(nullptr, dxDelete, go);
         QVERIFY_THROWS_EXCEPTION(Exception, w.X->Delete());
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM CAISSES WHERE CODE=2")).toInt(), 1);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM CAISSES WHERE CODE=2")).toInt(),
+                 1);
         QVERIFY(w.X->Locate(QStringLiteral("CODE"), 2));
     }
 

@@ -20,32 +20,21 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace
+// The retail delivery note of 100 the payments are opened from.
+static void asDocument(StubPaymentDocument &d)
 {
-// The document the payments of these tests are opened from.
-struct StubDocument : StubPaymentDocument {
-    StubDocument()
-    {
-        Tiers = 10;
-        Kind = 3;
-        Key = 500;
-        Amount = 100;
-    }
-};
-
-QVariant value(TestFolder &f, const QString &sql)
-{
-    return FolderValue(f, sql);
+    d.Tiers = 10;
+    d.Kind = 3;
+    d.Key = 500;
+    d.Amount = 100;
 }
-} // namespace
 
 class TestCustomerPayments : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<SignInFixture> fx;
-    QStringList asked;
-    int answer = mrYes;
+    std::unique_ptr<RecordedDialogs> dialogs;
 
     void signIn(int user) { fx->signInDirectly(user); }
 
@@ -53,12 +42,7 @@ private slots:
     void init()
     {
         fx = std::make_unique<SignInFixture>();
-        asked.clear();
-        answer = mrYes;
-        MsgDlgTestHook = [this](const QString &t, int, int) {
-            asked << t;
-            return answer;
-        };
+        dialogs = std::make_unique<RecordedDialogs>();
         TestFolder &f = fx->folder;
         f.exec(QStringLiteral(
             "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (10, 'C10', 'Client Dix', 1)"));
@@ -90,6 +74,7 @@ private slots:
     }
     void cleanup()
     {
+        dialogs.reset();
         fx.reset();
         LastCustPayment = {};
     }
@@ -100,9 +85,10 @@ private slots:
     {
         signIn(1);
         const double owed =
-            value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10")).toDouble();
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10")).toDouble();
         TMvtClient w;
-        StubDocument doc;
+        StubPaymentDocument doc;
+        asDocument(doc);
         w.Opener = &doc;
         w.Defined = true;
         // 40 paid already.
@@ -115,10 +101,10 @@ private slots:
         QCOMPARE(d->RG_->FieldByName(QStringLiteral("TIERS"))->AsInteger(), 10);
         QCOMPARE(d->RG_->FieldByName(QStringLiteral("RECU"))->AsFloat(), 60.0);
         QCOMPARE(w.eNumero->AsInteger(), 2);
-        asked.clear();
+        dialogs->Asked.clear();
         w.Save();
-        QVERIFY(asked.first().startsWith(QStringLiteral("Vous n'avez pas inséré les détails")));
-        QVERIFY(!asked.contains(QStringLiteral("Le règlement n'a pas été épuisé en entier.")));
+        QVERIFY(dialogs->Asked.first().startsWith(QStringLiteral("Vous n'avez pas inséré les détails")));
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral("Le règlement n'a pas été épuisé en entier.")));
         QCOMPARE(d->Details->RecordCount(), 1);
         QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 60.0);
         QCOMPARE(d->NotAffected(), TMoney(0));
@@ -126,10 +112,12 @@ private slots:
         w.NewRG();
         QVERIFY(d->RG_->FieldByName(QStringLiteral("TIERS"))->IsNull());
         // The customer owes 100 less and the cash desk holds 100.
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10")).toDouble(),
-                 owed - 100.0);
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=1")).toDouble(),
-                 100.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10")).toDouble(),
+            owed - 100.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=1")).toDouble(),
+            100.0);
     }
 
     // The automatic allocation is capped by what the payment has not allocated.
@@ -151,7 +139,8 @@ private slots:
         QFETCH(double, expected);
         signIn(1);
         TMvtClient w;
-        StubDocument doc;
+        StubPaymentDocument doc;
+        asDocument(doc);
         doc.Kind = kind;
         doc.Key = key;
         doc.Amount = 100;
@@ -223,14 +212,15 @@ private slots:
         d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(20);
         d->PostRG(0);
         d->AppendDetail(3, 500, 0, ToMoney(10.0));
-        asked.clear();
+        dialogs->Asked.clear();
         try {
             d->AppendDetail(3, 500, 0, ToMoney(5.0));
         } catch (const EAbort &) {
         }
-        QCOMPARE(asked, QStringList{QStringLiteral("Un document ne peut être inséré plus d'une fois.")});
+        QCOMPARE(dialogs->Asked,
+                 QStringList{QStringLiteral("Un document ne peut être inséré plus d'une fois.")});
         QCOMPARE(d->Details->RecordCount(), 1);
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 1);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 1);
     }
 
     void numbering()
@@ -258,7 +248,8 @@ private slots:
         QCOMPARE(d->Code(), code);
         // The series is the year: a payment of another year does not count.
         QCOMPARE(
-            value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE PREFIXE=2024")).toInt(),
+            FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE PREFIXE=2024"))
+                .toInt(),
             3);
     }
 
@@ -291,8 +282,9 @@ private slots:
             d->RG_->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(changedTo, QTime(0, 0)));
             d->PostRG(0);
         }
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT CAST(OPDATE AS DATE) FROM REGLEMENT_C")).toDate(),
-                 stored);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT CAST(OPDATE AS DATE) FROM REGLEMENT_C")).toDate(),
+            stored);
     }
 
     // Who may delete (and change) a stored payment.
@@ -344,7 +336,7 @@ private slots:
         } catch (const Exception &e) {
             QCOMPARE(e.Message, QStringLiteral("Supprerssion impossible."));
         }
-        deleted = value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() == 0;
+        deleted = FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() == 0;
         QCOMPARE(deleted, reason == 0);
         if (deleted)
             return;
@@ -352,12 +344,12 @@ private slots:
         w.Data->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(0);
         QVERIFY_THROWS_EXCEPTION(Exception, w.Data->RG_->Post());
         w.Data->RG_->Cancel();
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C")).toDouble(), 10.0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C")).toDouble(), 10.0);
         // Its reference may still be completed.
         w.Data->RG_->Edit();
         w.Data->RG_->FieldByName(QStringLiteral("OBSERVATION"))->setAsString(QStringLiteral("Chèque 12"));
         w.Data->RG_->Post();
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT OBSERVATION FROM REGLEMENT_C")).toString(),
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT OBSERVATION FROM REGLEMENT_C")).toString(),
                  QStringLiteral("Chèque 12"));
     }
 
@@ -375,26 +367,26 @@ private slots:
         d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(10);
         d->RG_->FieldByName(QStringLiteral("OBSERVATION"))
             ->setAsString(QStringLiteral("Chèque d'Anne' OR '1'='1"));
-        answer = mrNo;
+        dialogs->Answer = mrNo;
         w.Save();
-        QCOMPARE(asked.first(),
+        QCOMPARE(dialogs->Asked.first(),
                  QStringLiteral(
                      "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?"));
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 1);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 1);
         QCOMPARE(d->RG_->State(), dsInsert);
         // Another text of the same shape is not taken for it.
-        asked.clear();
+        dialogs->Asked.clear();
         d->RG_->FieldByName(QStringLiteral("OBSERVATION"))->setAsString(QStringLiteral("x' OR '1'='1"));
         w.Save();
-        QVERIFY(!asked.contains(QStringLiteral(
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral(
             "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?")));
-        QCOMPARE(value(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 2);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 2);
         // The payment itself is not its own duplicate.
-        asked.clear();
+        dialogs->Asked.clear();
         d->RG_->Edit();
         d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(12);
         w.Save();
-        QVERIFY(!asked.contains(QStringLiteral(
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral(
             "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?")));
     }
 
