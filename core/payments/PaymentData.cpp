@@ -36,6 +36,15 @@ double FromMoney(TMoney Value)
     return double(Value) / 10000.0;
 }
 
+void ShowAsMoney(TDataSet *DataSet, const QStringList &Fields)
+{
+    for (const QString &name : Fields)
+        if (TField *f = DataSet->FindField(name)) {
+            f->setDisplayFormat(QStringLiteral("#,##0.00"));
+            f->setEditFormat(QStringLiteral("0.00"));
+        }
+}
+
 QString PaymentLockedText()
 {
     return QStringLiteral("Ce règlement est verrouillé : son montant, son tiers, sa caisse, son état et sa "
@@ -112,6 +121,15 @@ TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFra
     TotalRG->setConnectionName(TDM::SQLConName);
 
     RG_->BeforeOpen = [this](TDataSet *D) { RG_BeforeOpen(D); };
+    RG_->AfterOpen = [](TDataSet *D) {
+        ShowAsMoney(D, {QStringLiteral("RECU"), QStringLiteral("RENDU"), QStringLiteral("MONTANT"),
+                        QStringLiteral("REGLEMENT"), QStringLiteral("AVANCE"), QStringLiteral("Montant"),
+                        QStringLiteral("notaffected")});
+    };
+    Details->AfterOpen = [](TDataSet *D) { ShowAsMoney(D, {QStringLiteral("MONTANT")}); };
+    Documents->AfterOpen = [](TDataSet *D) {
+        ShowAsMoney(D, {QStringLiteral("TTC"), QStringLiteral("REGLEMENT"), QStringLiteral("Solde")});
+    };
     RG_->AfterInsert = [this](TDataSet *D) { RG_AfterInsert(D); };
     RG_->BeforePost = [this](TDataSet *D) { RG_BeforePost(D); };
     RG_->OnCalcFields = [this](TDataSet *D) { RG_CalcFields(D); };

@@ -20,6 +20,9 @@ TMoney ToMoney(double Value);
 TMoney ToMoney(const QVariant &Value);
 double FromMoney(TMoney Value);
 
+// Shows the amount fields of a dataset with thousands and 2 decimals.
+void ShowAsMoney(TDataSet *DataSet, const QStringList &Fields);
+
 // Who paid or was paid last by this user: the lock of payments lets a user whose delay is 0
 // change only that payment.
 struct TLastPayment {

@@ -9,6 +9,7 @@
 #include "components/qoGraphics.h"
 #include "components/qoHooks.h"
 #include "core/FirstShow.h"
+#include "core/FocusRoutines.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Routines.h"
@@ -27,6 +28,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -61,7 +63,7 @@ TqoDBLookupEdit *lookup(QWidget *parent, const QString &name, TDataSource *ds, c
     e->setObjectName(name);
     e->setShowTitle(!caption.isEmpty());
     e->setTitleCaption(caption);
-    e->setTitleWidth(caption.isEmpty() ? 0 : 110);
+    e->setTitleWidth(caption.isEmpty() ? 0 : 130);
     e->setLookupSource(list);
     e->setLookupField(key);
     e->setLookupDisplay(display);
@@ -78,7 +80,7 @@ TqoDBEdit *edit(QWidget *parent, const QString &name, TDataSource *ds, const QSt
     e->setObjectName(name);
     e->setShowTitle(!caption.isEmpty());
     e->setTitleCaption(caption);
-    e->setTitleWidth(caption.isEmpty() ? 0 : 110);
+    e->setTitleWidth(caption.isEmpty() ? 0 : 130);
     e->setDataSource(ds);
     e->setDataField(field);
     return e;
@@ -116,6 +118,9 @@ void amountDrawing(TProGrid *G, bool Document)
         if (!f)
             return;
         const bool positive = f->AsFloat() > 0;
+        // The highlighted row of the full list keeps the grid's own colours.
+        if (!Document && State != psNone)
+            return;
         QColor text = Qt::black;
         if (Document) {
             Canvas.fillRect(Rect, LightenColor(positive ? QColor(0, 0x80, 0) : QColor(255, 0, 0), 80));
@@ -153,6 +158,9 @@ void addListFields(TDataSet *RG, bool withThirdParty)
     RG->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     if (withThirdParty)
         RG->AddField(QStringLiteral("Denomination"), ftString, 300, fkCalculated);
+    RG->AfterOpen = [](TDataSet *D) {
+        ShowAsMoney(D, {QStringLiteral("MONTANT"), QStringLiteral("REGLEMENT"), QStringLiteral("NotAffected")});
+    };
     RG->OnCalcFields = [withThirdParty](TDataSet *D) {
         D->FieldByName(QStringLiteral("eETAT"))
             ->setAsString(TPaymentData::StateLabel(D->FieldByName(QStringLiteral("ETAT"))->AsInteger()));
@@ -349,6 +357,8 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         m_page = Documents->currentIndex();
     });
     connect(Minus, &QToolButton::clicked, this, [this] { RunGuarded([this] { MinusClick(); }); });
+    PiecesAffectees->installEventFilter(this);
+    eMontantDetail->installEventFilter(this);
 
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
@@ -365,10 +375,7 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     detailsNotify->OnDataChange = [this](TDataSource *, TField *) { placeDetailEditors(); };
     auto *rgNotify = new TDataSource(this);
     rgNotify->setDataSet(Data->RG_);
-    rgNotify->OnDataChange = [this](TDataSource *, TField *) {
-        NotAffectedLabel->setText(Data->HasPayment() ? MoneyTextNoSymbol(FromMoney(Data->NotAffected()))
-                                                     : QString());
-    };
+    rgNotify->OnDataChange = [this](TDataSource *, TField *) { showNotAffected(); };
 
     const QString key = configKey(Texts.Section);
     const QString dbl = Registry::readValue(key, QStringLiteral("CheckDoublePaiement.Checked"));
@@ -393,6 +400,50 @@ void TPaymentWindow::closeEvent(QCloseEvent *e)
     } catch (...) {
     }
     QWidget::closeEvent(e);
+}
+
+bool TPaymentWindow::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == PiecesAffectees && Event->type() == QEvent::FocusIn) {
+        placeDetailEditors();
+        if (eMontantDetail->isVisible())
+            eMontantDetail->setFocus();
+    } else if (Watched == eMontantDetail && Event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(Event);
+        bool taken = false;
+        RunGuarded([&] { taken = eMontantDetailKeyDown(k->key()); });
+        return taken;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+bool TPaymentWindow::eMontantDetailKeyDown(int Key)
+{
+    TDataSet *D = Data->Details;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        D->UpdateRecord();
+        if (D->State() == dsEdit || D->State() == dsInsert)
+            D->Post();
+        D->Next();
+        placeDetailEditors();
+        return true;
+    case Qt::Key_Escape:
+        D->Cancel();
+        PiecesAffectees->setSelectedIndex(0);
+        PiecesAffectees->setFocus();
+        eMontantDetail->hide();
+        return true;
+    case Qt::Key_Left:
+        if (!CaretAtStart(eMontantDetail))
+            return false;
+        PiecesAffectees->SelectPriorIndex();
+        PiecesAffectees->setFocus();
+        eMontantDetail->hide();
+        return true;
+    }
+    return false;
 }
 
 QWidget *TPaymentWindow::openerForm() const
@@ -498,13 +549,35 @@ void TPaymentWindow::NavigatorScroll()
         eMontantDetail->hide();
     }
     placeDetailEditors();
+    showNotAffected();
+}
+
+void TPaymentWindow::showNotAffected()
+{
+    NotAffectedLabel->setText(Data->HasPayment() ? MoneyTextNoSymbol(FromMoney(Data->NotAffected())) : QString());
 }
 
 void TPaymentWindow::placeDetailEditors()
 {
     const bool lines = Data->Details->Active() && !Data->Details->IsEmpty();
     Minus->setVisible(lines);
-    eMontantDetail->setVisible(lines && PiecesAffectees->hasFocus());
+    const bool editing = lines && (PiecesAffectees->hasFocus() || eMontantDetail->hasFocus());
+    eMontantDetail->setVisible(editing);
+    if (!lines)
+        return;
+    // Over the current line: the delete button at the right end of its first cell, the
+    // amount editor over its amount cell.
+    const int row = PiecesAffectees->PaintedTitleHeight() + (Data->Details->RecNo() - 1) * PiecesAffectees->RowHeight();
+    const int h = PiecesAffectees->RowHeight();
+    const int second = PiecesAffectees->ColumnLeft(1);
+    Minus->setGeometry(second - h - 1, row, h, h);
+    const int amount = PiecesAffectees->ColumnIndex(QStringLiteral("MONTANT"));
+    if (amount >= 0) {
+        const int left = PiecesAffectees->ColumnLeft(amount);
+        const int right = amount + 1 < PiecesAffectees->Columns().Count() ? PiecesAffectees->ColumnLeft(amount + 1)
+                                                                           : left + 100;
+        eMontantDetail->setGeometry(left, row, right - left, std::max(h, eMontantDetail->sizeHint().height()));
+    }
 }
 
 void TPaymentWindow::GoToParentWindow()
@@ -712,7 +785,7 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     piece->setObjectName(QStringLiteral("ePiece"));
     piece->setShowTitle(true);
     piece->setTitleCaption(QStringLiteral("N° de pièce :"));
-    piece->setTitleWidth(110);
+    piece->setTitleWidth(130);
     connect(piece, &QLineEdit::textChanged, this,
             [this](const QString &t) { RunGuarded([this, t] { ePieceChange(t); }); });
     ePiece = piece;

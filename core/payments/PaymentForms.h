@@ -76,6 +76,9 @@ public:
     // Double-click on a document still to pay.
     void AffecterPiece();
     void MinusClick();
+    // Enter saves the line and moves on, Escape undoes it, Left at the start goes back to the
+    // grid; true when the key was taken.
+    bool eMontantDetailKeyDown(int Key);
     void FilterDocuments(int Filter); // 0 payments, 1 advances, 2 all
     // Page change of Documents from page From; false when refused.
     bool AllowAccessToNonAffectedPieces(int Page, int From);
@@ -105,10 +108,12 @@ public:
 protected:
     TPaymentWindow(TPaymentData *Data, const TPaymentTexts &Texts, QWidget *parent);
     void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     QWidget *openerForm() const;
     void placeDetailEditors();
+    void showNotAffected();
     TPaymentTexts m_texts;
     bool m_scrollAttached = true;
     int m_page = 0;

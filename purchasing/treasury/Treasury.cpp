@@ -18,6 +18,7 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
+#include "core/payments/PaymentData.h"
 #include "core/qoMessages.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -26,6 +27,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,7 +90,7 @@ TMovementsF::TMovementsF(const QString &Caption, const QString &Table, const QSt
     auto *title = new QLabel(EntryCaption, band);
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     bl->addWidget(title);
-    m_entry = new QFormLayout;
+    m_entry = new QGridLayout;
     bl->addLayout(m_entry);
     root->addWidget(band);
 
@@ -112,13 +114,22 @@ TMovementsF::TMovementsF(const QString &Caption, const QString &Table, const QSt
 
 TMovementsF::~TMovementsF() = default;
 
+void TMovementsF::addEntry(QWidget *W)
+{
+    m_entry->addWidget(W, m_entryCount / 2, m_entryCount % 2);
+    ++m_entryCount;
+}
+
 TqoDBEdit *TMovementsF::entryEdit(const QString &Field, const QString &Caption)
 {
     auto *e = new TqoDBEdit(this);
     e->setObjectName(QStringLiteral("e") + Field);
+    e->setShowTitle(true);
+    e->setTitleCaption(Caption);
+    e->setTitleWidth(110);
     e->setDataSource(dsX);
     e->setDataField(Field);
-    m_entry->addRow(Caption, e);
+    addEntry(e);
     return e;
 }
 
@@ -131,9 +142,12 @@ TqoDBLookupEdit *TMovementsF::entryLookup(const QString &Field, const QString &C
     e->setLookupField(QStringLiteral("CODE"));
     e->setLookupDisplay(Display);
     e->LookupColumns().Add()->setFieldName(Display);
+    e->setShowTitle(true);
+    e->setTitleCaption(Caption);
+    e->setTitleWidth(110);
     e->setDataSource(dsX);
     e->setDataField(Field);
-    m_entry->addRow(Caption, e);
+    addEntry(e);
     return e;
 }
 
@@ -250,6 +264,20 @@ TFExpense::TFExpense(QWidget *parent)
     criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"),
                    DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
     criteriaDates();
+    addColumn(QStringLiteral("PRINTED"), QString(), 18);
+    Grille->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState, QPainter &Canvas) {
+        if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
+            return;
+        // A box, ticked once the expense was printed.
+        Column->LockDrawing = true;
+        const QRect box = Rect.adjusted(2, 2, -3, -3);
+        Canvas.fillRect(Rect, Qt::white);
+        Canvas.setPen(Qt::black);
+        Canvas.drawRect(box);
+        TField *printed = X->FindField(QStringLiteral("PRINTED"));
+        if (printed && printed->AsInteger() == 1)
+            Canvas.drawText(box, Qt::AlignCenter, QStringLiteral("✓"));
+    };
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
     addColumn(QStringLiteral("eOrigine"), QStringLiteral("Caisse/Compte bancaire"), 140);
@@ -287,7 +315,10 @@ TFExpense::TFExpense(QWidget *parent)
                           : nature == 1 ? QStringLiteral("BE. I ") + BEIRef(doc)
                                         : QString());
     };
-    X->AfterOpen = [](TDataSet *D) { required(D, {"OPDATE", "MONTANT", "ORIGINE"}); };
+    X->AfterOpen = [](TDataSet *D) {
+        required(D, {"OPDATE", "MONTANT", "ORIGINE"});
+        ShowAsMoney(D, {QStringLiteral("MONTANT")});
+    };
     X->BeforePost = [this](TDataSet *D) { ExpenseBeforePost(D); };
     X->BeforeDelete = [](TDataSet *D) {
         if (!field(D, "DOCUMENT")->IsNull())
@@ -363,7 +394,10 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
         field(D, "eOriginie")->setAsString(DM->CashDeskName(field(D, "ORIGINE")->AsInteger()));
         field(D, "eDestination")->setAsString(DM->CashDeskName(field(D, "DESTINATION")->AsInteger()));
     };
-    X->AfterOpen = [](TDataSet *D) { required(D, {"OPDATE", "MONTANT", "ORIGINE", "DESTINATION"}); };
+    X->AfterOpen = [](TDataSet *D) {
+        required(D, {"OPDATE", "MONTANT", "ORIGINE", "DESTINATION"});
+        ShowAsMoney(D, {QStringLiteral("MONTANT")});
+    };
     X->BeforePost = [this](TDataSet *D) {
         if (field(D, "NL")->IsNull())
             field(D, "NL")->setAsInteger(NextNL(1));
@@ -433,7 +467,7 @@ TMoneyLent::TMoneyLent(QWidget *parent)
     nature->setValueChecked(-1);
     nature->setValueUnchecked(1);
     BindCheckBox(nature, dsX, QStringLiteral("NATURE"));
-    m_entry->addRow(QString(), nature);
+    addEntry(nature);
     entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
     entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
     eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
@@ -446,7 +480,10 @@ TMoneyLent::TMoneyLent(QWidget *parent)
                                                                : QStringLiteral("Prêt/ Accompte"));
         field(D, "eTiers")->setAsString(ThirdPartyName(field(D, "TIERS")->AsInteger()));
     };
-    X->AfterOpen = [](TDataSet *D) { required(D, {"OPDATE", "TIERS", "ORIGINE"}); };
+    X->AfterOpen = [](TDataSet *D) {
+        required(D, {"OPDATE", "TIERS", "ORIGINE"});
+        ShowAsMoney(D, {QStringLiteral("MONTANT")});
+    };
 }
 
 void TMoneyLent::DefineCriteria(QList<TFieldDef> &Defs)
@@ -530,6 +567,8 @@ void TCaissesF::FormShow()
     X->AddIndex(QStringLiteral("CAISSE"), QStringLiteral("LIBELLE"));
     X->setIndexName(QStringLiteral("CAISSE"));
     TRefTableF::FormShow();
+    ShowAsMoney(X, {QStringLiteral("REPORT"), QStringLiteral("I_CLIENT"), QStringLiteral("I_ENTREPRISE"),
+                    QStringLiteral("SOLDE")});
     if (TField *r = X->FindField(QStringLiteral("REPORT")))
         r->setReadOnly(RightBit(126) && !IsAdmin());
     cEXTERNE->setEnabled(X->State() == dsInsert);

@@ -59,10 +59,12 @@ protected:
                                     const QString &Display, const QString &Empty);
     void criteriaDates();
     void addColumn(const QString &Field, const QString &Title, int Width);
+    void addEntry(QWidget *W);
 
     QString m_table;
     QString m_template;
-    QFormLayout *m_entry = nullptr;
+    class QGridLayout *m_entry = nullptr;
+    int m_entryCount = 0;
     class QGridLayout *m_criteria = nullptr;
     int m_criteriaCount = 0;
     bool m_filling = false;
