@@ -1,8 +1,13 @@
 #include "core/FirstShow.h"
 
 #include "components/qoHooks.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "platform/data/DataSource.h"
 
 #include <QEvent>
+
+#include <memory>
 
 namespace
 {
@@ -34,4 +39,23 @@ private:
 void RunOnFirstShow(QWidget *Window, std::function<void()> Work)
 {
     new FirstShowFilter(Window, std::move(Work));
+}
+
+void FollowFiscalYear(QObject *Owner, std::function<void()> Reopen)
+{
+    if (!DM || !DM->Exercices)
+        return;
+    auto *source = new TDataSource(Owner);
+    source->setDataSet(DM->Exercices);
+    auto year = std::make_shared<int>(OpenFiscalYear());
+    source->OnDataChange = [year, Reopen = std::move(Reopen)](TDataSource *S, TField *) {
+        TDataSet *D = S->DataSet();
+        if (!D || !D->Active() || D->IsEmpty() || D->State() != dsBrowse)
+            return;
+        const int now = D->FieldByName(QStringLiteral("EXERCICE"))->AsInteger();
+        if (now == *year)
+            return;
+        *year = now;
+        RunGuarded(Reopen);
+    };
 }

@@ -393,6 +393,9 @@ bool TPaymentData::HasPayment() const
 
 void TPaymentData::AppendDetail(int Kind, int DocumentCode, int Echeance, TMoney Amount)
 {
+    // The lines shown must be those of this payment (a new one got its key on its first save).
+    if (!Details->Active() || QD->ParamByName(m_side.DetailsKey)->Value().toInt() != Code())
+        OpenDetails();
     Details->Append();
     Details->FieldByName(m_side.DetailsKey)->setAsInteger(Code());
     Details->FieldByName(QStringLiteral("DOCUMENT"))->setAsInteger(Kind);

@@ -159,7 +159,8 @@ void addListFields(TDataSet *RG, bool withThirdParty)
     if (withThirdParty)
         RG->AddField(QStringLiteral("Denomination"), ftString, 300, fkCalculated);
     RG->AfterOpen = [](TDataSet *D) {
-        ShowAsMoney(D, {QStringLiteral("MONTANT"), QStringLiteral("REGLEMENT"), QStringLiteral("NotAffected")});
+        ShowAsMoney(D,
+                    {QStringLiteral("MONTANT"), QStringLiteral("REGLEMENT"), QStringLiteral("NotAffected")});
     };
     RG->OnCalcFields = [withThirdParty](TDataSet *D) {
         D->FieldByName(QStringLiteral("eETAT"))
@@ -375,7 +376,12 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     detailsNotify->OnDataChange = [this](TDataSource *, TField *) { placeDetailEditors(); };
     auto *rgNotify = new TDataSource(this);
     rgNotify->setDataSet(Data->RG_);
-    rgNotify->OnDataChange = [this](TDataSource *, TField *) { showNotAffected(); };
+    rgNotify->OnDataChange = [this](TDataSource *, TField *F) {
+        showNotAffected();
+        // Either customer edit: the new third party's balance.
+        if (F && F->FieldName() == QLatin1String("TIERS"))
+            ShowData();
+    };
 
     const QString key = configKey(Texts.Section);
     const QString dbl = Registry::readValue(key, QStringLiteral("CheckDoublePaiement.Checked"));
@@ -554,7 +560,8 @@ void TPaymentWindow::NavigatorScroll()
 
 void TPaymentWindow::showNotAffected()
 {
-    NotAffectedLabel->setText(Data->HasPayment() ? MoneyTextNoSymbol(FromMoney(Data->NotAffected())) : QString());
+    NotAffectedLabel->setText(Data->HasPayment() ? MoneyTextNoSymbol(FromMoney(Data->NotAffected()))
+                                                 : QString());
 }
 
 void TPaymentWindow::placeDetailEditors()
@@ -567,16 +574,19 @@ void TPaymentWindow::placeDetailEditors()
         return;
     // Over the current line: the delete button at the right end of its first cell, the
     // amount editor over its amount cell.
-    const int row = PiecesAffectees->PaintedTitleHeight() + (Data->Details->RecNo() - 1) * PiecesAffectees->RowHeight();
+    const int row =
+        PiecesAffectees->PaintedTitleHeight() + (Data->Details->RecNo() - 1) * PiecesAffectees->RowHeight();
     const int h = PiecesAffectees->RowHeight();
     const int second = PiecesAffectees->ColumnLeft(1);
     Minus->setGeometry(second - h - 1, row, h, h);
     const int amount = PiecesAffectees->ColumnIndex(QStringLiteral("MONTANT"));
     if (amount >= 0) {
         const int left = PiecesAffectees->ColumnLeft(amount);
-        const int right = amount + 1 < PiecesAffectees->Columns().Count() ? PiecesAffectees->ColumnLeft(amount + 1)
-                                                                           : left + 100;
-        eMontantDetail->setGeometry(left, row, right - left, std::max(h, eMontantDetail->sizeHint().height()));
+        const int right = amount + 1 < PiecesAffectees->Columns().Count()
+                              ? PiecesAffectees->ColumnLeft(amount + 1)
+                              : left + 100;
+        eMontantDetail->setGeometry(left, row, right - left,
+                                    std::max(h, eMontantDetail->sizeHint().height()));
     }
 }
 
@@ -808,6 +818,7 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
         TDM::ApplyFormLook(this);
         PrepareData();
     });
+    FollowFiscalYear(this, [this] { PrepareData(); });
 }
 
 TPaymentList::~TPaymentList() = default;

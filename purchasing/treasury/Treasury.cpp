@@ -110,6 +110,8 @@ TMovementsF::TMovementsF(const QString &Caption, const QString &Table, const QSt
         OpenList();
         Navigator->Loaded();
     });
+    // The whole new fiscal year once the user changes it.
+    FollowFiscalYear(this, [this] { OpenList(); });
 }
 
 TMovementsF::~TMovementsF() = default;
@@ -265,7 +267,8 @@ TFExpense::TFExpense(QWidget *parent)
                    DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
     criteriaDates();
     addColumn(QStringLiteral("PRINTED"), QString(), 18);
-    Grille->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState, QPainter &Canvas) {
+    Grille->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
+                            QPainter &Canvas) {
         if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
             return;
         // A box, ticked once the expense was printed.

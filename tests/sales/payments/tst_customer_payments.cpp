@@ -10,6 +10,9 @@
 #include "core/DataFrame.h"
 #include "core/TDM_Keys.h"
 #include "core/services/PaymentDocument.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/report/Report.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/payments/RGC_Data.h"
 
@@ -20,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QSqlQuery>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
 #include <QtTest>
@@ -32,6 +36,18 @@ static void asDocument(StubPaymentDocument &d)
     d.Key = 500;
     d.Amount = 100;
 }
+
+// The report runner, as the payment window hands it the payment.
+struct RecordingRunner : IReportRunner {
+    TDataSet *Loaded = nullptr;
+    QString Folder;
+    int Shown = 0;
+    void SetLoadedDataSet(TDataSet *D) override { Loaded = D; }
+    void SetReportFolder(const QString &F) override { Folder = F; }
+    void PrintByName(const QString &, const QString &, int) override {}
+    int ShowModal() override { return ++Shown; }
+    void RouteOutputToPdf(const QString &) override {}
+};
 
 class TestCustomerPayments : public QObject
 {
@@ -142,19 +158,23 @@ private slots:
         w.eMontant->selectAll();
         QTest::keyClicks(w.eMontant, QStringLiteral("75"));
         w.Navigator->ChData(dxPost);
-        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10")).toDouble(),
-                 75.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10")).toDouble(),
+            75.0);
         QCOMPARE(dialogs->Asked.last(), QStringLiteral("Le règlement n'a pas été épuisé en entier."));
         w.Documents->setCurrentIndex(1);
         QCOMPARE(w.Documents->currentIndex(), 1);
         // The oldest document to pay comes first: the opening balance of 30.
         QCOMPARE(w.Data->Documents->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger(), 0);
         QWidget *rows = w.PiecesNonAffectees->viewport();
-        const QPoint first(40, w.PiecesNonAffectees->PaintedTitleHeight() + w.PiecesNonAffectees->RowHeight() / 2);
+        const QPoint first(40, w.PiecesNonAffectees->PaintedTitleHeight() +
+                                   w.PiecesNonAffectees->RowHeight() / 2);
         QTest::mouseClick(rows, Qt::LeftButton, {}, first);
         QTest::mouseDClick(rows, Qt::LeftButton, {}, first);
-        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C WHERE DOCUMENT=0")).toDouble(),
-                 30.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C WHERE DOCUMENT=0"))
+                .toDouble(),
+            30.0);
         QCOMPARE(w.NotAffectedLabel->text().remove(u' ').remove(u'\u00a0'), QStringLiteral("45.00"));
         QVERIFY(!w.Data->Documents->Locate(QStringLiteral("DOCUMENT"), 0));
     }
@@ -239,6 +259,31 @@ private slots:
         // What the database says is left on the document agrees with the shown list.
         d->OpenDocuments();
         QCOMPARE(d->Documents->Locate(QStringLiteral("DOCUMENT;CODE"), QVariantList{kind, code}), stays);
+    }
+
+    // Printing saves the payment being entered and hands it to the report runner with the
+    // folder of customer payments.
+    void print()
+    {
+        signIn(1);
+        auto runner = std::make_shared<RecordingRunner>();
+        ScopedService<IReportRunner> scoped(runner);
+        TMvtClient w;
+        w.NewRG();
+        w.Data->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        w.Data->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(12);
+        bool go = true;
+        w.NavigatorExecute(nullptr, dxPrint, go);
+        QVERIFY(!go);
+        QCOMPARE(runner->Shown, 1);
+        QCOMPARE(runner->Loaded, static_cast<TDataSet *>(w.Data->RG_));
+        QCOMPARE(runner->Folder, ExeFolder + QStringLiteral("Reports/Clients/Règlements"));
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C")).toDouble(), 12.0);
+        // The receipt template beside the program reads.
+        Report receipt;
+        QString error;
+        QVERIFY2(receipt.loadFromFile(runner->Folder + QStringLiteral("/Reçu de règlement.fr3"), &error),
+                 qPrintable(error));
     }
 
     void duplicateAllocation()
