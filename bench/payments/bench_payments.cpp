@@ -19,7 +19,6 @@
 #include "sales/payments/RGC_Data.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
@@ -177,17 +176,6 @@ int main(int argc, char **argv)
         return 1;
     const int screen = 30, rounds = 7;
 
-    {
-        TSimpleDataSet probe;
-        probe.setConnectionName(TDM::SQLConName);
-        probe.setCommandText(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C"));
-        try {
-            probe.Open();
-            std::printf("probe %s\n", qPrintable(probe.Fields().first()->AsString()));
-        } catch (const Exception &e) {
-            std::printf("probe failed: %s\n", qPrintable(e.Message));
-        }
-    }
     // ---- the lists
     auto listBench = [&](const char *what, const std::function<TPaymentList *()> &make,
                          const QString &bareSql) {
@@ -199,7 +187,7 @@ int main(int argc, char **argv)
             try {
                 list->PrepareData();
             } catch (const Exception &e) {
-                std::printf("%s\n%s\n", qPrintable(e.Message), qPrintable(QApplication::clipboard()->text()));
+                std::printf("%s\n", qPrintable(e.Message));
                 return;
             }
             for (int r = 0; r < screen && !list->RG->Eof(); ++r) {
@@ -324,6 +312,8 @@ int main(int argc, char **argv)
             readRows(db, QStringLiteral("SELECT * FROM REGLEMENT_C WHERE CODE = ?"), {code}, 1);
             readRows(db, QStringLiteral("SELECT * FROM CLIENTS WHERE CODE = ?"), {busiest}, 1);
             bare.push_back(ms(t));
+            // Out of the timing: the bare row goes, so that the program's numbering goes on.
+            run(db, QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE = %1").arg(code));
         }
         const Figures o = figures(ours), b = figures(bare);
         print("saving a payment with one allocation", "frame (number, post, allocate)", o,
