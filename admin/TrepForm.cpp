@@ -5,7 +5,8 @@
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/SQLEditor.h"
+#include "platform/Guard.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
@@ -478,16 +479,9 @@ QDialog *TrepForm::Dialog()
     auto *close = button(QStringLiteral("Fermer"), "btnClose");
     root->addLayout(side);
 
-    // Handlers run inside the guard that shows a refusal through the application's handler.
+    // Handlers run inside the program's guard, which shows a refusal.
     const auto guard = [this](void (TrepForm::*handler)()) {
-        return [this, handler]() {
-            try {
-                (this->*handler)();
-            } catch (const EAbort &) {
-            } catch (const Exception &e) {
-                MsgDlg(e.Message, mtError, mbOK);
-            }
-        };
+        return GuardSlot([this, handler] { (this->*handler)(); });
     };
     connect(Etats, &QListWidget::currentRowChanged, dlg, guard(&TrepForm::SelectFile));
     connect(Etats, &QListWidget::itemDoubleClicked, dlg, guard(&TrepForm::PrintMe));
@@ -794,7 +788,7 @@ void TrepForm::openEditor(const QString &fileName)
         if (EditorHook)
             EditorHook(fileName, folders);
         else
-            ServiceRegistry::Call(QStringLiteral("TFEditors.Edit"), {fileName, folders});
+            EditSqlFile(fileName, folders);
     } catch (const Exception &e) {
         ShowMsg(e.Message);
     }

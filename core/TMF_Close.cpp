@@ -3,12 +3,15 @@
 #include "core/Application.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 
 void TMF::AppException(std::exception_ptr E)
 {
@@ -33,9 +36,11 @@ void TMF::ShowCurrentException()
 
 bool TMF::FormClose()
 {
-    // Nobody signed in: the sign-out closes whatever is still open, and the program ends.
-    if (!DataSetsOpen) {
-        ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
+    // Nobody signed in, or the program ended from outside: the sign-out closes whatever is
+    // still open, and the program ends without a question.
+    if (!DataSetsOpen || QuitSignals::requested()) {
+        if (auto session = Service<ISession>::Find())
+            session->CloseDataSets();
         return true;
     }
 
@@ -50,11 +55,26 @@ bool TMF::FormClose()
         ShowModalForm(QStringLiteral("TSaveDataF"));
         return true;
     case 7: // Non
-        ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
+        Service<ISession>::Get()->CloseDataSets();
         return true;
     default:
         return true;
     }
+}
+
+void TMF::QuitOnSignal()
+{
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    close();
+    QCoreApplication::quit();
 }
 
 void TMF::closeEvent(QCloseEvent *event)

@@ -3,10 +3,13 @@
 #include "core/Application.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
-#include "core/ServiceRegistry.h"
 #include "core/StartUp.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
+#include "core/TDM_Archive.h"
+#include "core/TMenuFrame.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
 #include "platform/data/SqlDataSet.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
@@ -24,7 +27,8 @@ std::function<void(const QString &file)> OpenDocumentHook = [](const QString &fi
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 };
 
-namespace {
+namespace
+{
 
 void SetCurrentFolder(const FolderLocation &loc)
 {
@@ -53,7 +57,7 @@ void TMF::FormShow()
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     UIFontName = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     UIFontSize = 8;
-    ServiceRegistry::TryCall(QStringLiteral("ApplyFormLook"), {ObjectArg(this)});
+    TDM::ApplyFormLook(this);
 
     setWindowTitle(AppTitle);
     if (RTF) {
@@ -72,6 +76,9 @@ void TMF::FormShow()
     CurrentSheet = nullptr;
     MenuPrincipal();
 
+    // What copies killed halfway left behind (hidden, and large).
+    RemoveCopyLeftovers();
+
     const QString templ = ExeFolder + CopyExt + DotDbExt;
     if (QFile::exists(templ) && DM) {
         if (Operations)
@@ -86,7 +93,8 @@ void TMF::FormShow()
     DisableRightBearingCommands();
     ApplyUserRights();
 
-    RegisterFileTypes({QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
+    RegisterFileTypes(
+        {QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
 
     const FolderLocation remembered = RememberedFolder();
     if (remembered.folder.isEmpty()) {
@@ -96,7 +104,8 @@ void TMF::FormShow()
     }
 
     showMaximized();
-    ServiceRegistry::TryCall(QStringLiteral("TMenuFrame.PrepareText"), {QStringLiteral(" ")});
+    if (MenuFrame)
+        MenuFrame->PrepareText(QStringLiteral(" "));
 
     if (E == QLatin1Char('.') + LinkExt.toUpper()) {
         LoadFromLink(F);
@@ -112,9 +121,7 @@ void TMF::FormShow()
         SetCurrentFolder(remembered);
     }
     if (E == QLatin1Char('.') + CopyExt.toUpper()) {
-        ShowModalForm(QStringLiteral("TFRestoreFile"), [&F](QWidget *form) {
-            form->setProperty("FileName", F);
-        });
+        Service<IFolderDialogs>::Get()->RestoreCopy(F);
     } else if (!DbName.isEmpty()) {
         DM->TestMe();
     }
@@ -129,10 +136,18 @@ bool TMF::LoadFromLink(const QString &Link)
         ShowMsg(error);
         return false;
     }
+    const QString refusal = LinkLineRefusal(line);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return false;
+    }
     const std::optional<FolderLocation> loc = ResolveLinkLine(line, ComputerName());
     if (!loc)
         return false;
     if (SameFolder(*loc, CurrentFolder(), DotDbExt))
+        return false;
+    // A link from elsewhere may name any server: the user says whether to go there.
+    if (!ConfirmUnknownServer(loc->server))
         return false;
     SetCurrentFolder(*loc);
     RememberFolder(*loc);

@@ -1,4 +1,5 @@
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
@@ -6,6 +7,7 @@
 #include "components/qoSharedDraw.h"
 #include "core/Globals.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -175,6 +177,9 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
 {
     if (MsgDlgTestHook)
         return MsgDlgTestHook(Text, Kind, Buttons);
+    // The program is ending from outside: nobody is there to answer.
+    if (QuitSignals::requested())
+        return (Buttons & mbCancel) ? 2 : (Buttons & mbNo) ? 7 : 1;
 
     TMessageForm form(QApplication::activeWindow());
     form.setObjectName(QStringLiteral("MsgDlg"));
@@ -352,6 +357,8 @@ bool AskText(const QString &Prompt, QString &Value)
 {
     if (AskTextTestHook)
         return AskTextTestHook(Prompt, Value);
+    if (QuitSignals::requested())
+        return false;
     std::unique_ptr<QDialog> form(AskTextDlg(Prompt, Value));
     if (form->exec() != 1)
         return false;
@@ -362,11 +369,9 @@ bool AskText(const QString &Prompt, QString &Value)
 void InstallMessageHooks()
 {
     MsgDlgHook = [](const QString &text, int kind, int buttons) { return MsgDlg(text, kind, buttons); };
-    if (!ApplicationExceptionHook)
-        ApplicationExceptionHook = [](const std::exception &e) {
-            if (dynamic_cast<const EAbort *>(&e))
-                return;
-            auto *ex = dynamic_cast<const Exception *>(&e);
-            MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(e.what()), mtError, mbOK);
-        };
+    if (!CurrentGuardHandler())
+        SetGuardHandler([](std::exception_ptr e) {
+            if (!IsAbort(e))
+                MsgDlg(ExceptionText(e), mtError, mbOK);
+        });
 }

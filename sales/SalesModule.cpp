@@ -1,9 +1,11 @@
 #include "sales/SalesModule.h"
 
 #include "core/FormRegistry.h"
+#include "sales/documents/SalesCommands.h"
 #include "sales/payments/PaymentsC.h"
 
 void registerSalesModule()
 {
+    registerSalesCommands();
     registerPayments();
 }

@@ -2,13 +2,13 @@
 // and the application's exception handler, driven with stand-in business windows.
 
 #include "tst_mainwindow_fakes.h"
+#include "tests/support/TestMainWindow.h"
 
 #include "core/Application.h"
 #include "core/Globals.h"
 #include "core/NavigatorBar.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
 #include "core/TMF.h"
 #include "core/TMenuFrame.h"
 #include "core/qoMessages.h"
@@ -62,15 +62,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
-        InitFileKinds();
-        TMF::StartSequenceOnShow = false;
         for (const char *c :
              {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
             RegisterFakeForm(QString::fromLatin1(c));
-        new TMF;
-        MF->show();
-        MF->MenuPrincipal();
+        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));
         MsgDlgTestHook = [this](const QString &text, int kind, int buttons) {
@@ -467,12 +462,13 @@ private slots:
     void nothingIsReadWhileSignedOut()
     {
         FakeDataSets ds;
-        ds.ds(nullptr, QStringLiteral("MP"));
+        ds.ds(QStringLiteral("MP"));
         SetDataSetAccess(&ds);
         MF->InsertW(QStringLiteral("TProductsF"), 0);
         MF->InsertW(QStringLiteral("TFakeA"), 0);
         MF->ActiverFenetre(false);
         QVERIFY(ds.log.isEmpty());
+        QVERIFY(form(QStringLiteral("TProductsF"))->calls.isEmpty());
         QVERIFY(MF->isEnabled());
         SetDataSetAccess(nullptr);
     }
@@ -483,22 +479,26 @@ private slots:
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
         MF->InsertW(QStringLiteral("TProductsF"), 0);
-        QWidget *products = CurrentSheet->Fenetre;
+        FakeForm *products = activeForm();
         const int w = CurrentSheet->WTag;
-        FakeDataSets::DS &p = ds.ds(products, QStringLiteral("Data.Produits"));
+        TDataSet *produits = products->dataSet(WindowData::Produits, QStringLiteral("Produits"));
+        FakeDataSets::DS &p = ds.ds(produits);
         p.state = DataSetAccess::stEdit;
         p.failPost = true;
         p.fields[QStringLiteral("CODE")] = 42;
         MF->InsertW(QStringLiteral("TFakeA"), 0);
         ds.log.clear();
+        products->calls.clear();
 
         MF->SelectW(w);
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(m_shown[0].text, QStringLiteral("Le champ \"Désignation\" doit avoir une valeur"));
         QCOMPARE(p.state, DataSetAccess::stEdit); // the typing is still there
-        const QString key = FakeDataSets::key(products, QStringLiteral("Data.Produits"));
+        const QString key = FakeDataSets::key(produits);
         QVERIFY(!ds.log.contains(QStringLiteral("Refresh ") + key));
-        QCOMPARE(products->property("TheProduct").toInt(), 42);
+        QCOMPARE(products->remembered.value(WindowData::Produits).toInt(), 42);
+        // The window's own refreshes still run after the refused save.
+        QVERIFY(products->calls.contains(QStringLiteral("RefreshPrices")));
         QVERIFY(MF->isEnabled());
 
         // Saved: re-read and found again.
@@ -517,22 +517,36 @@ private slots:
     {
         FakeDataSets ds;
         for (const char *n : {"MP", "Groupes", "Caisses", "CaissesBanques", "TPrix"})
-            ds.ds(nullptr, QString::fromLatin1(n));
+            ds.ds(QString::fromLatin1(n));
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
-        int refreshData = 0;
-        ServiceRegistry::Register(QStringLiteral("TTiersF.RefreshData"), [&](const QVariantList &a) {
-            if (WidgetFromArg(a.value(0)))
-                ++refreshData;
-            return QVariant();
-        });
         MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
-        QCOMPARE(refreshData, 0);                    // opening reads lookups only
+        FakeForm *clients = form(QStringLiteral("TClientsF"));
+        QVERIFY(!clients->calls.contains(QStringLiteral("RefreshData"))); // opening reads lookups only
         QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Groupes")));
         QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Caisses")));
         MF->InsertW(QStringLiteral("TClientsF"), 0);
-        QCOMPARE(refreshData, 1);
-        ServiceRegistry::Unregister(QStringLiteral("TTiersF.RefreshData"));
+        QCOMPARE(clients->calls.count(QStringLiteral("RefreshData")), 1);
+        SetDataSetAccess(nullptr);
+    }
+
+    void windowDatasetsAreReadByRole()
+    {
+        FakeDataSets ds;
+        ds.ds(QStringLiteral("Produits"));
+        SetDataSetAccess(&ds);
+        DataSetsOpen = true;
+        MF->InsertW(QStringLiteral("TFDevis"), 0);
+        FakeForm *quote = activeForm();
+        TDataSet *px = quote->dataSet(WindowData::PX, QStringLiteral("PX"));
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        ds.log.clear();
+        MF->InsertW(QStringLiteral("TFDevis"), 0);
+        // The shared products first, then the quote's own price list.
+        const int shared = ds.log.indexOf(QStringLiteral("RefreshDataSet DM|Produits"));
+        const int own = ds.log.indexOf(QStringLiteral("RefreshDataSet ") + FakeDataSets::key(px));
+        QVERIFY(shared >= 0);
+        QVERIFY(own > shared);
         SetDataSetAccess(nullptr);
     }
 
@@ -572,10 +586,10 @@ private slots:
         QFETCH(bool, signsOut);
         QFETCH(bool, copyForm);
         int signOuts = 0, copies = 0;
-        ServiceRegistry::Register(QStringLiteral("TDM.CloseDataSets"), [&](const QVariantList &) {
-            ++signOuts;
-            return QVariant();
-        });
+        QStringList calls;
+        auto session = std::make_shared<FakeSession>(&calls);
+        session->onCloseDataSets = [&] { ++signOuts; };
+        ScopedService<ISession> scoped(session);
         FormRegistry::instance().registerForm(QStringLiteral("TSaveDataF"), [&](QWidget *p) -> QWidget * {
             ++copies;
             auto *d = new QDialog(p);
@@ -601,9 +615,42 @@ private slots:
         QCOMPARE(copies > 0, copyForm);
         if (!closes)
             QVERIFY(MF->FindTab(QStringLiteral("TFakeA"))); // every window still open
-        ServiceRegistry::Unregister(QStringLiteral("TDM.CloseDataSets"));
         MF->show();
         QApplication::setActiveWindow(MF);
+    }
+
+    // ---- Link files ------------------------------------------------------------------------
+
+    void linkFilesRefusedOrAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("folder climbing out of its path")
+            << QByteArray("srv;/srv/data/;../../home/x\r\n") << QStringLiteral("n'est pas un simple nom");
+        QTest::newRow("server never used here")
+            << QByteArray("inconnu.example;/srv/data/;Cafe\r\n") << QStringLiteral("« inconnu.example »");
+    }
+    void linkFilesRefusedOrAskedAbout()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        DbServer.clear();
+        DbFolder = QStringLiteral("/current/");
+        DbName = QStringLiteral("Current");
+        const QString link = m_dir.filePath(QStringLiteral("x.qvl"));
+        QFile f(link);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(line);
+        f.close();
+        m_answers = {7}; // Non
+        QVERIFY(!MF->LoadFromLink(link));
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown[0].text.contains(shown), qPrintable(m_shown[0].text));
+        // Nothing moved: the current folder stays, nothing is remembered.
+        QCOMPARE(DbFolder, QStringLiteral("/current/"));
+        QCOMPARE(DbName, QStringLiteral("Current"));
+        QVERIFY(DbServer.isEmpty());
+        QVERIFY(Registry::readValue(FolderKeyPath(), QStringLiteral("Pth")) != QStringLiteral("/srv/data/"));
     }
 
     void quitWithoutTheCopyFormStaysOpen()
