@@ -4,6 +4,7 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "platform/data/DataSource.h"
+#include "platform/Guard.h"
 
 #include <QEvent>
 
@@ -26,7 +27,7 @@ protected:
             watched->removeEventFilter(this);
             auto work = std::move(m_work);
             deleteLater();
-            RunGuarded(work);
+            Guarded(work);
         }
         return false;
     }
@@ -56,6 +57,6 @@ void FollowFiscalYear(QObject *Owner, std::function<void()> Reopen)
         if (now == *year)
             return;
         *year = now;
-        RunGuarded(Reopen);
+        Guarded(Reopen);
     };
 }

@@ -26,6 +26,7 @@
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/Guard.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -322,7 +323,7 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         filters->addWidget(Filtres[i]);
         connect(Filtres[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
-                RunGuarded([this, i] { FilterDocuments(i); });
+                Guarded([this, i] { FilterDocuments(i); });
         });
     }
     filters->addStretch();
@@ -351,13 +352,13 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         // Refused: back to the page the user left.
         bool allowed = false;
         const int from = m_page;
-        RunGuarded([&] { allowed = AllowAccessToNonAffectedPieces(page, from); });
+        Guarded([&] { allowed = AllowAccessToNonAffectedPieces(page, from); });
         m_pageChanging = true;
         Documents->setCurrentIndex(allowed ? page : from);
         m_pageChanging = false;
         m_page = Documents->currentIndex();
     });
-    connect(Minus, &QToolButton::clicked, this, [this] { RunGuarded([this] { MinusClick(); }); });
+    connect(Minus, &QToolButton::clicked, this, [this] { Guarded([this] { MinusClick(); }); });
     PiecesAffectees->installEventFilter(this);
     eMontantDetail->installEventFilter(this);
 
@@ -417,7 +418,7 @@ bool TPaymentWindow::eventFilter(QObject *Watched, QEvent *Event)
     } else if (Watched == eMontantDetail && Event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(Event);
         bool taken = false;
-        RunGuarded([&] { taken = eMontantDetailKeyDown(k->key()); });
+        Guarded([&] { taken = eMontantDetailKeyDown(k->key()); });
         return taken;
     }
     return QWidget::eventFilter(Watched, Event);
@@ -797,7 +798,7 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     piece->setTitleCaption(QStringLiteral("N° de pièce :"));
     piece->setTitleWidth(130);
     connect(piece, &QLineEdit::textChanged, this,
-            [this](const QString &t) { RunGuarded([this, t] { ePieceChange(t); }); });
+            [this](const QString &t) { Guarded([this, t] { ePieceChange(t); }); });
     ePiece = piece;
     band->addWidget(piece, 3, 1);
 
