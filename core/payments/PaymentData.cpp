@@ -314,11 +314,18 @@ bool TPaymentData::IsRG(int TDocument, int TX) const
 void TPaymentData::OpenDocuments()
 {
     QCoreApplication::processEvents();
-    Documents->Close();
     Documents->InnerQuery()->ParamByName(QStringLiteral("TIERS"))->setValue(Tiers());
-    Documents->Open();
+    if (Documents->Active()) {
+        // What the list was given locally goes; the rows are read again for this customer.
+        Documents->CancelUpdates();
+        Documents->Refresh();
+    } else {
+        Documents->Open();
+    }
     // The list is worked on locally: what a double-click allocates is added to the row.
     Documents->FieldByName(QStringLiteral("REGLEMENT"))->setReadOnly(false);
+    // What remains on each document is worked out on the rows as read, in their final order.
+    Documents->Resync();
     QCoreApplication::processEvents();
 }
 
@@ -422,6 +429,7 @@ TMoney TPaymentData::AffecterPiece(int Numero)
     TField *paid = field(Documents, "REGLEMENT");
     paid->setAsFloat(FromMoney(ToMoney(paid->Value()) + amount));
     Documents->Post();
+    Documents->Resync();
     RefreshPayment();
     amount = AfterHandAllocation(kind, amount);
     if (DocumentSolde() == 0)

@@ -53,10 +53,15 @@ int main(int argc, char **argv)
     dm.Entreprise->Open();
     dm.OpenDataSets();
 
-    const QStringList classes = {QStringLiteral("TRGC"),          QStringLiteral("TMvtClient"),
-                                 QStringLiteral("TRGF"),          QStringLiteral("TMvtFournisseur"),
-                                 QStringLiteral("TFExpense"),     QStringLiteral("TFoundsTransferAll"),
-                                 QStringLiteral("TMoneyLent"),    QStringLiteral("TCaissesF")};
+    const QStringList classes = {QStringLiteral("TRGC"),
+                                 QStringLiteral("TMvtClient"),
+                                 QStringLiteral("TMvtClient-PiecesNonReglees"),
+                                 QStringLiteral("TRGF"),
+                                 QStringLiteral("TMvtFournisseur"),
+                                 QStringLiteral("TFExpense"),
+                                 QStringLiteral("TFoundsTransferAll"),
+                                 QStringLiteral("TMoneyLent"),
+                                 QStringLiteral("TCaissesF")};
     if (shots.isEmpty())
         return app.exec();
     QDir().mkpath(shots);
@@ -75,11 +80,17 @@ int main(int argc, char **argv)
         }
         if (step < classes.size()) {
             const QString c = classes[step];
-            if (c == QLatin1String("TMvtClient") || c == QLatin1String("TMvtFournisseur")) {
+            if (c == QLatin1String("TMvtClient-PiecesNonReglees")) {
+                // The same payment on the documents its customer still has to pay.
+                if (auto *w = qobject_cast<TPaymentWindow *>(
+                        mf.FindTab(QStringLiteral("TMvtClient"))->Fenetre.data()))
+                    w->ShowPage(1);
+            } else if (c == QLatin1String("TMvtClient") || c == QLatin1String("TMvtFournisseur")) {
                 // A stored payment with its allocations, as the list opens it.
-                auto *list = qobject_cast<TPaymentList *>(
-                    mf.FindTab(c == QLatin1String("TMvtClient") ? QStringLiteral("TRGC") : QStringLiteral("TRGF"))
-                        ->Fenetre.data());
+                auto *list = qobject_cast<TPaymentList *>(mf.FindTab(c == QLatin1String("TMvtClient")
+                                                                         ? QStringLiteral("TRGC")
+                                                                         : QStringLiteral("TRGF"))
+                                                              ->Fenetre.data());
                 list->RG->First();
                 list->OpenPayment(list->RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
             } else {

@@ -286,6 +286,32 @@ private slots:
                  qPrintable(error));
     }
 
+    // Each document still to pay shows its kind and what remains on it.
+    void documentsShowWhatRemains()
+    {
+        signIn(1);
+        TMvtClient w;
+        auto *d = static_cast<TC_RG *>(w.Data);
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(10);
+        w.ShowPage(1);
+        w.FilterDocuments(2);
+        QCOMPARE(d->Documents->RecordCount(), 5);
+        QStringList seen;
+        for (d->Documents->First(); !d->Documents->Eof(); d->Documents->Next()) {
+            const int kind = d->Documents->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger();
+            QCOMPARE(d->Documents->FieldByName(QStringLiteral("eDocument"))->AsString(), d->KindLabel(kind));
+            QCOMPARE(d->Documents->FieldByName(QStringLiteral("Solde"))->AsFloat(),
+                     d->Documents->FieldByName(QStringLiteral("TTC"))->AsFloat() -
+                         d->Documents->FieldByName(QStringLiteral("REGLEMENT"))->AsFloat());
+            seen << d->Documents->FieldByName(QStringLiteral("Solde"))->DisplayText();
+        }
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("30.00"), QStringLiteral("100.00"), QStringLiteral("50.00"),
+                              QStringLiteral("80.00"), QStringLiteral("-30.00")}));
+    }
+
     void duplicateAllocation()
     {
         signIn(1);
