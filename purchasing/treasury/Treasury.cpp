@@ -188,6 +188,14 @@ void TMovementsF::criteriaDates()
     }
 }
 
+void TMovementsF::entryLabelAmountDate()
+{
+    // Every movement has its label (50 characters typed), amount and date.
+    entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
+    entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
+    eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
+}
+
 void TMovementsF::addColumn(const QString &Field, const QString &Title, int Width)
 {
     TFieldColumn *c = Grille->AddColumn();
@@ -299,9 +307,7 @@ TFExpense::TFExpense(QWidget *parent)
                 QStringLiteral("D"));
     entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"),
                 DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
-    entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
-    entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
-    eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
+    entryLabelAmountDate();
 
     for (const char *n : {"eAffectation", "eOrigine", "eCharge", "eTiers", "Utilisateur", "eDocument"})
         X->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
@@ -388,9 +394,7 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
                 QStringLiteral("LIBELLE"));
     entryLookup(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"),
                 DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
-    entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
-    entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
-    eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
+    entryLabelAmountDate();
     X->AddField(QStringLiteral("eOriginie"), ftString, 100, fkCalculated);
     X->AddField(QStringLiteral("eDestination"), ftString, 100, fkCalculated);
     X->OnCalcFields = [](TDataSet *D) {
@@ -471,9 +475,7 @@ TMoneyLent::TMoneyLent(QWidget *parent)
     nature->setValueUnchecked(1);
     BindCheckBox(nature, dsX, QStringLiteral("NATURE"));
     addEntry(nature);
-    entryEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"))->setMaxLength(50);
-    entryEdit(QStringLiteral("MONTANT"), QStringLiteral("Montant :"));
-    eDate = entryEdit(QStringLiteral("OPDATE"), QStringLiteral("Date :"));
+    entryLabelAmountDate();
     for (const char *n : {"eOriginie", "eNature", "eTiers"})
         X->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
     X->OnCalcFields = [](TDataSet *D) {

@@ -60,6 +60,7 @@ protected:
     void criteriaDates();
     void addColumn(const QString &Field, const QString &Title, int Width);
     void addEntry(QWidget *W);
+    void entryLabelAmountDate();
 
     QString m_table;
     QString m_template;

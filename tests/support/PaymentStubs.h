@@ -3,7 +3,11 @@
 // What the payment tests of sales and purchasing share: a document window that payments are
 // opened from, and a value read straight from a test folder.
 
+#include "components/qoDataSet.h"
+#include "core/SimpleDataSet.h"
+#include "core/payments/PaymentForms.h"
 #include "core/qoMessages.h"
+#include "platform/data/DataSet.h"
 #include "core/services/PaymentDocument.h"
 #include "tests/support/TestFolder.h"
 
@@ -51,3 +55,19 @@ struct RecordedDialogs {
     }
     ~RecordedDialogs() { MsgDlgTestHook = nullptr; }
 };
+
+// A new payment of Amount (in AmountField) by ThirdParty, on the page of the documents it
+// still has to pay, none filtered out. The code of the first document of Kind; 0 when none.
+inline int ShowUnpaidOf(TPaymentWindow &Window, int ThirdParty, const QString &AmountField, double Amount,
+                        int Kind)
+{
+    TPaymentData *d = Window.Data;
+    Window.NewRG();
+    d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(ThirdParty);
+    d->RG_->FieldByName(AmountField)->setAsFloat(Amount);
+    Window.ShowPage(1);
+    Window.FilterDocuments(2);
+    if (!d->Documents->Locate(QStringLiteral("DOCUMENT"), Kind))
+        return 0;
+    return d->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger();
+}

@@ -164,13 +164,8 @@ private slots:
         fx->signInDirectly(1);
         TMvtFournisseur w;
         auto *d = w.Data;
-        w.NewRG();
-        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(20);
-        d->RG_->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(amount);
-        w.ShowPage(1);
-        w.FilterDocuments(2);
-        QVERIFY(d->Documents->Locate(QStringLiteral("DOCUMENT"), kind));
-        const int code = d->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        const int code = ShowUnpaidOf(w, 20, QStringLiteral("MONTANT"), amount, kind);
+        QVERIFY(code != 0);
         w.AffecterPiece();
         QCOMPARE(d->Details->RecordCount(), allocated == 0 ? 0 : 1);
         if (allocated != 0)

@@ -241,14 +241,9 @@ private slots:
         signIn(1);
         TMvtClient w;
         auto *d = w.Data;
-        w.NewRG();
-        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
-        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(received);
-        w.ShowPage(1);
+        const int code = ShowUnpaidOf(w, 10, QStringLiteral("RECU"), received, kind);
+        QVERIFY(code != 0);
         QCOMPARE(w.Documents->currentIndex(), 1);
-        w.FilterDocuments(2);
-        QVERIFY(d->Documents->Locate(QStringLiteral("DOCUMENT"), kind));
-        const int code = d->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger();
         w.AffecterPiece();
         QCOMPARE(d->Details->RecordCount(), allocated == 0 ? 0 : 1);
         if (allocated != 0)
