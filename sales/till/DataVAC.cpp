@@ -34,7 +34,7 @@ bool Editing(TDataSet *D)
 
 } // namespace
 
-TVACData::TVACData(QObject *owner) : QObject(owner)
+TVACData::TVACData(QObject *owner) : TDataFrame(owner)
 {
     setObjectName(QStringLiteral("Data"));
     const auto query = [this](const char *name, const QString &sql, const QString &conn = TDM::SQLConName) {
@@ -43,12 +43,6 @@ TVACData::TVACData(QObject *owner) : QObject(owner)
         q->setConnectionName(conn);
         q->setSQL(sql);
         return q;
-    };
-    const auto cached = [this](const char *name, TSQLQuery *source) {
-        auto *d = new TqoDataSet(this);
-        d->setObjectName(QString::fromLatin1(name));
-        d->setDataSet(source);
-        return d;
     };
     const auto simple = [this](const char *name, const QString &sql, const QString &conn = TDM::SQLConName) {
         auto *d = new TSimpleDataSet(this);
@@ -69,16 +63,18 @@ TVACData::TVACData(QObject *owner) : QObject(owner)
         return d;
     };
 
-    QVC = query("QVC", QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=-2147483648)"));
-    QVC->setPacketRecords(-1);
-    VC = cached("VC", QVC);
-    dsVC = source("dsVC", VC);
-    QLines = query("QLines", QStringLiteral("SELECT *\rFROM DETAILBL\rWHERE (BL=:BL)"));
-    QLines->setPacketRecords(-1);
-    Lines = cached("Lines", QLines);
-    dsD_VC = source("dsD_VC", Lines);
-    MaxNUMERO = query("MaxNUMERO", QStringLiteral("SELECT MAX(NUMERO)\rFROM BL\rWHERE (EXERCICE=:EXERCICE)\rAND      "
-                                                  "(COMPLEMENT=3)"));
+    // The header: a clash of key or number is repaired by a new key or the next number.
+    Triplet vc = AddDataSet(QStringLiteral("VC"), QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=-2147483648)"),
+                            TDM::ppRandomKeys, false, false);
+    QVC = vc.Query;
+    VC = vc.Data;
+    dsVC = vc.Source;
+    Triplet lines = AddDataSet(QStringLiteral("Lines"), QStringLiteral("SELECT *\rFROM DETAILBL\rWHERE (BL=:BL)"),
+                               TDM::ppIncrementedKeys, false, true);
+    QLines = lines.Query;
+    Lines = lines.Data;
+    dsD_VC = lines.Source;
+    dsD_VC->setObjectName(QStringLiteral("dsD_VC"));
     MaxNL = query("MaxNL", QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=:BL)"));
 
     Prix = simple("Prix", QStringLiteral("SELECT *\rFROM PRIX_VENTE"));
@@ -113,12 +109,12 @@ TVACData::TVACData(QObject *owner) : QObject(owner)
                                            "(COALESCE(A.PRINTED, 0)=0)"),
                             TDM::I3CName);
 
-    Salles = cached("Salles", query("QSalles", QStringLiteral("SELECT *\rFROM SALLES")));
-    Tables = cached("Tables", query("QTables", QStringLiteral("SELECT *\rFROM TABLES")));
-    Menu = cached("Menu", query("QMenu", QStringLiteral("SELECT *\rFROM MENU")));
-    Etiquettes = cached("Etiquettes", query("QEtiquettes", QStringLiteral("SELECT *\rFROM MENUELEMENTS")));
-    for (TqoDataSet *d : {Salles, Tables, Menu, Etiquettes})
-        qobject_cast<TSQLQuery *>(d->DataSet())->setPacketRecords(-1);
+    // Deleting a room or a menu page is stored at once.
+    Salles = AddDataSet(QStringLiteral("Salles"), QStringLiteral("SELECT *\rFROM SALLES"), TDM::ppRandomKeys, false, true).Data;
+    Tables = AddDataSet(QStringLiteral("Tables"), QStringLiteral("SELECT *\rFROM TABLES"), TDM::ppRandomKeys, false, false).Data;
+    Menu = AddDataSet(QStringLiteral("Menu"), QStringLiteral("SELECT *\rFROM MENU"), TDM::ppRandomKeys, false, true).Data;
+    Etiquettes = AddDataSet(QStringLiteral("Etiquettes"), QStringLiteral("SELECT *\rFROM MENUELEMENTS"), TDM::ppRandomKeys,
+                            false, false).Data;
     Images = query("Images", QStringLiteral("SELECT IMAGE\rFROM IMAGES\rWHERE (PRODUIT=:PRODUIT)"));
 
     declareFields();
@@ -137,7 +133,10 @@ void TVACData::declareFields()
     calc(VC, "Table", ftString, 100);
     calc(VC, "Denomination", ftString, 100);
     VC->OnCalcFields = [this](TDataSet *d) { VCCalcFields(d); };
-    VC->BeforePost = [this](TDataSet *d) { VCBeforePost(d); };
+    WireEditLock(VC, [this] {
+        const int reason = CanBL();
+        return reason == 3 ? 0 : reason;
+    });
     VC->OnNewRecord = [this](TDataSet *d) {
         F(d, "COMPLEMENT")->setAsInteger(3);
         F(d, "COMMERCIAL")->setAsInteger(UserCode);
@@ -204,26 +203,13 @@ void TVACData::declareFields()
 void TVACData::Initialiser()
 {
     QVC->setConnectionName(TDM::SQLConName);
-    if (m_initialised || !DM)
-        return;
-    m_initialised = true;
-    // The header: a clash of key or number is repaired by a new key or the next number.
-    DM->AttachPostingHandlers(VC, TDM::ppRandomKeys, false);
-    for (TqoDataSet *d : {Tables, Etiquettes})
-        DM->AttachPostingHandlers(d, TDM::ppRandomKeys, false);
-    // Deleting a room or a menu page is stored at once.
-    for (TqoDataSet *d : {Salles, Menu})
-        DM->AttachPostingHandlers(d, TDM::ppRandomKeys, true);
+    WirePostingHandlers();
 }
 
 int TVACData::NextBL()
 {
-    MaxNUMERO->Close();
-    MaxNUMERO->ParamByName(QStringLiteral("EXERCICE"))->setAsInteger(OpenFiscalYear());
-    MaxNUMERO->Open();
-    const QVariant v = MaxNUMERO->Fields().first()->Value();
-    MaxNUMERO->Close();
-    return v.isNull() ? 1 : v.toInt() + 1;
+    // Tickets and delivery notes share one series per fiscal year.
+    return NextNumber(QStringLiteral("BL"), QStringLiteral("EXERCICE=? AND COMPLEMENT=3"), {OpenFiscalYear()});
 }
 
 bool TVACData::PostBL()
@@ -272,8 +258,7 @@ void TVACData::OpenDetails()
 {
     Lines->Close();
     QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
-    if (DM && !Lines->AfterPost)
-        DM->AttachPostingHandlers(Lines, TDM::ppIncrementedKeys, true);
+    WirePostingHandlers();
     Lines->Open();
 }
 
@@ -322,7 +307,10 @@ void TVACData::DeleteLine()
 
 void TVACData::LibererTable()
 {
-    if (!Tables->Active())
+    // The occupancy is the database's: the rows are read again before the table is freed.
+    if (Tables->Active())
+        Tables->Refresh();
+    else
         Tables->Open();
     if (!Tables->Locate(QStringLiteral("CODE"), F(VC, "TTABLE")->Value()))
         return;
@@ -418,18 +406,10 @@ double TVACData::TotalTTC() const
 
 // ---- Handlers ---------------------------------------------------------------------------------
 
-void TVACData::VCBeforePost(TDataSet *DataSet)
+void TVACData::VCBeforePost(TDataSet *)
 {
-    const int reason = CanBL();
-    if (reason == 1) {
-        DataSet->Cancel();
-        throw Exception(QStringLiteral("Vous ne pouvez pas modifier un document établi par un autre utilisateur."));
-    }
-    if (reason == 2) {
-        DataSet->Cancel();
-        throw Exception(
-            QStringLiteral("Vous ne pouvez pas modifier ce document.\rLe délai qui vous est alloué est expiré."));
-    }
+    // The edit lock is checked by the frame's rule (WireEditLock); a ticket locked after
+    // payment or printing (3) may still be posted.
 }
 
 void TVACData::VCCalcFields(TDataSet *D)
@@ -456,10 +436,7 @@ void TVACData::LinesBeforePost(TDataSet *DataSet)
     const int reason = CanBL();
     if (reason == 1 || reason == 2) {
         DataSet->Cancel();
-        throw Exception(reason == 1
-                            ? QStringLiteral("Vous ne pouvez pas modifier un document établi par un autre utilisateur.")
-                            : QStringLiteral("Vous ne pouvez pas modifier ce document.\rLe délai qui vous est alloué est "
-                                             "expiré."));
+        throw Exception(EditLockMessage(reason));
     }
     if (F(DataSet, "BL")->IsNull()) {
         F(DataSet, "BL")->setAsInteger(TicketCode());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/DataFrame.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -20,7 +22,7 @@ class TSQLQuery;
 // the kitchen printers and the layout of rooms, tables, menus and tiles. It numbers a
 // ticket on its first save, answers whether the user may still change it (CanBL), checks
 // every post and keeps the two lines of the pole display.
-class TVACData : public QObject
+class TVACData : public TDataFrame
 {
     Q_OBJECT
 public:
@@ -34,7 +36,7 @@ public:
     TSQLQuery *QLines = nullptr;
     TqoDataSet *Lines = nullptr;
     TDataSource *dsD_VC = nullptr;
-    TSQLQuery *MaxNUMERO = nullptr, *MaxNL = nullptr;
+    TSQLQuery *MaxNL = nullptr;
 
     // ---- Lists -------------------------------------------------------------------------
     TSimpleDataSet *Prix = nullptr; // PRIX_VENTE, fetched as the grid scrolls

@@ -1,6 +1,7 @@
 #include "sales/till/TillRules.h"
 
 #include "components/qoTypes.h"
+#include "core/DataFrame.h"
 #include "core/Routines.h"
 
 #include <QColor>
@@ -10,24 +11,23 @@
 
 int TicketLockReason(const TicketLockInputs &In)
 {
-    if (In.Admin)
-        return 0;
-    int reason = 0;
-    if (!In.Inserting && In.OwnDocumentsOnly && In.Commercial != In.User)
-        reason = 1;
-    if (In.F10C && In.Right130)
-        reason = 3;
-    if (In.Blocage.isNull())
+    TDataFrame::EditLock l;
+    l.Unlocked = In.Admin;
+    l.OthersDocument = !In.Inserting && In.OwnDocumentsOnly && In.Commercial != In.User;
+    l.Delay = In.Blocage;
+    l.Inserting = In.Inserting;
+    l.StoredDate = In.StoredDate;
+    l.EnteredDate = In.CurrentDate;
+    l.LockDate = In.Lock;
+    // With a zero delay only the ticket saved last since the sign-in stays open; other
+    // kinds of delivery note are not held by that rule here.
+    l.SavedLast = In.Code == In.LastBLCode || (In.Detail != 0 && In.Detail != 1);
+    const int reason = TDataFrame::EditLockReason(l);
+    if (reason == TDataFrame::LockDelay || In.Admin)
         return reason;
-    const int delay = In.Blocage.toInt();
-    if (delay > 0) {
-        if (!In.Inserting && In.StoredDate.isValid() && In.StoredDate.addDays(delay) < In.Lock)
-            reason = 2;
-        if (In.CurrentDate.isValid() && In.CurrentDate.addDays(delay) < In.Lock)
-            reason = 2;
-    }
-    if ((In.Detail == 0 || In.Detail == 1) && !In.Inserting && delay == 0 && In.Code != In.LastBLCode)
-        reason = 2;
+    // Sent to payment or printing: locked for the users holding right 130.
+    if (In.F10C && In.Right130)
+        return 3;
     return reason;
 }
 

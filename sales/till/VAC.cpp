@@ -999,7 +999,7 @@ void TVAC::runGuarded(const std::function<void()> &Action)
     } catch (const Exception &e) {
         // Shown by the program's one handler when there is one, else in a box of our own.
         if (MF)
-            MF->AppException(e.Message);
+            MF->AppException(e);
         else
             MsgDlg(e.Message, mtError, mbOK);
     }

@@ -174,7 +174,6 @@ private:
     void runGuarded(const std::function<void()> &Action);
     bool windowKey(int Key, Qt::KeyboardModifiers Mods);
     void bindForPrint();
-    void unbindPrint();
     void loadHeldTickets();
     void positionnerTuiles();
     void maxValuesChanged();
