@@ -80,8 +80,9 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     Prix = simple("Prix", QStringLiteral("SELECT *\rFROM PRIX_VENTE"));
     Prix->setPacketRecords(200);
     dsPrix = source("dsPrix", Prix);
+    // Order lines are numbered by LINE; the till reads it as the line's NAUTO.
     DBCC = simple("DBCC",
-                  QStringLiteral("SELECT C.REF, C.D, A.NAUTO, A.PRODUIT, (A.QTE-A.LIV) AS QTE, A.PUHT, \r\n       "
+                  QStringLiteral("SELECT C.REF, C.D, A.LINE AS NAUTO, A.PRODUIT, (A.QTE-A.LIV) AS QTE, A.PUHT, \r\n       "
                                  "        B.OPDATE, B.CODE, B.REFBON, B.DATEBON, C.LOT, C.STOCK\r\n\r\nFROM "
                                  "DETAILSBCC A, BCC B, PRODUITS C\r\nWHERE (B.CANCELED=0)\r\nAND   "
                                  "(A.BC=B.CODE)\r\nAND   (A.QTE-A.LIV>0)\r\nAND   (A.PRODUIT=C.CODE)\r\nAND   "

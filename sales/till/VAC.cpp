@@ -112,6 +112,7 @@ TVAC::TVAC(QWidget *parent) : QWidget(parent)
     };
 
     buildPages();
+    // The window previews the keys of all its controls.
     qApp->installEventFilter(this);
 }
 
@@ -274,7 +275,6 @@ void TVAC::buildTicketPage()
     QAction *ellipsis = eCB->addAction(QIcon(), QLineEdit::TrailingPosition);
     ellipsis->setText(QStringLiteral("…"));
     connect(ellipsis, &QAction::triggered, this, [this] { runGuarded([this] { FindPX(); }); });
-    eCB->installEventFilter(this);
     order->addWidget(eCB, 1);
     cl->addLayout(order);
 
@@ -316,7 +316,6 @@ void TVAC::buildTicketPage()
     e1->setObjectName(QStringLiteral("e1"));
     e1->setProperty("Tag", -2);
     e1->setFixedWidth(120);
-    e1->installEventFilter(this);
     lineBand->addWidget(lLigne, 1);
     lineBand->addWidget(new QLabel(QStringLiteral("Prix :"), P_VC));
     lineBand->addWidget(e1);
@@ -356,7 +355,6 @@ void TVAC::buildTicketPage()
     cbAutoRefresh = new QCheckBox(QStringLiteral("Rafraichir automatiquement (F5 : Raffrichir manuellement)"), TPX);
     for (QLineEdit *e : {eREF, eREF_O, eD}) {
         e->setProperty("Tag", -2);
-        e->installEventFilter(this);
         pxTop->addWidget(e);
     }
     pxTop->addWidget(cbAutoRefresh);
@@ -365,7 +363,6 @@ void TVAC::buildTicketPage()
                {{"REF", "Réf.", 110}, {"REF_O", "Réf. d'origine", 110}, {"D", "Désignation", 280},
                 {"TTC", "Prix TTC", 90}, {"STOCK", "Stock", 70}, {"eCOULEUR", "Couleur", 80},
                 {"eTAILLE", "Taille", 70}});
-    GPX->installEventFilter(this);
     GPX->OnDblClick = [this](QObject *) {
         runGuarded([this] { InsertProduct(F(Data->Prix, "PRODUIT")->AsInteger()); });
     };
@@ -392,18 +389,15 @@ void TVAC::buildTicketPage()
     eDenomination->setObjectName(QStringLiteral("eDenomination"));
     for (QLineEdit *e : {ePrincipal, eDenomination}) {
         e->setProperty("Tag", -2);
-        e->installEventFilter(this);
         cxTop->addWidget(e);
     }
     cxl->addLayout(cxTop);
     GClients = new TProGrid(TClients);
     GClients->setObjectName(QStringLiteral("GClients"));
-    GClients->installEventFilter(this);
     GClients->OnDblClick = [this](QObject *) { runGuarded([this] { AffecterTiers(); }); };
     cxl->addWidget(GClients, 1);
 
     connect(Transferer, &TqoButton::clicked, this, [this] { runGuarded([this] { TransfererClick(); }); });
-    connect(e1, &QLineEdit::returnPressed, this, [this] { runGuarded([this] { e1Return(); }); });
     Data->dsD_VC->OnDataChange = [this](TDataSource *, TField *) { refreshLine(); };
     Data->dsVC->OnDataChange = [this](TDataSource *, TField *) { refreshLine(); };
 }

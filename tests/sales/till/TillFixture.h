@@ -186,3 +186,41 @@ template <typename F> QString raisedText(F &&f)
     }
     return QStringLiteral("<none>");
 }
+
+#include "components/qoButton.h"
+#include "components/qoDataSet.h"
+#include "core/SimpleDataSet.h"
+#include "sales/till/DataVAC.h"
+#include "sales/till/TillLayout.h"
+#include "sales/till/VAC.h"
+#include "sales/till/regCaisse.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+// The till of a signed-in user, shown offscreen on the counter's new ticket.
+inline std::unique_ptr<TVAC> openTill(TillFixture &fx, int user)
+{
+    if (!fx.signIn(user))
+        return nullptr;
+    auto till = std::make_unique<TVAC>();
+    till->resize(1200, 760);
+    till->show();
+    if (!QTest::qWaitForWindowExposed(till.get()))
+        return nullptr;
+    till->eCB->setFocus();
+    return till;
+}
+
+inline void ring(TVAC &till, const QString &barcode)
+{
+    QTest::keyClicks(till.eCB, barcode);
+    QTest::keyClick(till.eCB, Qt::Key_Return);
+}
+
+inline double currentQte(TVAC &till)
+{
+    return till.Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
+}

@@ -23,11 +23,6 @@ class TstTillWindow : public QObject
     {
         return fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt();
     }
-    static void ring(TVAC &till, const QString &barcode)
-    {
-        QTest::keyClicks(till.eCB, barcode);
-        QTest::keyClick(till.eCB, Qt::Key_Return);
-    }
 
 private slots:
     // Table, three barcodes, F10, 150 paid on 100, F12: the ticket and its payment are
