@@ -247,6 +247,8 @@ void TregCaisseF::writeCell()
     const int col = SelectedColumn();
     if (col < 1)
         return;
+    // Taken before the edit begins: the edit shows the record again when it changes.
+    const QString typed = eCell->text();
     if (RG->State() == dsBrowse) {
         if (RG->IsEmpty())
             return;
@@ -254,10 +256,10 @@ void TregCaisseF::writeCell()
     }
     TField *f = F(RG, ColumnFields[col]);
     if (col == 1) {
-        f->setAsString(eCell->text());
+        f->setAsString(typed);
     } else {
         bool ok = false;
-        const double v = EntryNumber(eCell->text(), &ok);
+        const double v = EntryNumber(typed, &ok);
         f->setAsFloat(ok ? v : 0);
     }
     eCell->setModified(false);
