@@ -13,6 +13,7 @@
 #include "core/Passwords.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
+#include "core/TDM_Keys.h"
 #include "core/_reports.h"
 #include "core/qoMessages.h"
 #include "core/services/ReportRunner.h"
