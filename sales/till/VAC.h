@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/BusinessForm.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -26,9 +28,10 @@ class TVACData;
 // The till ("Salle"): one ticket at a time, of the counter or of a dining table; products
 // rung up by barcode, list or tile; payment, printing and freeing of the table; kitchen
 // slips, pole display and cash drawer; rooms and tables; ticket search.
-class TVAC : public QWidget
+class TVAC : public QWidget, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     explicit TVAC(QWidget *parent = nullptr);
     ~TVAC() override;
@@ -80,9 +83,9 @@ public:
     // ---- Window ----------------------------------------------------------------------------
     void FormShow();
     void FormClose();
-    void LoadProperties();
+    void LoadProperties() override;
     void SaveProperties();
-    void RefreshData();
+    void RefreshData() override;
     void ListReports();
     static QString SettingsKey();
 
