@@ -6,15 +6,20 @@
 #include "core/TDataG.h"
 #include "core/UDataServices.h"
 #include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/Exceptions.h"
 #include "sales/till/DataVAC.h"
+#include "sales/till/TillLayoutDialogs.h"
 #include "sales/till/TillRules.h"
 #include "sales/till/VAC.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -24,6 +29,8 @@ TField *F(TDataSet *D, const char *Name)
 {
     return D->FieldByName(QString::fromLatin1(Name));
 }
+
+const QColor LineDefault = QColor(255, 128, 0);
 
 // Caption and colours of a run-time button: the background fills the face in every state,
 // the border and the focus rectangle take the line colour.
@@ -43,6 +50,12 @@ void SetColors(TqoButton *B, const QColor &Back, const QString &Caption, const Q
     B->setOverColorText(Text);
     B->setDownColorText(Text);
     B->setColorFocusRect(Line);
+    B->update();
+}
+
+int Code(QObject *O)
+{
+    return O->property("Tag").toInt();
 }
 } // namespace
 
@@ -54,8 +67,7 @@ TTillLayout::TTillLayout(TVAC *Till) : QObject(Till), m_till(Till)
     RoomBand = new QWidget(page);
     RoomBand->setObjectName(QStringLiteral("RoomBand"));
     RoomBand->setFixedHeight(97);
-    auto *newRoom = new TqoButton(QStringLiteral("Nouvelle\r\nsalle").replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                                  RoomBand);
+    auto *newRoom = new TqoButton(QStringLiteral("Nouvelle\nsalle"), RoomBand);
     newRoom->setObjectName(QStringLiteral("NouvelleSalle"));
     newRoom->setGeometry(5, 6, 60, 85);
     connect(newRoom, &TqoButton::clicked, this, [this] {
@@ -67,13 +79,14 @@ TTillLayout::TTillLayout(TVAC *Till) : QObject(Till), m_till(Till)
     });
     auto *back = new TqoButton(QStringLiteral("Revenir\nà la caisse"), RoomBand);
     back->setObjectName(QStringLiteral("qoCart"));
-    back->setGeometry(0, 6, 90, 85);
+    back->setGeometry(70, 6, 90, 85);
     connect(back, &TqoButton::clicked, this, [this] { m_till->RevenirClick(); });
     Rooms = new QStackedWidget(page);
     Rooms->setObjectName(QStringLiteral("Salles"));
     v->addWidget(RoomBand);
     v->addWidget(Rooms, 1);
     m_menuPages = Till->InfosPanel;
+    Till->ParentMenus->installEventFilter(this);
 }
 
 bool TTillLayout::DesignMode() const
@@ -81,81 +94,162 @@ bool TTillLayout::DesignMode() const
     return m_till->cbConception->isChecked();
 }
 
-QWidget *TTillLayout::roomPage(int Room) const
+void TTillLayout::requireAdmin() const
+{
+    // The layout every cashier works on is the administrator's to change.
+    if (!IsAdmin())
+        throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à modifier la disposition des salles."));
+}
+
+TqoButton *TTillLayout::find(QWidget *Root, const QString &Prefix, int Code) const
+{
+    for (TqoButton *b : Root->findChildren<TqoButton *>())
+        if (b->objectName().startsWith(Prefix) && b->property("Tag").toInt() == Code)
+            return b;
+    return nullptr;
+}
+
+TqoButton *TTillLayout::TableButton(int C) const
+{
+    return find(Rooms, QStringLiteral("Table"), C);
+}
+TqoButton *TTillLayout::MenuButton(int C) const
+{
+    return find(m_till->ParentMenus, QStringLiteral("PlatesMenu"), C);
+}
+TqoButton *TTillLayout::TileButton(int C) const
+{
+    return find(m_menuPages, QStringLiteral("ETIQUETTESXYZ"), C);
+}
+TqoButton *TTillLayout::RoomButton(int C) const
+{
+    return find(RoomBand, QStringLiteral("Salle"), C);
+}
+
+QWidget *TTillLayout::RoomPage(int Room) const
 {
     for (int i = 0; i < Rooms->count(); ++i)
-        if (Rooms->widget(i)->property("Tag").toInt() == Room)
+        if (Code(Rooms->widget(i)) == Room)
             return Rooms->widget(i);
     return nullptr;
 }
 
-TqoButton *TTillLayout::TableButton(int Code) const
+QWidget *TTillLayout::MenuPage(int Menu) const
 {
-    for (TqoButton *b : Rooms->findChildren<TqoButton *>())
-        if (b->objectName().startsWith(QLatin1String("Table")) && b->property("Tag").toInt() == Code)
-            return b;
+    for (int i = 0; i < m_menuPages->count(); ++i)
+        if (m_menuPages->widget(i)->property("MenuTag").isValid() && m_menuPages->widget(i)->property("MenuTag").toInt() == Menu)
+            return m_menuPages->widget(i);
+    return nullptr;
+}
+
+TDataSet *TTillLayout::dataSetOf(Kind K) const
+{
+    TVACData *d = m_till->Data;
+    switch (K) {
+    case Room:
+        return d->Salles;
+    case Table:
+        return d->Tables;
+    case MenuPageButton:
+        return d->Menu;
+    case Tile:
+        return d->Etiquettes;
+    }
     return nullptr;
 }
 
 void TTillLayout::Build()
 {
     TVACData *data = m_till->Data;
-    for (TDataSet *d : {static_cast<TDataSet *>(data->Menu), static_cast<TDataSet *>(data->Etiquettes),
-                        static_cast<TDataSet *>(data->Salles), static_cast<TDataSet *>(data->Tables)})
+    for (TDataSet *d : {dataSetOf(MenuPageButton), dataSetOf(Tile), dataSetOf(Room), dataSetOf(Table)})
         if (!d->Active())
             d->Open();
     data->Menu->setIndexFieldNames(QStringLiteral("ITEM"));
     for (data->Menu->First(); !data->Menu->Eof(); data->Menu->Next())
         createParentMenu();
-    for (data->Etiquettes->First(); !data->Etiquettes->Eof(); data->Etiquettes->Next()) {
-        const int menu = F(data->Etiquettes, "MENU")->AsInteger();
-        for (int i = 0; i < m_menuPages->count(); ++i)
-            if (m_menuPages->widget(i)->property("MenuTag").toInt() == menu && menu != -1)
-                createMenuElement(m_menuPages->widget(i));
-    }
+    for (data->Etiquettes->First(); !data->Etiquettes->Eof(); data->Etiquettes->Next())
+        if (QWidget *page = F(data->Etiquettes, "MENU")->AsInteger() == -1
+                                ? nullptr
+                                : MenuPage(F(data->Etiquettes, "MENU")->AsInteger()))
+            createMenuElement(page);
     data->Salles->setIndexFieldNames(QStringLiteral("LINE"));
     for (data->Salles->First(); !data->Salles->Eof(); data->Salles->Next())
         createSalle();
     if (Rooms->count() > 0)
         Rooms->setCurrentIndex(0);
     for (data->Tables->First(); !data->Tables->Eof(); data->Tables->Next()) {
-        const int room = F(data->Tables, "SALLE")->AsInteger();
-        if (room == -1 || F(data->Tables, "SALLE")->IsNull())
+        TField *room = F(data->Tables, "SALLE");
+        if (room->IsNull() || room->AsInteger() == -1)
             continue;
-        if (QWidget *page = roomPage(room))
+        if (QWidget *page = RoomPage(room->AsInteger()))
             createTable(page);
     }
-    // "Revenir à la caisse" stands right of the rooms.
-    int right = 70;
-    for (TqoButton *b : RoomBand->findChildren<TqoButton *>())
-        if (b->objectName().startsWith(QLatin1String("Salle")))
-            right = std::max(right, b->geometry().right() + 1);
+}
+
+TqoButton *TTillLayout::newButton(QWidget *Parent, const QString &Prefix, Kind K, int C)
+{
+    ++MaxJ;
+    auto *b = new TqoButton(Parent);
+    b->setObjectName(Prefix + QString::number(MaxJ));
+    b->setProperty("Tag", C);
+    b->setProperty("Kind", int(K));
+    b->setFlat(true);
+    b->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(b, &QWidget::customContextMenuRequested, this, [this, b, K](const QPoint &p) { contextMenu(b, K, p); });
+    if (K != Room)
+        b->installEventFilter(this);
+    b->show();
+    return b;
+}
+
+void TTillLayout::colourFromRow(TqoButton *B, Kind K)
+{
+    TDataSet *d = dataSetOf(K);
+    const bool occupied = K == Table && !F(d, "TICKET")->IsNull();
+    const char *back = K == Table ? (occupied ? "OCCUPIED" : "COLOR") : "COLOR";
+    const char *text = K == Table ? "FONTCOLOR" : "TEXTCOLOR";
+    const char *line = K == Table ? "BOUNDCOLOR" : "LINECOLOR";
+    const QString caption =
+        K == Tile ? m_till->Data->Product(F(d, "PRODUIT")->AsInteger()).D : F(d, "LIBELLE")->AsString().trimmed();
+    SetColors(B, StoredColor(F(d, back)->Value(), Qt::black), caption, StoredColor(F(d, text)->Value(), Qt::white),
+              StoredColor(F(d, line)->Value(), LineDefault));
+}
+
+void TTillLayout::placeFromRow(TqoButton *B, Kind K)
+{
+    TDataSet *d = dataSetOf(K);
+    const QPoint at = CellOrigin(F(d, "XY")->AsInteger());
+    const int w = std::max(1, F(d, "WIDTH")->AsInteger()), h = std::max(1, F(d, "HEIGHT")->AsInteger());
+    if (K == Table)
+        B->setGeometry(at.x(), at.y(), w == 2 ? 65 : 30, h == 2 ? 65 : 30);
+    else
+        B->setGeometry(at.x(), at.y(), 35 * w - 5, 35 * h - 5);
+}
+
+void TTillLayout::layoutRoomButtons()
+{
+    // Room buttons stand in a row right of "Nouvelle salle", "Revenir à la caisse" after them.
+    int left = 70;
+    for (int i = 0; i < Rooms->count(); ++i)
+        if (TqoButton *b = RoomButton(Code(Rooms->widget(i)))) {
+            b->move(left, 6);
+            left = b->geometry().right() + 1 + 5;
+        }
     if (auto *back = RoomBand->findChild<TqoButton *>(QStringLiteral("qoCart")))
-        back->move(right + 20, 6);
+        back->move(left + 15, 6);
 }
 
 void TTillLayout::createSalle()
 {
-    TDataSet *s = m_till->Data->Salles;
-    int left = 70;
-    for (TqoButton *b : RoomBand->findChildren<TqoButton *>())
-        if (b->objectName().startsWith(QLatin1String("Salle")))
-            left = std::max(left, b->geometry().right() + 1 + 5);
-    ++MaxJ;
-    auto *b = new TqoButton(RoomBand);
-    b->setObjectName(QStringLiteral("Salle") + QString::number(MaxJ));
+    TDataSet *s = dataSetOf(Room);
     const int code = F(s, "CODE")->AsInteger();
-    b->setProperty("Tag", code);
-    b->setFlat(true);
-    b->setGeometry(left, 6, 30, 85);
-    b->setMinimumWidth(90);
+    TqoButton *b = newButton(RoomBand, QStringLiteral("Salle"), Room, code);
     b->resize(90, 85);
-    SetColors(b, StoredColor(F(s, "COLOR")->Value(), Qt::black), F(s, "LIBELLE")->AsString(),
-              StoredColor(F(s, "TEXTCOLOR")->Value(), Qt::white), StoredColor(F(s, "LINECOLOR")->Value(), QColor(255, 128, 0)));
-    b->show();
+    colourFromRow(b, Room);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("P_") + QString::number(MaxJ));
     page->setProperty("Tag", code);
+    page->installEventFilter(this);
     auto *caption = new QLabel(F(s, "LIBELLE")->AsString(), page);
     caption->setObjectName(QStringLiteral("Pane_") + QString::number(MaxJ));
     caption->setStyleSheet(QStringLiteral("background: black; color: yellow; padding-left: 4px;"));
@@ -166,24 +260,15 @@ void TTillLayout::createSalle()
     pl->addWidget(caption);
     Rooms->addWidget(page);
     connect(b, &TqoButton::clicked, this, [this, page] { Rooms->setCurrentWidget(page); });
+    layoutRoomButtons();
 }
 
 void TTillLayout::createTable(QWidget *Page)
 {
-    TDataSet *t = m_till->Data->Tables;
-    ++MaxJ;
-    auto *b = new TqoButton(Page);
-    b->setObjectName(QStringLiteral("Table") + QString::number(MaxJ));
-    const int code = F(t, "CODE")->AsInteger();
-    b->setProperty("Tag", code);
-    b->setFlat(true);
-    const QPoint at = CellOrigin(F(t, "XY")->AsInteger());
-    b->setGeometry(at.x(), at.y(), F(t, "WIDTH")->AsInteger() == 2 ? 65 : 30,
-                   F(t, "HEIGHT")->AsInteger() == 2 ? 65 : 30);
-    SetColors(b, StoredColor(F(t, "COLOR")->Value(), Qt::black), F(t, "LIBELLE")->AsString(),
-              StoredColor(F(t, "FONTCOLOR")->Value(), Qt::white),
-              StoredColor(F(t, "BOUNDCOLOR")->Value(), QColor(255, 128, 0)));
-    b->show();
+    const int code = F(dataSetOf(Table), "CODE")->AsInteger();
+    TqoButton *b = newButton(Page, QStringLiteral("Table"), Table, code);
+    placeFromRow(b, Table);
+    colourFromRow(b, Table);
     connect(b, &TqoButton::clicked, this, [this, code] {
         try {
             m_till->SelectTable(code);
@@ -193,40 +278,16 @@ void TTillLayout::createTable(QWidget *Page)
     });
 }
 
-void TTillLayout::ColourTables()
-{
-    TDataSet *t = m_till->Data->Tables;
-    for (t->First(); !t->Eof(); t->Next()) {
-        TqoButton *b = TableButton(F(t, "CODE")->AsInteger());
-        if (!b)
-            continue;
-        const bool occupied = !F(t, "TICKET")->IsNull();
-        SetColors(b, StoredColor(F(t, occupied ? "OCCUPIED" : "COLOR")->Value(), Qt::black),
-                  F(t, "LIBELLE")->AsString(), StoredColor(F(t, "FONTCOLOR")->Value(), Qt::white),
-                  StoredColor(F(t, "BOUNDCOLOR")->Value(), QColor(255, 128, 0)));
-        b->update();
-    }
-}
-
 void TTillLayout::createParentMenu()
 {
-    TDataSet *m = m_till->Data->Menu;
-    ++MaxJ;
-    auto *b = new TqoButton(m_till->ParentMenus);
-    b->setObjectName(QStringLiteral("PlatesMenu") + QString::number(MaxJ));
-    const int code = F(m, "CODE")->AsInteger();
-    b->setProperty("Tag", code);
-    b->setFlat(true);
-    const QPoint at = CellOrigin(F(m, "XY")->AsInteger());
-    const int w = std::max(1, F(m, "WIDTH")->AsInteger()), h = std::max(1, F(m, "HEIGHT")->AsInteger());
-    b->setGeometry(at.x(), at.y(), 35 * w - 5, 35 * h - 5);
-    SetColors(b, StoredColor(F(m, "COLOR")->Value(), Qt::black), F(m, "LIBELLE")->AsString(),
-              StoredColor(F(m, "TEXTCOLOR")->Value(), Qt::white),
-              StoredColor(F(m, "LINECOLOR")->Value(), QColor(255, 128, 0)));
-    b->show();
+    const int code = F(dataSetOf(MenuPageButton), "CODE")->AsInteger();
+    TqoButton *b = newButton(m_till->ParentMenus, QStringLiteral("PlatesMenu"), MenuPageButton, code);
+    placeFromRow(b, MenuPageButton);
+    colourFromRow(b, MenuPageButton);
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("Pp_") + QString::number(MaxJ));
     page->setProperty("MenuTag", code);
+    page->installEventFilter(this);
     m_menuPages->addWidget(page);
     connect(b, &TqoButton::clicked, this, [this, page] {
         if (!DesignMode())
@@ -236,21 +297,25 @@ void TTillLayout::createParentMenu()
 
 void TTillLayout::createMenuElement(QWidget *Page)
 {
-    TDataSet *e = m_till->Data->Etiquettes;
-    ++MaxJ;
-    auto *b = new TqoButton(Page);
-    b->setObjectName(QStringLiteral("ETIQUETTESXYZ") + QString::number(MaxJ));
+    TDataSet *e = dataSetOf(Tile);
     const int code = F(e, "CODE")->AsInteger();
     const int produit = F(e, "PRODUIT")->AsInteger();
-    b->setProperty("Tag", code);
-    b->setFlat(true);
-    const QPoint at = CellOrigin(F(e, "XY")->AsInteger());
-    const int w = std::max(1, F(e, "WIDTH")->AsInteger()), h = std::max(1, F(e, "HEIGHT")->AsInteger());
-    b->setGeometry(at.x(), at.y(), 35 * w - 5, 35 * h - 5);
-    SetColors(b, StoredColor(F(e, "COLOR")->Value(), Qt::black), m_till->Data->Product(produit).D,
-              StoredColor(F(e, "TEXTCOLOR")->Value(), Qt::white),
-              StoredColor(F(e, "LINECOLOR")->Value(), QColor(255, 128, 0)));
-    b->show();
+    TqoButton *b = newButton(Page, QStringLiteral("ETIQUETTESXYZ"), Tile, code);
+    placeFromRow(b, Tile);
+    colourFromRow(b, Tile);
+    if (F(e, "AFFICHAGE")->AsInteger() != 1) {
+        // A picture tile shows the product's picture, when it has one.
+        b->setCaption(QString());
+        TSQLQuery *images = m_till->Data->Images;
+        images->Close();
+        images->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+        images->Open();
+        QImage picture;
+        if (!images->IsEmpty())
+            picture.loadFromData(images->Fields().first()->AsBytes());
+        images->Close();
+        b->setPicture(picture.scaled(b->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
     connect(b, &TqoButton::clicked, this, [this, produit] {
         if (DesignMode() || produit == 0)
             return;
@@ -262,25 +327,341 @@ void TTillLayout::createMenuElement(QWidget *Page)
     });
 }
 
+void TTillLayout::ColourTables()
+{
+    TDataSet *t = dataSetOf(Table);
+    for (t->First(); !t->Eof(); t->Next())
+        if (TqoButton *b = TableButton(F(t, "CODE")->AsInteger()))
+            colourFromRow(b, Table);
+}
+
+// ---- Creating --------------------------------------------------------------------------------
+
 void TTillLayout::NouvelleSalleClick()
 {
-    // Creating a room changes the layout every cashier works on: the administrator's.
-    if (!IsAdmin())
-        throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à modifier la disposition des salles."));
-    bool ok = false;
-    const QString label =
-        QInputDialog::getText(m_till, QStringLiteral(" Salle"), QStringLiteral("Libellé :"), QLineEdit::Normal,
-                              QString(), &ok)
-            .trimmed();
-    if (!ok || label.isEmpty())
+    requireAdmin();
+    TFSalle dlg(m_till);
+    if (!dlg.Run())
         return;
-    TDataSet *s = m_till->Data->Salles;
+    TDataSet *s = dataSetOf(Room);
     s->Append();
     F(s, "CODE")->setAsInteger(RandomKey());
-    F(s, "LIBELLE")->setAsString(label);
-    F(s, "COLOR")->setAsInteger(0);
-    F(s, "LINECOLOR")->setAsInteger(0x0080FF);
-    F(s, "TEXTCOLOR")->setAsInteger(0xFFFFFF);
+    F(s, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
+    F(s, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(s, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(s, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
     s->Post();
     createSalle();
+}
+
+void TTillLayout::CreateTableAt(QWidget *Page, const QPoint &At)
+{
+    if (!DesignMode())
+        return;
+    TDataSet *t = dataSetOf(Table);
+    const int room = Code(Page), xy = CellAt(At.x(), At.y());
+    if (t->Locate(QStringLiteral("SALLE;XY"), QVariantList{room, xy}))
+        return;
+    TFTable dlg(m_till);
+    if (!dlg.Run())
+        return;
+    t->Append();
+    F(t, "CODE")->setAsInteger(RandomKey());
+    F(t, "SALLE")->setAsInteger(room);
+    F(t, "XY")->setAsInteger(xy);
+    F(t, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
+    F(t, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(t, "OCCUPIED")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(t, "BOUNDCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    F(t, "FONTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(3)));
+    F(t, "WIDTH")->setAsInteger(dlg.eWidth->value());
+    F(t, "HEIGHT")->setAsInteger(dlg.eHeight->value());
+    t->Post();
+    createTable(Page);
+}
+
+void TTillLayout::CreateParentMenuAt(const QPoint &At)
+{
+    if (!DesignMode())
+        return;
+    TParentMenu dlg(m_till);
+    if (!dlg.Run())
+        return;
+    TDataSet *m = dataSetOf(MenuPageButton);
+    m->Append();
+    F(m, "CODE")->setAsInteger(RandomKey());
+    F(m, "XY")->setAsInteger(CellAt(At.x(), At.y()));
+    F(m, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
+    F(m, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(m, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(m, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    F(m, "WIDTH")->setAsInteger(dlg.eWidth->value());
+    F(m, "HEIGHT")->setAsInteger(dlg.eHeight->value());
+    m->Post();
+    createParentMenu();
+}
+
+void TTillLayout::CreateMenuElementAt(QWidget *Page, const QPoint &At)
+{
+    if (!DesignMode())
+        return;
+    TFMenuElement dlg(m_till);
+    if (!dlg.Run())
+        return;
+    TDataSet *e = dataSetOf(Tile);
+    e->Append();
+    F(e, "CODE")->setAsInteger(RandomKey());
+    F(e, "MENU")->setAsInteger(Page->property("MenuTag").toInt());
+    F(e, "XY")->setAsInteger(CellAt(At.x(), At.y()));
+    F(e, "PRODUIT")->setAsInteger(dlg.Produit());
+    F(e, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(e, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(e, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    F(e, "WIDTH")->setAsInteger(dlg.eWidth->value());
+    F(e, "HEIGHT")->setAsInteger(dlg.eHeight->value());
+    F(e, "AFFICHAGE")->setAsInteger(dlg.TextTile->isChecked() ? 1 : 0);
+    e->Post();
+    createMenuElement(Page);
+}
+
+// ---- Editing and deleting ---------------------------------------------------------------------
+
+void TTillLayout::EditSalle(int C)
+{
+    TDataSet *s = dataSetOf(Room);
+    if (!s->Locate(QStringLiteral("CODE"), C))
+        return;
+    TFSalle dlg(m_till);
+    dlg.eLIBELLE->setText(F(s, "LIBELLE")->AsString());
+    dlg.SetColour(0, StoredColor(F(s, "COLOR")->Value(), Qt::black));
+    dlg.SetColour(1, StoredColor(F(s, "LINECOLOR")->Value(), LineDefault));
+    dlg.SetColour(2, StoredColor(F(s, "TEXTCOLOR")->Value(), Qt::white));
+    if (!dlg.Run())
+        return;
+    s->Edit();
+    F(s, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
+    F(s, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(s, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(s, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    s->Post();
+    if (TqoButton *b = RoomButton(C))
+        colourFromRow(b, Room);
+}
+
+void TTillLayout::DeleteSalle(int C)
+{
+    requireAdmin();
+    TDataSet *s = dataSetOf(Room);
+    if (C == 1 || !s->Locate(QStringLiteral("CODE"), C))
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette salle ?"), mtConfirmation, mbYes | mbNo) != 6)
+        return;
+    s->Delete();
+    delete RoomButton(C);
+    delete RoomPage(C);
+    layoutRoomButtons();
+    if (Rooms->count() > 0)
+        Rooms->setCurrentIndex(0);
+}
+
+void TTillLayout::EditTable(int C)
+{
+    TDataSet *t = dataSetOf(Table);
+    if (!t->Locate(QStringLiteral("CODE"), C))
+        return;
+    TFTable dlg(m_till);
+    dlg.eLIBELLE->setText(F(t, "LIBELLE")->AsString());
+    dlg.SetColour(0, StoredColor(F(t, "COLOR")->Value(), Qt::black));
+    dlg.SetColour(1, StoredColor(F(t, "OCCUPIED")->Value(), Qt::black));
+    dlg.SetColour(2, StoredColor(F(t, "BOUNDCOLOR")->Value(), LineDefault));
+    dlg.SetColour(3, StoredColor(F(t, "FONTCOLOR")->Value(), Qt::white));
+    dlg.eWidth->setValue(std::max(1, F(t, "WIDTH")->AsInteger()));
+    dlg.eHeight->setValue(std::max(1, F(t, "HEIGHT")->AsInteger()));
+    if (!dlg.Run())
+        return;
+    t->Edit();
+    F(t, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
+    F(t, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(t, "OCCUPIED")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(t, "BOUNDCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    F(t, "FONTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(3)));
+    F(t, "WIDTH")->setAsInteger(dlg.eWidth->value());
+    F(t, "HEIGHT")->setAsInteger(dlg.eHeight->value());
+    t->Post();
+    if (TqoButton *b = TableButton(C)) {
+        colourFromRow(b, Table);
+        placeFromRow(b, Table);
+    }
+}
+
+void TTillLayout::EditMenu(int C)
+{
+    TDataSet *m = dataSetOf(MenuPageButton);
+    if (!m->Locate(QStringLiteral("CODE"), C))
+        return;
+    TParentMenu dlg(m_till);
+    dlg.setWindowTitle(QStringLiteral("Menu"));
+    dlg.eLIBELLE->setText(F(m, "LIBELLE")->AsString());
+    dlg.SetColour(0, StoredColor(F(m, "COLOR")->Value(), Qt::black));
+    dlg.SetColour(1, StoredColor(F(m, "LINECOLOR")->Value(), LineDefault));
+    dlg.SetColour(2, StoredColor(F(m, "TEXTCOLOR")->Value(), Qt::white));
+    dlg.eWidth->setValue(std::max(1, F(m, "WIDTH")->AsInteger()));
+    dlg.eHeight->setValue(std::max(1, F(m, "HEIGHT")->AsInteger()));
+    if (!dlg.Run())
+        return;
+    m->Edit();
+    F(m, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
+    F(m, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(m, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(m, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    F(m, "WIDTH")->setAsInteger(dlg.eWidth->value());
+    F(m, "HEIGHT")->setAsInteger(dlg.eHeight->value());
+    m->Post();
+    if (TqoButton *b = MenuButton(C)) {
+        colourFromRow(b, MenuPageButton);
+        placeFromRow(b, MenuPageButton);
+    }
+}
+
+void TTillLayout::DeleteMenu(int C)
+{
+    TDataSet *m = dataSetOf(MenuPageButton);
+    if (!m->Locate(QStringLiteral("CODE"), C))
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce menu ?"), mtConfirmation, mbYes | mbNo) != 6)
+        return;
+    m->Delete();
+    delete MenuButton(C);
+    delete MenuPage(C);
+    m_menuPages->setCurrentWidget(m_till->T0);
+}
+
+void TTillLayout::EditMenuElement(int C)
+{
+    TDataSet *e = dataSetOf(Tile);
+    if (!e->Locate(QStringLiteral("CODE"), C))
+        return;
+    TFMenuElement dlg(m_till);
+    dlg.HideProduct();
+    dlg.SetColour(0, StoredColor(F(e, "COLOR")->Value(), Qt::black));
+    dlg.SetColour(1, StoredColor(F(e, "LINECOLOR")->Value(), LineDefault));
+    dlg.SetColour(2, StoredColor(F(e, "TEXTCOLOR")->Value(), Qt::white));
+    dlg.eWidth->setValue(std::max(1, F(e, "WIDTH")->AsInteger()));
+    dlg.eHeight->setValue(std::max(1, F(e, "HEIGHT")->AsInteger()));
+    if (!dlg.Run())
+        return;
+    e->Edit();
+    F(e, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
+    F(e, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
+    F(e, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
+    F(e, "WIDTH")->setAsInteger(dlg.eWidth->value());
+    F(e, "HEIGHT")->setAsInteger(dlg.eHeight->value());
+    e->Post();
+    if (TqoButton *b = TileButton(C)) {
+        placeFromRow(b, Tile);
+        if (F(e, "AFFICHAGE")->AsInteger() == 1)
+            colourFromRow(b, Tile);
+    }
+}
+
+void TTillLayout::contextMenu(TqoButton *B, Kind K, const QPoint &At)
+{
+    QMenu menu;
+    QAction *edit = menu.addAction(QStringLiteral("Editer"));
+    QAction *remove = menu.addAction(QStringLiteral("Supprimer"));
+    const int c = Code(B);
+    if (K == Room) {
+        remove->setEnabled(c != 1);
+    } else {
+        edit->setEnabled(DesignMode());
+        remove->setEnabled(DesignMode());
+    }
+    QAction *chosen = menu.exec(B->mapToGlobal(At));
+    if (!chosen)
+        return;
+    try {
+        if (K == Room)
+            chosen == edit ? EditSalle(c) : DeleteSalle(c);
+        else if (K == Table && chosen == edit)
+            EditTable(c);
+        else if (K == MenuPageButton)
+            chosen == edit ? EditMenu(c) : DeleteMenu(c);
+        else if (K == Tile && chosen == edit)
+            EditMenuElement(c);
+        // Deleting a table or a tile does nothing.
+    } catch (const Exception &e) {
+        MsgDlg(e.Message, mtError, mbOK);
+    }
+}
+
+// ---- Moving and sizing -----------------------------------------------------------------------
+
+void TTillLayout::ControlMouseUp(TqoButton *Control)
+{
+    const Kind k = Kind(Control->property("Kind").toInt());
+    const int xy = CellAt(std::max(Control->x() + 5, 5), std::max(Control->y() + 5, 5));
+    TDataSet *d = dataSetOf(k);
+    if (!d->Locate(QStringLiteral("CODE"), Code(Control)))
+        return;
+    Control->move(CellOrigin(xy));
+    d->Edit();
+    F(d, "XY")->setAsInteger(xy);
+    d->Post();
+}
+
+bool TTillLayout::eventFilter(QObject *Watched, QEvent *Event)
+{
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(Watched, Event);
+    if (!DesignMode())
+        return false;
+    auto *m = static_cast<QMouseEvent *>(Event);
+    auto *button = qobject_cast<TqoButton *>(Watched);
+    try {
+        if (!button) {
+            // A click on empty page space creates there.
+            if (type != QEvent::MouseButtonPress || m->button() != Qt::LeftButton)
+                return false;
+            auto *page = static_cast<QWidget *>(Watched);
+            const QPoint at = m->position().toPoint();
+            if (page == m_till->ParentMenus)
+                CreateParentMenuAt(at);
+            else if (page->property("MenuTag").isValid())
+                CreateMenuElementAt(page, at);
+            else
+                CreateTableAt(page, at);
+            return true;
+        }
+        if (type == QEvent::MouseButtonPress && m->button() == Qt::LeftButton) {
+            m_moving = true;
+            m_lastPos = m->globalPosition().toPoint();
+            button->grabMouse();
+            return true;
+        }
+        if (type == QEvent::MouseMove && m_moving) {
+            if (m->modifiers() & Qt::ShiftModifier) {
+                button->setCursor(Qt::SizeFDiagCursor);
+                const QPoint p = m->position().toPoint();
+                button->resize(p.x() > 20 ? p.x() : button->width(), p.y() > 20 ? p.y() : button->height());
+            } else {
+                button->setCursor(Qt::SizeAllCursor);
+                const QPoint now = m->globalPosition().toPoint();
+                button->move(button->pos() + (now - m_lastPos));
+                m_lastPos = now;
+            }
+            return true;
+        }
+        if (type == QEvent::MouseButtonRelease && m_moving) {
+            m_moving = false;
+            button->unsetCursor();
+            button->releaseMouse();
+            ControlMouseUp(button);
+            return true;
+        }
+    } catch (const Exception &e) {
+        MsgDlg(e.Message, mtError, mbOK);
+        return true;
+    }
+    return false;
 }

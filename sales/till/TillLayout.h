@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 
+class QMenu;
 class QStackedWidget;
 class QWidget;
+class TDataSet;
 class TqoButton;
 class TVAC;
 
 // The restaurant as the till shows it: rooms with their dining tables, and menu pages with
 // their product tiles, built from SALLES, TABLES, MENU and MENUELEMENTS when the till opens.
+// In design mode the administrator creates them by clicking empty page space, moves them
+// with the mouse (Shift sizes them), and edits or deletes them from their context menus.
 class TTillLayout : public QObject
 {
     Q_OBJECT
@@ -20,20 +25,50 @@ public:
     // Every table button gets its row's colours: OCCUPIED when it holds a ticket, else COLOR.
     void ColourTables();
     bool DesignMode() const;
-    // "Nouvelle salle": the administrator's, as every other change of the layout.
-    void NouvelleSalleClick();
     TqoButton *TableButton(int Code) const;
+    TqoButton *MenuButton(int Code) const;
+    TqoButton *TileButton(int Code) const;
+    TqoButton *RoomButton(int Code) const;
+    QWidget *RoomPage(int Room) const;
+    QWidget *MenuPage(int Menu) const;
+
+    // Creation, editing and deletion (the context menus and clicks call these).
+    void NouvelleSalleClick();
+    void CreateTableAt(QWidget *Page, const QPoint &At);
+    void CreateParentMenuAt(const QPoint &At);
+    void CreateMenuElementAt(QWidget *Page, const QPoint &At);
+    void EditSalle(int Code);
+    void DeleteSalle(int Code);
+    void EditTable(int Code);
+    void EditMenu(int Code);
+    void DeleteMenu(int Code);
+    void EditMenuElement(int Code);
+    // A control dropped where it stands: snapped to its cell, XY stored.
+    void ControlMouseUp(TqoButton *Control);
 
     QWidget *RoomBand = nullptr;
     QStackedWidget *Rooms = nullptr;
     int MaxJ = 1000;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    enum Kind { Room, Table, MenuPageButton, Tile };
+    TqoButton *newButton(QWidget *Parent, const QString &Prefix, Kind K, int Code);
+    TqoButton *find(QWidget *Root, const QString &Prefix, int Code) const;
+    TDataSet *dataSetOf(Kind K) const;
     void createSalle();
     void createTable(QWidget *Page);
     void createParentMenu();
     void createMenuElement(QWidget *Page);
-    QWidget *roomPage(int Room) const;
+    void colourFromRow(TqoButton *B, Kind K);
+    void placeFromRow(TqoButton *B, Kind K);
+    void contextMenu(TqoButton *B, Kind K, const QPoint &At);
+    void layoutRoomButtons();
+    void requireAdmin() const;
     TVAC *m_till;
     QStackedWidget *m_menuPages = nullptr;
+    QPoint m_lastPos;
+    bool m_moving = false;
 };
