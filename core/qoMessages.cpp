@@ -1,4 +1,5 @@
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
@@ -362,11 +363,9 @@ bool AskText(const QString &Prompt, QString &Value)
 void InstallMessageHooks()
 {
     MsgDlgHook = [](const QString &text, int kind, int buttons) { return MsgDlg(text, kind, buttons); };
-    if (!ApplicationExceptionHook)
-        ApplicationExceptionHook = [](const std::exception &e) {
-            if (dynamic_cast<const EAbort *>(&e))
-                return;
-            auto *ex = dynamic_cast<const Exception *>(&e);
-            MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(e.what()), mtError, mbOK);
-        };
+    if (!CurrentGuardHandler())
+        SetGuardHandler([](std::exception_ptr e) {
+            if (!IsAbort(e))
+                MsgDlg(ExceptionText(e), mtError, mbOK);
+        });
 }

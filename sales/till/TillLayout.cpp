@@ -8,6 +8,7 @@
 #include "core/qoMessages.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/TillLayoutDialogs.h"
 #include "sales/till/TillRules.h"
@@ -70,13 +71,7 @@ TTillLayout::TTillLayout(TVAC *Till) : QObject(Till), m_till(Till)
     auto *newRoom = new TqoButton(QStringLiteral("Nouvelle\nsalle"), RoomBand);
     newRoom->setObjectName(QStringLiteral("NouvelleSalle"));
     newRoom->setGeometry(5, 6, 60, 85);
-    connect(newRoom, &TqoButton::clicked, this, [this] {
-        try {
-            NouvelleSalleClick();
-        } catch (const Exception &e) {
-            MsgDlg(e.Message, mtError, mbOK);
-        }
-    });
+    connect(newRoom, &TqoButton::clicked, this, GuardSlot([this] { NouvelleSalleClick(); }));
     auto *back = new TqoButton(QStringLiteral("Revenir\nà la caisse"), RoomBand);
     back->setObjectName(QStringLiteral("qoCart"));
     back->setGeometry(70, 6, 90, 85);
@@ -269,13 +264,7 @@ void TTillLayout::createTable(QWidget *Page)
     TqoButton *b = newButton(Page, QStringLiteral("Table"), Table, code);
     placeFromRow(b, Table);
     colourFromRow(b, Table);
-    connect(b, &TqoButton::clicked, this, [this, code] {
-        try {
-            m_till->SelectTable(code);
-        } catch (const Exception &e) {
-            MsgDlg(e.Message, mtError, mbOK);
-        }
-    });
+    connect(b, &TqoButton::clicked, this, GuardSlot([this, code] { m_till->SelectTable(code); }));
 }
 
 void TTillLayout::createParentMenu()
@@ -316,15 +305,10 @@ void TTillLayout::createMenuElement(QWidget *Page)
         images->Close();
         b->setPicture(picture.scaled(b->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
-    connect(b, &TqoButton::clicked, this, [this, produit] {
-        if (DesignMode() || produit == 0)
-            return;
-        try {
-            m_till->InsertProduct(produit);
-        } catch (const Exception &ex) {
-            MsgDlg(ex.Message, mtError, mbOK);
-        }
-    });
+    connect(b, &TqoButton::clicked, this, GuardSlot([this, produit] {
+                if (!DesignMode() && produit != 0)
+                    m_till->InsertProduct(produit);
+            }));
 }
 
 void TTillLayout::ColourTables()
@@ -579,7 +563,7 @@ void TTillLayout::contextMenu(TqoButton *B, Kind K, const QPoint &At)
     QAction *chosen = menu.exec(B->mapToGlobal(At));
     if (!chosen)
         return;
-    try {
+    Guarded([&] {
         if (K == Room)
             chosen == edit ? EditSalle(c) : DeleteSalle(c);
         else if (K == Table && chosen == edit)
@@ -589,9 +573,7 @@ void TTillLayout::contextMenu(TqoButton *B, Kind K, const QPoint &At)
         else if (K == Tile && chosen == edit)
             EditMenuElement(c);
         // Deleting a table or a tile does nothing.
-    } catch (const Exception &e) {
-        MsgDlg(e.Message, mtError, mbOK);
-    }
+    });
 }
 
 // ---- Moving and sizing -----------------------------------------------------------------------
@@ -659,8 +641,8 @@ bool TTillLayout::eventFilter(QObject *Watched, QEvent *Event)
             ControlMouseUp(button);
             return true;
         }
-    } catch (const Exception &e) {
-        MsgDlg(e.Message, mtError, mbOK);
+    } catch (...) {
+        HandleGuardedException();
         return true;
     }
     return false;

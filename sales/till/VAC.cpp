@@ -14,6 +14,7 @@
 #include "core/TMF.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -987,16 +988,7 @@ void TVAC::focusEntry()
 
 void TVAC::runGuarded(const std::function<void()> &Action)
 {
-    try {
-        Action();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        // Shown by the program's one handler when there is one, else in a box of our own.
-        if (MF)
-            MF->AppException(e);
-        else
-            MsgDlg(e.Message, mtError, mbOK);
-    }
+    Guarded(Action);
 }
 
 // ---- Keys ---------------------------------------------------------------------------------------

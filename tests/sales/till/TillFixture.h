@@ -19,6 +19,7 @@
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 #include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
@@ -85,6 +86,11 @@ struct TillFixture {
             messages << t;
             return answers.isEmpty() ? 6 : answers.takeFirst();
         };
+        // Refusals reach the operator as the program's handler shows them: in a message box.
+        SetGuardHandler([](std::exception_ptr e) {
+            if (!IsAbort(e))
+                MsgDlg(ExceptionText(e), mtError, mbOK);
+        });
         dm = std::make_unique<TDM>();
         reports = std::make_unique<TfrDM>();
         runner = std::make_unique<TrepForm>();
@@ -105,6 +111,7 @@ struct TillFixture {
         script.reset();
         dm.reset();
         MsgDlgTestHook = nullptr;
+        SetGuardHandler(nullptr);
         UserCode = 0;
     }
 
