@@ -77,7 +77,7 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     dsD_VC->setObjectName(QStringLiteral("dsD_VC"));
     MaxNL = query("MaxNL", QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=:BL)"));
 
-    Prix = simple("Prix", QStringLiteral("SELECT *\rFROM PRIX_VENTE"));
+    Prix = simple("Prix", PrixSql(QStringLiteral("REF"), false));
     Prix->setPacketRecords(200);
     dsPrix = source("dsPrix", Prix);
     // Order lines are numbered by LINE; the till reads it as the line's NAUTO.
@@ -178,9 +178,6 @@ void TVACData::declareFields()
     calc(Prix, "HT", ftFloat);
     calc(Prix, "eCOULEUR", ftString, 100)->setDisplayLabel(QStringLiteral("Couleur"));
     calc(Prix, "eTAILLE", ftString, 100)->setDisplayLabel(QStringLiteral("Taille"));
-    Prix->AddIndex(QStringLiteral("REF"), QStringLiteral("REF;TARIF"));
-    Prix->AddIndex(QStringLiteral("D"), QStringLiteral("D;TARIF"));
-    Prix->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O;TARIF"));
     Prix->OnCalcFields = [this](TDataSet *d) { PrixCalcFields(d); };
 
     // The order's REF and D come with the query itself.
@@ -205,6 +202,25 @@ void TVACData::Initialiser()
 {
     QVC->setConnectionName(TDM::SQLConName);
     WirePostingHandlers();
+}
+
+QString TVACData::PrixSql(const QString &Column, bool Searching)
+{
+    // The list is ordered by the server and read a screen at a time; a search asks the
+    // server for the rows that start with the text typed.
+    QString sql = QStringLiteral("SELECT *\rFROM PRIX_VENTE");
+    if (Searching)
+        sql += QStringLiteral("\rWHERE (UPPER(%1) STARTING WITH :T)").arg(Column);
+    return sql + QStringLiteral("\rORDER BY %1, TARIF").arg(Column);
+}
+
+void TVACData::SearchPrix(const QString &Column, const QString &Text)
+{
+    const bool searching = !Text.isEmpty();
+    Prix->setCommandText(PrixSql(Column, searching));
+    if (searching)
+        Prix->InnerQuery()->ParamByName(QStringLiteral("T"))->setAsString(Text.toUpper());
+    Prix->Open();
 }
 
 int TVACData::NextBL()

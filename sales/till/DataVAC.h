@@ -68,6 +68,11 @@ public:
     // Defaults the window gives a new header (OpenBL, LoadByNumber).
     QVariant DefaultClient, DefaultMP, DefaultDetail, DefaultPrix;
 
+    // The product list ordered by Column (REF, REF_O or D), from the rows whose Column starts
+    // with Text when one is typed.
+    static QString PrixSql(const QString &Column, bool Searching);
+    void SearchPrix(const QString &Column, const QString &Text);
+
     // ---- Operations --------------------------------------------------------------------
     void Initialiser();
     int NextBL();

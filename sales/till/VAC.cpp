@@ -368,18 +368,12 @@ void TVAC::buildTicketPage()
         runGuarded([this] { InsertProduct(F(Data->Prix, "PRODUIT")->AsInteger()); });
     };
     pxl->addWidget(GPX, 1);
-    connect(eREF, &QLineEdit::textEdited, this, [this](const QString &t) {
-        Data->Prix->setIndexName(QStringLiteral("REF"));
-        Data->Prix->Locate(QStringLiteral("REF"), t, loCaseInsensitive | loPartialKey);
-    });
-    connect(eREF_O, &QLineEdit::textEdited, this, [this](const QString &t) {
-        Data->Prix->setIndexName(QStringLiteral("REF_O"));
-        Data->Prix->Locate(QStringLiteral("REF_O"), t, loCaseInsensitive | loPartialKey);
-    });
-    connect(eD, &QLineEdit::textEdited, this, [this](const QString &t) {
-        Data->Prix->setIndexName(QStringLiteral("D"));
-        Data->Prix->Locate(QStringLiteral("D"), t, loCaseInsensitive | loPartialKey);
-    });
+    connect(eREF, &QLineEdit::textEdited, this,
+            [this](const QString &t) { runGuarded([this, t] { Data->SearchPrix(QStringLiteral("REF"), t); }); });
+    connect(eREF_O, &QLineEdit::textEdited, this,
+            [this](const QString &t) { runGuarded([this, t] { Data->SearchPrix(QStringLiteral("REF_O"), t); }); });
+    connect(eD, &QLineEdit::textEdited, this,
+            [this](const QString &t) { runGuarded([this, t] { Data->SearchPrix(QStringLiteral("D"), t); }); });
 
     // Customer list.
     auto *cxl = new QVBoxLayout(TClients);

@@ -269,14 +269,14 @@ void TVAC::NewProduct(const QString &Barcode)
 void TVAC::FindPX()
 {
     MainPanel->setCurrentWidget(TPX);
+    static const char *const columns[] = {"REF", "REF_O", "D"};
+    const int c = std::clamp(PXPosition->currentIndex(), 0, 2);
     TDataSet *prix = Data->Prix;
-    if (!prix->Active()) {
-        prix->Open();
-        prix->setIndexName(QStringLiteral("REF"));
-    } else if (cbAutoRefresh->isChecked()) {
+    if (!prix->Active())
+        Data->SearchPrix(QString::fromLatin1(columns[c]), QString());
+    else if (cbAutoRefresh->isChecked())
         TDM::RefreshDataSet(prix);
-    }
-    selectPrixColumn(PXPosition->currentIndex());
+    selectPrixColumn(c);
 }
 
 void TVAC::selectPrixColumn(int Column)

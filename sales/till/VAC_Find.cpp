@@ -172,7 +172,10 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
             VAC->Locate(QStringLiteral("NUMERO"), t.trimmed().toInt());
     });
     connect(rbNumero, &QRadioButton::toggled, this, [this](bool on) {
-        VAC->setIndexName(on ? QStringLiteral("NUMERO") : QStringLiteral("OPDATE"));
+        if (on)
+            VAC->setIndexName(QStringLiteral("NUMERO"));
+        else
+            Rechercher();
     });
 }
 
@@ -224,6 +227,10 @@ void TFindVAC::criteriaChanged()
 void TFindVAC::Rechercher()
 {
     VAC->Close();
+    VAC->setIndexName(QString());
     OpenTemplate(Codes, VAC, ExeFolder + QStringLiteral("LocateQueries/VAC.SQL"), false);
-    VAC->setIndexName(rbNumero->isChecked() ? QStringLiteral("NUMERO") : QStringLiteral("OPDATE"));
+    // The template orders by date: the rows come a screen at a time. Ordering by number
+    // needs them all.
+    if (rbNumero->isChecked())
+        VAC->setIndexName(QStringLiteral("NUMERO"));
 }
