@@ -153,9 +153,11 @@ void TVACData::declareFields()
 
     calc(Lines, "REF", ftString, 100)->setDisplayLabel(QStringLiteral("Réf."));
     calc(Lines, "Designation", ftString, 100)->setDisplayLabel(QStringLiteral("Désignation"));
-    calc(Lines, "MHT", ftFloat);
+    calc(Lines, "MHT", ftFloat)->setDisplayFormat(QStringLiteral(",0.00"));
     calc(Lines, "PUTTC", ftFloat)->setDisplayLabel(QStringLiteral("Prix TTC"));
     calc(Lines, "MTTC", ftFloat)->setDisplayLabel(QStringLiteral("Total"));
+    Lines->FieldByName(QStringLiteral("PUTTC"))->setDisplayFormat(QStringLiteral(",0.00"));
+    Lines->FieldByName(QStringLiteral("MTTC"))->setDisplayFormat(QStringLiteral(",0.00"));
     calc(Lines, "NUMERO", ftString, 100)->setDisplayLabel(QStringLiteral("N° de lot"));
     calc(Lines, "PMP", ftFloat);
     Lines->setIndexFieldNames(QStringLiteral("ITEM"));
@@ -175,6 +177,7 @@ void TVACData::declareFields()
     };
 
     calc(Prix, "TTC", ftFloat)->setDisplayLabel(QStringLiteral("Prix TTC"));
+    Prix->FieldByName(QStringLiteral("TTC"))->setDisplayFormat(QStringLiteral(",0.00"));
     calc(Prix, "HT", ftFloat);
     calc(Prix, "eCOULEUR", ftString, 100)->setDisplayLabel(QStringLiteral("Couleur"));
     calc(Prix, "eTAILLE", ftString, 100)->setDisplayLabel(QStringLiteral("Taille"));
@@ -206,12 +209,14 @@ void TVACData::Initialiser()
 
 QString TVACData::PrixSql(const QString &Column, bool Searching)
 {
-    // The list is ordered by the server and read a screen at a time; a search asks the
-    // server for the rows that start with the text typed.
+    // The list is read a screen at a time; a search asks the server for the rows that start
+    // with the text typed, in their order.
+    // Unsearched, the list comes in the server's order: sorting every product first would
+    // keep the first screen waiting.
     QString sql = QStringLiteral("SELECT *\rFROM PRIX_VENTE");
-    if (Searching)
-        sql += QStringLiteral("\rWHERE (UPPER(%1) STARTING WITH :T)").arg(Column);
-    return sql + QStringLiteral("\rORDER BY %1, TARIF").arg(Column);
+    if (!Searching)
+        return sql;
+    return sql + QStringLiteral("\rWHERE (UPPER(%1) STARTING WITH :T)\rORDER BY %1, TARIF").arg(Column);
 }
 
 void TVACData::SearchPrix(const QString &Column, const QString &Text)

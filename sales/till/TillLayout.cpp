@@ -15,6 +15,7 @@
 #include "sales/till/VAC.h"
 
 #include <QCheckBox>
+#include <memory>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -319,117 +320,172 @@ void TTillLayout::ColourTables()
             colourFromRow(b, Table);
 }
 
+// ---- The dialogs and the rows -----------------------------------------------------------------
+
+namespace
+{
+// The colour columns of each kind of row, in the order of its dialog's pickers.
+QStringList colourColumns(int K)
+{
+    if (K == 1) // tables
+        return {QStringLiteral("COLOR"), QStringLiteral("OCCUPIED"), QStringLiteral("BOUNDCOLOR"),
+                QStringLiteral("FONTCOLOR")};
+    return {QStringLiteral("COLOR"), QStringLiteral("LINECOLOR"), QStringLiteral("TEXTCOLOR")};
+}
+} // namespace
+
+std::unique_ptr<TLayoutDialog> TTillLayout::dialogOf(Kind K) const
+{
+    switch (K) {
+    case Room:
+        return std::make_unique<TFSalle>(m_till);
+    case Table:
+        return std::make_unique<TFTable>(m_till);
+    case MenuPageButton:
+        return std::make_unique<TParentMenu>(m_till);
+    case Tile:
+        break;
+    }
+    return std::make_unique<TFMenuElement>(m_till);
+}
+
+void TTillLayout::fillDialog(TLayoutDialog &Dlg, Kind K) const
+{
+    TDataSet *d = dataSetOf(K);
+    if (Dlg.eLIBELLE)
+        Dlg.eLIBELLE->setText(F(d, "LIBELLE")->AsString());
+    const QStringList colours = colourColumns(K);
+    for (int i = 0; i < colours.size(); ++i)
+        Dlg.SetColour(i, StoredColor(d->FieldByName(colours[i])->Value(), Dlg.Colour(i)));
+    if (Dlg.eWidth) {
+        Dlg.eWidth->setValue(std::max(1, F(d, "WIDTH")->AsInteger()));
+        Dlg.eHeight->setValue(std::max(1, F(d, "HEIGHT")->AsInteger()));
+    }
+}
+
+void TTillLayout::storeDialog(const TLayoutDialog &Dlg, Kind K) const
+{
+    TDataSet *d = dataSetOf(K);
+    if (Dlg.eLIBELLE)
+        F(d, "LIBELLE")->setAsString(Dlg.eLIBELLE->text().trimmed());
+    const QStringList colours = colourColumns(K);
+    for (int i = 0; i < colours.size(); ++i)
+        d->FieldByName(colours[i])->setAsInteger(StoredColorValue(Dlg.Colour(i)));
+    if (Dlg.eWidth) {
+        F(d, "WIDTH")->setAsInteger(Dlg.eWidth->value());
+        F(d, "HEIGHT")->setAsInteger(Dlg.eHeight->value());
+    }
+}
+
+// A new row from its dialog: Keys sets what the click decided (room, menu, cell); false when
+// the dialog was cancelled.
+bool TTillLayout::createRow(Kind K, const std::function<void(TDataSet *, const TLayoutDialog &)> &Keys)
+{
+    std::unique_ptr<TLayoutDialog> dlg = dialogOf(K);
+    if (!dlg->Run())
+        return false;
+    TDataSet *d = dataSetOf(K);
+    d->Append();
+    F(d, "CODE")->setAsInteger(RandomKey());
+    storeDialog(*dlg, K);
+    if (Keys)
+        Keys(d, *dlg);
+    d->Post();
+    return true;
+}
+
+void TTillLayout::editRow(Kind K, int C)
+{
+    TDataSet *d = dataSetOf(K);
+    if (!d->Locate(QStringLiteral("CODE"), C))
+        return;
+    std::unique_ptr<TLayoutDialog> dlg = dialogOf(K);
+    if (K == MenuPageButton)
+        dlg->setWindowTitle(QStringLiteral("Menu"));
+    if (K == Tile)
+        dlg->HideProduct();
+    fillDialog(*dlg, K);
+    if (!dlg->Run())
+        return;
+    d->Edit();
+    storeDialog(*dlg, K);
+    d->Post();
+    TqoButton *b = K == Room ? RoomButton(C) : K == Table ? TableButton(C) : K == MenuPageButton ? MenuButton(C)
+                                                                                                 : TileButton(C);
+    if (!b)
+        return;
+    if (K != Room)
+        placeFromRow(b, K);
+    if (K != Tile || F(d, "AFFICHAGE")->AsInteger() == 1)
+        colourFromRow(b, K);
+}
+
 // ---- Creating --------------------------------------------------------------------------------
 
 void TTillLayout::NouvelleSalleClick()
 {
     requireAdmin();
-    TFSalle dlg(m_till);
-    if (!dlg.Run())
-        return;
-    TDataSet *s = dataSetOf(Room);
-    s->Append();
-    F(s, "CODE")->setAsInteger(RandomKey());
-    F(s, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
-    F(s, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(s, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(s, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    s->Post();
-    createSalle();
+    if (createRow(Room, {}))
+        createSalle();
 }
 
 void TTillLayout::CreateTableAt(QWidget *Page, const QPoint &At)
 {
     if (!DesignMode())
         return;
-    TDataSet *t = dataSetOf(Table);
     const int room = Code(Page), xy = CellAt(At.x(), At.y());
-    if (t->Locate(QStringLiteral("SALLE;XY"), QVariantList{room, xy}))
+    if (dataSetOf(Table)->Locate(QStringLiteral("SALLE;XY"), QVariantList{room, xy}))
         return;
-    TFTable dlg(m_till);
-    if (!dlg.Run())
-        return;
-    t->Append();
-    F(t, "CODE")->setAsInteger(RandomKey());
-    F(t, "SALLE")->setAsInteger(room);
-    F(t, "XY")->setAsInteger(xy);
-    F(t, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
-    F(t, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(t, "OCCUPIED")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(t, "BOUNDCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    F(t, "FONTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(3)));
-    F(t, "WIDTH")->setAsInteger(dlg.eWidth->value());
-    F(t, "HEIGHT")->setAsInteger(dlg.eHeight->value());
-    t->Post();
-    createTable(Page);
+    if (createRow(Table, [room, xy](TDataSet *d, const TLayoutDialog &) {
+            F(d, "SALLE")->setAsInteger(room);
+            F(d, "XY")->setAsInteger(xy);
+        }))
+        createTable(Page);
 }
 
 void TTillLayout::CreateParentMenuAt(const QPoint &At)
 {
     if (!DesignMode())
         return;
-    TParentMenu dlg(m_till);
-    if (!dlg.Run())
-        return;
-    TDataSet *m = dataSetOf(MenuPageButton);
-    m->Append();
-    F(m, "CODE")->setAsInteger(RandomKey());
-    F(m, "XY")->setAsInteger(CellAt(At.x(), At.y()));
-    F(m, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
-    F(m, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(m, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(m, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    F(m, "WIDTH")->setAsInteger(dlg.eWidth->value());
-    F(m, "HEIGHT")->setAsInteger(dlg.eHeight->value());
-    m->Post();
-    createParentMenu();
+    const int xy = CellAt(At.x(), At.y());
+    if (createRow(MenuPageButton, [xy](TDataSet *d, const TLayoutDialog &) { F(d, "XY")->setAsInteger(xy); }))
+        createParentMenu();
 }
 
 void TTillLayout::CreateMenuElementAt(QWidget *Page, const QPoint &At)
 {
     if (!DesignMode())
         return;
-    TFMenuElement dlg(m_till);
-    if (!dlg.Run())
-        return;
-    TDataSet *e = dataSetOf(Tile);
-    e->Append();
-    F(e, "CODE")->setAsInteger(RandomKey());
-    F(e, "MENU")->setAsInteger(Page->property("MenuTag").toInt());
-    F(e, "XY")->setAsInteger(CellAt(At.x(), At.y()));
-    F(e, "PRODUIT")->setAsInteger(dlg.Produit());
-    F(e, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(e, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(e, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    F(e, "WIDTH")->setAsInteger(dlg.eWidth->value());
-    F(e, "HEIGHT")->setAsInteger(dlg.eHeight->value());
-    F(e, "AFFICHAGE")->setAsInteger(dlg.TextTile->isChecked() ? 1 : 0);
-    e->Post();
-    createMenuElement(Page);
+    const int menu = Page->property("MenuTag").toInt(), xy = CellAt(At.x(), At.y());
+    if (createRow(Tile, [menu, xy](TDataSet *d, const TLayoutDialog &dlg) {
+            F(d, "MENU")->setAsInteger(menu);
+            F(d, "XY")->setAsInteger(xy);
+            F(d, "PRODUIT")->setAsInteger(dlg.Produit());
+            F(d, "AFFICHAGE")->setAsInteger(dlg.TextTile->isChecked() ? 1 : 0);
+        }))
+        createMenuElement(Page);
 }
 
 // ---- Editing and deleting ---------------------------------------------------------------------
 
 void TTillLayout::EditSalle(int C)
 {
-    TDataSet *s = dataSetOf(Room);
-    if (!s->Locate(QStringLiteral("CODE"), C))
-        return;
-    TFSalle dlg(m_till);
-    dlg.eLIBELLE->setText(F(s, "LIBELLE")->AsString());
-    dlg.SetColour(0, StoredColor(F(s, "COLOR")->Value(), Qt::black));
-    dlg.SetColour(1, StoredColor(F(s, "LINECOLOR")->Value(), LineDefault));
-    dlg.SetColour(2, StoredColor(F(s, "TEXTCOLOR")->Value(), Qt::white));
-    if (!dlg.Run())
-        return;
-    s->Edit();
-    F(s, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
-    F(s, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(s, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(s, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    s->Post();
-    if (TqoButton *b = RoomButton(C))
-        colourFromRow(b, Room);
+    editRow(Room, C);
+}
+
+void TTillLayout::EditTable(int C)
+{
+    editRow(Table, C);
+}
+
+void TTillLayout::EditMenu(int C)
+{
+    editRow(MenuPageButton, C);
+}
+
+void TTillLayout::EditMenuElement(int C)
+{
+    editRow(Tile, C);
 }
 
 void TTillLayout::DeleteSalle(int C)
@@ -448,65 +504,6 @@ void TTillLayout::DeleteSalle(int C)
         Rooms->setCurrentIndex(0);
 }
 
-void TTillLayout::EditTable(int C)
-{
-    TDataSet *t = dataSetOf(Table);
-    if (!t->Locate(QStringLiteral("CODE"), C))
-        return;
-    TFTable dlg(m_till);
-    dlg.eLIBELLE->setText(F(t, "LIBELLE")->AsString());
-    dlg.SetColour(0, StoredColor(F(t, "COLOR")->Value(), Qt::black));
-    dlg.SetColour(1, StoredColor(F(t, "OCCUPIED")->Value(), Qt::black));
-    dlg.SetColour(2, StoredColor(F(t, "BOUNDCOLOR")->Value(), LineDefault));
-    dlg.SetColour(3, StoredColor(F(t, "FONTCOLOR")->Value(), Qt::white));
-    dlg.eWidth->setValue(std::max(1, F(t, "WIDTH")->AsInteger()));
-    dlg.eHeight->setValue(std::max(1, F(t, "HEIGHT")->AsInteger()));
-    if (!dlg.Run())
-        return;
-    t->Edit();
-    F(t, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
-    F(t, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(t, "OCCUPIED")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(t, "BOUNDCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    F(t, "FONTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(3)));
-    F(t, "WIDTH")->setAsInteger(dlg.eWidth->value());
-    F(t, "HEIGHT")->setAsInteger(dlg.eHeight->value());
-    t->Post();
-    if (TqoButton *b = TableButton(C)) {
-        colourFromRow(b, Table);
-        placeFromRow(b, Table);
-    }
-}
-
-void TTillLayout::EditMenu(int C)
-{
-    TDataSet *m = dataSetOf(MenuPageButton);
-    if (!m->Locate(QStringLiteral("CODE"), C))
-        return;
-    TParentMenu dlg(m_till);
-    dlg.setWindowTitle(QStringLiteral("Menu"));
-    dlg.eLIBELLE->setText(F(m, "LIBELLE")->AsString());
-    dlg.SetColour(0, StoredColor(F(m, "COLOR")->Value(), Qt::black));
-    dlg.SetColour(1, StoredColor(F(m, "LINECOLOR")->Value(), LineDefault));
-    dlg.SetColour(2, StoredColor(F(m, "TEXTCOLOR")->Value(), Qt::white));
-    dlg.eWidth->setValue(std::max(1, F(m, "WIDTH")->AsInteger()));
-    dlg.eHeight->setValue(std::max(1, F(m, "HEIGHT")->AsInteger()));
-    if (!dlg.Run())
-        return;
-    m->Edit();
-    F(m, "LIBELLE")->setAsString(dlg.eLIBELLE->text().trimmed());
-    F(m, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(m, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(m, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    F(m, "WIDTH")->setAsInteger(dlg.eWidth->value());
-    F(m, "HEIGHT")->setAsInteger(dlg.eHeight->value());
-    m->Post();
-    if (TqoButton *b = MenuButton(C)) {
-        colourFromRow(b, MenuPageButton);
-        placeFromRow(b, MenuPageButton);
-    }
-}
-
 void TTillLayout::DeleteMenu(int C)
 {
     TDataSet *m = dataSetOf(MenuPageButton);
@@ -518,34 +515,6 @@ void TTillLayout::DeleteMenu(int C)
     delete MenuButton(C);
     delete MenuPage(C);
     m_menuPages->setCurrentWidget(m_till->T0);
-}
-
-void TTillLayout::EditMenuElement(int C)
-{
-    TDataSet *e = dataSetOf(Tile);
-    if (!e->Locate(QStringLiteral("CODE"), C))
-        return;
-    TFMenuElement dlg(m_till);
-    dlg.HideProduct();
-    dlg.SetColour(0, StoredColor(F(e, "COLOR")->Value(), Qt::black));
-    dlg.SetColour(1, StoredColor(F(e, "LINECOLOR")->Value(), LineDefault));
-    dlg.SetColour(2, StoredColor(F(e, "TEXTCOLOR")->Value(), Qt::white));
-    dlg.eWidth->setValue(std::max(1, F(e, "WIDTH")->AsInteger()));
-    dlg.eHeight->setValue(std::max(1, F(e, "HEIGHT")->AsInteger()));
-    if (!dlg.Run())
-        return;
-    e->Edit();
-    F(e, "COLOR")->setAsInteger(StoredColorValue(dlg.Colour(0)));
-    F(e, "LINECOLOR")->setAsInteger(StoredColorValue(dlg.Colour(1)));
-    F(e, "TEXTCOLOR")->setAsInteger(StoredColorValue(dlg.Colour(2)));
-    F(e, "WIDTH")->setAsInteger(dlg.eWidth->value());
-    F(e, "HEIGHT")->setAsInteger(dlg.eHeight->value());
-    e->Post();
-    if (TqoButton *b = TileButton(C)) {
-        placeFromRow(b, Tile);
-        if (F(e, "AFFICHAGE")->AsInteger() == 1)
-            colourFromRow(b, Tile);
-    }
 }
 
 void TTillLayout::contextMenu(TqoButton *B, Kind K, const QPoint &At)

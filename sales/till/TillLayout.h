@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+
+#include <functional>
+#include <memory>
 #include <QPoint>
 #include <QPointer>
 
@@ -8,6 +11,7 @@ class QMenu;
 class QStackedWidget;
 class QWidget;
 class TDataSet;
+class TLayoutDialog;
 class TqoButton;
 class TVAC;
 
@@ -66,6 +70,11 @@ private:
     void placeFromRow(TqoButton *B, Kind K);
     void contextMenu(TqoButton *B, Kind K, const QPoint &At);
     void layoutRoomButtons();
+    std::unique_ptr<TLayoutDialog> dialogOf(Kind K) const;
+    void fillDialog(TLayoutDialog &Dlg, Kind K) const;
+    void storeDialog(const TLayoutDialog &Dlg, Kind K) const;
+    bool createRow(Kind K, const std::function<void(TDataSet *, const TLayoutDialog &)> &Keys);
+    void editRow(Kind K, int C);
     void requireAdmin() const;
     TVAC *m_till;
     QStackedWidget *m_menuPages = nullptr;

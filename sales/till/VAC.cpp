@@ -20,6 +20,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/serial/ComPort.h"
 #include "sales/till/DataVAC.h"
+#include "sales/till/TillGrid.h"
 #include "sales/till/TillLayout.h"
 #include "sales/till/TillRules.h"
 #include "sales/till/VAC_Find.h"
@@ -65,20 +66,6 @@ QLabel *boldLabel(const QString &Text, QWidget *Parent, int Grow = 0)
     return l;
 }
 
-TProGrid *grid(QWidget *Parent, const char *Name, TDataSource *Source,
-               std::initializer_list<std::tuple<const char *, const char *, int>> Columns)
-{
-    auto *g = new TProGrid(Parent);
-    g->setObjectName(QString::fromLatin1(Name));
-    g->setDataSource(Source);
-    for (const auto &[field, title, width] : Columns) {
-        TFieldColumn *c = g->AddColumn();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->setCaption(QString::fromUtf8(title));
-        c->setWidth(width);
-    }
-    return g;
-}
 } // namespace
 
 TVAC::TVAC(QWidget *parent) : QWidget(parent)
@@ -199,7 +186,7 @@ void TVAC::buildPages()
     buildTicketPage();
     buildConfigurationPage();
 
-    GStocks = grid(TAlertes, "GStocks", Data->dsStocks,
+    GStocks = MakeTillGrid(TAlertes, "GStocks", Data->dsStocks,
                    {{"REF", "Réf.", 120}, {"D", "Désignation", 320}, {"STOCK", "Stock disponible", 120},
                     {"STOCKMIN", "Stock min.", 120}});
     auto *al = new QVBoxLayout(TAlertes);
@@ -310,7 +297,8 @@ void TVAC::buildTicketPage()
     auto *lineBand = new QHBoxLayout;
     lLigne = boldLabel(QString(), P_VC, 2);
     lLigne->setObjectName(QStringLiteral("LigneCourante"));
-    auto *minus = new TqoButton(QStringLiteral("Suppr. ligne"), P_VC);
+    auto *minus = new TqoButton(QStringLiteral("Supprimer"), P_VC);
+    minus->setMinimumWidth(90);
     minus->setObjectName(QStringLiteral("Minus"));
     connect(minus, &TqoButton::clicked, this, [this] { runGuarded([this] { MinusClick(); }); });
     e1 = new QLineEdit(P_VC);
@@ -331,7 +319,7 @@ void TVAC::buildTicketPage()
     ParentMenus->setObjectName(QStringLiteral("ParentMenus"));
     InfosPanel->addWidget(T0);
     InfosPanel->addWidget(ParentMenus);
-    GTICKET = grid(T0, "GTICKET", Data->dsD_VC,
+    GTICKET = MakeTillGrid(T0, "GTICKET", Data->dsD_VC,
                    {{"REF", "Réf.", 100}, {"Designation", "Désignation", 280}, {"QTE", "Quantité", 80},
                     {"PUTTC", "Prix TTC", 90}, {"MTTC", "Total", 100}, {"REMISE", "Remise", 70}});
     (new QVBoxLayout(T0))->addWidget(GTICKET);
@@ -339,7 +327,7 @@ void TVAC::buildTicketPage()
     Reglement = new TregCaisseF(DetailsReG);
     (new QVBoxLayout(DetailsReG))->addWidget(Reglement);
 
-    GBCC = grid(TabBCC, "GBCC", Data->dsDetailsBCC,
+    GBCC = MakeTillGrid(TabBCC, "GBCC", Data->dsDetailsBCC,
                 {{"REF", "Réf.", 100}, {"D", "Désignation", 260}, {"QTE", "Reste", 80}, {"PUHT", "P.U.H.T", 90},
                  {"NUMERO", "N° commande", 90}, {"OPDATE", "Date", 90}});
     (new QVBoxLayout(TabBCC))->addWidget(GBCC);
@@ -360,7 +348,7 @@ void TVAC::buildTicketPage()
     }
     pxTop->addWidget(cbAutoRefresh);
     pxl->addLayout(pxTop);
-    GPX = grid(TPX, "GPX", Data->dsPrix,
+    GPX = MakeTillGrid(TPX, "GPX", Data->dsPrix,
                {{"REF", "Réf.", 110}, {"REF_O", "Réf. d'origine", 110}, {"D", "Désignation", 280},
                 {"TTC", "Prix TTC", 90}, {"STOCK", "Stock", 70}, {"eCOULEUR", "Couleur", 80},
                 {"eTAILLE", "Taille", 70}});
@@ -408,7 +396,7 @@ void TVAC::buildPad(QWidget *Panel)
         TqoCustomButton *b = speed ? static_cast<TqoCustomButton *>(new TqoSpeedButton(caption, Panel))
                                    : static_cast<TqoCustomButton *>(new TqoButton(caption, Panel));
         b->setObjectName(QString::fromLatin1(name));
-        b->setMinimumHeight(38);
+        b->setMinimumHeight(caption.count(QLatin1Char('\n')) >= 2 ? 52 : 38);
         connect(b, &TqoCustomButton::clicked, this, [this, action] { runGuarded(action); });
         return b;
     };

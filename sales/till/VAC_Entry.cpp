@@ -19,6 +19,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/till/DataVAC.h"
+#include "sales/till/TillGrid.h"
 #include "sales/till/TillRules.h"
 #include "sales/till/VAC.h"
 
@@ -299,15 +300,7 @@ void TVAC::ListerClients()
         auto *ds = new TDataSource(this);
         ds->setDataSet(DM->CX);
         GClients->setDataSource(ds);
-        for (const auto &[field, title, width] :
-             {std::tuple<const char *, const char *, int>{"PRINCIPAL", "Code", 100},
-              {"RSOUNOM", "Dénomination", 300},
-              {"SOLDE", "Solde", 110}}) {
-            TFieldColumn *c = GClients->AddColumn();
-            c->setFieldName(QString::fromLatin1(field));
-            c->Title()->setCaption(QString::fromUtf8(title));
-            c->setWidth(width);
-        }
+        AddTillColumns(GClients, {{"PRINCIPAL", "Code", 100}, {"RSOUNOM", "Dénomination", 300}, {"SOLDE", "Solde", 110}});
     }
     MainPanel->setCurrentWidget(TClients);
     selectClientColumn(CXPosition->currentIndex());

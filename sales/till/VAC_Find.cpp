@@ -1,5 +1,7 @@
 #include "sales/till/VAC_Find.h"
 
+#include "sales/till/TillGrid.h"
+
 #include "components/ProGrid.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
@@ -26,20 +28,6 @@ TField *F(TDataSet *D, const char *Name)
     return D->FieldByName(QString::fromLatin1(Name));
 }
 
-TProGrid *grid(QWidget *Parent, const char *Name, TDataSource *Source,
-               std::initializer_list<std::tuple<const char *, const char *, int>> Columns)
-{
-    auto *g = new TProGrid(Parent);
-    g->setObjectName(QString::fromLatin1(Name));
-    g->setDataSource(Source);
-    for (const auto &[field, title, width] : Columns) {
-        TFieldColumn *c = g->AddColumn();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->setCaption(QString::fromUtf8(title));
-        c->setWidth(width);
-    }
-    return g;
-}
 } // namespace
 
 TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
@@ -69,6 +57,7 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
         const int table = F(D, "TTABLE")->AsInteger();
         F(D, "Table")->setAsString(table == 0 ? QString() : DiningTableName(table));
     };
+    VAC->AfterOpen = [](TDataSet *D) { F(D, "TTC")->setDisplayFormat(QStringLiteral(",0.00")); };
     VAC->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
     VAC->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
     dsVAC = new TDataSource(this);
@@ -92,13 +81,8 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     dsBL = new TDataSource(this);
     dsBL->setDataSet(BL);
     dsVAC->OnDataChange = [this](TDataSource *, TField *Field) {
-        if (Field || !VAC->Active())
-            return;
-        BL->Close();
-        if (VAC->IsEmpty())
-            return;
-        BL->InnerQuery()->ParamByName(QStringLiteral("BL"))->setValue(F(VAC, "CODE")->Value());
-        BL->Open();
+        if (!Field)
+            showLines();
     };
 
     auto *criteria = new QFormLayout;
@@ -138,11 +122,11 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     auto *select = new QPushButton(QStringLiteral("Sélectionner ce BL"), this);
     select->setObjectName(QStringLiteral("SelectBL"));
 
-    UDetails = grid(this, "UDetails", dsVAC,
+    UDetails = MakeTillGrid(this, "UDetails", dsVAC,
                     {{"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}, {"Denomination", "Tiers", 200},
                      {"TTC", "Total TTC", 100}, {"EstablishedBy", "Etabli par", 120}, {"DT", "Date et heure", 140},
                      {"Table", "Table", 90}});
-    GDetails = grid(this, "GDetails", dsBL,
+    GDetails = MakeTillGrid(this, "GDetails", dsBL,
                     {{"REF", "Réf.", 110}, {"D", "Désignation", 260}, {"Qt", "Quantité", 80},
                      {"PUHT", "P.U.H.T", 90}, {"LotNumber", "N° de lot", 90}});
     UDetails->OnDblClick = [this](QObject *) {
@@ -224,6 +208,15 @@ void TFindVAC::criteriaChanged()
     Rechercher();
 }
 
+void TFindVAC::showLines()
+{
+    BL->Close();
+    if (!VAC->Active() || VAC->IsEmpty())
+        return;
+    BL->InnerQuery()->ParamByName(QStringLiteral("BL"))->setValue(F(VAC, "CODE")->Value());
+    BL->Open();
+}
+
 void TFindVAC::Rechercher()
 {
     VAC->Close();
@@ -233,4 +226,5 @@ void TFindVAC::Rechercher()
     // needs them all.
     if (rbNumero->isChecked())
         VAC->setIndexName(QStringLiteral("NUMERO"));
+    showLines();
 }

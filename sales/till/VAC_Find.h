@@ -39,5 +39,6 @@ public:
 
 private:
     void criteriaChanged();
+    void showLines();
     bool m_beginning = false;
 };

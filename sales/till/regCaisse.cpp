@@ -43,6 +43,10 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
         ->setDisplayLabel(QStringLiteral("Entité mouvementée"));
     RG->AddField(QStringLiteral("eEtat"), ftString, 20, fkCalculated)->setDisplayLabel(QStringLiteral("Etat"));
     RG->OnCalcFields = [this](TDataSet *d) { RGCalcFields(d); };
+    RG->AfterOpen = [](TDataSet *d) {
+        F(d, "RECU")->setDisplayFormat(QStringLiteral(",0.00"));
+        F(d, "RENDU")->setDisplayFormat(QStringLiteral(",0.00"));
+    };
     RG->BeforePost = [this](TDataSet *d) { RGBeforePost(d); };
     RG->AfterPost = [this](TDataSet *d) { RGAfterPost(d); };
     RG->BeforeDelete = [this](TDataSet *d) { RGBeforeDelete(d); };
@@ -220,6 +224,7 @@ void TregCaisseF::appendRow(int Caisse, double Recu, double Rendu)
         F(RG, "CAISSE")->setAsInteger(Caisse);
     F(RG, "RECU")->setAsFloat(Recu);
     F(RG, "RENDU")->setAsFloat(Rendu);
+    CalcReste();
 }
 
 void TregCaisseF::PostCurrentRow()
