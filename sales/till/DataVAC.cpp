@@ -402,6 +402,13 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
     return *m_products.insert(Code, info);
 }
 
+QString TVACData::CustomerName(int Code)
+{
+    if (Code == 0 || Code == NoneKey)
+        return QString();
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code}).toString();
+}
+
 int TVACData::ProductOfCode(const QString &Barcode)
 {
     if (Barcode.trimmed().isEmpty())
@@ -443,8 +450,7 @@ void TVACData::VCCalcFields(TDataSet *D)
         F(D, "EtabliPar")->setAsString(DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()));
     const int table = F(D, "TTABLE")->AsInteger();
     F(D, "Table")->setAsString(table == 0 ? QString() : DiningTableName(table));
-    const int client = F(D, "CLIENT")->AsInteger();
-    F(D, "Denomination")->setAsString(client == NoneKey || client == 0 ? QString() : ThirdPartyName(client));
+    F(D, "Denomination")->setAsString(CustomerName(F(D, "CLIENT")->AsInteger()));
 }
 
 void TVACData::LinesBeforeEdit(TDataSet *DataSet)
@@ -523,6 +529,5 @@ void TVACData::DBCCCalcFields(TDataSet *D)
 
 void TVACData::InstancesCalcFields(TDataSet *D)
 {
-    const int client = F(D, "CLIENT")->AsInteger();
-    F(D, "DENOMINATION")->setAsString(client == NoneKey || client == 0 ? QString() : ThirdPartyName(client));
+    F(D, "DENOMINATION")->setAsString(CustomerName(F(D, "CLIENT")->AsInteger()));
 }

@@ -101,6 +101,8 @@ public:
     };
     const ProductInfo &Product(int Code);
     void ForgetProducts() { m_products.clear(); }
+    // A customer's name read by key (empty for none), never from a whole list.
+    static QString CustomerName(int Code);
     // The product of a barcode: 0 unknown, 2147483647 for a blank text.
     int ProductOfCode(const QString &Barcode);
 

@@ -1,5 +1,7 @@
 #include "sales/till/VAC_Find.h"
 
+#include "sales/till/DataVAC.h"
+
 #include "sales/till/TillGrid.h"
 
 #include "components/ProGrid.h"
@@ -50,10 +52,14 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
         ->setDisplayLabel(QStringLiteral("Etabli par"));
     VAC->AddField(QStringLiteral("Denomination"), ftString, 100, fkCalculated)->setDisplayLabel(QStringLiteral("Tiers"));
     VAC->AddField(QStringLiteral("Table"), ftString, 100, fkCalculated);
-    VAC->OnCalcFields = [](TDataSet *D) {
+    VAC->OnCalcFields = [this](TDataSet *D) {
         F(D, "EstablishedBy")->setAsString(DM ? DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()) : QString());
+        // Names are read by key, each once for the life of the search.
         const int client = F(D, "CLIENT")->AsInteger();
-        F(D, "Denomination")->setAsString(client == 0 || client == 2147483647 ? QString() : ThirdPartyName(client));
+        auto name = m_names.constFind(client);
+        if (name == m_names.constEnd())
+            name = m_names.insert(client, TVACData::CustomerName(client));
+        F(D, "Denomination")->setAsString(*name);
         const int table = F(D, "TTABLE")->AsInteger();
         F(D, "Table")->setAsString(table == 0 ? QString() : DiningTableName(table));
     };

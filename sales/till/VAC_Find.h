@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -41,4 +42,5 @@ private:
     void criteriaChanged();
     void showLines();
     bool m_beginning = false;
+    QHash<int, QString> m_names;
 };
