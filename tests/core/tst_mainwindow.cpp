@@ -2,6 +2,7 @@
 // and the application's exception handler, driven with stand-in business windows.
 
 #include "tst_mainwindow_fakes.h"
+#include "tests/support/TestMainWindow.h"
 
 #include "core/Application.h"
 #include "core/Globals.h"
@@ -61,15 +62,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
-        InitFileKinds();
-        TMF::StartSequenceOnShow = false;
         for (const char *c :
              {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
             RegisterFakeForm(QString::fromLatin1(c));
-        new TMF;
-        MF->show();
-        MF->MenuPrincipal();
+        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));
         MsgDlgTestHook = [this](const QString &text, int kind, int buttons) {
@@ -621,6 +617,40 @@ private slots:
             QVERIFY(MF->FindTab(QStringLiteral("TFakeA"))); // every window still open
         MF->show();
         QApplication::setActiveWindow(MF);
+    }
+
+    // ---- Link files ------------------------------------------------------------------------
+
+    void linkFilesRefusedOrAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("folder climbing out of its path")
+            << QByteArray("srv;/srv/data/;../../home/x\r\n") << QStringLiteral("n'est pas un simple nom");
+        QTest::newRow("server never used here")
+            << QByteArray("inconnu.example;/srv/data/;Cafe\r\n") << QStringLiteral("« inconnu.example »");
+    }
+    void linkFilesRefusedOrAskedAbout()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        DbServer.clear();
+        DbFolder = QStringLiteral("/current/");
+        DbName = QStringLiteral("Current");
+        const QString link = m_dir.filePath(QStringLiteral("x.qvl"));
+        QFile f(link);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(line);
+        f.close();
+        m_answers = {7}; // Non
+        QVERIFY(!MF->LoadFromLink(link));
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown[0].text.contains(shown), qPrintable(m_shown[0].text));
+        // Nothing moved: the current folder stays, nothing is remembered.
+        QCOMPARE(DbFolder, QStringLiteral("/current/"));
+        QCOMPARE(DbName, QStringLiteral("Current"));
+        QVERIFY(DbServer.isEmpty());
+        QVERIFY(Registry::readValue(FolderKeyPath(), QStringLiteral("Pth")) != QStringLiteral("/srv/data/"));
     }
 
     void quitWithoutTheCopyFormStaysOpen()
