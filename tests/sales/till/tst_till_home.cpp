@@ -6,6 +6,7 @@
 #include "core/TMF.h"
 #include "core/TMenuFrame.h"
 #include "sales/SalesModule.h"
+#include "tests/support/TestMainWindow.h"
 
 class TstTillHome : public QObject
 {
@@ -18,11 +19,10 @@ private slots:
         QVERIFY(fx.ok);
         registerSalesModule();
         QVERIFY(FormRegistry::instance().isRegistered(QStringLiteral("TVAC")));
-        TMF::StartSequenceOnShow = false;
-        new TMF;
-        MF->show();
-        MF->MenuPrincipal();
+        StartTestMainWindow(fx.work.filePath(QStringLiteral("registry.ini")));
         QVERIFY(MenuFrame);
+        MF->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MF));
         QVERIFY(fx.signIn(1));
 
         MenuFrame->qoCartClick();
