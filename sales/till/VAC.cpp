@@ -989,6 +989,18 @@ void TVAC::runGuarded(const std::function<void()> &Action)
 
 bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::FocusIn && Watched == e1) {
+        runGuarded([this] { e1Enter(); });
+        return QWidget::eventFilter(Watched, Event);
+    }
+    if (Event->type() == QEvent::FocusIn && Watched == eCB) {
+        // Back in the order entry, the ticket comes back.
+        runGuarded([this] {
+            if (MainPanel->currentWidget() != PageTVAC || Details->currentWidget() == DetailsReG)
+                ShowTicketPage();
+        });
+        return QWidget::eventFilter(Watched, Event);
+    }
     if (Event->type() != QEvent::KeyPress && Event->type() != QEvent::ShortcutOverride)
         return QWidget::eventFilter(Watched, Event);
     auto *w = qobject_cast<QWidget *>(Watched);

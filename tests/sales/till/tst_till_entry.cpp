@@ -104,6 +104,28 @@ private slots:
         QCOMPARE(till->Data->VC->FieldByName(QStringLiteral("Denomination"))->AsString(), QString());
     }
 
+    // F4 opens the product list; typing asks the server for the matching products and
+    // Enter rings the one under the cursor up.
+    void productList()
+    {
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        auto till = openTill(fx, 1);
+        QVERIFY(till);
+        QTest::keyClick(till->eCB, Qt::Key_F4);
+        QCOMPARE(till->MainPanel->currentWidget(), till->TPX);
+        QCOMPARE(till->Data->Prix->RecordCount(), 3);
+        QTRY_VERIFY(till->eREF->hasFocus());
+        QTest::keyClicks(till->eREF, QStringLiteral("ju"));
+        QCOMPARE(till->Data->Prix->RecordCount(), 1);
+        QCOMPARE(till->Data->Prix->FieldByName(QStringLiteral("TTC"))->AsFloat(), 20.0);
+        QTest::keyClick(till->eREF, Qt::Key_Return);
+        QCOMPARE(fx.value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
+                     .toInt(),
+                 103);
+        QCOMPARE(till->MainPanel->currentWidget(), till->PageTVAC);
+    }
+
     void unknownBarcode()
     {
         TillFixture fx;
