@@ -47,6 +47,7 @@ int main(int argc, char **argv)
     till.resize(1366, 768);
     till.showMaximized();
     settle(800);
+    till.RefreshData(); // what the main window does when the tab becomes active
     till.Layout->TableButton(10)->Click();
     for (const char *code : {"111", "222", "333", "111"})
         ring(till, QString::fromLatin1(code));
