@@ -20,7 +20,7 @@ namespace
 const QColor LineDefault = QColor(255, 128, 0); // $000080FF
 }
 
-TLayoutDialog::TLayoutDialog(const Spec &S, QWidget *Parent) : QDialog(Parent)
+TLayoutDialog::TLayoutDialog(const Shape &S, QWidget *Parent) : QDialog(Parent)
 {
     setWindowTitle(S.Caption);
     auto *form = new QFormLayout(this);

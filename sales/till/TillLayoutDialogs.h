@@ -18,14 +18,14 @@ class TLayoutDialog : public QDialog
 {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Shape {
         QString Caption;
         QStringList ColourCaptions;
         QList<QColor> Defaults;
         int MaxSize = 0;      // 0: no size
         bool Product = false; // a product instead of a label, and the kind of tile
     };
-    TLayoutDialog(const Spec &S, QWidget *Parent);
+    TLayoutDialog(const Shape &S, QWidget *Parent);
 
     QLineEdit *eLIBELLE = nullptr;
     QComboBox *eProduit = nullptr;
