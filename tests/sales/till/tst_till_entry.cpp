@@ -2,6 +2,29 @@
 
 #include "TillFixture.h"
 
+#include "core/services/FormulaChoice.h"
+#include "core/services/LotChoice.h"
+
+#include <optional>
+
+namespace
+{
+// The stock's dialogs as the till calls them: the answer is the test's.
+struct LotStub : ILotDialog {
+    std::optional<int> answer;
+    QList<QPair<int, int>> asked; // (product, lot kind)
+    std::optional<int> OpenLots(int Produit, int LotKind, QWidget *) override
+    {
+        asked << qMakePair(Produit, LotKind);
+        return answer;
+    }
+};
+struct FormulaStub : IFormulaChoice {
+    int answer = 0;
+    int OpenFormula(int, QWidget *) override { return answer; }
+};
+} // namespace
+
 class TstTillEntry : public QObject
 {
     Q_OBJECT
@@ -124,6 +147,56 @@ private slots:
                      .toInt(),
                  103);
         QCOMPARE(till->MainPanel->currentWidget(), till->PageTVAC);
+    }
+
+    // A product managed by lot asks for the lot, a kit for its recipe; cancelling adds nothing.
+    void lotsAndRecipes_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("lotAnswer");     // -1: cancelled
+        QTest::addColumn<int>("formulaAnswer"); // 0: cancelled or none
+        QTest::addColumn<int>("lot");           // on the line; -1: no line
+        QTest::addColumn<int>("nomenclature");
+        QTest::newRow("lot chosen") << "UPDATE PRODUITS SET LOT=1 WHERE CODE=101" << 7 << 0 << 7 << 0;
+        QTest::newRow("lot cancelled") << "UPDATE PRODUITS SET LOT=1 WHERE CODE=101" << -1 << 0 << -1 << 0;
+        QTest::newRow("recipe chosen") << "UPDATE PRODUITS SET NATURE=4 WHERE CODE=101" << -1 << 2 << 0 << 2;
+        QTest::newRow("recipe cancelled") << "UPDATE PRODUITS SET NATURE=4 WHERE CODE=101" << -1 << 0 << -1 << 0;
+    }
+    void lotsAndRecipes()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, lotAnswer);
+        QFETCH(int, formulaAnswer);
+        QFETCH(int, lot);
+        QFETCH(int, nomenclature);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        QVERIFY(fx.exec(setup));
+        QVERIFY(fx.exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (101, 7, 'L-7', 0)")));
+        // Recipe 2 of the kit: one croissant.
+        QVERIFY(fx.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (101, 2, 'Menu')")));
+        QVERIFY(fx.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (101, 2, 1, 102, 1)")));
+        auto lots = std::make_shared<LotStub>();
+        if (lotAnswer >= 0)
+            lots->answer = lotAnswer;
+        auto formulas = std::make_shared<FormulaStub>();
+        formulas->answer = formulaAnswer;
+        ScopedService<ILotDialog> lotService(lots);
+        ScopedService<IFormulaChoice> formulaService(formulas);
+        auto till = openTill(fx, 1);
+        QVERIFY(till);
+        ring(*till, QStringLiteral("111"));
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join(QLatin1Char('|'))));
+        if (setup.contains(QLatin1String("LOT=1")))
+            QCOMPARE(lots->asked, (QList<QPair<int, int>>{qMakePair(101, 0)}));
+        const int ticket = till->Data->TicketCode();
+        if (lot < 0) {
+            QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
+            return;
+        }
+        QCOMPARE(fx.value(QStringLiteral("SELECT LOT FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), lot);
+        QCOMPARE(fx.value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
+                 nomenclature);
     }
 
     void unknownBarcode()
