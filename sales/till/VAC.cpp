@@ -381,8 +381,15 @@ void TVAC::buildTicketPage()
     cxl->addWidget(GClients, 1);
 
     connect(Transferer, &TqoButton::clicked, this, [this] { runGuarded([this] { TransfererClick(); }); });
-    Data->dsD_VC->OnDataChange = [this](TDataSource *, TField *) { refreshLine(); };
-    Data->dsVC->OnDataChange = [this](TDataSource *, TField *) { refreshLine(); };
+    // The band follows the record shown, not each field typed into it.
+    Data->dsD_VC->OnDataChange = [this](TDataSource *, TField *Field) {
+        if (!Field)
+            refreshLine();
+    };
+    Data->dsVC->OnDataChange = [this](TDataSource *, TField *Field) {
+        if (!Field)
+            refreshLine();
+    };
 }
 
 void TVAC::buildPad(QWidget *Panel)
@@ -913,7 +920,11 @@ void TVAC::ScrollBL(bool FromProgram)
         TheCode = code;
         Data->OpenDetails();
     }
-    enableControls(IsReady());
+    const bool ready = IsReady();
+    if (ready != m_controlsReady) {
+        m_controlsReady = ready;
+        enableControls(ready);
+    }
     eTarif->setEnabled(IsAdmin() || RightBit(112));
     DateBL->setEnabled(IsAdmin());
     refreshLine();

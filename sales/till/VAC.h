@@ -185,4 +185,5 @@ private:
     void selectClientColumn(int Column);
     bool m_shown = false;
     bool m_reloadLines = false;
+    int m_controlsReady = -1; // the state enableControls last set (-1: never)
 };
