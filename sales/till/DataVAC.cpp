@@ -384,8 +384,8 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
         return *it;
     ProductInfo info;
     if (IsRealProduct(Code)) {
-        QSqlQuery q(ConnectionByName(TDM::SQLConName));
-        q.prepare(QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
+        QSqlQuery &q = prepared(m_productQuery,
+                                QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
         q.addBindValue(Code);
         if (!q.exec())
             RaiseSqlError(q.lastError());
@@ -398,6 +398,7 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
             info.Jumelable = q.value(4).toInt();
             info.PrintOn = q.value(5).toInt();
         }
+        q.finish();
     }
     return *m_products.insert(Code, info);
 }
@@ -413,9 +414,30 @@ int TVACData::ProductOfCode(const QString &Barcode)
 {
     if (Barcode.trimmed().isEmpty())
         return NoneKey;
-    const QVariant v = SelectValue(TDM::SQLConName, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"),
-                                   {Barcode.trimmed().toUpper()});
-    return v.isNull() ? 0 : v.toInt();
+    QSqlQuery &q = prepared(m_barcodeQuery, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
+    q.addBindValue(Barcode.trimmed().toUpper());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    const int product = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return product;
+}
+
+// The till's lookups by key are prepared once per connection: a line rung up runs them at
+// every barcode.
+QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql)
+{
+    const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
+    if (!Query || Query->lastQuery() != Sql || !db.isOpen() || m_preparedOn != db.databaseName()) {
+        m_preparedOn = db.databaseName();
+        m_barcodeQuery.reset();
+        m_productQuery.reset();
+        Query = std::make_unique<QSqlQuery>(db);
+        Query->setForwardOnly(true);
+        if (!Query->prepare(Sql))
+            RaiseSqlError(Query->lastError());
+    }
+    return *Query;
 }
 
 bool TVACData::HasTicket() const

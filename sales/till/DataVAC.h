@@ -8,7 +8,9 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
+class QSqlQuery;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
@@ -125,6 +127,9 @@ public:
 
 private:
     void declareFields();
+    QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
+    std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery;
+    QString m_preparedOn;
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
 };
