@@ -2,6 +2,8 @@
 
 #include "TillFixture.h"
 
+#include "components/RxToolEdit.h"
+#include "core/QueriesXI.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 
@@ -197,6 +199,44 @@ private slots:
         QCOMPARE(fx.value(QStringLiteral("SELECT LOT FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), lot);
         QCOMPARE(fx.value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
                  nomenclature);
+    }
+
+    // F8 spreads a discount over the ticket: a rate on percent lines, an amount per unit on
+    // amount lines; more than the ticket's total changes nothing.
+    void ticketDiscount_data()
+    {
+        QTest::addColumn<double>("typed");
+        QTest::addColumn<QString>("remises"); // café (amount line), croissant, jus
+        QTest::newRow("10 on 100") << 10.0 << "5;10;10";
+        QTest::newRow("0 clears the discounts") << 0.0 << "0;0;0";
+        QTest::newRow("above the total") << 150.0 << "2;0;0";
+    }
+    void ticketDiscount()
+    {
+        QFETCH(double, typed);
+        QFETCH(QString, remises);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        auto till = openTill(fx, 1);
+        QVERIFY(till);
+        ring(*till, QStringLiteral("111"));
+        QTest::keyClicks(till->eCB, QStringLiteral("2$")); // the café's discount is an amount
+        ring(*till, QStringLiteral("222"));
+        ring(*till, QStringLiteral("333"));
+        TxiQueryShowHook = [typed](TxiQuery *form) {
+            QTimer::singleShot(0, form, [form, typed] {
+                form->eCalc->setValue(typed);
+                form->OkBtn->Click();
+            });
+        };
+        QTest::keyClick(till->eCB, Qt::Key_F8);
+        TxiQueryShowHook = nullptr;
+        QStringList got;
+        QSqlQuery q(fx.other);
+        QVERIFY(q.exec(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 ORDER BY NAUTO").arg(till->Data->TicketCode())));
+        while (q.next())
+            got << QString::number(q.value(0).toDouble());
+        QCOMPARE(got.join(QLatin1Char(';')), remises);
     }
 
     void unknownBarcode()
