@@ -6,6 +6,17 @@ class TstTillTables : public QObject
 {
     Q_OBJECT
 
+    // The till with a café rung up at table T1.
+    static std::unique_ptr<TVAC> openAtT1(TillFixture &fx)
+    {
+        auto till = openTill(fx, 1);
+        if (till) {
+            till->Layout->TableButton(10)->Click();
+            ring(*till, QStringLiteral("111"));
+        }
+        return till;
+    }
+
     static QVariant ticketOf(TillFixture &fx, int table)
     {
         return fx.value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table));
@@ -52,10 +63,8 @@ private slots:
     {
         TillFixture fx;
         QVERIFY(fx.ok);
-        auto till = openTill(fx, 1);
+        auto till = openAtT1(fx);
         QVERIFY(till);
-        till->Layout->TableButton(10)->Click();
-        ring(*till, QStringLiteral("111"));
         const int ticket = till->Data->TicketCode();
         till->TransfererClick();
         QCOMPARE(till->PageDesBL->currentWidget(), till->TTables);
@@ -80,10 +89,8 @@ private slots:
         QVERIFY(fx.ok);
         QVERIFY(fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE) "
                                        "VALUES (6000, 4, 3, 1, CURRENT_DATE, 1, 11)")));
-        auto till = openTill(fx, 1);
+        auto till = openAtT1(fx);
         QVERIFY(till);
-        till->Layout->TableButton(10)->Click();
-        ring(*till, QStringLiteral("111"));
         const int ticket = till->Data->TicketCode();
         till->TransfererClick();
         till->Layout->TableButton(target)->Click();
@@ -115,10 +122,8 @@ private slots:
     {
         TillFixture fx;
         QVERIFY(fx.ok);
-        auto till = openTill(fx, 1);
+        auto till = openAtT1(fx);
         QVERIFY(till);
-        till->Layout->TableButton(10)->Click();
-        ring(*till, QStringLiteral("111"));
         till->findChild<TqoCustomButton *>(QStringLiteral("Liberer"))->Click();
         QVERIFY(ticketOf(fx, 10).isNull());
         QCOMPARE(till->Data->VC->State(), dsInsert);
@@ -140,10 +145,8 @@ private slots:
     {
         TillFixture fx;
         QVERIFY(fx.ok);
-        auto till = openTill(fx, 1);
+        auto till = openAtT1(fx);
         QVERIFY(till);
-        till->Layout->TableButton(10)->Click();
-        ring(*till, QStringLiteral("111"));
         till->ShowAllTables();
         QCOMPARE(till->Layout->TableButton(10)->ColorFace(), QColor(255, 0, 0)); // OCCUPIED 255 ($0000FF)
         QCOMPARE(till->Layout->TableButton(11)->ColorFace(), QColor(0, 128, 0)); // COLOR 32768 ($008000)
