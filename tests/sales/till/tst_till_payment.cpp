@@ -13,6 +13,18 @@ class TstTillPayment : public QObject
             QTest::keyClicks(pay->eCell, text);
         QTest::keyClick(pay->eCell, Qt::Key_Return);
     }
+    // A café rung up and paid as proposed: the payment page stays shown.
+    static std::unique_ptr<TVAC> openPaid(TillFixture &fx)
+    {
+        auto till = openTill(fx, 1);
+        if (!till)
+            return till;
+        ring(*till, QStringLiteral("111"));
+        QTest::keyClick(till->eCB, Qt::Key_F10);
+        type(till->Reglement, QString());
+        type(till->Reglement, QString());
+        return till;
+    }
     static double field(TregCaisseF *pay, const char *name)
     {
         return pay->RG->FieldByName(QString::fromLatin1(name))->AsFloat();
@@ -81,12 +93,8 @@ private slots:
     {
         TillFixture fx;
         QVERIFY(fx.ok);
-        auto till = openTill(fx, 1);
+        auto till = openPaid(fx);
         QVERIFY(till);
-        ring(*till, QStringLiteral("111"));
-        QTest::keyClick(till->eCB, Qt::Key_F10);
-        type(till->Reglement, QString());
-        type(till->Reglement, QString());
         QTest::keyClick(till->Reglement->eCell, Qt::Key_F10);
         QCOMPARE(till->Details->currentWidget(), till->P_VC);
         QTest::keyClick(till->eCB, Qt::Key_F10);
@@ -100,13 +108,9 @@ private slots:
     {
         TillFixture fx;
         QVERIFY(fx.ok);
-        auto till = openTill(fx, 1);
+        auto till = openPaid(fx);
         QVERIFY(till);
-        ring(*till, QStringLiteral("111"));
-        QTest::keyClick(till->eCB, Qt::Key_F10);
         TregCaisseF *pay = till->Reglement;
-        type(pay, QString());
-        type(pay, QString());
         const int first = pay->RG->FieldByName(QStringLiteral("CODE"))->AsInteger();
         QVERIFY(fx.exec(QStringLiteral("DELETE FROM DETAILS_C WHERE CODE=%1").arg(first)));
         QVERIFY(fx.exec(QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE=%1").arg(first)));
