@@ -8,7 +8,6 @@
 void registerSalesModule()
 {
     registerSalesCommands();
-    FormRegistry::instance().registerForm(QStringLiteral("TVAC"), [](QWidget *parent) -> QWidget * {
-        return new TVAC(parent);
-    });
+    FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
+                                          [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }

@@ -56,7 +56,8 @@ QString benchFolder(QString *error)
 {
     const QString dir = qEnvironmentVariable("VORNA_BENCH_CACHE");
     if (!dir.isEmpty()) {
-        const QFileInfoList found = QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*.QVB")}, QDir::Files, QDir::Time);
+        const QFileInfoList found =
+            QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*.QVB")}, QDir::Files, QDir::Time);
         if (!found.isEmpty())
             return found.first().absoluteFilePath();
     }
@@ -76,13 +77,14 @@ QString barcodeOf(int product)
     return QStringLiteral("613") + QStringLiteral("%1").arg(product, 10, 10, QLatin1Char('0'));
 }
 
-void report(const char *what, const char *ours, const Stats &o, const char *bareWhat, const Stats *b, double budget)
+void report(const char *what, const char *ours, const Stats &o, const char *bareWhat, const Stats *b,
+            double budget)
 {
     std::printf("%-40s %s median %7.2f ms (min %6.2f, max %7.2f)", what, ours, o.median, o.min, o.max);
     bool ok = o.median <= budget;
     if (b) {
-        std::printf(" | %s median %7.2f ms (min %6.2f, max %7.2f) | ratio %5.2f", bareWhat, b->median, b->min, b->max,
-                    b->median > 0 ? o.median / b->median : 0.0);
+        std::printf(" | %s median %7.2f ms (min %6.2f, max %7.2f) | ratio %5.2f", bareWhat, b->median, b->min,
+                    b->max, b->median > 0 ? o.median / b->median : 0.0);
         ok = ok && b->median > 0 && o.median / b->median <= 2.0;
     }
     std::printf(" | budget %.0f ms%s %s\n", budget, b ? " and 2x" : "", ok ? "OK" : "OVER");
@@ -114,7 +116,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
         return 6;
     };
-    SetGuardHandler([](std::exception_ptr e) { std::fprintf(stderr, "refused: %s\n", qPrintable(ExceptionText(e))); });
+    SetGuardHandler(
+        [](std::exception_ptr e) { std::fprintf(stderr, "refused: %s\n", qPrintable(ExceptionText(e))); });
     InitFileKinds();
     ExeFolder = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/");
     ServerCharSet = QStringLiteral("UNICODE_FSS");
@@ -134,7 +137,8 @@ int main(int argc, char **argv)
         // A folder made from the current template has the index of the ticket search; the
         // cached folder may come from an older one.
         QSqlQuery index(bare);
-        if (!index.exec(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='BL_OPDATE'")) || !index.next()) {
+        if (!index.exec(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='BL_OPDATE'")) ||
+            !index.next()) {
             index.finish();
             index.exec(QStringLiteral("CREATE INDEX BL_OPDATE ON BL (OPDATE, NUMERO)"));
             bare.commit();
@@ -147,7 +151,8 @@ int main(int argc, char **argv)
         if (!exec(q))
             return 1;
     }
-    const int products = int(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt());
+    const int products =
+        int(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM PRODUITS")).toInt());
     std::printf("Products: %d\n", products);
 
     TVAC till;
@@ -177,8 +182,9 @@ int main(int argc, char **argv)
         SelectValue(TDM::SQLConName, QStringLiteral("SELECT MIN(CODE) FROM CLIENTS WHERE FRCLT=1")).toInt();
     {
         QSqlQuery q(bare);
-        q.prepare(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT, PRIX) "
-                                 "VALUES (?, 999999, 3, 1, CURRENT_DATE, 1, ?, 1)"));
+        q.prepare(QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT, PRIX) "
+            "VALUES (?, 999999, 3, 1, CURRENT_DATE, 1, ?, 1)"));
         q.addBindValue(bareTicket);
         q.addBindValue(bareCustomer);
         if (!exec(q))
@@ -186,11 +192,13 @@ int main(int argc, char **argv)
     }
     QSqlQuery qCb(bare), qProduct(bare), qPrice(bare), qMax(bare), qInsert(bare), qLine(bare), qHeader(bare);
     qCb.prepare(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
-    qProduct.prepare(QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
+    qProduct.prepare(
+        QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
     qPrice.prepare(QStringLiteral("EXECUTE PROCEDURE GET_PRICE(?, ?, ?)"));
     qMax.prepare(QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM) FROM DETAILBL WHERE BL=?"));
-    qInsert.prepare(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, TREMISE, "
-                                   "NOMENCLATURE, DOCUMENT, LINE, PRINTED) VALUES (?, ?, ?, ?, 0, 1, ?, ?, 0, 0, 0, 0, 0)"));
+    qInsert.prepare(QStringLiteral(
+        "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, TREMISE, "
+        "NOMENCLATURE, DOCUMENT, LINE, PRINTED) VALUES (?, ?, ?, ?, 0, 1, ?, ?, 0, 0, 0, 0, 0)"));
     qLine.prepare(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=? AND NAUTO=?"));
     qHeader.prepare(QStringLiteral("SELECT * FROM BL WHERE CODE=?"));
     const auto readAll = [](QSqlQuery &q) {
@@ -236,8 +244,8 @@ int main(int argc, char **argv)
         (void)qMax.value(0);
         qMax.finish();
         const int nauto = i + 1, item = i + 1;
-        for (const QVariant &v : {QVariant(bareTicket), QVariant(nauto), QVariant(item), QVariant(p), QVariant(price),
-                                  QVariant(remise)})
+        for (const QVariant &v : {QVariant(bareTicket), QVariant(nauto), QVariant(item), QVariant(p),
+                                  QVariant(price), QVariant(remise)})
             qInsert.addBindValue(v);
         if (!exec(qInsert))
             return 1;

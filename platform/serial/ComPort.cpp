@@ -27,8 +27,10 @@ template <typename E> E enumValue(const QString &t, const QList<QPair<E, const c
 }
 const QList<QPair<QSerialPort::DataBits, const char *>> &dataBitsNames()
 {
-    static const QList<QPair<QSerialPort::DataBits, const char *>> n = {
-        {QSerialPort::Data5, "5"}, {QSerialPort::Data6, "6"}, {QSerialPort::Data7, "7"}, {QSerialPort::Data8, "8"}};
+    static const QList<QPair<QSerialPort::DataBits, const char *>> n = {{QSerialPort::Data5, "5"},
+                                                                        {QSerialPort::Data6, "6"},
+                                                                        {QSerialPort::Data7, "7"},
+                                                                        {QSerialPort::Data8, "8"}};
     return n;
 }
 const QList<QPair<QSerialPort::Parity, const char *>> &parityNames()
@@ -42,15 +44,15 @@ const QList<QPair<QSerialPort::Parity, const char *>> &parityNames()
 }
 const QList<QPair<QSerialPort::StopBits, const char *>> &stopBitsNames()
 {
-    static const QList<QPair<QSerialPort::StopBits, const char *>> n = {{QSerialPort::OneStop, "1"},
-                                                                        {QSerialPort::OneAndHalfStop, "1.5"},
-                                                                        {QSerialPort::TwoStop, "2"}};
+    static const QList<QPair<QSerialPort::StopBits, const char *>> n = {
+        {QSerialPort::OneStop, "1"}, {QSerialPort::OneAndHalfStop, "1.5"}, {QSerialPort::TwoStop, "2"}};
     return n;
 }
 const QList<QPair<QSerialPort::FlowControl, const char *>> &flowNames()
 {
     static const QList<QPair<QSerialPort::FlowControl, const char *>> n = {
-        {QSerialPort::NoFlowControl, "None"}, {QSerialPort::HardwareControl, "Hardware"},
+        {QSerialPort::NoFlowControl, "None"},
+        {QSerialPort::HardwareControl, "Hardware"},
         {QSerialPort::SoftwareControl, "XON/XOFF"}};
     return n;
 }
@@ -60,9 +62,7 @@ bool isStandardRate(qint32 rate)
 }
 } // namespace
 
-TComPort::TComPort(QObject *parent) : QObject(parent)
-{
-}
+TComPort::TComPort(QObject *parent) : QObject(parent) {}
 
 TComPort::~TComPort()
 {

@@ -18,7 +18,7 @@ public:
     ~TComPort() override;
 
     struct Settings {
-        QString Port;      // empty: the system's first serial port
+        QString Port; // empty: the system's first serial port
         qint32 BaudRate = 19200;
         QSerialPort::DataBits DataBits = QSerialPort::Data8;
         QSerialPort::Parity Parity = QSerialPort::NoParity;

@@ -64,13 +64,15 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     };
 
     // The header: a clash of key or number is repaired by a new key or the next number.
-    Triplet vc = AddDataSet(QStringLiteral("VC"), QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=-2147483648)"),
-                            TDM::ppRandomKeys, false, false);
+    Triplet vc =
+        AddDataSet(QStringLiteral("VC"), QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=-2147483648)"),
+                   TDM::ppRandomKeys, false, false);
     QVC = vc.Query;
     VC = vc.Data;
     dsVC = vc.Source;
-    Triplet lines = AddDataSet(QStringLiteral("Lines"), QStringLiteral("SELECT *\rFROM DETAILBL\rWHERE (BL=:BL)"),
-                               TDM::ppIncrementedKeys, false, true);
+    Triplet lines =
+        AddDataSet(QStringLiteral("Lines"), QStringLiteral("SELECT *\rFROM DETAILBL\rWHERE (BL=:BL)"),
+                   TDM::ppIncrementedKeys, false, true);
     QLines = lines.Query;
     Lines = lines.Data;
     dsD_VC = lines.Source;
@@ -81,12 +83,13 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     Prix->setPacketRecords(200);
     dsPrix = source("dsPrix", Prix);
     // Order lines are numbered by LINE; the till reads it as the line's NAUTO.
-    DBCC = simple("DBCC",
-                  QStringLiteral("SELECT C.REF, C.D, A.LINE AS NAUTO, A.PRODUIT, (A.QTE-A.LIV) AS QTE, A.PUHT, \r\n       "
-                                 "        B.OPDATE, B.CODE, B.REFBON, B.DATEBON, C.LOT, C.STOCK\r\n\r\nFROM "
-                                 "DETAILSBCC A, BCC B, PRODUITS C\r\nWHERE (B.CANCELED=0)\r\nAND   "
-                                 "(A.BC=B.CODE)\r\nAND   (A.QTE-A.LIV>0)\r\nAND   (A.PRODUIT=C.CODE)\r\nAND   "
-                                 "(B.CLIENT=:CLIENT)\r\nAND   (C.NATURE IN (0,1, 2))"));
+    DBCC = simple(
+        "DBCC", QStringLiteral(
+                    "SELECT C.REF, C.D, A.LINE AS NAUTO, A.PRODUIT, (A.QTE-A.LIV) AS QTE, A.PUHT, \r\n       "
+                    "        B.OPDATE, B.CODE, B.REFBON, B.DATEBON, C.LOT, C.STOCK\r\n\r\nFROM "
+                    "DETAILSBCC A, BCC B, PRODUITS C\r\nWHERE (B.CANCELED=0)\r\nAND   "
+                    "(A.BC=B.CODE)\r\nAND   (A.QTE-A.LIV>0)\r\nAND   (A.PRODUIT=C.CODE)\r\nAND   "
+                    "(B.CLIENT=:CLIENT)\r\nAND   (C.NATURE IN (0,1, 2))"));
     dsDetailsBCC = source("dsDetailsBCC", DBCC);
     Stocks = simple("Stocks", QStringLiteral("SELECT REF, D, STOCK, STOCKMIN\r\nFROM PRODUITS\r\nWHERE "
                                              "(STOCKMIN>=STOCK)\r\nAND (STOCKMIN<>0)"));
@@ -96,26 +99,36 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     Codes = memory("Codes");
     Kitchen = memory("Kitchen");
 
-    Cuisine = simple("Cuisine", QStringLiteral("SELECT CODE, LIBELLE\rFROM GC\rWHERE NATURE=38"), TDM::I3CName);
-    PX = simple("PX",
-                QStringLiteral("SELECT CODE,\r       PRINTON,\r       JUMELABLE\rFROM PRODUITS\rWHERE NATURE IN "
-                               "(0, 1, 2, 3, 4, 5, 10)"),
-                TDM::I3CName);
+    Cuisine =
+        simple("Cuisine", QStringLiteral("SELECT CODE, LIBELLE\rFROM GC\rWHERE NATURE=38"), TDM::I3CName);
+    PX = simple(
+        "PX",
+        QStringLiteral("SELECT CODE,\r       PRINTON,\r       JUMELABLE\rFROM PRODUITS\rWHERE NATURE IN "
+                       "(0, 1, 2, 3, 4, 5, 10)"),
+        TDM::I3CName);
     PX->setPacketRecords(500);
     // The limit is the NAUTO of the ticket's last line (see TVAC::ImprimerCuisine).
-    SelectedKitchen = query("SelectedKitchen",
-                            QStringLiteral("SELECT DISTINCT B.PRINTON\rFROM DETAILBL A\rJOIN PRODUITS B ON  "
-                                           "(B.CODE=A.PRODUIT)\r                AND (B.PRINTON IS NOT NULL)\rWHERE "
-                                           "(A.BL=:BL)\rAND   (A.NAUTO<=:LASTLINE)\rAND   "
-                                           "(COALESCE(A.PRINTED, 0)=0)"),
-                            TDM::I3CName);
+    SelectedKitchen =
+        query("SelectedKitchen",
+              QStringLiteral("SELECT DISTINCT B.PRINTON\rFROM DETAILBL A\rJOIN PRODUITS B ON  "
+                             "(B.CODE=A.PRODUIT)\r                AND (B.PRINTON IS NOT NULL)\rWHERE "
+                             "(A.BL=:BL)\rAND   (A.NAUTO<=:LASTLINE)\rAND   "
+                             "(COALESCE(A.PRINTED, 0)=0)"),
+              TDM::I3CName);
 
     // Deleting a room or a menu page is stored at once.
-    Salles = AddDataSet(QStringLiteral("Salles"), QStringLiteral("SELECT *\rFROM SALLES"), TDM::ppRandomKeys, false, true).Data;
-    Tables = AddDataSet(QStringLiteral("Tables"), QStringLiteral("SELECT *\rFROM TABLES"), TDM::ppRandomKeys, false, false).Data;
-    Menu = AddDataSet(QStringLiteral("Menu"), QStringLiteral("SELECT *\rFROM MENU"), TDM::ppRandomKeys, false, true).Data;
-    Etiquettes = AddDataSet(QStringLiteral("Etiquettes"), QStringLiteral("SELECT *\rFROM MENUELEMENTS"), TDM::ppRandomKeys,
-                            false, false).Data;
+    Salles = AddDataSet(QStringLiteral("Salles"), QStringLiteral("SELECT *\rFROM SALLES"), TDM::ppRandomKeys,
+                        false, true)
+                 .Data;
+    Tables = AddDataSet(QStringLiteral("Tables"), QStringLiteral("SELECT *\rFROM TABLES"), TDM::ppRandomKeys,
+                        false, false)
+                 .Data;
+    Menu = AddDataSet(QStringLiteral("Menu"), QStringLiteral("SELECT *\rFROM MENU"), TDM::ppRandomKeys, false,
+                      true)
+               .Data;
+    Etiquettes = AddDataSet(QStringLiteral("Etiquettes"), QStringLiteral("SELECT *\rFROM MENUELEMENTS"),
+                            TDM::ppRandomKeys, false, false)
+                     .Data;
     Images = query("Images", QStringLiteral("SELECT IMAGE\rFROM IMAGES\rWHERE (PRODUIT=:PRODUIT)"));
 
     declareFields();
@@ -231,7 +244,8 @@ void TVACData::SearchPrix(const QString &Column, const QString &Text)
 int TVACData::NextBL()
 {
     // Tickets and delivery notes share one series per fiscal year.
-    return NextNumber(QStringLiteral("BL"), QStringLiteral("EXERCICE=? AND COMPLEMENT=3"), {OpenFiscalYear()});
+    return NextNumber(QStringLiteral("BL"), QStringLiteral("EXERCICE=? AND COMPLEMENT=3"),
+                      {OpenFiscalYear()});
 }
 
 bool TVACData::PostBL()
@@ -384,8 +398,9 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
         return *it;
     ProductInfo info;
     if (IsRealProduct(Code)) {
-        QSqlQuery &q = prepared(m_productQuery,
-                                QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
+        QSqlQuery &q = prepared(
+            m_productQuery,
+            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
         q.addBindValue(Code);
         if (!q.exec())
             RaiseSqlError(q.lastError());
@@ -407,14 +422,16 @@ QString TVACData::CustomerName(int Code)
 {
     if (Code == 0 || Code == NoneKey)
         return QString();
-    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code}).toString();
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
+        .toString();
 }
 
 int TVACData::ProductOfCode(const QString &Barcode)
 {
     if (Barcode.trimmed().isEmpty())
         return NoneKey;
-    QSqlQuery &q = prepared(m_barcodeQuery, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
+    QSqlQuery &q =
+        prepared(m_barcodeQuery, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
     q.addBindValue(Barcode.trimmed().toUpper());
     if (!q.exec())
         RaiseSqlError(q.lastError());
@@ -528,8 +545,10 @@ void TVACData::LinesCalcFields(TDataSet *D)
 
 void TVACData::PrixCalcFields(TDataSet *D)
 {
-    F(D, "eCOULEUR")->setAsString(F(D, "COULEUR")->IsNull() ? QString() : ColourName(F(D, "COULEUR")->AsInteger()));
-    F(D, "eTAILLE")->setAsString(F(D, "TAILLE")->IsNull() ? QString() : SizeName(F(D, "TAILLE")->AsInteger()));
+    F(D, "eCOULEUR")
+        ->setAsString(F(D, "COULEUR")->IsNull() ? QString() : ColourName(F(D, "COULEUR")->AsInteger()));
+    F(D, "eTAILLE")
+        ->setAsString(F(D, "TAILLE")->IsNull() ? QString() : SizeName(F(D, "TAILLE")->AsInteger()));
     PriceRow row;
     row.Nature = F(D, "NATURE")->AsInteger();
     row.Valeur = F(D, "VALEUR")->IsNull() ? QVariant() : QVariant(F(D, "VALEUR")->AsFloat());

@@ -36,7 +36,8 @@ const QColor LineDefault = QColor(255, 128, 0);
 
 // Caption and colours of a run-time button: the background fills the face in every state,
 // the border and the focus rectangle take the line colour.
-void SetColors(TqoButton *B, const QColor &Back, const QString &Caption, const QColor &Text, const QColor &Line)
+void SetColors(TqoButton *B, const QColor &Back, const QString &Caption, const QColor &Text,
+               const QColor &Line)
 {
     B->setCaption(Caption);
     B->setColorFace(Back);
@@ -133,7 +134,8 @@ QWidget *TTillLayout::RoomPage(int Room) const
 QWidget *TTillLayout::MenuPage(int Menu) const
 {
     for (int i = 0; i < m_menuPages->count(); ++i)
-        if (m_menuPages->widget(i)->property("MenuTag").isValid() && m_menuPages->widget(i)->property("MenuTag").toInt() == Menu)
+        if (m_menuPages->widget(i)->property("MenuTag").isValid() &&
+            m_menuPages->widget(i)->property("MenuTag").toInt() == Menu)
             return m_menuPages->widget(i);
     return nullptr;
 }
@@ -191,7 +193,8 @@ TqoButton *TTillLayout::newButton(QWidget *Parent, const QString &Prefix, Kind K
     b->setProperty("Kind", int(K));
     b->setFlat(true);
     b->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(b, &QWidget::customContextMenuRequested, this, [this, b, K](const QPoint &p) { contextMenu(b, K, p); });
+    connect(b, &QWidget::customContextMenuRequested, this,
+            [this, b, K](const QPoint &p) { contextMenu(b, K, p); });
     if (K != Room)
         b->installEventFilter(this);
     b->show();
@@ -205,10 +208,10 @@ void TTillLayout::colourFromRow(TqoButton *B, Kind K)
     const char *back = K == Table ? (occupied ? "OCCUPIED" : "COLOR") : "COLOR";
     const char *text = K == Table ? "FONTCOLOR" : "TEXTCOLOR";
     const char *line = K == Table ? "BOUNDCOLOR" : "LINECOLOR";
-    const QString caption =
-        K == Tile ? m_till->Data->Product(F(d, "PRODUIT")->AsInteger()).D : F(d, "LIBELLE")->AsString().trimmed();
-    SetColors(B, StoredColor(F(d, back)->Value(), Qt::black), caption, StoredColor(F(d, text)->Value(), Qt::white),
-              StoredColor(F(d, line)->Value(), LineDefault));
+    const QString caption = K == Tile ? m_till->Data->Product(F(d, "PRODUIT")->AsInteger()).D
+                                      : F(d, "LIBELLE")->AsString().trimmed();
+    SetColors(B, StoredColor(F(d, back)->Value(), Qt::black), caption,
+              StoredColor(F(d, text)->Value(), Qt::white), StoredColor(F(d, line)->Value(), LineDefault));
 }
 
 void TTillLayout::placeFromRow(TqoButton *B, Kind K)
@@ -410,8 +413,10 @@ void TTillLayout::editRow(Kind K, int C)
     d->Edit();
     storeDialog(*dlg, K);
     d->Post();
-    TqoButton *b = K == Room ? RoomButton(C) : K == Table ? TableButton(C) : K == MenuPageButton ? MenuButton(C)
-                                                                                                 : TileButton(C);
+    TqoButton *b = K == Room             ? RoomButton(C)
+                   : K == Table          ? TableButton(C)
+                   : K == MenuPageButton ? MenuButton(C)
+                                         : TileButton(C);
     if (!b)
         return;
     if (K != Room)
@@ -494,7 +499,8 @@ void TTillLayout::DeleteSalle(int C)
     TDataSet *s = dataSetOf(Room);
     if (C == 1 || !s->Locate(QStringLiteral("CODE"), C))
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette salle ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette salle ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     s->Delete();
     delete RoomButton(C);
@@ -509,7 +515,8 @@ void TTillLayout::DeleteMenu(int C)
     TDataSet *m = dataSetOf(MenuPageButton);
     if (!m->Locate(QStringLiteral("CODE"), C))
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce menu ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce menu ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     m->Delete();
     delete MenuButton(C);

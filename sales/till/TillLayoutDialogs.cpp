@@ -25,14 +25,16 @@ TLayoutDialog::TLayoutDialog(const Shape &S, QWidget *Parent) : QDialog(Parent)
     setWindowTitle(S.Caption);
     auto *form = new QFormLayout(this);
     auto *header = new QLabel(S.Caption, this);
-    header->setStyleSheet(QStringLiteral("background: #1f2f4f; color: white; font-weight: bold; padding: 6px;"));
+    header->setStyleSheet(
+        QStringLiteral("background: #1f2f4f; color: white; font-weight: bold; padding: 6px;"));
     form->addRow(header);
     if (S.Product) {
         eProduit = new QComboBox(this);
         eProduit->setObjectName(QStringLiteral("eLIBELLE"));
         eProduit->setEditable(true);
         eProduit->setInsertPolicy(QComboBox::NoInsert);
-        connect(eProduit->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { searchProducts(t); });
+        connect(eProduit->lineEdit(), &QLineEdit::textEdited, this,
+                [this](const QString &t) { searchProducts(t); });
         form->addRow(QStringLiteral("Produit :"), eProduit);
     } else {
         eLIBELLE = new QLineEdit(this);
@@ -127,7 +129,8 @@ void TLayoutDialog::searchProducts(const QString &Text)
     eProduit->blockSignals(true);
     eProduit->clear();
     while (q.next())
-        eProduit->addItem(q.value(1).toString() + QStringLiteral("  (") + q.value(2).toString() + QLatin1Char(')'),
+        eProduit->addItem(q.value(1).toString() + QStringLiteral("  (") + q.value(2).toString() +
+                              QLatin1Char(')'),
                           q.value(0));
     eProduit->setEditText(Text);
     eProduit->blockSignals(false);

@@ -13,18 +13,18 @@
 // ---- Edit lock of a ticket -------------------------------------------------------------
 struct TicketLockInputs {
     bool Admin = false;
-    bool Inserting = false;      // the header is being inserted
+    bool Inserting = false;        // the header is being inserted
     bool OwnDocumentsOnly = false; // company option "Modification des documents : Générateur uniquement"
-    int Commercial = 0;          // the ticket's COMMERCIAL
-    int User = 0;                // the signed-in user
-    bool F10C = false;           // sent to payment or printing, or an existing ticket reopened
+    int Commercial = 0;            // the ticket's COMMERCIAL
+    int User = 0;                  // the signed-in user
+    bool F10C = false;             // sent to payment or printing, or an existing ticket reopened
     bool Right130 = false;
-    QVariant Blocage;            // the user's delay in days; null: none
-    QDate StoredDate;            // OPDATE as stored
-    QDate CurrentDate;           // OPDATE as it stands (possibly just typed)
-    QDate Lock;                  // LockDate
+    QVariant Blocage;  // the user's delay in days; null: none
+    QDate StoredDate;  // OPDATE as stored
+    QDate CurrentDate; // OPDATE as it stands (possibly just typed)
+    QDate Lock;        // LockDate
     int Detail = 1;
-    int Code = 0;                // the ticket's CODE
+    int Code = 0; // the ticket's CODE
     int LastBLCode = 0;
 };
 // 0 may be changed, 1 another user's ticket, 2 the delay has passed, 3 locked after

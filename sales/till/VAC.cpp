@@ -187,8 +187,10 @@ void TVAC::buildPages()
     buildConfigurationPage();
 
     GStocks = MakeTillGrid(TAlertes, "GStocks", Data->dsStocks,
-                   {{"REF", "Réf.", 120}, {"D", "Désignation", 320}, {"STOCK", "Stock disponible", 120},
-                    {"STOCKMIN", "Stock min.", 120}});
+                           {{"REF", "Réf.", 120},
+                            {"D", "Désignation", 320},
+                            {"STOCK", "Stock disponible", 120},
+                            {"STOCKMIN", "Stock min.", 120}});
     auto *al = new QVBoxLayout(TAlertes);
     al->addWidget(GStocks);
 
@@ -320,16 +322,24 @@ void TVAC::buildTicketPage()
     InfosPanel->addWidget(T0);
     InfosPanel->addWidget(ParentMenus);
     GTICKET = MakeTillGrid(T0, "GTICKET", Data->dsD_VC,
-                   {{"REF", "Réf.", 100}, {"Designation", "Désignation", 280}, {"QTE", "Quantité", 80},
-                    {"PUTTC", "Prix TTC", 90}, {"MTTC", "Total", 100}, {"REMISE", "Remise", 70}});
+                           {{"REF", "Réf.", 100},
+                            {"Designation", "Désignation", 280},
+                            {"QTE", "Quantité", 80},
+                            {"PUTTC", "Prix TTC", 90},
+                            {"MTTC", "Total", 100},
+                            {"REMISE", "Remise", 70}});
     (new QVBoxLayout(T0))->addWidget(GTICKET);
 
     Reglement = new TregCaisseF(DetailsReG);
     (new QVBoxLayout(DetailsReG))->addWidget(Reglement);
 
     GBCC = MakeTillGrid(TabBCC, "GBCC", Data->dsDetailsBCC,
-                {{"REF", "Réf.", 100}, {"D", "Désignation", 260}, {"QTE", "Reste", 80}, {"PUHT", "P.U.H.T", 90},
-                 {"NUMERO", "N° commande", 90}, {"OPDATE", "Date", 90}});
+                        {{"REF", "Réf.", 100},
+                         {"D", "Désignation", 260},
+                         {"QTE", "Reste", 80},
+                         {"PUHT", "P.U.H.T", 90},
+                         {"NUMERO", "N° commande", 90},
+                         {"OPDATE", "Date", 90}});
     (new QVBoxLayout(TabBCC))->addWidget(GBCC);
 
     // Product list.
@@ -341,7 +351,8 @@ void TVAC::buildTicketPage()
     eREF_O->setObjectName(QStringLiteral("eREF_O"));
     eD = new QLineEdit(TPX);
     eD->setObjectName(QStringLiteral("eD"));
-    cbAutoRefresh = new QCheckBox(QStringLiteral("Rafraichir automatiquement (F5 : Raffrichir manuellement)"), TPX);
+    cbAutoRefresh =
+        new QCheckBox(QStringLiteral("Rafraichir automatiquement (F5 : Raffrichir manuellement)"), TPX);
     for (QLineEdit *e : {eREF, eREF_O, eD}) {
         e->setProperty("Tag", -2);
         pxTop->addWidget(e);
@@ -349,19 +360,26 @@ void TVAC::buildTicketPage()
     pxTop->addWidget(cbAutoRefresh);
     pxl->addLayout(pxTop);
     GPX = MakeTillGrid(TPX, "GPX", Data->dsPrix,
-               {{"REF", "Réf.", 110}, {"REF_O", "Réf. d'origine", 110}, {"D", "Désignation", 280},
-                {"TTC", "Prix TTC", 90}, {"STOCK", "Stock", 70}, {"eCOULEUR", "Couleur", 80},
-                {"eTAILLE", "Taille", 70}});
+                       {{"REF", "Réf.", 110},
+                        {"REF_O", "Réf. d'origine", 110},
+                        {"D", "Désignation", 280},
+                        {"TTC", "Prix TTC", 90},
+                        {"STOCK", "Stock", 70},
+                        {"eCOULEUR", "Couleur", 80},
+                        {"eTAILLE", "Taille", 70}});
     GPX->OnDblClick = [this](QObject *) {
         runGuarded([this] { InsertProduct(F(Data->Prix, "PRODUIT")->AsInteger()); });
     };
     pxl->addWidget(GPX, 1);
-    connect(eREF, &QLineEdit::textEdited, this,
-            [this](const QString &t) { runGuarded([this, t] { Data->SearchPrix(QStringLiteral("REF"), t); }); });
-    connect(eREF_O, &QLineEdit::textEdited, this,
-            [this](const QString &t) { runGuarded([this, t] { Data->SearchPrix(QStringLiteral("REF_O"), t); }); });
-    connect(eD, &QLineEdit::textEdited, this,
-            [this](const QString &t) { runGuarded([this, t] { Data->SearchPrix(QStringLiteral("D"), t); }); });
+    connect(eREF, &QLineEdit::textEdited, this, [this](const QString &t) {
+        runGuarded([this, t] { Data->SearchPrix(QStringLiteral("REF"), t); });
+    });
+    connect(eREF_O, &QLineEdit::textEdited, this, [this](const QString &t) {
+        runGuarded([this, t] { Data->SearchPrix(QStringLiteral("REF_O"), t); });
+    });
+    connect(eD, &QLineEdit::textEdited, this, [this](const QString &t) {
+        runGuarded([this, t] { Data->SearchPrix(QStringLiteral("D"), t); });
+    });
 
     // Customer list.
     auto *cxl = new QVBoxLayout(TClients);
@@ -420,36 +438,57 @@ void TVAC::buildPad(QWidget *Panel)
                                 Data->Lines->Next();
                         }),
                  row++, 3);
-    g->addWidget(button(QStringLiteral("Rech... (Ctrl, F)"), "Rechercher", [this] { FindTicket(); }), row++, 0, 1, 4);
+    g->addWidget(button(QStringLiteral("Rech... (Ctrl, F)"), "Rechercher", [this] { FindTicket(); }), row++,
+                 0, 1, 4);
     const int digits[4][3] = {{7, 8, 9}, {4, 5, 6}, {1, 2, 3}, {0, -1, -2}};
     for (const auto &line : digits) {
         for (int c = 0; c < 3; ++c) {
             const int d = line[c];
             if (d >= 0) {
-                auto *b = button(QString::number(d), qPrintable(QStringLiteral("Pad%1").arg(d)),
-                                 [this, d] { PadKey(96 + d); }, true);
+                auto *b = button(
+                    QString::number(d), qPrintable(QStringLiteral("Pad%1").arg(d)),
+                    [this, d] { PadKey(96 + d); }, true);
                 b->setProperty("Tag", d);
                 g->addWidget(b, row, c);
             } else if (d == -1) {
-                g->addWidget(button(QStringLiteral("."), "PadPoint", [this] { PadKey(110); }, true), row, c);
+                g->addWidget(button(
+                                 QStringLiteral("."), "PadPoint", [this] { PadKey(110); }, true),
+                             row, c);
             } else {
-                g->addWidget(button(QStringLiteral("⌫"), "PadBack", [this] { PadKey(8); }, true), row, c);
+                g->addWidget(button(
+                                 QStringLiteral("⌫"), "PadBack", [this] { PadKey(8); }, true),
+                             row, c);
             }
         }
         ++row;
     }
-    g->addWidget(button(QStringLiteral("+"), "PadPlus", [this] { PadKey(107); }, true), 2, 3);
-    g->addWidget(button(QStringLiteral("-"), "PadMinus", [this] { PadKey(109); }, true), 3, 3);
-    g->addWidget(button(QStringLiteral("*"), "PadStar", [this] { PadKey(106); }, true), 4, 3);
-    g->addWidget(button(QStringLiteral("Entr."), "PadEnter", [this] { PadKey(13); }, true), 5, 3);
-    g->addWidget(button(QStringLiteral("Suppr"), "PadDelete", [this] { PadKey(46); }, true), row, 0);
-    g->addWidget(button(QStringLiteral("Encaisser\n(F10)"), "Encaisser", [this] { EncaisserClick(); }), row, 1, 1, 3);
+    g->addWidget(button(
+                     QStringLiteral("+"), "PadPlus", [this] { PadKey(107); }, true),
+                 2, 3);
+    g->addWidget(button(
+                     QStringLiteral("-"), "PadMinus", [this] { PadKey(109); }, true),
+                 3, 3);
+    g->addWidget(button(
+                     QStringLiteral("*"), "PadStar", [this] { PadKey(106); }, true),
+                 4, 3);
+    g->addWidget(button(
+                     QStringLiteral("Entr."), "PadEnter", [this] { PadKey(13); }, true),
+                 5, 3);
+    g->addWidget(button(
+                     QStringLiteral("Suppr"), "PadDelete", [this] { PadKey(46); }, true),
+                 row, 0);
+    g->addWidget(button(QStringLiteral("Encaisser\n(F10)"), "Encaisser", [this] { EncaisserClick(); }), row,
+                 1, 1, 3);
     ++row;
-    g->addWidget(button(QStringLiteral("Imprimer\n(F11, F12)"), "Imprimer", [this] { ImprimerClick(); }), row, 0, 1, 2);
-    g->addWidget(button(QStringLiteral("Client (F9)"), "Clients", [this] { ListerClients(); }), row++, 2, 1, 2);
-    g->addWidget(button(QStringLiteral("Imprimer\ncommande \n(F6)"), "ImprimerCuisine", [this] { ImprimerCuisine(); }),
-                 row, 0, 1, 2);
-    g->addWidget(button(QStringLiteral("Tables"), "ShowAllTables", [this] { ShowAllTables(); }), row++, 2, 1, 2);
+    g->addWidget(button(QStringLiteral("Imprimer\n(F11, F12)"), "Imprimer", [this] { ImprimerClick(); }), row,
+                 0, 1, 2);
+    g->addWidget(button(QStringLiteral("Client (F9)"), "Clients", [this] { ListerClients(); }), row++, 2, 1,
+                 2);
+    g->addWidget(
+        button(QStringLiteral("Imprimer\ncommande \n(F6)"), "ImprimerCuisine", [this] { ImprimerCuisine(); }),
+        row, 0, 1, 2);
+    g->addWidget(button(QStringLiteral("Tables"), "ShowAllTables", [this] { ShowAllTables(); }), row++, 2, 1,
+                 2);
     g->addWidget(button(QStringLiteral("Comptoir"), "Comptoir", [this] { SelectTable(-1); }), row, 0, 1, 2);
     g->addWidget(button(QStringLiteral("Ticket"), "BtnTicket",
                         [this] {
@@ -505,7 +544,8 @@ void TVAC::buildConfigurationPage()
     rowT->addWidget(configTicket);
     f->addRow(QStringLiteral("Modèle :"), rowT);
     f->addRow(cbPrint = check(QStringLiteral("Imprimer directement après validation"), "cbPrint", true));
-    f->addRow(StockDisponible = check(QStringLiteral("Afficher le stock disponible"), "StockDisponible", false));
+    f->addRow(StockDisponible =
+                  check(QStringLiteral("Afficher le stock disponible"), "StockDisponible", false));
     f->addRow(cbTuiles = check(QStringLiteral("Afficher les tuiles à droite"), "cbTuiles", false));
     connect(cbTuiles, &QCheckBox::toggled, this, [this] { positionnerTuiles(); });
 
@@ -522,11 +562,14 @@ void TVAC::buildConfigurationPage()
     PrintersList = combo("PrintersList");
     f->addRow(QStringLiteral("Cuisine :"), eKitchenList);
     f->addRow(QStringLiteral("Imprimante :"), PrintersList);
-    connect(eKitchenList, &QComboBox::currentIndexChanged, this, [this] { runGuarded([this] { SelectKitchen(); }); });
-    connect(PrintersList, &QComboBox::currentIndexChanged, this, [this] { runGuarded([this] { SelectPrinter(); }); });
+    connect(eKitchenList, &QComboBox::currentIndexChanged, this,
+            [this] { runGuarded([this] { SelectKitchen(); }); });
+    connect(PrintersList, &QComboBox::currentIndexChanged, this,
+            [this] { runGuarded([this] { SelectPrinter(); }); });
     f->addRow(cbMemoryPrint = check(QStringLiteral("Imprimer les bons mémoire"), "cbMemoryPrint", false));
     f->addRow(cbCumul = check(QStringLiteral("Imprimer le cumul"), "cbCumul", true));
-    f->addRow(cbEntireCommand = check(QStringLiteral("Imprimer la commande entière"), "cbEntireCommand", true));
+    f->addRow(cbEntireCommand =
+                  check(QStringLiteral("Imprimer la commande entière"), "cbEntireCommand", true));
 
     f = section(QStringLiteral("  Ports COM"));
     cxAfficheur = check(QStringLiteral("Activer l'afficheur"), "cxAfficheur", false);
@@ -550,13 +593,16 @@ void TVAC::buildConfigurationPage()
     connect(cxAfficheur, &QCheckBox::clicked, this, [this] { runGuarded([this] { cxAfficheurClick(); }); });
     connect(cxTirroir, &QCheckBox::clicked, this, [this] { runGuarded([this] { cxTirroirClick(); }); });
     connect(C_Afficheur, &TqoButton::clicked, this, [this] { runGuarded([this] { C_AfficheurClick(); }); });
-    connect(C_TirroirCaisse, &TqoButton::clicked, this, [this] { runGuarded([this] { C_TirroirCaisseClick(); }); });
+    connect(C_TirroirCaisse, &TqoButton::clicked, this,
+            [this] { runGuarded([this] { C_TirroirCaisseClick(); }); });
 
     f = section(QStringLiteral("  Mode de recherche"));
     PXPosition = combo("PXPosition");
-    PXPosition->addItems({QStringLiteral("Référence"), QStringLiteral("Réf. d'origine"), QStringLiteral("Désignation")});
+    PXPosition->addItems(
+        {QStringLiteral("Référence"), QStringLiteral("Réf. d'origine"), QStringLiteral("Désignation")});
     CXPosition = combo("CXPosition");
-    CXPosition->addItems({QStringLiteral("Code client"), QStringLiteral("Dénomination (Nom ou raison sociale)")});
+    CXPosition->addItems(
+        {QStringLiteral("Code client"), QStringLiteral("Dénomination (Nom ou raison sociale)")});
     f->addRow(QStringLiteral("Rechercher les articles par :"), PXPosition);
     f->addRow(QStringLiteral("Rechercher les clients par :"), CXPosition);
 
@@ -854,10 +900,12 @@ void TVAC::OpenBL(int CX, int TableCode)
     DateBL->setDateRange(FiscalYearStart(), FiscalYearEnd());
     TDataSet *vc = Data->VC;
     vc->Close();
-    Data->QVC->setSQL(QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=") + QString::number(CX) + QLatin1Char(')'));
+    Data->QVC->setSQL(QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=") + QString::number(CX) +
+                      QLatin1Char(')'));
     Data->DefaultClient = NoneKey;
-    Data->DefaultMP = DM && DM->Agents && DM->Agents->Active() ? DM->Agents->FindField(QStringLiteral("MP"))->Value()
-                                                              : QVariant();
+    Data->DefaultMP = DM && DM->Agents && DM->Agents->Active()
+                          ? DM->Agents->FindField(QStringLiteral("MP"))->Value()
+                          : QVariant();
     Data->DefaultDetail = 1;
     Data->DefaultPrix = DM ? DM->PrixClient(NoneKey) : 1;
     vc->Open();
@@ -880,7 +928,8 @@ void TVAC::LoadByNumber(int Numero)
     LastBLCode = 0;
     DateBL->setDateRange(FiscalYearStart(), FiscalYearEnd());
     QString sql = QStringLiteral("SELECT *\rFROM BL\rWHERE (NUMERO=") + QString::number(Numero) +
-                  QStringLiteral(")\rAND   (EXERCICE=") + QString::number(OpenFiscalYear()) + QLatin1Char(')');
+                  QStringLiteral(")\rAND   (EXERCICE=") + QString::number(OpenFiscalYear()) +
+                  QLatin1Char(')');
     if (OptTypeGest[18] && !IsAdmin())
         sql += QStringLiteral("\rAND (COMMERCIAL=") + QString::number(UserCode) + QLatin1Char(')');
     TDataSet *vc = Data->VC;
@@ -1036,7 +1085,8 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
         }
         if (Watched == eCB) {
             const int key = k->key();
-            if (key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Down || key == Qt::Key_PageDown) {
+            if (key == Qt::Key_Up || key == Qt::Key_PageUp || key == Qt::Key_Down ||
+                key == Qt::Key_PageDown) {
                 TDataSet *d = Details->currentWidget() == TabBCC ? static_cast<TDataSet *>(Data->DBCC)
                                                                  : static_cast<TDataSet *>(Data->Lines);
                 if (d->Active())

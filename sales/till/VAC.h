@@ -58,7 +58,8 @@ public:
     QWidget *T0 = nullptr, *ParentMenus = nullptr;
 
     // ---- Ticket page ---------------------------------------------------------------------
-    QLabel *lDenomination = nullptr, *lNumero = nullptr, *lTotal = nullptr, *lTable = nullptr, *_Creance = nullptr;
+    QLabel *lDenomination = nullptr, *lNumero = nullptr, *lTotal = nullptr, *lTable = nullptr,
+           *_Creance = nullptr;
     QDateEdit *DateBL = nullptr;
     QComboBox *eTarif = nullptr;
     QCheckBox *cbConception = nullptr;
@@ -67,7 +68,8 @@ public:
     QLabel *lLigne = nullptr; // the current line: designation, quantity * price = amount
     QLineEdit *e1 = nullptr;  // the current line's price
     TProGrid *GTICKET = nullptr, *GPX = nullptr, *GClients = nullptr, *GStocks = nullptr, *GBCC = nullptr;
-    QLineEdit *eREF = nullptr, *eREF_O = nullptr, *eD = nullptr, *ePrincipal = nullptr, *eDenomination = nullptr;
+    QLineEdit *eREF = nullptr, *eREF_O = nullptr, *eD = nullptr, *ePrincipal = nullptr,
+              *eDenomination = nullptr;
     QCheckBox *cbAutoRefresh = nullptr;
     QWidget *Tuiles = nullptr;
 

@@ -399,7 +399,8 @@ void TVAC::cxAfficheurClick()
         return;
     }
     if (!Afficheur->Open())
-        ShowMsg(QStringLiteral("Impossible d'activer l'afficheur.\rVeuillez introduire les paramètres de l'afficheur"));
+        ShowMsg(QStringLiteral(
+            "Impossible d'activer l'afficheur.\rVeuillez introduire les paramètres de l'afficheur"));
 }
 
 void TVAC::cxTirroirClick()

@@ -48,7 +48,8 @@ bool ZeroPriceAccepted()
 void CheckMinimumPrice(const PriceResult &P)
 {
     if (OptTypeGest[22] && P.PrixMin > P.Prix)
-        throw Exception(QStringLiteral("Vente impossible\rPrix : ") + QLocale(QLocale::French).toString(P.Prix, 'f', 2) +
+        throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
+                        QLocale(QLocale::French).toString(P.Prix, 'f', 2) +
                         QStringLiteral(" n'est pas autorisé"));
 }
 } // namespace
@@ -71,11 +72,13 @@ void TVAC::EnterBarcode()
     if (produit == 0) {
         if (!(IsAdmin() || RightBit(309))) {
             e1->clear();
-            ShowMsg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
-                                   "à le créer.\rVeuillez le déclarer à votre administrateur."));
+            ShowMsg(QStringLiteral(
+                "Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
+                "à le créer.\rVeuillez le déclarer à votre administrateur."));
             return;
         }
-        if (MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+        if (MsgDlg(QStringLiteral(
+                       "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
                    mtConfirmation, mbYes | mbNo) == 6)
             NewProduct(text);
         produit = Data->ProductOfCode(text);
@@ -109,7 +112,8 @@ void TVAC::InsertProduct(int Produit)
         throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
     if (Data->CanBL() != 0)
         throw Exception(LockedTicketText(0, false));
-    const QVariant remembered = lines->Active() && !lines->IsEmpty() ? F(lines, "NAUTO")->Value() : QVariant();
+    const QVariant remembered =
+        lines->Active() && !lines->IsEmpty() ? F(lines, "NAUTO")->Value() : QVariant();
     if (!Data->PostBL())
         ScrollBL(true);
     if (TheCode != Data->TicketCode())
@@ -300,7 +304,9 @@ void TVAC::ListerClients()
         auto *ds = new TDataSource(this);
         ds->setDataSet(DM->CX);
         GClients->setDataSource(ds);
-        AddTillColumns(GClients, {{"PRINCIPAL", "Code", 100}, {"RSOUNOM", "Dénomination", 300}, {"SOLDE", "Solde", 110}});
+        AddTillColumns(
+            GClients,
+            {{"PRINCIPAL", "Code", 100}, {"RSOUNOM", "Dénomination", 300}, {"SOLDE", "Solde", 110}});
     }
     MainPanel->setCurrentWidget(TClients);
     selectClientColumn(CXPosition->currentIndex());

@@ -45,15 +45,18 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     VAC = new TSimpleDataSet(this);
     VAC->setObjectName(QStringLiteral("VAC"));
     VAC->setConnectionName(TDM::SQLConName);
-    VAC->setCommandText(QStringLiteral("SELECT CODE, NUMERO, EXERCICE, OPDATE, CLIENT, PRINTED, DT, COMMERCIAL, TTC, "
-                                       "TTABLE\r\nFROM BL"));
+    VAC->setCommandText(
+        QStringLiteral("SELECT CODE, NUMERO, EXERCICE, OPDATE, CLIENT, PRINTED, DT, COMMERCIAL, TTC, "
+                       "TTABLE\r\nFROM BL"));
     VAC->setPacketRecords(100);
     VAC->AddField(QStringLiteral("EstablishedBy"), ftString, 100, fkCalculated)
         ->setDisplayLabel(QStringLiteral("Etabli par"));
-    VAC->AddField(QStringLiteral("Denomination"), ftString, 100, fkCalculated)->setDisplayLabel(QStringLiteral("Tiers"));
+    VAC->AddField(QStringLiteral("Denomination"), ftString, 100, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Tiers"));
     VAC->AddField(QStringLiteral("Table"), ftString, 100, fkCalculated);
     VAC->OnCalcFields = [this](TDataSet *D) {
-        F(D, "EstablishedBy")->setAsString(DM ? DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()) : QString());
+        F(D, "EstablishedBy")
+            ->setAsString(DM ? DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()) : QString());
         // Names are read by key, each once for the life of the search.
         const int client = F(D, "CLIENT")->AsInteger();
         auto name = m_names.constFind(client);
@@ -75,14 +78,16 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     BL->setCommandText(QStringLiteral("SELECT A.ITEM, A.PRODUIT, A.QTE, A.PUHT, A.MQX, A.LOT, B.REF, B.D, "
                                       "B.REF_O\r\nFROM DETAILBL A, PRODUITS B\r\nWHERE (A.BL=:BL)\r\nAND "
                                       "(A.PRODUIT=B.CODE)"));
-    BL->AddField(QStringLiteral("LotNumber"), ftString, 100, fkCalculated)->setDisplayLabel(QStringLiteral("N° de lot"));
+    BL->AddField(QStringLiteral("LotNumber"), ftString, 100, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("N° de lot"));
     BL->AddField(QStringLiteral("Qt"), ftFloat, 0, fkCalculated);
     BL->AddField(QStringLiteral("eQX"), ftFloat, 0, fkCalculated);
     BL->OnCalcFields = [](TDataSet *D) {
         const int lot = F(D, "LOT")->AsInteger();
         F(D, "LotNumber")->setAsString(lot == 0 ? QString() : LotNumber(F(D, "PRODUIT")->AsInteger(), lot));
         F(D, "Qt")->setAsFloat(F(D, "QTE")->AsFloat());
-        F(D, "eQX")->setAsFloat((F(D, "MQX")->IsNull() ? 1 : F(D, "MQX")->AsFloat()) * F(D, "QTE")->AsFloat());
+        F(D, "eQX")->setAsFloat((F(D, "MQX")->IsNull() ? 1 : F(D, "MQX")->AsFloat()) *
+                                F(D, "QTE")->AsFloat());
     };
     dsBL = new TDataSource(this);
     dsBL->setDataSet(BL);
@@ -129,12 +134,19 @@ TFindVAC::TFindVAC(QWidget *parent) : QWidget(parent)
     select->setObjectName(QStringLiteral("SelectBL"));
 
     UDetails = MakeTillGrid(this, "UDetails", dsVAC,
-                    {{"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}, {"Denomination", "Tiers", 200},
-                     {"TTC", "Total TTC", 100}, {"EstablishedBy", "Etabli par", 120}, {"DT", "Date et heure", 140},
-                     {"Table", "Table", 90}});
+                            {{"NUMERO", "N°", 70},
+                             {"OPDATE", "Date", 90},
+                             {"Denomination", "Tiers", 200},
+                             {"TTC", "Total TTC", 100},
+                             {"EstablishedBy", "Etabli par", 120},
+                             {"DT", "Date et heure", 140},
+                             {"Table", "Table", 90}});
     GDetails = MakeTillGrid(this, "GDetails", dsBL,
-                    {{"REF", "Réf.", 110}, {"D", "Désignation", 260}, {"Qt", "Quantité", 80},
-                     {"PUHT", "P.U.H.T", 90}, {"LotNumber", "N° de lot", 90}});
+                            {{"REF", "Réf.", 110},
+                             {"D", "Désignation", 260},
+                             {"Qt", "Quantité", 80},
+                             {"PUHT", "P.U.H.T", 90},
+                             {"LotNumber", "N° de lot", 90}});
     UDetails->OnDblClick = [this](QObject *) {
         if (OnSelect)
             OnSelect();
@@ -201,15 +213,17 @@ void TFindVAC::criteriaChanged()
     F(Codes, "FIN")->setValue(eFin->date());
     // A customer or a product is found by its code in the database.
     const QString client = eClient->text().trimmed();
-    F(Codes, "CLIENT")->setValue(client.isEmpty() ? QVariant()
-                                                  : SelectValue(TDM::SQLConName,
-                                                                QStringLiteral("SELECT CODE FROM CLIENTS WHERE PRINCIPAL=?"),
-                                                                {client}));
+    F(Codes, "CLIENT")
+        ->setValue(client.isEmpty()
+                       ? QVariant()
+                       : SelectValue(TDM::SQLConName,
+                                     QStringLiteral("SELECT CODE FROM CLIENTS WHERE PRINCIPAL=?"), {client}));
     const QString produit = eProduit->text().trimmed();
-    F(Codes, "Produit")->setValue(produit.isEmpty() ? QVariant()
-                                                    : SelectValue(TDM::SQLConName,
-                                                                  QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF=?"),
-                                                                  {produit}));
+    F(Codes, "Produit")
+        ->setValue(produit.isEmpty()
+                       ? QVariant()
+                       : SelectValue(TDM::SQLConName, QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF=?"),
+                                     {produit}));
     Codes->Post();
     Rechercher();
 }

@@ -35,13 +35,15 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
     RG = new TSimpleDataSet(this);
     RG->setObjectName(QStringLiteral("RG"));
     RG->setConnectionName(TDM::SQLConName);
-    RG->setCommandText(QStringLiteral("SELECT A.CODE, A.ETAT, A.RECU, A.RENDU, A.CAISSE, A.OBSERVATION\r\nFROM "
-                                      "REGLEMENT_C A, DETAILS_C B\r\nWHERE (A.TIERS=:TIERS)\r\nAND   "
-                                      "(A.CODE=B.CODE)\r\nAND   (B.NUMERO=:VAC)\r\nAND   (B.DOCUMENT=3)"));
+    RG->setCommandText(
+        QStringLiteral("SELECT A.CODE, A.ETAT, A.RECU, A.RENDU, A.CAISSE, A.OBSERVATION\r\nFROM "
+                       "REGLEMENT_C A, DETAILS_C B\r\nWHERE (A.TIERS=:TIERS)\r\nAND   "
+                       "(A.CODE=B.CODE)\r\nAND   (B.NUMERO=:VAC)\r\nAND   (B.DOCUMENT=3)"));
     RG->setTag(-1);
     RG->AddField(QStringLiteral("eCaisse"), ftString, 100, fkCalculated)
         ->setDisplayLabel(QStringLiteral("Entité mouvementée"));
-    RG->AddField(QStringLiteral("eEtat"), ftString, 20, fkCalculated)->setDisplayLabel(QStringLiteral("Etat"));
+    RG->AddField(QStringLiteral("eEtat"), ftString, 20, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Etat"));
     RG->OnCalcFields = [this](TDataSet *d) { RGCalcFields(d); };
     RG->AfterOpen = [](TDataSet *d) {
         F(d, "RECU")->setDisplayFormat(QStringLiteral(",0.00"));
@@ -97,7 +99,9 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
         const char *field;
         const char *title;
         int width;
-    } cols[] = {{"eCaisse", "Caisse/Banque", 180}, {"OBSERVATION", "N° Pièce", 140}, {"RECU", "Reçu", 110},
+    } cols[] = {{"eCaisse", "Caisse/Banque", 180},
+                {"OBSERVATION", "N° Pièce", 140},
+                {"RECU", "Reçu", 110},
                 {"RENDU", "Rendu", 110}};
     for (const auto &c : cols) {
         TFieldColumn *col = GRG->AddColumn();
@@ -307,7 +311,8 @@ void TregCaisseF::MinusClick()
 {
     if (!RG->Active() || (RG->IsEmpty() && RG->State() != dsInsert))
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     if (RG->State() == dsInsert) {
         RG->Cancel();
@@ -416,8 +421,8 @@ void TregCaisseF::RG_CBeforePost(TDataSet *D)
     if (!F(D, "CODE")->IsNull())
         return;
     const int year = OpenFiscalYear();
-    const QVariant max = SelectValue(TDM::SQLConName,
-                                     QStringLiteral("SELECT MAX(NUMERO)\rFROM REGLEMENT_C\rWHERE PREFIXE=?"), {year});
+    const QVariant max = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(NUMERO)\rFROM REGLEMENT_C\rWHERE PREFIXE=?"), {year});
     F(D, "NUMERO")->setAsInteger(max.isNull() ? 1 : max.toInt() + 1);
     F(D, "PREFIXE")->setAsInteger(year);
     F(D, "CODE")->setAsInteger(RandomKey());
@@ -455,7 +460,8 @@ void TregCaisseF::placeEditors()
     cbCaisse->hide();
     eCell->setGeometry(cell);
     TField *f = F(RG, ColumnFields[col]);
-    eCell->setText(col == 1 ? f->AsString() : (f->IsNull() ? QString() : QString::number(f->AsFloat(), 'f', 2)));
+    eCell->setText(col == 1 ? f->AsString()
+                            : (f->IsNull() ? QString() : QString::number(f->AsFloat(), 'f', 2)));
     eCell->setModified(false);
     eCell->selectAll();
     eCell->show();
@@ -474,7 +480,8 @@ bool TregCaisseF::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *k = static_cast<QKeyEvent *>(Event);
-    if (Watched == cbCaisse && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Right)) {
+    if (Watched == cbCaisse &&
+        (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Right)) {
         SelectColumn(1);
         GRG->setFocus();
         return true;

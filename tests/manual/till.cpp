@@ -34,12 +34,15 @@ int main(int argc, char **argv)
     TillFixture fx;
     if (!fx.ok)
         return 1;
-    fx.exec(QStringLiteral("INSERT INTO MENU (CODE, LIBELLE, COLOR, TEXTCOLOR, LINECOLOR, ITEM, XY, WIDTH, HEIGHT) "
-                           "VALUES (900, 'Boissons', 8388608, 16777215, 33023, 1, 0, 2, 1)"));
-    fx.exec(QStringLiteral("INSERT INTO MENUELEMENTS (CODE, MENU, PRODUIT, XY, COLOR, TEXTCOLOR, LINECOLOR, WIDTH, "
-                           "HEIGHT, AFFICHAGE) VALUES (901, 900, 101, 0, 32768, 16777215, 33023, 3, 2, 1)"));
-    fx.exec(QStringLiteral("INSERT INTO MENUELEMENTS (CODE, MENU, PRODUIT, XY, COLOR, TEXTCOLOR, LINECOLOR, WIDTH, "
-                           "HEIGHT, AFFICHAGE) VALUES (902, 900, 103, 300, 128, 16777215, 33023, 3, 2, 1)"));
+    fx.exec(QStringLiteral(
+        "INSERT INTO MENU (CODE, LIBELLE, COLOR, TEXTCOLOR, LINECOLOR, ITEM, XY, WIDTH, HEIGHT) "
+        "VALUES (900, 'Boissons', 8388608, 16777215, 33023, 1, 0, 2, 1)"));
+    fx.exec(QStringLiteral(
+        "INSERT INTO MENUELEMENTS (CODE, MENU, PRODUIT, XY, COLOR, TEXTCOLOR, LINECOLOR, WIDTH, "
+        "HEIGHT, AFFICHAGE) VALUES (901, 900, 101, 0, 32768, 16777215, 33023, 3, 2, 1)"));
+    fx.exec(QStringLiteral(
+        "INSERT INTO MENUELEMENTS (CODE, MENU, PRODUIT, XY, COLOR, TEXTCOLOR, LINECOLOR, WIDTH, "
+        "HEIGHT, AFFICHAGE) VALUES (902, 900, 103, 300, 128, 16777215, 33023, 3, 2, 1)"));
     if (!fx.signIn(1))
         return 1;
     TVAC till;

@@ -54,12 +54,14 @@ struct TillFixture {
             return;
         Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
         qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toUtf8());
-        folder.exec(QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, "
-                                   "MODULES, RSENTREPRISE) VALUES (0, 131, '2020-01-01', %1, 0, '', %2, 0, "
-                                   "'Café des Arts')")
-                        .arg(QDate::currentDate().year())
-                        .arg(typeGest));
-        folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET COURANT=%1 WHERE CODE=1").arg(QDate::currentDate().year()));
+        folder.exec(
+            QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, "
+                           "MODULES, RSENTREPRISE) VALUES (0, 131, '2020-01-01', %1, 0, '', %2, 0, "
+                           "'Café des Arts')")
+                .arg(QDate::currentDate().year())
+                .arg(typeGest));
+        folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET COURANT=%1 WHERE CODE=1")
+                        .arg(QDate::currentDate().year()));
         addUser(2, QStringLiteral("Karim"), QStringLiteral("COURANT=%1").arg(QDate::currentDate().year()));
         addUser(3, QStringLiteral("Lina"), QStringLiteral("COURANT=%1").arg(QDate::currentDate().year()));
         folder.exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (501, 'Bar', 38)"));
@@ -67,12 +69,14 @@ struct TillFixture {
         addProduct(101, QStringLiteral("CAF"), QStringLiteral("Café"), 50, QStringLiteral("111"), 501);
         addProduct(102, QStringLiteral("CRO"), QStringLiteral("Croissant"), 30, QStringLiteral("222"), 502);
         addProduct(103, QStringLiteral("JUS"), QStringLiteral("Jus"), 20, QStringLiteral("333"), 501);
-        folder.exec(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED, FONTCOLOR, "
-                                   "BOUNDCOLOR, WIDTH, HEIGHT) VALUES (10, 'T1', 1, 101, 32768, 255, 16777215, "
-                                   "33023, 1, 1)"));
-        folder.exec(QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED, FONTCOLOR, "
-                                   "BOUNDCOLOR, WIDTH, HEIGHT) VALUES (11, 'T2', 1, 301, 32768, 255, 16777215, "
-                                   "33023, 2, 1)"));
+        folder.exec(
+            QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED, FONTCOLOR, "
+                           "BOUNDCOLOR, WIDTH, HEIGHT) VALUES (10, 'T1', 1, 101, 32768, 255, 16777215, "
+                           "33023, 1, 1)"));
+        folder.exec(
+            QStringLiteral("INSERT INTO TABLES (CODE, LIBELLE, SALLE, XY, COLOR, OCCUPIED, FONTCOLOR, "
+                           "BOUNDCOLOR, WIDTH, HEIGHT) VALUES (11, 'T2', 1, 301, 32768, 255, 16777215, "
+                           "33023, 2, 1)"));
 
         ExeFolder = TestFolder::binDir();
         MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
@@ -119,10 +123,11 @@ struct TillFixture {
 
     void addUser(int code, const QString &name, const QString &extra)
     {
-        folder.exec(QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP) "
-                                   "VALUES (%1, '%2', 0, 'X', 0, 1, 1)")
-                        .arg(code)
-                        .arg(name));
+        folder.exec(
+            QStringLiteral("INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP) "
+                           "VALUES (%1, '%2', 0, 'X', 0, 1, 1)")
+                .arg(code)
+                .arg(name));
         if (!extra.isEmpty())
             folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET %1 WHERE CODE=%2").arg(extra).arg(code));
     }
@@ -130,15 +135,19 @@ struct TillFixture {
     void addProduct(int code, const QString &ref, const QString &d, double price, const QString &barcode,
                     int kitchen)
     {
-        folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT, JUMELABLE, PRINTON) "
-                                   "VALUES (%1, '%2', '%3', 1, 0, 0, 0, %4)")
-                        .arg(code)
-                        .arg(ref, d, kitchen ? QString::number(kitchen) : QStringLiteral("NULL")));
-        folder.exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE, QX) VALUES "
-                                   "(%1, 1, 1, %2, 0, 1)")
-                        .arg(code)
-                        .arg(price));
-        folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)").arg(barcode).arg(code));
+        folder.exec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LOT, JUMELABLE, PRINTON) "
+                           "VALUES (%1, '%2', '%3', 1, 0, 0, 0, %4)")
+                .arg(code)
+                .arg(ref, d, kitchen ? QString::number(kitchen) : QStringLiteral("NULL")));
+        folder.exec(
+            QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE, QX) VALUES "
+                           "(%1, 1, 1, %2, 0, 1)")
+                .arg(code)
+                .arg(price));
+        folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)")
+                        .arg(barcode)
+                        .arg(code));
     }
 
     // Signs user Code in without the dialog.

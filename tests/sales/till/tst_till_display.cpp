@@ -68,8 +68,10 @@ private slots:
         PortPair display, drawer;
         QVERIFY(display.start(fx.work.path(), QStringLiteral("afficheur")));
         QVERIFY(drawer.start(fx.work.path(), QStringLiteral("tiroir")));
-        Registry::writeValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"), QStringLiteral("Port"), display.programEnd);
-        Registry::writeValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Tirroir"), QStringLiteral("Port"), drawer.programEnd);
+        Registry::writeValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"), QStringLiteral("Port"),
+                             display.programEnd);
+        Registry::writeValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Tirroir"), QStringLiteral("Port"),
+                             drawer.programEnd);
         Registry reg;
         reg.OpenKey(TVAC::SettingsKey(), true);
         reg.WriteBool(QStringLiteral("cxAfficheur.Checked"), true);
@@ -94,9 +96,11 @@ private slots:
         till->SelectTable(10);
         QCOMPARE(till->Data->Line1, QStringLiteral("Café des Arts    BIENVENU(ES)"));
         QCOMPARE(till->Data->Line2, QStringLiteral("TOTAL : 0.00        "));
-        till->SetDisplay(QStringLiteral("BIENVENU(ES)"), QStringLiteral("Café des Arts - Terrasse!")); // 12 and 25
+        till->SetDisplay(QStringLiteral("BIENVENU(ES)"),
+                         QStringLiteral("Café des Arts - Terrasse!")); // 12 and 25
         till->Timer1Timer();
-        QByteArray expected = QByteArray("IENVENU(ES)         \r\n") + QByteArray("af\xE9 des Arts - Terra\r\n");
+        QByteArray expected =
+            QByteArray("IENVENU(ES)         \r\n") + QByteArray("af\xE9 des Arts - Terra\r\n");
         QCOMPARE(readBytes(screen, int(expected.size())), expected);
         QCOMPARE(till->Data->TextPosition, 1);
         // The 12-character line scrolls over 25 positions, the 25-character one over 30.
@@ -140,8 +144,10 @@ private slots:
         auto till = openTill(fx, 1);
         QVERIFY(till);
         till->cxAfficheur->click();
-        QCOMPARE(fx.messages, QStringList{QStringLiteral(
-                                  "Impossible d'activer l'afficheur.\rVeuillez introduire les paramètres de l'afficheur")});
+        QCOMPARE(
+            fx.messages,
+            QStringList{QStringLiteral(
+                "Impossible d'activer l'afficheur.\rVeuillez introduire les paramètres de l'afficheur")});
         QVERIFY(till->cxAfficheur->isChecked());
     }
 
@@ -168,7 +174,8 @@ private slots:
         QCOMPARE(b.Config.FlowControl, QSerialPort::SoftwareControl);
         a.Config.BaudRate = 12345;
         a.StoreSettings(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"));
-        QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"), QStringLiteral("CustomBaudRate")),
+        QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"),
+                                     QStringLiteral("CustomBaudRate")),
                  QStringLiteral("12345"));
         b.LoadSettings(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"));
         QCOMPARE(b.Config.BaudRate, 12345);

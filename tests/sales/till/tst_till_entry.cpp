@@ -82,14 +82,19 @@ private slots:
         }
         QVERIFY2(fx.messages.size() <= 1, qPrintable(fx.messages.join(QLatin1Char('|'))));
         if (std::isnan(qte)) {
-            QCOMPARE(fx.messages, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")});
-            QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
+            QCOMPARE(fx.messages, QStringList{QStringLiteral(
+                                      "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")});
+            QCOMPARE(
+                fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
             return;
         }
         QCOMPARE(till->eCB->text(), QString());
-        QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble(), qte);
-        QCOMPARE(fx.value(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble(), remise);
-        QCOMPARE(fx.value(QStringLiteral("SELECT TREMISE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), tremise);
+        QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble(),
+                 qte);
+        QCOMPARE(fx.value(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1").arg(ticket)).toDouble(),
+                 remise);
+        QCOMPARE(fx.value(QStringLiteral("SELECT TREMISE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
+                 tremise);
     }
 
     // A product marked mergeable adds to its line; others get a line each.
@@ -105,10 +110,13 @@ private slots:
         ring(*till, QStringLiteral("222"));
         ring(*till, QStringLiteral("222"));
         const int ticket = till->Data->TicketCode();
-        QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=101").arg(ticket)).toDouble(),
+        QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=101").arg(ticket))
+                     .toDouble(),
                  2.0);
-        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=102").arg(ticket)).toInt(),
-                 2);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=102").arg(ticket))
+                .toInt(),
+            2);
         QCOMPARE(till->Data->TotalTTC(), 160.0);
     }
 
@@ -122,9 +130,12 @@ private slots:
         auto till = openTill(fx, 1);
         QVERIFY(till);
         ring(*till, QStringLiteral("333"));
-        QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(till->Data->TicketCode())).toInt(), 8);
+        QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(till->Data->TicketCode()))
+                     .toInt(),
+                 8);
         QCOMPARE(LastBLCode, till->Data->TicketCode());
-        QCOMPARE(fx.value(QStringLiteral("SELECT CLIENT FROM BL WHERE CODE=%1").arg(till->Data->TicketCode())).toInt(),
+        QCOMPARE(fx.value(QStringLiteral("SELECT CLIENT FROM BL WHERE CODE=%1").arg(till->Data->TicketCode()))
+                     .toInt(),
                  2147483647);
         QCOMPARE(till->Data->VC->FieldByName(QStringLiteral("Denomination"))->AsString(), QString());
     }
@@ -145,9 +156,10 @@ private slots:
         QCOMPARE(till->Data->Prix->RecordCount(), 1);
         QCOMPARE(till->Data->Prix->FieldByName(QStringLiteral("TTC"))->AsFloat(), 20.0);
         QTest::keyClick(till->eREF, Qt::Key_Return);
-        QCOMPARE(fx.value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
-                     .toInt(),
-                 103);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
+                .toInt(),
+            103);
         QCOMPARE(till->MainPanel->currentWidget(), till->PageTVAC);
     }
 
@@ -162,7 +174,8 @@ private slots:
         QTest::newRow("lot chosen") << "UPDATE PRODUITS SET LOT=1 WHERE CODE=101" << 7 << 0 << 7 << 0;
         QTest::newRow("lot cancelled") << "UPDATE PRODUITS SET LOT=1 WHERE CODE=101" << -1 << 0 << -1 << 0;
         QTest::newRow("recipe chosen") << "UPDATE PRODUITS SET NATURE=4 WHERE CODE=101" << -1 << 2 << 0 << 2;
-        QTest::newRow("recipe cancelled") << "UPDATE PRODUITS SET NATURE=4 WHERE CODE=101" << -1 << 0 << -1 << 0;
+        QTest::newRow("recipe cancelled")
+            << "UPDATE PRODUITS SET NATURE=4 WHERE CODE=101" << -1 << 0 << -1 << 0;
     }
     void lotsAndRecipes()
     {
@@ -174,10 +187,13 @@ private slots:
         TillFixture fx;
         QVERIFY(fx.ok);
         QVERIFY(fx.exec(setup));
-        QVERIFY(fx.exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (101, 7, 'L-7', 0)")));
+        QVERIFY(fx.exec(
+            QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (101, 7, 'L-7', 0)")));
         // Recipe 2 of the kit: one croissant.
-        QVERIFY(fx.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (101, 2, 'Menu')")));
-        QVERIFY(fx.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (101, 2, 1, 102, 1)")));
+        QVERIFY(fx.exec(
+            QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (101, 2, 'Menu')")));
+        QVERIFY(fx.exec(QStringLiteral(
+            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (101, 2, 1, 102, 1)")));
         auto lots = std::make_shared<LotStub>();
         if (lotAnswer >= 0)
             lots->answer = lotAnswer;
@@ -193,12 +209,14 @@ private slots:
             QCOMPARE(lots->asked, (QList<QPair<int, int>>{qMakePair(101, 0)}));
         const int ticket = till->Data->TicketCode();
         if (lot < 0) {
-            QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
+            QCOMPARE(
+                fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 0);
             return;
         }
         QCOMPARE(fx.value(QStringLiteral("SELECT LOT FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), lot);
-        QCOMPARE(fx.value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
-                 nomenclature);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(),
+            nomenclature);
     }
 
     // F8 spreads a discount over the ticket: a rate on percent lines, an amount per unit on
@@ -233,7 +251,8 @@ private slots:
         TxiQueryShowHook = nullptr;
         QStringList got;
         QSqlQuery q(fx.other);
-        QVERIFY(q.exec(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 ORDER BY NAUTO").arg(till->Data->TicketCode())));
+        QVERIFY(q.exec(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=%1 ORDER BY NAUTO")
+                           .arg(till->Data->TicketCode())));
         while (q.next())
             got << QString::number(q.value(0).toDouble());
         QCOMPARE(got.join(QLatin1Char(';')), remises);
@@ -247,8 +266,9 @@ private slots:
         QVERIFY(till);
         ring(*till, QStringLiteral("999"));
         QCOMPARE(fx.messages.size(), 1);
-        QVERIFY(fx.messages.first().startsWith(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\r"
-                                                               "Vous n'êtes pas autorisé à le créer.")));
+        QVERIFY(fx.messages.first().startsWith(
+            QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\r"
+                           "Vous n'êtes pas autorisé à le créer.")));
         QCOMPARE(till->Data->VC->State(), dsInsert); // nothing stored
     }
 
@@ -269,11 +289,12 @@ private slots:
         QTest::keyClick(till->e1, Qt::Key_Return);
         QCOMPARE(fx.messages, QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre à ce prix")});
         QCOMPARE(till->Data->Lines->State(), dsEdit); // left in edit to be corrected
-        till->ePX->setValue(-1); // a negative limit is no limit
+        till->ePX->setValue(-1);                      // a negative limit is no limit
         QTest::keyClick(till->e1, Qt::Key_Return);
-        QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
-                     .toDouble(),
-                 45.0);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
+                .toDouble(),
+            45.0);
     }
 
     // With "Modification des documents : Générateur uniquement" a cashier cannot ring up on
@@ -282,8 +303,9 @@ private slots:
     {
         TillFixture fx(QString::number(1 << 18));
         QVERIFY(fx.ok);
-        fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE) VALUES "
-                               "(6000, 1, 3, 1, CURRENT_DATE, 3, 11)"));
+        fx.exec(QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE) VALUES "
+            "(6000, 1, 3, 1, CURRENT_DATE, 3, 11)"));
         auto till = openTill(fx, 2);
         QVERIFY(till);
         till->SelectTable(11);

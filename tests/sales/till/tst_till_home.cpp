@@ -31,7 +31,7 @@ private slots:
         auto *till = qobject_cast<TVAC *>(CurrentSheet->Fenetre);
         QVERIFY(till);
         QCOMPARE(till->windowTitle(), QStringLiteral("Salle"));
-        QCOMPARE(till->eKitchenList->count(), 2); // the kitchens read when the tab became active
+        QCOMPARE(till->eKitchenList->count(), 2);    // the kitchens read when the tab became active
         QCOMPARE(till->Data->VC->State(), dsInsert); // the counter's new ticket
         QTRY_VERIFY(till->eCB->hasFocus());
 

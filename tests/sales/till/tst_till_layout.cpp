@@ -47,7 +47,8 @@ private slots:
         QTest::mouseClick(room, Qt::LeftButton, {}, QPoint(150, 80));
         QCOMPARE(m_dialogs, QStringList{QStringLiteral(" Table")});
         QSqlQuery q(fx.other);
-        QVERIFY(q.exec(QStringLiteral("SELECT CODE, XY, LIBELLE, WIDTH, SALLE FROM TABLES WHERE LIBELLE='T9'")));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT CODE, XY, LIBELLE, WIDTH, SALLE FROM TABLES WHERE LIBELLE='T9'")));
         QVERIFY(q.next());
         QCOMPARE(q.value(1).toInt(), 402); // Floor(145 / 30), Floor(75 / 30)
         QCOMPARE(q.value(3).toInt(), 2);
@@ -93,9 +94,13 @@ private slots:
 
         answer(QString(), 103, 3);
         QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(10, 10));
-        const int tile = fx.value(QStringLiteral("SELECT CODE FROM MENUELEMENTS WHERE MENU=%1").arg(menu)).toInt();
-        QCOMPARE(fx.value(QStringLiteral("SELECT PRODUIT FROM MENUELEMENTS WHERE CODE=%1").arg(tile)).toInt(), 103);
-        QCOMPARE(fx.value(QStringLiteral("SELECT AFFICHAGE FROM MENUELEMENTS WHERE CODE=%1").arg(tile)).toInt(), 1);
+        const int tile =
+            fx.value(QStringLiteral("SELECT CODE FROM MENUELEMENTS WHERE MENU=%1").arg(menu)).toInt();
+        QCOMPARE(fx.value(QStringLiteral("SELECT PRODUIT FROM MENUELEMENTS WHERE CODE=%1").arg(tile)).toInt(),
+                 103);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT AFFICHAGE FROM MENUELEMENTS WHERE CODE=%1").arg(tile)).toInt(),
+            1);
         TqoButton *button = till->Layout->TileButton(tile);
         QVERIFY(button);
         QCOMPARE(button->Caption(), QStringLiteral("Jus"));
@@ -106,14 +111,16 @@ private slots:
         till->Layout->MenuButton(menu)->Click();
         QCOMPARE(till->InfosPanel->currentWidget(), page);
         button->Click();
-        QCOMPARE(fx.value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
-                     .toInt(),
-                 103);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))
+                .toInt(),
+            103);
 
         // Deleting the menu page keeps its tiles in the folder.
         till->Layout->DeleteMenu(menu);
         QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM MENU WHERE CODE=%1").arg(menu)).toInt(), 0);
-        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM MENUELEMENTS WHERE CODE=%1").arg(tile)).toInt(), 1);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT COUNT(*) FROM MENUELEMENTS WHERE CODE=%1").arg(tile)).toInt(), 1);
         QVERIFY(!till->Layout->MenuPage(menu));
         QCOMPARE(till->InfosPanel->currentWidget(), till->T0);
     }
@@ -152,7 +159,8 @@ private slots:
         QCOMPARE(fx.messages.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette salle ?"));
         QVERIFY(fx.value(QStringLiteral("SELECT CODE FROM SALLES WHERE LIBELLE='Terrasse'")).isNull());
         QVERIFY(!till->Layout->RoomButton(room.toInt()));
-        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM TABLES WHERE CODE=11")).toInt(), 1); // tables stay
+        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM TABLES WHERE CODE=11")).toInt(),
+                 1); // tables stay
         till->Layout->DeleteSalle(1);
         QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE CODE=1")).toInt(), 1);
     }

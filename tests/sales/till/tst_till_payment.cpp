@@ -33,15 +33,20 @@ class TstTillPayment : public QObject
 private slots:
     void payments_data()
     {
-        QTest::addColumn<double>("lineQte"); // quantity of the one line (price 100)
+        QTest::addColumn<double>("lineQte");    // quantity of the one line (price 100)
         QTest::addColumn<QStringList>("typed"); // texts typed, each followed by Enter
         QTest::addColumn<QString>("stored");    // "RECU/RENDU;..." in REGLEMENT_C
         QTest::addColumn<QString>("proposed");  // the row proposed afterwards, "" when none
-        QTest::newRow("150 received on 100") << 1.0 << QStringList{"150", ""} << "150/50" << "";
-        QTest::newRow("60 received on 100") << 1.0 << QStringList{"60", ""} << "60/0" << "40/0";
-        QTest::newRow("negative total: change only") << -1.0 << QStringList{} << "" << "0/100";
-        QTest::newRow("negative total paid back") << -1.0 << QStringList{"", ""} << "0/100" << "";
-        QTest::newRow("equal amounts vanish") << 1.0 << QStringList{"", "100"} << "" << "100/0";
+        QTest::newRow("150 received on 100") << 1.0 << QStringList{"150", ""} << "150/50"
+                                             << "";
+        QTest::newRow("60 received on 100") << 1.0 << QStringList{"60", ""} << "60/0"
+                                            << "40/0";
+        QTest::newRow("negative total: change only") << -1.0 << QStringList{} << ""
+                                                     << "0/100";
+        QTest::newRow("negative total paid back") << -1.0 << QStringList{"", ""} << "0/100"
+                                                  << "";
+        QTest::newRow("equal amounts vanish") << 1.0 << QStringList{"", "100"} << ""
+                                              << "100/0";
     }
     void payments()
     {
@@ -68,9 +73,10 @@ private slots:
             type(pay, t);
         QStringList rows;
         QSqlQuery q(fx.other);
-        QVERIFY(q.exec(QStringLiteral("SELECT A.RECU, A.RENDU, B.MONTANT FROM REGLEMENT_C A JOIN DETAILS_C B ON "
-                                      "B.CODE=A.CODE AND B.DOCUMENT=3 AND B.NUMERO=%1 ORDER BY A.NUMERO")
-                           .arg(till->Data->TicketCode())));
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT A.RECU, A.RENDU, B.MONTANT FROM REGLEMENT_C A JOIN DETAILS_C B ON "
+                                  "B.CODE=A.CODE AND B.DOCUMENT=3 AND B.NUMERO=%1 ORDER BY A.NUMERO")
+                       .arg(till->Data->TicketCode())));
         while (q.next()) {
             rows << QStringLiteral("%1/%2").arg(q.value(0).toDouble()).arg(q.value(1).toDouble());
             QCOMPARE(q.value(2).toDouble(), q.value(0).toDouble() - q.value(1).toDouble());
@@ -119,7 +125,8 @@ private slots:
         QTest::keyClick(pay->eCell, Qt::Key_Return);
         pay->PostCurrentRow();
         QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 1);
-        QCOMPARE(fx.value(QStringLiteral("SELECT OBSERVATION FROM REGLEMENT_C")).toString(), QStringLiteral("CHQ 12"));
+        QCOMPARE(fx.value(QStringLiteral("SELECT OBSERVATION FROM REGLEMENT_C")).toString(),
+                 QStringLiteral("CHQ 12"));
         QVERIFY(fx.value(QStringLiteral("SELECT CODE FROM REGLEMENT_C")).toInt() != first);
         QCOMPARE(pay->RG->RecordCount(), 1);
         QCOMPARE(pay->RG->FieldByName(QStringLiteral("CODE"))->AsInteger(),

@@ -27,23 +27,40 @@ private slots:
         QTest::addColumn<int>("reason");
         const QVariant none;
         // admin, ins, own, com, f10c, 130, blocage, stored, entered, last, reason
-        QTest::newRow("administrator, everything locked") << true << false << true << 3 << true << true << QVariant(0) << 90 << 90 << 0 << 0;
-        QTest::newRow("other user's ticket with bit 18") << false << false << true << 3 << false << false << none << 0 << 0 << 0 << 1;
-        QTest::newRow("other user's ticket without bit 18") << false << false << false << 3 << false << false << none << 0 << 0 << 0 << 0;
-        QTest::newRow("other user's ticket being created") << false << true << true << 3 << false << false << none << 0 << 0 << 0 << 0;
-        QTest::newRow("F10C with right 130") << false << false << false << 2 << true << true << none << 0 << 0 << 0 << 3;
-        QTest::newRow("F10C without right 130") << false << false << false << 2 << true << false << none << 0 << 0 << 0 << 0;
-        QTest::newRow("F10C over another user's ticket") << false << false << true << 3 << true << true << none << 0 << 0 << 0 << 3;
-        QTest::newRow("empty delay, old ticket") << false << false << false << 2 << false << false << none << 400 << 400 << 0 << 0;
-        QTest::newRow("negative delay adds nothing") << false << false << false << 2 << false << false << QVariant(-1) << 400 << 400 << 0 << 0;
-        QTest::newRow("zero delay, ticket saved last") << false << false << false << 2 << false << false << QVariant(0) << 0 << 0 << 77 << 0;
-        QTest::newRow("zero delay, another ticket") << false << false << false << 2 << false << false << QVariant(0) << 0 << 0 << 0 << 2;
-        QTest::newRow("zero delay, ticket being created") << false << true << false << 2 << false << false << QVariant(0) << 0 << 0 << 0 << 0;
-        QTest::newRow("positive delay, stored date too old") << false << false << false << 2 << false << false << QVariant(3) << 4 << 0 << 0 << 2;
-        QTest::newRow("positive delay, typed date too old") << false << false << false << 2 << false << false << QVariant(3) << 0 << 4 << 0 << 2;
-        QTest::newRow("positive delay, exactly on the limit") << false << false << false << 2 << false << false << QVariant(3) << 3 << 3 << 0 << 0;
-        QTest::newRow("positive delay, stored date ignored while creating") << false << true << false << 2 << false << false << QVariant(3) << 4 << 0 << 0 << 0;
-        QTest::newRow("delay beats F10C") << false << false << false << 2 << true << true << QVariant(3) << 9 << 9 << 0 << 2;
+        QTest::newRow("administrator, everything locked")
+            << true << false << true << 3 << true << true << QVariant(0) << 90 << 90 << 0 << 0;
+        QTest::newRow("other user's ticket with bit 18")
+            << false << false << true << 3 << false << false << none << 0 << 0 << 0 << 1;
+        QTest::newRow("other user's ticket without bit 18")
+            << false << false << false << 3 << false << false << none << 0 << 0 << 0 << 0;
+        QTest::newRow("other user's ticket being created")
+            << false << true << true << 3 << false << false << none << 0 << 0 << 0 << 0;
+        QTest::newRow("F10C with right 130")
+            << false << false << false << 2 << true << true << none << 0 << 0 << 0 << 3;
+        QTest::newRow("F10C without right 130")
+            << false << false << false << 2 << true << false << none << 0 << 0 << 0 << 0;
+        QTest::newRow("F10C over another user's ticket")
+            << false << false << true << 3 << true << true << none << 0 << 0 << 0 << 3;
+        QTest::newRow("empty delay, old ticket")
+            << false << false << false << 2 << false << false << none << 400 << 400 << 0 << 0;
+        QTest::newRow("negative delay adds nothing")
+            << false << false << false << 2 << false << false << QVariant(-1) << 400 << 400 << 0 << 0;
+        QTest::newRow("zero delay, ticket saved last")
+            << false << false << false << 2 << false << false << QVariant(0) << 0 << 0 << 77 << 0;
+        QTest::newRow("zero delay, another ticket")
+            << false << false << false << 2 << false << false << QVariant(0) << 0 << 0 << 0 << 2;
+        QTest::newRow("zero delay, ticket being created")
+            << false << true << false << 2 << false << false << QVariant(0) << 0 << 0 << 0 << 0;
+        QTest::newRow("positive delay, stored date too old")
+            << false << false << false << 2 << false << false << QVariant(3) << 4 << 0 << 0 << 2;
+        QTest::newRow("positive delay, typed date too old")
+            << false << false << false << 2 << false << false << QVariant(3) << 0 << 4 << 0 << 2;
+        QTest::newRow("positive delay, exactly on the limit")
+            << false << false << false << 2 << false << false << QVariant(3) << 3 << 3 << 0 << 0;
+        QTest::newRow("positive delay, stored date ignored while creating")
+            << false << true << false << 2 << false << false << QVariant(3) << 4 << 0 << 0 << 0;
+        QTest::newRow("delay beats F10C")
+            << false << false << false << 2 << true << true << QVariant(3) << 9 << 9 << 0 << 2;
     }
     void lockReason()
     {
@@ -87,31 +104,61 @@ private slots:
         QTest::addColumn<QString>("outcome"); // "qte=..", "remise=..,t", "delete", "nothing", refusal text
         QTest::addColumn<bool>("cleared");
         const double none = std::nan("");
-        QTest::newRow("* 3 on -2") << "3" << "*" << -2.0 << 0 << true << "qte=-3" << true;
-        QTest::newRow("+ 1 on -2") << "1" << "+" << -2.0 << 0 << true << "qte=-3" << true;
-        QTest::newRow("- 5 on -2 deletes") << "5" << "-" << -2.0 << 0 << true << "delete" << true;
-        QTest::newRow("- 1 on -2") << "1" << "-" << -2.0 << 0 << true << "qte=-1" << true;
-        QTest::newRow("+ alone adds one") << "" << "+" << 2.0 << 0 << true << "qte=3" << true;
-        QTest::newRow("+ 5 adds five") << "5" << "+" << 2.0 << 0 << true << "qte=7" << true;
-        QTest::newRow("- alone on 1 deletes") << "" << "-" << 1.0 << 0 << true << "delete" << true;
-        QTest::newRow("* with a decimal comma") << "2,5" << "*" << 1.0 << 0 << true << "qte=2.5" << true;
-        QTest::newRow("* unreadable counts as 0") << "abc" << "*" << 1.0 << 0 << true << "nothing" << true;
-        QTest::newRow("* with nothing typed") << "" << "*" << 1.0 << 0 << true << "nothing" << false;
-        QTest::newRow("+ unreadable is ignored") << "x" << "+" << 1.0 << 0 << true << "nothing" << false;
-        QTest::newRow("* on the placeholder row") << "3" << "*" << none << 0 << true << "nothing" << true;
-        QTest::newRow("$ amount") << "5" << "$" << 2.0 << 0 << true << "remise=5,1" << true;
-        QTest::newRow("€ amount") << "1.5" << "€" << 2.0 << 0 << true << "remise=1.5,1" << true;
-        QTest::newRow("% percent") << "10" << "%" << 2.0 << 0 << true << "remise=10,0" << true;
-        QTest::newRow("$ on a negative quantity") << "5" << "$" << -1.0 << 0 << true << "nothing" << true;
-        QTest::newRow("% with nothing typed") << "" << "%" << 2.0 << 0 << true << "nothing" << false;
-        QTest::newRow("$ unreadable") << "x" << "$" << 2.0 << 0 << true << "nothing" << false;
-        QTest::newRow("$ without right 129") << "5" << "$" << 2.0 << 0 << false << "nothing" << true;
-        QTest::newRow("$ on a locked ticket") << "5" << "$" << 2.0 << 3 << true << "Impossible de modifier le présent bon" << true;
-        QTest::newRow("% on a locked ticket") << "5" << "%" << 2.0 << 3 << true << "Impossible de modifier le présent bon3" << true;
-        QTest::newRow("* on a locked ticket") << "2" << "*" << 2.0 << 1 << true << "Impossible de modifier le présent bon" << true;
-        QTest::newRow("+ on a locked ticket") << "" << "+" << 2.0 << 2 << true << "Impossible de modifier le présent bon2" << true;
-        QTest::newRow("- on a locked ticket") << "" << "-" << 2.0 << 2 << true << "Impossible de modifier le présent bon" << true;
-        QTest::newRow("a digit is typed") << "1" << "7" << 2.0 << 0 << true << "typed" << false;
+        QTest::newRow("* 3 on -2") << "3"
+                                   << "*" << -2.0 << 0 << true << "qte=-3" << true;
+        QTest::newRow("+ 1 on -2") << "1"
+                                   << "+" << -2.0 << 0 << true << "qte=-3" << true;
+        QTest::newRow("- 5 on -2 deletes") << "5"
+                                           << "-" << -2.0 << 0 << true << "delete" << true;
+        QTest::newRow("- 1 on -2") << "1"
+                                   << "-" << -2.0 << 0 << true << "qte=-1" << true;
+        QTest::newRow("+ alone adds one") << ""
+                                          << "+" << 2.0 << 0 << true << "qte=3" << true;
+        QTest::newRow("+ 5 adds five") << "5"
+                                       << "+" << 2.0 << 0 << true << "qte=7" << true;
+        QTest::newRow("- alone on 1 deletes") << ""
+                                              << "-" << 1.0 << 0 << true << "delete" << true;
+        QTest::newRow("* with a decimal comma") << "2,5"
+                                                << "*" << 1.0 << 0 << true << "qte=2.5" << true;
+        QTest::newRow("* unreadable counts as 0") << "abc"
+                                                  << "*" << 1.0 << 0 << true << "nothing" << true;
+        QTest::newRow("* with nothing typed") << ""
+                                              << "*" << 1.0 << 0 << true << "nothing" << false;
+        QTest::newRow("+ unreadable is ignored") << "x"
+                                                 << "+" << 1.0 << 0 << true << "nothing" << false;
+        QTest::newRow("* on the placeholder row") << "3"
+                                                  << "*" << none << 0 << true << "nothing" << true;
+        QTest::newRow("$ amount") << "5"
+                                  << "$" << 2.0 << 0 << true << "remise=5,1" << true;
+        QTest::newRow("€ amount") << "1.5"
+                                  << "€" << 2.0 << 0 << true << "remise=1.5,1" << true;
+        QTest::newRow("% percent") << "10"
+                                   << "%" << 2.0 << 0 << true << "remise=10,0" << true;
+        QTest::newRow("$ on a negative quantity") << "5"
+                                                  << "$" << -1.0 << 0 << true << "nothing" << true;
+        QTest::newRow("% with nothing typed") << ""
+                                              << "%" << 2.0 << 0 << true << "nothing" << false;
+        QTest::newRow("$ unreadable") << "x"
+                                      << "$" << 2.0 << 0 << true << "nothing" << false;
+        QTest::newRow("$ without right 129") << "5"
+                                             << "$" << 2.0 << 0 << false << "nothing" << true;
+        QTest::newRow("$ on a locked ticket")
+            << "5"
+            << "$" << 2.0 << 3 << true << "Impossible de modifier le présent bon" << true;
+        QTest::newRow("% on a locked ticket")
+            << "5"
+            << "%" << 2.0 << 3 << true << "Impossible de modifier le présent bon3" << true;
+        QTest::newRow("* on a locked ticket")
+            << "2"
+            << "*" << 2.0 << 1 << true << "Impossible de modifier le présent bon" << true;
+        QTest::newRow("+ on a locked ticket")
+            << ""
+            << "+" << 2.0 << 2 << true << "Impossible de modifier le présent bon2" << true;
+        QTest::newRow("- on a locked ticket")
+            << ""
+            << "-" << 2.0 << 2 << true << "Impossible de modifier le présent bon" << true;
+        QTest::newRow("a digit is typed") << "1"
+                                          << "7" << 2.0 << 0 << true << "typed" << false;
     }
     void entryKeys()
     {
@@ -160,13 +207,18 @@ private slots:
         // TVA 19 %, TIC 2, CMUP 100, PRIX_REF 120, PRIX 80.
         QTest::newRow("0: price with every tax") << 0 << QVariant(150.0) << QVariant() << QVariant(150.0);
         QTest::newRow("1: price without tax") << 1 << QVariant(100.0) << QVariant() << QVariant(121.0);
-        QTest::newRow("2: mark-up on the average cost") << 2 << QVariant(10.0) << QVariant(110.0) << QVariant(132.9);
-        QTest::newRow("3: mark-up on the reference price") << 3 << QVariant(10.0) << QVariant(132.0) << QVariant(159.08);
-        QTest::newRow("4: mark-up on the larger base") << 4 << QVariant(10.0) << QVariant(132.0) << QVariant(159.08);
-        QTest::newRow("5: mark-up on the purchase price") << 5 << QVariant(25.0) << QVariant(100.0) << QVariant(121.0);
+        QTest::newRow("2: mark-up on the average cost")
+            << 2 << QVariant(10.0) << QVariant(110.0) << QVariant(132.9);
+        QTest::newRow("3: mark-up on the reference price")
+            << 3 << QVariant(10.0) << QVariant(132.0) << QVariant(159.08);
+        QTest::newRow("4: mark-up on the larger base")
+            << 4 << QVariant(10.0) << QVariant(132.0) << QVariant(159.08);
+        QTest::newRow("5: mark-up on the purchase price")
+            << 5 << QVariant(25.0) << QVariant(100.0) << QVariant(121.0);
         QTest::newRow("empty value shows no price") << 2 << QVariant() << QVariant() << QVariant();
         QTest::newRow("unknown nature") << 7 << QVariant(10.0) << QVariant() << QVariant();
-        QTest::newRow("rounded half up to the price decimals") << 2 << QVariant(0.125) << QVariant(100.13) << QVariant(121.1547);
+        QTest::newRow("rounded half up to the price decimals")
+            << 2 << QVariant(0.125) << QVariant(100.13) << QVariant(121.1547);
     }
     void tariffPrices()
     {

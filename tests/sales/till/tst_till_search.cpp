@@ -11,13 +11,17 @@ class TstTillSearch : public QObject
     // Today's tickets 1 (user 2) and 2 (user 3), and yesterday's ticket 3 (user 2).
     static void addTickets(TillFixture &fx)
     {
-        fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) VALUES "
-                               "(8001, 1, 3, 1, CURRENT_DATE, 2, 2147483647)"));
-        fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) VALUES "
-                               "(8002, 2, 3, 1, CURRENT_DATE, 3, 2147483647)"));
-        fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) VALUES "
-                               "(8003, 3, 3, 1, CURRENT_DATE - 1, 2, 2147483647)"));
-        fx.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (8002, 1, 1, 102, 2, 30)"));
+        fx.exec(QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) VALUES "
+            "(8001, 1, 3, 1, CURRENT_DATE, 2, 2147483647)"));
+        fx.exec(QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) VALUES "
+            "(8002, 2, 3, 1, CURRENT_DATE, 3, 2147483647)"));
+        fx.exec(QStringLiteral(
+            "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) VALUES "
+            "(8003, 3, 3, 1, CURRENT_DATE - 1, 2, 2147483647)"));
+        fx.exec(QStringLiteral(
+            "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (8002, 1, 1, 102, 2, 30)"));
     }
 
 private slots:
@@ -29,7 +33,8 @@ private slots:
         QTest::addColumn<int>("chosen");
         QTest::addColumn<QString>("refusal");
         QTest::newRow("cashier, own ticket") << 2 << 8001 << QString();
-        QTest::newRow("cashier, colleague's ticket") << 2 << 8002 << QStringLiteral("Vous n'êtes pas autorisé à modifier ce bon");
+        QTest::newRow("cashier, colleague's ticket")
+            << 2 << 8002 << QStringLiteral("Vous n'êtes pas autorisé à modifier ce bon");
         QTest::newRow("administrator, colleague's ticket") << 1 << 8002 << QString();
     }
     void ownTicketsOnly()
@@ -47,7 +52,7 @@ private slots:
         QCOMPARE(till->PageDesBL->currentWidget(), till->ListeDesBL);
         QVERIFY(till->FindBL);
         TFindVAC *find = till->FindBL;
-        QCOMPARE(find->VAC->RecordCount(), 2); // today's tickets of every user
+        QCOMPARE(find->VAC->RecordCount(), 2);                      // today's tickets of every user
         QTest::keyClick(till->eCB, Qt::Key_F, Qt::ControlModifier); // nothing while the list is shown
         QCOMPARE(till->FindBL.data(), find);
         QVERIFY(find->VAC->Locate(QStringLiteral("CODE"), chosen));

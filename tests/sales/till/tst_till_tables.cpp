@@ -29,7 +29,8 @@ private slots:
         QVERIFY(fx.ok);
         auto till = openTill(fx, 1);
         QVERIFY(till);
-        QCOMPARE(till->Data->VC->FieldByName(QStringLiteral("TTABLE"))->AsInteger(), -1); // the counter at start
+        QCOMPARE(till->Data->VC->FieldByName(QStringLiteral("TTABLE"))->AsInteger(),
+                 -1); // the counter at start
         till->Layout->TableButton(10)->Click();
         QCOMPARE(till->Data->VC->State(), dsInsert);
         QCOMPARE(till->Data->VC->FieldByName(QStringLiteral("TTABLE"))->AsInteger(), 10);
@@ -44,8 +45,9 @@ private slots:
         TillFixture fx;
         QVERIFY(fx.ok);
         // Another till stored a ticket at T2.
-        QVERIFY(fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE, "
-                                       "CLIENT) VALUES (6000, 4, 3, 1, CURRENT_DATE, 1, 11, 2147483647)")));
+        QVERIFY(fx.exec(
+            QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE, "
+                           "CLIENT) VALUES (6000, 4, 3, 1, CURRENT_DATE, 1, 11, 2147483647)")));
         QVERIFY(fx.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES "
                                        "(6000, 1, 1, 102, 2, 30)")));
         QCOMPARE(ticketOf(fx, 11).toInt(), 6000);
@@ -87,8 +89,9 @@ private slots:
         QFETCH(int, target);
         TillFixture fx;
         QVERIFY(fx.ok);
-        QVERIFY(fx.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE) "
-                                       "VALUES (6000, 4, 3, 1, CURRENT_DATE, 1, 11)")));
+        QVERIFY(fx.exec(
+            QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, TTABLE) "
+                           "VALUES (6000, 4, 3, 1, CURRENT_DATE, 1, 11)")));
         auto till = openAtT1(fx);
         QVERIFY(till);
         const int ticket = till->Data->TicketCode();

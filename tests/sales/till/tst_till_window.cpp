@@ -78,13 +78,17 @@ private slots:
         QCOMPARE(fx.value(QStringLiteral("SELECT RENDU FROM REGLEMENT_C")).toDouble(), 50.0);
         QCOMPARE(fx.value(QStringLiteral("SELECT COMMERCIAL FROM REGLEMENT_C")).toInt(), 1);
         QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM REGLEMENT_C")).toInt(), 1);
-        QCOMPARE(fx.value(QStringLiteral("SELECT PREFIXE FROM REGLEMENT_C")).toInt(), QDate::currentDate().year());
+        QCOMPARE(fx.value(QStringLiteral("SELECT PREFIXE FROM REGLEMENT_C")).toInt(),
+                 QDate::currentDate().year());
         QCOMPARE(fx.value(QStringLiteral("SELECT TIERS FROM REGLEMENT_C")).toInt(), 2147483647);
-        QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket))
-                     .toInt(),
-                 1);
-        QCOMPARE(fx.value(QStringLiteral("SELECT MONTANT FROM DETAILS_C WHERE NUMERO=%1").arg(ticket)).toDouble(),
-                 100.0);
+        QCOMPARE(
+            fx.value(
+                  QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(ticket))
+                .toInt(),
+            1);
+        QCOMPARE(
+            fx.value(QStringLiteral("SELECT MONTANT FROM DETAILS_C WHERE NUMERO=%1").arg(ticket)).toDouble(),
+            100.0);
         QVERIFY(fx.value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=10")).isNull());
         QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=%1").arg(ticket)).toInt(), 1);
         QCOMPARE(till.Details->currentWidget(), till.P_VC);
@@ -92,8 +96,8 @@ private slots:
         const QStringList printed = fx.pdfs();
         QCOMPARE(printed.size(), 1);
         const QString text = fx.pdfText(printed.first());
-        for (const char *expected : {"Café des Arts", "Ticket N° 1", "Croissant", "Jus", "TOTAL TTC : 100", "Reçu : 150",
-                                     "Rendu : 50", "T1"})
+        for (const char *expected : {"Café des Arts", "Ticket N° 1", "Croissant", "Jus", "TOTAL TTC : 100",
+                                     "Reçu : 150", "Rendu : 50", "T1"})
             QVERIFY2(text.contains(QString::fromUtf8(expected)), qPrintable(text));
 
         // The next click on the freed table begins a new ticket.
