@@ -77,7 +77,6 @@ TVACData::TVACData(QObject *owner) : TDataFrame(owner)
     Lines = lines.Data;
     dsD_VC = lines.Source;
     dsD_VC->setObjectName(QStringLiteral("dsD_VC"));
-    MaxNL = query("MaxNL", QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=:BL)"));
 
     Prix = simple("Prix", PrixSql(QStringLiteral("REF"), false));
     Prix->setPacketRecords(200);
@@ -300,11 +299,18 @@ void TVACData::OpenDetails()
 
 QPair<int, int> TVACData::MaxLine()
 {
-    MaxNL->Close();
-    MaxNL->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
-    MaxNL->Open();
-    const QVariant n = MaxNL->Fields().at(0)->Value(), i = MaxNL->Fields().at(1)->Value();
-    MaxNL->Close();
+    // Asked of the database at every line: another till may have added lines to the ticket.
+    QSqlQuery &q =
+        prepared(m_maxLineQuery, QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=?)"));
+    q.addBindValue(TicketCode());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    QVariant n, i;
+    if (q.next()) {
+        n = q.value(0);
+        i = q.value(1);
+    }
+    q.finish();
     return {n.isNull() ? 1 : n.toInt() + 1, i.isNull() ? 1 : i.toInt() + 1};
 }
 
@@ -449,6 +455,7 @@ QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &
         m_preparedOn = db.databaseName();
         m_barcodeQuery.reset();
         m_productQuery.reset();
+        m_maxLineQuery.reset();
         Query = std::make_unique<QSqlQuery>(db);
         Query->setForwardOnly(true);
         if (!Query->prepare(Sql))

@@ -38,7 +38,6 @@ public:
     TSQLQuery *QLines = nullptr;
     TqoDataSet *Lines = nullptr;
     TDataSource *dsD_VC = nullptr;
-    TSQLQuery *MaxNL = nullptr;
 
     // ---- Lists -------------------------------------------------------------------------
     TSimpleDataSet *Prix = nullptr; // PRIX_VENTE, fetched as the grid scrolls
@@ -128,7 +127,7 @@ public:
 private:
     void declareFields();
     QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
-    std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery;
+    std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery, m_maxLineQuery;
     QString m_preparedOn;
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
