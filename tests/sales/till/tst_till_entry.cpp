@@ -258,6 +258,33 @@ private slots:
         QCOMPARE(got.join(QLatin1Char(';')), remises);
     }
 
+    // F9 lists the customers; Enter gives the ticket the customer under the cursor and his
+    // tariff.
+    void customer()
+    {
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        QVERIFY(fx.exec(QStringLiteral(
+            "INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (2, 'Gros', 1, 0, 0)")));
+        QVERIFY(fx.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, PRIX) VALUES "
+                                       "(500, 'C001', 'Dupont', 1, 2)")));
+        auto till = openTill(fx, 1);
+        QVERIFY(till);
+        ring(*till, QStringLiteral("111"));
+        QTest::keyClick(till->eCB, Qt::Key_F9);
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join(QLatin1Char('|'))));
+        QCOMPARE(till->MainPanel->currentWidget(), till->TClients);
+        QVERIFY(DM->CX->Locate(QStringLiteral("CODE"), 500));
+        QTest::keyClick(till->ePrincipal, Qt::Key_Return);
+        QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join(QLatin1Char('|'))));
+        const int ticket = till->Data->TicketCode();
+        QCOMPARE(fx.value(QStringLiteral("SELECT CLIENT FROM BL WHERE CODE=%1").arg(ticket)).toInt(), 500);
+        QCOMPARE(fx.value(QStringLiteral("SELECT PRIX FROM BL WHERE CODE=%1").arg(ticket)).toInt(), 2);
+        QCOMPARE(fx.value(QStringLiteral("SELECT DETAIL FROM BL WHERE CODE=%1").arg(ticket)).toInt(), 1);
+        QCOMPARE(till->MainPanel->currentWidget(), till->PageTVAC);
+        QCOMPARE(till->lDenomination->text(), QStringLiteral("Dupont"));
+    }
+
     void unknownBarcode()
     {
         TillFixture fx;
