@@ -962,7 +962,9 @@ QVariant TDataSet::fieldValue(const TField *f) const
 {
     if (f == validatingField)
         return validatingValue;
-    if (!Active() && m_state != dsOpening)
+    // Calculated fields computed while the view is first built (sorting on an index at Open)
+    // read their row from the temporary buffer, before the dataset is active.
+    if (!Active() && m_state != dsOpening && !m_temp)
         return QVariant();
     const QVector<QVariant> *b = activeBuffer();
     if (!b || f->m_slot < 0 || f->m_slot >= b->size())
