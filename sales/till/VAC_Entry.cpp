@@ -137,9 +137,10 @@ void TVAC::InsertProduct(int Produit)
         return;
     int formula = 0;
     if (info.Nature == 4) {
-        formula = Service<IFormulaChoice>::Get()->OpenFormula(Produit, this);
-        if (formula == 0)
+        const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(Produit, this);
+        if (!chosen)
             return;
+        formula = *chosen;
     }
     int lot = 0;
     if (info.Lot == 1) {

@@ -22,8 +22,9 @@ struct LotStub : ILotDialog {
     }
 };
 struct FormulaStub : IFormulaChoice {
-    int answer = 0;
-    int OpenFormula(int, QWidget *) override { return answer; }
+    std::optional<int> answer;
+    int OpenFormula(int, QWidget *) override { return answer.value_or(0); }
+    std::optional<int> ChooseFormula(int, QWidget *) override { return answer; }
 };
 } // namespace
 
@@ -198,7 +199,8 @@ private slots:
         if (lotAnswer >= 0)
             lots->answer = lotAnswer;
         auto formulas = std::make_shared<FormulaStub>();
-        formulas->answer = formulaAnswer;
+        if (formulaAnswer > 0)
+            formulas->answer = formulaAnswer;
         ScopedService<ILotDialog> lotService(lots);
         ScopedService<IFormulaChoice> formulaService(formulas);
         auto till = openTill(fx, 1);
