@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/treasury/Treasury.h"
 
 namespace
 {
@@ -19,4 +20,5 @@ void registerPurchaseDocuments()
 void registerPurchasingModule()
 {
     registerPurchaseDocuments();
+    registerTreasury();
 }
