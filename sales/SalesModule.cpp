@@ -2,8 +2,10 @@
 
 #include "core/FormRegistry.h"
 #include "sales/documents/SalesCommands.h"
+#include "sales/thirdparties/Tiers.h"
 
 void registerSalesModule()
 {
     registerSalesCommands();
+    registerThirdParties();
 }

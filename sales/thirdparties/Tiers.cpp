@@ -1,0 +1,595 @@
+#include "sales/thirdparties/Tiers.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/FormRegistry.h"
+#include "core/NavigatorLink.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "sales/thirdparties/Tiers_Data.h"
+#include "sales/thirdparties/TiersKinds.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+// The card's tabs and, per tab, its groups of fields: (object name, field, caption).
+struct CardField {
+    const char *Group; // panel or group name a window may take away; "" for none
+    const char *Field;
+    const char *Caption;
+};
+struct CardTab {
+    const char *Caption;
+    QList<CardField> Fields;
+};
+const QList<CardTab> &CardTabs()
+{
+    static const QList<CardTab> tabs = {
+        {"Informations Tiers",
+         {{"", "ADRESSE", "Adresse :"},
+          {"", "NCOMPTE", "N° de compte :"},
+          {"Options de vente", "COEFFICIENT", "Coéfficient de distribution :"},
+          {"", "NRC", "Registre de commerce :"},
+          {"", "AI", "N° d'article d'imposition :"},
+          {"", "MF", "Matricule fiscal/ NIF :"},
+          {"", "NIS", "N.I.S :"},
+          {"UnitPrice", "PRIX", "Tarif app/Défaut :"}}},
+        {"Informations personnelles",
+         {{"", "NSS", "N° Séc. sociale :"},
+          {"ePiece", "N_PIECE", "N° de la pièce :"},
+          {"ePiece", "LIV_PIECE", "Délivrée à :"}}},
+        {"Contacts", {}},
+        {"Comptabilité",
+         {{"Credits", "SOLDEMAX", "Créance max . :"},
+          {"Credits", "RISQUE", "Risque :"},
+          {"", "PCN", "N° Compte comptable :"}}},
+        {"Tarification tiers",
+         {{"", "PRIX", "Tarif app/Défaut :"},
+          {"", "MARGE", "Marge par défaut :"},
+          {"", "MAJORATION", "Majoration %:"}}},
+        {"Emballages", {}},
+        {"Remarques", {{"", "INFOS", "Remarques :"}}},
+        {"Prix d'achat", {}},
+    };
+    return tabs;
+}
+} // namespace
+
+TTiersF::TTiersF(int Kind, QWidget *parent) : QWidget(parent), m_kind(TiersKindOf(Kind))
+{
+    setObjectName(QString::fromLatin1(m_kind.ClassName).mid(1));
+    setWindowTitle(QString::fromUtf8(m_kind.Caption));
+    Data = new TData_Tiers(Kind, this);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QStringLiteral("Clients"));
+    Navigator->setDataSource(Data->dsTiers);
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch});
+    Navigator->OnExecute = [this](QObject *Sender, int Index, bool &Continue) {
+        NavigatorExecute(Sender, Index, Continue);
+    };
+
+    Pages = new QStackedWidget(this);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->addWidget(Pages);
+    CltGrid = new TProGrid(Pages);
+    CltGrid->setObjectName(QStringLiteral("CltGrid"));
+    CltGrid->setDataSource(Data->dsTiers);
+    CltGrid->setReadOnly(true);
+    const auto column = [](TProGrid *g, const char *field, const char *title, int width) {
+        TFieldColumn *c = g->AddColumn();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->setCaption(QString::fromUtf8(title));
+        c->setWidth(width);
+    };
+    column(CltGrid, "PRINCIPAL", "Code", 110);
+    column(CltGrid, "RSOUNOM", "Nom ou raison sociale", 360);
+    if ((m_kind.Balance == 1 && CanSeeCustomerBalance()) ||
+        (m_kind.Balance == 2 && (!IsTG2() || HasTreasury()) && CanSeeSupplierBalance()))
+        column(CltGrid, m_kind.Balance == 1 ? "NewSolde" : "SoldeFr",
+               m_kind.Balance == 1 ? "Créance" : "Dette", 114);
+    Pages->addWidget(CltGrid);
+    CltGrid->installEventFilter(this);
+    buildCard();
+    applyKind();
+    Data->Tiers->AfterScroll = [this](TDataSet *) { ScrollTiers(); };
+}
+
+TTiersF::~TTiersF() = default;
+
+void TTiersF::buildCard()
+{
+    m_card = new QWidget(Pages);
+    auto *v = new QVBoxLayout(m_card);
+    auto *head = new QHBoxLayout;
+    CodeClt = new QLineEdit(m_card);
+    CodeClt->setObjectName(QStringLiteral("CodeClt"));
+    CodeClt->setMaximumWidth(140);
+    RenameBtn = new QToolButton(m_card);
+    RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
+    RenameBtn->setText(QStringLiteral("..."));
+    rxClient = new TqoDBEdit(m_card);
+    rxClient->setObjectName(QStringLiteral("rxClient"));
+    rxClient->setTitleCaption(QStringLiteral("Fr."));
+    rxClient->setDataSource(Data->dsTiers);
+    rxClient->setDataField(QStringLiteral("RSOUNOM"));
+    head->addWidget(new QLabel(QStringLiteral("Code client"), m_card));
+    head->addWidget(CodeClt);
+    head->addWidget(RenameBtn);
+    head->addWidget(rxClient, 1);
+    v->addLayout(head);
+    auto *eAD = new TqoDBEdit(m_card);
+    eAD->setObjectName(QStringLiteral("eAD"));
+    eAD->setTitleCaption(QStringLiteral("ع"));
+    eAD->setLayoutDirection(Qt::RightToLeft);
+    eAD->setDataSource(Data->dsTiers);
+    eAD->setDataField(QStringLiteral("AD"));
+    v->addWidget(eAD);
+    auto *row = new QHBoxLayout;
+    qoTiers = new QCheckBox(QStringLiteral("Vérifier l'existence de ce nom dans la liste des tiers"), m_card);
+    qoTiers->setObjectName(QStringLiteral("qoTiers"));
+    qoTiers->setChecked(true);
+    eClt = new QToolButton(m_card);
+    eClt->setObjectName(QStringLiteral("eClt"));
+    eClt->setText(QStringLiteral("Client-Fournisseur"));
+    row->addWidget(qoTiers, 1);
+    auto *comp = new QGroupBox(QStringLiteral("Compensation"), m_card);
+    comp->setObjectName(QStringLiteral("Compensation"));
+    (new QHBoxLayout(comp))->addWidget(eClt);
+    row->addWidget(comp);
+    v->addLayout(row);
+
+    LaPage = new QTabWidget(m_card);
+    LaPage->setObjectName(QStringLiteral("LaPage"));
+    for (const CardTab &t : CardTabs()) {
+        auto *page = new QWidget(LaPage);
+        page->setObjectName(QString::fromUtf8(t.Caption));
+        auto *pv = new QVBoxLayout(page);
+        QHash<QString, QFormLayout *> groups;
+        auto *form = new QFormLayout;
+        pv->addLayout(form);
+        for (const CardField &f : t.Fields) {
+            QFormLayout *target = form;
+            const QString group = QString::fromUtf8(f.Group);
+            if (!group.isEmpty()) {
+                if (!groups.contains(group)) {
+                    auto *box = new QGroupBox(
+                        group == QLatin1String("Credits") ? QStringLiteral(" Options de créances") : group,
+                        page);
+                    box->setObjectName(group);
+                    groups[group] = new QFormLayout(box);
+                    pv->addWidget(box);
+                }
+                target = groups[group];
+            }
+            auto *e = new TqoDBEdit(page);
+            e->setObjectName(QStringLiteral("e") + QString::fromLatin1(f.Field));
+            e->setTitleCaption(QString::fromUtf8(f.Caption));
+            e->setTitleWidth(170);
+            e->setDataSource(Data->dsTiers);
+            e->setDataField(QString::fromLatin1(f.Field));
+            target->addRow(e);
+        }
+        if (t.Caption == QByteArray("Comptabilité")) {
+            pv->insertWidget(
+                0, new QLabel(QStringLiteral("Ancien solde (Saisissez ci-dessous la liste des factures "
+                                             "impayées ou le solde global du tiers)"),
+                              page));
+            AncienSoldeGrid = new TProGrid(page);
+            AncienSoldeGrid->setObjectName(QStringLiteral("AncienSoldeGrid"));
+            AncienSoldeGrid->setDataSource(Data->dsAncienSolde);
+            TFieldColumn *c = AncienSoldeGrid->AddColumn();
+            c->setFieldName(QStringLiteral("OPDATE"));
+            c->Title()->setCaption(QStringLiteral("Date"));
+            c = AncienSoldeGrid->AddColumn();
+            c->setFieldName(QStringLiteral("INFOS"));
+            c->Title()->setCaption(QStringLiteral("Observations/ Documents justificatifs"));
+            c->setWidth(300);
+            c = AncienSoldeGrid->AddColumn();
+            c->setFieldName(QStringLiteral("MONTANT"));
+            c->Title()->setCaption(QStringLiteral("Montant TTC"));
+            pv->insertWidget(1, AncienSoldeGrid, 1);
+        }
+        if (t.Caption == QByteArray("Tarification tiers")) {
+            PrixGrid = new TProGrid(page);
+            PrixGrid->setObjectName(QStringLiteral("PrixGrid"));
+            PrixGrid->setDataSource(Data->dsPrix);
+            const struct {
+                const char *F, *T;
+            } cols[] = {{"REF", "Réf."},
+                        {"D", "Désignation"},
+                        {"PRIXHT", "Prix HT"},
+                        {"DPA", "Dernier prix d'achat"}};
+            for (const auto &col : cols) {
+                TFieldColumn *c = PrixGrid->AddColumn();
+                c->setFieldName(QString::fromLatin1(col.F));
+                c->Title()->setCaption(QString::fromUtf8(col.T));
+            }
+            auto *buttons = new QHBoxLayout;
+            auto *copy = new QToolButton(page);
+            copy->setObjectName(QStringLiteral("LivrerBon"));
+            copy->setText(QStringLiteral("Copier cette liste"));
+            auto *paste = new QToolButton(page);
+            paste->setObjectName(QStringLiteral("LivrerLigne"));
+            paste->setText(QStringLiteral("Coller"));
+            connect(copy, &QToolButton::clicked, this, GuardSlot([this] { LivrerBonClick(); }));
+            connect(paste, &QToolButton::clicked, this, GuardSlot([this] { LivrerLigneClick(); }));
+            buttons->addWidget(copy);
+            buttons->addWidget(paste);
+            buttons->addStretch();
+            pv->addWidget(PrixGrid, 1);
+            pv->addLayout(buttons);
+        }
+        pv->addStretch();
+        LaPage->addTab(page, QString::fromUtf8(t.Caption));
+    }
+    v->addWidget(LaPage, 1);
+    Pages->addWidget(m_card);
+
+    CodeClt->installEventFilter(this);
+    connect(CodeClt, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
+                const QString upper = Text.toUpper();
+                if (upper != Text)
+                    CodeClt->setText(upper);
+                TqoDataSet *T = Data->Tiers;
+                if (m_syncing || !(T->State() == dsInsert || T->IsEmpty()))
+                    return;
+                if (T->State() == dsBrowse)
+                    T->Edit();
+                if (numbered())
+                    T->FieldByName(QStringLiteral("NUMCLIENT"))
+                        ->setValue(upper.isEmpty() ? QVariant() : QVariant(upper.toInt()));
+                else
+                    T->FieldByName(QStringLiteral("PRINCIPAL"))
+                        ->setValue(upper.isEmpty() ? QVariant() : QVariant(upper));
+            }));
+    connect(RenameBtn, &QToolButton::clicked, this, GuardSlot([this] { RenameBtnClick(); }));
+    connect(eClt, &QToolButton::clicked, this, GuardSlot([this] { eCltClick(); }));
+    connect(qoTiers, &QCheckBox::toggled, this, [this](bool On) { Data->CheckDouble = On; });
+    connect(LaPage, &QTabWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index <= 0)
+                    return;
+                TqoDataSet *T = Data->Tiers;
+                // Another tab needs the third party stored, and a third party to show.
+                try {
+                    if (T->IsEmpty() && T->State() != dsInsert)
+                        throw EAbort();
+                    T->CheckBrowseMode();
+                } catch (...) {
+                    QSignalBlocker b(LaPage);
+                    LaPage->setCurrentIndex(0);
+                    throw;
+                }
+                RefreshData();
+            }));
+}
+
+void TTiersF::applyKind()
+{
+    const bool admin = IsAdmin();
+    const auto right = [admin](int n) { return !admin && n > 0 && RightBit(n); };
+    QStringList hidden = m_kind.Hidden;
+    if (!m_kind.PackagingTab || !HasPackaging())
+        hidden << QStringLiteral("Emballages");
+    if (m_kind.TariffNeeds105 && !HasRight(105))
+        hidden << QStringLiteral("Tarification tiers");
+    if (m_kind.DcNeedsDepots && !HasDepotsAndRounds())
+        hidden << QStringLiteral("DC");
+    if (m_kind.AccountingNeedsPricesOrTreasury && IsTG2() && !HasTreasury())
+        hidden << QStringLiteral("Comptabilité");
+    if (m_kind.Compensation701 && !RightBit(701))
+        hidden << QStringLiteral("Compensation");
+    if (!m_kind.ShowUnitPrice)
+        hidden << QStringLiteral("UnitPrice");
+    for (const QString &h : std::as_const(hidden)) {
+        for (int i = LaPage->count() - 1; i >= 0; --i)
+            if (LaPage->tabText(i) == h)
+                LaPage->removeTab(i);
+        for (QWidget *w : findChildren<QWidget *>(h))
+            if (w->parent() != LaPage && qobject_cast<QGroupBox *>(w))
+                w->hide(), w->setProperty("vornaTakenAway", true);
+    }
+    ViewOnly = right(m_kind.ViewOnlyRight);
+    CanEditEmballage = admin || (m_kind.PackagingRight && RightBit(m_kind.PackagingRight));
+    if (ViewOnly) {
+        // The identity lock: the card is readable, its identity cannot change.
+        RenameBtn->setEnabled(false);
+        rxClient->setEnabled(false);
+        if (QWidget *t = Tab(QStringLiteral("Informations Tiers")))
+            t->setEnabled(false);
+        if (QWidget *t = Tab(QStringLiteral("Contacts")))
+            t->setEnabled(false);
+        if (auto *pcn = findChild<QWidget *>(QStringLiteral("ePCN")))
+            pcn->setEnabled(false);
+    }
+    if (m_kind.CreditReadOnlyRight && right(m_kind.CreditReadOnlyRight))
+        for (const char *n : {"eSOLDEMAX", "eRISQUE"})
+            if (auto *e = findChild<QWidget *>(QString::fromLatin1(n)))
+                e->setEnabled(false);
+    const bool balanceLocked =
+        m_kind.BalanceEditRight > 0 ? !HasRight(m_kind.BalanceEditRight) : right(-m_kind.BalanceEditRight);
+    if (AncienSoldeGrid)
+        AncienSoldeGrid->setReadOnly(balanceLocked);
+    if (m_kind.Kind == 5)
+        eClt->setText(QStringLiteral("Convertir en client"));
+}
+
+QWidget *TTiersF::Tab(const QString &Caption) const
+{
+    for (int i = 0; i < LaPage->count(); ++i)
+        if (LaPage->tabText(i) == Caption)
+            return LaPage->widget(i);
+    return nullptr;
+}
+
+bool TTiersF::IsShown(const QString &Name) const
+{
+    if (Tab(Name))
+        return true;
+    for (QWidget *w : findChildren<QWidget *>(Name))
+        if (qobject_cast<QGroupBox *>(w))
+            return !w->property("vornaTakenAway").toBool();
+    return false;
+}
+
+bool TTiersF::numbered() const
+{
+    return CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
+}
+
+bool TTiersF::handTyped() const
+{
+    return !numbered() && CompanyInt(QStringLiteral("FORMAT_TIERS")) == 0;
+}
+
+void TTiersF::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TTiersF::FormShow()
+{
+    Data->CX = -1;
+    Data->Cat->Close();
+    Data->Cat->CreateDataSet();
+    const char *cats[] = {"Produit", "Prestations", "Mixte (PP)", "Etranger"};
+    const int codes[] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i)
+        Data->Cat->AppendRecord({codes[i], QString::fromUtf8(cats[i])});
+    Pages->setCurrentIndex(0);
+    Data->OpenTiers();
+    Data->Tiers->AddIndex(QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"));
+    Data->Tiers->setIndexFieldNames(QStringLiteral("PRINCIPAL"));
+    TDM::ApplyFormLook(this);
+    Navigator->Loaded();
+    ScrollTiers();
+}
+
+void TTiersF::ScrollTiers()
+{
+    TqoDataSet *T = Data->Tiers;
+    if (!T->Active())
+        return;
+    Data->CheckDouble = qoTiers->isChecked();
+    if (T->IsEmpty())
+        LaPage->setCurrentIndex(0);
+    const int frclt = T->FieldByName(QStringLiteral("FRCLT"))->AsInteger();
+    const bool empty = T->IsEmpty() && T->State() != dsInsert;
+    eClt->setEnabled(!empty && ((frclt != 0 && (m_kind.Kind == 0 || m_kind.Kind == 1)) || frclt == 5));
+    if (frclt == 5)
+        eClt->setText(QStringLiteral("Convertir en client"));
+    else if (frclt == 1)
+        eClt->setText(m_kind.Kind == 5 ? QStringLiteral("Client") : QStringLiteral("Client>> Fournisseur"));
+    else if (frclt == -1)
+        eClt->setText(QStringLiteral("Fournisseur>> Client"));
+    else
+        eClt->setText(QStringLiteral("Client-Fournisseur"));
+    m_syncing = true;
+    CodeClt->setText(
+        T->FieldByName(numbered() ? QStringLiteral("NUMCLIENT") : QStringLiteral("PRINCIPAL"))->AsString());
+    m_syncing = false;
+    RefreshData();
+}
+
+void TTiersF::RefreshData()
+{
+    TqoDataSet *T = Data->Tiers;
+    if (!T->Active())
+        return;
+    QWidget *page = LaPage->currentWidget();
+    const QString tab = page ? page->objectName() : QString();
+    if ((T->State() == dsInsert || T->IsEmpty()) && LaPage->currentIndex() > 1) {
+        QApplication::beep();
+        LaPage->setCurrentIndex(0);
+        return;
+    }
+    const int code = T->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (tab == QLatin1String("Tarification tiers")) {
+        Data->OpenPC();
+        Data->OpenPT(code);
+    } else if (tab == QLatin1String("Comptabilité")) {
+        Data->OpenSolde(code);
+    } else if (tab == QLatin1String("Prix d'achat")) {
+        Data->OpenPF();
+    }
+}
+
+TDataSet *TTiersF::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Tiers ? Data->Tiers : nullptr;
+}
+
+void TTiersF::RememberCurrent(WindowData Role, const QVariant &Key)
+{
+    if (Role == WindowData::Tiers)
+        TheTiers = Key.toInt();
+}
+
+void TTiersF::NavigatorExecute(QObject *, int Index, bool &Continue)
+{
+    TqoDataSet *T = Data->Tiers;
+    if (Index == dxInsert) {
+        Continue = false;
+        if (!rxClient->isEnabled())
+            return;
+        Pages->setCurrentIndex(1);
+        LaPage->setCurrentIndex(0);
+        T->Append();
+        m_syncing = true;
+        CodeClt->clear();
+        m_syncing = false;
+        if (handTyped())
+            CodeClt->setFocus();
+        else
+            rxClient->setFocus();
+    } else if (Index == dxDelete) {
+        Continue = false;
+        if (!rxClient->isEnabled() || T->IsEmpty() ||
+            T->FieldByName(QStringLiteral("CODE"))->AsInteger() == 2147483647)
+            return;
+        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce tiers ?"), mtConfirmation,
+                   mbYes | mbNo) == 6)
+            T->Delete();
+    } else if (Index == dxEdit) {
+        Pages->setCurrentIndex(1);
+    } else if (Index == dxSearch) {
+        Pages->setCurrentIndex(0);
+    }
+}
+
+void TTiersF::RenameBtnClick()
+{
+    TqoDataSet *T = Data->Tiers;
+    if (T->IsEmpty() || T->State() == dsInsert)
+        throw Exception(
+            QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données vide ou en "
+                           "mode insertion"));
+    const QString field = numbered() ? QStringLiteral("NUMCLIENT") : QStringLiteral("PRINCIPAL");
+    QString answer = T->FieldByName(field)->AsString();
+    if (!AskText(QStringLiteral("Veuillez introduire un nouveau code pour ce tiers"), answer))
+        return;
+    answer = answer.trimmed().toUpper();
+    if (answer.isEmpty())
+        return;
+    QVariant value(answer);
+    if (numbered()) {
+        bool ok = false;
+        value = answer.toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(answer));
+    }
+    T->Edit();
+    T->FieldByName(field)->setValue(value);
+    T->Post();
+}
+
+void TTiersF::eCltClick()
+{
+    TqoDataSet *T = Data->Tiers;
+    if (T->IsEmpty())
+        return;
+    if (m_kind.Kind == 5) {
+        const QString name = T->FieldByName(QStringLiteral("RSOUNOM"))->AsString();
+        const bool twin =
+            qoTiers->isChecked() &&
+            TData_Tiers::CountNames(QStringLiteral("CLIENTS"), QStringLiteral("FRCLT IN (0, 1)"), name) > 0;
+        const QString question =
+            twin ? QStringLiteral("Un autre tiers portant le même nom figure dans la liste des tiers.\r"
+                                  "Désirez vous le transformer quand même ?")
+                 : QStringLiteral("Êtes vous sûr de vouloir modifier le présent prospect en client ?");
+        if (MsgDlg(question, mtConfirmation, mbYes | mbNo) != 6)
+            return;
+        T->Edit();
+        T->FieldByName(QStringLiteral("FRCLT"))->setAsInteger(1);
+        return;
+    }
+    if (T->FieldByName(QStringLiteral("FRCLT"))->AsInteger() == 0)
+        return;
+    if (MsgDlg(QStringLiteral(
+                   "Attetion, cette opération est irréversible.\rDésirez-vous quand même convertir le "
+                   "présent tiers en client/ fournisseur ?"),
+               mtConfirmation, mbYes | mbNo) != 6)
+        return;
+    T->Edit();
+    T->FieldByName(QStringLiteral("FRCLT"))->setAsInteger(0);
+}
+
+void TTiersF::LivrerBonClick()
+{
+    Data->CopyPrices();
+}
+
+void TTiersF::LivrerLigneClick()
+{
+    Data->PastePrices();
+}
+
+bool TTiersF::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (o == CodeClt) {
+            if (numbered() && !k->text().isEmpty() && k->text()[0].isPrint() && !k->text()[0].isDigit())
+                return true; // digits only
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                Guarded([this] {
+                    TqoDataSet *T = Data->Tiers;
+                    if (T->State() != dsBrowse) {
+                        rxClient->setFocus();
+                        return;
+                    }
+                    const QString code = CodeClt->text().trimmed();
+                    if (numbered())
+                        T->Locate(QStringLiteral("NUMCLIENT"), code.toInt());
+                    else
+                        T->Locate(QStringLiteral("PRINCIPAL"), code);
+                });
+                return true;
+            }
+        }
+        if (o == CltGrid && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            Pages->setCurrentIndex(1);
+            return true;
+        }
+    } else if (e->type() == QEvent::MouseButtonDblClick && o == CltGrid) {
+        Pages->setCurrentIndex(1);
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// The seven windows: one row of TiersKinds() each.
+void registerThirdParties()
+{
+    for (const TTiersKind &k : TiersKinds()) {
+        const int kind = k.Kind;
+        FormRegistry::instance().registerForm(
+            QString::fromLatin1(k.ClassName),
+            [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
+    }
+}
