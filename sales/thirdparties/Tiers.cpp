@@ -384,6 +384,13 @@ void TTiersF::FormShow()
         Data->Cat->AppendRecord({codes[i], QString::fromUtf8(cats[i])});
     Pages->setCurrentIndex(0);
     Data->OpenTiers();
+    // The code the save gave shows in the code edit.
+    const auto applied = Data->Tiers->AfterPost;
+    Data->Tiers->AfterPost = [this, applied](TDataSet *D) {
+        if (applied)
+            applied(D);
+        ScrollTiers();
+    };
     Data->Tiers->AddIndex(QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"));
     Data->Tiers->setIndexFieldNames(QStringLiteral("PRINCIPAL"));
     TDM::ApplyFormLook(this);
@@ -430,12 +437,12 @@ void TTiersF::RefreshData()
         return;
     }
     const int code = T->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (tab == QLatin1String("Tarification tiers")) {
+    if (tab == QStringLiteral("Tarification tiers")) {
         Data->OpenPC();
         Data->OpenPT(code);
-    } else if (tab == QLatin1String("Comptabilité")) {
+    } else if (tab == QStringLiteral("Comptabilité")) {
         Data->OpenSolde(code);
-    } else if (tab == QLatin1String("Prix d'achat")) {
+    } else if (tab == QStringLiteral("Prix d'achat")) {
         Data->OpenPF();
     }
 }
