@@ -358,20 +358,21 @@ void TData_Tiers::AncienSoldeChanged(bool Deleted, TDataSet *D)
 
 void TData_Tiers::OpenPC()
 {
-    WirePostingHandlers();
-    const QVariant code = Tiers->FieldByName(QStringLiteral("CODE"))->Value();
-    setParam(Prix, QStringLiteral("CLIENT"), code);
-    setParam(Prix, QStringLiteral("CLIENT2"), code);
-    reopen(Prix);
+    OpenPriceList(Prix);
 }
 
 void TData_Tiers::OpenPF()
 {
+    OpenPriceList(PrixFournisseurs);
+}
+
+void TData_Tiers::OpenPriceList(TqoDataSet *List)
+{
     WirePostingHandlers();
     const QVariant code = Tiers->FieldByName(QStringLiteral("CODE"))->Value();
-    setParam(PrixFournisseurs, QStringLiteral("CLIENT"), code);
-    setParam(PrixFournisseurs, QStringLiteral("CLIENT2"), code);
-    reopen(PrixFournisseurs);
+    setParam(List, QStringLiteral("CLIENT"), code);
+    setParam(List, QStringLiteral("CLIENT2"), code);
+    reopen(List);
 }
 
 void TData_Tiers::OpenPT(int Client)

@@ -54,6 +54,7 @@ public:
     static int CountNames(const QString &Table, const QString &Scope, const QString &Name);
 
 private:
+    void OpenPriceList(TqoDataSet *List);
     void WritePrice(TDataSet *List, TqoDataSet *Writer, const QString &OwnerField);
     void AncienSoldeChanged(bool Deleted, TDataSet *DataSet);
     int m_kind;
