@@ -74,95 +74,49 @@ const QList<CardTab> &CardTabs()
 }
 } // namespace
 
-TTiersF::TTiersF(int Kind, QWidget *parent) : QWidget(parent), m_kind(TiersKindOf(Kind))
+TTiersF::TTiersF(int Kind, QWidget *parent)
+    : TCardWindow({TiersKindOf(Kind).Caption, "Clients", "Êtes vous sûr de vouloir supprimer ce tiers ?",
+                   "Veuillez introduire un nouveau code pour ce tiers", true, true, true},
+                  parent),
+      m_kind(TiersKindOf(Kind))
 {
     setObjectName(QString::fromLatin1(m_kind.ClassName).mid(1));
-    setWindowTitle(QString::fromUtf8(m_kind.Caption));
     Data = new TData_Tiers(Kind, this);
-
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(QStringLiteral("Clients"));
-    Navigator->setDataSource(Data->dsTiers);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch});
-    Navigator->OnExecute = [this](QObject *Sender, int Index, bool &Continue) {
-        NavigatorExecute(Sender, Index, Continue);
-    };
-
-    Pages = new QStackedWidget(this);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(4, 4, 4, 4);
-    lay->addWidget(Pages);
-    CltGrid = new TProGrid(Pages);
-    CltGrid->setObjectName(QStringLiteral("CltGrid"));
-    CltGrid->setDataSource(Data->dsTiers);
-    CltGrid->setReadOnly(true);
-    const auto column = [](TProGrid *g, const char *field, const char *title, int width) {
-        TFieldColumn *c = g->AddColumn();
-        c->setFieldName(QString::fromLatin1(field));
-        c->Title()->setCaption(QString::fromUtf8(title));
-        c->setWidth(width);
-    };
-    column(CltGrid, "PRINCIPAL", "Code", 110);
-    column(CltGrid, "RSOUNOM", "Nom ou raison sociale", 360);
+    buildShell(Data->Tiers, Data->dsTiers, {{"PRINCIPAL", "Code"}, {"RSOUNOM", "Nom ou raison sociale"}});
     if ((m_kind.Balance == 1 && CanSeeCustomerBalance()) ||
-        (m_kind.Balance == 2 && (!IsTG2() || HasTreasury()) && CanSeeSupplierBalance()))
-        column(CltGrid, m_kind.Balance == 1 ? "NewSolde" : "SoldeFr",
-               m_kind.Balance == 1 ? "Créance" : "Dette", 114);
-    Pages->addWidget(CltGrid);
-    CltGrid->installEventFilter(this);
-    buildCard();
+        (m_kind.Balance == 2 && (!IsTG2() || HasTreasury()) && CanSeeSupplierBalance())) {
+        TFieldColumn *c = CltGrid->AddColumn();
+        c->setFieldName(m_kind.Balance == 1 ? QStringLiteral("NewSolde") : QStringLiteral("SoldeFr"));
+        c->Title()->setCaption(m_kind.Balance == 1 ? QStringLiteral("Créance") : QStringLiteral("Dette"));
+        c->setWidth(114);
+    }
+    buildTabs();
     applyKind();
-    Data->Tiers->AfterScroll = [this](TDataSet *) { ScrollTiers(); };
 }
 
 TTiersF::~TTiersF() = default;
 
-void TTiersF::buildCard()
+TqoDataSet *TTiersF::CardList() const
 {
-    m_card = new QWidget(Pages);
-    auto *v = new QVBoxLayout(m_card);
-    auto *head = new QHBoxLayout;
-    CodeClt = new QLineEdit(m_card);
-    CodeClt->setObjectName(QStringLiteral("CodeClt"));
-    CodeClt->setMaximumWidth(140);
-    RenameBtn = new QToolButton(m_card);
-    RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
-    RenameBtn->setText(QStringLiteral("..."));
-    rxClient = new TqoDBEdit(m_card);
-    rxClient->setObjectName(QStringLiteral("rxClient"));
-    rxClient->setTitleCaption(QStringLiteral("Fr."));
-    rxClient->setDataSource(Data->dsTiers);
-    rxClient->setDataField(QStringLiteral("RSOUNOM"));
-    head->addWidget(new QLabel(QStringLiteral("Code client"), m_card));
-    head->addWidget(CodeClt);
-    head->addWidget(RenameBtn);
-    head->addWidget(rxClient, 1);
-    v->addLayout(head);
-    auto *eAD = new TqoDBEdit(m_card);
+    return Data->Tiers;
+}
+
+void TTiersF::buildTabs()
+{
+    eClt = new QToolButton(this);
+    eClt->setObjectName(QStringLiteral("eClt"));
+    eClt->setText(QStringLiteral("Client-Fournisseur"));
+    auto *comp = new QGroupBox(QStringLiteral("Compensation"), this);
+    comp->setObjectName(QStringLiteral("Compensation"));
+    (new QHBoxLayout(comp))->addWidget(eClt);
+    cardHeader()->addWidget(comp);
+    auto *eAD = new TqoDBEdit(this);
     eAD->setObjectName(QStringLiteral("eAD"));
     eAD->setTitleCaption(QStringLiteral("ع"));
     eAD->setLayoutDirection(Qt::RightToLeft);
     eAD->setDataSource(Data->dsTiers);
     eAD->setDataField(QStringLiteral("AD"));
-    v->addWidget(eAD);
-    auto *row = new QHBoxLayout;
-    qoTiers = new QCheckBox(QStringLiteral("Vérifier l'existence de ce nom dans la liste des tiers"), m_card);
-    qoTiers->setObjectName(QStringLiteral("qoTiers"));
-    qoTiers->setChecked(true);
-    eClt = new QToolButton(m_card);
-    eClt->setObjectName(QStringLiteral("eClt"));
-    eClt->setText(QStringLiteral("Client-Fournisseur"));
-    row->addWidget(qoTiers, 1);
-    auto *comp = new QGroupBox(QStringLiteral("Compensation"), m_card);
-    comp->setObjectName(QStringLiteral("Compensation"));
-    (new QHBoxLayout(comp))->addWidget(eClt);
-    row->addWidget(comp);
-    v->addLayout(row);
-
-    LaPage = new QTabWidget(m_card);
-    LaPage->setObjectName(QStringLiteral("LaPage"));
+    cardLayout()->insertWidget(1, eAD);
     for (const CardTab &t : CardTabs()) {
         auto *page = new QWidget(LaPage);
         page->setObjectName(QString::fromUtf8(t.Caption));
@@ -245,45 +199,7 @@ void TTiersF::buildCard()
         pv->addStretch();
         LaPage->addTab(page, QString::fromUtf8(t.Caption));
     }
-    v->addWidget(LaPage, 1);
-    Pages->addWidget(m_card);
-
-    CodeClt->installEventFilter(this);
-    connect(CodeClt, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
-                const QString upper = Text.toUpper();
-                if (upper != Text)
-                    CodeClt->setText(upper);
-                TqoDataSet *T = Data->Tiers;
-                if (m_syncing || !(T->State() == dsInsert || T->IsEmpty()))
-                    return;
-                if (T->State() == dsBrowse)
-                    T->Edit();
-                if (numbered())
-                    T->FieldByName(QStringLiteral("NUMCLIENT"))
-                        ->setValue(upper.isEmpty() ? QVariant() : QVariant(upper.toInt()));
-                else
-                    T->FieldByName(QStringLiteral("PRINCIPAL"))
-                        ->setValue(upper.isEmpty() ? QVariant() : QVariant(upper));
-            }));
-    connect(RenameBtn, &QToolButton::clicked, this, GuardSlot([this] { RenameBtnClick(); }));
     connect(eClt, &QToolButton::clicked, this, GuardSlot([this] { eCltClick(); }));
-    connect(qoTiers, &QCheckBox::toggled, this, [this](bool On) { Data->CheckDouble = On; });
-    connect(LaPage, &QTabWidget::currentChanged, this, GuardSlot([this](int Index) {
-                if (Index <= 0)
-                    return;
-                TqoDataSet *T = Data->Tiers;
-                // Another tab needs the third party stored, and a third party to show.
-                try {
-                    if (T->IsEmpty() && T->State() != dsInsert)
-                        throw EAbort();
-                    T->CheckBrowseMode();
-                } catch (...) {
-                    QSignalBlocker b(LaPage);
-                    LaPage->setCurrentIndex(0);
-                    throw;
-                }
-                RefreshData();
-            }));
 }
 
 void TTiersF::applyKind()
@@ -336,14 +252,6 @@ void TTiersF::applyKind()
         eClt->setText(QStringLiteral("Convertir en client"));
 }
 
-QWidget *TTiersF::Tab(const QString &Caption) const
-{
-    for (int i = 0; i < LaPage->count(); ++i)
-        if (LaPage->tabText(i) == Caption)
-            return LaPage->widget(i);
-    return nullptr;
-}
-
 bool TTiersF::IsShown(const QString &Name) const
 {
     if (Tab(Name))
@@ -352,25 +260,6 @@ bool TTiersF::IsShown(const QString &Name) const
         if (qobject_cast<QGroupBox *>(w))
             return !w->property("vornaTakenAway").toBool();
     return false;
-}
-
-bool TTiersF::numbered() const
-{
-    return CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
-}
-
-bool TTiersF::handTyped() const
-{
-    return !numbered() && CompanyInt(QStringLiteral("FORMAT_TIERS")) == 0;
-}
-
-void TTiersF::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Guarded([this] { FormShow(); });
 }
 
 void TTiersF::FormShow()
@@ -382,30 +271,14 @@ void TTiersF::FormShow()
     const int codes[] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i)
         Data->Cat->AppendRecord({codes[i], QString::fromUtf8(cats[i])});
-    Pages->setCurrentIndex(0);
     Data->OpenTiers();
-    // The code the save gave shows in the code edit.
-    const auto applied = Data->Tiers->AfterPost;
-    Data->Tiers->AfterPost = [this, applied](TDataSet *D) {
-        if (applied)
-            applied(D);
-        ScrollTiers();
-    };
     Data->Tiers->AddIndex(QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"));
     Data->Tiers->setIndexFieldNames(QStringLiteral("PRINCIPAL"));
-    TDM::ApplyFormLook(this);
-    Navigator->Loaded();
-    ScrollTiers();
 }
 
-void TTiersF::ScrollTiers()
+void TTiersF::Moved()
 {
     TqoDataSet *T = Data->Tiers;
-    if (!T->Active())
-        return;
-    Data->CheckDouble = qoTiers->isChecked();
-    if (T->IsEmpty())
-        LaPage->setCurrentIndex(0);
     const int frclt = T->FieldByName(QStringLiteral("FRCLT"))->AsInteger();
     const bool empty = T->IsEmpty() && T->State() != dsInsert;
     eClt->setEnabled(!empty && ((frclt != 0 && (m_kind.Kind == 0 || m_kind.Kind == 1)) || frclt == 5));
@@ -417,26 +290,11 @@ void TTiersF::ScrollTiers()
         eClt->setText(QStringLiteral("Fournisseur>> Client"));
     else
         eClt->setText(QStringLiteral("Client-Fournisseur"));
-    m_syncing = true;
-    CodeClt->setText(
-        T->FieldByName(numbered() ? QStringLiteral("NUMCLIENT") : QStringLiteral("PRINCIPAL"))->AsString());
-    m_syncing = false;
-    RefreshData();
 }
 
-void TTiersF::RefreshData()
+void TTiersF::OpenTabData(const QString &tab)
 {
-    TqoDataSet *T = Data->Tiers;
-    if (!T->Active())
-        return;
-    QWidget *page = LaPage->currentWidget();
-    const QString tab = page ? page->objectName() : QString();
-    if ((T->State() == dsInsert || T->IsEmpty()) && LaPage->currentIndex() > 1) {
-        QApplication::beep();
-        LaPage->setCurrentIndex(0);
-        return;
-    }
-    const int code = T->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const int code = Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger();
     if (tab == QStringLiteral("Tarification tiers")) {
         Data->OpenPC();
         Data->OpenPT(code);
@@ -447,73 +305,24 @@ void TTiersF::RefreshData()
     }
 }
 
-TDataSet *TTiersF::WindowDataSet(WindowData Role)
+QString TTiersF::CodeField() const
 {
-    return Role == WindowData::Tiers ? Data->Tiers : nullptr;
+    return NumericCodes() ? QStringLiteral("NUMCLIENT") : QStringLiteral("PRINCIPAL");
 }
 
-void TTiersF::RememberCurrent(WindowData Role, const QVariant &Key)
+bool TTiersF::NumericCodes() const
 {
-    if (Role == WindowData::Tiers)
-        TheTiers = Key.toInt();
+    return CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
 }
 
-void TTiersF::NavigatorExecute(QObject *, int Index, bool &Continue)
+bool TTiersF::HandTyped() const
 {
-    TqoDataSet *T = Data->Tiers;
-    if (Index == dxInsert) {
-        Continue = false;
-        if (!rxClient->isEnabled())
-            return;
-        Pages->setCurrentIndex(1);
-        LaPage->setCurrentIndex(0);
-        T->Append();
-        m_syncing = true;
-        CodeClt->clear();
-        m_syncing = false;
-        if (handTyped())
-            CodeClt->setFocus();
-        else
-            rxClient->setFocus();
-    } else if (Index == dxDelete) {
-        Continue = false;
-        if (!rxClient->isEnabled() || T->IsEmpty() ||
-            T->FieldByName(QStringLiteral("CODE"))->AsInteger() == 2147483647)
-            return;
-        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce tiers ?"), mtConfirmation,
-                   mbYes | mbNo) == 6)
-            T->Delete();
-    } else if (Index == dxEdit) {
-        Pages->setCurrentIndex(1);
-    } else if (Index == dxSearch) {
-        Pages->setCurrentIndex(0);
-    }
+    return !NumericCodes() && CompanyInt(QStringLiteral("FORMAT_TIERS")) == 0;
 }
 
-void TTiersF::RenameBtnClick()
+void TTiersF::NameCheckChanged(bool On)
 {
-    TqoDataSet *T = Data->Tiers;
-    if (T->IsEmpty() || T->State() == dsInsert)
-        throw Exception(
-            QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données vide ou en "
-                           "mode insertion"));
-    const QString field = numbered() ? QStringLiteral("NUMCLIENT") : QStringLiteral("PRINCIPAL");
-    QString answer = T->FieldByName(field)->AsString();
-    if (!AskText(QStringLiteral("Veuillez introduire un nouveau code pour ce tiers"), answer))
-        return;
-    answer = answer.trimmed().toUpper();
-    if (answer.isEmpty())
-        return;
-    QVariant value(answer);
-    if (numbered()) {
-        bool ok = false;
-        value = answer.toInt(&ok);
-        if (!ok)
-            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(answer));
-    }
-    T->Edit();
-    T->FieldByName(field)->setValue(value);
-    T->Post();
+    Data->CheckDouble = On;
 }
 
 void TTiersF::eCltClick()
@@ -555,39 +364,6 @@ void TTiersF::LivrerBonClick()
 void TTiersF::LivrerLigneClick()
 {
     Data->PastePrices();
-}
-
-bool TTiersF::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        if (o == CodeClt) {
-            if (numbered() && !k->text().isEmpty() && k->text()[0].isPrint() && !k->text()[0].isDigit())
-                return true; // digits only
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                Guarded([this] {
-                    TqoDataSet *T = Data->Tiers;
-                    if (T->State() != dsBrowse) {
-                        rxClient->setFocus();
-                        return;
-                    }
-                    const QString code = CodeClt->text().trimmed();
-                    if (numbered())
-                        T->Locate(QStringLiteral("NUMCLIENT"), code.toInt());
-                    else
-                        T->Locate(QStringLiteral("PRINCIPAL"), code);
-                });
-                return true;
-            }
-        }
-        if (o == CltGrid && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            Pages->setCurrentIndex(1);
-            return true;
-        }
-    } else if (e->type() == QEvent::MouseButtonDblClick && o == CltGrid) {
-        Pages->setCurrentIndex(1);
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 // The seven windows: one row of TiersKinds() each.
