@@ -2,7 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "sales/documents/SalesCommands.h"
-#include "sales/thirdparties/Tiers.h"
+#include "sales/thirdparties/ThirdParties.h"
 
 void registerSalesModule()
 {

@@ -53,6 +53,9 @@ public:
     // Closing: a pending change missing a required field is dropped, any other is posted;
     // a refused post keeps the tab open with the refusal.
     bool CanCloseTab() override;
+    // A grid over Source with its columns (field, title).
+    static TProGrid *addGrid(QWidget *Parent, TDataSource *Source,
+                             std::initializer_list<std::pair<const char *, const char *>> Columns);
 
 protected:
     struct Spec {
@@ -76,8 +79,6 @@ protected:
     QFormLayout *formOf(QWidget *Tab);
     TqoDBEdit *addEdit(QWidget *Parent, QFormLayout *Form, TDataSource *Source, const char *Field,
                        const char *Caption);
-    static TProGrid *addGrid(QWidget *Parent, TDataSource *Source,
-                             std::initializer_list<std::pair<const char *, const char *>> Columns);
 
     virtual TqoDataSet *CardList() const = 0;
     virtual QString CodeField() const;

@@ -365,14 +365,3 @@ void TTiersF::LivrerLigneClick()
 {
     Data->PastePrices();
 }
-
-// The seven windows: one row of TiersKinds() each.
-void registerThirdParties()
-{
-    for (const TTiersKind &k : TiersKinds()) {
-        const int kind = k.Kind;
-        FormRegistry::instance().registerForm(
-            QString::fromLatin1(k.ClassName),
-            [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
-    }
-}

@@ -40,6 +40,3 @@ private:
     void applyKind();
     const TTiersKind &m_kind;
 };
-
-// The windows the ribbon opens.
-void registerThirdParties();

@@ -11,6 +11,7 @@
 #include "core/NavigatorLink.h"
 #include "core/TMF.h"
 #include "sales/SalesModule.h"
+#include "sales/thirdparties/ThirdParties.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "tests/support/TestMainWindow.h"
