@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "sales/thirdparties/Groupes.h"
 #include "sales/thirdparties/Partners.h"
+#include "sales/thirdparties/Presences.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/TiersKinds.h"
 
@@ -16,6 +17,8 @@ void registerThirdParties()
                            [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
     }
     forms.registerForm(QStringLiteral("TGroupesF"), [](QWidget *p) -> QWidget * { return new TGroupesF(p); });
+    forms.registerForm(QStringLiteral("TFPresences"),
+                       [](QWidget *p) -> QWidget * { return new TFPresences(p); });
     forms.registerForm(QStringLiteral("TPartnersF"),
                        [](QWidget *p) -> QWidget * { return new TPartnersF(p); });
 }
