@@ -1,6 +1,7 @@
 #include "sales/thirdparties/ThirdParties.h"
 
 #include "core/FormRegistry.h"
+#include "sales/thirdparties/Delegates.h"
 #include "sales/thirdparties/Groupes.h"
 #include "sales/thirdparties/Partners.h"
 #include "sales/thirdparties/Presences.h"
@@ -17,6 +18,8 @@ void registerThirdParties()
                            [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
     }
     forms.registerForm(QStringLiteral("TGroupesF"), [](QWidget *p) -> QWidget * { return new TGroupesF(p); });
+    forms.registerForm(QStringLiteral("TDelCom"), [](QWidget *p) -> QWidget * { return new TDelCom(p); });
+    forms.registerForm(QStringLiteral("TFDepots"), [](QWidget *p) -> QWidget * { return new TFDepots(p); });
     forms.registerForm(QStringLiteral("TFPresences"),
                        [](QWidget *p) -> QWidget * { return new TFPresences(p); });
     forms.registerForm(QStringLiteral("TPartnersF"),
