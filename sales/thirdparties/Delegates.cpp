@@ -3,9 +3,11 @@
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataSet.h"
+#include "core/Rights.h"
 #include "core/TDM_Keys.h"
 #include "sales/thirdparties/Delegates_Data.h"
 #include "sales/thirdparties/StockTiers.h"
+#include "sales/thirdparties/Tiers_Emballage.h"
 
 #include <QFormLayout>
 #include <QLayout>
@@ -46,6 +48,13 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
     QWidget *stock = addTab(QStringLiteral("Etat des stocks"));
     Dotations = new TStockTiers(stock);
     Dotations->DockTo(stock);
+    if (HasPackaging()) {
+        // Depots' packaging balances are edited by the administrator or with right 710.
+        CanEditEmballage = Kind == 2 && HasRight(710);
+        QWidget *packaging = addTab(QStringLiteral("Emballages"));
+        Emballage = new TEmbTiers(packaging);
+        Emballage->DockTo(packaging, CanEditEmballage);
+    }
     if (Kind == 0) {
         QWidget *com = addTab(QStringLiteral("Commissions"));
         PaliersGrid =
@@ -99,4 +108,6 @@ void TDelCom::OpenTabData(const QString &Caption)
 {
     if (Caption == QStringLiteral("Etat des stocks"))
         Dotations->OpenDotation(Data->DELEGUES->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    else if (Caption == QStringLiteral("Emballages") && Emballage)
+        Emballage->OpenEmballage(0, Data->DELEGUES->FieldByName(QStringLiteral("CODE"))->AsInteger());
 }

@@ -3,6 +3,7 @@
 #include "sales/thirdparties/CardWindow.h"
 
 class TData_DELEGUE;
+class TEmbTiers;
 class TStockTiers;
 
 // Sales delegates; TFDepots shows depots in the same window.
@@ -13,6 +14,8 @@ public:
     explicit TDelCom(QWidget *parent) : TDelCom(0, parent) {}
     TData_DELEGUE *Data = nullptr;
     TStockTiers *Dotations = nullptr;
+    TEmbTiers *Emballage = nullptr; // with the packaging module only
+    bool CanEditEmballage = false;
     QTabWidget *DetailsDelegue = nullptr; // the details tabs (LaPage)
     int TheCode = 0;
     TProGrid *PaliersGrid = nullptr, *ChargementGrid = nullptr;

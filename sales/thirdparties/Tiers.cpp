@@ -13,7 +13,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "core/SimpleDataSet.h"
+#include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/Tiers_Data.h"
+#include "sales/thirdparties/Tiers_Emballage.h"
 #include "sales/thirdparties/TiersKinds.h"
 
 #include <QApplication>
@@ -200,6 +203,9 @@ void TTiersF::buildTabs()
         LaPage->addTab(page, QString::fromUtf8(t.Caption));
     }
     connect(eClt, &QToolButton::clicked, this, GuardSlot([this] { eCltClick(); }));
+    QWidget *contacts = Tab(QStringLiteral("Contacts"));
+    Contacts = new TContacts(contacts);
+    Contacts->DockTo(contacts);
 }
 
 void TTiersF::applyKind()
@@ -250,6 +256,11 @@ void TTiersF::applyKind()
         AncienSoldeGrid->setReadOnly(balanceLocked);
     if (m_kind.Kind == 5)
         eClt->setText(QStringLiteral("Convertir en client"));
+    Contacts->setViewOnly(ViewOnly);
+    if (QWidget *packaging = Tab(QStringLiteral("Emballages"))) {
+        Emballage = new TEmbTiers(packaging);
+        Emballage->DockTo(packaging, CanEditEmballage);
+    }
 }
 
 bool TTiersF::IsShown(const QString &Name) const
@@ -302,6 +313,12 @@ void TTiersF::OpenTabData(const QString &tab)
         Data->OpenSolde(code);
     } else if (tab == QStringLiteral("Prix d'achat")) {
         Data->OpenPF();
+    } else if (tab == QStringLiteral("Contacts")) {
+        Contacts->OpenContact(code);
+    } else if (tab == QStringLiteral("Emballages") && Emballage) {
+        if (DM && DM->Emballages && DM->Emballages->Active())
+            TDM::RefreshDataSet(DM->Emballages);
+        Emballage->OpenEmballage(m_kind.Kind, code);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "sales/thirdparties/CardWindow.h"
 
+class TContacts;
 class TData_Tiers;
+class TEmbTiers;
 struct TTiersKind;
 
 // The list-and-card window of one kind of third parties. The seven windows differ only by
@@ -19,6 +21,8 @@ public:
     bool CanEditEmballage = false;
     QToolButton *eClt = nullptr;
     TProGrid *AncienSoldeGrid = nullptr, *PrixGrid = nullptr;
+    TContacts *Contacts = nullptr;
+    TEmbTiers *Emballage = nullptr; // with the packaging module only
 
     bool IsShown(const QString &Name) const; // a tab or panel of the card
     void eCltClick();

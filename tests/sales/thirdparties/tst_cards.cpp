@@ -14,6 +14,7 @@
 #include "sales/thirdparties/DataPartners.h"
 #include "sales/thirdparties/Groupes.h"
 #include "sales/thirdparties/Partners.h"
+#include "sales/thirdparties/Tiers_Emballage.h"
 #include "tests/support/TestMainWindow.h"
 
 #include <QTabWidget>
@@ -160,6 +161,56 @@ private slots:
         QCOMPARE(w->Data->Tiers->Active(), selected >= 0);
         if (selected >= 0)
             QCOMPARE(w->Data->TX, selected);
+    }
+
+    void packagingBalances_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<double>("current"); // shown after a movement of 4
+        QTest::newRow("customer") << 0 << 10.0 << 6.0;
+        QTest::newRow("supplier reads in its own direction") << 1 << -10.0 << 6.0;
+    }
+    void packagingBalances()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, stored);
+        QFETCH(double, current);
+        PostingFixture f;
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (801, 'C1', 'Caisse', 2)")));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (802, 'F1', 'Futs', 2)")));
+        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+        TEmbTiers panel;
+        panel.CanEdit = true;
+        panel.OpenEmballage(kind, 55);
+        panel.EditAddLine(1, 801, 10);
+        QCOMPARE(f.value(QStringLiteral("SELECT QTEINIT FROM EMBTIERS WHERE TIERS=55")).toDouble(), stored);
+        // The same packaging again replaces its initial quantity.
+        panel.EditAddLine(1, 801, 10);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EMBTIERS WHERE TIERS=55")), 1);
+        QVERIFY(
+            f.otherExec(QStringLiteral("UPDATE EMBTIERS SET MVT=%1 WHERE TIERS=55").arg(kind == 1 ? -4 : 4)));
+        panel.OpenEmballage(kind, 55);
+        QVERIFY(panel.EmbTiers->Locate(QStringLiteral("EMBALLAGE"), 801));
+        QCOMPARE(panel.EmbTiers->FieldByName(QStringLiteral("INITIAL"))->AsFloat(), 10.0);
+        QCOMPARE(panel.EmbTiers->FieldByName(QStringLiteral("EnCours"))->AsFloat(), current);
+        QCOMPARE(panel.EmbTiers->FieldByName(QStringLiteral("eEmballage"))->AsString(),
+                 QStringLiteral("Caisse"));
+        // A line with movements stays; one without goes.
+        panel.DeleteLine();
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EMBTIERS WHERE TIERS=55")), 1);
+        QVERIFY(panel.EmbTiers->Locate(QStringLiteral("EMBALLAGE"), 2147483647));
+        panel.EditAddLine(1, 802, 3);
+        QVERIFY(panel.EmbTiers->Locate(QStringLiteral("EMBALLAGE"), 802));
+        panel.DeleteLine();
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM EMBTIERS WHERE TIERS=55")), 1);
+        // Without the right to edit, the keys only move.
+        panel.CanEdit = false;
+        QVERIFY(panel.EmbTiers->Locate(QStringLiteral("EMBALLAGE"), 801));
+        panel.EditAddLine(1, 0, 99);
+        QCOMPARE(f.value(QStringLiteral("SELECT QTEINIT FROM EMBTIERS WHERE TIERS=55")).toDouble(), stored);
     }
 
     void waiterGetsATextCodeInNumericMode()
