@@ -23,6 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TCardWindow::TCardWindow(const Spec &S, QWidget *parent) : QWidget(parent), m_spec(S)
 {
     setWindowTitle(QString::fromUtf8(S.Caption));
@@ -39,7 +41,9 @@ TProGrid *TCardWindow::addGrid(QWidget *Parent, TDataSource *Source,
         TFieldColumn *c = g->AddColumn();
         c->setFieldName(QString::fromLatin1(field));
         c->Title()->setCaption(QString::fromUtf8(title));
-        c->setWidth(field == QByteArray("RSOUNOM") || field == QByteArray("D") ? 300 : 110);
+        const QByteArray f(field);
+        const bool wide = f == "RSOUNOM" || f == "D" || f == "NomPrenom" || f == "eEmballage" || f == "INFOS";
+        c->setWidth(wide ? 300 : std::max(110, int(QString::fromUtf8(title).size()) * 8 + 24));
     }
     return g;
 }
