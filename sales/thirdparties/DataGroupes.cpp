@@ -54,13 +54,7 @@ void TGroupsData::GroupesBeforePost(TDataSet *D)
     if (inserting && code->AsString().trimmed().isEmpty()) {
         if (CompanyInt(QStringLiteral("FORMAT_TIERS")) == 0)
             throw Exception(QStringLiteral("Le champ \"Code client\" doit avoir une valeur"));
-        D->setTag(1);
-        const QString next = DM->CodeGroupe(D);
-        if (next.isEmpty())
-            throw Exception(
-                QStringLiteral("Le programme ne peut pas affecter un code automatique à ce groupe\r"
-                               "La création du groupe est abandonnée"));
-        code->setAsString(next);
+        TData_Tiers::DrawCode(D, DM->CodeGroupe(D), true);
     }
     TField *infos = D->FieldByName(QStringLiteral("INFOS"));
     if (!infos->IsNull()) {

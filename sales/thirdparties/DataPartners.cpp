@@ -9,6 +9,7 @@
 #include "core/UDataServices.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/Tiers_Data.h"
 
 #include <QSqlQuery>
 
@@ -83,13 +84,7 @@ void TDataPartner::TiersBeforePost(TDataSet *D)
     if (code->AsString().trimmed().isEmpty()) {
         if (CompanyInt(QStringLiteral("FORMAT_TIERS")) == 0)
             throw Exception(QStringLiteral("Le champ \"Code du tiers\" doit avoir une valeur"));
-        D->setTag(1);
-        const QString next = DM->CodeTiers(D);
-        if (next.isEmpty())
-            throw Exception(
-                QStringLiteral("Le programme ne peut pas affecter un code automatique à ce tiers\r"
-                               "La création du tiers est abandonnée"));
-        code->setAsString(next);
+        TData_Tiers::DrawCode(D, DM->CodeTiers(D));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/thirdparties/StockTiers.h"
+#include "sales/thirdparties/Tiers_Data.h"
 
 #include <cmath>
 
@@ -91,14 +92,7 @@ void TData_DELEGUE::DELEGUESBeforePost(TDataSet *D)
     D->setTag(0);
     TField *code = D->FieldByName(QStringLiteral("PRINCIPAL"));
     if (CompanyInt(QStringLiteral("NCLIENT"), 1) != 0 && code->AsString().trimmed().isEmpty()) {
-        D->setTag(1);
-        const QString next = DM->CodeTiers(D);
-        if (next.isEmpty())
-            // The typed card stays for its code to be entered.
-            throw Exception(
-                QStringLiteral("Le programme ne peut pas affecter un code automatique à ce tiers\r"
-                               "La création du tiers est abandonnée"));
-        code->setAsString(next);
+        TData_Tiers::DrawCode(D, DM->CodeTiers(D));
     }
     TField *coef = D->FieldByName(QStringLiteral("COEFFICIENT"));
     if (!coef->IsNull() && (std::isnan(coef->AsFloat()) || coef->AsFloat() < 0))

@@ -226,6 +226,25 @@ int TData_Tiers::MaxCODE()
         .toInt();
 }
 
+QString TData_Tiers::NoCodeText(bool Group, bool Creation)
+{
+    if (Group)
+        return QStringLiteral("Le programme ne peut pas affecter un code automatique à ce groupe\r"
+                              "La création du groupe est abandonnée");
+    return Creation ? QStringLiteral("Le programme ne peut pas affecter un code automatique à ce tiers\r"
+                                     "La création du tiers est abandonnée")
+                    : QStringLiteral("Le programme ne peut pas affecter un code automatique à ce tiers\r"
+                                     "La modification du tiers est abandonnée");
+}
+
+void TData_Tiers::DrawCode(TDataSet *D, const QString &Code, bool Group)
+{
+    D->setTag(1);
+    if (Code.isEmpty())
+        throw Exception(NoCodeText(Group));
+    D->FieldByName(QStringLiteral("PRINCIPAL"))->setAsString(Code);
+}
+
 int TData_Tiers::CountNames(const QString &Table, const QString &Scope, const QString &Name)
 {
     QString sql = QStringLiteral("SELECT COUNT(*)\nFROM ") + Table + QStringLiteral("\nWHERE (RSOUNOM=?)");
@@ -271,14 +290,9 @@ void TData_Tiers::TiersBeforePost(TDataSet *D)
     // 6, 7. The code.
     const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
     if (!numbered && blank(field("PRINCIPAL"))) {
-        D->setTag(1);
-        const QString code = DM->CodeTiers(D);
-        if (code.isEmpty())
-            // The card stays as typed: a forgotten code costs nothing but the message.
-            throw Exception(
-                QStringLiteral("Le programme ne peut pas affecter un code automatique à ce tiers\r"
-                               "La création du tiers est abandonnée"));
-        field("PRINCIPAL")->setAsString(code);
+        // The card stays as typed when no code can be drawn: a forgotten code costs nothing
+        // but the message.
+        DrawCode(D, DM->CodeTiers(D));
     } else if (numbered && field("NUMCLIENT")->IsNull()) {
         D->setTag(1);
         field("NUMCLIENT")->setAsInteger(MaxCODE());
@@ -305,9 +319,7 @@ void TData_Tiers::TiersBeforePost(TDataSet *D)
             const QString code = DM->CodeTiers(D);
             if (code.isEmpty()) {
                 D->Cancel();
-                throw Exception(
-                    QStringLiteral("Le programme ne peut pas affecter un code automatique à ce tiers\r"
-                                   "La modification du tiers est abandonnée"));
+                throw Exception(NoCodeText(false, false));
             }
             field("PRINCIPAL")->setAsString(code);
         }

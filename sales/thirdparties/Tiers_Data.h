@@ -50,6 +50,10 @@ public:
     void CopyPrices();
     void PastePrices();
 
+    // A blank code drawn automatically (the dataset's Tag becomes 1); the refusal when no
+    // code can be drawn leaves the typed record in place.
+    static void DrawCode(TDataSet *DataSet, const QString &Code, bool Group = false);
+    static QString NoCodeText(bool Group, bool Creation = true);
     // Counts of names already used (the typed name is bound, never pasted into the text).
     static int CountNames(const QString &Table, const QString &Scope, const QString &Name);
 

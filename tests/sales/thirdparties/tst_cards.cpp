@@ -19,6 +19,8 @@
 
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include "SalesWindowTest.h"
+
 #include <QtTest>
 
 namespace
@@ -29,25 +31,11 @@ template <class W> W *current()
 }
 } // namespace
 
-class TestCards : public QObject
+class TestCards : public SalesWindowTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        registerSalesModule();
-        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
-    }
-    void cleanupTestCase() { delete MF; }
-    void cleanup()
-    {
-        MF->CloseAllWindows();
-        MsgDlgTestHook = nullptr;
-        UserCode = 1;
-    }
-
     void groupCodesAndContacts()
     {
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));

@@ -15,6 +15,8 @@
 
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include "SalesWindowTest.h"
+
 #include <QtTest>
 
 namespace
@@ -34,24 +36,11 @@ public:
 };
 } // namespace
 
-class TestDelegates : public QObject
+class TestDelegates : public SalesWindowTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        registerSalesModule();
-        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
-    }
-    void cleanupTestCase() { delete MF; }
-    void cleanup()
-    {
-        MF->CloseAllWindows();
-        MsgDlgTestHook = nullptr;
-    }
-
     void depotsKeepTheSystemRow()
     {
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));

@@ -16,21 +16,15 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include "SalesWindowTest.h"
+
 #include <QtTest>
 
-class TestPresences : public QObject
+class TestPresences : public SalesWindowTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        registerSalesModule();
-        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
-    }
-    void cleanupTestCase() { delete MF; }
-
     void markingADay()
     {
         PostingFixture f;

@@ -21,6 +21,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include "SalesWindowTest.h"
+
 #include <QtTest>
 
 namespace
@@ -35,20 +37,13 @@ void nav(TTiersF *w, int action)
 }
 } // namespace
 
-class TestTiersWindows : public QObject
+class TestTiersWindows : public SalesWindowTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
+
     QStringList m_questions;
 
 private slots:
-    void initTestCase()
-    {
-        registerSalesModule();
-        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
-    }
-    void cleanupTestCase() { delete MF; }
-
     void customerCreatedFromTheRibbon()
     {
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
