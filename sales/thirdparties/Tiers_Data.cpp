@@ -23,13 +23,14 @@ bool blank(TField *F)
     return !F || F->IsNull() || F->AsString().trimmed().isEmpty();
 }
 
-TqoDataSet *queryList(TDataFrame *Owner, const QString &Name, const QString &Sql)
+// Lookup lists are read whole; the price lists (every product) a screen at a time.
+TqoDataSet *queryList(TDataFrame *Owner, const QString &Name, const QString &Sql, bool Whole = true)
 {
     auto *q = new TSQLQuery(Owner);
     q->setObjectName(QStringLiteral("Q") + Name);
     q->setConnectionName(TDM::SQLConName);
     q->setSQL(Sql);
-    q->setPacketRecords(-1);
+    q->setPacketRecords(Whole ? -1 : 100);
     auto *d = new TqoDataSet(Owner);
     d->setObjectName(Name);
     d->setDataSet(q);
@@ -140,7 +141,8 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
                        "WHERE P.NATURE IN (0, 1, 2, 3, 4)\nUNION ALL\n"
                        "SELECT P.CODE, P.REF, P.D, CAST(NULL AS DOUBLE PRECISION), P.PRIX_REF, P.CMUP\n"
                        "FROM PRODUITS P\nWHERE P.NATURE IN (0, 1, 2, 3, 4) AND NOT EXISTS "
-                       "(SELECT 1 FROM PRIXCLIENTS X WHERE X.PRODUIT=P.CODE AND X.CLIENT=:CLIENT2)"));
+                       "(SELECT 1 FROM PRIXCLIENTS X WHERE X.PRODUIT=P.CODE AND X.CLIENT=:CLIENT2)"),
+        false);
     Prix->AddField(QStringLiteral("DPA"), ftFloat, 0, fkCalculated)
         ->setDisplayLabel(QStringLiteral("Dernier prix d'achat"));
     Prix->OnCalcFields = [](TDataSet *D) {
@@ -157,7 +159,8 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
             "WHERE P.NATURE IN (0, 1, 2)\nUNION ALL\n"
             "SELECT P.CODE, P.REF, P.D, CAST(NULL AS DOUBLE PRECISION)\n"
             "FROM PRODUITS P\nWHERE P.NATURE IN (0, 1, 2) AND NOT EXISTS "
-            "(SELECT 1 FROM PRIXFOURNISSEURS X WHERE X.PRODUIT=P.CODE AND X.FOURNISSEUR=:CLIENT2)"));
+            "(SELECT 1 FROM PRIXFOURNISSEURS X WHERE X.PRODUIT=P.CODE AND X.FOURNISSEUR=:CLIENT2)"),
+        false);
     dsPrixFournisseurs = sourceOf(this, PrixFournisseurs);
     for (TqoDataSet *list : {Prix, PrixFournisseurs}) {
         // The lists only change the prices of the products they show.
