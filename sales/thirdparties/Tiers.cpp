@@ -13,6 +13,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "components/GMButtons.h"
+#include "core/OptionsControls.h"
 #include "core/SimpleDataSet.h"
 #include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/Tiers_Data.h"
@@ -149,41 +151,51 @@ void TTiersF::buildTabs()
             e->setDataField(QString::fromLatin1(f.Field));
             target->addRow(e);
         }
+        if (t.Caption == QByteArray("Options de vente") ||
+            groups.contains(QStringLiteral("Options de vente"))) {
+            auto *blocked = new TGMCheckBox(QStringLiteral("Tiers bloqué"), page);
+            blocked->setObjectName(QStringLiteral("eETAT"));
+            BindCheckBox(blocked, Data->dsTiers, QStringLiteral("ETAT"));
+            // Blocking a third party is for the administrator or a user without right 101.
+            blocked->setEnabled(IsAdmin() || !RightBit(101));
+            groups[QStringLiteral("Options de vente")]->addRow(blocked);
+        }
         if (t.Caption == QByteArray("Comptabilité")) {
             pv->insertWidget(
                 0, new QLabel(QStringLiteral("Ancien solde (Saisissez ci-dessous la liste des factures "
                                              "impayées ou le solde global du tiers)"),
                               page));
-            AncienSoldeGrid = new TProGrid(page);
+            AncienSoldeGrid = addGrid(page, Data->dsAncienSolde,
+                                      {{"OPDATE", "Date"},
+                                       {"INFOS", "Observations/ Documents justificatifs"},
+                                       {"MONTANT", "Montant TTC"}});
             AncienSoldeGrid->setObjectName(QStringLiteral("AncienSoldeGrid"));
-            AncienSoldeGrid->setDataSource(Data->dsAncienSolde);
-            TFieldColumn *c = AncienSoldeGrid->AddColumn();
-            c->setFieldName(QStringLiteral("OPDATE"));
-            c->Title()->setCaption(QStringLiteral("Date"));
-            c = AncienSoldeGrid->AddColumn();
-            c->setFieldName(QStringLiteral("INFOS"));
-            c->Title()->setCaption(QStringLiteral("Observations/ Documents justificatifs"));
-            c->setWidth(300);
-            c = AncienSoldeGrid->AddColumn();
-            c->setFieldName(QStringLiteral("MONTANT"));
-            c->Title()->setCaption(QStringLiteral("Montant TTC"));
             pv->insertWidget(1, AncienSoldeGrid, 1);
+            auto *del = new QToolButton(page);
+            del->setObjectName(QStringLiteral("DeleteAncienSolde"));
+            del->setText(QStringLiteral("X"));
+            del->setToolTip(QStringLiteral("Supprime cette ligne"));
+            pv->insertWidget(2, del, 0, Qt::AlignLeft);
+            connect(del, &QToolButton::clicked, this, GuardSlot([this] { DeleteAncienSolde(); }));
+        }
+        if (t.Caption == QByteArray("Prix d'achat")) {
+            auto *grid = addGrid(page, Data->dsPrixFournisseurs,
+                                 {{"REF", "Réf."}, {"D", "Désignation"}, {"PRIXHT", "Prix HT"}});
+            grid->setObjectName(QStringLiteral("PrixFournisseursGrid"));
+            // Only the price is typed; the products are those listed.
+            for (int i = 0; i < 2; ++i)
+                grid->Columns().GetItem(i)->setReadOnly(true);
+            pv->addWidget(grid, 1);
         }
         if (t.Caption == QByteArray("Tarification tiers")) {
-            PrixGrid = new TProGrid(page);
+            PrixGrid = addGrid(page, Data->dsPrix,
+                               {{"REF", "Réf."},
+                                {"D", "Désignation"},
+                                {"PRIXHT", "Prix HT"},
+                                {"DPA", "Dernier prix d'achat"}});
             PrixGrid->setObjectName(QStringLiteral("PrixGrid"));
-            PrixGrid->setDataSource(Data->dsPrix);
-            const struct {
-                const char *F, *T;
-            } cols[] = {{"REF", "Réf."},
-                        {"D", "Désignation"},
-                        {"PRIXHT", "Prix HT"},
-                        {"DPA", "Dernier prix d'achat"}};
-            for (const auto &col : cols) {
-                TFieldColumn *c = PrixGrid->AddColumn();
-                c->setFieldName(QString::fromLatin1(col.F));
-                c->Title()->setCaption(QString::fromUtf8(col.T));
-            }
+            for (int i : {0, 1, 3})
+                PrixGrid->Columns().GetItem(i)->setReadOnly(true);
             auto *buttons = new QHBoxLayout;
             auto *copy = new QToolButton(page);
             copy->setObjectName(QStringLiteral("LivrerBon"));
@@ -371,6 +383,20 @@ void TTiersF::eCltClick()
         return;
     T->Edit();
     T->FieldByName(QStringLiteral("FRCLT"))->setAsInteger(0);
+}
+
+void TTiersF::DeleteAncienSolde()
+{
+    TqoDataSet *S = Data->AncienSolde;
+    if (!S->Active() || S->IsEmpty() || (AncienSoldeGrid && AncienSoldeGrid->ReadOnly()))
+        return;
+    if (S->State() == dsInsert) {
+        S->Cancel();
+        return;
+    }
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) == 6)
+        S->Delete();
 }
 
 void TTiersF::LivrerBonClick()

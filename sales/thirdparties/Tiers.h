@@ -26,8 +26,9 @@ public:
 
     bool IsShown(const QString &Name) const; // a tab or panel of the card
     void eCltClick();
-    void LivrerBonClick();   // "Copier cette liste"
-    void LivrerLigneClick(); // "Coller"
+    void DeleteAncienSolde(); // the opening-balance line, after the question
+    void LivrerBonClick();    // "Copier cette liste"
+    void LivrerLigneClick();  // "Coller"
 
 protected:
     TqoDataSet *CardList() const override;

@@ -82,6 +82,11 @@ private slots:
         QCOMPARE(T->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 2500.0);
         QCOMPARE(f.value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE PRINCIPAL='AL0001'")).toDouble(),
                  2500.0);
+        // Its delete button takes the line away after the question, and the balance with it.
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("DeleteAncienSolde")), Qt::LeftButton);
+        QCOMPARE(m_questions.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ANCIEN_SOLDE")), 0);
+        QCOMPARE(T->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 0.0);
         MF->CloseAllWindows();
         MsgDlgTestHook = nullptr;
     }
