@@ -2,6 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/FormRegistry.h"
@@ -215,6 +216,27 @@ void TTiersF::buildTabs()
         LaPage->addTab(page, QString::fromUtf8(t.Caption));
     }
     connect(eClt, &QToolButton::clicked, this, GuardSlot([this] { eCltClick(); }));
+    // The card's pickers over the frame's lists.
+    QWidget *info = Tab(QStringLiteral("Informations Tiers"));
+    const auto picker = [this, info](const char *Name, const char *Field, TDataSource *List,
+                                     const char *Display, const char *Caption, const char *Empty) {
+        auto *e = new TqoDBLookupEdit(info);
+        e->setObjectName(QString::fromLatin1(Name));
+        e->setTitleCaption(QString::fromUtf8(Caption));
+        e->setTitleWidth(170);
+        e->setDataSource(Data->dsTiers);
+        e->setDataField(QString::fromLatin1(Field));
+        e->setLookupSource(List);
+        e->setLookupField(QStringLiteral("CODE"));
+        e->setLookupDisplay(QString::fromLatin1(Display));
+        e->setDisplayEmpty(QString::fromUtf8(Empty));
+        formOf(info)->addRow(e);
+        return e;
+    };
+    picker("eRegion", "REGION", Data->dsRegions, "REGION", "Région :", "(Aucune région)");
+    picker("eFamille", "FAMILLE", Data->dsFT, "LIBELLE", "Famille de tiers :", "");
+    picker("eT_RC", "T_RC", Data->dsRC, "LIBELLE", "Nature du registre :", "");
+    picker("eCat", "TFX", Data->dsCat, "LIBELLE", "Catégorie :", "")->setVisible(m_kind.ShowCategory);
     QWidget *contacts = Tab(QStringLiteral("Contacts"));
     Contacts = new TContacts(contacts);
     Contacts->DockTo(contacts);
@@ -302,6 +324,9 @@ void TTiersF::FormShow()
 void TTiersF::Moved()
 {
     TqoDataSet *T = Data->Tiers;
+    // The supplier category is chosen when the third party is created.
+    if (auto *cat = findChild<QWidget *>(QStringLiteral("eCat")))
+        cat->setEnabled(T->State() == dsInsert);
     const int frclt = T->FieldByName(QStringLiteral("FRCLT"))->AsInteger();
     const bool empty = T->IsEmpty() && T->State() != dsInsert;
     eClt->setEnabled(!empty && ((frclt != 0 && (m_kind.Kind == 0 || m_kind.Kind == 1)) || frclt == 5));
