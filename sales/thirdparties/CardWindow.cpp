@@ -312,6 +312,9 @@ void TCardWindow::NavigatorExecute(QObject *, int Index, bool &Continue)
         showCard();
     } else if (Index == dxSearch) {
         showList();
+    } else if (Index == dxPrint) {
+        Continue = false;
+        NavigatorPrint();
     }
 }
 

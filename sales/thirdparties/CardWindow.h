@@ -94,6 +94,8 @@ protected:
     virtual bool RequiredMissing() const;
     virtual void NameCheckChanged(bool On) { Q_UNUSED(On); }
     virtual void FormShow() {}
+    // The navigator's print button, where a window offers it.
+    virtual void NavigatorPrint() {}
 
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

@@ -1,9 +1,13 @@
 #include "sales/thirdparties/Delegates.h"
 
 #include "components/ProGrid.h"
+#include "components/qoDataLink.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataSet.h"
 #include "core/Rights.h"
+#include "core/_reports.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "core/TDM_Keys.h"
 #include "sales/thirdparties/Delegates_Data.h"
 #include "sales/thirdparties/StockTiers.h"
@@ -31,6 +35,8 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
     Data = new TData_DELEGUE(Kind, this);
     buildShell(Data->DELEGUES, Data->dsDELEGUES,
                {{"PRINCIPAL", "N°"}, {"RSOUNOM", Kind == 2 ? "Dépôt" : "Nom et prénom"}});
+    if (Kind == 0) // the delegates' list prints; the depots' does not
+        Navigator->setVisibleBtns(TqoDBButtonSet(Navigator->VisibleBtns()) << dxPrint);
     DetailsDelegue = LaPage;
     DetailsDelegue->setObjectName(QStringLiteral("DetailsDelegue"));
     QWidget *info =
@@ -102,6 +108,15 @@ void TDelCom::Moved()
         TheCode = code;
         Data->OpenDotation();
     }
+}
+
+void TDelCom::NavigatorPrint()
+{
+    BindReportDocuments(Data->DELEGUES, QStringLiteral("Tiers"));
+    IReportRunner *runner = Service<IReportRunner>::Get().get();
+    runner->SetLoadedDataSet(Data->DELEGUES);
+    runner->SetReportFolder(DocumentReportFolder(QStringLiteral("Délégués")));
+    runner->ShowModal();
 }
 
 void TDelCom::OpenTabData(const QString &Caption)

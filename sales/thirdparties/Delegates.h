@@ -28,6 +28,7 @@ protected:
     void OpenTabData(const QString &Caption) override;
     void Moved() override;
     void FormShow() override;
+    void NavigatorPrint() override;
 };
 
 class TFDepots : public TDelCom

@@ -6,6 +6,7 @@
 #include "components/qoDataSet.h"
 #include "core/TMF.h"
 #include "core/services/LotChoice.h"
+#include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/Delegates.h"
@@ -34,6 +35,18 @@ public:
     QList<int> answers;
     QList<QPair<int, int>> asked;
 };
+class FakeRunner : public IReportRunner
+{
+public:
+    void SetLoadedDataSet(TDataSet *DataSet) override { loaded = DataSet; }
+    void SetReportFolder(const QString &Folder) override { folder = Folder; }
+    void PrintByName(const QString &, const QString &, int) override {}
+    int ShowModal() override { return ++shown; }
+    void RouteOutputToPdf(const QString &) override {}
+    TDataSet *loaded = nullptr;
+    QString folder;
+    int shown = 0;
+};
 } // namespace
 
 class TestDelegates : public SalesWindowTest
@@ -61,6 +74,26 @@ private slots:
                              "SELECT FRCLT || ' ' || PRINCIPAL FROM CLIENTS WHERE RSOUNOM='Magasin Est'"))
                      .toString(),
                  QStringLiteral("3 MA0001"));
+    }
+
+    void delegatesPrintTheirList()
+    {
+        PostingFixture f;
+        auto runner = std::make_shared<FakeRunner>();
+        ScopedService<IReportRunner> scoped(runner);
+        MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
+        auto *w = qobject_cast<TDelCom *>(CurrentSheet->Fenetre.data());
+        QVERIFY(w->Navigator->VisibleBtns().contains(dxPrint));
+        w->Navigator->ChData(dxPrint);
+        QCOMPARE(runner->shown, 1);
+        QCOMPARE(runner->loaded, w->Data->DELEGUES);
+        QVERIFY(runner->folder.endsWith(QStringLiteral("Reports/Délégués")));
+        QVERIFY(QFile::exists(runner->folder + QStringLiteral("/Liste des délégués.fr3")));
+        MF->CloseAllWindows();
+        MF->RunCommand(QStringLiteral("DepotsClick"), nullptr);
+        QVERIFY(!qobject_cast<TFDepots *>(CurrentSheet->Fenetre.data())
+                     ->Navigator->VisibleBtns()
+                     .contains(dxPrint));
     }
 
     void commissionsAndMinimumLoads()
