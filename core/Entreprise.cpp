@@ -157,9 +157,14 @@ int TEntrepriseF::SidePanelWidth(int ScreenWidth)
 void TEntrepriseF::FormShow()
 {
     const QScreen *screen = this->screen();
+    // At most their share of the screen: fixed widths would force the main window wider
+    // than the screen once the tab's own margins are added. They share what the tab leaves.
     const int w = SidePanelWidth(screen ? screen->geometry().width() : 700);
-    PanelLeft->setFixedWidth(w);
-    PanelRight->setFixedWidth(w);
+    for (QWidget *side : {PanelLeft, PanelRight}) {
+        side->setMinimumWidth(0);
+        side->setMaximumWidth(w);
+        side->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
     TDM::ApplyFormLook(this);
     Navigator->Loaded();
 }

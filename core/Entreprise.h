@@ -30,7 +30,8 @@ public:
     TqoButton *LogoBtn = nullptr;
     TqoButton *LogoDelBtn = nullptr;
 
-    // The content is 700 pixels wide and centred: each side panel takes half of the rest.
+    // The content is 700 pixels wide and centred: each side panel takes half of the rest
+    // of the screen at most, and shrinks so that the window fits the screen.
     static int SidePanelWidth(int ScreenWidth);
 
     void FormShow();

@@ -9,6 +9,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
 #include "core/TMF.h"
+#include "core/TMenuFrame.h"
 #include "components/qoProgressBar.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
@@ -531,6 +532,9 @@ void TDM::OpenDataSets()
         SetNamedText(MF, QStringLiteral("_User"), userName);
         SetNamedText(MF, QStringLiteral("ChangeUserID"), userName);
     }
+    // The home screen says which company is open.
+    if (MenuFrame)
+        MenuFrame->PrepareText(QString());
     if (Exercices->IsEmpty())
         Exercices->Append();
     else
@@ -603,6 +607,9 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
 
 void TDM::CloseDataSets()
 {
+    // A window's unsaved typing is saved before anything closes; a refusal stops the sign-out.
+    if (MF)
+        MF->SavePendingEdits();
     // The report runner's accounts list.
     if (QObject *runner = qApp ? qApp->findChild<QObject *>(QStringLiteral("repForm")) : nullptr) {
         if (auto *comptes = runner->findChild<TDataSet *>(QStringLiteral("Comptes")))
@@ -657,6 +664,8 @@ void TDM::CloseDataSets()
         SetNamedText(MF, QStringLiteral("ePeremption"), QString());
         MF->MenuPrincipal();
     }
+    if (MenuFrame)
+        MenuFrame->PrepareText(QString());
 }
 
 // UnhookComponents and UnhookFieldLinks: TDM_Services2.cpp.

@@ -39,6 +39,10 @@ bool TMF::FormClose()
         return true;
     }
 
+    // What was typed and not saved is saved before the questions: leaving, by any answer,
+    // never drops it. A refused save keeps the program open on the window concerned.
+    SavePendingEdits();
+
     // Right 128 set: the user may not make copies, and is only asked whether to leave.
     if (UserCode != 1 && RightBit(128))
         return MsgDlg(QStringLiteral("Désirez vous quitter VORNA - Café, Restaurant ?"), 3, 3) == 6;

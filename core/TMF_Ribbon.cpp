@@ -738,7 +738,7 @@ void TMF::AdvGlowButton8Click()
     if (MsgDlg(QStringLiteral(
                    "Le logiciel ne trouve aucun retour associé à cette livraison\rDésirez-vous que le "
                    "logiciel le crée automatiquement ?"),
-               3, 3) != 6)
+               mtConfirmation, mbYes | mbNo | mbDefault(mbNo)) != 6)
         return;
     ServiceRegistry::CallFormMethod(form, CurrentSheet->Classe, QStringLiteral("NavigatorExecute"), {4});
     ds->SetFieldValue(form, be, QStringLiteral("BL"), B);

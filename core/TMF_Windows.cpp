@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/NavigatorBar.h"
 #include "core/NavigatorLink.h"
+#include "core/PendingEdits.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
 #include "core/ServiceRegistry.h"
@@ -254,11 +255,41 @@ void TMF::CloseChilds()
     PaintTabs();
 }
 
+void TMF::SavePendingEdits(const QList<TqoTabsheet *> &tabs)
+{
+    for (TqoTabsheet *t : tabs) {
+        if (!t || !t->Fenetre)
+            continue;
+        try {
+            ::PostPendingEdits(t->Fenetre);
+        } catch (...) {
+            // The operator sees the window whose record was refused, with his typing.
+            if (WindowsPanel->indexOf(t) >= 0 && WindowsPanel->currentWidget() != t)
+                WindowsPanel->setCurrentWidget(t);
+            throw;
+        }
+    }
+}
+
+void TMF::SavePendingEdits()
+{
+    QList<TqoTabsheet *> tabs;
+    for (int i = 1; i < WindowsPanel->count(); ++i)
+        tabs << Tab(i);
+    SavePendingEdits(tabs);
+}
+
 void TMF::FreeW()
 {
     auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
     if (!sheet || WindowsPanel->indexOf(sheet) <= 0)
         return; // the home screen is never closed
+    // The window and the children that close with it keep nothing unsaved.
+    QList<TqoTabsheet *> closing{sheet};
+    for (int i = 1; i < WindowsPanel->count(); ++i)
+        if (TqoTabsheet *t = Tab(i); t && t != sheet && t->ParentW == sheet->WTag)
+            closing << t;
+    SavePendingEdits(closing);
     {
         WindowDisabled disabled(this);
         CurrentSheet = sheet;
@@ -292,6 +323,7 @@ void TMF::CloseAllWindows()
 {
     if (WindowsPanel->count() <= 1)
         return;
+    SavePendingEdits();
     MenuPrincipal();
     WindowsPanel->tabBar()->hide();
     UnbindNavigatorBar();

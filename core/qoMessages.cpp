@@ -146,6 +146,15 @@ protected:
     void reject() override { done(2); }
 };
 
+// Blue marks the button that Enter presses: the default takes the sky look, and the
+// button whose own look is sky ("&Non") gives it up when it is not the default.
+TColorScheme ButtonScheme(int bit, int defaultBit)
+{
+    if (bit == defaultBit)
+        return csNeoSky;
+    return kButtons[bit].scheme == csNeoSky ? csNeoSilver : kButtons[bit].scheme;
+}
+
 void centre(QDialog *form)
 {
     const QRect s = screenRect();
@@ -184,9 +193,13 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
     const QRect screen = screenRect();
     const QString text = lines(Text);
 
-    // Default and cancel buttons.
+    // Default and cancel buttons; a default asked for in the set's high bits comes first.
+    const int askedDefault = ((Buttons >> 12) & 0xF) - 1;
+    Buttons &= 0xFFF;
     int defaultBit = -1, cancelBit = -1;
-    if (Buttons & mbOK)
+    if (askedDefault >= 0 && (Buttons & (1 << askedDefault)))
+        defaultBit = askedDefault;
+    else if (Buttons & mbOK)
         defaultBit = 2;
     else if (Buttons & mbYes)
         defaultBit = 0;
@@ -256,8 +269,8 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
             continue;
         auto *b = new TqoButton(QString::fromUtf8(kButtons[bit].caption), &form);
         b->setObjectName(QStringLiteral("Button%1").arg(kButtons[bit].result));
-        b->setColorScheme(kButtons[bit].scheme);
-        if (kButtons[bit].scheme == csTransparentSilver)
+        b->setColorScheme(ButtonScheme(bit, defaultBit));
+        if (kButtons[bit].scheme == csTransparentSilver && bit != defaultBit)
             b->setColorFocusRect(clBlack);
         b->setModalResult(kButtons[bit].result);
         b->setDefault(bit == defaultBit);

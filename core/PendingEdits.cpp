@@ -1,0 +1,32 @@
+#include "core/PendingEdits.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+void PostPendingEdits(QWidget *form)
+{
+    if (!form)
+        return;
+    // The window's own datasets in the order they were made (a master before its details),
+    // then the shared ones its data sources show.
+    QList<QPointer<TDataSet>> sets;
+    const auto add = [&sets](TDataSet *d) {
+        if (d && !sets.contains(d))
+            sets.append(d);
+    };
+    for (TDataSet *d : form->findChildren<TDataSet *>())
+        add(d);
+    for (TDataSource *s : form->findChildren<TDataSource *>())
+        add(s->DataSet());
+    for (const QPointer<TDataSet> &d : sets) {
+        if (!d || !d->Active())
+            continue;
+        const TDataSetState st = d->State();
+        if (st == dsEdit || st == dsInsert)
+            d->CheckBrowseMode();
+    }
+}
