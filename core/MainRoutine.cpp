@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/DataSetAccessImpl.h"
 #include "core/FormRegistry.h"
+#include "core/FrenchLocale.h"
 #include "core/Globals.h"
 #include "core/OptionsForms.h"
 #include "core/TDM.h"
@@ -23,6 +24,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     Application app(argc, argv);
     QCoreApplication::setApplicationName(AppTitle);
     QGuiApplication::setApplicationDisplayName(AppTitle);
+    InstallFrench();
 
     // The named lock of the program. Held for the run; a second instance starts anyway.
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -12,8 +12,16 @@
 
 void TMF::AppException(std::exception_ptr E)
 {
-    if (E && !IsAbort(E))
-        MsgDlg(ExceptionText(E), 1, 4);
+    if (E && !IsAbort(E)) {
+        try {
+            std::rethrow_exception(E);
+        } catch (const std::exception &e) {
+            AppException(e);
+            return;
+        } catch (...) {
+            MsgDlg(ExceptionText(E), mtError, mbOK);
+        }
+    }
     ForceEnable();
 }
 
@@ -21,7 +29,9 @@ void TMF::AppException(const std::exception &E)
 {
     if (dynamic_cast<const EAbort *>(&E) == nullptr) {
         const auto *ex = dynamic_cast<const Exception *>(&E);
-        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), 1, 4);
+        // News (a window not in this version) is not shown as a fault.
+        const int kind = dynamic_cast<const EInformation *>(&E) ? mtInformation : mtError;
+        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), kind, mbOK);
     }
     ForceEnable();
 }

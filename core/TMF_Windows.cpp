@@ -98,7 +98,7 @@ bool TMF::InsertW(const QString &C, int Index)
 {
     // A window whose subsystem has not registered it yet is refused before anything moves.
     if (!FindTab(C) && !FormRegistry::instance().isRegistered(C))
-        throw Exception(FormRegistry::notAvailableMessage(C));
+        throw EInformation(FormRegistry::notAvailableMessage(C));
 
     WindowDisabled disabled(this);
 
@@ -133,7 +133,7 @@ bool TMF::InsertW(const QString &C, int Index)
     }
     if (!form) {
         delete sheet;
-        throw Exception(FormRegistry::notAvailableMessage(C));
+        throw EInformation(FormRegistry::notAvailableMessage(C));
     }
     form->setWindowFlags(Qt::Widget);
     ServiceRegistry::TryCall(QStringLiteral("ApplyFormLook"), {ObjectArg(form)});

@@ -21,6 +21,7 @@
 #include "platform/Registry.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -62,6 +63,20 @@ bool SaveCopy(const QString &target)
     if (!DM)
         throw Exception(ServiceRegistry::NotAvailableMessage(QStringLiteral("TDM.Enregistre")));
     return DM->Enregistre(target);
+}
+
+// The operator learns where the copy went, or why there is none.
+void ReportCopy(bool ok, const QString &target)
+{
+    if (ok) {
+        ShowMsg(QStringLiteral("Sauvegarde réussie\rCopie enregistrée dans :\r") +
+                QDir::toNativeSeparators(target));
+        return;
+    }
+    QString text = QStringLiteral("Echec de sauvegarde");
+    if (DM && !DM->LastCopyError.isEmpty())
+        text += QLatin1Char('\r') + DM->LastCopyError;
+    ShowMsg(text);
 }
 
 QString Html(const QString &text)
@@ -559,8 +574,7 @@ void TMenuFrame::SaveHDD(QAction *Sender)
         rootPath.clear();
     const QString target =
         rootPath + QLatin1Char('/') + DbName + QLatin1Char(' ') + Stamp() + QLatin1Char('.') + CopyExt;
-    const bool ok = SaveCopy(target);
-    ShowMsg(ok ? QStringLiteral("Sauvegarde réussie") : QStringLiteral("Echec de sauvegarde"));
+    ReportCopy(SaveCopy(target), target);
     FreeTagged101();
 }
 
@@ -579,7 +593,7 @@ void TMenuFrame::Sauvegarder()
         return;
     if (!file.endsWith(QLatin1Char('.') + CopyExt, Qt::CaseInsensitive))
         file += QLatin1Char('.') + CopyExt;
-    SaveCopy(file);
+    ReportCopy(SaveCopy(file), file);
 }
 
 bool TMenuFrame::WriteLinkFile(const QString &fileName)

@@ -380,6 +380,7 @@ void InstallMessageHooks()
             if (dynamic_cast<const EAbort *>(&e))
                 return;
             auto *ex = dynamic_cast<const Exception *>(&e);
-            MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(e.what()), mtError, mbOK);
+            MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(e.what()),
+                   dynamic_cast<const EInformation *>(&e) ? mtInformation : mtError, mbOK);
         };
 }
