@@ -1,7 +1,7 @@
 #include "admin/AdminModule.h"
 
 #include "admin/FolderForms.h"
-
+#include "admin/ReportRunnerService.h"
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
@@ -31,5 +31,6 @@ void registerReports()
 void registerAdminModule()
 {
     registerReports();
+    registerReportRunnerService();
     registerFolderForms();
 }

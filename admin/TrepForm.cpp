@@ -130,7 +130,7 @@ QString TrepForm::RememberedPrinter(const QString &FileName) const
     return ok && !printer.isEmpty() ? printer : DefaultPrinterName;
 }
 
-void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse)
+void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse, int Copies)
 {
     // An unposted change of the document is saved first (through its own handlers), so
     // the paper shows it and the printed mark does not throw it away.
@@ -138,6 +138,11 @@ void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse)
         LoadedDataSet->CheckBrowseMode();
     PrinterKey = PrinterKeyOf(ReportFolder);
     const QString printer = PrinterToUse.isEmpty() ? RememberedPrinter(FileName) : PrinterToUse;
+    m_copies = qMax(1, Copies);
+    struct Reset {
+        int &copies;
+        ~Reset() { copies = 1; }
+    } reset{m_copies};
     run(FileName, Output::PrintNow, printer);
 }
 
@@ -215,9 +220,11 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
 
         switch (output) {
         case Output::PrintNow:
-            if (OutputHook)
-                OutputHook(*frDM->Reports, printer, false);
-            else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) && !error.isEmpty())
+            if (OutputHook) {
+                for (int copy = 0; copy < m_copies; ++copy)
+                    OutputHook(*frDM->Reports, printer, false);
+            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, m_copies}, &error) &&
+                       !error.isEmpty())
                 throw Exception(error);
             markPrinted();
             break;

@@ -61,7 +61,8 @@ public:
     // Prints report FileName of ReportFolder on PrinterToUse (empty: the printer remembered
     // for the report, else the default one), without any window. A pending edit of
     // LoadedDataSet is posted first, so the document printed is the one on screen.
-    void PrintByName(const QString &FileName, const QString &PrinterToUse = QString());
+    // Copies: how many copies the printer makes (each copy is one output of OutputHook).
+    void PrintByName(const QString &FileName, const QString &PrinterToUse = QString(), int Copies = 1);
     // The dialog; returns its result.
     int ShowModal();
     // One run on the template selected in the dialog: 1 prints or previews, 0 designs.
@@ -123,6 +124,7 @@ private:
 
     QPointer<QDialog> m_dialog;
     QString m_selectedReport;
+    int m_copies = 1;
 };
 
 extern TrepForm *repForm;

@@ -15,23 +15,38 @@ function(vorna_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# Every tst_*.cpp of a test folder is one QtTest executable registered with ctest.
-# Extra .cpp files in the folder (helpers) are compiled into each test of that folder.
+# Every tst_*.cpp of a test folder and of its feature sub-folders (tests/sales/till ...)
+# is one QtTest executable registered with ctest as <folder>.<sub>.<name>. Extra .cpp
+# files (helpers) of the folder itself are compiled into each of its tests; those of a
+# sub-folder into the tests of that sub-folder.
 function(vorna_tests folder)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   list(FILTER helpers EXCLUDE REGEX "/tst_[^/]*\\.cpp$")
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)
-    set(exe ${folder}_${base})
-    add_executable(${exe} ${src} ${helpers})
+    get_filename_component(dir ${src} DIRECTORY)
+    file(RELATIVE_PATH sub ${CMAKE_CURRENT_SOURCE_DIR} ${dir})
+    set(own_helpers)
+    if(sub STREQUAL "")
+      set(name ${folder}.${base})
+      set(exe ${folder}_${base})
+    else()
+      string(REPLACE "/" "." dotted ${sub})
+      string(REPLACE "/" "_" underscored ${sub})
+      set(name ${folder}.${dotted}.${base})
+      set(exe ${folder}_${underscored}_${base})
+      file(GLOB own_helpers CONFIGURE_DEPENDS ${dir}/*.cpp)
+      list(FILTER own_helpers EXCLUDE REGEX "/tst_[^/]*\\.cpp$")
+    endif()
+    add_executable(${exe} ${src} ${helpers} ${own_helpers})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_compile_options(${exe} PRIVATE ${VORNA_WARNINGS})
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vorna_testsupport Qt6::Test)
     add_dependencies(${exe} vorna_files)
-    add_test(NAME ${folder}.${base} COMMAND ${exe})
-    set_tests_properties(${folder}.${base} PROPERTIES
+    add_test(NAME ${name} COMMAND ${exe})
+    set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNA_BIN_DIR=${VORNA_BIN_DIR};VORNA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
       TIMEOUT 600)
   endforeach()

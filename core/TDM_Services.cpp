@@ -1,4 +1,5 @@
 #include "core/TDM.h"
+#include "core/DataFrame.h"
 
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
@@ -208,7 +209,8 @@ void TDM::ReconnectDataSets(QObject *C)
                 query->setConnectionName(SQLConName);
             continue;
         }
-        if (qobject_cast<QWidget *>(child))
+        // Widgets, and the data frames that hold a form's datasets.
+        if (qobject_cast<QWidget *>(child) || qobject_cast<TDataFrame *>(child))
             ReconnectDataSets(child);
     }
 }

@@ -8,6 +8,7 @@
 #include "components/qoHooks.h"
 #include "components/qoPanel.h"
 #include "core/OptionsControls.h"
+#include "core/DataFrame.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QFormLayout>
@@ -16,22 +17,16 @@
 
 TRefTableF::TRefTableF(const QString &Caption, const QString &Table, const QString &Sql,
                        TDM::TPostingProfile Profile, bool WiredAtCreation, QWidget *parent)
-    : QWidget(parent), m_profile(Profile)
+    : QWidget(parent)
 {
     setWindowTitle(Caption);
 
-    Q = new TSQLQuery(this);
-    Q->setObjectName(QStringLiteral("Q") + Table);
-    Q->setConnectionName(TDM::SQLConName);
-    Q->setPacketRecords(-1);
-    Q->setSQL(Sql);
-    X = new TqoDataSet(this);
-    X->setObjectName(Table);
-    X->setDataSet(Q);
-    X->setQueryText(Sql);
-    dsX = new TDataSource(this);
-    dsX->setObjectName(QStringLiteral("ds") + Table);
-    dsX->setDataSet(X);
+    Data = new TDataFrame(this);
+    Data->setObjectName(QStringLiteral("Data"));
+    const TDataFrame::Triplet t = Data->AddDataSet(Table, Sql, Profile, false);
+    Q = t.Query;
+    X = t.Data;
+    dsX = t.Source;
 
     Grid = new TProGrid(this);
     Grid->setObjectName(QStringLiteral("Grille"));
@@ -67,10 +62,7 @@ TRefTableF::~TRefTableF() = default;
 
 void TRefTableF::wireHandlers()
 {
-    if (m_wired || !DM)
-        return;
-    DM->AttachPostingHandlers(X, m_profile);
-    m_wired = true;
+    Data->WirePostingHandlers();
 }
 
 TqoDBEdit *TRefTableF::addEdit(const QString &Field, const QString &Caption, int TitleWidth)

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QFormLayout;
+class TDataFrame;
 class TDataSource;
 class TFieldColumn;
 class TGMCheckBox;
@@ -25,6 +26,8 @@ class TRefTableF : public QWidget
 public:
     ~TRefTableF() override;
 
+    // The data frame "Data" holds the table's triplet; the members below name it.
+    TDataFrame *Data = nullptr;
     TSQLQuery *Q = nullptr;     // the source query (name: "Q" + table)
     TqoDataSet *X = nullptr;    // the cached rows (name: the table)
     TDataSource *dsX = nullptr; // (name: "ds" + table)
@@ -52,8 +55,6 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    TDM::TPostingProfile m_profile;
-    bool m_wired = false;
     bool m_shown = false;
     QFormLayout *m_panelLayout = nullptr;
 };
