@@ -1,5 +1,7 @@
 #include "core/PendingEdits.h"
 
+#include "core/BusinessForm.h"
+
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -22,6 +24,15 @@ void PostPendingEdits(QWidget *form)
         add(d);
     for (TDataSource *s : form->findChildren<TDataSource *>())
         add(s->DataSet());
+    // A document's header is saved by the document's own rules (its number, its checks).
+    if (IDocumentForm *doc = DocumentFormOf(form)) {
+        TDataSet *header = doc->HeaderDataSet();
+        if (header && (header->State() == dsEdit || header->State() == dsInsert)) {
+            header->UpdateRecord();
+            if (header->Modified())
+                doc->PostHeader();
+        }
+    }
     for (const QPointer<TDataSet> &d : sets) {
         if (!d || !d->Active())
             continue;

@@ -1,0 +1,286 @@
+// Closing windows and the program on a signed-in folder: what the operator typed and did not
+// save is saved (or refused with the window kept open), never dropped; and the home screen
+// names the company that is open, folder after folder.
+
+#include "SignInFixture.h"
+
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoSpeedButton.h"
+#include "core/Application.h"
+#include "core/DataSetAccessImpl.h"
+#include "core/Entreprise.h"
+#include "core/NavigatorBar.h"
+#include "core/OptionsForms.h"
+#include "core/TCasseF.h"
+#include "core/TMenuFrame.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+
+QVariant value(TestFolder &folder, const QString &sql)
+{
+    QSqlDatabase db = folder.open();
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// A signed-in workstation with its main window; questions answered from `answers`
+// (Annuler when none is left), every message kept.
+struct Workstation : SignInFixture {
+    QList<int> answers;
+    struct Shown {
+        QString text;
+        int kind;
+    };
+    QList<Shown> shown;
+
+    Workstation()
+    {
+        if (!folder.isValid())
+            return;
+        folder.exec(QStringLiteral("UPDATE ENTREPRISE SET RSENTREPRISE='Café du Port', "
+                                   "ADRESSE='3, quai des Pêcheurs'"));
+        MsgDlgTestHook = [this](const QString &t, int kind, int) {
+            shown << Shown{t, kind};
+            if (kind != mtConfirmation)
+                return int(mrOk);
+            return answers.isEmpty() ? int(mrCancel) : answers.takeFirst();
+        };
+        registerOptionsForms();
+        InstallDataSetAccess();
+        TMF::StartSequenceOnShow = false;
+        new TMF;
+        Application::SetExceptionHandler([](std::exception_ptr e) { MF->AppException(e); });
+        MF->resize(1200, 700);
+        MF->show();
+        MF->MenuPrincipal();
+        signInDirectly(1);
+    }
+    ~Workstation()
+    {
+        Application::SetExceptionHandler(nullptr);
+        delete MF;
+        MF = nullptr;
+    }
+
+    // A new write-off kind typed into "Autres types de sortie", not saved.
+    TCasseF *typeNewWriteOffKind(const QString &label)
+    {
+        MF->OpenWindow(QStringLiteral("TCasseF"));
+        auto *form = qobject_cast<TCasseF *>(CurrentSheet->Fenetre.data());
+        if (!form)
+            return nullptr;
+        form->Navigator->ChData(dxInsert);
+        QTest::keyClicks(form->LabelEdit, label);
+        return form;
+    }
+    // A manager typed into the company identity form, not saved.
+    TEntrepriseF *typeManager(const QString &name)
+    {
+        MF->OpenWindow(QStringLiteral("TEntrepriseF"));
+        auto *form = qobject_cast<TEntrepriseF *>(CurrentSheet->Fenetre.data());
+        if (!form)
+            return nullptr;
+        auto *edit = form->findChild<QLineEdit *>(QStringLiteral("eDirigeant"));
+        if (!edit)
+            return nullptr;
+        edit->setFocus();
+        QTest::keyClicks(edit, name);
+        return form;
+    }
+};
+
+} // namespace
+
+class TestClosing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingATabSavesTheTyping_data();
+    void closingATabSavesTheTyping();
+    void aRefusedSaveKeepsTheTabOpen();
+    void anUntouchedNewRowIsNotCreated();
+    void quittingSavesTheTyping_data();
+    void quittingSavesTheTyping();
+    void aRefusedSaveKeepsTheProgramOpen();
+    void homeHeaderFollowsTheOpenFolder();
+};
+
+void TestClosing::closingATabSavesTheTyping_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("write-off kind, bar's close button") << "TCasseF" << "FreeW";
+    QTest::newRow("write-off kind, close every window") << "TCasseF" << "ToutFermer";
+    QTest::newRow("identity, Ctrl+F6") << "TEntrepriseF" << "Ctrl+F6";
+    QTest::newRow("identity, change of user") << "TEntrepriseF" << "CloseDataSets";
+}
+
+void TestClosing::closingATabSavesTheTyping()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, how);
+    Workstation w;
+    QVERIFY2(w.folder.isValid(), qPrintable(w.folder.errorString()));
+    if (window == QLatin1String("TCasseF"))
+        QVERIFY(w.typeNewWriteOffKind(QStringLiteral("Perimes")));
+    else
+        QVERIFY(w.typeManager(QStringLiteral("Nadia Benali")));
+
+    if (how == QLatin1String("FreeW"))
+        MF->FreeW();
+    else if (how == QLatin1String("ToutFermer"))
+        MF->CloseAllWindows();
+    else if (how == QLatin1String("Ctrl+F6"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    else
+        w.dm->CloseDataSets();
+
+    QVERIFY(!MF->FindTab(window));
+    QVERIFY2(w.shown.isEmpty(), w.shown.isEmpty() ? "" : qPrintable(w.shown[0].text));
+    if (window == QLatin1String("TCasseF"))
+        QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(),
+                 1);
+    else
+        QCOMPARE(value(w.folder, QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(),
+                 QStringLiteral("Nadia Benali"));
+}
+
+void TestClosing::aRefusedSaveKeepsTheTabOpen()
+{
+    Workstation w;
+    QVERIFY(w.folder.isValid());
+    TCasseF *form = w.typeNewWriteOffKind(QStringLiteral("Casses"));
+    QVERIFY(form);
+    form->X->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("Libellé refusé")); };
+
+    // The bar's close button: the refusal is shown, the window and the typing stay.
+    QVERIFY(MF->ShortCuts->CloseBtn);
+    QTest::mouseClick(MF->ShortCuts->CloseBtn, Qt::LeftButton);
+    QCOMPARE(w.shown.size(), 1);
+    QCOMPARE(w.shown[0].text, QStringLiteral("Libellé refusé"));
+    QCOMPARE(w.shown[0].kind, int(mtError));
+    QVERIFY(MF->FindTab(QStringLiteral("TCasseF")));
+    QCOMPARE(form->X->State(), dsInsert);
+    QCOMPARE(form->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Casses"));
+    QVERIFY(MF->isEnabled());
+
+    // Closing everything from another window brings the refused one to the front and
+    // closes nothing.
+    MF->OpenWindow(QStringLiteral("TTaxesF"));
+    QVERIFY_THROWS_EXCEPTION(Exception, MF->CloseAllWindows());
+    QCOMPARE(CurrentSheet->Classe, QStringLiteral("TCasseF"));
+    QVERIFY(MF->FindTab(QStringLiteral("TTaxesF")));
+
+    // Once the rule is met the window closes and the row is there.
+    form->X->BeforePost = nullptr;
+    MF->FreeW();
+    QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
+    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Casses'")).toInt(), 1);
+}
+
+void TestClosing::anUntouchedNewRowIsNotCreated()
+{
+    Workstation w;
+    QVERIFY(w.folder.isValid());
+    const int before = value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt();
+    MF->OpenWindow(QStringLiteral("TCasseF"));
+    auto *form = qobject_cast<TCasseF *>(CurrentSheet->Fenetre.data());
+    QVERIFY(form);
+    form->Navigator->ChData(dxInsert); // "Nouveau", then nothing typed
+    MF->FreeW();
+    QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
+    QVERIFY(w.shown.isEmpty());
+    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
+}
+
+void TestClosing::quittingSavesTheTyping_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Non: leaves without a copy") << int(mrNo) << true;
+    QTest::newRow("Annuler: stays") << int(mrCancel) << false;
+}
+
+void TestClosing::quittingSavesTheTyping()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closes);
+    Workstation w;
+    QVERIFY(w.folder.isValid());
+    QVERIFY(w.typeNewWriteOffKind(QStringLiteral("Perimes")));
+    QVERIFY(w.typeManager(QStringLiteral("Nadia Benali")));
+    w.answers = {answer};
+    QCOMPARE(MF->close(), closes);
+    QCOMPARE(w.shown.size(), 1);
+    QCOMPARE(w.shown[0].text, QStringLiteral("Désirez vous faire une copie locale de votre travail?"));
+    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(), 1);
+    QCOMPARE(value(w.folder, QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(),
+             QStringLiteral("Nadia Benali"));
+}
+
+void TestClosing::aRefusedSaveKeepsTheProgramOpen()
+{
+    Workstation w;
+    QVERIFY(w.folder.isValid());
+    TCasseF *form = w.typeNewWriteOffKind(QStringLiteral("Perimes"));
+    QVERIFY(form);
+    form->X->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("Libellé refusé")); };
+    MF->MenuPrincipal();
+    w.answers = {int(mrNo)};
+
+    QVERIFY(!MF->close());
+    // The refusal, no question: the operator is back on the window with his typing.
+    QCOMPARE(w.shown.size(), 1);
+    QCOMPARE(w.shown[0].text, QStringLiteral("Libellé refusé"));
+    QVERIFY(MF->isVisible());
+    QCOMPARE(CurrentSheet->Classe, QStringLiteral("TCasseF"));
+    QCOMPARE(form->X->State(), dsInsert);
+    QVERIFY(DataSetsOpen);
+    form->X->BeforePost = nullptr;
+}
+
+void TestClosing::homeHeaderFollowsTheOpenFolder()
+{
+    Workstation w;
+    QVERIFY(w.folder.isValid());
+    QVERIFY(MenuFrame);
+    QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("Café du Port")));
+    QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("3, quai des Pêcheurs")));
+
+    // Signed out: no company on screen.
+    w.dm->CloseDataSets();
+    QVERIFY(!MenuFrame->HeaderText().contains(QStringLiteral("Café du Port")));
+
+    // Another folder, another company.
+    TestFolder other;
+    QVERIFY(other.isValid());
+    QVERIFY(other.exec(
+        QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION, DEBUT, FIN, TG, PREFIXE, TYPEGEST, MODULES, "
+                       "RSENTREPRISE, ADRESSE) VALUES (0, 131, '2020-01-01', 2026, 0, '', 0, 0, "
+                       "'Restaurant Le Phare', '12, rue du Môle')")));
+    DbFolder = other.folder();
+    w.signInDirectly(1);
+    QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("Restaurant Le Phare")));
+    QVERIFY(MenuFrame->HeaderText().contains(QStringLiteral("12, rue du Môle")));
+    QVERIFY(!MenuFrame->HeaderText().contains(QStringLiteral("Café du Port")));
+    w.dm->CloseDataSets();
+}
+
+int main(int argc, char **argv)
+{
+    Application app(argc, argv);
+    TestClosing t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_closing.moc"
