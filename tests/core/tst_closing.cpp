@@ -119,10 +119,11 @@ void TestClosing::closingATabSavesTheTyping_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("how");
-    QTest::newRow("write-off kind, bar's close button") << "TCasseF" << "FreeW";
-    QTest::newRow("write-off kind, close every window") << "TCasseF" << "ToutFermer";
-    QTest::newRow("identity, Ctrl+F6") << "TEntrepriseF" << "Ctrl+F6";
-    QTest::newRow("identity, change of user") << "TEntrepriseF" << "CloseDataSets";
+    const QString casse = QStringLiteral("TCasseF"), identity = QStringLiteral("TEntrepriseF");
+    QTest::newRow("write-off kind, bar's close button") << casse << QStringLiteral("FreeW");
+    QTest::newRow("write-off kind, close every window") << casse << QStringLiteral("ToutFermer");
+    QTest::newRow("identity, Ctrl+F6") << identity << QStringLiteral("Ctrl+F6");
+    QTest::newRow("identity, change of user") << identity << QStringLiteral("CloseDataSets");
 }
 
 void TestClosing::closingATabSavesTheTyping()
@@ -148,8 +149,9 @@ void TestClosing::closingATabSavesTheTyping()
     QVERIFY(!MF->FindTab(window));
     QVERIFY2(w.shown.isEmpty(), w.shown.isEmpty() ? "" : qPrintable(w.shown[0].text));
     if (window == QLatin1String("TCasseF"))
-        QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(),
-                 1);
+        QCOMPARE(
+            value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(),
+            1);
     else
         QCOMPARE(value(w.folder, QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(),
                  QStringLiteral("Nadia Benali"));
@@ -185,7 +187,8 @@ void TestClosing::aRefusedSaveKeepsTheTabOpen()
     form->X->BeforePost = nullptr;
     MF->FreeW();
     QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
-    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Casses'")).toInt(), 1);
+    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Casses'")).toInt(),
+             1);
 }
 
 void TestClosing::anUntouchedNewRowIsNotCreated()
@@ -223,7 +226,8 @@ void TestClosing::quittingSavesTheTyping()
     QCOMPARE(MF->close(), closes);
     QCOMPARE(w.shown.size(), 1);
     QCOMPARE(w.shown[0].text, QStringLiteral("Désirez vous faire une copie locale de votre travail?"));
-    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(), 1);
+    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(),
+             1);
     QCOMPARE(value(w.folder, QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(),
              QStringLiteral("Nadia Benali"));
 }

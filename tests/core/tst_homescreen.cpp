@@ -285,7 +285,8 @@ private slots:
                      .hasMatch(),
                  qPrintable(m_calls[0]));
         QVERIFY(m_shown.last().startsWith(QStringLiteral("Sauvegarde réussie\rCopie enregistrée dans :\r")));
-        QCOMPARE(QStringLiteral("TDM.Enregistre ") + m_shown.last().section(QLatin1Char('\r'), 2), m_calls[0]);
+        QCOMPARE(QStringLiteral("TDM.Enregistre ") + m_shown.last().section(QLatin1Char('\r'), 2),
+                 m_calls[0]);
         // The drive items go once used.
         QCOMPARE(MenuFrame->SaveMenu->actions().size(), 2);
 
