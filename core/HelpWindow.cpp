@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextBrowser>
@@ -42,9 +43,13 @@ QWidget *ShowHelpPage(const QString &file, QWidget *parent)
     page->setSource(QUrl::fromLocalFile(file));
     if (!page->documentTitle().isEmpty())
         window->setWindowTitle(page->documentTitle());
+    // Closed by its own button too: not every desktop gives windows a frame.
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, window);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, window, &QDialog::close);
     auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, 6);
     layout->addWidget(page);
+    layout->addWidget(buttons);
     window->resize(760, 560);
     window->show();
     return window;

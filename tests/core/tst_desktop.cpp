@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QtTest>
@@ -88,7 +90,12 @@ void TestDesktop::helpPageWithoutABrowser()
     auto *text = window->findChild<QTextBrowser *>();
     QVERIFY(text);
     QVERIFY(text->toPlainText().contains(QStringLiteral("Nouveau dossier")));
-    window->close(); // and gone
+    // Its own close button, in French.
+    auto *close = window->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Close);
+    QCOMPARE(close->text().remove(QLatin1Char('&')), QStringLiteral("Fermer"));
+    QPointer<QWidget> gone(window);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QTRY_VERIFY(gone.isNull());
 }
 
 QTEST_MAIN(TestDesktop)
