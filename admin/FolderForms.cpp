@@ -9,27 +9,37 @@
 #include "admin/TSaveDataF.h"
 #include "admin/TSimpleAccessF.h"
 #include "core/FormRegistry.h"
-#include "core/ServiceRegistry.h"
+#include "core/TMF.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
+
+namespace
+{
+
+class FolderDialogs final : public IFolderDialogs
+{
+public:
+    void SelectServerFolder() override { ::SelectServerFolder(); }
+    void SelectCompanyFolder() override { ::SelectCompanyFolder(); }
+    void SearchCompanyFolders() override { ::SearchCompanyFolders(); }
+    void ChooseFiscalYear() override { ::ChooseFiscalYear(); }
+    void OpenNewCompanyWizard() override { ::OpenNewCompanyWizard(); }
+    void ChangeUserPassword(int User, int Agent) override { ::ChangeUserPassword(User, Agent); }
+    void RestoreCopy(const QString &FileName) override
+    {
+        TFRestoreFile dlg(MF);
+        dlg.setWindowFlags(dlg.windowFlags() | Qt::Dialog);
+        if (!FileName.isEmpty())
+            dlg.setFileName(FileName);
+        dlg.exec();
+    }
+};
+
+} // namespace
 
 void registerFolderForms()
 {
-    const auto plain = [](void (*routine)()) {
-        return [routine](const QVariantList &) {
-            routine();
-            return QVariant();
-        };
-    };
-    ServiceRegistry::Register(QStringLiteral("SelectServerFolder"), plain(&SelectServerFolder));
-    ServiceRegistry::Register(QStringLiteral("SelectCompanyFolder"), plain(&SelectCompanyFolder));
-    ServiceRegistry::Register(QStringLiteral("SearchCompanyFolders"), plain(&SearchCompanyFolders));
-    ServiceRegistry::Register(QStringLiteral("ChooseFiscalYear"), plain(&ChooseFiscalYear));
-    ServiceRegistry::Register(QStringLiteral("OpenNewCompanyWizard"), plain(&OpenNewCompanyWizard));
-    ServiceRegistry::Register(QStringLiteral("ChangeUserPassword"), [](const QVariantList &a) {
-        const int user = a.size() > 0 ? a[0].toInt() : 0;
-        const int agent = a.size() > 1 ? a[1].toInt() : user;
-        ChangeUserPassword(user, agent);
-        return QVariant();
-    });
+    Service<IFolderDialogs>::Register(std::make_shared<FolderDialogs>());
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm(QStringLiteral("TFRestoreFile"),
                        [](QWidget *parent) { return new TFRestoreFile(parent); });

@@ -5,7 +5,7 @@
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/SQLEditor.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
@@ -794,7 +794,7 @@ void TrepForm::openEditor(const QString &fileName)
         if (EditorHook)
             EditorHook(fileName, folders);
         else
-            ServiceRegistry::Call(QStringLiteral("TFEditors.Edit"), {fileName, folders});
+            EditSqlFile(fileName, folders);
     } catch (const Exception &e) {
         ShowMsg(e.Message);
     }

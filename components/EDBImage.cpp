@@ -1,4 +1,5 @@
 #include "components/EDBImage.h"
+#include "platform/Guard.h"
 
 #include "components/qoHooks.h"
 #include "components/qoTypes.h"
@@ -429,7 +430,7 @@ void TEDBImage::keyPressEvent(QKeyEvent *e)
     const Qt::KeyboardModifiers mods =
         e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     bool handled = true;
-    RunGuarded([&] {
+    Guarded([&] {
         if (key == Qt::Key_Insert && mods == Qt::ShiftModifier)
             PasteFromClipboard();
         else if (key == Qt::Key_Insert && mods == Qt::ControlModifier)
@@ -481,7 +482,7 @@ void TEDBImage::focusOutEvent(QFocusEvent *e)
     TDataSet *ds = m_dataLink.DataSet();
     if (e->reason() != Qt::PopupFocusReason && e->reason() != Qt::ActiveWindowFocusReason && ds &&
         (ds->State() == dsEdit || ds->State() == dsInsert)) {
-        if (!RunGuarded([this] { m_dataLink.UpdateRecord(); }))
+        if (!Guarded([this] { m_dataLink.UpdateRecord(); }))
             QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });
     }
     update();

@@ -1,4 +1,5 @@
 #include "components/GraphBtn.h"
+#include "platform/Guard.h"
 
 #include "components/qoHooks.h"
 #include "platform/Exceptions.h"
@@ -147,7 +148,7 @@ void TIntEditor::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (m_incrementUpDown && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
-        RunGuarded([&] { e->key() == Qt::Key_Up ? UpClick() : DownClick(); });
+        Guarded([&] { e->key() == Qt::Key_Up ? UpClick() : DownClick(); });
         e->ignore();
         return;
     }
@@ -178,7 +179,7 @@ void TIntEditor::focusInEvent(QFocusEvent *e)
 void TIntEditor::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    RunGuarded([&] {
+    Guarded([&] {
         const double v = Value();
         if (Clamp(v) != v)
             setValue(v);

@@ -1,4 +1,5 @@
 #include "components/ProGrid.h"
+#include "platform/Guard.h"
 
 #include "components/qoDataLink.h"
 #include "components/qoGraphics.h"
@@ -466,9 +467,9 @@ TProGrid::TProGrid(QWidget *parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
-            [this](int action) { RunGuarded([&] { verticalAction(action); }); });
+            [this](int action) { Guarded([&] { verticalAction(action); }); });
     connect(verticalScrollBar(), &QScrollBar::sliderReleased, this,
-            [this] { RunGuarded([&] { thumbReleased(); }); });
+            [this] { Guarded([&] { thumbReleased(); }); });
     verticalScrollBar()->setTracking(false);
     updateCursor();
     UpdateScrollBar();
@@ -1033,7 +1034,7 @@ void TProGrid::mousePressEvent(QMouseEvent *e)
                 return;
             }
         }
-        bool ok = RunGuarded([&] {
+        bool ok = Guarded([&] {
             Moving = true;
             const int oldSelected = FSelectedIndex;
             int selected = FSelectedIndex;
@@ -1072,7 +1073,7 @@ void TProGrid::mousePressEvent(QMouseEvent *e)
             setFocus(Qt::MouseFocusReason);
     }
     if (OnMouseDown)
-        RunGuarded([&] { OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
+        Guarded([&] { OnMouseDown(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
     m_pressed = true;
 }
 
@@ -1129,7 +1130,7 @@ void TProGrid::mouseReleaseEvent(QMouseEvent *e)
     }
     const QPoint pt = e->position().toPoint();
     if (OnMouseUp)
-        RunGuarded([&] { OnMouseUp(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
+        Guarded([&] { OnMouseUp(this, e->button(), e->modifiers(), pt.x(), pt.y()); });
     if (pressed && !resizing && e->button() == Qt::LeftButton && viewport()->rect().contains(pt))
         clickAt(false);
 }
@@ -1142,7 +1143,7 @@ void TProGrid::mouseDoubleClickEvent(QMouseEvent *e)
 
 void TProGrid::clickAt(bool dbl)
 {
-    RunGuarded([&] {
+    Guarded([&] {
         TFieldColumn *c =
             FMousePanel >= 0 && FMousePanel < FColumns->Count() ? FColumns->GetItem(FMousePanel) : nullptr;
         const TColumnNotifyEvent &own = c ? (dbl ? c->OnDblClick : c->OnClick) : TColumnNotifyEvent();
@@ -1161,7 +1162,7 @@ void TProGrid::wheelEvent(QWheelEvent *e)
     }
     const int delta = e->angleDelta().y();
     if (delta != 0)
-        RunGuarded([&] { moveBy(delta > 0 ? -1 : 1); });
+        Guarded([&] { moveBy(delta > 0 ? -1 : 1); });
     e->accept();
 }
 
@@ -1170,7 +1171,7 @@ void TProGrid::keyPressEvent(QKeyEvent *e)
     if (!isEnabled())
         return;
     int key = e->key();
-    const bool ok = RunGuarded([&] {
+    const bool ok = Guarded([&] {
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -1,4 +1,5 @@
 #include "components/Recherche.h"
+#include "platform/Guard.h"
 
 #include "components/qoHooks.h"
 
@@ -50,8 +51,8 @@ TRecherche::TRecherche(QWidget *parent)
     FNew->LoadPNG(QStringLiteral("NEWELT"));
     FNew->setColor(palette().color(QPalette::Base));
     FNew->setBarColor(FNew->Color());
-    connect(FNew, &TBarButton::clicked, this, [this] { RunGuarded([this] { newClick(); }); });
-    connect(this, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Change(); }); });
+    connect(FNew, &TBarButton::clicked, this, [this] { Guarded([this] { newClick(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { Guarded([this] { Change(); }); });
     layoutButton();
 }
 
@@ -230,7 +231,7 @@ void TRecherche::keyPressEvent(QKeyEvent *e)
         MoveFocusTo(FNextControl, key);
     else if (key == Qt::Key_F2 && FShowNew && OnNew) {
         key = 0;
-        ok = RunGuarded([this] { OnNew(this); });
+        ok = Guarded([this] { OnNew(this); });
     }
     if (key == 0 || !ok) {
         e->accept();
@@ -243,7 +244,7 @@ void TRecherche::keyPressEvent(QKeyEvent *e)
             if (!text().startsWith(QLatin1Char('/'))) {
                 const int P = hasSelectedText() ? selectionStart() : cursorPosition();
                 if (!text().isEmpty() && !FField.isEmpty()) {
-                    RunGuarded([&] {
+                    Guarded([&] {
                         const QString full = ds->Active() ? currentText() : QString();
                         const QString t = FFullText ? full : full.left(P);
                         FGuard = true;
@@ -263,7 +264,7 @@ void TRecherche::keyPressEvent(QKeyEvent *e)
             return;
         }
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            RunGuarded([&] {
+            Guarded([&] {
                 if (!ds->Active())
                     return;
                 alignIndex();
@@ -282,7 +283,7 @@ void TRecherche::keyPressEvent(QKeyEvent *e)
         }
     }
 
-    if (!RunGuarded([&] { callKeyDown(key, shift); }) || key == 0) {
+    if (!Guarded([&] { callKeyDown(key, shift); }) || key == 0) {
         e->accept();
         return;
     }
@@ -302,7 +303,7 @@ void TRecherche::wheelEvent(QWheelEvent *e)
         return;
     }
     bool moved = false;
-    RunGuarded([&] {
+    Guarded([&] {
         const int delta = e->angleDelta().y();
         if (delta < 0 && !ds->Eof())
             moved = ds->MoveBy(1) != 0;
@@ -373,7 +374,7 @@ void TRecherche::newClick()
 void TRecherche::DataSetChanged()
 {
     if (EAction)
-        RunGuarded([this] { EAction(this); });
+        Guarded([this] { EAction(this); });
     if (FDataSet && FDataSet->Active() && !FField.isEmpty() && !hasFocus())
         showCurrent();
 }

@@ -1,4 +1,5 @@
 #include "components/qoDBEdit.h"
+#include "platform/Guard.h"
 
 #include "components/BarButton.h"
 #include "components/TitleButton.h"
@@ -237,7 +238,7 @@ void TqoDBEdit::buttonClicked(TBarButton *button, const TNotifyEvent &event)
 {
     setFocus(Qt::MouseFocusReason);
     if (event)
-        RunGuarded([&] { event(button); });
+        Guarded([&] { event(button); });
 }
 
 void TqoDBEdit::keyPressEvent(QKeyEvent *e)
@@ -252,7 +253,7 @@ void TqoDBEdit::keyPressEvent(QKeyEvent *e)
         const TNotifyEvent &event = key == Qt::Key_F2 ? OnNew : OnSearch;
         if (shown && event) {
             e->accept();
-            RunGuarded([&] { event(this); });
+            Guarded([&] { event(this); });
             return;
         }
     }

@@ -1,4 +1,5 @@
 #include "components/qoDBLookupEdit.h"
+#include "platform/Guard.h"
 
 #include "components/TitleButton.h"
 #include "components/qoGraphics.h"
@@ -298,17 +299,17 @@ TqoDBLookupEdit::TqoDBLookupEdit(QWidget *parent) : QLineEdit(parent)
     FNew = makeButton("New", "NEWELT", QStringLiteral("Nouveau (F2)"));
     FDown = makeButton("Down", "DOWNELT", QString());
 
-    connect(FDown, &TBarButton::clicked, this, [this] { RunGuarded([this] { ShowPW(FDown); }); });
+    connect(FDown, &TBarButton::clicked, this, [this] { Guarded([this] { ShowPW(FDown); }); });
     connect(FSearch, &TBarButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             setFocus(Qt::MouseFocusReason);
             if (CanLookup() && OnSearch)
                 OnSearch(FSearch);
         });
     });
-    connect(FCancel, &TBarButton::clicked, this, [this] { RunGuarded([this] { CancelLookup(); }); });
+    connect(FCancel, &TBarButton::clicked, this, [this] { Guarded([this] { CancelLookup(); }); });
     connect(FNew, &TBarButton::clicked, this, [this] {
-        RunGuarded([this] {
+        Guarded([this] {
             setFocus(Qt::MouseFocusReason);
             if (CanLookup() && FLookupModeActive && FShowNew && OnNew)
                 OnNew(this);
@@ -323,7 +324,7 @@ TqoDBLookupEdit::TqoDBLookupEdit(QWidget *parent) : QLineEdit(parent)
     FDataLink = std::make_unique<TqoFieldDataLink>();
     FDataLink->setControl(this);
     FDataLink->OnDataChange = [this] { DataChange(); };
-    connect(this, &QLineEdit::textChanged, this, [this] { RunGuarded([this] { Change(); }); });
+    connect(this, &QLineEdit::textChanged, this, [this] { Guarded([this] { Change(); }); });
     {
         Raise guard(UpdatingText);
         clear();
@@ -808,7 +809,7 @@ void TqoDBLookupEdit::focusInEvent(QFocusEvent *e)
     SetEditRect();
     if (!FLookupModeActive)
         return;
-    RunGuarded([this] {
+    Guarded([this] {
         if (CanLookup()) {
             {
                 Raise guard(UpdatingText);
@@ -852,7 +853,7 @@ void TqoDBLookupEdit::focusOutEvent(QFocusEvent *e)
     SetEditRect();
     // The focus has already left when the toolkit says so: the label of the stored value
     // comes back, so the text never shows a row that was not chosen.
-    RunGuarded([this] { showFieldLabelOnLeave(); });
+    Guarded([this] { showFieldLabelOnLeave(); });
 }
 
 void TqoDBLookupEdit::cancelMode()
@@ -883,7 +884,7 @@ bool TqoDBLookupEdit::eventFilter(QObject *watched, QEvent *e)
         const bool ours =
             w && (w == this || w == FDown || w == FLookupWindow || FLookupWindow->isAncestorOf(w));
         if (w && !ours)
-            RunGuarded([this] { cancelMode(); });
+            Guarded([this] { cancelMode(); });
     }
     return QLineEdit::eventFilter(watched, e);
 }
@@ -903,7 +904,7 @@ void TqoDBLookupEdit::keyPressEvent(QKeyEvent *e)
         return;
     }
     const auto platform = [&] {
-        if (FOnKeyDown && !RunGuarded([&] { FOnKeyDown(this, key, shift); }))
+        if (FOnKeyDown && !Guarded([&] { FOnKeyDown(this, key, shift); }))
             key = 0;
         if (key == 0 || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
             e->accept(); // Enter and Escape are never typed into the text
@@ -920,7 +921,7 @@ void TqoDBLookupEdit::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Backspace: {
         if (!text().startsWith(QLatin1Char('/'))) {
             const int P = hasSelectedText() ? selectionStart() : cursorPosition();
-            RunGuarded([&] {
+            Guarded([&] {
                 if (!text().isEmpty() && !FLookupDisplay.isEmpty())
                     setTextGuarded(L->FieldByName(FLookupDisplay)->AsString());
                 const int len = int(text().length());
@@ -939,17 +940,17 @@ void TqoDBLookupEdit::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Enter:
         if (PopupVisible()) {
             key = 0;
-            RunGuarded([this] { AcceptRow(this); });
+            Guarded([this] { AcceptRow(this); });
         }
         platform();
         return;
     case Qt::Key_Escape:
-        RunGuarded([this] { CancelLookup(); });
+        Guarded([this] { CancelLookup(); });
         platform();
         return;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        RunGuarded([&] {
+        Guarded([&] {
             if (!PopupVisible())
                 ShowPW(this);
             alignIndex(true);
@@ -979,14 +980,14 @@ void TqoDBLookupEdit::keyPressEvent(QKeyEvent *e)
     case Qt::Key_F2:
         if (FShowNew && OnNew) {
             key = 0;
-            RunGuarded([this] { OnNew(this); });
+            Guarded([this] { OnNew(this); });
         }
         platform();
         return;
     case Qt::Key_F3:
         if (FShowSearch && OnSearch) {
             key = 0;
-            RunGuarded([this] { OnSearch(this); });
+            Guarded([this] { OnSearch(this); });
         }
         platform();
         return;
@@ -999,7 +1000,7 @@ void TqoDBLookupEdit::keyPressEvent(QKeyEvent *e)
         return;
     default:
         if (!PopupVisible())
-            RunGuarded([this] { ShowPW(this); });
+            Guarded([this] { ShowPW(this); });
         platform();
         return;
     }
@@ -1010,7 +1011,7 @@ void TqoDBLookupEdit::mousePressEvent(QMouseEvent *e)
     if (e->button() == Qt::LeftButton) {
         if (focusPolicy() != Qt::NoFocus && isEnabled())
             setFocus(Qt::MouseFocusReason);
-        RunGuarded([this] { ShowPW(this); });
+        Guarded([this] { ShowPW(this); });
     }
     QLineEdit::mousePressEvent(e);
 }
@@ -1023,7 +1024,7 @@ void TqoDBLookupEdit::wheelEvent(QWheelEvent *e)
         return;
     }
     bool moved = false;
-    RunGuarded([&] {
+    Guarded([&] {
         alignIndex(true);
         const int delta = e->angleDelta().y();
         if (delta < 0 && !L->Eof())

@@ -1,4 +1,5 @@
 #include "components/qoDBMemo.h"
+#include "platform/Guard.h"
 
 #include "components/BarButton.h"
 #include "components/TitleButton.h"
@@ -123,7 +124,7 @@ void TqoDBMemo::buttonClicked(TBarButton *button, const TNotifyEvent &event)
 {
     setFocus(Qt::MouseFocusReason);
     if (event)
-        RunGuarded([&] { event(button); });
+        Guarded([&] { event(button); });
 }
 
 void TqoDBMemo::resizeEvent(QResizeEvent *e)

@@ -1,4 +1,5 @@
 #include "components/qoExDBEdit.h"
+#include "platform/Guard.h"
 
 #include "components/qoHooks.h"
 #include "components/qoTypes.h"
@@ -53,7 +54,7 @@ bool TExFieldDataLink::EditForKey(QKeyEvent *e)
         return false;
     }
     bool editing = false;
-    RunGuarded([&] { editing = Edit(); });
+    Guarded([&] { editing = Edit(); });
     if (!editing) {
         e->accept();
         return false;
@@ -281,7 +282,7 @@ void TExDBEdit::userEdited()
     // menu) needs the dataset in edit mode like a key; refused, the field's value returns.
     if (!m_dataLink.Editing()) {
         bool editing = false;
-        RunGuarded([&] { editing = m_dataLink.Edit(); });
+        Guarded([&] { editing = m_dataLink.Edit(); });
         if (!editing) {
             m_dataLink.Reset();
             return;
@@ -346,7 +347,7 @@ void TExDBEdit::focusOutEvent(QFocusEvent *e)
         QLineEdit::focusOutEvent(e);
         return;
     }
-    const bool ok = RunGuarded([this] { m_dataLink.UpdateRecord(); });
+    const bool ok = Guarded([this] { m_dataLink.UpdateRecord(); });
     if (!ok) {
         // The field refused the text: the operator corrects it here.
         QLineEdit::focusOutEvent(e);

@@ -1,4 +1,5 @@
 #include "components/qoExDBMemo.h"
+#include "platform/Guard.h"
 
 #include "components/qoHooks.h"
 
@@ -162,7 +163,7 @@ void TExDBMemo::textChanged_()
     // mode as for a key, or the field's value comes back.
     if (m_memoLoaded && !m_dataLink.Editing()) {
         bool editing = false;
-        RunGuarded([&] { editing = m_dataLink.Edit(); });
+        Guarded([&] { editing = m_dataLink.Edit(); });
         if (!editing) {
             QTimer::singleShot(0, this, [this] { m_dataLink.Reset(); });
             return;
@@ -231,7 +232,7 @@ void TExDBMemo::keyPressEvent(QKeyEvent *e)
 void TExDBMemo::insertFromMimeData(const QMimeData *source)
 {
     bool editing = false;
-    RunGuarded([&] { editing = m_memoLoaded && m_dataLink.Edit(); });
+    Guarded([&] { editing = m_memoLoaded && m_dataLink.Edit(); });
     if (!editing)
         return;
     updateReadOnly();
@@ -256,7 +257,7 @@ void TExDBMemo::focusOutEvent(QFocusEvent *e)
         QTextEdit::focusOutEvent(e);
         return;
     }
-    const bool ok = RunGuarded([this] { m_dataLink.UpdateRecord(); });
+    const bool ok = Guarded([this] { m_dataLink.UpdateRecord(); });
     if (!ok) {
         QTextEdit::focusOutEvent(e);
         QTimer::singleShot(0, this, [this] { setFocus(Qt::OtherFocusReason); });

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 std::function<int(const QString &text, int kind, int buttons)> MsgDlgHook;
-std::function<void(const std::exception &e)> ApplicationExceptionHook;
 std::function<void(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
                    const QString &BaseFilter)>
     ApplyLikeFilterHook;
@@ -39,20 +38,3 @@ int AskUser(const QString &text, int kind, int buttons)
     return 6;
 }
 
-bool RunGuarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const EAbort &) {
-        return false;
-    } catch (const std::exception &e) {
-        if (ApplicationExceptionHook)
-            ApplicationExceptionHook(e);
-        else if (auto *ex = dynamic_cast<const Exception *>(&e))
-            qWarning().noquote() << ex->Message;
-        else
-            qWarning() << e.what();
-        return false;
-    }
-}

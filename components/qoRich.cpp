@@ -1,4 +1,5 @@
 #include "components/qoRich.h"
+#include "platform/Guard.h"
 
 #include "components/ColorPicker.h"
 #include "components/qoButton.h"
@@ -382,7 +383,7 @@ void TqoRich::SelectionChange()
     }
     UPdating = false;
     if (OnSelectionChange)
-        RunGuarded([this] { OnSelectionChange(this); });
+        Guarded([this] { OnSelectionChange(this); });
 }
 
 void TqoRich::focusInEvent(QFocusEvent *e)
@@ -647,24 +648,23 @@ TRichControl::TRichControl(TqoRich *owner)
     separator(this, 177, 75, 18);
     separator(this, 240, 73, 22);
 
-    auto guard = [](auto work) { return [work] { RunGuarded(work); }; };
-    connect(CutButton, &TqoButton::clicked, this, guard([this] { CutButtonClick(); }));
-    connect(CopyButton, &TqoButton::clicked, this, guard([this] { CopyButtonClick(); }));
-    connect(PasteButton, &TqoButton::clicked, this, guard([this] { PasteButtonClick(); }));
-    connect(UndoButton, &TqoButton::clicked, this, guard([this] { UndoButtonClick(); }));
-    connect(FontName, &QComboBox::currentTextChanged, this, guard([this] { FontNameChange(); }));
-    connect(FontSize, &QSpinBox::valueChanged, this, guard([this] { FontSizeChange(); }));
-    connect(BoldButton, &TqoButton::clicked, this, guard([this] { BoldButtonClick(); }));
-    connect(ItalicButton, &TqoButton::clicked, this, guard([this] { ItalicButtonClick(); }));
-    connect(UnderlineButton, &TqoButton::clicked, this, guard([this] { UnderlineButtonClick(); }));
-    connect(PlainTextBtn, &TqoButton::clicked, this, guard([this] { PlainTextBtnClick(); }));
+    connect(CutButton, &TqoButton::clicked, this, GuardSlot([this] { CutButtonClick(); }));
+    connect(CopyButton, &TqoButton::clicked, this, GuardSlot([this] { CopyButtonClick(); }));
+    connect(PasteButton, &TqoButton::clicked, this, GuardSlot([this] { PasteButtonClick(); }));
+    connect(UndoButton, &TqoButton::clicked, this, GuardSlot([this] { UndoButtonClick(); }));
+    connect(FontName, &QComboBox::currentTextChanged, this, GuardSlot([this] { FontNameChange(); }));
+    connect(FontSize, &QSpinBox::valueChanged, this, GuardSlot([this] { FontSizeChange(); }));
+    connect(BoldButton, &TqoButton::clicked, this, GuardSlot([this] { BoldButtonClick(); }));
+    connect(ItalicButton, &TqoButton::clicked, this, GuardSlot([this] { ItalicButtonClick(); }));
+    connect(UnderlineButton, &TqoButton::clicked, this, GuardSlot([this] { UnderlineButtonClick(); }));
+    connect(PlainTextBtn, &TqoButton::clicked, this, GuardSlot([this] { PlainTextBtnClick(); }));
     for (TqoButton *b : {LeftAlign, CenterAlign, RightAlign})
-        connect(b, &TqoButton::clicked, this, [this, b] { RunGuarded([this, b] { AlignC(b); }); });
-    connect(BulletsButton, &TqoButton::clicked, this, guard([this] { BulletsButtonClick(); }));
-    connect(ColorBtn1, &TColorBtn::clicked, this, guard([this] { ColorBtn1Click(); }));
-    connect(ClearBtn, &TqoButton::clicked, this, guard([this] { ClearBtnClick(); }));
-    connect(Enregistrer, &TqoButton::clicked, this, guard([this] { EnregistrerClick(); }));
-    connect(CancelBtn, &TqoButton::clicked, this, guard([this] { CancelBtnClick(); }));
+        connect(b, &TqoButton::clicked, this, GuardSlot([this, b] { AlignC(b); }));
+    connect(BulletsButton, &TqoButton::clicked, this, GuardSlot([this] { BulletsButtonClick(); }));
+    connect(ColorBtn1, &TColorBtn::clicked, this, GuardSlot([this] { ColorBtn1Click(); }));
+    connect(ClearBtn, &TqoButton::clicked, this, GuardSlot([this] { ClearBtnClick(); }));
+    connect(Enregistrer, &TqoButton::clicked, this, GuardSlot([this] { EnregistrerClick(); }));
+    connect(CancelBtn, &TqoButton::clicked, this, GuardSlot([this] { CancelBtnClick(); }));
 }
 
 bool TRichControl::MarkOn(const TqoButton *b)

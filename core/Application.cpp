@@ -1,6 +1,5 @@
 #include "core/Application.h"
 
-#include "components/qoHooks.h"
 #include "platform/Exceptions.h"
 
 #include <QDebug>
@@ -8,12 +7,6 @@
 
 namespace
 {
-Application::ExceptionHandler &handlerSlot()
-{
-    static Application::ExceptionHandler handler;
-    return handler;
-}
-
 Application::KeyPreview &previewSlot()
 {
     static Application::KeyPreview preview;
@@ -25,25 +18,18 @@ Application::KeyPreview &previewSlot()
 int previewDepth = 0;
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
-{
-    // The controls report what they catch through the same handler.
-    ApplicationExceptionHook = [](const std::exception &) { HandleCurrentException(); };
-}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
-Application::~Application()
-{
-    ApplicationExceptionHook = nullptr;
-}
+Application::~Application() = default;
 
 void Application::SetExceptionHandler(ExceptionHandler handler)
 {
-    handlerSlot() = std::move(handler);
+    SetGuardHandler(std::move(handler));
 }
 
 const Application::ExceptionHandler &Application::exceptionHandler()
 {
-    return handlerSlot();
+    return CurrentGuardHandler();
 }
 
 void Application::SetKeyPreview(KeyPreview preview)
@@ -53,20 +39,7 @@ void Application::SetKeyPreview(KeyPreview preview)
 
 void Application::HandleCurrentException()
 {
-    const std::exception_ptr e = std::current_exception();
-    if (!e)
-        return;
-    const auto &handler = handlerSlot();
-    if (handler) {
-        try {
-            handler(e);
-        } catch (...) {
-            qWarning("The exception handler failed while showing an error.");
-        }
-        return;
-    }
-    if (!IsAbort(e))
-        qWarning().noquote() << ExceptionText(e);
+    HandleGuardedException();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -92,42 +65,5 @@ bool Application::notify(QObject *receiver, QEvent *event)
     } catch (...) {
         HandleCurrentException();
         return false;
-    }
-}
-
-bool Guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (...) {
-        Application::HandleCurrentException();
-        return false;
-    }
-}
-
-bool IsAbort(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const EAbort &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-QString ExceptionText(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const EAbort &) {
-        return QString();
-    } catch (const Exception &ex) {
-        return ex.Message;
-    } catch (const std::exception &ex) {
-        return QString::fromLocal8Bit(ex.what());
-    } catch (...) {
-        return QStringLiteral("Une erreur inattendue est survenue.");
     }
 }

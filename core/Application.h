@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Guard.h"
+
 #include <QApplication>
 
 #include <exception>
@@ -14,8 +16,8 @@ class QKeyEvent;
 // unwinds through the event loop.
 //
 // Code that Qt calls outside of event delivery (slots of signal connections, timers,
-// functors) runs inside Guarded()/GuardSlot(), which passes a caught exception to the
-// same handler.
+// functors) runs inside Guarded()/GuardSlot() (platform/Guard.h), which passes a caught
+// exception to the same handler.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -40,28 +42,3 @@ public:
     using KeyPreview = std::function<bool(QObject *receiver, QKeyEvent *event)>;
     static void SetKeyPreview(KeyPreview preview);
 };
-
-// Runs work; an exception goes to the application's handler instead of the caller.
-// False when work threw (EAbort included, which is silent).
-bool Guarded(const std::function<void()> &work);
-
-// Wraps a slot so that it never lets an exception escape into Qt:
-//   connect(button, &QToolButton::clicked, this, GuardSlot([this] { MesProduits(); }));
-template <class F> auto GuardSlot(F f)
-{
-    // Only callable with the arguments f takes, so that Qt connects it to signals that
-    // carry more arguments than the slot uses.
-    return [f = std::move(f)](auto &&...args) -> decltype(void(std::declval<const F &>()(
-                                                  std::forward<decltype(args)>(args)...))) {
-        try {
-            f(std::forward<decltype(args)>(args)...);
-        } catch (...) {
-            Application::HandleCurrentException();
-        }
-    };
-}
-
-// The French text of any exception: the Message of our Exception, else what() of a
-// standard exception, else a general text. Empty for EAbort.
-QString ExceptionText(std::exception_ptr e);
-bool IsAbort(std::exception_ptr e);

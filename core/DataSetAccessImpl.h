@@ -5,10 +5,9 @@
 class QObject;
 class TDataSet;
 
-// Installs the tab manager's access to datasets over the dataset framework: the data
-// module's shared datasets, the lookup module's, and the named datasets of forms.
+// Installs the tab manager's access to datasets over the dataset framework.
 void InstallDataSetAccess();
 
-// The dataset a path names ("TX", "DataG.DELEGUES" with no owner; "RG" or "Data.Produits"
-// of a form), or nullptr.
-TDataSet *ResolveDataSet(QObject *owner, const QString &path);
+// A shared dataset by its name in the data module ("TX") or in another long-lived module
+// ("DataG.DELEGUES"), or nullptr.
+TDataSet *ResolveSharedDataSet(const QString &Name);

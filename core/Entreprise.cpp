@@ -1,4 +1,5 @@
 #include "core/Entreprise.h"
+#include "platform/Guard.h"
 
 #include "components/EDBImage.h"
 #include "components/qoButton.h"
@@ -143,8 +144,8 @@ TEntrepriseF::TEntrepriseF(QWidget *parent) : QWidget(parent)
     Navigator->setDataSource(dsEntreprise);
     Navigator->setVisibleBtns({dxEdit, dxPost, dxCancel});
 
-    connect(LogoBtn, &TqoButton::clicked, this, [this] { RunGuarded([this] { LogoClick(); }); });
-    connect(LogoDelBtn, &TqoButton::clicked, this, [this] { RunGuarded([this] { LogoDelClick(); }); });
+    connect(LogoBtn, &TqoButton::clicked, this, [this] { Guarded([this] { LogoClick(); }); });
+    connect(LogoDelBtn, &TqoButton::clicked, this, [this] { Guarded([this] { LogoDelClick(); }); });
 }
 
 TEntrepriseF::~TEntrepriseF() = default;
@@ -213,11 +214,11 @@ void TEntrepriseF::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }
 
 void TEntrepriseF::closeEvent(QCloseEvent *e)
 {
-    RunGuarded([this] { FormClose(); });
+    Guarded([this] { FormClose(); });
     QWidget::closeEvent(e);
 }

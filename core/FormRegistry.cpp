@@ -58,3 +58,30 @@ QObject *FormRegistry::createObject(const QString &className, const QString &ins
         o->setObjectName(instanceName);
     return o;
 }
+
+void FormRegistry::declareFamily(const QString &formClass, const QString &baseClass)
+{
+    if (formClass != baseClass)
+        m_families.insert(formClass, baseClass);
+}
+
+QStringList FormRegistry::classChain(const QString &formClass) const
+{
+    QStringList chain;
+    QString c = formClass;
+    while (!c.isEmpty() && !chain.contains(c)) {
+        chain << c;
+        c = m_families.value(c);
+    }
+    return chain;
+}
+
+bool FormRegistry::isOfClass(const QString &formClass, const QString &baseClass) const
+{
+    return classChain(formClass).contains(baseClass);
+}
+
+bool FormRegistry::formIsOfClass(const QString &formClass, const QObject *form, const char *baseClass) const
+{
+    return isOfClass(formClass, QString::fromLatin1(baseClass)) || (form && form->inherits(baseClass));
+}

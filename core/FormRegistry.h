@@ -34,7 +34,19 @@ public:
     // window by its caption; thrown as an EInformation (news, not a fault).
     static QString notAvailableMessage(const QString &className);
 
+    // Families of form classes: a variant built on a base form (TClientsF on TTiersF), so
+    // that the tab manager's rules of the base apply to its variants.
+    void declareFamily(const QString &formClass, const QString &baseClass);
+    // True when formClass is baseClass or one of its variants (at any depth).
+    bool isOfClass(const QString &formClass, const QString &baseClass) const;
+    // formClass, then its base, then the base's base ...
+    QStringList classChain(const QString &formClass) const;
+    // True when the window of sheet class formClass (the form itself, when given, by its
+    // C++ classes too) is of class baseClass.
+    bool formIsOfClass(const QString &formClass, const QObject *form, const char *baseClass) const;
+
 private:
+    QHash<QString, QString> m_families;
     QHash<QString, Factory> m_factories;
     QHash<QString, ObjectFactory> m_objects;
 };

@@ -1,4 +1,5 @@
 #include "core/Options.h"
+#include "platform/Guard.h"
 
 #include "components/GMButtons.h"
 #include "components/GraphBtn.h"
@@ -176,8 +177,8 @@ TOptionsF::TOptionsF(QWidget *parent) : QDialog(parent)
     lay->addWidget(OptionsPage, 1);
     lay->addLayout(buttons);
 
-    connect(BtnOK, &TqoButton::clicked, this, [this] { RunGuarded([this] { BtnOKClick(); }); });
-    connect(GMButton2, &TqoButton::clicked, this, [this] { RunGuarded([this] { GMButton2Click(); }); });
+    connect(BtnOK, &TqoButton::clicked, this, [this] { Guarded([this] { BtnOKClick(); }); });
+    connect(GMButton2, &TqoButton::clicked, this, [this] { Guarded([this] { GMButton2Click(); }); });
     connect(NumericProducts, &TGMCheckBox::checkedChanged, this, [this] { NumbersForProducts(); });
 }
 
@@ -669,7 +670,7 @@ void TOptionsF::FormShow()
 
     NavPaliers->Loaded();
     NavCCE->Loaded();
-    const int page = property("PageIndex").isValid() ? property("PageIndex").toInt() : 0;
+    const int page = StartPage;
     if (page >= 0 && page < OptionsPage->count() && OptionsPage->isTabVisible(page))
         OptionsPage->setCurrentIndex(page);
 }
@@ -797,7 +798,7 @@ void TOptionsF::GMButton2Click()
 
 void TOptionsF::reject()
 {
-    RunGuarded([this] { cancelPending(); });
+    Guarded([this] { cancelPending(); });
     QDialog::reject();
 }
 
@@ -814,5 +815,5 @@ void TOptionsF::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }

@@ -24,14 +24,16 @@ class TqoPanel;
 // property "Tag" section × 100 + bit + 1 (sections: 0 TYPEGEST, 1 FIELDS, 2 PARAMS.LOT,
 // 3 MODULES, 4 DEFAULTVALUES); boxes without a Tag follow a column of the company row.
 // Confirming rewrites the option words, code formats, decimals and barcode prefix of the
-// company row and the lot options of PARAMS. Opened on the page named by the property
-// "PageIndex" (0 to 11).
+// company row and the lot options of PARAMS. Opened on page StartPage (0 to 11).
 class TOptionsF : public QDialog
 {
     Q_OBJECT
 public:
     explicit TOptionsF(QWidget *parent = nullptr);
     ~TOptionsF() override;
+
+    // The page shown first (the item of the options menu that opened the window).
+    int StartPage = 0;
 
     TqoPanel *frh = nullptr;
     QTabWidget *OptionsPage = nullptr;

@@ -1,4 +1,5 @@
 #include "core/OptionsControls.h"
+#include "platform/Guard.h"
 
 #include "components/GMButtons.h"
 #include "components/qoDataLink.h"
@@ -86,7 +87,7 @@ TNavigatorButtons::TNavigatorButtons(TqoDataLink *Navigator, TqoDBButtonSet Butt
         tb->setFocusPolicy(Qt::NoFocus);
         const TqoNavBtn action = b.action;
         connect(tb, &QToolButton::clicked, this, [this, action] {
-            RunGuarded([this, action] {
+            Guarded([this, action] {
                 if (m_navigator)
                     m_navigator->ChData(action);
             });

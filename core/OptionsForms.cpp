@@ -4,7 +4,6 @@
 #include "core/FormRegistry.h"
 #include "core/Options.h"
 #include "core/SQLEditor.h"
-#include "core/ServiceRegistry.h"
 #include "core/TCasseF.h"
 #include "core/TMP_F.h"
 #include "core/TTarifsF.h"
@@ -20,8 +19,4 @@ void registerOptionsForms()
     r.registerForm(QStringLiteral("TTaxesF"), [](QWidget *parent) { return new TTaxesF(parent); });
     r.registerForm(QStringLiteral("TMP_F"), [](QWidget *parent) { return new TMP_F(parent); });
     r.registerForm(QStringLiteral("TFEditors"), [](QWidget *parent) { return new TFEditors(parent); });
-    ServiceRegistry::Register(QStringLiteral("TFEditors.Edit"), [](const QVariantList &args) {
-        EditSqlFile(args.value(0).toString(), args.value(1).toStringList());
-        return QVariant();
-    });
 }

@@ -1,4 +1,5 @@
 #include "core/SQLEditor.h"
+#include "platform/Guard.h"
 
 #include "components/qoButton.h"
 #include "components/qoHooks.h"
@@ -219,14 +220,14 @@ TFEditors::TFEditors(QWidget *parent) : QDialog(parent)
     auto *close = new QPushButton(QStringLiteral("Annuler"), FD);
     fdl->addWidget(next);
     fdl->addWidget(close);
-    connect(next, &QPushButton::clicked, this, [this] { RunGuarded([this] { FDFind(); }); });
+    connect(next, &QPushButton::clicked, this, [this] { Guarded([this] { FDFind(); }); });
     connect(close, &QPushButton::clicked, FD, &QDialog::reject);
     // A new text starts a new search.
     connect(FDText, &QLineEdit::textEdited, this, [this] { FSelPos = 0; });
 
     connect(Editor, &QsciScintilla::textChanged, this, [this] { EditorChange(); });
-    connect(SaveMenu, &QAction::triggered, this, [this] { RunGuarded([this] { SaveMenuClick(); }); });
-    connect(SaveBtn, &TqoButton::clicked, this, [this] { RunGuarded([this] { SaveBtnClick(); }); });
+    connect(SaveMenu, &QAction::triggered, this, [this] { Guarded([this] { SaveMenuClick(); }); });
+    connect(SaveBtn, &TqoButton::clicked, this, [this] { Guarded([this] { SaveBtnClick(); }); });
     connect(Quitter1, &QAction::triggered, this, [this] { Quitter1Click(); });
     connect(R1, &QAction::triggered, this, [this] { R1Click(); });
 
@@ -341,7 +342,7 @@ bool TFEditors::FormCloseQuery()
 void TFEditors::done(int r)
 {
     bool mayClose = false;
-    RunGuarded([&] { mayClose = FormCloseQuery(); });
+    Guarded([&] { mayClose = FormCloseQuery(); });
     if (!mayClose)
         return;
     FD->hide();
@@ -412,7 +413,7 @@ bool TFEditors::eventFilter(QObject *watched, QEvent *event)
             if (FDText->text().isEmpty())
                 R1Click();
             else
-                RunGuarded([this] { FDFind(); });
+                Guarded([this] { FDFind(); });
             return true;
         }
     }

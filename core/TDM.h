@@ -270,11 +270,6 @@ public:
     static void DeleteGridColumn(TProGrid *Grid, const QString &FieldName);
     static void DeleteGridColumn(QTableView *Grid, const QString &FieldName);
 
-private:
-    bool RegisterDataModuleServices();
-    bool m_dataModuleServicesRegistered = RegisterDataModuleServices();
-
-public:
 
 signals:
     // The caption of the main window's folder button follows the connection.

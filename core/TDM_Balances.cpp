@@ -6,7 +6,6 @@
 
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"
@@ -205,12 +204,14 @@ void TDM::EntrepriseCalcFields(TDataSet *DataSet)
     if (TField *f = field(DataSet, "EXERCICE"); f && f->FieldKind() == fkCalculated)
         f->setValue(OpenFiscalYear());
     if (TField *f = field(DataSet, "RAISON_SOCIALE"); f && f->FieldKind() == fkCalculated) {
-        QVariant rs;
-        if (!ServiceRegistry::TryCall(QStringLiteral("TDM.GetRS"), {}, &rs)) {
+        QString rs;
+        if (DM) {
+            rs = DM->GetRS();
+        } else {
             TField *stored = field(DataSet, "RSENTREPRISE");
             rs = stored ? plainText(stored->AsString()) : QString();
         }
-        f->setValue(rs.toString());
+        f->setValue(rs);
     }
     if (TField *f = field(DataSet, "Version"); f && f->FieldKind() == fkCalculated)
         f->setValue(fullCreditLine());

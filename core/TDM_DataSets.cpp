@@ -4,7 +4,6 @@
 #include "core/QueryTemplates.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"

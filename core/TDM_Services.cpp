@@ -147,6 +147,10 @@ void TDM::ApplyFormLook(QObject *C)
             lookOfFields(d);
             continue;
         }
+        if (qobject_cast<TDataFrame *>(child)) {
+            ApplyFormLook(child);
+            continue;
+        }
         auto *cw = qobject_cast<QWidget *>(child);
         if (!cw || cw->isWindow())
             continue;

@@ -1,11 +1,11 @@
 #include "core/TDM.h"
+#include "core/DataFrame.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoRich.h"
 #include "core/FocusRoutines.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
 #include "core/TDlgF.h"
 #include "core/TMF.h"
 #include "platform/data/DataSetModel.h"
@@ -333,17 +333,10 @@ void TDM::UnhookFieldLinks(QObject *Owner)
             nav->OnScroll = nullptr;
             continue;
         }
-        if (qobject_cast<QWidget *>(c))
+        if (qobject_cast<TDataFrame *>(c))
+            UnhookFieldLinks(c);
+        else if (qobject_cast<QWidget *>(c))
             UnhookComponents(c);
     }
 }
 
-// ---- Services offered by name ------------------------------------------------------------
-
-bool TDM::RegisterDataModuleServices()
-{
-    ServiceRegistry::Register(QStringLiteral("TDM.GetRS"), [](const QVariantList &) {
-        return DM ? QVariant(DM->GetRS()) : QVariant(QString());
-    });
-    return true;
-}

@@ -3,7 +3,8 @@
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
@@ -187,94 +188,30 @@ void TDM::CheckCalendarYear()
         SignInNotice(NumberedMessageText(1));
 }
 
-void TDM::RegisterSignInServices()
+namespace
 {
-    ServiceRegistry::Register(QStringLiteral("TDM.TestMe"), [](const QVariantList &) {
+// The session as the main window and the home screen reach it.
+class DataModuleSession final : public ISession
+{
+public:
+    void TestMe() override
+    {
         if (DM)
             DM->TestMe();
-        return QVariant();
-    });
-    ServiceRegistry::Register(QStringLiteral("TDM.CloseDataSets"), [](const QVariantList &) {
+    }
+    void CloseDataSets() override
+    {
         if (DM)
             DM->CloseDataSets();
-        return QVariant();
-    });
-    ServiceRegistry::Register(QStringLiteral("TDM.EntrepriseActive"), [](const QVariantList &) {
-        return QVariant(DM && DM->Entreprise && DM->Entreprise->Active());
-    });
-    ServiceRegistry::Register(QStringLiteral("TDM.DefineSharedIndexes"), [](const QVariantList &) {
-        return QVariant(); // defined with the datasets
-    });
-    ServiceRegistry::Register(QStringLiteral("ApplyUserRights"), [](const QVariantList &) {
-        ApplyUserRights();
-        return QVariant();
-    });
-    ServiceRegistry::Register(QStringLiteral("HasRight"), [](const QVariantList &a) {
-        return QVariant(!a.isEmpty() && HasRight(a[0].toInt()));
-    });
-    ServiceRegistry::Register(QStringLiteral("CompanyOption"), [](const QVariantList &a) {
-        if (a.size() < 2)
-            return QVariant(false);
-        const QString word = a[0].toString().toUpper();
-        const int entry = a[1].toInt();
-        if (entry < 0 || entry > 31)
-            return QVariant(false);
-        const TFlagArray *arr = word == QStringLiteral("TYPEGEST")        ? &OptTypeGest
-                                : word == QStringLiteral("FIELDS")        ? &OptFields
-                                : word == QStringLiteral("LOT")           ? &OptLot
-                                : word == QStringLiteral("MODULES")       ? &OptModules
-                                : word == QStringLiteral("DEFAULTVALUES") ? &OptDefaultValues
-                                                                          : nullptr;
-        return QVariant(arr && (*arr)[size_t(entry)]);
-    });
-    ServiceRegistry::Register(QStringLiteral("CompanyPredicate"), [](const QVariantList &a) {
-        static const QHash<QString, bool (*)()> predicates = {
-            {QStringLiteral("IsAdmin"), &IsAdmin},
-            {QStringLiteral("IsTG0"), &IsTG0},
-            {QStringLiteral("IsTG1"), &IsTG1},
-            {QStringLiteral("IsTG2"), &IsTG2},
-            {QStringLiteral("IsTG4"), &IsTG4},
-            {QStringLiteral("CanSeeCustomerBalance"), &CanSeeCustomerBalance},
-            {QStringLiteral("CanSeeSupplierBalance"), &CanSeeSupplierBalance},
-            {QStringLiteral("CanSeeCosts"), &CanSeeCosts},
-            {QStringLiteral("CanEditInitialStock"), &CanEditInitialStock},
-            {QStringLiteral("InvoiceKeepsBLDate"), &InvoiceKeepsBLDate},
-            {QStringLiteral("UsesDocumentPrefixes"), &UsesDocumentPrefixes},
-            {QStringLiteral("LotsEnabled"), &LotsEnabled},
-            {QStringLiteral("KitsEnabled"), &KitsEnabled},
-            {QStringLiteral("HasProduction"), &HasProduction},
-            {QStringLiteral("HasTreasury"), &HasTreasury},
-            {QStringLiteral("HasPackaging"), &HasPackaging},
-            {QStringLiteral("HasImportFiles"), &HasImportFiles},
-            {QStringLiteral("HasDepotsAndRounds"), &HasDepotsAndRounds},
-            {QStringLiteral("HasMultiUnits"), &HasMultiUnits},
-            {QStringLiteral("HasSupplyManagement"), &HasSupplyManagement},
-            {QStringLiteral("HasParentCompanies"), &HasParentCompanies},
-        };
-        if (a.isEmpty())
-            return QVariant(false);
-        const auto fn = predicates.value(a[0].toString());
-        return QVariant(fn && fn());
-    });
-    ServiceRegistry::Register(QStringLiteral("ApplyFormLook"), [](const QVariantList &a) {
-        if (!a.isEmpty())
-            TDM::ApplyFormLook(ObjectFromArg(a[0]));
-        return QVariant();
-    });
-    ServiceRegistry::Register(QStringLiteral("UnbindNavigatorBar"), [](const QVariantList &) {
-        TDM::UnbindNavigatorBar();
-        return QVariant();
-    });
-    ServiceRegistry::Register(QStringLiteral("DetachDataControls"), [](const QVariantList &a) {
-        if (!a.isEmpty())
-            TDM::UnhookFieldLinks(ObjectFromArg(a[0]));
-        return QVariant();
-    });
-    ServiceRegistry::Register(QStringLiteral("CloseFormDataSets"), [](const QVariantList &a) {
-        if (!a.isEmpty())
-            TDM::UnhookComponents(ObjectFromArg(a[0]));
-        return QVariant();
-    });
+    }
+    bool Enregistre(const QString &ToWhere) override { return DM && DM->Enregistre(ToWhere); }
+    QString GetRS() override { return DM ? DM->GetRS() : QString(); }
+};
+} // namespace
+
+void TDM::RegisterSignInServices()
+{
+    Service<ISession>::Register(std::make_shared<DataModuleSession>());
     TOperations::FormLook = [](QWidget *form) { TDM::ApplyFormLook(form); };
     FormRegistry::instance().registerObject(QStringLiteral("TDataG"),
                                             [](QObject *owner) -> QObject * { return new TDataG(owner); });

@@ -8,7 +8,6 @@
 #include "core/NavigatorBar.h"
 #include "core/NavigatorLink.h"
 #include "core/Ribbon.h"
-#include "core/ServiceRegistry.h"
 #include "core/TMenuFrame.h"
 
 #include <QHBoxLayout>
@@ -62,7 +61,7 @@ void DeclareFormFamilies()
     };
     for (const auto &f : families)
         for (const QString &v : f.variants)
-            ServiceRegistry::DeclareFamily(v, QString::fromLatin1(f.base));
+            FormRegistry::instance().declareFamily(v, QString::fromLatin1(f.base));
 }
 } // namespace
 

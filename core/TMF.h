@@ -118,6 +118,10 @@ public:
     // Shows a modal form of another subsystem registered under className; setup runs
     // before it is shown. Returns the dialog's result. Refused in French when missing.
     int ShowModalForm(const QString &className, const std::function<void(QWidget *)> &setup = {});
+    // Shows a pop-up menu under the button or quick-access item that ran a command.
+    void PopupUnder(QMenu *menu, QObject *Sender);
+    // True when the active window is of form class Class (or one of its variants).
+    bool IsActive(const char *Class) const;
 
     // ---- Shut-down and exceptions (TMF_Close.cpp) ------------------------------------------
     // The close handler: false keeps the program running.
@@ -167,16 +171,10 @@ private:
     bool PreviewKey(QObject *receiver, QKeyEvent *event);
     bool EnterMovesOn(Qt::KeyboardModifiers Shift);
     QWidget *PopupAnchor(QObject *Sender) const;
-    void PopupUnder(QMenu *menu, QObject *Sender);
     void ShowCurrentException();
 
-    // Commands that do more than open a window.
-    void FacturerProduits(QObject *Sender, bool Services);
-    bool DeliveryNoteHasSomethingLeft(QWidget *form);
-    void BLaFactureClick(QObject *Sender);
-    void BCClients(QObject *Sender);
-    void ConvertirDevis(QObject *Sender);
-    void AdvGlowButton8Click();
+    // Commands of core that do more than open a window (the business libraries register
+    // theirs in CommandRegistry).
     void AssociesClick();
     void P1Click(int Page);
     void qoScriptClick();

@@ -3,7 +3,8 @@
 #include "core/Application.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 
@@ -45,7 +46,8 @@ bool TMF::FormClose()
 {
     // Nobody signed in: the sign-out closes whatever is still open, and the program ends.
     if (!DataSetsOpen) {
-        ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
+        if (auto session = Service<ISession>::Find())
+            session->CloseDataSets();
         return true;
     }
 
@@ -64,7 +66,7 @@ bool TMF::FormClose()
         ShowModalForm(QStringLiteral("TSaveDataF"));
         return true;
     case 7: // Non
-        ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
+        Service<ISession>::Get()->CloseDataSets();
         return true;
     default:
         return true;

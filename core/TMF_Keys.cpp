@@ -6,7 +6,6 @@
 #include "core/NavigatorBar.h"
 #include "core/NavigatorLink.h"
 #include "core/Ribbon.h"
-#include "core/ServiceRegistry.h"
 
 #include "components/qoSpeedButton.h"
 
@@ -70,10 +69,9 @@ void TMF::ButtonSetChanged()
 {
     // The company's currency text when it has one, else the locale's.
     QString currency;
-    if (DataSetAccess *ds = DataSets(); ds && ds->Exists(nullptr, QStringLiteral("Entreprise")))
-        currency = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("CURRENCY"))
-                       .toString()
-                       .trimmed();
+    DataSetAccess *ds = DataSets();
+    if (TDataSet *company = ds ? ds->Shared(QStringLiteral("Entreprise")) : nullptr)
+        currency = ds->FieldValue(company, QStringLiteral("CURRENCY")).toString().trimmed();
     CurrencyString = currency.isEmpty() ? QLocale().currencySymbol() : currency;
 
     NavigatorLink *nav = BarNavigator();

@@ -4,20 +4,19 @@
 #include "core/DataSetAccess.h"
 #include "core/Globals.h"
 #include "core/NavigatorBar.h"
-#include "core/ServiceRegistry.h"
+#include "core/BusinessForm.h"
+#include "core/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QTabWidget>
 
 #include <functional>
 #include <vector>
 
 // What the tab manager re-reads when a window is opened or becomes active, by the class
 // of the window (a class matches its variants too). Shared datasets are the data
-// module's (owner nullptr); "form" steps name the window's own datasets and methods.
-// The form methods are services "<Class>.<Method>" that the window's subsystem
-// registers (ServiceRegistry); a window that registers none is simply not asked.
+// module's, by name; "form" steps reach the window through its interface IBusinessForm
+// (its datasets by role, its methods). A window that does not offer them is not asked.
 
 namespace
 {
@@ -28,89 +27,91 @@ public:
     Step(TqoTabsheet *sheet, DataSetAccess *ds) : m_sheet(sheet), m_ds(ds) {}
 
     QWidget *form() const { return m_sheet ? m_sheet->Fenetre.data() : nullptr; }
+    IBusinessForm *window() const { return BusinessFormOf(form()); }
 
     bool is(const char *cls) const
     {
-        if (!m_sheet)
-            return false;
-        const QString c = QString::fromLatin1(cls);
-        if (ServiceRegistry::IsOfClass(m_sheet->Classe, c))
-            return true;
-        return form() && form()->inherits(cls);
+        return m_sheet && FormRegistry::instance().formIsOfClass(m_sheet->Classe, form(), cls);
     }
 
     // RefreshDataSet of a shared dataset.
-    void dm(const char *path) const
+    void dm(const char *name) const
     {
-        if (m_ds && m_ds->Exists(nullptr, QString::fromLatin1(path)))
-            m_ds->RefreshDataSet(nullptr, QString::fromLatin1(path));
+        if (TDataSet *d = shared(name))
+            m_ds->RefreshDataSet(d);
     }
-    void dm(std::initializer_list<const char *> paths) const
+    void dm(std::initializer_list<const char *> names) const
     {
-        for (const char *p : paths)
-            dm(p);
+        for (const char *n : names)
+            dm(n);
     }
-    // RefreshDataSet of one of the form's datasets.
-    void own(const char *path) const
+    TDataSet *shared(const char *name) const
     {
-        if (m_ds && form() && m_ds->Exists(form(), QString::fromLatin1(path)))
-            m_ds->RefreshDataSet(form(), QString::fromLatin1(path));
+        return m_ds ? m_ds->Shared(QString::fromLatin1(name)) : nullptr;
     }
-    void ownIgnoringErrors(const char *path) const
+    // One of the window's datasets.
+    TDataSet *own(WindowData role) const
+    {
+        IBusinessForm *w = window();
+        return m_ds && w ? w->WindowDataSet(role) : nullptr;
+    }
+    // RefreshDataSet of one of the window's datasets.
+    void refreshOwn(WindowData role) const
+    {
+        if (TDataSet *d = own(role))
+            m_ds->RefreshDataSet(d);
+    }
+    void refreshOwnIgnoringErrors(WindowData role) const
     {
         try {
-            own(path);
+            refreshOwn(role);
         } catch (...) {
         }
     }
-    // A plain refresh of one of the form's open datasets.
-    void reread(const char *path) const
+    // A plain refresh of one of the window's open datasets.
+    void reread(WindowData role) const
     {
-        if (m_ds && form() && m_ds->Exists(form(), QString::fromLatin1(path)))
-            m_ds->Refresh(form(), QString::fromLatin1(path));
+        if (TDataSet *d = own(role))
+            m_ds->Refresh(d);
     }
     // A method of the window.
-    QVariant call(const char *method, const QVariantList &args = {}) const
+    template <class F> void call(F f) const
     {
-        QVariant r;
-        if (m_sheet && form())
-            ServiceRegistry::CallFormMethod(form(), m_sheet->Classe, QString::fromLatin1(method), args, &r);
-        return r;
+        if (IBusinessForm *w = window())
+            f(*w);
     }
     DataSetAccess *ds() const { return m_ds; }
-    TqoTabsheet *sheet() const { return m_sheet; }
 
-    DataSetAccess::State state(const char *path) const
+    DataSetAccess::State state(WindowData role) const
     {
-        if (!m_ds || !form() || !m_ds->Exists(form(), QString::fromLatin1(path)))
-            return DataSetAccess::stInactive;
-        return m_ds->StateOf(form(), QString::fromLatin1(path));
+        TDataSet *d = own(role);
+        return d ? m_ds->StateOf(d) : DataSetAccess::stInactive;
     }
 
-    // Re-reads the record the window shows: keeps its key in the form's property
-    // `remember`, posts a pending edit, re-reads the dataset and finds the record again.
-    // A pending edit whose save is refused stays as it was: the refusal is shown and the
-    // dataset is not re-read, so that the operator's typing is not thrown away.
-    void keepCurrent(const char *path, const char *keyField, const char *remember) const
+    // Re-reads the record the window shows: hands its key to the window (RememberCurrent),
+    // posts a pending edit, re-reads the dataset and finds the record again. A pending edit
+    // whose save is refused stays as it was: the refusal is shown and the dataset is not
+    // re-read, so that the operator's typing is not thrown away.
+    void keepCurrent(WindowData role, const char *keyField) const
     {
-        const QString p = QString::fromLatin1(path);
-        if (!m_ds || !form() || !m_ds->Exists(form(), p))
+        TDataSet *d = own(role);
+        if (!d)
             return;
-        const DataSetAccess::State st = m_ds->StateOf(form(), p);
+        const DataSetAccess::State st = m_ds->StateOf(d);
         if (st == DataSetAccess::stInsert || st == DataSetAccess::stInactive)
             return;
-        const QVariant key = m_ds->FieldValue(form(), p, QString::fromLatin1(keyField));
-        form()->setProperty(remember, key);
+        const QVariant key = m_ds->FieldValue(d, QString::fromLatin1(keyField));
+        window()->RememberCurrent(role, key);
         if (st == DataSetAccess::stEdit) {
             try {
-                m_ds->Post(form(), p);
+                m_ds->Post(d);
             } catch (...) {
                 Application::HandleCurrentException();
                 return;
             }
         }
-        m_ds->Refresh(form(), p);
-        m_ds->Locate(form(), p, QStringLiteral("CODE"), key);
+        m_ds->Refresh(d);
+        m_ds->Locate(d, QStringLiteral("CODE"), key);
     }
 
 private:
@@ -136,18 +137,18 @@ const std::vector<ClassRule> &LookupRules()
         {{"TRFF"},
          [](const Step &s) {
              s.dm({"TX", "FX", "Produits"});
-             s.call("PrepareData");
+             s.call([](IBusinessForm &w) { w.PrepareData(); });
          }},
         {{"TBE"},
          [](const Step &s) {
              s.dm({"TX", "FX", "FC", "Produits", "DataG.DELEGUES", "MP", "Couleurs", "Taille"});
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
              s.dm({"Charges", "ChargesBE"});
          }},
         {{"TBCFF"},
          [](const Step &s) {
              s.dm({"TX", "FM", "Produits", "Familles"});
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
              s.dm("Couleurs");
          }},
         {{"TRFF", "TMissions"},
@@ -165,14 +166,14 @@ const std::vector<ClassRule> &LookupRules()
         {{"TBCCF"},
          [](const Step &s) {
              s.dm({"CX", "TX", "Produits", "PFX", "Lots", "MP"});
-             s.ownIgnoringErrors("Data.Produits");
+             s.refreshOwnIgnoringErrors(WindowData::Produits);
              s.dm({"TPrix", "Caisses", "CaissesBanques", "Couleurs", "Taille"});
          }},
         {{"TFF"},
          [](const Step &s) {
              s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
          }},
-        {{"TVAC"}, [](const Step &s) { s.call("RefreshData"); }},
+        {{"TVAC"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
         {{"TRLF", "TAvoirsF", "TMissions", "TRGC"},
          [](const Step &s) {
              s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
@@ -185,15 +186,15 @@ const std::vector<ClassRule> &LookupRules()
         {{"TUsersF"},
          [](const Step &s) {
              s.dm("PFX");
-             s.own("FT");
-             s.own("Regions");
-             s.own("DECOUPAGE");
+             s.refreshOwn(WindowData::FT);
+             s.refreshOwn(WindowData::Regions);
+             s.refreshOwn(WindowData::Decoupage);
              s.dm({"Caisses", "Destinations", "MP", "DataG.DELEGUES"});
          }},
         {{"TDotation"},
          [](const Step &s) {
              s.dm("Produits");
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
              s.dm("Depots");
          }},
         {{"TSaisiePrixF"}, [](const Step &s) { s.dm("TPrix"); }},
@@ -201,95 +202,96 @@ const std::vector<ClassRule> &LookupRules()
          [](const Step &s) {
              s.dm({"TPrix", "Secteurs"});
          }},
-        {{"TFDecoupage"}, [](const Step &s) { s.own("DELEGUES"); }},
+        {{"TFDecoupage"}, [](const Step &s) { s.refreshOwn(WindowData::DELEGUES); }},
         {{"TFabF"},
          [](const Step &s) {
-             if (s.ds() && s.form() && s.ds()->Exists(s.form(), QStringLiteral("Data.Formules"))) {
-                 s.ds()->Close(s.form(), QStringLiteral("Data.Formules"));
-                 const QVariant nf = s.ds()->FieldValue(nullptr, QStringLiteral("Entreprise"),
-                                                        QStringLiteral("NULL_FORMULAS"));
-                 s.ds()->SetTableName(s.form(), QStringLiteral("Data.Formules"),
-                                      nf.toInt() != 0 ? QStringLiteral("FORMULAS")
-                                                      : QStringLiteral("FORMULES"));
+             if (TDataSet *f = s.own(WindowData::Formules)) {
+                 s.ds()->Close(f);
+                 const QVariant nf =
+                     s.shared("Entreprise")
+                         ? s.ds()->FieldValue(s.shared("Entreprise"), QStringLiteral("NULL_FORMULAS"))
+                         : QVariant();
+                 s.ds()->SetTableName(f, nf.toInt() != 0 ? QStringLiteral("FORMULAS")
+                                                         : QStringLiteral("FORMULES"));
              }
-             s.own("Data.Formules");
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Formules);
+             s.refreshOwn(WindowData::Produits);
              s.dm("DataG.DELEGUES");
          }},
         {{"TBonDeSortie"},
          [](const Step &s) {
              s.dm({"Structures", "Depots", "Destination", "Destinations"});
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
          }},
         {{"TFReintegration"},
          [](const Step &s) {
              s.dm({"Structures", "Depots"});
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
          }},
         {{"TBED"},
          [](const Step &s) {
-             s.call("rxFourChange");
-             const QString p = QStringLiteral("Data.BED");
-             if (!s.ds() || !s.form() || !s.ds()->Exists(s.form(), p))
+             s.call([](IBusinessForm &w) { w.rxFourChange(); });
+             TDataSet *bed = s.own(WindowData::BED);
+             if (!bed)
                  return;
-             const auto st = s.ds()->StateOf(s.form(), p);
-             if (st == DataSetAccess::stEdit || st == DataSetAccess::stInsert || s.ds()->IsEmpty(s.form(), p))
+             const auto st = s.ds()->StateOf(bed);
+             if (st == DataSetAccess::stEdit || st == DataSetAccess::stInsert || s.ds()->IsEmpty(bed))
                  return;
-             const QVariant code = s.ds()->FieldValue(s.form(), p, QStringLiteral("CODE"));
-             s.ds()->RefreshRecord(s.form(), p);
-             s.ds()->Locate(s.form(), p, QStringLiteral("CODE"), code);
+             const QVariant code = s.ds()->FieldValue(bed, QStringLiteral("CODE"));
+             s.ds()->RefreshRecord(bed);
+             s.ds()->Locate(bed, QStringLiteral("CODE"), code);
          }},
         {{"TFactureAchatF"},
          [](const Step &s) {
              s.dm({"MP", "Couleurs", "Taille", "Produits", "DataG.DELEGUES", "TX", "FX"});
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
          }},
-        {{"TBEI"}, [](const Step &s) { s.call("RefreshData"); }},
+        {{"TBEI"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
         {{"TMissions"},
          [](const Step &s) {
              s.dm({"Chauffeurs", "PT", "TC", "Itineraires", "Flotte"});
-             if (s.state("Data.Missions") != DataSetAccess::stInactive) {
-                 s.call("eClientChange");
-                 s.call("eFournisseurChange");
+             if (s.state(WindowData::Missions) != DataSetAccess::stInactive) {
+                 s.call([](IBusinessForm &w) { w.eClientChange(); });
+                 s.call([](IBusinessForm &w) { w.eFournisseurChange(); });
              }
          }},
         {{"TBLF"},
          [](const Step &s) {
              s.dm({"CX", "TX", "Produits", "PFX", "Lots", "Delegates", "TPrix", "Marques"});
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
              s.dm({"Caisses", "CaissesBanques", "MP", "Couleurs", "Taille", "DI"});
          }},
         {{"TFF"},
          [](const Step &s) {
              s.dm("Marques");
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
              s.dm({"Couleurs", "Taille", "TPrix", "Caisses", "CaissesBanques", "DataG.DELEGUES", "MP"});
          }},
         {{"TFDevis"},
          [](const Step &s) {
              s.dm({"Produits", "TX", "PX", "PFX", "TPrix", "MP", "Couleurs", "Taille"});
-             s.own("Data.PX");
+             s.refreshOwn(WindowData::PX);
          }},
         {{"TTiersF"},
          [](const Step &s) {
              s.dm({"TPrix", "Emballages"});
-             s.own("Data.FT");
-             s.own("Data.Decoupage");
-             s.own("Data.Regions");
+             s.refreshOwn(WindowData::FT);
+             s.refreshOwn(WindowData::Decoupage);
+             s.refreshOwn(WindowData::Regions);
              s.dm({"FJ", "Delegates", "Secteurs"});
          }},
         {{"TProductsF"},
          [](const Step &s) {
-             s.own("Data.Cuisine");
-             s.own("Data.Familles");
-             s.call("CreateNatures");
+             s.refreshOwn(WindowData::Cuisine);
+             s.refreshOwn(WindowData::Familles);
+             s.call([](IBusinessForm &w) { w.CreateNatures(); });
              s.dm({"Couleurs", "Taille", "Produits", "Emballages", "Depots", "Marques", "FM", "TIC",
                    "Depots"});
          }},
         {{"TBEmballageF"},
          [](const Step &s) {
              s.dm({"Emballages", "Depots"});
-             s.own("Data.Tiers");
+             s.refreshOwn(WindowData::Tiers);
              s.dm("TX");
          }},
         {{"TTransfertEmballage"},
@@ -325,12 +327,12 @@ const std::vector<ClassRule> &LookupRules()
         {{"TClientsF"},
          [](const Step &s) {
              s.dm("Groupes");
-             if (s.ds() && s.ds()->Exists(nullptr, QStringLiteral("Groupes")))
-                 s.ds()->SetIndexName(nullptr, QStringLiteral("Groupes"), QStringLiteral("RSOUNOM"));
+             if (TDataSet *g = s.shared("Groupes"))
+                 s.ds()->SetIndexName(g, QStringLiteral("RSOUNOM"));
          }},
         {{"TCRF"},
          [](const Step &s) {
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
              s.dm({"Units", "Couleurs", "Taille", "Produits"});
          }},
         {{"TTiersF", "TBonDeCessionF"},
@@ -340,7 +342,7 @@ const std::vector<ClassRule> &LookupRules()
         {{"TBonDeCessionF"},
          [](const Step &s) {
              s.dm("Units");
-             s.own("Data.Produits");
+             s.refreshOwn(WindowData::Produits);
          }},
     };
     return rules;
@@ -350,63 +352,57 @@ const std::vector<ClassRule> &LookupRules()
 const std::vector<ClassRule> &WindowRules()
 {
     static const std::vector<ClassRule> rules = {
-        {{"TPrintForm"}, [](const Step &s) { s.call("RefreshData"); }},
+        {{"TPrintForm"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
         {{"TDelCom"},
          [](const Step &s) {
              s.dm("Regions");
-             auto *pages =
-                 s.form() ? s.form()->findChild<QTabWidget *>(QStringLiteral("DetailsDelegue")) : nullptr;
-             const QString shown =
-                 pages && pages->currentWidget() ? pages->currentWidget()->objectName() : QString();
+             const QString shown = s.window() ? s.window()->ShownPage() : QString();
              if (shown == QLatin1String("StockDelegue"))
-                 s.reread("Dotations.Dotations");
+                 s.reread(WindowData::DelegueStock);
              else if (shown == QLatin1String("tbChargement"))
-                 s.reread("Data.ChargementMin");
+                 s.reread(WindowData::ChargementMin);
              else if (shown == QLatin1String("TEmballages"))
-                 s.reread("Emballage.EmbTiers");
+                 s.reread(WindowData::EmbTiers);
          }},
-        {{"TRGC", "TRGF"}, [](const Step &s) { s.own("RG"); }},
-        {{"TTiersF"}, [](const Step &s) { s.call("RefreshData"); }},
+        {{"TRGC", "TRGF"}, [](const Step &s) { s.refreshOwn(WindowData::RG); }},
+        {{"TTiersF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
         {{"TBLF"},
          [](const Step &s) {
-             if (auto *pages =
-                     s.form() ? s.form()->findChild<QTabWidget *>(QStringLiteral("Pages")) : nullptr) {
-                 if (pages->currentWidget() && pages->currentWidget()->objectName() == QLatin1String("TBMvt"))
-                     pages->setCurrentIndex(0);
-             }
-             s.call("ChangeCustomer");
+             if (s.window() && s.window()->ShownPage() == QLatin1String("TBMvt"))
+                 s.window()->ShowFirstPage();
+             s.call([](IBusinessForm &w) { w.ChangeCustomer(); });
          }},
-        {{"TBE"}, [](const Step &s) { s.call("TiersCodeChange"); }},
-        {{"TFactureAchatF"}, [](const Step &s) { s.call("TiersCodeChange"); }},
+        {{"TBE"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.TiersCodeChange(); }); }},
+        {{"TFactureAchatF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.TiersCodeChange(); }); }},
         {{"TSaisiePrixF"},
          [](const Step &s) {
              QVariant produit;
-             if (s.ds() && s.form() && s.ds()->Exists(s.form(), QStringLiteral("Prix")))
-                 produit = s.ds()->FieldValue(s.form(), QStringLiteral("Prix"), QStringLiteral("PRODUIT"));
-             s.call("MAJ", {produit.toInt()});
+             if (TDataSet *prix = s.own(WindowData::Prix))
+                 produit = s.ds()->FieldValue(prix, QStringLiteral("PRODUIT"));
+             s.call([&produit](IBusinessForm &w) { w.MAJ(produit.toInt()); });
          }},
-        {{"TFEtiquettes"}, [](const Step &s) { s.call("MAJ"); }},
+        {{"TFEtiquettes"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.MAJ(0); }); }},
         {{"TFComptes"},
          [](const Step &s) {
-             if (s.state("Comptes") != DataSetAccess::stInsert)
-                 s.own("Comptes");
+             if (s.state(WindowData::Comptes) != DataSetAccess::stInsert)
+                 s.refreshOwn(WindowData::Comptes);
          }},
         {{"TProductsF"},
          [](const Step &s) {
-             s.own("Data.Cuisine");
-             s.own("Data.PCX");
-             s.keepCurrent("Data.Produits", "CODE", "TheProduct");
-             s.call("RefreshPrices");
-             s.call("RefreshStock");
-             s.call("CreateNatures");
+             s.refreshOwn(WindowData::Cuisine);
+             s.refreshOwn(WindowData::PCX);
+             s.keepCurrent(WindowData::Produits, "CODE");
+             s.call([](IBusinessForm &w) { w.RefreshPrices(); });
+             s.call([](IBusinessForm &w) { w.RefreshStock(); });
+             s.call([](IBusinessForm &w) { w.CreateNatures(); });
          }},
         {{"TPartnersF"},
          [](const Step &s) {
              s.dm("Regions");
-             s.keepCurrent("Data.Tiers", "CODE", "TheTiers");
+             s.keepCurrent(WindowData::Tiers, "CODE");
          }},
-        {{"TTiersF"}, [](const Step &s) { s.keepCurrent("Data.Tiers", "CODE", "TheTiers"); }},
-        {{"TCaissesF"}, [](const Step &s) { s.keepCurrent("Caisses", "CODE", "TheCaisse"); }},
+        {{"TTiersF"}, [](const Step &s) { s.keepCurrent(WindowData::Tiers, "CODE"); }},
+        {{"TCaissesF"}, [](const Step &s) { s.keepCurrent(WindowData::Caisses, "CODE"); }},
     };
     return rules;
 }
@@ -430,8 +426,8 @@ void TMF::RefreshLookupData()
         return;
     WindowDisabled disabled(this);
     DataSetAccess *ds = DataSets();
-    if (ds && ds->Exists(nullptr, QStringLiteral("MP")))
-        ds->RefreshDataSet(nullptr, QStringLiteral("MP"));
+    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
+        ds->RefreshDataSet(mp);
     InfoPanel->clear();
     if (ds && CurrentSheet && CurrentSheet->Fenetre)
         ds->ReconnectDataSets(CurrentSheet->Fenetre);
@@ -446,7 +442,7 @@ void TMF::RefreshWindowData()
     RefreshLookupData();
     WindowDisabled disabled(this);
     DataSetAccess *ds = DataSets();
-    if (ds && ds->Exists(nullptr, QStringLiteral("MP")))
-        ds->RefreshDataSet(nullptr, QStringLiteral("MP"));
+    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
+        ds->RefreshDataSet(mp);
     RunRules(WindowRules(), Step(CurrentSheet, ds));
 }

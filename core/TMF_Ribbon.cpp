@@ -6,11 +6,17 @@
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/NavigatorLink.h"
+#include "core/Options.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
 #include "components/qoSpeedButton.h"
 #include "core/Routines.h"
-#include "core/ServiceRegistry.h"
+#include "core/BusinessForm.h"
+#include "core/CommandRegistry.h"
+#include "core/SqlScript.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "core/qoMessages.h"
 #include "core/TDM.h"
 #include "core/TMenuFrame.h"
@@ -22,9 +28,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QStandardPaths>
+#include <QSqlDatabase>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -284,30 +288,11 @@ QAction *AddItem(QMenu *menu, const QString &caption, int tag, const QString &co
     return a;
 }
 
-bool IsActive(const char *cls)
-{
-    if (!CurrentSheet || !CurrentSheet->Fenetre)
-        return false;
-    return ServiceRegistry::IsOfClass(CurrentSheet->Classe, QString::fromLatin1(cls)) ||
-           CurrentSheet->Fenetre->inherits(cls);
-}
-
 QSqlDatabase MainConnection()
 {
     return QSqlDatabase::database(TDM::SQLConName, false);
 }
 
-// The value of a number editor (a spin box, a numeric edit or a line edit).
-int EditorNumber(QWidget *form, const char *name)
-{
-    QWidget *e = form ? form->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
-    if (!e)
-        return 0;
-    const QVariant v = e->property("value");
-    if (v.isValid())
-        return v.toInt();
-    return e->property("text").toString().trimmed().toInt();
-}
 } // namespace
 
 void TMF::BuildMenus()
@@ -491,6 +476,12 @@ QWidget *TMF::PopupAnchor(QObject *Sender) const
     return nullptr;
 }
 
+bool TMF::IsActive(const char *Class) const
+{
+    return CurrentSheet && CurrentSheet->Fenetre &&
+           FormRegistry::instance().formIsOfClass(CurrentSheet->Classe, CurrentSheet->Fenetre, Class);
+}
+
 void TMF::PopupUnder(QMenu *menu, QObject *Sender)
 {
     QWidget *at = PopupAnchor(Sender);
@@ -554,19 +545,7 @@ void TMF::RunCommand(const QString &Command, QObject *Sender)
     }
     if (Command.isEmpty())
         return; // the "Devis" button of the TPM page has no command
-    if (Command == QLatin1String("FacturerProduits"))
-        FacturerProduits(Sender, false);
-    else if (Command == QLatin1String("FacturerPrestation"))
-        FacturerProduits(Sender, true);
-    else if (Command == QLatin1String("BLaFactureClick"))
-        BLaFactureClick(Sender);
-    else if (Command == QLatin1String("BCClients"))
-        BCClients(Sender);
-    else if (Command == QLatin1String("Convertirleprsentdevisencommande1Click"))
-        ConvertirDevis(Sender);
-    else if (Command == QLatin1String("AdvGlowButton8Click"))
-        AdvGlowButton8Click();
-    else if (Command == QLatin1String("AssociesClick"))
+    if (Command == QLatin1String("AssociesClick"))
         AssociesClick();
     else if (Command == QLatin1String("MenuPrint"))
         MenuPrint(qobject_cast<QAction *>(Sender));
@@ -579,14 +558,14 @@ void TMF::RunCommand(const QString &Command, QObject *Sender)
     else if (Command == QLatin1String("qoScriptClick"))
         qoScriptClick();
     else if (Command == QLatin1String("RestoreMenuClick"))
-        ShowModalForm(QStringLiteral("TFRestoreFile"));
+        Service<IFolderDialogs>::Get()->RestoreCopy(QString());
     else if (Command == QLatin1String("ChangeUser")) {
-        ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
-        ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+        Service<ISession>::Get()->CloseDataSets();
+        Service<ISession>::Get()->TestMe();
     } else if (Command == QLatin1String("CloseSessionMenuClick"))
-        ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
+        Service<ISession>::Get()->CloseDataSets();
     else if (Command == QLatin1String("Exercice_Click"))
-        ServiceRegistry::Call(QStringLiteral("ChooseFiscalYear"));
+        Service<IFolderDialogs>::Get()->ChooseFiscalYear();
     else if (Command == QLatin1String("FolderOpenClick")) {
         if (MenuFrame)
             MenuFrame->MesFavoris(PopupAnchor(Sender));
@@ -594,167 +573,19 @@ void TMF::RunCommand(const QString &Command, QObject *Sender)
         if (MenuFrame)
             MenuFrame->DoSave(PopupAnchor(Sender));
     } else if (Command == QLatin1String("AdvToolBarButton1Click"))
-        ServiceRegistry::Call(QStringLiteral("OpenNewCompanyWizard"));
+        Service<IFolderDialogs>::Get()->OpenNewCompanyWizard();
     else
-        throw Exception(ServiceRegistry::NotAvailableMessage(Command));
-}
-
-bool TMF::DeliveryNoteHasSomethingLeft(QWidget *form)
-{
-    DataSetAccess *ds = DataSets();
-    const QString bl = QStringLiteral("Data.BL");
-    if (!ds || !ds->Exists(form, bl) || ds->IsEmpty(form, bl))
-        return false;
-    if (ds->FieldValue(form, bl, QStringLiteral("DETAIL")).toInt() == 1)
-        return false; // a till ticket
-    QSqlQuery q(MainConnection());
-    q.prepare(
-        QStringLiteral("SELECT QX, MOVEMENT, LINE, DOCUMENT\nFROM DETAILBL\nWHERE (BL=:BL)AND(PRODUIT<>0)"));
-    q.bindValue(QStringLiteral(":BL"), ds->FieldValue(form, bl, QStringLiteral("CODE")));
-    if (!q.exec())
-        throw Exception(q.lastError().text());
-    while (q.next()) {
-        if (q.value(2).toInt() != 0 && q.value(3).toInt() > 0)
-            continue;
-        if (q.value(0).toDouble() > q.value(1).toDouble())
-            return true;
-    }
-    return false;
-}
-
-void TMF::FacturerProduits(QObject *Sender, bool Services)
-{
-    const char *buttonName = Services ? "GMFPrestations" : "Factures";
-    const bool fromButton =
-        qobject_cast<QToolButton *>(Sender) && Sender->objectName() == QLatin1String(buttonName);
-    if (fromButton && IsActive("TBLF")) {
-        QWidget *form = CurrentSheet->Fenetre;
-        ServiceRegistry::CallFormMethod(form, CurrentSheet->Classe, QStringLiteral("PostBL"),
-                                        {EditorNumber(form, "eCODE")});
-        if (DeliveryNoteHasSomethingLeft(form)) {
-            PopupUnder(Services ? PPFacture : MFacture, Sender);
-            return;
-        }
-    }
-    OpenWindow(Services ? QStringLiteral("TFacturePrestationF") : QStringLiteral("TFactureF"), true);
-}
-
-void TMF::BLaFactureClick(QObject *Sender)
-{
-    QObject *header = nullptr;
-    if (IsActive("TBLF") && DataSets())
-        header = DataSets()->DataSetObject(CurrentSheet->Fenetre, QStringLiteral("Data.BL"));
-    const int tag = Sender ? Sender->property("Tag").toInt() : 0;
-    ShowModalForm(QStringLiteral("TCreateFactureF"), [header, tag](QWidget *dlg) {
-        dlg->setProperty("DataSet", QVariant::fromValue(header));
-        dlg->setProperty("Tag", tag);
-    });
-}
-
-void TMF::BCClients(QObject *Sender)
-{
-    const bool fromButton =
-        qobject_cast<QToolButton *>(Sender) && Sender->objectName() == QLatin1String("BCClient");
-    DataSetAccess *ds = DataSets();
-    const QString devis = QStringLiteral("Data.Devis");
-    if (IsActive("TFDevis") && ds && ds->Exists(CurrentSheet->Fenetre, devis)) {
-        QWidget *form = CurrentSheet->Fenetre;
-        const QString cls = CurrentSheet->Classe;
-        auto state = [&] { return ds->StateOf(form, devis); };
-        if (!ds->IsEmpty(form, devis) && state() != DataSetAccess::stInsert) {
-            QSqlQuery q(MainConnection());
-            q.prepare(QStringLiteral("SELECT Count(DEVIS) FROM DC WHERE DEVIS=:ID"));
-            q.bindValue(QStringLiteral(":ID"), ds->FieldValue(form, devis, QStringLiteral("ID")));
-            if (!q.exec())
-                throw Exception(q.lastError().text());
-            const int orders = q.next() ? q.value(0).toInt() : 0;
-            if (orders < 1 && fromButton) {
-                bool postFailed = false;
-                if (state() == DataSetAccess::stEdit) {
-                    try {
-                        ServiceRegistry::CallFormMethod(form, cls, QStringLiteral("PostDevis"));
-                    } catch (...) {
-                        // The quote stays as typed; the operator sees why it was not saved.
-                        postFailed = true;
-                        Application::HandleCurrentException();
-                    }
-                }
-                QVariant converted;
-                if (!postFailed)
-                    ServiceRegistry::CallFormMethod(form, cls, QStringLiteral("IsConverted"), {}, &converted);
-                const bool canConvert = state() != DataSetAccess::stInsert && !ds->IsEmpty(form, devis) &&
-                                        !postFailed && !converted.toBool();
-                if (canConvert) {
-                    PopupUnder(MenuBC, Sender);
-                    return;
-                }
-            }
-        }
-    }
-    OpenWindow(QStringLiteral("TBCCF"), true);
-}
-
-void TMF::ConvertirDevis(QObject *Sender)
-{
-    QObject *quote = nullptr;
-    if (IsActive("TFDevis") && DataSets())
-        quote = DataSets()->DataSetObject(CurrentSheet->Fenetre, QStringLiteral("Data.Devis"));
-    const int tag = Sender ? Sender->property("Tag").toInt() : 100;
-    ShowModalForm(QStringLiteral("TCreateBCC"), [quote, tag](QWidget *dlg) {
-        dlg->setProperty("DataSet", QVariant::fromValue(quote));
-        dlg->setProperty("Tag", tag);
-    });
-}
-
-void TMF::AdvGlowButton8Click()
-{
-    DataSetAccess *ds = DataSets();
-    QVariant B = 0, T = 0;
-    if (IsActive("TBLF") && ds && ds->Exists(CurrentSheet->Fenetre, QStringLiteral("Data.DetailsBL")) &&
-        ds->RecordCount(CurrentSheet->Fenetre, QStringLiteral("Data.DetailsBL")) > 1) {
-        B = ds->FieldValue(CurrentSheet->Fenetre, QStringLiteral("Data.BL"), QStringLiteral("CODE"));
-        T = ds->FieldValue(CurrentSheet->Fenetre, QStringLiteral("Data.BL"), QStringLiteral("CLIENT"));
-    }
-    OpenWindow(QStringLiteral("TRetourEmballage"));
-    if (!ds || !CurrentSheet || !CurrentSheet->Fenetre)
-        return;
-    QWidget *form = CurrentSheet->Fenetre;
-    const QString be = QStringLiteral("Data.BE");
-    if (!ds->Exists(form, be))
-        return;
-    const auto st = ds->StateOf(form, be);
-    if (st == DataSetAccess::stInsert)
-        return;
-    if (st == DataSetAccess::stEdit)
-        ds->Post(form, be);
-    if (B.toInt() == 0)
-        return;
-    const QVariantList key{B, T};
-    if (ds->Locate(form, be, QStringLiteral("BL;ORIGINE"), key))
-        return;
-    ds->Refresh(form, be);
-    if (ds->Locate(form, be, QStringLiteral("BL;ORIGINE"), key))
-        return;
-    if (MsgDlg(QStringLiteral(
-                   "Le logiciel ne trouve aucun retour associé à cette livraison\rDésirez-vous que le "
-                   "logiciel le crée automatiquement ?"),
-               mtConfirmation, mbYes | mbNo | mbDefault(mbNo)) != 6)
-        return;
-    ServiceRegistry::CallFormMethod(form, CurrentSheet->Classe, QStringLiteral("NavigatorExecute"), {4});
-    ds->SetFieldValue(form, be, QStringLiteral("BL"), B);
-    ds->SetFieldValue(form, be, QStringLiteral("ORIGINE"), T);
-    form->setFocus();
-    if (auto *rxD = form->findChild<QWidget *>(QStringLiteral("rxD")))
-        FocusAndSelect(rxD);
+        // The commands whose work belongs to a business library (refused until registered).
+        CommandRegistry::Run(Command, Sender);
 }
 
 void TMF::AssociesClick()
 {
     DataSetAccess *ds = DataSets();
-    const bool noTX =
-        !ds || ds->FieldValue(nullptr, QStringLiteral("Agents"), QStringLiteral("TX")).toInt() == 0;
-    const bool noCTX =
-        !ds || !ds->Exists(nullptr, QStringLiteral("CTX")) || ds->IsEmpty(nullptr, QStringLiteral("CTX"));
+    TDataSet *agents = ds ? ds->Shared(QStringLiteral("Agents")) : nullptr;
+    TDataSet *ctx = ds ? ds->Shared(QStringLiteral("CTX")) : nullptr;
+    const bool noTX = !agents || ds->FieldValue(agents, QStringLiteral("TX")).toInt() == 0;
+    const bool noCTX = !ctx || ds->IsEmpty(ctx);
     if (noTX && noCTX)
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
     OpenWindow(QStringLiteral("TPartnersF"));
@@ -765,30 +596,31 @@ void TMF::MenuPrint(QAction *Item)
     if (!Item)
         return;
     DataSetAccess *ds = DataSets();
-    if (!ds)
-        throw Exception(ServiceRegistry::NotAvailableMessage(QStringLiteral("Imprimante")));
-    const QString ent = QStringLiteral("Entreprise");
-    if (ds->Exists(nullptr, ent)) {
-        ds->Edit(nullptr, ent);
-        ds->Cancel(nullptr, ent);
+    TDataSet *imp = ds ? ds->Shared(QStringLiteral("Imprimante")) : nullptr;
+    if (!imp)
+        throw Exception(ServiceNotAvailableMessage(QStringLiteral("Imprimante")));
+    if (TDataSet *ent = ds->Shared(QStringLiteral("Entreprise"))) {
+        ds->Edit(ent);
+        ds->Cancel(ent);
     }
-    const QString imp = QStringLiteral("Imprimante");
-    if (ds->IsEmpty(nullptr, imp))
-        ds->Append(nullptr, imp);
+    if (ds->IsEmpty(imp))
+        ds->Append(imp);
     else
-        ds->Edit(nullptr, imp);
-    ds->SetFieldValue(nullptr, imp, QStringLiteral("File"), Item->property("Hint").toString());
-    ds->SetFieldValue(nullptr, imp, QStringLiteral("TAG"), ZeroPadInt(Item->property("Tag").toInt(), 4));
-    ds->Post(nullptr, imp);
+        ds->Edit(imp);
+    ds->SetFieldValue(imp, QStringLiteral("File"), Item->property("Hint").toString());
+    ds->SetFieldValue(imp, QStringLiteral("TAG"), ZeroPadInt(Item->property("Tag").toInt(), 4));
+    ds->Post(imp);
     OpenWindow(QStringLiteral("TPrintForm"));
-    if (CurrentSheet)
-        ServiceRegistry::CallFormMethod(CurrentSheet->Fenetre, CurrentSheet->Classe,
-                                        QStringLiteral("ShowData"));
+    if (IBusinessForm *f = CurrentSheet ? BusinessFormOf(CurrentSheet->Fenetre) : nullptr)
+        f->ShowData();
 }
 
 void TMF::P1Click(int Page)
 {
-    ShowModalForm(QStringLiteral("TOptionsF"), [Page](QWidget *f) { f->setProperty("PageIndex", Page); });
+    ShowModalForm(QStringLiteral("TOptionsF"), [Page](QWidget *f) {
+        if (auto *options = qobject_cast<TOptionsF *>(f))
+            options->StartPage = Page;
+    });
     if (MenuFrame)
         MenuFrame->Regulariser->setVisible(OptTypeGest[3]);
 }
@@ -799,14 +631,10 @@ void TMF::qoScriptClick()
         QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Requêtes SQL (*.sql)"));
     if (file.isEmpty())
         return;
-    // The run's log goes to QOLMA/Temp of the user's local application data.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    folder = QDir(folder).filePath(QStringLiteral("QOLMA/Temp/"));
-    QDir().mkpath(folder);
-    const QString log = folder + QStringLiteral("script.txt");
-    QObject *label = MenuFrame ? static_cast<QObject *>(MenuFrame->eLabel) : nullptr;
-    ServiceRegistry::Call(QStringLiteral("RunSqlScript"), {file, log, ObjectArg(label)});
-    ShowMsg(QStringLiteral("Exécution du script terminée."));
+    const QString log = ScriptLogFile();
+    const ScriptRunResult result =
+        RunSqlScript(MenuFrame ? MenuFrame->eLabel : nullptr, MainConnection(), file, log);
+    ShowMsg(ScriptRunMessage(result, log));
     if (MenuFrame)
         MenuFrame->eLabel->clear();
 }

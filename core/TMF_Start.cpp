@@ -4,10 +4,12 @@
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/HelpWindow.h"
-#include "core/ServiceRegistry.h"
 #include "core/StartUp.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
+#include "core/TMenuFrame.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
 #include "platform/data/SqlDataSet.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
@@ -53,7 +55,7 @@ void TMF::FormShow()
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     UIFontName = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     UIFontSize = 8;
-    ServiceRegistry::TryCall(QStringLiteral("ApplyFormLook"), {ObjectArg(this)});
+    TDM::ApplyFormLook(this);
 
     setWindowTitle(AppTitle);
     if (RTF) {
@@ -100,7 +102,8 @@ void TMF::FormShow()
         if (QFile::exists(help) && OpenDocumentHook)
             OpenDocumentHook(help);
     }
-    ServiceRegistry::TryCall(QStringLiteral("TMenuFrame.PrepareText"), {QStringLiteral(" ")});
+    if (MenuFrame)
+        MenuFrame->PrepareText(QStringLiteral(" "));
 
     if (E == QLatin1Char('.') + LinkExt.toUpper()) {
         LoadFromLink(F);
@@ -116,9 +119,7 @@ void TMF::FormShow()
         SetCurrentFolder(remembered);
     }
     if (E == QLatin1Char('.') + CopyExt.toUpper()) {
-        ShowModalForm(QStringLiteral("TFRestoreFile"), [&F](QWidget *form) {
-            form->setProperty("FileName", F);
-        });
+        Service<IFolderDialogs>::Get()->RestoreCopy(F);
     } else if (!DbName.isEmpty()) {
         DM->TestMe();
     }

@@ -9,7 +9,7 @@
 #include "core/PendingEdits.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "core/TMenuFrame.h"
 #include "platform/Exceptions.h"
@@ -38,13 +38,13 @@ void Ignoring(const std::function<void()> &f)
 }
 
 // Clears the handlers that point into the form's data before it goes, and closes its
-// datasets (the data layer registers these).
+// datasets.
 void ReleaseFormData(QWidget *form)
 {
     if (!form)
         return;
-    Ignoring([form] { ServiceRegistry::TryCall(QStringLiteral("DetachDataControls"), {ObjectArg(form)}); });
-    Ignoring([form] { ServiceRegistry::TryCall(QStringLiteral("CloseFormDataSets"), {ObjectArg(form)}); });
+    Ignoring([form] { TDM::UnhookFieldLinks(form); });
+    Ignoring([form] { TDM::UnhookComponents(form); });
 }
 } // namespace
 
@@ -136,7 +136,7 @@ bool TMF::InsertW(const QString &C, int Index)
         throw EInformation(FormRegistry::notAvailableMessage(C));
     }
     form->setWindowFlags(Qt::Widget);
-    ServiceRegistry::TryCall(QStringLiteral("ApplyFormLook"), {ObjectArg(form)});
+    TDM::ApplyFormLook(form);
 
     WindowsPanel->addTab(sheet, form->windowTitle());
     sheet->WTag = WindowCounter;

@@ -10,7 +10,10 @@
 #include "core/NavigatorLink.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/BusinessForm.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "core/qoMessages.h"
 #include "core/StartUp.h"
 #include "core/TDM.h"
@@ -57,12 +60,7 @@ QString Stamp()
 
 bool SaveCopy(const QString &target)
 {
-    QVariant ok;
-    if (ServiceRegistry::TryCall(QStringLiteral("TDM.Enregistre"), {target}, &ok))
-        return ok.toBool();
-    if (!DM)
-        throw Exception(ServiceRegistry::NotAvailableMessage(QStringLiteral("TDM.Enregistre")));
-    return DM->Enregistre(target);
+    return Service<ISession>::Get()->Enregistre(target);
 }
 
 // The operator learns where the copy went, or why there is none.
@@ -158,17 +156,17 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     speed(
         QStringLiteral("ChangePassWord"), QStringLiteral("Mot de passe"),
         [] {
-            ServiceRegistry::Call(QStringLiteral("ChangeUserPassword"), {UserCode, UserCode});
+            Service<IFolderDialogs>::Get()->ChangeUserPassword(UserCode, UserCode);
         },
         false);
     speed(
         QStringLiteral("CloseSessionMenu"), QStringLiteral("Fermer la session"),
-        [] { ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets")); }, false);
+        [] { Service<ISession>::Get()->CloseDataSets(); }, false);
     speed(
         QStringLiteral("ChangeUserID"), QStringLiteral("Changer d'utilisateur"),
         [] {
-            ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
-            ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+            Service<ISession>::Get()->CloseDataSets();
+            Service<ISession>::Get()->TestMe();
         },
         false);
     speed(
@@ -195,11 +193,11 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
 
     QWidget *folders = block(QStringLiteral("Dossiers"));
     AddButton(folders, QStringLiteral("NewFolder"), QStringLiteral("Nouveau dossier"),
-              [] { ServiceRegistry::Call(QStringLiteral("OpenNewCompanyWizard")); });
+              [] { Service<IFolderDialogs>::Get()->OpenNewCompanyWizard(); });
     AddButton(folders, QStringLiteral("OpenFolder"), QStringLiteral("Ouvrir &un dossier"),
-              [] { ServiceRegistry::Call(QStringLiteral("SelectCompanyFolder")); });
+              [] { Service<IFolderDialogs>::Get()->SelectCompanyFolder(); });
     AddButton(folders, QStringLiteral("SearchFolder"), QStringLiteral("&Rechercher un dossier"),
-              [] { ServiceRegistry::Call(QStringLiteral("SearchCompanyFolders")); });
+              [] { Service<IFolderDialogs>::Get()->SearchCompanyFolders(); });
     TqoButton *fav = AddButton(folders, QStringLiteral("FavorisBtn"), QStringLiteral("Favoris"), {});
     connect(fav, &TqoButton::clicked, this, GuardSlot([this, fav] { MesFavoris(fav); }));
     AddButton(folders, QStringLiteral("qoCC"), QStringLiteral("Créer un raccourci"), [this] { qoCCClick(); });
@@ -212,7 +210,7 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     AddButton(company, QStringLiteral("MonEntreprise"), QStringLiteral("Identifiez votre entreprise"),
               [] { MF->MonEntrepriseClick(); });
     AddButton(company, QStringLiteral("ChangeExe"), QStringLiteral("Ouvrir un exercice"),
-              [] { ServiceRegistry::Call(QStringLiteral("ChooseFiscalYear")); });
+              [] { Service<IFolderDialogs>::Get()->ChooseFiscalYear(); });
     AddButton(company, QStringLiteral("Etiquettes"), QStringLiteral("Edition des étiquettes"),
               [this] { OpenTab(QStringLiteral("TFEtiquettes")); });
     TqoButton *cart =
@@ -285,7 +283,7 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     cmdLine->setObjectName(QStringLiteral("CommandLine"));
     cmdLine->setProperty("Tag", 100);
     connect(cmdLine, &QAction::triggered, this,
-            GuardSlot([] { ServiceRegistry::Call(QStringLiteral("SelectServerFolder")); }));
+            GuardSlot([] { Service<IFolderDialogs>::Get()->SelectServerFolder(); }));
 
     SaveMenu = new QMenu(this);
     SaveMenu->setObjectName(QStringLiteral("SaveMenu"));
@@ -295,13 +293,6 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     connect(SaveSpecial, &QAction::triggered, this, GuardSlot([this] { Sauvegarder(); }));
     QAction *sep = SaveMenu->addSeparator();
     sep->setProperty("Tag", 100);
-
-    // The sign-in and the start sequence rebuild the header through the registry.
-    ServiceRegistry::Register(QStringLiteral("TMenuFrame.PrepareText"), [](const QVariantList &args) {
-        if (MenuFrame)
-            MenuFrame->PrepareText(args.value(0).toString());
-        return QVariant();
-    });
 }
 
 TqoButton *TMenuFrame::AddButton(QWidget *parent, const QString &name, const QString &caption,
@@ -327,7 +318,7 @@ void TMenuFrame::showEvent(QShowEvent *event)
     const QString file = Registry::readValue(FolderKeyPath(), QStringLiteral("Background"));
     if (!file.isEmpty() && QFile::exists(file))
         LoadBackground(file);
-    ServiceRegistry::TryCall(QStringLiteral("ApplyFormLook"), {ObjectArg(this)});
+    TDM::ApplyFormLook(this);
 }
 
 void TMenuFrame::resizeEvent(QResizeEvent *event)
@@ -382,24 +373,27 @@ void TMenuFrame::PrepareText(const QString &T2)
             QStringLiteral("<p>&nbsp;</p><p align=\"center\" style=\"color:#FFFFFF; font-family:'Garamond'; "
                            "font-size:14pt; font-style:italic;\">%1</p>")
                 .arg(Html(T2));
-    } else if (DataSetAccess *ds = DataSets();
-               ds && ds->Exists(nullptr, QStringLiteral("Entreprise")) &&
-               ds->StateOf(nullptr, QStringLiteral("Entreprise")) != DataSetAccess::stInactive) {
+    } else if (DataSetAccess *ds = DataSets(); ds && ds->Shared(QStringLiteral("Entreprise")) &&
+                                               ds->StateOf(ds->Shared(QStringLiteral("Entreprise"))) !=
+                                                   DataSetAccess::stInactive) {
+        TDataSet *company = ds->Shared(QStringLiteral("Entreprise"));
         LogoEntreprise->show();
-        QVariant rs;
-        if (!ServiceRegistry::TryCall(QStringLiteral("TDM.GetRS"), {}, &rs))
-            rs = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("RSENTREPRISE"));
+        QString rs;
+        if (auto session = Service<ISession>::Find())
+            rs = session->GetRS();
+        if (rs.isNull())
+            rs = ds->FieldValue(company, QStringLiteral("RSENTREPRISE")).toString();
         const QString line =
             QStringLiteral("<p align=\"center\" style=\"color:%1; font-family:'CALIBRI'; font-size:14pt; "
                            "font-weight:bold; margin:0;\">%2</p>");
-        html = line.arg(QStringLiteral("#FFFF00"), Html(rs.toString().trimmed()));
+        html = line.arg(QStringLiteral("#FFFF00"), Html(rs.trimmed()));
         const QString abrv =
-            ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("ABRV_RAISON_SOCIALE"))
+            ds->FieldValue(company, QStringLiteral("ABRV_RAISON_SOCIALE"))
                 .toString()
                 .trimmed();
         if (!abrv.isEmpty())
             html += line.arg(QStringLiteral("#FFFFFF"), Html(abrv));
-        const QString adr = ds->FieldValue(nullptr, QStringLiteral("Entreprise"), QStringLiteral("ADRESSE"))
+        const QString adr = ds->FieldValue(company, QStringLiteral("ADRESSE"))
                                 .toString()
                                 .trimmed();
         if (!adr.isEmpty())
@@ -471,16 +465,17 @@ void TMenuFrame::OpenMe(QAction *Sender)
     const FolderLocation current{DbServer, DbFolder, DbName};
     if (!SameFolder(fav, current, DotDbExt)) {
         if (DataSetsOpen)
-            ServiceRegistry::Call(QStringLiteral("TDM.CloseDataSets"));
+            Service<ISession>::Get()->CloseDataSets();
         else
-            ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
+            if (auto session = Service<ISession>::Find())
+            session->CloseDataSets();
         DbFolder = fav.folder;
         DbName = fav.name;
         DbServer = fav.server;
         RememberFolder(fav);
-        ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+        Service<ISession>::Get()->TestMe();
     } else if (!DataSetsOpen) {
-        ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+        Service<ISession>::Get()->TestMe();
     }
 }
 
@@ -632,15 +627,17 @@ void TMenuFrame::qoCartClick()
     QWidget *till = CurrentSheet->Fenetre;
     MF->SetNavigator(FormNavigator(till));
     MF->MainTab->Collapse();
-    ServiceRegistry::CallFormMethod(till, CurrentSheet->Classe, QStringLiteral("LoadProperties"));
+    if (IBusinessForm *f = BusinessFormOf(till))
+        f->LoadProperties();
     if (auto *eCB = till ? till->findChild<QWidget *>(QStringLiteral("eCB")) : nullptr)
         FocusAndSelect(eCB);
 }
 
 void TMenuFrame::FolderOptions()
 {
-    if (DataSetAccess *ds = DataSets(); ds && ds->Exists(nullptr, QStringLiteral("TPrix")))
-        ds->RefreshDataSet(nullptr, QStringLiteral("TPrix"));
+    DataSetAccess *ds = DataSets();
+    if (TDataSet *prix = ds ? ds->Shared(QStringLiteral("TPrix")) : nullptr)
+        ds->RefreshDataSet(prix);
     MF->ShowModalForm(QStringLiteral("TOptionsF"));
     Regulariser->setVisible(OptTypeGest[3]);
 }
@@ -656,10 +653,11 @@ void TMenuFrame::RegulariserClick()
                                             "vouloir exécuter la mise à jour ?");
     if (MsgDlg(question, 3, 3) != 6)
         return;
-    ServiceRegistry::TryCall(QStringLiteral("TDM.CloseDataSets"));
+    if (auto session = Service<ISession>::Find())
+            session->CloseDataSets();
     const int result = MF->ShowModalForm(QStringLiteral("TCorrectFrm"));
     if (result == 1) {
-        ServiceRegistry::Call(QStringLiteral("TDM.TestMe"));
+        Service<ISession>::Get()->TestMe();
         Regulariser->hide();
     } else {
         PrepareText(QStringLiteral("L'opération de réorganisation a échoué."));

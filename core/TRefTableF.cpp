@@ -1,4 +1,5 @@
 #include "core/TRefTableF.h"
+#include "platform/Guard.h"
 
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
@@ -131,5 +132,5 @@ void TRefTableF::showEvent(QShowEvent *e)
     if (m_shown)
         return;
     m_shown = true;
-    RunGuarded([this] { FormShow(); });
+    Guarded([this] { FormShow(); });
 }

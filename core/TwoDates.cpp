@@ -1,4 +1,5 @@
 #include "core/TwoDates.h"
+#include "platform/Guard.h"
 
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
@@ -90,7 +91,7 @@ TDeuxDates::TDeuxDates(QWidget *parent) : QDialog(parent)
     QAction *today = MonthsMenu->addAction(QStringLiteral("Aujourd'hui"));
     connect(today, &QAction::triggered, this, &TDeuxDates::Aujourdhui1Click);
 
-    connect(OK, &TqoButton::clicked, this, [this] { RunGuarded([this] { OKClick(); }); });
+    connect(OK, &TqoButton::clicked, this, [this] { Guarded([this] { OKClick(); }); });
     connect(GMSButton1, &TqoButton::clicked, this, &TDeuxDates::GMSButton1Click);
     eDebut->installEventFilter(this);
     setTabOrder(eDebut, eFin);

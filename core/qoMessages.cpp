@@ -1,4 +1,5 @@
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
@@ -375,12 +376,17 @@ bool AskText(const QString &Prompt, QString &Value)
 void InstallMessageHooks()
 {
     MsgDlgHook = [](const QString &text, int kind, int buttons) { return MsgDlg(text, kind, buttons); };
-    if (!ApplicationExceptionHook)
-        ApplicationExceptionHook = [](const std::exception &e) {
-            if (dynamic_cast<const EAbort *>(&e))
+    if (!CurrentGuardHandler())
+        SetGuardHandler([](std::exception_ptr e) {
+            if (IsAbort(e))
                 return;
-            auto *ex = dynamic_cast<const Exception *>(&e);
-            MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(e.what()),
-                   dynamic_cast<const EInformation *>(&e) ? mtInformation : mtError, mbOK);
-        };
+            bool news = false;
+            try {
+                std::rethrow_exception(e);
+            } catch (const EInformation &) {
+                news = true;
+            } catch (...) {
+            }
+            MsgDlg(ExceptionText(e), news ? mtInformation : mtError, mbOK);
+        });
 }

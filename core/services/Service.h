@@ -30,6 +30,9 @@ public:
         return slot();
     }
 
+    // The service, or nullptr when nobody registered it (callers that may go without).
+    static std::shared_ptr<Interface> Find() { return slot(); }
+
 private:
     static std::shared_ptr<Interface> &slot()
     {

@@ -3,6 +3,7 @@
 #include "components/qoButton.h"
 #include "components/qoDBEdit.h"
 #include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "tst_dbedit_fixture.h"
 
 #include <QLineEdit>
@@ -44,10 +45,10 @@ void TestDbEdit::initTestCase()
 {
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
     QVERIFY(createFicheTable(m_folder));
-    ApplicationExceptionHook = [this](const std::exception &e) {
-        auto *ex = dynamic_cast<const Exception *>(&e);
-        m_errors << (ex ? ex->Message : QString::fromUtf8(e.what()));
-    };
+    SetGuardHandler([this](std::exception_ptr e) {
+        if (!IsAbort(e))
+            m_errors << ExceptionText(e);
+    });
 }
 
 void TestDbEdit::init()

@@ -2,6 +2,7 @@
 #include "components/qoButton.h"
 #include "components/qoDBMemo.h"
 #include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "tst_dbedit_fixture.h"
 
 #include <QLineEdit>
@@ -38,7 +39,7 @@ void TestDbMemo::initTestCase()
 {
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
     QVERIFY(createFicheTable(m_folder));
-    ApplicationExceptionHook = [](const std::exception &) {};
+    SetGuardHandler([](std::exception_ptr) {});
 }
 
 void TestDbMemo::init()

@@ -2,6 +2,7 @@
 
 #include "components/qoDBLookupEdit.h"
 #include "components/qoHooks.h"
+#include "platform/Guard.h"
 
 #include <QLineEdit>
 #include <QScreen>
@@ -109,7 +110,7 @@ void TestLookupEdit::init()
 void TestLookupEdit::cleanup()
 {
     m_edit->OnScroll = m_edit->OnLookupValueChanged = m_edit->OnChange = nullptr;
-    ApplicationExceptionHook = nullptr;
+    SetGuardHandler(nullptr);
     m_form.reset();
 }
 
@@ -324,10 +325,10 @@ void TestLookupEdit::filteredPickLeavesNoFilterBehind()
 void TestLookupEdit::refusalWhileAcceptingLeavesTheEditUsable()
 {
     QStringList errors;
-    ApplicationExceptionHook = [&](const std::exception &e) {
-        errors << (dynamic_cast<const Exception *>(&e) ? static_cast<const Exception &>(e).Message
-                                                       : QString());
-    };
+    SetGuardHandler([&](std::exception_ptr e) {
+        if (!IsAbort(e))
+            errors << ExceptionText(e);
+    });
     m_doc->X->BeforeEdit = [](TDataSet *) { throw Exception(QStringLiteral("Document verrouillé")); };
     m_edit->setFocus();
     type(QStringLiteral("ma"));

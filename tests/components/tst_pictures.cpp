@@ -1,5 +1,6 @@
 #include "components/EDBImage.h"
 #include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "tst_dbedit_fixture.h"
 
@@ -79,7 +80,7 @@ void TestPictures::initTestCase()
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
     QVERIFY(createFicheTable(m_folder));
     QVERIFY(m_files.isValid());
-    ApplicationExceptionHook = [](const std::exception &) {};
+    SetGuardHandler([](std::exception_ptr) {});
 }
 
 void TestPictures::init()

@@ -2,6 +2,7 @@
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
 #include "components/qoHooks.h"
+#include "platform/Guard.h"
 #include "components/qoRich.h"
 #include "tst_dbedit_fixture.h"
 
@@ -50,10 +51,10 @@ void TestRichText::initTestCase()
 {
     QVERIFY2(m_folder.isValid(), qPrintable(m_folder.errorString()));
     QVERIFY(createFicheTable(m_folder));
-    ApplicationExceptionHook = [this](const std::exception &e) {
-        auto *ex = dynamic_cast<const Exception *>(&e);
-        m_errors << (ex ? ex->Message : QString::fromUtf8(e.what()));
-    };
+    SetGuardHandler([this](std::exception_ptr e) {
+        if (!IsAbort(e))
+            m_errors << ExceptionText(e);
+    });
 }
 
 void TestRichText::init()

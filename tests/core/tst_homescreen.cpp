@@ -7,7 +7,6 @@
 #include "core/Globals.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
 #include "core/StartUp.h"
 #include "core/TMF.h"
 #include "core/TMenuFrame.h"
@@ -65,13 +64,7 @@ class TstHomeScreen : public QObject
     QMenu *m_popped = nullptr;
     FakeDrives m_drives;
 
-    void registerCall(const QString &name, const QVariant &result = QVariant())
-    {
-        ServiceRegistry::Register(name, [this, name, result](const QVariantList &a) {
-            m_calls << (a.isEmpty() ? name : name + QLatin1Char(' ') + a[0].toString());
-            return result;
-        });
-    }
+    std::shared_ptr<FakeSession> m_session = std::make_shared<FakeSession>(&m_calls);
 
 private slots:
     void initTestCase()
@@ -95,9 +88,8 @@ private slots:
             return m_askOk;
         };
         TMenuFrame::PopupHook = [this](QMenu *menu, const QPoint &) { m_popped = menu; };
-        for (const char *s : {"TDM.CloseDataSets", "TDM.TestMe"})
-            registerCall(QString::fromLatin1(s));
-        registerCall(QStringLiteral("TDM.Enregistre"), true);
+        Service<ISession>::Register(m_session);
+        Service<IFolderDialogs>::Register(m_session);
     }
 
     void cleanupTestCase()
@@ -107,6 +99,8 @@ private slots:
         TMenuFrame::PopupHook = nullptr;
         TMenuFrame::SaveFileDialogHook = nullptr;
         SetDriveProvider(nullptr);
+        Service<ISession>::Unregister();
+        Service<IFolderDialogs>::Unregister();
         delete MF;
     }
 
@@ -140,7 +134,7 @@ private slots:
         QVERIFY(MenuFrame->HeaderText().isEmpty());
 
         FakeDataSets ds;
-        FakeDataSets::DS &e = ds.ds(nullptr, QStringLiteral("Entreprise"));
+        FakeDataSets::DS &e = ds.ds(QStringLiteral("Entreprise"));
         e.fields[QStringLiteral("RSENTREPRISE")] = QStringLiteral("Café <du> Port");
         e.fields[QStringLiteral("ADRESSE")] = QStringLiteral("1 quai Sud");
         SetDataSetAccess(&ds);
@@ -290,12 +284,11 @@ private slots:
         // The drive items go once used.
         QCOMPARE(MenuFrame->SaveMenu->actions().size(), 2);
 
-        ServiceRegistry::Register(QStringLiteral("TDM.Enregistre"),
-                                  [](const QVariantList &) { return false; });
+        m_session->saves = false;
         MenuFrame->DoSave(nullptr);
         MenuFrame->SaveHDD(MenuFrame->SaveMenu->actions().first());
         QCOMPARE(m_shown.last(), QStringLiteral("Echec de sauvegarde"));
-        registerCall(QStringLiteral("TDM.Enregistre"), true);
+        m_session->saves = true;
     }
 
     void linkFileNamesTheFolder()
@@ -324,21 +317,18 @@ private slots:
             f->w("Edit3")->setObjectName(QStringLiteral("eCB"));
             return f;
         });
-        int loaded = 0;
-        ServiceRegistry::Register(QStringLiteral("TVAC.LoadProperties"), [&](const QVariantList &) {
-            ++loaded;
-            return QVariant();
-        });
         MF->MainTab->Expand();
         auto *cart = MenuFrame->findChild<QWidget *>(QStringLiteral("qoCart"));
         QVERIFY(cart);
         QTest::mouseClick(cart, Qt::LeftButton);
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TVAC"));
-        QCOMPARE(loaded, 1);
+        // Opened (its lookups re-read: RefreshData), then its settings loaded once.
+        const QStringList calls = static_cast<FakeForm *>(CurrentSheet->Fenetre.data())->calls;
+        QCOMPARE(calls.count(QStringLiteral("LoadProperties")), 1);
+        QCOMPARE(calls.last(), QStringLiteral("LoadProperties"));
         QVERIFY(MF->MainTab->IsCollapsed());
         QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
                  QStringLiteral("eCB"));
-        ServiceRegistry::Unregister(QStringLiteral("TVAC.LoadProperties"));
     }
 
     void updateOffer_data()

@@ -8,7 +8,6 @@
 #include "core/NavigatorBar.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
 #include "core/TMF.h"
 #include "core/TMenuFrame.h"
 #include "core/qoMessages.h"
@@ -471,12 +470,13 @@ private slots:
     void nothingIsReadWhileSignedOut()
     {
         FakeDataSets ds;
-        ds.ds(nullptr, QStringLiteral("MP"));
+        ds.ds(QStringLiteral("MP"));
         SetDataSetAccess(&ds);
         MF->InsertW(QStringLiteral("TProductsF"), 0);
         MF->InsertW(QStringLiteral("TFakeA"), 0);
         MF->ActiverFenetre(false);
         QVERIFY(ds.log.isEmpty());
+        QVERIFY(form(QStringLiteral("TProductsF"))->calls.isEmpty());
         QVERIFY(MF->isEnabled());
         SetDataSetAccess(nullptr);
     }
@@ -487,22 +487,26 @@ private slots:
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
         MF->InsertW(QStringLiteral("TProductsF"), 0);
-        QWidget *products = CurrentSheet->Fenetre;
+        FakeForm *products = activeForm();
         const int w = CurrentSheet->WTag;
-        FakeDataSets::DS &p = ds.ds(products, QStringLiteral("Data.Produits"));
+        TDataSet *produits = products->dataSet(WindowData::Produits, QStringLiteral("Produits"));
+        FakeDataSets::DS &p = ds.ds(produits);
         p.state = DataSetAccess::stEdit;
         p.failPost = true;
         p.fields[QStringLiteral("CODE")] = 42;
         MF->InsertW(QStringLiteral("TFakeA"), 0);
         ds.log.clear();
+        products->calls.clear();
 
         MF->SelectW(w);
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(m_shown[0].text, QStringLiteral("Le champ \"Désignation\" doit avoir une valeur"));
         QCOMPARE(p.state, DataSetAccess::stEdit); // the typing is still there
-        const QString key = FakeDataSets::key(products, QStringLiteral("Data.Produits"));
+        const QString key = FakeDataSets::key(produits);
         QVERIFY(!ds.log.contains(QStringLiteral("Refresh ") + key));
-        QCOMPARE(products->property("TheProduct").toInt(), 42);
+        QCOMPARE(products->remembered.value(WindowData::Produits).toInt(), 42);
+        // The window's own refreshes still run after the refused save.
+        QVERIFY(products->calls.contains(QStringLiteral("RefreshPrices")));
         QVERIFY(MF->isEnabled());
 
         // Saved: re-read and found again.
@@ -521,22 +525,36 @@ private slots:
     {
         FakeDataSets ds;
         for (const char *n : {"MP", "Groupes", "Caisses", "CaissesBanques", "TPrix"})
-            ds.ds(nullptr, QString::fromLatin1(n));
+            ds.ds(QString::fromLatin1(n));
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
-        int refreshData = 0;
-        ServiceRegistry::Register(QStringLiteral("TTiersF.RefreshData"), [&](const QVariantList &a) {
-            if (WidgetFromArg(a.value(0)))
-                ++refreshData;
-            return QVariant();
-        });
         MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
-        QCOMPARE(refreshData, 0);                    // opening reads lookups only
+        FakeForm *clients = form(QStringLiteral("TClientsF"));
+        QVERIFY(!clients->calls.contains(QStringLiteral("RefreshData"))); // opening reads lookups only
         QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Groupes")));
         QVERIFY(ds.log.contains(QStringLiteral("RefreshDataSet DM|Caisses")));
         MF->InsertW(QStringLiteral("TClientsF"), 0);
-        QCOMPARE(refreshData, 1);
-        ServiceRegistry::Unregister(QStringLiteral("TTiersF.RefreshData"));
+        QCOMPARE(clients->calls.count(QStringLiteral("RefreshData")), 1);
+        SetDataSetAccess(nullptr);
+    }
+
+    void windowDatasetsAreReadByRole()
+    {
+        FakeDataSets ds;
+        ds.ds(QStringLiteral("Produits"));
+        SetDataSetAccess(&ds);
+        DataSetsOpen = true;
+        MF->InsertW(QStringLiteral("TFDevis"), 0);
+        FakeForm *quote = activeForm();
+        TDataSet *px = quote->dataSet(WindowData::PX, QStringLiteral("PX"));
+        MF->InsertW(QStringLiteral("TFakeA"), 0);
+        ds.log.clear();
+        MF->InsertW(QStringLiteral("TFDevis"), 0);
+        // The shared products first, then the quote's own price list.
+        const int shared = ds.log.indexOf(QStringLiteral("RefreshDataSet DM|Produits"));
+        const int own = ds.log.indexOf(QStringLiteral("RefreshDataSet ") + FakeDataSets::key(px));
+        QVERIFY(shared >= 0);
+        QVERIFY(own > shared);
         SetDataSetAccess(nullptr);
     }
 
@@ -576,10 +594,10 @@ private slots:
         QFETCH(bool, signsOut);
         QFETCH(bool, copyForm);
         int signOuts = 0, copies = 0;
-        ServiceRegistry::Register(QStringLiteral("TDM.CloseDataSets"), [&](const QVariantList &) {
-            ++signOuts;
-            return QVariant();
-        });
+        QStringList calls;
+        auto session = std::make_shared<FakeSession>(&calls);
+        session->onCloseDataSets = [&] { ++signOuts; };
+        ScopedService<ISession> scoped(session);
         FormRegistry::instance().registerForm(QStringLiteral("TSaveDataF"), [&](QWidget *p) -> QWidget * {
             ++copies;
             auto *d = new QDialog(p);
@@ -605,7 +623,6 @@ private slots:
         QCOMPARE(copies > 0, copyForm);
         if (!closes)
             QVERIFY(MF->FindTab(QStringLiteral("TFakeA"))); // every window still open
-        ServiceRegistry::Unregister(QStringLiteral("TDM.CloseDataSets"));
         MF->show();
         QApplication::setActiveWindow(MF);
     }

@@ -3,11 +3,17 @@
 // Stand-ins for the business windows, their record navigators and the data layer, so
 // that the main window can be driven without a database.
 
+#include "core/BusinessForm.h"
 #include "core/DataSetAccess.h"
 #include "core/FormRegistry.h"
 #include "core/NavigatorLink.h"
+#include "core/services/FolderDialogs.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "platform/Exceptions.h"
+#include "platform/data/ClientDataSet.h"
 
+#include <QMap>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,8 +99,12 @@ public:
 };
 
 // A business window: a few edits in tab order, a memo, a rich-text note, and its navigator.
-class FakeForm : public QWidget
+// It offers the main window its interface: the calls it receives are recorded, and the
+// datasets a test gives it are handed over by role.
+class FakeForm : public QWidget, public IBusinessForm
 {
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     explicit FakeForm(const QString &caption, QWidget *parent = nullptr) : QWidget(parent)
     {
@@ -131,9 +141,33 @@ public:
     }
     QWidget *w(const char *name) const { return findChild<QWidget *>(QString::fromLatin1(name)); }
 
+    // The dataset of a role (a handle the fake data layer keeps the state of), made on demand.
+    TDataSet *dataSet(WindowData role, const QString &name)
+    {
+        if (!datasets.contains(role)) {
+            auto *d = new TClientDataSet(this);
+            d->setObjectName(name);
+            datasets.insert(role, d);
+        }
+        return datasets.value(role);
+    }
+
+    void RefreshData() override { calls << QStringLiteral("RefreshData"); }
+    void PrepareData() override { calls << QStringLiteral("PrepareData"); }
+    void LoadProperties() override { calls << QStringLiteral("LoadProperties"); }
+    void NavigatorExecute(int Index) override { calls << QStringLiteral("NavigatorExecute %1").arg(Index); }
+    void ShowData() override { calls << QStringLiteral("ShowData"); }
+    void ChangeCustomer() override { calls << QStringLiteral("ChangeCustomer"); }
+    void RefreshPrices() override { calls << QStringLiteral("RefreshPrices"); }
+    TDataSet *WindowDataSet(WindowData Role) override { return datasets.value(Role); }
+    void RememberCurrent(WindowData Role, const QVariant &Key) override { remembered.insert(Role, Key); }
+
     FakeNavigator *nav;
-    QList<int> handled; // the form's NavigatorExecute calls
+    QList<int> handled; // the form's navigator handler calls
     std::function<void(int, bool &)> onExecute;
+    QStringList calls; // what the main window asked of the window
+    QMap<WindowData, TDataSet *> datasets;
+    QMap<WindowData, QVariant> remembered;
 };
 
 inline void RegisterFakeForm(const QString &cls, const QString &caption = QString())
@@ -142,7 +176,8 @@ inline void RegisterFakeForm(const QString &cls, const QString &caption = QStrin
     FormRegistry::instance().registerForm(cls, [c](QWidget *p) -> QWidget * { return new FakeForm(c, p); });
 }
 
-// A pretend data layer: datasets by "owner|path", with state, records and a failing post.
+// A pretend data layer: shared datasets by name and window datasets by handle, each with a
+// state, records and a failing post. Operations are logged as "<what> <owner>|<name>".
 class FakeDataSets : public DataSetAccess
 {
 public:
@@ -152,54 +187,95 @@ public:
         bool failPost = false;
         QHash<QString, QVariant> fields;
     };
-    static QString key(QObject *owner, const QString &path)
-    {
-        return (owner ? owner->objectName() : QStringLiteral("DM")) + QLatin1Char('|') + path;
-    }
-    DS &ds(QObject *owner, const QString &path) { return sets[key(owner, path)]; }
+    FakeDataSets() { m_dm.setObjectName(QStringLiteral("DM")); }
 
-    bool Exists(QObject *o, const QString &p) override { return sets.contains(key(o, p)); }
-    QObject *DataSetObject(QObject *, const QString &) override { return nullptr; }
-    State StateOf(QObject *o, const QString &p) override { return ds(o, p).state; }
-    bool IsEmpty(QObject *o, const QString &p) override { return ds(o, p).records == 0; }
-    int RecordCount(QObject *o, const QString &p) override { return ds(o, p).records; }
-    void RefreshDataSet(QObject *o, const QString &p) override
+    static QString key(TDataSet *d)
     {
-        log << QStringLiteral("RefreshDataSet ") + key(o, p);
+        return (d && d->parent() ? d->parent()->objectName() : QString()) + QLatin1Char('|') +
+               (d ? d->objectName() : QString());
     }
-    void Refresh(QObject *o, const QString &p) override { log << QStringLiteral("Refresh ") + key(o, p); }
-    void RefreshRecord(QObject *o, const QString &p) override
+    // A shared dataset of the data module, made on first use.
+    DS &ds(const QString &name)
     {
-        log << QStringLiteral("RefreshRecord ") + key(o, p);
+        if (!m_shared.contains(name)) {
+            auto *d = new TClientDataSet(&m_dm);
+            d->setObjectName(name);
+            m_shared.insert(name, d);
+        }
+        return sets[m_shared.value(name)];
     }
-    void Edit(QObject *o, const QString &p) override { ds(o, p).state = stEdit; }
-    void Append(QObject *o, const QString &p) override { ds(o, p).state = stInsert; }
-    void Post(QObject *o, const QString &p) override
+    DS &ds(TDataSet *d) { return sets[d]; }
+
+    TDataSet *Shared(const QString &name) override { return m_shared.value(name); }
+    State StateOf(TDataSet *d) override { return ds(d).state; }
+    bool IsEmpty(TDataSet *d) override { return ds(d).records == 0; }
+    int RecordCount(TDataSet *d) override { return ds(d).records; }
+    void RefreshDataSet(TDataSet *d) override { log << QStringLiteral("RefreshDataSet ") + key(d); }
+    void Refresh(TDataSet *d) override { log << QStringLiteral("Refresh ") + key(d); }
+    void RefreshRecord(TDataSet *d) override { log << QStringLiteral("RefreshRecord ") + key(d); }
+    void Edit(TDataSet *d) override { ds(d).state = stEdit; }
+    void Append(TDataSet *d) override { ds(d).state = stInsert; }
+    void Post(TDataSet *d) override
     {
-        log << QStringLiteral("Post ") + key(o, p);
-        if (ds(o, p).failPost)
+        log << QStringLiteral("Post ") + key(d);
+        if (ds(d).failPost)
             throw Exception(QStringLiteral("Le champ \"Désignation\" doit avoir une valeur"));
-        ds(o, p).state = stBrowse;
+        ds(d).state = stBrowse;
     }
-    void Cancel(QObject *o, const QString &p) override { ds(o, p).state = stBrowse; }
-    void Close(QObject *o, const QString &p) override { ds(o, p).state = stInactive; }
-    bool Locate(QObject *o, const QString &p, const QString &f, const QVariant &v) override
+    void Cancel(TDataSet *d) override { ds(d).state = stBrowse; }
+    void Close(TDataSet *d) override { ds(d).state = stInactive; }
+    bool Locate(TDataSet *d, const QString &f, const QVariant &v) override
     {
-        log << QStringLiteral("Locate %1 %2=%3").arg(key(o, p), f, v.toString());
+        log << QStringLiteral("Locate %1 %2=%3").arg(key(d), f, v.toString());
         return true;
     }
-    QVariant FieldValue(QObject *o, const QString &p, const QString &f) override
-    {
-        return ds(o, p).fields.value(f);
-    }
-    void SetFieldValue(QObject *o, const QString &p, const QString &f, const QVariant &v) override
-    {
-        ds(o, p).fields[f] = v;
-    }
-    void SetTableName(QObject *, const QString &, const QString &) override {}
-    void SetIndexName(QObject *, const QString &, const QString &) override {}
+    QVariant FieldValue(TDataSet *d, const QString &f) override { return ds(d).fields.value(f); }
+    void SetFieldValue(TDataSet *d, const QString &f, const QVariant &v) override { ds(d).fields[f] = v; }
+    void SetTableName(TDataSet *, const QString &) override {}
+    void SetIndexName(TDataSet *, const QString &) override {}
     void ReconnectDataSets(QObject *) override {}
 
-    QHash<QString, DS> sets;
+    QHash<TDataSet *, DS> sets;
     QStringList log;
+
+private:
+    QObject m_dm;
+    QHash<QString, TDataSet *> m_shared;
+};
+
+// The sign-in session and the folder dialogs, recording what they are asked
+// ("TDM.TestMe", "TDM.Enregistre <file>", "ChangeUserPassword <user>" ...).
+class FakeSession : public ISession, public IFolderDialogs
+{
+public:
+    explicit FakeSession(QStringList *calls) : m_calls(calls) {}
+    void TestMe() override { *m_calls << QStringLiteral("TDM.TestMe"); }
+    void CloseDataSets() override
+    {
+        *m_calls << QStringLiteral("TDM.CloseDataSets");
+        if (onCloseDataSets)
+            onCloseDataSets();
+    }
+    bool Enregistre(const QString &ToWhere) override
+    {
+        *m_calls << QStringLiteral("TDM.Enregistre ") + ToWhere;
+        return saves;
+    }
+    QString GetRS() override { return QString(); }
+    void SelectServerFolder() override { *m_calls << QStringLiteral("SelectServerFolder"); }
+    void SelectCompanyFolder() override { *m_calls << QStringLiteral("SelectCompanyFolder"); }
+    void SearchCompanyFolders() override { *m_calls << QStringLiteral("SearchCompanyFolders"); }
+    void ChooseFiscalYear() override { *m_calls << QStringLiteral("ChooseFiscalYear"); }
+    void OpenNewCompanyWizard() override { *m_calls << QStringLiteral("OpenNewCompanyWizard"); }
+    void ChangeUserPassword(int User, int) override
+    {
+        *m_calls << QStringLiteral("ChangeUserPassword %1").arg(User);
+    }
+    void RestoreCopy(const QString &FileName) override { *m_calls << QStringLiteral("RestoreCopy ") + FileName; }
+
+    bool saves = true;
+    std::function<void()> onCloseDataSets;
+
+private:
+    QStringList *m_calls;
 };

@@ -12,7 +12,6 @@
 #include "core/Options.h"
 #include "core/FormRegistry.h"
 #include "core/OptionsForms.h"
-#include "core/ServiceRegistry.h"
 #include "core/TMP_F.h"
 #include "core/TTarifsF.h"
 
@@ -334,7 +333,6 @@ void TestOptions::formsAreRegistered()
     for (const char *c :
          {"TOptionsF", "TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F", "TFEditors"})
         QVERIFY2(FormRegistry::instance().isRegistered(QString::fromLatin1(c)), c);
-    QVERIFY(ServiceRegistry::Has(QStringLiteral("TFEditors.Edit")));
 }
 
 // Pictures of the forms for a person to look at (run under Xvfb with VORNA_SCREENS set to a

@@ -6,7 +6,8 @@
 #include "components/qoGraphics.h"
 #include "core/FocusRoutines.h"
 #include "core/Rights.h"
-#include "core/ServiceRegistry.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
 #include "core/TDlgF.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
@@ -125,9 +126,8 @@ void TestServices::getRS()
                                              "font-weight:700;\">SARL</span> Le Port</p>'")));
     dm->Entreprise->Open();
     QCOMPARE(dm->GetRS(), QStringLiteral("SARL Le Port"));
-    QVariant viaRegistry;
-    QVERIFY(ServiceRegistry::TryCall(QStringLiteral("TDM.GetRS"), {}, &viaRegistry));
-    QCOMPARE(viaRegistry.toString(), QStringLiteral("SARL Le Port"));
+    // The session the home screen's header reads it through.
+    QCOMPARE(Service<ISession>::Get()->GetRS(), QStringLiteral("SARL Le Port"));
     dm->Entreprise->Close();
 }
 
