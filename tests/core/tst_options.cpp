@@ -89,6 +89,7 @@ private slots:
     void priceCategoriesThroughTheForm();
     void paymentModesThroughTheForm();
     void companyFormSidePanels();
+    void everyFormFitsA1366By768Screen();
     void formsAreRegistered();
     void screenshots();
 };
@@ -325,6 +326,53 @@ void TestOptions::companyFormSidePanels()
 {
     QCOMPARE(TEntrepriseF::SidePanelWidth(1366), 333);
     QCOMPARE(TEntrepriseF::SidePanelWidth(600), 0);
+
+    // On a wide screen the panels may take their share, never force it: the form fits a
+    // tab narrower than the screen, the 700-pixel content centred between equal panels.
+    SignInFixture f;
+    QVERIFY(f.folder.isValid());
+    f.signInDirectly(1);
+    TEntrepriseF form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SizeSidePanels(1600);
+    QVERIFY2(form.minimumSizeHint().width() <= 720,
+             qPrintable(QString::number(form.minimumSizeHint().width())));
+    form.resize(1600, 700);
+    QApplication::processEvents();
+    QCOMPARE(form.PanelLeft->width(), 450);
+    QCOMPARE(form.PanelRight->width(), 450);
+    form.resize(1340, 700);
+    QApplication::processEvents();
+    QCOMPARE(form.PanelLeft->width(), form.PanelRight->width());
+    QCOMPARE(form.Content->width(), 700);
+    QCOMPARE(form.Content->x() + form.Content->width() + form.PanelRight->width(), 1340);
+}
+
+void TestOptions::everyFormFitsA1366By768Screen()
+{
+    SignInFixture f;
+    QVERIFY(f.folder.isValid());
+    f.signInDirectly(1);
+    registerOptionsForms();
+    // The tab's share of the screen under the ribbon, its bar and the tab row.
+    const QSize tab(1366, 768 - 210);
+    for (const char *c : {"TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F"}) {
+        std::unique_ptr<QWidget> form(FormRegistry::instance().create(QString::fromLatin1(c), nullptr));
+        QVERIFY(form);
+        form->show();
+        QApplication::processEvents();
+        const QSize min = form->minimumSizeHint().expandedTo(form->minimumSize());
+        QVERIFY2(min.width() <= tab.width() && min.height() <= tab.height(),
+                 qPrintable(QStringLiteral("%1: %2 x %3").arg(c).arg(min.width()).arg(min.height())));
+    }
+    TOptionsF options;
+    options.show();
+    QApplication::processEvents();
+    const QSize min = options.minimumSizeHint().expandedTo(options.minimumSize());
+    QVERIFY2(min.width() <= 1366 && min.height() <= 768 && options.height() <= 768,
+             qPrintable(QStringLiteral("%1 x %2").arg(min.width()).arg(min.height())));
+    options.reject();
 }
 
 void TestOptions::formsAreRegistered()
