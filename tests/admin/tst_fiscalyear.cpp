@@ -138,9 +138,7 @@ void TestFiscalYear::openExistingYear()
     FolderWorkstation ws;
     TestFolder f;
     QVERIFY(f.isValid());
-    FolderWorkstation::addCompany(f);
-    ws.useFolder(f);
-    ws.signIn(1);
+    ws.openCompany(f, 1);
     TOpenExe dlg;
     dlg.Fill(QDate(2020, 1, 1), 2026, true);
     dlg.Exercices->setCurrentRow(1); // 2021
@@ -160,9 +158,7 @@ void TestFiscalYear::enterTwiceCreatesNoYear()
     FolderWorkstation ws;
     TestFolder f;
     QVERIFY(f.isValid());
-    FolderWorkstation::addCompany(f);
-    ws.useFolder(f);
-    ws.signIn(1);
+    ws.openCompany(f, 1);
     MsgDlgTestHook = nullptr; // the real question, answered with the keyboard
     TOpenExe dlg;
     dlg.Fill(QDate(2020, 1, 1), 2026, true);

@@ -23,15 +23,6 @@
 namespace
 {
 
-QVariant value(TestFolder &folder, const QString &sql)
-{
-    QSqlDatabase db = folder.open();
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 // A signed-in workstation with its main window; questions answered from `answers`
 // (Annuler when none is left), every message kept.
 struct Workstation : SignInFixture {
@@ -82,6 +73,14 @@ struct Workstation : SignInFixture {
         QTest::keyClicks(form->LabelEdit, label);
         return form;
     }
+    // Rows of the write-off kinds with that label, and the stored manager, as the database
+    // holds them.
+    int writeOffKinds(const QString &label)
+    {
+        return folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(label)).toInt();
+    }
+    QString storedManager() { return folder.value(QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(); }
+
     // A manager typed into the company identity form, not saved.
     TEntrepriseF *typeManager(const QString &name)
     {
@@ -149,12 +148,9 @@ void TestClosing::closingATabSavesTheTyping()
     QVERIFY(!MF->FindTab(window));
     QVERIFY2(w.shown.isEmpty(), w.shown.isEmpty() ? "" : qPrintable(w.shown[0].text));
     if (window == QLatin1String("TCasseF"))
-        QCOMPARE(
-            value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(),
-            1);
+        QCOMPARE(w.writeOffKinds(QStringLiteral("Perimes")), 1);
     else
-        QCOMPARE(value(w.folder, QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(),
-                 QStringLiteral("Nadia Benali"));
+        QCOMPARE(w.storedManager(), QStringLiteral("Nadia Benali"));
 }
 
 void TestClosing::aRefusedSaveKeepsTheTabOpen()
@@ -187,15 +183,14 @@ void TestClosing::aRefusedSaveKeepsTheTabOpen()
     form->X->BeforePost = nullptr;
     MF->FreeW();
     QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
-    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Casses'")).toInt(),
-             1);
+    QCOMPARE(w.writeOffKinds(QStringLiteral("Casses")), 1);
 }
 
 void TestClosing::anUntouchedNewRowIsNotCreated()
 {
     Workstation w;
     QVERIFY(w.folder.isValid());
-    const int before = value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt();
+    const int before = w.folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt();
     MF->OpenWindow(QStringLiteral("TCasseF"));
     auto *form = qobject_cast<TCasseF *>(CurrentSheet->Fenetre.data());
     QVERIFY(form);
@@ -203,7 +198,7 @@ void TestClosing::anUntouchedNewRowIsNotCreated()
     MF->FreeW();
     QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
     QVERIFY(w.shown.isEmpty());
-    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
+    QCOMPARE(w.folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
 }
 
 void TestClosing::quittingSavesTheTyping_data()
@@ -226,10 +221,8 @@ void TestClosing::quittingSavesTheTyping()
     QCOMPARE(MF->close(), closes);
     QCOMPARE(w.shown.size(), 1);
     QCOMPARE(w.shown[0].text, QStringLiteral("Désirez vous faire une copie locale de votre travail?"));
-    QCOMPARE(value(w.folder, QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Perimes'")).toInt(),
-             1);
-    QCOMPARE(value(w.folder, QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(),
-             QStringLiteral("Nadia Benali"));
+    QCOMPARE(w.writeOffKinds(QStringLiteral("Perimes")), 1);
+    QCOMPARE(w.storedManager(), QStringLiteral("Nadia Benali"));
 }
 
 void TestClosing::aRefusedSaveKeepsTheProgramOpen()
