@@ -2,12 +2,24 @@
 
 #include "core/BusinessForm.h"
 
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+namespace
+{
+// A memory table (criteria, pick lists) keeps nothing beyond the window: saving it would
+// only raise its own checks against a window that is going.
+bool WritesToTheDatabase(TDataSet *d)
+{
+    auto *c = qobject_cast<TClientDataSet *>(d);
+    return !c || (c->Provider() && c->Provider()->DataSet());
+}
+} // namespace
 
 void PostPendingEdits(QWidget *form)
 {
@@ -34,7 +46,7 @@ void PostPendingEdits(QWidget *form)
         }
     }
     for (const QPointer<TDataSet> &d : sets) {
-        if (!d || !d->Active())
+        if (!d || !d->Active() || !WritesToTheDatabase(d))
             continue;
         const TDataSetState st = d->State();
         if (st == dsEdit || st == dsInsert)

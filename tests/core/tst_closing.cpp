@@ -10,11 +10,14 @@
 #include "core/Application.h"
 #include "core/DataSetAccessImpl.h"
 #include "core/Entreprise.h"
+#include "core/FormRegistry.h"
 #include "core/NavigatorBar.h"
 #include "core/OptionsForms.h"
 #include "core/TCasseF.h"
 #include "core/TMenuFrame.h"
+#include "platform/data/ClientDataSet.h"
 
+#include <QDate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -108,6 +111,7 @@ private slots:
     void closingATabSavesTheTyping();
     void aRefusedSaveKeepsTheTabOpen();
     void anUntouchedNewRowIsNotCreated();
+    void criteriaDoNotHoldTheWindow();
     void quittingSavesTheTyping_data();
     void quittingSavesTheTyping();
     void aRefusedSaveKeepsTheProgramOpen();
@@ -199,6 +203,29 @@ void TestClosing::anUntouchedNewRowIsNotCreated()
     QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
     QVERIFY(w.shown.isEmpty());
     QCOMPARE(w.folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
+}
+
+// A window's criteria live in a memory table that keeps nothing: a date range half typed
+// there does not hold the window open with its own check.
+void TestClosing::criteriaDoNotHoldTheWindow()
+{
+    Workstation w;
+    QVERIFY(w.folder.isValid());
+    FormRegistry::instance().registerForm(QStringLiteral("TCriteresF"), [](QWidget *p) -> QWidget * {
+        auto *form = new QWidget(p);
+        form->setWindowTitle(QStringLiteral("Critères"));
+        auto *criteria = new TClientDataSet(form);
+        criteria->FieldDefs() << TFieldDef{QStringLiteral("DU"), ftDate} << TFieldDef{QStringLiteral("AU"), ftDate};
+        criteria->CreateDataSet();
+        criteria->Append();
+        criteria->FieldByName(QStringLiteral("AU"))->setValue(QDate(2026, 1, 1));
+        criteria->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("Période incomplète")); };
+        return form;
+    });
+    MF->OpenWindow(QStringLiteral("TCriteresF"));
+    MF->FreeW();
+    QVERIFY(!MF->FindTab(QStringLiteral("TCriteresF")));
+    QVERIFY(w.shown.isEmpty());
 }
 
 void TestClosing::quittingSavesTheTyping_data()
