@@ -6,6 +6,7 @@
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
 #include "core/SQLEditor.h"
+#include "platform/Guard.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
@@ -478,16 +479,9 @@ QDialog *TrepForm::Dialog()
     auto *close = button(QStringLiteral("Fermer"), "btnClose");
     root->addLayout(side);
 
-    // Handlers run inside the guard that shows a refusal through the application's handler.
+    // Handlers run inside the program's guard, which shows a refusal.
     const auto guard = [this](void (TrepForm::*handler)()) {
-        return [this, handler]() {
-            try {
-                (this->*handler)();
-            } catch (const EAbort &) {
-            } catch (const Exception &e) {
-                MsgDlg(e.Message, mtError, mbOK);
-            }
-        };
+        return GuardSlot([this, handler] { (this->*handler)(); });
     };
     connect(Etats, &QListWidget::currentRowChanged, dlg, guard(&TrepForm::SelectFile));
     connect(Etats, &QListWidget::itemDoubleClicked, dlg, guard(&TrepForm::PrintMe));

@@ -1,7 +1,15 @@
-# One static library per folder: every .cpp below it, so adding a file needs no CMake edit.
 set(VORNA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor -Woverloaded-virtual
     -Wno-unused-parameter)
 
+# The strict build every target links: warnings and Qt's strictness defines. Warnings
+# become errors with VORNA_WERROR, which the CI script sets (locally a warning does not
+# stop anybody's build).
+option(VORNA_WERROR "Treat compiler warnings as errors" OFF)
+add_library(vorna_strict INTERFACE)
+target_compile_options(vorna_strict INTERFACE ${VORNA_WARNINGS} $<$<BOOL:${VORNA_WERROR}>:-Werror>)
+target_compile_definitions(vorna_strict INTERFACE QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+# One static library per folder: every .cpp below it, so adding a file needs no CMake edit.
 function(vorna_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -11,7 +19,7 @@ function(vorna_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_compile_options(${name} PRIVATE ${VORNA_WARNINGS})
+  target_link_libraries(${name} PRIVATE vorna_strict)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
@@ -43,7 +51,7 @@ function(vorna_tests folder)
     endif()
     add_executable(${exe} ${src} ${helpers} ${own_helpers})
     set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    target_compile_options(${exe} PRIVATE ${VORNA_WARNINGS})
+    target_link_libraries(${exe} PRIVATE vorna_strict)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} vorna_testsupport Qt6::Test)
     add_dependencies(${exe} vorna_files)
     add_test(NAME ${name} COMMAND ${exe})
@@ -56,6 +64,6 @@ endfunction()
 function(vorna_bench name)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
-  target_compile_options(${name} PRIVATE ${VORNA_WARNINGS})
+  target_link_libraries(${name} PRIVATE vorna_strict)
   add_dependencies(${name} vorna_files)
 endfunction()

@@ -3,6 +3,7 @@
 #include <QVariant>
 #include <QtPlugin>
 
+class QWidget;
 class TDataSet;
 
 // What the main window asks of a business window, whatever library built it. A window
@@ -81,6 +82,8 @@ public:
     virtual QString ShownPage() const { return QString(); }
     // Back to the first page (a document leaving its payments page).
     virtual void ShowFirstPage() {}
+    // The till's command box, focused when the till opens from the home screen.
+    virtual QWidget *eCB() { return nullptr; }
 };
 
 // A document editor: a header and its lines.

@@ -10,8 +10,8 @@ TCasseF::TCasseF(QWidget *parent)
                  parent)
 {
     setObjectName(QStringLiteral("CasseF"));
-    addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 300);
-    LabelEdit = addEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"));
+    addColumns({{"LIBELLE", "Libellé", 300}});
+    addFields({{FieldSpec::Label, "LIBELLE", "Libellé :"}});
     // The default key; a clash is repaired by the posting handlers.
-    X->OnNewRecord = [](TDataSet *D) { D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1); };
+    setNewRecordDefaults({{"CODE", 1}});
 }

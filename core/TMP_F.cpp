@@ -14,22 +14,17 @@ TMP_F::TMP_F(QWidget *parent)
         X->AddField(QString::fromLatin1(name), ftString, 30, fkCalculated);
     X->OnCalcFields = [this](TDataSet *D) { MPCalcFields(D); };
     // The default key; a clash with a code already listed moves it on by one.
-    X->OnNewRecord = [](TDataSet *D) {
-        D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1);
-        for (const char *f : {"TIMBRE", "MODE", "REFACTION"})
-            D->FieldByName(QString::fromLatin1(f))->setAsInteger(0);
-    };
-
-    addColumn(QStringLiteral("MPAIEMENT"), QStringLiteral("Libellé"), 200);
-    addColumn(QStringLiteral("eTimbre"), QStringLiteral("Timbre"), 100);
-    addColumn(QStringLiteral("DUREE"), QStringLiteral("Echéance(j)"), 80);
-    addColumn(QStringLiteral("eMode"), QStringLiteral("Modalités"), 90);
-    addColumn(QStringLiteral("eRefaction"), QStringLiteral("Réfaction TAP"), 120);
-    LabelEdit = addEdit(QStringLiteral("MPAIEMENT"), QStringLiteral("Libellé :"));
-    addCheck(QStringLiteral("TIMBRE"), QStringLiteral("Assujeti au timbre"));
-    addEdit(QStringLiteral("DUREE"), QStringLiteral("Echéance :"));
-    addCheck(QStringLiteral("MODE"), QStringLiteral("A terme"));
-    addCheck(QStringLiteral("REFACTION"), QStringLiteral("Bénificie de la réfaction TAP"));
+    setNewRecordDefaults({{"CODE", 1}, {"TIMBRE", 0}, {"MODE", 0}, {"REFACTION", 0}});
+    addColumns({{"MPAIEMENT", "Libellé", 200},
+                {"eTimbre", "Timbre", 100},
+                {"DUREE", "Echéance(j)", 80},
+                {"eMode", "Modalités", 90},
+                {"eRefaction", "Réfaction TAP", 120}});
+    addFields({{FieldSpec::Label, "MPAIEMENT", "Libellé :"},
+               {FieldSpec::Check, "TIMBRE", "Assujeti au timbre"},
+               {FieldSpec::Edit, "DUREE", "Echéance :"},
+               {FieldSpec::Check, "MODE", "A terme"},
+               {FieldSpec::Check, "REFACTION", "Bénificie de la réfaction TAP"}});
 }
 
 void TMP_F::MPCalcFields(TDataSet *DataSet)

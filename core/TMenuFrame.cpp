@@ -627,10 +627,11 @@ void TMenuFrame::qoCartClick()
     QWidget *till = CurrentSheet->Fenetre;
     MF->SetNavigator(FormNavigator(till));
     MF->MainTab->Collapse();
-    if (IBusinessForm *f = BusinessFormOf(till))
+    if (IBusinessForm *f = BusinessFormOf(till)) {
         f->LoadProperties();
-    if (auto *eCB = till ? till->findChild<QWidget *>(QStringLiteral("eCB")) : nullptr)
-        FocusAndSelect(eCB);
+        if (QWidget *eCB = f->eCB())
+            FocusAndSelect(eCB);
+    }
 }
 
 void TMenuFrame::FolderOptions()

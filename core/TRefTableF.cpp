@@ -104,6 +104,36 @@ TFieldColumn *TRefTableF::addColumn(const QString &Field, const QString &Title, 
     return c;
 }
 
+void TRefTableF::addColumns(std::initializer_list<ColumnSpec> Columns)
+{
+    for (const ColumnSpec &c : Columns)
+        addColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+}
+
+void TRefTableF::addFields(std::initializer_list<FieldSpec> Fields)
+{
+    for (const FieldSpec &f : Fields) {
+        const QString field = QString::fromLatin1(f.Field);
+        const QString caption = QString::fromUtf8(f.Caption);
+        if (f.Is == FieldSpec::Check) {
+            addCheck(field, caption);
+            continue;
+        }
+        QWidget *edit = addEdit(field, caption);
+        if (f.Is == FieldSpec::Label)
+            LabelEdit = edit;
+    }
+}
+
+void TRefTableF::setNewRecordDefaults(std::initializer_list<std::pair<const char *, int>> Defaults)
+{
+    const QList<std::pair<const char *, int>> values(Defaults);
+    X->OnNewRecord = [values](TDataSet *D) {
+        for (const auto &[field, value] : values)
+            D->FieldByName(QString::fromLatin1(field))->setAsInteger(value);
+    };
+}
+
 void TRefTableF::FormShow()
 {
     wireHandlers();

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
+
 class QFormLayout;
 class TDataFrame;
 class TDataSource;
@@ -46,6 +49,23 @@ public:
 protected:
     TRefTableF(const QString &Caption, const QString &Table, const QString &Sql, TDM::TPostingProfile Profile,
                bool WiredAtCreation, QWidget *parent);
+
+    // What an editor shows, declared as tables (texts in UTF-8).
+    struct ColumnSpec {
+        const char *Field;
+        const char *Title;
+        int Width;
+    };
+    struct FieldSpec {
+        enum Kind { Edit, Check, Label }; // Label: the edit that takes the focus on insert
+        Kind Is;
+        const char *Field;
+        const char *Caption;
+    };
+    void addColumns(std::initializer_list<ColumnSpec> Columns);
+    void addFields(std::initializer_list<FieldSpec> Fields);
+    // The values of a new row (the default key, unticked boxes): X's OnNewRecord.
+    void setNewRecordDefaults(std::initializer_list<std::pair<const char *, int>> Defaults);
 
     TqoDBEdit *addEdit(const QString &Field, const QString &Caption, int TitleWidth = 110);
     TGMCheckBox *addCheck(const QString &Field, const QString &Caption);

@@ -17,14 +17,10 @@ TTarifsF::TTarifsF(QWidget *parent)
     X->OnCalcFields = [this](TDataSet *D) { TPRIXCalcFields(D); };
     X->BeforePost = [this](TDataSet *D) { TPRIXBeforePost(D); };
     X->BeforeDelete = [this](TDataSet *D) { TPRIXBeforeDelete(D); };
-    X->OnNewRecord = [](TDataSet *D) {
-        D->FieldByName(QStringLiteral("TVA"))->setAsInteger(0);
-        D->FieldByName(QStringLiteral("TIC"))->setAsInteger(0);
-    };
+    setNewRecordDefaults({{"TVA", 0}, {"TIC", 0}});
 
-    addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 220);
-    addColumn(QStringLiteral("eNATURE"), QStringLiteral("Nature (Valeur par défaut)"), 220);
-    LabelEdit = addEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"));
+    addColumns({{"LIBELLE", "Libellé", 220}, {"eNATURE", "Nature (Valeur par défaut)", 220}});
+    addFields({{FieldSpec::Label, "LIBELLE", "Libellé :"}});
 
     dsNaturesP = new TDataSource(this);
     dsNaturesP->setObjectName(QStringLiteral("dsNaturesP"));
@@ -43,10 +39,9 @@ TTarifsF::TTarifsF(QWidget *parent)
     eNATURE->setDataSource(dsX);
     eNATURE->setDataField(QStringLiteral("NATURE"));
     addPanelWidget(eNATURE);
-    addCheck(QStringLiteral("TVA"),
-             QStringLiteral("Lorsque ce tarif est  sélectionné, exonérer le client de la TVA"));
-    addCheck(QStringLiteral("TIC"),
-             QStringLiteral("Lorsque ce tarif est sélectionné, exonérer le client des autres taxes"));
+    addFields(
+        {{FieldSpec::Check, "TVA", "Lorsque ce tarif est  sélectionné, exonérer le client de la TVA"},
+         {FieldSpec::Check, "TIC", "Lorsque ce tarif est sélectionné, exonérer le client des autres taxes"}});
 }
 
 void TTarifsF::TPRIXBeforePost(TDataSet *DataSet)

@@ -9,15 +9,10 @@ TTaxesF::TTaxesF(QWidget *parent)
                  QStringLiteral("SELECT *\nFROM TIC\nWHERE CODE<>0"), TDM::ppMasterData, false, parent)
 {
     setObjectName(QStringLiteral("TaxesF"));
-    addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 260);
-    addColumn(QStringLiteral("UM"), QStringLiteral("Unité"), 80);
-    LabelEdit = addEdit(QStringLiteral("LIBELLE"), QStringLiteral("Libellé :"));
-    addEdit(QStringLiteral("UM"), QStringLiteral("Unité :"));
-    addCheck(QStringLiteral("IMPORT"), QStringLiteral("Payable à l'importation"));
-    addCheck(QStringLiteral("DD"), QStringLiteral("Entre dans le calcul des droits de douane"));
-    X->OnNewRecord = [](TDataSet *D) {
-        D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1);
-        D->FieldByName(QStringLiteral("IMPORT"))->setAsInteger(0);
-        D->FieldByName(QStringLiteral("DD"))->setAsInteger(0);
-    };
+    addColumns({{"LIBELLE", "Libellé", 260}, {"UM", "Unité", 80}});
+    addFields({{FieldSpec::Label, "LIBELLE", "Libellé :"},
+               {FieldSpec::Edit, "UM", "Unité :"},
+               {FieldSpec::Check, "IMPORT", "Payable à l'importation"},
+               {FieldSpec::Check, "DD", "Entre dans le calcul des droits de douane"}});
+    setNewRecordDefaults({{"CODE", 1}, {"IMPORT", 0}, {"DD", 0}});
 }

@@ -50,8 +50,9 @@ ReportPreview::ReportPreview(Report *report, const ReportPreviewOptions &options
     bar->addAction(QStringLiteral(">|"), m_view, [this] { m_view->setCurrentPage(m_view->pageCount()); })
         ->setToolTip(QStringLiteral("Dernière page"));
     bar->addSeparator();
-    bar->addAction(QStringLiteral("Zoom +"), m_view, &QPrintPreviewWidget::zoomIn);
-    bar->addAction(QStringLiteral("Zoom -"), m_view, &QPrintPreviewWidget::zoomOut);
+    // The action's "checked" (false) must not reach the zoom factor.
+    bar->addAction(QStringLiteral("Zoom +"), m_view, [this] { m_view->zoomIn(); });
+    bar->addAction(QStringLiteral("Zoom -"), m_view, [this] { m_view->zoomOut(); });
     bar->addAction(QStringLiteral("Largeur"), m_view, &QPrintPreviewWidget::fitToWidth);
     bar->addAction(QStringLiteral("Page entière"), m_view, &QPrintPreviewWidget::fitInView);
     bar->addSeparator();

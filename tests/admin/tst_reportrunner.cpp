@@ -4,11 +4,15 @@
 #include "ReportFixture.h"
 
 #include "admin/ReportFiles.h"
+#include "admin/ReportRunnerService.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "platform/report/Report.h"
 
 #include <QListWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QProcess>
 #include <QTabWidget>
 
@@ -65,6 +69,7 @@ private slots:
     void postsAPendingEditBeforePrinting();
     void leavesAPrintedDocumentAlone();
     void choosesThePrinter();
+    void printsThroughTheServiceOnePdfPerCopy();
     void dialogListsAndFiles();
     void printsAList();
 };
@@ -331,6 +336,33 @@ void TestReportRunner::choosesThePrinter()
     WriteReportPrinter(ReportFolder, QStringLiteral("Bon"), QString());
     fx.runner->PrintByName(QStringLiteral("Bon"));
     QCOMPARE(used, DefaultPrinterName);
+}
+
+// What sales, stock and purchasing see of the runner: the typed service, whose output a test
+// routes to PDFs named after the printers.
+void TestReportRunner::printsThroughTheServiceOnePdfPerCopy()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    registerReportRunnerService();
+    const auto runner = Service<IReportRunner>::Get();
+    const QString out = fx.work.filePath(QStringLiteral("out"));
+    runner->RouteOutputToPdf(out);
+    runner->SetReportFolder(fx.copyReports(QStringLiteral("Exemple")));
+    auto doc = openDocument();
+    BindReportDocuments(doc.get(), QStringLiteral("Documents"));
+    runner->SetLoadedDataSet(doc.get());
+    runner->PrintByName(QStringLiteral("Bon"), QStringLiteral("Caisse"), 2);
+    runner->PrintByName(QStringLiteral("Bon"), QStringLiteral("Cuisine/1"));
+    QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("Caisse-2.pdf"), QStringLiteral("Caisse.pdf"),
+                          QStringLiteral("Cuisine-1.pdf")}));
+    QVERIFY(pdfText(QDir(out).filePath(QStringLiteral("Caisse-2.pdf"))).contains(QStringLiteral("Bon N°")));
+    QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), 1);
+    runner->RouteOutputToPdf(QString());
+    QVERIFY(!TrepForm::OutputHook);
+    Service<IReportRunner>::Unregister();
 }
 
 void TestReportRunner::dialogListsAndFiles()

@@ -2,6 +2,7 @@
 // till button and the update offer.
 
 #include "tst_mainwindow_fakes.h"
+#include "tests/support/TestMainWindow.h"
 
 #include "core/Application.h"
 #include "core/Globals.h"
@@ -70,13 +71,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
-        InitFileKinds();
         SetDriveProvider(&m_drives);
-        TMF::StartSequenceOnShow = false;
-        new TMF;
-        MF->show();
-        MF->MenuPrincipal();
+        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QVERIFY(MenuFrame);
         MsgDlgTestHook = [this](const QString &text, int, int) {
             m_shown << text;

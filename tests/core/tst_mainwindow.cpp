@@ -2,6 +2,7 @@
 // and the application's exception handler, driven with stand-in business windows.
 
 #include "tst_mainwindow_fakes.h"
+#include "tests/support/TestMainWindow.h"
 
 #include "core/Application.h"
 #include "core/Globals.h"
@@ -61,15 +62,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
-        InitFileKinds();
-        TMF::StartSequenceOnShow = false;
         for (const char *c :
              {"TFakeA", "TFakeB", "TFakeC", "TRGC", "TRGF", "TProductsF", "TFDevis", "TClientsF"})
             RegisterFakeForm(QString::fromLatin1(c));
-        new TMF;
-        MF->show();
-        MF->MenuPrincipal();
+        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
         QApplication::setActiveWindow(MF);
         QVERIFY(QTest::qWaitForWindowActive(MF));
         MsgDlgTestHook = [this](const QString &text, int kind, int buttons) {

@@ -161,6 +161,7 @@ public:
     void RefreshPrices() override { calls << QStringLiteral("RefreshPrices"); }
     TDataSet *WindowDataSet(WindowData Role) override { return datasets.value(Role); }
     void RememberCurrent(WindowData Role, const QVariant &Key) override { remembered.insert(Role, Key); }
+    QWidget *eCB() override { return findChild<QWidget *>(QStringLiteral("eCB")); }
 
     FakeNavigator *nav;
     QList<int> handled; // the form's navigator handler calls

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"
 #include "sales/SalesModule.h"
+#include "tests/support/TestMainWindow.h"
 
 #include <QMenu>
 #include <QTemporaryDir>
@@ -122,6 +123,7 @@ class TestRibbonCommands : public QObject
             }
         return nullptr;
     }
+    int nextAnswer() { return m_answers.isEmpty() ? 2 : m_answers.takeFirst(); }
     StubNote *openNote()
     {
         MF->InsertW(QStringLiteral("TBLF"), 0);
@@ -132,9 +134,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
-        InitFileKinds();
-        TMF::StartSequenceOnShow = false;
         registerSalesModule();
         FormRegistry &forms = FormRegistry::instance();
         forms.registerForm(QStringLiteral("TBLF"), [](QWidget *p) -> QWidget * { return new StubNote(p); });
@@ -144,28 +143,24 @@ private slots:
             const QString cls = QString::fromLatin1(c);
             forms.registerForm(cls, [cls](QWidget *p) { return plainWindow(cls, p); });
         }
-        new TMF;
-        MF->show();
-        MF->MenuPrincipal();
-        MsgDlgTestHook = [this](const QString &text, int, int buttons) {
-            m_shown << text;
-            m_buttons << buttons;
-            return m_answers.isEmpty() ? 2 : m_answers.takeFirst();
-        };
+        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
     }
-    void cleanupTestCase()
-    {
-        MsgDlgTestHook = nullptr;
-        delete MF;
-    }
+    void cleanupTestCase() { delete MF; }
     void init()
     {
-        DataSetsOpen = false;
-        MF->CloseAllWindows();
         journal.clear();
         m_shown.clear();
+        m_buttons.clear();
         m_answers.clear();
+        DataSetsOpen = false;
+        MF->CloseAllWindows();
+        // Questions are answered in the order the test gives, then "Annuler".
+        MsgDlgTestHook = [this](const QString &text, int, int buttons) {
+            m_buttons << buttons;
+            return (m_shown << text, nextAnswer());
+        };
     }
+    void cleanup() { MsgDlgTestHook = nullptr; }
 
     void theLibraryRegistersItsCommands()
     {

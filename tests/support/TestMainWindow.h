@@ -1,0 +1,20 @@
+#pragma once
+
+// The main window of a test that drives it by itself: no start sequence, settings in a
+// registry file of the test's own, the home screen open. For tests that link core.
+
+#include "core/Globals.h"
+#include "core/TMF.h"
+#include "platform/Registry.h"
+
+#include <QString>
+
+inline void StartTestMainWindow(const QString &RegistryFile)
+{
+    Registry::setFileName(RegistryFile);
+    InitFileKinds();
+    TMF::StartSequenceOnShow = false;
+    new TMF;
+    MF->show();
+    MF->MenuPrincipal();
+}
