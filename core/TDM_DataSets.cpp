@@ -15,6 +15,7 @@
 #include "core/UDataServices.h"
 #include "core/FormRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -606,9 +607,18 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
 
 void TDM::CloseDataSets()
 {
-    // A window's unsaved typing is saved before anything closes; a refusal stops the sign-out.
-    if (MF)
-        MF->SavePendingEdits();
+    // A window's unsaved typing is saved before anything closes; a refusal stops the sign-out,
+    // unless the program is ending from outside, where nobody is there to read it.
+    if (MF) {
+        if (QuitSignals::requested()) {
+            try {
+                MF->SavePendingEdits();
+            } catch (...) {
+            }
+        } else {
+            MF->SavePendingEdits();
+        }
+    }
     // The report runner's accounts list.
     if (QObject *runner = qApp ? qApp->findChild<QObject *>(QStringLiteral("repForm")) : nullptr) {
         if (auto *comptes = runner->findChild<TDataSet *>(QStringLiteral("Comptes")))
