@@ -27,13 +27,15 @@
 namespace
 {
 
-// Runs act on the modal dialog as soon as it is shown.
+// Runs act on the modal dialog as soon as it is shown and active (its accelerators answer
+// only then, as for an operator).
 void whenShown(std::function<void(QDialog *)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget()); dlg && dlg->isVisible()) {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            dlg && dlg->isVisible() && dlg->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             act(dlg);
