@@ -76,6 +76,15 @@ struct Workstation : SignInFixture {
         QTest::keyClicks(form->LabelEdit, label);
         return form;
     }
+    // The same, with a rule of the window that refuses it from now on.
+    TCasseF *typeRefusedWriteOffKind(const QString &label)
+    {
+        TCasseF *form = typeNewWriteOffKind(label);
+        if (form)
+            form->X->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("Libellé refusé")); };
+        return form;
+    }
+
     // Rows of the write-off kinds with that label, and the stored manager, as the database
     // holds them.
     int writeOffKinds(const QString &label)
@@ -161,9 +170,8 @@ void TestClosing::aRefusedSaveKeepsTheTabOpen()
 {
     Workstation w;
     QVERIFY(w.folder.isValid());
-    TCasseF *form = w.typeNewWriteOffKind(QStringLiteral("Casses"));
+    TCasseF *form = w.typeRefusedWriteOffKind(QStringLiteral("Casses"));
     QVERIFY(form);
-    form->X->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("Libellé refusé")); };
 
     // The bar's close button: the refusal is shown, the window and the typing stay.
     QVERIFY(MF->ShortCuts->CloseBtn);
@@ -256,9 +264,8 @@ void TestClosing::aRefusedSaveKeepsTheProgramOpen()
 {
     Workstation w;
     QVERIFY(w.folder.isValid());
-    TCasseF *form = w.typeNewWriteOffKind(QStringLiteral("Perimes"));
+    TCasseF *form = w.typeRefusedWriteOffKind(QStringLiteral("Perimes"));
     QVERIFY(form);
-    form->X->BeforePost = [](TDataSet *) { throw Exception(QStringLiteral("Libellé refusé")); };
     MF->MenuPrincipal();
     w.answers = {int(mrNo)};
 
