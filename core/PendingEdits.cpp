@@ -45,6 +45,10 @@ void PostPendingEdits(QWidget *form)
                 doc->PostHeader();
         }
     }
+    // A business window of another library keeps records of its own making (the till's
+    // ticket waiting for its first line): it saves by its own rules, above.
+    if (BusinessFormOf(form))
+        return;
     for (const QPointer<TDataSet> &d : sets) {
         if (!d || !d->Active() || !WritesToTheDatabase(d))
             continue;
