@@ -21,6 +21,7 @@ QString DbName;
 
 int UserCode = 0;
 int CurrentYear = 0;
+int LastBLCode = 0;
 int DBVersion = 0;
 bool DataSetsOpen = false;
 

@@ -29,6 +29,9 @@ extern QString DbName;
 // Sign-in state.
 extern int UserCode;      // 0 nobody, 1 the administrator
 extern int CurrentYear;   // the open fiscal year
+// The CODE of the delivery note saved last since sign-in (0: none); cleared at sign-in, when
+// a new note is begun and when the till opens a ticket.
+extern int LastBLCode;
 extern int DBVersion;
 extern bool DataSetsOpen;
 

@@ -385,6 +385,7 @@ void TDM::OpenDataSets()
     emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("   "));
     homeMessage(QStringLiteral("Chargement en cours ..."));
     DataSetsOpen = true;
+    LastBLCode = 0;
 
     if (!Connected() && !ConnectToDB(false)) {
         DbFolder.clear();
