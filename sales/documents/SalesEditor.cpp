@@ -558,7 +558,7 @@ void TSalesEditor::ChangeCustomer(QObject *Sender)
     if (F(h, "PRIX")->AsInteger() != tariff) {
         F(h, "PRIX")->setAsInteger(tariff);
     } else if (h->State() == dsInsert && DM->TPrix && DM->TPrix->Active() &&
-               DM->TPrix->Locate(QStringLiteral("TARIF"), tariff)) {
+               DM->TPrix->Locate(QStringLiteral("CODE"), tariff)) {
         if (TField *vat = DM->TPrix->FindField(QStringLiteral("TVA")))
             F(h, "NOTVA")->setAsInteger(vat->AsInteger());
     }
@@ -906,8 +906,12 @@ bool TSalesEditor::FormKey(QKeyEvent *Event)
 bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Event->type() == QEvent::FocusIn) {
-        if (auto *e = qobject_cast<QLineEdit *>(Watched); e && (e == QteEdit || e == PUEdit || e == eRemise))
+        // Typing into a number or code edit replaces what it shows.
+        if (auto *e = qobject_cast<QLineEdit *>(Watched);
+            e && (e == QteEdit || e == PUEdit || e == eRemise || e == rxClient || e == eCODE)) {
+            e->selectAll();
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        }
     }
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
