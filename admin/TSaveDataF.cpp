@@ -62,11 +62,7 @@ TSaveDataF::TSaveDataF(QWidget *parent) : QDialog(parent)
 
 QString TSaveDataF::DefaultCopyFolder()
 {
-    const QString root = NormaliseFolder(QStorageInfo(QCoreApplication::applicationDirPath()).rootPath());
-    const QString onVolume = root + QStringLiteral("qolma/");
-    if (QFileInfo(onVolume).isDir() ? QFileInfo(onVolume).isWritable() : QFileInfo(root).isWritable())
-        return onVolume;
-    return NormaliseFolder(QDir::homePath()) + QStringLiteral("qolma/");
+    return ::DefaultCopyFolder();
 }
 
 QString TSaveDataF::CopyFileName(const QString &Directory, const QDateTime &When)

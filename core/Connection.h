@@ -46,3 +46,27 @@ DatabaseTarget ResolveDatabaseTarget(const QString &server, const QString &folde
 
 // True when `server` names this computer (then the folder is local).
 bool IsThisComputer(const QString &server);
+
+// The French sentence for a refusal of the database server, followed by the server's own
+// words on a new line; the server's text alone when it is none of the known cases.
+QString FrenchServerRefusal(const QString &serverText);
+
+// True when the server's text says that the connection itself is gone (not a refusal of
+// what was asked).
+bool IsConnectionLost(const QString &serverText);
+
+// Empty when the database file of folder + name + dotExt may be replaced; otherwise the
+// French refusal: another workstation or another program has it open. The file is looked at
+// both through the folder's server and on this computer.
+QString FolderInUseRefusal(const QString &server, const QString &folder, const QString &name,
+                           const QString &dotExt);
+
+// Empty when `file` (a local file) opens as a company database of this program whose
+// structure version is at most `maxVersion`; otherwise the French reason.
+QString CompanyDatabaseRefusal(const QString &file, int maxVersion);
+
+// Sets the database client up for this process, before its first connection: our
+// connections offer a server only the SRP authentication (the legacy plugin sends a weak
+// hash of the password to any server that asks for it). The client's other settings stay
+// the system's. Returns false when the client's settings were not found (left as they are).
+bool PrepareDatabaseClient();

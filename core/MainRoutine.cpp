@@ -1,6 +1,7 @@
 #include "core/MainRoutine.h"
 
 #include "core/Application.h"
+#include "core/Connection.h"
 #include "core/DataSetAccessImpl.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
@@ -11,6 +12,7 @@
 #include "core/Traitement.h"
 #include "core/TwoDates.h"
 #include "core/qoMessages.h"
+#include "platform/QuitSignals.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -18,6 +20,9 @@
 
 int RunProgram(int argc, char **argv, const std::function<void()> &registerModules)
 {
+    // Before anything can attach a database (see QuitSignals).
+    QuitSignals::install();
+    PrepareDatabaseClient();
     InitFileKinds();
 
     Application app(argc, argv);
@@ -43,6 +48,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     auto *mainForm = new TMF();
     mainForm->setObjectName(QStringLiteral("MF"));
     MF = mainForm;
+    QuitSignals::setHandler(mainForm, [mainForm] { mainForm->QuitOnSignal(); });
     new TDM(&app);
     auto *deuxDates = new TDeuxDates(mainForm);
     deuxDates->setObjectName(QStringLiteral("DeuxDates"));

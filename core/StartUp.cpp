@@ -1,12 +1,15 @@
 #include "core/StartUp.h"
 
 #include "core/Connection.h"
+#include "core/qoMessages.h"
 #include "platform/Registry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 QString CommandLineFileName(const QStringList &arguments)
 {
@@ -84,7 +87,7 @@ std::optional<FolderLocation> ResolveLinkLine(const QString &line, const QString
     QString folderName = l.folder.trimmed();
     while (folderName.endsWith(QLatin1Char('\\')) || folderName.endsWith(QLatin1Char('/')))
         folderName.chop(1);
-    if (folderName.isEmpty() || path.trimmed().isEmpty())
+    if (folderName.isEmpty() || path.trimmed().isEmpty() || !LinkLineRefusal(line).isEmpty())
         return std::nullopt;
     FolderLocation loc;
     loc.server = host;
@@ -95,22 +98,65 @@ std::optional<FolderLocation> ResolveLinkLine(const QString &line, const QString
 
 bool ReadLinkFileLine(const QString &fileName, QString &line, QString &error)
 {
+    const QFileInfo info(fileName);
+    // A pipe or a device would hang the program or never end; a link is a small file.
+    if (info.exists() && !info.isFile()) {
+        error = QStringLiteral("\"%1\" n'est pas un fichier de raccourci : il est refusé.").arg(fileName);
+        return false;
+    }
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
         error = QStringLiteral("Impossible d'ouvrir le fichier \"%1\" : %2").arg(fileName, f.errorString());
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    const QByteArray bytes = f.read(LinkFileSizeLimit);
+    const qsizetype end = std::min(bytes.indexOf('\r') < 0 ? bytes.size() : bytes.indexOf('\r'),
+                                   bytes.indexOf('\n') < 0 ? bytes.size() : bytes.indexOf('\n'));
+    if (end == bytes.size() && f.size() > bytes.size()) {
+        error = QStringLiteral("Le fichier \"%1\" n'est pas un raccourci de dossier : sa première ligne est "
+                               "trop longue.")
+                    .arg(fileName);
+        return false;
+    }
+    const QByteArray first = bytes.left(end);
     // Links are written in UTF-8; older ones are in the Windows code page.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
+    QString text = utf8.decode(first);
     if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
+        text = QString::fromLatin1(first);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    const int end = text.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    line = end >= 0 ? text.left(end) : text;
+    line = text;
     return true;
+}
+
+QString LinkLineRefusal(const QString &line)
+{
+    QString folder = SplitLinkLine(line).folder.trimmed();
+    while (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    // The folder is a file name in the link's path, never a way out of it.
+    if (folder.contains(QLatin1String("..")) || folder.contains(QLatin1Char('/')) ||
+        folder.contains(QLatin1Char('\\')) || folder.contains(QLatin1Char(':')))
+        return QStringLiteral("Ce raccourci est refusé : le nom du dossier « %1 » n'est pas un simple nom de "
+                              "dossier.")
+            .arg(folder);
+    return QString();
+}
+
+bool ConfirmUnknownServer(const QString &server)
+{
+    if (server.trimmed().isEmpty() || IsThisComputer(server))
+        return true;
+    QStringList known;
+    ListNetworkComputers(known);
+    if (known.contains(server.trimmed(), Qt::CaseInsensitive))
+        return true;
+    return MsgDlg(
+               QStringLiteral("Ce raccourci ouvre un dossier sur le serveur « %1 », que ce poste n'a jamais "
+                              "utilisé.\rVoulez-vous vous connecter à ce serveur ?")
+                   .arg(server.trimmed()),
+               mtConfirmation, mbYes | mbNo) == 6;
 }
 
 QString MakeLinkLine(const FolderLocation &location, const QString &thisComputer)
@@ -160,7 +206,8 @@ bool SameFolder(const FolderLocation &a, const FolderLocation &b, const QString 
 {
     const QString fa = (a.folder + a.name + dotExt).toUpper();
     const QString fb = (b.folder + b.name + dotExt).toUpper();
-    const bool sameServer = IsThisComputer(a.server) == IsThisComputer(b.server)
-                            && (IsThisComputer(a.server) || a.server.compare(b.server, Qt::CaseInsensitive) == 0);
+    const bool sameServer =
+        IsThisComputer(a.server) == IsThisComputer(b.server) &&
+        (IsThisComputer(a.server) || a.server.compare(b.server, Qt::CaseInsensitive) == 0);
     return fa == fb && sameServer;
 }

@@ -16,8 +16,7 @@ QString UpperExtension(const QString &fileName);
 
 // A folder: server (empty for this computer), folder path ending with "/", and the
 // database file name without extension.
-struct FolderLocation
-{
+struct FolderLocation {
     QString server;
     QString folder;
     QString name;
@@ -25,8 +24,7 @@ struct FolderLocation
 };
 
 // The three fields of a link line "server;path;folder".
-struct LinkLine
-{
+struct LinkLine {
     QString server;
     QString path;
     QString folder;
@@ -37,8 +35,19 @@ LinkLine SplitLinkLine(const QString &line);
 // line names no folder. A path given as \\HOST\D\Data\ names HOST's D:/Data/.
 std::optional<FolderLocation> ResolveLinkLine(const QString &line, const QString &thisComputer);
 
-// The first line of a link file; false with the reason when it cannot be read.
+// The first line of a link file; false with the reason when it cannot be read. Only a
+// regular file is read, and only its first LinkFileSizeLimit bytes: a first line that does
+// not end within them is refused.
+constexpr qint64 LinkFileSizeLimit = 4096;
 bool ReadLinkFileLine(const QString &fileName, QString &line, QString &error);
+
+// Empty when the link line's folder is a plain name; otherwise the French refusal (a name
+// with "..", a separator or a drive would lead out of the link's path).
+QString LinkLineRefusal(const QString &line);
+
+// True when `server` is this computer or one this workstation has used; otherwise asks
+// the user, naming the server, whether to connect to it.
+bool ConfirmUnknownServer(const QString &server);
 
 // The link line written for a folder by the home screen's "Créer un raccourci".
 QString MakeLinkLine(const FolderLocation &location, const QString &thisComputer);

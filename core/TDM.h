@@ -45,7 +45,9 @@ public:
     QString ArchiveName(const QString &ArchiveFileName);
     // Extracts the archive's database file into the folder Destination, replacing the file
     // of that name once the new one is whole. Only an archive holding exactly one ".QVB"
-    // entry (named ExpectedEntry when given) is accepted; anything else raises.
+    // entry (named ExpectedEntry when given) is accepted, and only when that entry is a
+    // company database this program reads and no other workstation has the file open;
+    // anything else raises and leaves the folder as it was.
     void RestoreFile(const QString &Source, const QString &Destination,
                      const QString &ExpectedEntry = QString());
     // The archive's progress (a percentage): moves the progress form's bar.

@@ -3,16 +3,19 @@
 #include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/Routines.h"
+#include "core/StartUp.h"
 #include "core/TDM.h"
 #include "core/Traitement.h"
 #include "components/qoProgressBar.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 #include "platform/Registry.h"
 #include "platform/archive/ZipArchive.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -24,6 +27,7 @@ namespace
 {
 
 const char *const kArchiveKey = "Software/ZQ/QVK/Archive";
+const char *const CopyUnderWayMark = "VORNA_COPY_UNDER_WAY";
 
 QString withSlash(const QString &folder)
 {
@@ -102,7 +106,16 @@ public:
             m_error = serverText(db.lastError());
             return false;
         }
+        QuitSignals::reclaim();
         QSqlQuery q(db);
+        // Other workstations see that a copy is under way and leave its backup mode alone.
+        if (!q.exec(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', '1') FROM RDB$DATABASE")
+                        .arg(QLatin1String(CopyUnderWayMark)))) {
+            m_error = serverText(q.lastError());
+            return false;
+        }
+        // A copy killed earlier on another workstation may have left the database frozen.
+        endLeftOver(db);
         if (!q.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"))) {
             m_error = serverText(q.lastError());
             return false;
@@ -130,6 +143,23 @@ public:
                 m_error = serverText(q.lastError());
         }
         return !m_locked;
+    }
+
+    // A copy killed halfway leaves the database frozen for good: its side file grows and
+    // every later copy is refused. Ended when no copy is under way on any workstation.
+    static bool endLeftOver(QSqlDatabase db)
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")) || !q.next() ||
+            q.value(0).toInt() == 0)
+            return false;
+        if (!q.exec(
+                QStringLiteral("SELECT COUNT(*) FROM MON$CONTEXT_VARIABLES WHERE MON$VARIABLE_NAME = '%1' "
+                               "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                    .arg(QLatin1String(CopyUnderWayMark))) ||
+            !q.next() || q.value(0).toInt() != 0)
+            return false;
+        return q.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
     }
 
     // The copy of a frozen file says so in its header page; a copy is a database of its own
@@ -199,7 +229,8 @@ bool writeArchive(TDM *dm, const QList<Zip::Input> &inputs, const QString &Desti
         Zip::write(Destination, inputs, ArchivePasswordSetting(), [dm](qint64 done, qint64 total) {
             dm->ArchiverProgress(total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total)
                                            : 100.0);
-            return true;
+            // A program asked to end stops its copy, which unfreezes the database.
+            return !QuitSignals::requested();
         });
         return true;
     } catch (const EAbort &) {
@@ -270,11 +301,44 @@ void TDM::RestoreFile(const QString &Source, const QString &Destination, const Q
     if (!QFileInfo(Destination).isDir())
         throw Exception(
             QStringLiteral("Le dossier %1 n'existe pas.").arg(QDir::toNativeSeparators(Destination)));
-    const QString target = withSlash(Destination) + (ExpectedEntry.isEmpty() ? name : ExpectedEntry);
-    Zip::extract(Source, ArchivePasswordSetting(), name, target, [this](qint64 done, qint64 total) {
-        ArchiverProgress(total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total) : 100.0);
-        return true;
-    });
+    const QString entry = ExpectedEntry.isEmpty() ? name : ExpectedEntry;
+    const QString folder = withSlash(Destination);
+    const QString target = folder + entry;
+    // A file that a server or another workstation still has open is never replaced: they
+    // would go on writing into the old one, told that every post was saved.
+    const QString stem = QFileInfo(entry).completeBaseName();
+    const QString ext = entry.mid(stem.size());
+    // Looked at only once the copy is known good: looking opens the folder's database, and a
+    // folder kept because the copy is bad stays as it was, byte for byte.
+    auto refuseWhileInUse = [&] {
+        if (!QFileInfo::exists(target))
+            return;
+        const QString inUse = FolderInUseRefusal(DbServer, folder, stem, ext);
+        if (!inUse.isEmpty())
+            throw Exception(inUse);
+    };
+
+    Zip::ExtractChecks checks;
+    // Every database starts with its header page: anything else is refused at the first block.
+    checks.inspect = [](qint64 offset, const char *data, qint64 size) {
+        if (offset == 0 && (size < 1 || data[0] != 1))
+            throw Exception(QStringLiteral("La copie ne contient pas un dossier de ce programme, ou elle est "
+                                           "endommagée : elle est refusée."));
+    };
+    checks.accept = [&](const QString &complete) {
+        const QString refusal = CompanyDatabaseRefusal(complete, RequiredDBVersion);
+        if (!refusal.isEmpty())
+            throw Exception(refusal);
+        refuseWhileInUse();
+    };
+    Zip::extract(
+        Source, ArchivePasswordSetting(), name, target,
+        [this](qint64 done, qint64 total) {
+            ArchiverProgress(total > 0 ? 100.0 * static_cast<double>(done) / static_cast<double>(total)
+                                       : 100.0);
+            return true;
+        },
+        checks);
 }
 
 bool TDM::Enregistre(const QString &ToWhere)
@@ -308,6 +372,35 @@ bool TDM::Enregistre(const QString &ToWhere)
         ok = false;
     }
     return ok;
+}
+
+QString DefaultCopyFolder()
+{
+    const QString root = NormaliseFolder(QStorageInfo(QCoreApplication::applicationDirPath()).rootPath());
+    const QString onVolume = root + QStringLiteral("qolma/");
+    if (QFileInfo(onVolume).isDir() ? QFileInfo(onVolume).isWritable() : QFileInfo(root).isWritable())
+        return onVolume;
+    return NormaliseFolder(QDir::homePath()) + QStringLiteral("qolma/");
+}
+
+void RemoveCopyLeftovers()
+{
+    QStringList folders{DefaultCopyFolder()};
+    if (!ExeFolder.isEmpty())
+        folders << ExeFolder;
+    Registry r;
+    if (r.OpenKey(FolderKeyPath(), false)) {
+        const QString remembered = r.ReadString(QStringLiteral("SD")).trimmed();
+        if (!remembered.isEmpty())
+            folders << remembered;
+    }
+    for (const QString &folder : std::as_const(folders))
+        Zip::removeLeftovers(folder);
+}
+
+bool EndLeftOverBackup(QSqlDatabase db)
+{
+    return BackupLock::endLeftOver(db);
 }
 
 void TDM::LoadFromArchive(const QString &FromWhere)

@@ -2,12 +2,15 @@
 
 #include "core/Connection.h"
 #include "core/Globals.h"
+#include "core/TDM_Archive.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QSqlError>
 
-namespace {
+namespace
+{
 
 QSqlDatabase connectionNamed(const QString &name)
 {
@@ -88,7 +91,10 @@ bool TDM::ConnectToDB(bool WithServer)
     if (!ok) {
         // Half a connection is no connection: callers treat false as no folder open.
         CloseConnections();
-        ShowMsg(failure);
+        ShowMsg(FrenchServerRefusal(failure));
+    } else {
+        QuitSignals::reclaim();
+        EndLeftOverBackup(SQLCon());
     }
     emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("  "));
     return ok;

@@ -6,6 +6,9 @@
 #include "core/TDM.h"
 
 #include "core/TDM_Posting.h"
+
+#include "core/Connection.h"
+#include "core/StallWatch.h"
 #include "core/UDataServices.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -43,6 +46,7 @@ bool sameValue(const QVariant &a, const QVariant &b)
 // The last refusal a dataset's reconcile handler saw during one apply.
 struct Refusal {
     bool Seen = false;
+    bool Lost = false; // the connection went, not a refusal of the record
     QString Message;
     int Code = 0;
     TUpdateKind Kind = ukModify;
@@ -63,6 +67,12 @@ public:
             r.Message = E.Message;
             r.Code = E.ErrorCode;
             r.Kind = k;
+            // No repair mends a connection: every retry would fail the same way.
+            if (IsConnectionLost(E.Message)) {
+                r.Lost = true;
+                a = raAbort;
+                return;
+            }
             inner(ds, E, k, a);
         };
     }
@@ -97,6 +107,43 @@ private:
     if (D->Tag() == 1)
         D->setTag(0);
     throw Exception(text);
+}
+
+// The server went away (or stopped answering) while a change was applied. Whether the
+// server committed it before is unknown: the user is told so, may reconnect, and is shown
+// what the database holds, so that nothing is typed twice and nothing is taken as saved.
+[[noreturn]] void lostConnection(TClientDataSet *D, bool stalled)
+{
+    PendingMessage.clear();
+    StopApplyLoop = 0;
+    try {
+        D->CancelUpdates();
+    } catch (...) {
+    }
+    const QString what =
+        stalled ? QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a "
+                                 "été coupée pendant l'enregistrement.")
+                : QStringLiteral("La connexion au serveur de la base de données a été perdue "
+                                 "pendant l'enregistrement.");
+    const bool again =
+        MsgDlg(what + QStringLiteral("\rLa dernière modification a peut-être été enregistrée.\r\rVoulez-vous "
+                                     "vous reconnecter ?"),
+               mtWarning, mbYes | mbNo) == 6;
+    if (again && DM && DM->ConnectToDB(false)) {
+        try {
+            D->Refresh();
+        } catch (...) {
+            RefreshRecordSafe(D);
+        }
+        throw Exception(
+            QStringLiteral("La connexion est rétablie.\rLes données affichées ont été relues dans la "
+                           "base : vérifiez si votre dernière modification y figure avant de la saisir "
+                           "de nouveau."));
+    }
+    throw Exception(what +
+                    QStringLiteral("\rLa dernière modification a peut-être été enregistrée : rouvrez le "
+                                   "dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
+                                   "nouveau."));
 }
 
 int incrementedKey(const QVariant &v)
@@ -209,7 +256,12 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
 
     int n = 0;
     for (int round = 1;; ++round) {
-        n = D->ApplyUpdates(0);
+        {
+            StallWatch watch(SQLConName);
+            n = D->ApplyUpdates(0);
+            if (last.Lost)
+                lostConnection(D, watch.Cut());
+        }
         if (!PendingMessage.isEmpty())
             raisePending(D);
         if (StopApplyLoop == 1 || n == 0)
@@ -299,8 +351,14 @@ void TDM::AfterDelete(TDataSet *DataSet)
         return;
     Refusal last;
     RefusalRecorder recorder(D, last);
-    if (D->ApplyUpdates(-1) == 0)
-        return;
+    {
+        StallWatch watch(SQLConName);
+        const int failed = D->ApplyUpdates(-1);
+        if (last.Lost)
+            lostConnection(D, watch.Cut());
+        if (failed == 0)
+            return;
+    }
     D->UndoLastChange(true);
     D->RevertRecord();
     D->CancelUpdates();

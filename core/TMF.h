@@ -121,6 +121,9 @@ public:
     // ---- Shut-down and exceptions (TMF_Close.cpp) ------------------------------------------
     // The close handler: false keeps the program running.
     bool FormClose();
+    // A quit asked from outside (logout, kill): the dialogs open are answered by their cancel
+    // and the program ends as on leaving, signing out without a question.
+    void QuitOnSignal();
     // The application's exception handler: shows the message (error, OK) and gives the
     // main window back its input. EAbort is silent.
     void AppException(std::exception_ptr E);

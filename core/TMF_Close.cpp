@@ -7,9 +7,11 @@
 #include "core/services/Session.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 
 void TMF::AppException(std::exception_ptr E)
 {
@@ -34,8 +36,9 @@ void TMF::ShowCurrentException()
 
 bool TMF::FormClose()
 {
-    // Nobody signed in: the sign-out closes whatever is still open, and the program ends.
-    if (!DataSetsOpen) {
+    // Nobody signed in, or the program ended from outside: the sign-out closes whatever is
+    // still open, and the program ends without a question.
+    if (!DataSetsOpen || QuitSignals::requested()) {
         if (auto session = Service<ISession>::Find())
             session->CloseDataSets();
         return true;
@@ -57,6 +60,21 @@ bool TMF::FormClose()
     default:
         return true;
     }
+}
+
+void TMF::QuitOnSignal()
+{
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    close();
+    QCoreApplication::quit();
 }
 
 void TMF::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 #include "core/StartUp.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
+#include "core/TDM_Archive.h"
 #include "core/TMenuFrame.h"
 #include "core/services/FolderDialogs.h"
 #include "core/services/Service.h"
@@ -26,7 +27,8 @@ std::function<void(const QString &file)> OpenDocumentHook = [](const QString &fi
     QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 };
 
-namespace {
+namespace
+{
 
 void SetCurrentFolder(const FolderLocation &loc)
 {
@@ -74,6 +76,9 @@ void TMF::FormShow()
     CurrentSheet = nullptr;
     MenuPrincipal();
 
+    // What copies killed halfway left behind (hidden, and large).
+    RemoveCopyLeftovers();
+
     const QString templ = ExeFolder + CopyExt + DotDbExt;
     if (QFile::exists(templ) && DM) {
         if (Operations)
@@ -88,7 +93,8 @@ void TMF::FormShow()
     DisableRightBearingCommands();
     ApplyUserRights();
 
-    RegisterFileTypes({QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
+    RegisterFileTypes(
+        {QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
 
     const FolderLocation remembered = RememberedFolder();
     if (remembered.folder.isEmpty()) {
@@ -130,10 +136,18 @@ bool TMF::LoadFromLink(const QString &Link)
         ShowMsg(error);
         return false;
     }
+    const QString refusal = LinkLineRefusal(line);
+    if (!refusal.isEmpty()) {
+        ShowMsg(refusal);
+        return false;
+    }
     const std::optional<FolderLocation> loc = ResolveLinkLine(line, ComputerName());
     if (!loc)
         return false;
     if (SameFolder(*loc, CurrentFolder(), DotDbExt))
+        return false;
+    // A link from elsewhere may name any server: the user says whether to go there.
+    if (!ConfirmUnknownServer(loc->server))
         return false;
     SetCurrentFolder(*loc);
     RememberFolder(*loc);

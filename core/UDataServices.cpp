@@ -5,6 +5,7 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -26,9 +27,64 @@ bool StartLineNumber(const QString &line, int &number)
 
 } // namespace
 
+QString BuiltInNumberedMessage(int N)
+{
+    switch (N) {
+    case 1:
+        return QStringLiteral(
+            "Attention : l'année de la date du jour ne correspond pas à l'exercice ouvert.\r"
+            "Vérifiez l'exercice de travail avant de saisir ou d'imprimer vos documents.");
+    case 2:
+        return QStringLiteral(
+            "La structure de ce dossier est trop ancienne, ou une partie de ses données ne peut "
+            "pas être lue par cette version du programme.\rUtilisez le bouton « Mettre à jour "
+            "... » de l'écran d'accueil pour mettre le dossier à jour, puis ouvrez-le de "
+            "nouveau.");
+    case 3:
+        return QStringLiteral(
+            "Ce dossier a été mis à jour par une version plus récente du programme.\rCette "
+            "version ne peut pas l'ouvrir : veuillez installer la dernière version de VORNA - "
+            "Café, Restaurant.");
+    default:
+        return QString();
+    }
+}
+
+namespace
+{
+
+// A message someone can read: no control character but the line breaks, nothing that
+// failed to decode.
+bool readable(const QString &message)
+{
+    if (message.trimmed().isEmpty())
+        return false;
+    for (const QChar c : message)
+        if ((c.unicode() < 0x20 && c != u'\r' && c != u'\t') || c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QString NumberedMessageText(const QString &FileName, int N)
 {
-    const QStringList lines = SplitTextLines(ReadTextFile(FileName));
+    const QString builtIn = BuiltInNumberedMessage(N);
+    QString text;
+    try {
+        text = ReadTextFile(FileName);
+    } catch (const Exception &) {
+        if (builtIn.isEmpty())
+            throw;
+        return builtIn;
+    }
+    if (text.contains(QChar::ReplacementCharacter)) {
+        // Not UTF-8: a catalogue kept in the Windows code page.
+        QFile file(FileName);
+        if (file.open(QIODevice::ReadOnly))
+            text = QString::fromLatin1(file.readAll());
+    }
+    const QStringList lines = SplitTextLines(text);
     QString message;
     bool inside = false;
     for (const QString &line : lines) {
@@ -45,6 +101,9 @@ QString NumberedMessageText(const QString &FileName, int N)
             break;
         message += u'\r' + line;
     }
+    // The messages the program cannot do without never come out empty or unreadable.
+    if (!builtIn.isEmpty() && !readable(message))
+        return builtIn;
     return message;
 }
 

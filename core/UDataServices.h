@@ -6,11 +6,17 @@
 // (The lookup and label routines of the same unit live in their own files.)
 
 // The text of message N of the catalogue `MessagesFile`, read afresh at every call.
-// Lines are joined with "\r", as the program stores its messages. Empty when the
-// catalogue holds no message N. Throws `Exception` when the file cannot be read.
+// Lines are joined with "\r", as the program stores its messages. A catalogue that is not
+// UTF-8 is read in the Windows code page. The messages the program needs (1 to 3) fall back
+// on their built-in text when the catalogue is missing, unreadable or lacks them; any other
+// message is empty when the catalogue holds no message N, and a catalogue that cannot be
+// read throws `Exception`.
 QString NumberedMessageText(int N);
 // The same from a given catalogue file.
 QString NumberedMessageText(const QString &FileName, int N);
+
+// The built-in French text of message N (empty for a message the program does not need).
+QString BuiltInNumberedMessage(int N);
 
 // Raises an `Exception` whose message is the text of message N.
 [[noreturn]] void RaiseNumberedMessage(int N);

@@ -7,6 +7,7 @@
 #include "components/qoSharedDraw.h"
 #include "core/Globals.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -176,6 +177,9 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
 {
     if (MsgDlgTestHook)
         return MsgDlgTestHook(Text, Kind, Buttons);
+    // The program is ending from outside: nobody is there to answer.
+    if (QuitSignals::requested())
+        return (Buttons & mbCancel) ? 2 : (Buttons & mbNo) ? 7 : 1;
 
     TMessageForm form(QApplication::activeWindow());
     form.setObjectName(QStringLiteral("MsgDlg"));
@@ -353,6 +357,8 @@ bool AskText(const QString &Prompt, QString &Value)
 {
     if (AskTextTestHook)
         return AskTextTestHook(Prompt, Value);
+    if (QuitSignals::requested())
+        return false;
     std::unique_ptr<QDialog> form(AskTextDlg(Prompt, Value));
     if (form->exec() != 1)
         return false;

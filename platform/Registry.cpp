@@ -1,9 +1,15 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
 
 QString g_fileName;
 
@@ -22,6 +28,26 @@ QString findIgnoringCase(const QStringList &names, const QString &name)
     return QString();
 }
 
+// The settings hold the database and copy passwords once they are changed: the file (and a
+// folder made for it) is for the user alone, whatever the umask. The file is created
+// before the settings write it, and they keep the mode of a file that exists.
+void makePrivate(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString dir = info.absolutePath();
+    if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+        ::chmod(QFile::encodeName(dir).constData(), 0700);
+    const QByteArray path = QFile::encodeName(info.absoluteFilePath());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        struct stat st {
+        };
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+            ::fchmod(fd, st.st_mode & 0700);
+        ::close(fd);
+    }
+}
+
 } // namespace
 
 QString Registry::fileName()
@@ -30,8 +56,8 @@ QString Registry::fileName()
         const QString env = qEnvironmentVariable("VORNA_REGISTRY_FILE");
         if (!env.isEmpty())
             return env;
-        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-               + QStringLiteral("/ZQ/VORNA.ini");
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+               QStringLiteral("/ZQ/VORNA.ini");
     }
     return g_fileName;
 }
@@ -41,7 +67,11 @@ void Registry::setFileName(const QString &path)
     g_fileName = path;
 }
 
-Registry::Registry() : m_settings(std::make_unique<QSettings>(fileName(), QSettings::IniFormat)) {}
+Registry::Registry()
+{
+    makePrivate(fileName());
+    m_settings = std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
+}
 
 Registry::~Registry()
 {

@@ -2,12 +2,13 @@
 
 #include "platform/Exceptions.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -15,8 +16,14 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 #include <deque>
+#include <limits>
 #include <exception>
 #include <memory>
 
@@ -397,10 +404,38 @@ private:
     zip_t *m_zip = nullptr;
 };
 
+// Work files sit beside their destination, hidden, named after it and after the process that
+// writes them, so that the leftovers of a killed process can be told from work under way.
 QString temporaryBeside(const QString &path)
 {
-    return path +
-           QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const QFileInfo fi(path);
+    return fi.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.%3.tmp")
+            .arg(fi.fileName())
+            .arg(QCoreApplication::applicationPid())
+            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+const QRegularExpression &workFilePattern()
+{
+    static const QRegularExpression re(QStringLiteral("^\\..+\\.(\\d+)\\.[0-9a-f]{8}\\.tmp$"));
+    return re;
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Removes a work file or folder.
+void removeWork(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
 }
 
 bool callProgress(const Progress &progress, qint64 done, qint64 total)
@@ -468,16 +503,17 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
     for (auto &s : states)
         s->grandTotal = grandTotal + verifyShare;
 
-    const QString temp = temporaryBeside(archivePath);
-    struct TempGuard {
+    // The archive is made inside a work folder that only the owner may enter: what it holds
+    // is never readable by others, not even while libzip writes it.
+    const QString work = temporaryBeside(archivePath);
+    struct WorkGuard {
         QString path;
-        bool keep = false;
-        ~TempGuard()
-        {
-            if (!keep)
-                QFile::remove(path);
-        }
-    } guard{temp};
+        ~WorkGuard() { removeWork(path); }
+    } guard{work};
+    if (!QDir().mkdir(work) || !QFile::setPermissions(work, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                QFileDevice::ExeOwner))
+        throw Exception(describe(ZIP_ER_TMPOPEN, archivePath));
+    const QString temp = QDir(work).filePath(target.fileName());
 
     int code = 0;
     zip_t *za = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
@@ -545,9 +581,9 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
     }
 
     // Put in place in one step: an older archive stays whole until then.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archivePath).constData()) != 0)
+    if (!QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(archivePath).constData()) != 0)
         throw Exception(describe(ZIP_ER_RENAME, archivePath));
-    guard.keep = true;
 }
 
 QList<Entry> list(const QString &archivePath, const QString &password)
@@ -565,7 +601,7 @@ QList<Entry> list(const QString &archivePath, const QString &password)
 }
 
 void extract(const QString &archivePath, const QString &password, const QString &entryName,
-             const QString &destinationPath, const Progress &progress)
+             const QString &destinationPath, const Progress &progress, const ExtractChecks &checks)
 {
     Reader reader(archivePath, password);
     const QList<Entry> entries = reader.entries();
@@ -577,14 +613,26 @@ void extract(const QString &archivePath, const QString &password, const QString 
         throw Exception(QStringLiteral("L'archive %1 ne contient pas le fichier %2.")
                             .arg(shortName(archivePath), quotedEntry(entryName)));
 
-    QSaveFile out(destinationPath);
-    if (!out.open(QIODevice::WriteOnly))
+    // The new file replaces the old one only once it is whole and accepted.
+    const QString temp = temporaryBeside(destinationPath);
+    struct TempGuard {
+        QString path;
+        ~TempGuard() { removeWork(path); }
+    } guard{temp};
+    QFile out(temp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         throw Exception(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
                             .arg(shortName(destinationPath), out.errorString()));
     const qint64 total = entries[index].size;
     qint64 done = 0;
-    // The new file replaces the old one only once it is whole (QSaveFile drops it otherwise).
     reader.readEntry(static_cast<zip_uint64_t>(index), [&](const char *data, qint64 n) {
+        // A stream that runs past its declared size is damaged or made to fill the disk.
+        if (done + n > total)
+            throw Exception(QStringLiteral("L'archive %1 est endommagée : le fichier %2 y est plus long "
+                                           "qu'elle ne l'annonce.")
+                                .arg(shortName(archivePath), quotedEntry(entryName)));
+        if (checks.inspect)
+            checks.inspect(done, data, n);
         if (out.write(data, n) != n)
             throw Exception(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
                                 .arg(shortName(destinationPath), out.errorString()));
@@ -593,9 +641,35 @@ void extract(const QString &archivePath, const QString &password, const QString 
     });
     if (done != total)
         throw Exception(describe(ZIP_ER_EOF, archivePath));
-    if (!out.commit())
+    if (!out.flush() || !out.handle() || ::fsync(out.handle()) != 0) {
+        const QString why = out.errorString();
+        throw Exception(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(shortName(destinationPath), why));
+    }
+    out.close();
+    if (checks.accept)
+        checks.accept(temp);
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(destinationPath).constData()) != 0)
         throw Exception(QStringLiteral("Impossible d'écrire le fichier %1 : %2")
-                            .arg(shortName(destinationPath), out.errorString()));
+                            .arg(shortName(destinationPath), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+int removeLeftovers(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir dir(folder);
+    const QFileInfoList found = dir.entryInfoList(
+        {QStringLiteral(".*.tmp")}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : found) {
+        const QRegularExpressionMatch m = workFilePattern().match(fi.fileName());
+        if (!m.hasMatch() || fi.isSymLink() || processRunning(m.captured(1).toLongLong()))
+            continue;
+        removeWork(fi.absoluteFilePath());
+        ++removed;
+    }
+    return removed;
 }
 
 } // namespace Zip

@@ -44,7 +44,8 @@ struct Input {
 bool isSafeEntryName(const QString &name);
 
 // Creates `archivePath` anew (an existing file is replaced only once the new archive has
-// been read back successfully). Compression runs on every core.
+// been read back successfully), readable and writable by its owner alone. Compression runs
+// on every core.
 void write(const QString &archivePath, const QList<Input> &inputs, const QString &password,
            const Progress &progress = {});
 
@@ -52,9 +53,24 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
 // safe, and a password that does not open the encrypted entries.
 QList<Entry> list(const QString &archivePath, const QString &password);
 
+// What the caller checks while an entry is extracted. `inspect` sees each block as it is
+// written (its position in the entry first) and may throw to stop at once; `accept` is given
+// the complete file, still beside its destination, and may throw to refuse it. Either way
+// the destination is left as it was.
+struct ExtractChecks {
+    std::function<void(qint64 offset, const char *data, qint64 size)> inspect;
+    std::function<void(const QString &completeFile)> accept;
+};
+
 // Extracts the one entry named `entryName` (after checking every name of the archive) to
-// the file `destinationPath`, replacing it.
+// the file `destinationPath`, replacing it. An entry that turns out longer than the archive
+// declares is refused as soon as it passes that size.
 void extract(const QString &archivePath, const QString &password, const QString &entryName,
-             const QString &destinationPath, const Progress &progress = {});
+             const QString &destinationPath, const Progress &progress = {}, const ExtractChecks &checks = {});
+
+// Removes from `folder` what a writing or extraction killed halfway left there (its work
+// files are hidden and carry the process's number; those of a process still running are
+// kept). Returns how many were removed.
+int removeLeftovers(const QString &folder);
 
 } // namespace Zip

@@ -326,10 +326,15 @@ void TestNewCompany::failureAfterClosingRestoresPreviousFolder()
     } catch (const Exception &e) {
         error = e.Message;
     }
-    QCOMPARE(ws.messages.size(), 1); // the connection's own refusal
-    QCOMPARE(error,
-             QStringLiteral("La création du dossier n'a pas abouti.\rLe dossier « QVK_TEST » a été fermé : "
-                            "rouvrez-le depuis l'écran d'accueil."));
+    // The template is refused before anything connects to it: a file that is not a company
+    // database never becomes a folder.
+    QCOMPARE(ws.messages.size(), 0);
+    QVERIFY2(error.startsWith(QStringLiteral("La copie ne contient pas un dossier de ce programme")),
+             qPrintable(error));
+    QVERIFY2(
+        error.endsWith(QStringLiteral("\rLe dossier « QVK_TEST » a été fermé : rouvrez-le depuis l'écran "
+                                      "d'accueil.")),
+        qPrintable(error));
     QVERIFY(!DataSetsOpen);
     QCOMPARE(UserCode, 0);
     QCOMPARE(DbFolder, previous.folder());

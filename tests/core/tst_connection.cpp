@@ -1,7 +1,18 @@
+#include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/Connection.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
@@ -17,6 +28,9 @@ private slots:
     void opensBothConnectionsEmbedded();
     void refusedConnectionLeavesBothClosed();
     void serverMode();
+    void refusalsInFrench_data();
+    void refusalsInFrench();
+    void legacyAuthenticationNeverOffered();
 
 private:
     QTemporaryDir m_dir;
@@ -25,6 +39,8 @@ private:
 
 void TestConnection::initTestCase()
 {
+    // As the program does, before the first connection of the process.
+    QVERIFY(PrepareDatabaseClient());
     QVERIFY(m_dir.isValid());
     Registry::setFileName(m_dir.filePath(QStringLiteral("registry.ini")));
     InitFileKinds();
@@ -96,9 +112,9 @@ void TestConnection::serverMode()
     TestFolder f;
     QVERIFY2(f.isValid(), qPrintable(f.errorString()));
     // The server runs as its own user: let it reach the copy.
-    QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther
-                                          | QFile::WriteOther | QFile::WriteGroup);
+    QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther | QFile::WriteOther | QFile::WriteGroup);
     TDM dm;
     DbServer = QStringLiteral("127.0.0.1");
     DbFolder = f.folder();
@@ -111,6 +127,136 @@ void TestConnection::serverMode()
     QVERIFY2(!q.value(0).toString().trimmed().isEmpty(), "the connection should go through the server");
     q.finish();
     dm.CloseConnections();
+}
+
+void TestConnection::refusalsInFrench_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("french");
+    QTest::newRow("not a database (text)") << "text"
+                                           << "Ce fichier n'est pas une base de données de ce programme";
+    QTest::newRow("not a database (empty)") << "empty"
+                                            << "Ce fichier n'est pas une base de données de ce programme";
+    QTest::newRow("not a database (zeros)") << "zeros"
+                                            << "Ce fichier n'est pas une base de données de ce programme";
+    QTest::newRow("missing file") << "missing"
+                                  << "Le fichier de ce dossier est introuvable";
+    QTest::newRow("refused host") << "host"
+                                  << "Le serveur de la base de données ne répond pas ou refuse la connexion";
+    QTest::newRow("held by another program") << "held"
+                                             << "Ce dossier est déjà ouvert par un autre programme";
+    QTest::newRow("read-only database") << "readonly"
+                                        << "Ce dossier est en lecture seule";
+    QTest::newRow("lost server connection") << "lost"
+                                            << "La connexion au serveur de la base de données a été perdue";
+}
+
+void TestConnection::refusalsInFrench()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, french);
+    TestFolder f;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    DbFolder = f.folder();
+    DbName = QStringLiteral("QVK_TEST");
+    const auto fill = [&f](const QByteArray &bytes) {
+        QFile file(f.databasePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    QString serverText; // when the case is the server's words alone
+    QProcess holder;
+    if (situation == QLatin1String("text"))
+        fill("Bonjour\n");
+    else if (situation == QLatin1String("empty"))
+        fill(QByteArray());
+    else if (situation == QLatin1String("zeros"))
+        fill(QByteArray(1 << 20, '\0'));
+    else if (situation == QLatin1String("missing"))
+        DbName = QStringLiteral("ABSENT");
+    else if (situation == QLatin1String("host"))
+        DbServer = QStringLiteral("127.0.0.1/1"); // nothing listens on port 1
+    else if (situation == QLatin1String("held")) {
+        // Another program on this computer has the file open with its own engine.
+        holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"),
+                                                 QStringLiteral("SYSDBA"), f.databasePath()});
+        if (!holder.waitForStarted(10000))
+            QSKIP("isql-fb is not available");
+        holder.write("SELECT 'HELD' FROM RDB$DATABASE;\n");
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("HELD"), 10000);
+    } else if (situation == QLatin1String("readonly")) {
+        // A database made read-only refuses the first change with the server's words.
+        QProcess gfix;
+        gfix.start(QStringLiteral("gfix"),
+                   {QStringLiteral("-mode"), QStringLiteral("read_only"), QStringLiteral("-user"),
+                    QStringLiteral("SYSDBA"), f.databasePath()});
+        if (!gfix.waitForFinished(20000) || gfix.exitCode() != 0)
+            QSKIP("gfix is not available");
+        TDM dm;
+        QVERIFY(dm.ConnectToDB(true));
+        QSqlQuery w(dm.SQLCon());
+        QVERIFY(!w.exec(QStringLiteral("INSERT INTO ENTREPRISE (CODE) VALUES (7)")));
+        serverText = w.lastError().databaseText();
+        dm.CloseConnections();
+    } else if (situation == QLatin1String("lost")) {
+        serverText = QStringLiteral("Error reading data from the connection.");
+    }
+
+    QString shown;
+    if (serverText.isEmpty()) {
+        TDM dm;
+        QVERIFY(!dm.ConnectToDB(true));
+        QCOMPARE(m_shown.size(), 1);
+        shown = m_shown.first();
+    } else {
+        shown = FrenchServerRefusal(serverText);
+    }
+    // The French sentence first, the server's own words after it.
+    QVERIFY2(shown.startsWith(french), qPrintable(shown));
+    QVERIFY2(shown.indexOf(QLatin1Char('\r')) > 0 && shown.size() > shown.indexOf(QLatin1Char('\r')) + 1,
+             qPrintable(shown));
+    QVERIFY(!shown.contains(QStringLiteral("quillbrix")));
+    if (holder.state() == QProcess::Running) {
+        holder.closeWriteChannel();
+        holder.waitForFinished(10000);
+    }
+}
+
+void TestConnection::legacyAuthenticationNeverOffered()
+{
+    // A server of anyone's: it records what the client offers in its first packet.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len), 0);
+    QCOMPARE(::listen(listener, 1), 0);
+    QByteArray offered;
+    std::thread server([&] {
+        const int c = ::accept(listener, nullptr, nullptr);
+        if (c < 0)
+            return;
+        timeval tv{2, 0};
+        ::setsockopt(c, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        char buf[4096];
+        const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+        if (n > 0)
+            offered = QByteArray(buf, int(n));
+        ::close(c);
+    });
+    TDM dm;
+    DbServer = QStringLiteral("127.0.0.1/%1").arg(ntohs(addr.sin_port));
+    DbFolder = QStringLiteral("/srv/data/");
+    DbName = QStringLiteral("Cafe");
+    QVERIFY(!dm.ConnectToDB(true));
+    server.join();
+    ::close(listener);
+    QVERIFY2(offered.contains("Srp"), offered.toHex().constData());
+    QVERIFY2(!offered.contains("Legacy_Auth"), "the client offered the legacy authentication");
 }
 
 QTEST_MAIN(TestConnection)

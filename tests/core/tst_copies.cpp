@@ -18,6 +18,8 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 
@@ -56,6 +58,83 @@ void buildArchive(const QString &path, const QList<QByteArray> &names, const QSt
     QVERIFY2(zip_close(za) == 0, zip_strerror(za));
 }
 
+// One entry holding `payload`, encrypted with `password` (stored in clear when it is empty).
+void buildArchiveOf(const QString &path, const QByteArray &name, const QByteArray &payload,
+                    const QString &password)
+{
+    int err = 0;
+    zip_t *za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    QVERIFY(za);
+    zip_source_t *src =
+        zip_source_buffer(za, payload.constData(), static_cast<zip_uint64_t>(payload.size()), 0);
+    const zip_int64_t idx = zip_file_add(za, name.constData(), src, ZIP_FL_ENC_RAW);
+    QVERIFY2(idx >= 0, zip_strerror(za));
+    if (!password.isEmpty())
+        QCOMPARE(zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256,
+                                         password.toUtf8().constData()),
+                 0);
+    QVERIFY2(zip_close(za) == 0, zip_strerror(za));
+}
+
+// The uncompressed size an archive declares for its one entry, rewritten in both headers.
+void declareSize(const QString &path, quint32 size)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    };
+    const qsizetype local = bytes.indexOf(QByteArray::fromHex("504b0304"));
+    const qsizetype central = bytes.indexOf(QByteArray::fromHex("504b0102"));
+    QVERIFY(local >= 0 && central > local);
+    put(local + 22);
+    put(central + 24);
+    f.seek(0);
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Both files are databases holding the same objects and rows of the template's tables.
+void sameDatabase(const QString &restored, const QString &saved)
+{
+    QCOMPARE(QFileInfo(restored).size(), QFileInfo(saved).size());
+    QStringList seen;
+    for (const QString &path : {restored, saved}) {
+        const QString name =
+            QStringLiteral("same-") + QFileInfo(path).absolutePath().section(QLatin1Char('/'), -1);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+            db.setDatabaseName(path);
+            db.setUserName(QStringLiteral("SYSDBA"));
+            QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                        "SELECT LIST(TRIM(RDB$RELATION_NAME)) FROM (SELECT RDB$RELATION_NAME FROM "
+                        "RDB$RELATIONS ORDER BY 1)")) &&
+                    q.next());
+            seen << q.value(0).toString();
+            QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM COMMERCIAUX")) && q.next());
+            seen << q.value(0).toString();
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    QCOMPARE(seen[0], seen[2]);
+    QCOMPARE(seen[1], seen[3]);
+}
+
+void allowServer(const TestFolder &f)
+{
+    // The server runs as its own user: let it reach the copy.
+    QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                          QFile::ExeOther | QFile::WriteOther | QFile::WriteGroup);
+    QFile::setPermissions(f.databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+}
+
 int scalar(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -91,6 +170,13 @@ private slots:
     void wrongPasswordRefusedInFrench();
     void copyWhileAnotherConnectionWrites();
     void loadFromArchiveRestoresTheFolderAndSignsIn();
+    void restoreRefusesWhatIsNotAFolder_data();
+    void restoreRefusesWhatIsNotAFolder();
+    void restoreStopsAtAnEntryLongerThanDeclared();
+    void restoreRefusedWhileAnotherWorkstationIsConnected_data();
+    void restoreRefusedWhileAnotherWorkstationIsConnected();
+    void copiesAreForTheUserAlone();
+    void leftoversOfAKilledCopyRemoved();
 
 private:
     QTemporaryDir m_settings;
@@ -147,7 +233,9 @@ void TestCopies::saveAndRestoreRoundTrip()
 
     QDir(out.path()).mkdir(QStringLiteral("restored"));
     dm.RestoreFile(copy, out.filePath(QStringLiteral("restored")));
-    QCOMPARE(readFile(out.filePath(QStringLiteral("restored/QVK_TEST.QVB"))), readFile(f.databasePath()));
+    // The restore opens the file once to check it, which stamps its header and transaction
+    // pages: the database is the one saved, not the same bytes.
+    sameDatabase(out.filePath(QStringLiteral("restored/QVK_TEST.QVB")), f.databasePath());
 }
 
 void TestCopies::passwordIsASettingWithTheOldDefault()
@@ -389,7 +477,189 @@ void TestCopies::loadFromArchiveRestoresTheFolderAndSignsIn()
     DbName = QStringLiteral("QVK_TEST");
     dm.LoadFromArchive(copy);
     QCOMPARE(signIns, 1);
-    QCOMPARE(readFile(out.filePath(QStringLiteral("QVK_TEST.QVB"))), readFile(f.databasePath()));
+    sameDatabase(out.filePath(QStringLiteral("QVK_TEST.QVB")), f.databasePath());
+}
+
+void TestCopies::restoreRefusesWhatIsNotAFolder_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("companyVersion"); // a real database whose company row has this version
+    QTest::addColumn<QString>("message");
+    const QString notOurs = QStringLiteral("ne contient pas un dossier de ce programme");
+    QTest::newRow("text file") << QByteArray("Bonjour,\r\nceci est une lettre.\r\n") << 0 << notOurs;
+    QTest::newRow("empty file") << QByteArray() << 0 << notOurs;
+    QTest::newRow("zeros") << QByteArray(16 * 1024 * 1024, '\0') << 0 << notOurs;
+    QTest::newRow("header byte then noise")
+        << QByteArray(1, char(1)).append(QByteArray(64 * 1024, 'x')) << 0 << notOurs;
+    QTest::newRow("folder of a newer program")
+        << QByteArray() << 132 << QStringLiteral("version plus récente");
+}
+
+void TestCopies::restoreRefusesWhatIsNotAFolder()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(int, companyVersion);
+    QFETCH(QString, message);
+    TestFolder good;
+    QVERIFY2(good.isValid(), qPrintable(good.errorString()));
+    QVERIFY(good.exec(QStringLiteral("CREATE TABLE KEEP_T (ID INTEGER)")));
+    QVERIFY(good.exec(QStringLiteral("INSERT INTO KEEP_T VALUES (7)")));
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("bad.QVK"));
+    if (companyVersion > 0) {
+        TestFolder newer;
+        QVERIFY(newer.exec(
+            QStringLiteral("INSERT INTO ENTREPRISE (CODE, DBVERSION) VALUES (0, %1)").arg(companyVersion)));
+        newer.closeConnections();
+        payload = readFile(newer.databasePath());
+    }
+    good.closeConnections();
+    buildArchiveOf(copy, "QVK_TEST.QVB", payload, kDefaultPassword);
+
+    const QStringList filesBefore = filesUnder(good.folder());
+    const QByteArray before = readFile(good.databasePath());
+    TDM dm;
+    try {
+        dm.RestoreFile(copy, good.folder(), QStringLiteral("QVK_TEST.QVB"));
+        QFAIL("the copy replaced a good folder");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(message), qPrintable(e.Message));
+    }
+    QCOMPARE(filesUnder(good.folder()), filesBefore);
+    QVERIFY(readFile(good.databasePath()) == before);
+    QSqlDatabase db = good.open();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT ID FROM KEEP_T")), 7);
+}
+
+void TestCopies::restoreStopsAtAnEntryLongerThanDeclared()
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder"));
+    const QString copy = dir.filePath(QStringLiteral("long.QVK"));
+    QByteArray payload(32 * 1024 * 1024, '\0');
+    payload[0] = 1; // passes for a header page
+    buildArchiveOf(copy, "QVK_TEST.QVB", payload, QString());
+    declareSize(copy, 4096);
+    TDM dm;
+    try {
+        dm.RestoreFile(copy, dir.filePath(QStringLiteral("folder")));
+        QFAIL("an entry longer than declared was restored");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(QStringLiteral("plus long")), qPrintable(e.Message));
+    }
+    QVERIFY(filesUnder(dir.filePath(QStringLiteral("folder"))).isEmpty());
+}
+
+void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("folder opened through the server") << QStringLiteral("127.0.0.1");
+    QTest::newRow("folder opened on this computer") << QString();
+}
+
+void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected()
+{
+    QFETCH(QString, server);
+    const QString why = serverUnavailableReason();
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestFolder f;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    QVERIFY(f.exec(QStringLiteral("CREATE TABLE POSTS_T (ID INTEGER)")));
+    f.closeConnections();
+    allowServer(f);
+    TDM dm;
+    QTemporaryDir out;
+    const QString copy = out.filePath(QStringLiteral("c.QVK"));
+    QVERIFY(dm.SaveFile(f.databasePath(), copy));
+
+    // Another workstation, through the server, keeps the folder open and posts.
+    const QString other = QStringLiteral("other-workstation");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), other);
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setDatabaseName(f.databasePath());
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setPassword(QStringLiteral("quillbrix"));
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO POSTS_T VALUES (1)")));
+    }
+    DbServer = server;
+    const auto fileIdentity = [&f] {
+        struct stat st {
+        };
+        return ::stat(QFile::encodeName(f.databasePath()).constData(), &st) == 0 ? qint64(st.st_ino) : -1;
+    };
+    const qint64 before = fileIdentity();
+    try {
+        dm.RestoreFile(copy, f.folder(), QStringLiteral("QVK_TEST.QVB"));
+        QFAIL("a folder in use was replaced");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.startsWith(QStringLiteral("D'autres postes utilisent ce dossier")),
+                 qPrintable(e.Message));
+    }
+    QCOMPARE(fileIdentity(), before); // the very file the server has open, not a replacement
+    {
+        // The other workstation's posts still land in the folder everyone uses.
+        QSqlDatabase db = QSqlDatabase::database(other, false);
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO POSTS_T VALUES (2)")));
+        QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM POSTS_T")), 2);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(other);
+
+    // Once it has left, the restore goes through.
+    dm.RestoreFile(copy, f.folder(), QStringLiteral("QVK_TEST.QVB"));
+    QSqlDatabase db = f.open();
+    QCOMPARE(scalar(db, QStringLiteral("SELECT COUNT(*) FROM POSTS_T")), 0);
+}
+
+void TestCopies::copiesAreForTheUserAlone()
+{
+    TestFolder f;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    DbFolder = f.folder();
+    DbName = QStringLiteral("QVK_TEST");
+    TDM dm;
+    QTemporaryDir out;
+    const QString copy = out.filePath(QStringLiteral("own.QVK"));
+    QVERIFY2(dm.Enregistre(copy), qPrintable(dm.LastCopyError));
+    QCOMPARE(QFileInfo(copy).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    // Nothing of the work is left beside it.
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("own.QVK")});
+}
+
+void TestCopies::leftoversOfAKilledCopyRemoved()
+{
+    QTemporaryDir dir;
+    // A copy killed halfway (a process that is gone), one under way in this process, and a
+    // file of the user's that merely looks alike.
+    QProcess gone;
+    gone.start(QStringLiteral("true"));
+    QVERIFY(gone.waitForFinished());
+    const qint64 deadPid = gone.processId() ? gone.processId() : 999999;
+    const QString dead = dir.filePath(QStringLiteral(".Shop.QVK.%1.0badc0de.tmp").arg(deadPid));
+    QVERIFY(QDir().mkdir(dead));
+    QFile big(dead + QStringLiteral("/Shop.QVK"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(1024 * 1024, 'z'));
+    big.close();
+    const QString live =
+        dir.filePath(QStringLiteral(".Shop.QVK.%1.0badc0df.tmp").arg(QCoreApplication::applicationPid()));
+    QVERIFY(QDir().mkdir(live));
+    const QString users = dir.filePath(QStringLiteral("notes.tmp"));
+    QFile u(users);
+    QVERIFY(u.open(QIODevice::WriteOnly));
+    u.close();
+
+    QCOMPARE(Zip::removeLeftovers(dir.path()), 1);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(live));
+    QVERIFY(QFileInfo::exists(users));
 }
 
 QTEST_GUILESS_MAIN(TestCopies)

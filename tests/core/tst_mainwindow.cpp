@@ -619,6 +619,40 @@ private slots:
         QApplication::setActiveWindow(MF);
     }
 
+    // ---- Link files ------------------------------------------------------------------------
+
+    void linkFilesRefusedOrAskedAbout_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("folder climbing out of its path")
+            << QByteArray("srv;/srv/data/;../../home/x\r\n") << QStringLiteral("n'est pas un simple nom");
+        QTest::newRow("server never used here")
+            << QByteArray("inconnu.example;/srv/data/;Cafe\r\n") << QStringLiteral("« inconnu.example »");
+    }
+    void linkFilesRefusedOrAskedAbout()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        DbServer.clear();
+        DbFolder = QStringLiteral("/current/");
+        DbName = QStringLiteral("Current");
+        const QString link = m_dir.filePath(QStringLiteral("x.qvl"));
+        QFile f(link);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(line);
+        f.close();
+        m_answers = {7}; // Non
+        QVERIFY(!MF->LoadFromLink(link));
+        QCOMPARE(m_shown.size(), 1);
+        QVERIFY2(m_shown[0].text.contains(shown), qPrintable(m_shown[0].text));
+        // Nothing moved: the current folder stays, nothing is remembered.
+        QCOMPARE(DbFolder, QStringLiteral("/current/"));
+        QCOMPARE(DbName, QStringLiteral("Current"));
+        QVERIFY(DbServer.isEmpty());
+        QVERIFY(Registry::readValue(FolderKeyPath(), QStringLiteral("Pth")) != QStringLiteral("/srv/data/"));
+    }
+
     void quitWithoutTheCopyFormStaysOpen()
     {
         DataSetsOpen = true;

@@ -30,6 +30,8 @@ private slots:
     void catalogue();
     void raisedWithTheText();
     void missingCatalogue();
+    void damagedCatalogue_data();
+    void damagedCatalogue();
     void shownWithTheText();
     void shippedCatalogue();
     void randomKeys();
@@ -96,12 +98,50 @@ void TestMessages::raisedWithTheText()
 void TestMessages::missingCatalogue()
 {
     MessagesFile = m_dir.filePath("Absent.fr");
+    // A message the program needs keeps its built-in text: the version refusal is never empty.
     try {
         RaiseNumberedMessage(2);
         QFAIL("no exception");
     } catch (const Exception &e) {
-        QVERIFY(e.Message.contains("Absent.fr")); // the file error, not an empty message
+        QCOMPARE(e.Message, BuiltInNumberedMessage(2));
     }
+    // Any other is the file error, not an empty message.
+    try {
+        RaiseNumberedMessage(9);
+        QFAIL("no exception");
+    } catch (const Exception &e) {
+        QVERIFY(e.Message.contains("Absent.fr"));
+    }
+}
+
+void TestMessages::damagedCatalogue_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text"); // "builtin": the program's own text
+    QTest::newRow("empty file") << QByteArray() << 3 << "builtin";
+    QTest::newRow("binary file") << QByteArray("\x00\x01\x02"
+                                               "3=\x07\x00\xff\xfe\x10",
+                                               11)
+                                 << 3 << "builtin";
+    QTest::newRow("without the version messages") << QByteArray("1=Un\n4=Quatre\n") << 2 << "builtin";
+    QTest::newRow("version message left blank") << QByteArray("2=  \n3=x\n") << 2 << "builtin";
+    QTest::newRow("Windows code page (Latin-1)") << QByteArray("1=x\n3=Dossier d'une version plus r\xe9"
+                                                               "cente\n")
+                                                 << 3 << QStringLiteral("Dossier d'une version plus récente");
+    QTest::newRow("other message absent stays empty") << QByteArray("1=Un\n") << 4 << "";
+}
+
+void TestMessages::damagedCatalogue()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    if (text == QLatin1String("builtin")) {
+        text = BuiltInNumberedMessage(number);
+        QVERIFY(!text.isEmpty());
+    }
+    QCOMPARE(NumberedMessageText(write(file), number), text);
 }
 
 void TestMessages::shownWithTheText()

@@ -37,12 +37,17 @@ TestFolder::TestFolder()
         m_error = QStringLiteral("cannot copy the template to ") + databasePath();
         return;
     }
-    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                              | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                              QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
     m_ok = true;
 }
 
 TestFolder::~TestFolder()
+{
+    closeConnections();
+}
+
+void TestFolder::closeConnections()
 {
     for (const QString &name : std::as_const(m_connections)) {
         {
@@ -52,6 +57,7 @@ TestFolder::~TestFolder()
         }
         QSqlDatabase::removeDatabase(name);
     }
+    m_connections.clear();
 }
 
 QString TestFolder::folder() const
@@ -67,8 +73,8 @@ QString TestFolder::databasePath() const
 QSqlDatabase TestFolder::open(const QString &connectionName)
 {
     const QString name = connectionName.isEmpty()
-        ? QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
-        : connectionName;
+                             ? QStringLiteral("test-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                             : connectionName;
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
     db.setDatabaseName(databasePath());
     db.setUserName(QStringLiteral("SYSDBA"));
@@ -97,6 +103,7 @@ QString serverUnavailableReason()
     QTcpSocket s;
     s.connectToHost(QStringLiteral("127.0.0.1"), 3050);
     if (!s.waitForConnected(1000))
-        return QStringLiteral("no Firebird server on 127.0.0.1:3050 (CI starts one; run .ci/run or start fbguard)");
+        return QStringLiteral(
+            "no Firebird server on 127.0.0.1:3050 (CI starts one; run .ci/run or start fbguard)");
     return QString();
 }

@@ -22,6 +22,10 @@ public:
     // unique one; the connection is removed when the fixture goes.
     QSqlDatabase open(const QString &connectionName = QString());
 
+    // Closes every connection the fixture opened, so that the file is free for another
+    // engine or a replacement (exec() opens a fresh one afterwards).
+    void closeConnections();
+
     // Runs statements directly (fixture set-up); fails the calling test on error.
     bool exec(const QString &sql);
 

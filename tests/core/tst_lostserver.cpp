@@ -1,0 +1,194 @@
+// A server that vanishes or stops answering while a change is posted: the window comes back
+// with a French message and a way to reconnect, and shows what the database holds.
+
+#include "core/StallWatch.h"
+#include "tests/core/tst_posting_fixture.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The network between a workstation and the server, which the test can freeze or cut.
+class NetworkPath
+{
+public:
+    enum Mode { Forward, Freeze, Cut };
+
+    NetworkPath()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        int yes = 1;
+        ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        ::listen(m_listener, 8);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~NetworkPath()
+    {
+        m_stop = true;
+        m_thread.join();
+        for (auto &p : m_pairs) {
+            ::close(p.first);
+            ::close(p.second);
+        }
+        ::close(m_listener);
+    }
+    int port() const { return m_port; }
+    void setMode(Mode m) { m_mode = m; }
+
+private:
+    void run()
+    {
+        char buf[65536];
+        while (!m_stop) {
+            if (m_mode == Cut) {
+                for (auto &p : m_pairs) {
+                    ::close(p.first);
+                    ::close(p.second);
+                }
+                m_pairs.clear();
+                m_mode = Forward;
+            }
+            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+            if (m_mode == Forward)
+                for (auto &p : m_pairs) {
+                    fds.push_back({p.first, POLLIN, 0});
+                    fds.push_back({p.second, POLLIN, 0});
+                }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int client = ::accept(m_listener, nullptr, nullptr);
+                const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in server{};
+                server.sin_family = AF_INET;
+                server.sin_port = htons(3050);
+                server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                if (client >= 0 &&
+                    ::connect(upstream, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0)
+                    m_pairs.emplace_back(client, upstream);
+                continue;
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP)))
+                    continue;
+                const auto &pair = m_pairs[(i - 1) / 2];
+                const int from = fds[i].fd;
+                const int to = from == pair.first ? pair.second : pair.first;
+                const ssize_t n = ::recv(from, buf, sizeof buf, 0);
+                if (n > 0)
+                    ::send(to, buf, size_t(n), MSG_NOSIGNAL);
+            }
+        }
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<Mode> m_mode{Forward};
+    std::vector<std::pair<int, int>> m_pairs;
+    std::thread m_thread;
+};
+
+} // namespace
+
+class TestLostServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void postWhenTheServerGoes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("connection lost") << int(NetworkPath::Cut) << "a été perdue";
+        QTest::newRow("server stalled") << int(NetworkPath::Freeze) << "ne répond plus";
+    }
+
+    void postWhenTheServerGoes()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, said);
+        const QString why = serverUnavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        NetworkPath path;
+        PostingFixture f;
+        // The folder is reached through the server, over a network the test controls.
+        f.other = QSqlDatabase();
+        f.dm->CloseConnections();
+        f.folder.closeConnections();
+        QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
+        QVERIFY(f.dm->ConnectToDB(false));
+        f.other = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("lost-other"));
+        f.other.setHostName(QStringLiteral("127.0.0.1"));
+        f.other.setDatabaseName(f.folder.databasePath());
+        f.other.setUserName(QStringLiteral("SYSDBA"));
+        f.other.setPassword(QStringLiteral("quillbrix"));
+        QVERIFY(f.other.open());
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (5, 'Avant', 3)")));
+
+        TqoDataSet *gc = f.dataset(QStringLiteral("SELECT CODE, LIBELLE, NATURE FROM GC WHERE CODE = 5"),
+                                   TDM::ppPlainTables);
+        QCOMPARE(gc->RecordCount(), 1);
+        gc->Edit();
+        gc->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Après"));
+
+        // The user answers Oui to the reconnection, once the network is back.
+        QStringList asked;
+        MsgDlgTestHook = [&](const QString &text, int, int) {
+            asked << text;
+            path.setMode(NetworkPath::Forward);
+            return 6;
+        };
+        StallWatch::TimeoutMs = 1500;
+        path.setMode(NetworkPath::Mode(mode));
+        QElapsedTimer t;
+        t.start();
+        const QString raised = raisedText([&] { gc->Post(); });
+        StallWatch::TimeoutMs = 15000;
+        QVERIFY2(t.elapsed() < 10000, "the window stayed frozen");
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].contains(said), qPrintable(asked[0]));
+        QVERIFY(asked[0].contains(QStringLiteral("a peut-être été enregistrée")));
+        QVERIFY(asked[0].contains(QStringLiteral("Voulez-vous vous reconnecter ?")));
+        QVERIFY2(raised.startsWith(QStringLiteral("La connexion est rétablie.")), qPrintable(raised));
+        // What the window shows is what the database holds, whichever it is.
+        QVERIFY(f.dm->Connected());
+        QCOMPARE(gc->ChangeCount(), 0);
+        QCOMPARE(gc->FieldByName(QStringLiteral("LIBELLE"))->AsString(),
+                 f.value(QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 5")).toString());
+        // And the work goes on.
+        gc->Edit();
+        gc->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Encore"));
+        gc->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM GC WHERE CODE = 5")).toString(),
+                 QStringLiteral("Encore"));
+        f.other.close();
+        f.other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("lost-other"));
+        f.dm->CloseConnections();
+    }
+};
+
+QTEST_MAIN(TestLostServer)
+#include "tst_lostserver.moc"
