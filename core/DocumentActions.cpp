@@ -40,7 +40,7 @@ void ExecuteInOneTransaction(const QList<TBoundStatement> &Statements)
     }
 }
 
-void PrintDocument(TDataSet *Header, const QString &Kind, const QString &File)
+void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundName, const QString &File)
 {
     if (!Header || !Header->Active())
         return;
@@ -52,7 +52,7 @@ void PrintDocument(TDataSet *Header, const QString &Kind, const QString &File)
             // An unreadable record prints as it was read.
         }
     }
-    BindReportDocuments(Header, QStringLiteral("Documents"));
+    BindReportDocuments(Header, BoundName);
     const auto runner = Service<IReportRunner>::Get();
     runner->SetReportFolder(DocumentReportFolder(Kind));
     runner->SetLoadedDataSet(Header);

@@ -22,6 +22,8 @@ void ExecuteInOneTransaction(const QList<TBoundStatement> &Statements);
 
 // The print path of a document: posts nothing itself (the caller posts its pending header
 // first), re-reads the header's record (errors ignored), binds it to the report data module
-// as "Documents", points the runner at ExeFolder + "Reports/" + Kind and lets it print: the
-// template File when given (on the printer remembered for it), else the runner's dialog.
-void PrintDocument(TDataSet *Header, const QString &Kind, const QString &File = QString());
+// under BoundName (the name its templates use), points the runner at ExeFolder + "Reports/" +
+// Kind and lets it print: the template File when given (on the printer remembered for it),
+// else the runner's dialog.
+void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundName,
+                   const QString &File = QString());

@@ -2,10 +2,17 @@
 
 #include "core/FormRegistry.h"
 #include "sales/documents/BLU.h"
+#include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
 
 void registerSalesModule()
 {
     registerSalesCommands();
-    FormRegistry::instance().registerForm(QStringLiteral("TBLF"), [](QWidget *p) -> QWidget * { return new TBLF(p); });
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TBLF"), [](QWidget *p) -> QWidget * { return new TBLF(p); });
+    forms.registerForm(QStringLiteral("TFactureF"), [](QWidget *p) -> QWidget * { return new TFactureF(p); });
+    forms.registerForm(QStringLiteral("TFacturePrestationF"),
+                       [](QWidget *p) -> QWidget * { return new TFacturePrestationF(p); });
+    forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
+    forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
 }

@@ -40,6 +40,8 @@ void AddCalc(TDataSet *D, const QString &Name, TFieldType Type, int Size = 0)
 
 } // namespace
 
+int LastInvoiceCode = 0;
+
 TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *parent)
     : TDataFrame(parent), Kind(K)
 {
@@ -57,8 +59,8 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     QLines = l.Query;
     Lines = l.Data;
     dsLines = l.Source;
-    const Triplet p = AddDataSet(QStringLiteral("Produits"), QStringLiteral("SELECT *\nFROM PRODUITS_BL"),
-                                 TDM::ppPlainTables, false);
+    const Triplet p =
+        AddDataSet(QStringLiteral("Produits"), QString::fromLatin1(Kind.Products), TDM::ppPlainTables, false);
     Produits = p.Data;
     dsProduits = p.Source;
     Remises = AddDataSet(QStringLiteral("Remises"),
@@ -71,17 +73,25 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     AddCalc(Header, QStringLiteral("PFX_"), ftString, 20);
     AddCalc(Header, QStringLiteral("N°"), ftString, 100);
     AddCalc(Header, QStringLiteral("Dénomintation"), ftString, 100);
+    AddCalc(Header, QStringLiteral("Dénomination"), ftString, 100);
+    AddCalc(Header, QStringLiteral("SUPP"), ftString, 3);
+    AddCalc(Header, QStringLiteral("NF"), ftString, 30);
     Header->OnCalcFields = [this](TDataSet *D) { headerCalcFields(D); };
     Header->OnNewRecord = [this](TDataSet *D) {
         F(D, "COMPLEMENT")->setAsInteger(Kind.Complement);
         F(D, "COMMERCIAL")->setAsInteger(UserCode);
         // "Ne pas affecter "Clients divers" pour un nouveau bon de livraison"
-        if (!OptTypeGest[15])
+        if (!(Kind.CustomerOptional && OptTypeGest[15]))
             F(D, "CLIENT")->setAsInteger(Placeholder);
-        if (DM && DM->Agents && DM->Agents->Active())
-            F(D, "MP")->setValue(DM->Agents->FieldByName(QStringLiteral("MP"))->Value());
-        for (const char *zero : {"MHT", "NOTVA", "REMISE", "TIC", "PRINTED", "PFX", "DETAIL"})
+        for (const char *zero : {"MHT", "NOTVA", "REMISE", "TIC", "PRINTED", "PFX"})
             F(D, zero)->setAsInteger(0);
+        int detail = Kind.DetailOffset;
+        if (DM && DM->Agents && DM->Agents->Active()) {
+            F(D, "MP")->setValue(DM->Agents->FieldByName(QStringLiteral("MP"))->Value());
+            if (Kind.DetailColumn)
+                detail += DM->Agents->FieldByName(QString::fromLatin1(Kind.DetailColumn))->AsInteger();
+        }
+        F(D, "DETAIL")->setAsInteger(detail);
         F(D, "PRIX")->setAsInteger(1);
     };
     Header->BeforePost = [](TDataSet *D) {
@@ -94,7 +104,7 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
         AddCalc(Lines, QString::fromLatin1(name), ftString, 100);
     for (const char *name : {"MHT", "PUTTC", "MTTC"})
         AddCalc(Lines, QString::fromLatin1(name), ftFloat);
-    Lines->setIndexFieldNames(QStringLiteral("ITEM"));
+    Lines->setIndexFieldNames(QStringLiteral("ITEM;NAUTO"));
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
     Lines->BeforePost = [this](TDataSet *D) {
         checkLock(D);
@@ -130,7 +140,7 @@ int TSalesDocumentData::CanDocument() const
     l.StoredDate = F(Header, "OPDATE")->OldValue().toDate();
     l.EnteredDate = F(Header, "OPDATE")->AsDateTime().date();
     l.LockDate = LockDate();
-    l.SavedLast = Kind.SavedLastStaysOpen && F(Header, "CODE")->AsInteger() == LastBLCode && LastBLCode != 0;
+    l.SavedLast = Kind.LastSaved && *Kind.LastSaved != 0 && F(Header, "CODE")->AsInteger() == *Kind.LastSaved;
     l.NegativeLocksPrinted = true;
     l.Printed = F(Header, "PRINTED")->AsInteger() == 1;
     return EditLockReason(l);
@@ -147,8 +157,10 @@ void TSalesDocumentData::checkLock(TDataSet *D)
 
 int TSalesDocumentData::NextDocumentNumber(int Prefix) const
 {
-    return NextNumber(QStringLiteral("BL"), QStringLiteral("(EXERCICE=?) AND (COMPLEMENT=?) AND (PFX=?)"),
-                      {CurrentYear, Kind.Complement, Prefix});
+    QVariantList values{CurrentYear};
+    if (Kind.UsesPrefix)
+        values << Prefix;
+    return NextNumber(QStringLiteral("BL"), QString::fromLatin1(Kind.Series), values);
 }
 
 void TSalesDocumentData::PostHeader(int Numero)
@@ -160,8 +172,8 @@ void TSalesDocumentData::PostHeader(int Numero)
     }
     if (state == dsInsert || state == dsEdit) {
         Header->Post();
-        if (state == dsInsert && Kind.SavedLastStaysOpen)
-            LastBLCode = F(Header, "CODE")->AsInteger();
+        if (state == dsInsert && Kind.LastSaved)
+            *Kind.LastSaved = F(Header, "CODE")->AsInteger();
     }
 }
 
@@ -293,7 +305,12 @@ void TSalesDocumentData::headerCalcFields(TDataSet *D)
     const QString pfx = PrefixName(F(D, "PFX")->AsInteger());
     F(D, "PFX_")->setAsString(pfx);
     F(D, "N°")->setAsString(pfx + QLatin1Char(' ') + QLocale().toString(F(D, "NUMERO")->AsInteger()));
-    F(D, "Dénomintation")->setAsString(ThirdPartyName(F(D, "CLIENT")->AsInteger()));
+    const QString name = ThirdPartyName(F(D, "CLIENT")->AsInteger());
+    F(D, "Dénomintation")->setAsString(name);
+    F(D, "Dénomination")->setAsString(name);
+    const QString supp = ComplementSuffix(F(D, "COMPLEMENT")->AsInteger());
+    F(D, "SUPP")->setAsString(supp);
+    F(D, "NF")->setAsString(QLocale().toString(F(D, "NUMERO")->AsInteger()) + supp);
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)
@@ -325,7 +342,8 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
         F(D, "NUMERO")->setAsString(LotNumber(product, F(D, "LOT")->AsInteger()));
     const int line = F(D, "LINE")->AsInteger();
     if (line > 0)
-        F(D, "DocOriginal")->setAsString(QStringLiteral("F. N° ") + BLRef(F(D, "DOCUMENT")->AsInteger()));
+        F(D, "DocOriginal")
+            ->setAsString(QString::fromUtf8(Kind.SourceLabel) + BLRef(F(D, "DOCUMENT")->AsInteger()));
     else if (line < 0)
         F(D, "DocOriginal")->setAsString(QStringLiteral("BCC. N° ") + BCCRef(F(D, "DOCUMENT")->AsInteger()));
 }

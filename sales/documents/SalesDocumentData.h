@@ -11,15 +11,31 @@ class TClientDataSet;
 // (delivery notes, invoices): the names the editors address, the number series, the
 // user's delay column and the messages.
 struct TSalesDocumentKind {
-    const char *Header;      // header dataset: "BL"
-    const char *Lines;       // line dataset: "DetailsBL", "DF"
-    int Complement;          // COMPLEMENT of the series
-    const char *DelayColumn; // the user's delay in COMMERCIAUX: "BLOCAGE_BL", "BLOCAGE"
-    // With a delay of 0, the document saved last since sign-in stays open (LastBLCode).
-    bool SavedLastStaysOpen;
-    const char *ReportKind; // "BL", "Facture"
-    const char *NotFound;   // "BL introuvable."
+    const char *Header; // header dataset: "BL"
+    const char *Lines;  // line dataset: "DetailsBL", "DF"
+    int Complement;     // COMPLEMENT of a new document
+    // The number series in BL, "?" bound to the open fiscal year then, when UsesPrefix,
+    // the prefix.
+    const char *Series;
+    bool UsesPrefix;
+    const char *DelayColumn; // the user's delay in COMMERCIAUX: "BLOCAGE_BL"
+    // With a delay of 0, the document saved last (this global) stays open.
+    int *LastSaved;
+    const char *Products; // the product list's SQL
+    // The default nature (DETAIL) of a new document: the user's column plus Offset, or
+    // Offset alone without a column.
+    const char *DetailColumn;
+    int DetailOffset;
+    // A new document has no customer when the company option "Ne pas affecter "Clients
+    // divers"..." is on.
+    bool CustomerOptional;
+    const char *SourceLabel; // "F. N° ": the source document of a line taken over
+    const char *ReportKind;  // "BL", "Facture": the templates' folder and the bound name
+    const char *NotFound;    // "BL introuvable."
 };
+
+// The invoice saved last since sign-in (0: none).
+extern int LastInvoiceCode;
 
 // The data frame of the sales documents kept in BL / DETAILBL: the header, its lines with
 // their placeholder rows, the product list and the quantity-discount tiers; numbering,

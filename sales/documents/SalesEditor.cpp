@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -90,7 +91,7 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     sheetLayout->addWidget(MP);
-    Pages->addTab(sheet, U8(E.Caption));
+    Pages->addTab(sheet, U8(E.FirstPage));
     TBMvt = new QWidget;
     TBMvt->setObjectName(QStringLiteral("TBMvt"));
     Pages->addTab(TBMvt, QStringLiteral("Règlements"));
@@ -214,6 +215,26 @@ void TSalesEditor::buildDocumentPage()
     SortieDetail = new QCheckBox(QStringLiteral("Vente en détail"), entete);
     SortieDetail->setObjectName(QStringLiteral("SortieDetail"));
     h->addWidget(SortieDetail);
+    SortieDetail->setVisible(E.RetailBox);
+    if (E.NatureChoice) {
+        NatureFacture = new QComboBox(entete);
+        NatureFacture->setObjectName(QStringLiteral("NatureFacture"));
+        const char *natures[] = {"BL-Facture", "Facture complémentaire", "Facture précédant la livraison",
+                                 "Facture établie à partir de BL"};
+        for (int n = 0; n < 4; ++n)
+            NatureFacture->addItem(U8(natures[n]), 7 + n);
+        h->addWidget(NatureFacture);
+        connect(NatureFacture, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) {
+                    if (m_scrolling || !IsReady())
+                        return;
+                    TDataSet *hd = m_data->Header;
+                    if (!Editing(hd))
+                        hd->Edit();
+                    F(hd, "DETAIL")->setAsInteger(NatureFacture->currentData().toInt());
+                    m_theCode = -1;
+                    ScrollDocument();
+                }));
+    }
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), entete);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
     Multiplicateurs->setChecked(true);
@@ -428,6 +449,10 @@ void TSalesEditor::ScrollDocument()
         m_theCode = code;
         if (Corps)
             Corps->setCurrentIndex(0);
+        // Invoices made from delivery notes take no line typed by hand.
+        const bool fromNotes = ready && NatureFacture && F(h, "DETAIL")->AsInteger() == 10;
+        m_data->Lines->setFilter(fromNotes ? QStringLiteral("(BL<>0)") : QString());
+        m_data->Lines->setFiltered(fromNotes);
         m_data->OpenDetails();
         rxRef->ForceClear();
         rxD->ForceClear();
@@ -438,6 +463,8 @@ void TSalesEditor::ScrollDocument()
     if (ready) {
         DateBL->setDate(F(h, "OPDATE")->AsDateTime().date());
         SortieDetail->setChecked(F(h, "DETAIL")->AsInteger() == 1);
+        if (NatureFacture)
+            NatureFacture->setCurrentIndex(NatureFacture->findData(F(h, "DETAIL")->AsInteger()));
         const int client = F(h, "CLIENT")->AsInteger();
         CustomerName->setText(client ? ThirdPartyName(client) : QString());
         rxClient->setText(client ? ThirdPartyCode(client) : QString());
@@ -478,8 +505,8 @@ void TSalesEditor::showTotals()
 
 void TSalesEditor::DoNew()
 {
-    if (m_data->Kind.SavedLastStaysOpen)
-        LastBLCode = 0;
+    if (m_data->Kind.LastSaved)
+        *m_data->Kind.LastSaved = 0;
     MP->setCurrentIndex(1);
     Corps->setCurrentIndex(0);
     const int prefix = 0;
@@ -489,8 +516,6 @@ void TSalesEditor::DoNew()
     m_scrolling = true;
     h->Append();
     Multiplicateurs->setChecked(true);
-    if (DM && DM->Agents && DM->Agents->Active())
-        F(h, "DETAIL")->setAsInteger(DM->Agents->FieldByName(QStringLiteral("TLIVRAISONS"))->AsInteger());
     F(h, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
     F(h, "PFX")->setAsInteger(prefix);
     m_scrolling = false;
@@ -510,7 +535,7 @@ void TSalesEditor::ValiderNumero()
 {
     TDataSet *h = m_data->Header;
     if (h->State() == dsInsert) {
-        if (SortieDetail->isEnabled() && SortieDetail->isVisible())
+        if (E.RetailBox && SortieDetail->isEnabled() && SortieDetail->isVisible())
             SortieDetail->setFocus();
         else
             DateBL->setFocus();
@@ -573,6 +598,8 @@ void TSalesEditor::DeleteDocument()
 {
     TDataSet *h = m_data->Header;
     if (h->State() == dsInsert) {
+        if (E.CancelNewQuestion && MsgDlg(U8(E.CancelNewQuestion), mtConfirmation, mbYes | mbNo) != 6)
+            return;
         h->Cancel();
         ScrollDocument();
         return;
@@ -592,7 +619,7 @@ void TSalesEditor::DeleteDocument()
 void TSalesEditor::PrintDocument()
 {
     PostHeader();
-    ::PrintDocument(m_data->Header, U8(m_data->Kind.ReportKind));
+    ::PrintDocument(m_data->Header, U8(m_data->Kind.ReportKind), U8(m_data->Kind.ReportKind));
     showTotals();
 }
 

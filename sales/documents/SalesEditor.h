@@ -27,6 +27,11 @@ struct TSalesEditorElements {
     const char *ListTemplate;     // "BL.sql" of "LocateQueries"
     const char *TtcCaption;       // "Saisie des prix en TTC"
     const char *NavigatorCaption; // "Entête BL"
+    const char *FirstPage;        // the main page: "Bon de livraison", "Facture"
+    // Asked before a new document is abandoned by the navigator's delete; none: it goes.
+    const char *CancelNewQuestion;
+    bool RetailBox;    // "Vente en détail" on the header
+    bool NatureChoice; // the invoice natures 7 to 10 ("NatureFacture")
 };
 
 // The editor core of the sales documents kept in BL / DETAILBL: the list and the document
@@ -54,6 +59,7 @@ public:
     QLabel *CustomerName = nullptr;
     QLabel *CreanceClient = nullptr;
     QCheckBox *SortieDetail = nullptr;
+    class QComboBox *NatureFacture = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
     QCheckBox *TTCHT = nullptr;
     QTabWidget *Corps = nullptr;

@@ -9,6 +9,7 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/documents/BL_Data.h"
+#include "sales/documents/Facture_Data.h"
 #include "sales/documents/SalesPricing.h"
 
 #include <QtTest>
@@ -33,9 +34,19 @@ void NewNote(TBLDM &bl, int Numero = 1, int Client = 10)
     bl.OpenDetails();
 }
 
-void ToNewProductRow(TBLDM &bl)
+void NewDocument(TSalesDocumentData &d, int Numero = 1)
 {
-    QVERIFY(bl.DetailsBL->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{2147483647, 0}));
+    d.Header->Open();
+    d.Header->Append();
+    F(d.Header, "CLIENT")->setAsInteger(10);
+    F(d.Header, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    d.PostHeader(Numero);
+    d.OpenDetails();
+}
+
+void ToNewProductRow(TSalesDocumentData &bl)
+{
+    QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{2147483647, 0}));
 }
 
 TSalesDocumentData::TTypedLine Typed(int Product, double Q, double P, double V = 19, bool Ttc = false)
@@ -52,13 +63,13 @@ TSalesDocumentData::TTypedLine Typed(int Product, double Q, double P, double V =
 }
 
 // The note's product lines as "product:qty@price", in display order.
-QStringList LinesOf(DocumentFixture &f, TBLDM &bl)
+QStringList LinesOf(DocumentFixture &f, TSalesDocumentData &bl)
 {
     QStringList out;
     QSqlQuery q(ConnectionByName(TDM::SQLConName));
     q.prepare(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILBL WHERE BL=? AND NAUTO<>2147483647 "
                              "ORDER BY ITEM"));
-    q.addBindValue(F(bl.BL, "CODE")->Value());
+    q.addBindValue(F(bl.Header, "CODE")->Value());
     q.exec();
     while (q.next())
         out << QStringLiteral("%1:%2@%3")
@@ -95,6 +106,7 @@ private slots:
     void minimumAndZeroPrice_data();
     void minimumAndZeroPrice();
     void unchangedLineWritesNothing();
+    void operationsOverLines_data();
     void operationsOverLines();
     void deletingANoteIsAllOrNothing();
     void tariffTable_data();
@@ -379,23 +391,37 @@ void TestBLData::unchangedLineWritesNothing()
 
 // ---- Operations over every line ----------------------------------------------------------
 
+void TestBLData::operationsOverLines_data()
+{
+    QTest::addColumn<int>("family"); // 0 delivery note, 10 product invoice
+    QTest::newRow("delivery note") << 0;
+    QTest::newRow("invoice") << 10;
+}
+
+// The operations every sales editor shares, on the frames of both editors.
 void TestBLData::operationsOverLines()
 {
+    QFETCH(int, family);
     DocumentFixture f;
     QVERIFY(f.ok);
-    TBLDM bl;
+    std::unique_ptr<TSalesDocumentData> frame;
+    if (family == 0)
+        frame = std::make_unique<TBLDM>();
+    else
+        frame = std::make_unique<TFactureDM>(family);
+    TSalesDocumentData &bl = *frame;
     bl.Produits->Open();
-    NewNote(bl);
+    NewDocument(bl);
     ToNewProductRow(bl);
     bl.ConfirmLine(Typed(21, 1, 100));
     ToNewProductRow(bl);
     bl.ConfirmLine(Typed(22, 1, 100));
     // The second line's discount is an amount per unit.
-    QVERIFY(bl.DetailsBL->Locate(QStringLiteral("PRODUIT"), 22));
-    bl.DetailsBL->Edit();
-    F(bl.DetailsBL, "TREMISE")->setAsInteger(1);
-    bl.PostDBL();
-    QCOMPARE(F(bl.BL, "MHT")->AsFloat(), 200.0);
+    QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT"), 22));
+    bl.Lines->Edit();
+    F(bl.Lines, "TREMISE")->setAsInteger(1);
+    bl.PostLine();
+    QCOMPARE(F(bl.Header, "MHT")->AsFloat(), 200.0);
 
     // An amount at or above the total changes nothing; 10 on 200 is 5 %.
     QCOMPARE(bl.DiscountRate(200), -1.0);
@@ -403,11 +429,11 @@ void TestBLData::operationsOverLines()
     QCOMPARE(bl.DiscountRate(-7), 7.0);
     bl.SpreadDiscount(bl.DiscountRate(10));
     QCOMPARE(f.value(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=? AND PRODUIT=21"),
-                     {F(bl.BL, "CODE")->Value()})
+                     {F(bl.Header, "CODE")->Value()})
                  .toDouble(),
              5.0);
     QCOMPARE(f.value(QStringLiteral("SELECT REMISE FROM DETAILBL WHERE BL=? AND PRODUIT=22"),
-                     {F(bl.BL, "CODE")->Value()})
+                     {F(bl.Header, "CODE")->Value()})
                  .toDouble(),
              5.0); // 5 % of MPRIX 1 x PUHT 100, as an amount
 
@@ -417,25 +443,25 @@ void TestBLData::operationsOverLines()
     // Comments: blanks insert nothing, a text a line of product 0.
     bl.InsertComment(QStringLiteral("   "));
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=? AND PRODUIT=0"),
-                     {F(bl.BL, "CODE")->Value()})
+                     {F(bl.Header, "CODE")->Value()})
                  .toInt(),
              0);
     bl.InsertComment(QStringLiteral("Livré au dépôt"));
     QCOMPARE(f.value(QStringLiteral("SELECT INFOS FROM DETAILBL WHERE BL=? AND PRODUIT=0"),
-                     {F(bl.BL, "CODE")->Value()})
+                     {F(bl.Header, "CODE")->Value()})
                  .toString(),
              QStringLiteral("Livré au dépôt"));
 
     // Moving lines: the first does not go up; the last real one does not go onto the placeholders.
     bl.OpenDetails();
-    bl.DetailsBL->First();
+    bl.Lines->First();
     bl.MoveLine(-1);
     QCOMPARE(LinesOf(f, bl).first(), QStringLiteral("21:1@90"));
     bl.MoveLine(1);
     QCOMPARE(LinesOf(f, bl).first(), QStringLiteral("22:1@90"));
-    QCOMPARE(F(bl.DetailsBL, "PRODUIT")->AsInteger(), 21);
+    QCOMPARE(F(bl.Lines, "PRODUIT")->AsInteger(), 21);
     bl.OpenDetails();
-    QVERIFY(bl.DetailsBL->Locate(QStringLiteral("PRODUIT"), 0));
+    QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT"), 0));
     const QStringList before = LinesOf(f, bl);
     bl.MoveLine(1);
     QCOMPARE(LinesOf(f, bl), before);
