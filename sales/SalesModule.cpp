@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "sales/documents/BLU.h"
+#include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
 
@@ -13,6 +14,8 @@ void registerSalesModule()
     forms.registerForm(QStringLiteral("TFactureF"), [](QWidget *p) -> QWidget * { return new TFactureF(p); });
     forms.registerForm(QStringLiteral("TFacturePrestationF"),
                        [](QWidget *p) -> QWidget * { return new TFacturePrestationF(p); });
+    forms.registerForm(QStringLiteral("TCreateFactureF"),
+                       [](QWidget *p) -> QWidget * { return new TCreateFactureF(p); });
     forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
     forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
 }
