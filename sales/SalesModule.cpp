@@ -5,10 +5,12 @@
 #include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
+#include "sales/documents/SharedDialogs.h"
 
 void registerSalesModule()
 {
     registerSalesCommands();
+    registerSharedDocumentDialogs();
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm(QStringLiteral("TBLF"), [](QWidget *p) -> QWidget * { return new TBLF(p); });
     forms.registerForm(QStringLiteral("TFactureF"), [](QWidget *p) -> QWidget * { return new TFactureF(p); });

@@ -22,6 +22,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/PFX_Select.h"
 #include "sales/documents/SalesPricing.h"
 
 #include <QApplication>
@@ -505,11 +506,12 @@ void TSalesEditor::showTotals()
 
 void TSalesEditor::DoNew()
 {
+    // Nothing changes on screen until the prefix is known.
+    const int prefix = m_data->Kind.UsesPrefix ? ChooseDocumentPrefix(3) : 0;
     if (m_data->Kind.LastSaved)
         *m_data->Kind.LastSaved = 0;
     MP->setCurrentIndex(1);
     Corps->setCurrentIndex(0);
-    const int prefix = 0;
     TDataSet *h = m_data->Header;
     if (!h->Active())
         FindCriteria();
