@@ -4,6 +4,7 @@
 // through Qt Sql (every row fetched, every column read). Budget: under 1 s.
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchRun.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
@@ -26,23 +27,7 @@
 namespace
 {
 
-class KeyDrive : public DriveProvider
-{
-public:
-    QList<QString> RemovableRoots() override { return {QStringLiteral("/media/cle")}; }
-    void ReadVolumeSerial(const QString &, TDrives &D) override
-    {
-        D.NumSerie = QStringLiteral("-1412623871");
-        D.Nom = QStringLiteral("CLE");
-    }
-};
-
-struct Statement {
-    QString sql;
-    QVariantList values;
-    QString connection;
-    int rows = -1; // rows to read: those the dataset read
-};
+using Statement = BenchStatement;
 
 // The statement a dataset ran, with its bound values.
 bool statementOf(TDataSet *d, Statement &s)
@@ -56,7 +41,6 @@ bool statementOf(TDataSet *d, Statement &s)
         return false;
     QStringList names;
     s.sql = ParseSqlParams(q->SQL(), &names);
-    s.connection = q->ConnectionName();
     s.values.clear();
     for (const QString &n : names)
         s.values.append(q->ParamByName(n)->Value());
@@ -64,40 +48,6 @@ bool statementOf(TDataSet *d, Statement &s)
 }
 
 bool g_detail = false;
-
-double bareCost(const QList<Statement> &statements)
-{
-    QElapsedTimer t;
-    t.start();
-    qint64 cells = 0;
-    for (const Statement &s : statements) {
-        QElapsedTimer one;
-        one.start();
-        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bare"), false));
-        q.setForwardOnly(true);
-        q.prepare(s.sql);
-        for (const QVariant &v : s.values)
-            q.addBindValue(v);
-        if (!q.exec()) {
-            std::fprintf(stderr, "bare statement failed: %s\n", qPrintable(s.sql));
-            continue;
-        }
-        const int n = q.record().count();
-        int read = 0;
-        while ((s.rows < 0 || read < s.rows) && q.next()) {
-            ++read;
-            for (int i = 0; i < n; ++i)
-                cells += q.value(i).isValid() ? 1 : 0;
-        }
-        if (g_detail)
-            std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6,
-                        qPrintable(s.sql.simplified().left(90)));
-    }
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    if (cells < 0)
-        std::printf("%lld\n", cells);
-    return ms;
-}
 
 } // namespace
 
@@ -112,21 +62,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
         return 1;
     }
-    // Signing in writes (the key user below): work on a copy.
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/BENCH.QVB");
-    if (!QFile::copy(cached, path)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(cached));
+    const QString path = CopyBenchFolder(cached, dir.path());
+    if (path.isEmpty())
         return 1;
-    }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     {
         QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
         QSqlQuery q(db);
-        q.exec(QStringLiteral(
-            "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
-            "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
-        q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
+        AddBenchKeyUser(db);
         // What the folder would gain from indexes on the kinds the shared lists filter on.
         if (app.arguments().contains(QStringLiteral("--with-kind-indexes"))) {
             q.exec(QStringLiteral("CREATE INDEX BENCH_PRODUITS_NATURE ON PRODUITS (NATURE)"));
@@ -143,7 +86,7 @@ int main(int argc, char **argv)
     ServerCharSet = QStringLiteral("UNICODE_FSS");
     DbFolder = dir.path() + u'/';
     DbName = QStringLiteral("BENCH");
-    KeyDrive drive;
+    BenchKeyDrive drive;
     SetDriveProvider(&drive);
     QStringList notices;
     SignInNoticeHook = [&](const QString &t) { notices << t; };
@@ -192,7 +135,7 @@ int main(int argc, char **argv)
             c.start();
             QSqlDatabase db = BenchFolder::open(path, QStringLiteral("bare"));
             const double connectMs = double(c.nsecsElapsed()) / 1e6;
-            bare << connectMs + bareCost(statements);
+            bare << connectMs + BareCost(statements, QStringLiteral("bare"), g_detail);
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bare"));

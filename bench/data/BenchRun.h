@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/Drives.h"
+
+#include <cstdio>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariantList>
+
+// What the benchmarks on the large folder share: the signed-in user, the copy of the folder
+// they work on, and the bare cost of the statements the program ran.
+
+// The benchmarks sign in as user 9, whose removable-drive key is the drive below: no
+// password dialog stands in the way.
+class BenchKeyDrive : public DriveProvider
+{
+public:
+    QList<QString> RemovableRoots() override { return {QStringLiteral("/media/cle")}; }
+    void ReadVolumeSerial(const QString &, TDrives &D) override
+    {
+        D.NumSerie = QStringLiteral("-1412623871");
+        D.Nom = QStringLiteral("CLE");
+    }
+};
+
+// Adds user 9 (every right) to a copy of the large folder.
+inline void AddBenchKeyUser(QSqlDatabase Db)
+{
+    QSqlQuery q(Db);
+    q.exec(QStringLiteral(
+        "INSERT INTO COMMERCIAUX (CODE, COMMERCIAL, NATURE, MOTDEPASSE, P2, CAISSE, MP, COURANT) "
+        "VALUES (9, 'Banc', 1, '-1412623871', 0, 1, 1, EXTRACT(YEAR FROM CURRENT_DATE))"));
+    q.exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=-1, V4=-1, V5=-1 WHERE CODE=9"));
+}
+
+// Signing in writes (the key user): the benchmarks work on a copy of the cached folder, in
+// Folder; the copy's path, empty (with the reason on stderr) when it cannot be made.
+inline QString CopyBenchFolder(const QString &Cached, const QString &Folder)
+{
+    const QString path = Folder + QStringLiteral("/BENCH.QVB");
+    if (!QFile::copy(Cached, path)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(Cached));
+        return QString();
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// One statement the program ran, with its bound values and the rows it read (-1: all).
+struct BenchStatement {
+    QString sql;
+    QVariantList values;
+    int rows = -1;
+};
+
+// Runs the statements directly through Qt Sql on the connection Connection, reading the
+// same rows and every column of them; the time taken in ms. Detail prints each one.
+inline double BareCost(const QList<BenchStatement> &Statements,
+                       const QString &Connection = QStringLiteral("bare"), bool Detail = false)
+{
+    QElapsedTimer t;
+    t.start();
+    qint64 cells = 0;
+    for (const BenchStatement &s : Statements) {
+        QElapsedTimer one;
+        one.start();
+        QSqlQuery q(QSqlDatabase::database(Connection, false));
+        q.setForwardOnly(true);
+        q.prepare(s.sql);
+        for (const QVariant &v : s.values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            std::fprintf(stderr, "bare statement failed: %s\n", qPrintable(s.sql));
+            continue;
+        }
+        const int n = q.record().count();
+        for (int read = 0; (s.rows < 0 || read < s.rows) && q.next(); ++read)
+            for (int i = 0; i < n; ++i)
+                cells += q.value(i).isValid() ? 1 : 0;
+        if (Detail)
+            std::printf("  %7.1f ms  %s\n", double(one.nsecsElapsed()) / 1e6,
+                        qPrintable(s.sql.simplified().left(90)));
+    }
+    if (cells < 0)
+        std::printf("%lld\n", cells);
+    return double(t.nsecsElapsed()) / 1e6;
+}

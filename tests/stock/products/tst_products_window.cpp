@@ -1,0 +1,72 @@
+// The products window and the labels window opened by the main window by their class names
+// (what the ribbon's "Produits" and the home screen's "Edition des étiquettes" do), and the
+// main window's re-reading of them when their tab becomes active again.
+
+#include "tests/stock/products/ProductsFixture.h"
+
+#include "core/DataSetAccess.h"
+#include "core/DataSetAccessImpl.h"
+#include "core/TMF.h"
+#include "core/qoDataLinkAdapter.h"
+#include "stock/StockModule.h"
+#include "stock/products/DataProduits.h"
+#include "stock/products/Etiquettes.h"
+#include "stock/products/Products.h"
+#include "tests/support/TestMainWindow.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TestProductsWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void openedAndRefreshedByTheMainWindow();
+};
+
+void TestProductsWindow::openedAndRefreshedByTheMainWindow()
+{
+    ProductsFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.product(10, QStringLiteral("CAF"), QStringLiteral("Café"));
+    fx.product(11, QStringLiteral("THE"), QStringLiteral("Thé"));
+    fx.signInDirectly(1);
+    QTemporaryDir settings;
+    StartTestMainWindow(settings.filePath(QStringLiteral("registry.ini")));
+    // as the main routine installs them
+    InstallDataSetAccess();
+    InstallDataLinkAdapter();
+    registerStockModule();
+
+    QVERIFY(MF->InsertW(QStringLiteral("TProductsF"), 0));
+    auto *card = qobject_cast<TProductsF *>(CurrentSheet->Fenetre.data());
+    QVERIFY(card);
+    QTRY_VERIFY(card->Data->Produits->Active());
+    QVERIFY(card->Data->PositionAt(10));
+    // another workstation changes the product; activation re-reads it and stays on it
+    fx.folder.exec(QStringLiteral("UPDATE PRODUITS SET D='Café moulu' WHERE CODE=10"));
+    MF->RefreshLookupData();
+    MF->RefreshWindowData();
+    QCOMPARE(card->TheProduct, 10);
+    QCOMPARE(card->Data->Produits->FieldByName(QStringLiteral("D"))->AsString(),
+             QStringLiteral("Café moulu"));
+    QVERIFY(card->Data->Natures->Locate(QStringLiteral("CODE"), 4));
+
+    QVERIFY(MF->InsertW(QStringLiteral("TFEtiquettes"), 0));
+    auto *labels = qobject_cast<TFEtiquettes *>(CurrentSheet->Fenetre.data());
+    QVERIFY(labels);
+    QTRY_VERIFY(labels->Prix->Active());
+    QVERIFY(labels->Prix->Locate(QStringLiteral("CODE"), 11));
+    labels->Prix->Edit();
+    labels->Prix->FieldByName(QStringLiteral("QTE"))->setAsInteger(4);
+    labels->Prix->Post();
+    MF->RefreshWindowData();
+    QVERIFY(labels->Prix->Locate(QStringLiteral("CODE"), 11));
+    QCOMPARE(labels->Prix->FieldByName(QStringLiteral("QTE"))->AsInteger(), 4);
+    delete MF;
+    SetDataSetAccess(nullptr);
+}
+
+QTEST_MAIN(TestProductsWindow)
+#include "tst_products_window.moc"
