@@ -22,6 +22,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/AffecterDD.h"
 #include "sales/documents/PFX_Select.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -319,6 +320,15 @@ void TSalesEditor::buildDocumentPage()
     auto *infos = new QWidget;
     infos->setObjectName(QStringLiteral("InfosPage"));
     Corps->addTab(infos, QStringLiteral("Commentaires"));
+    DD = new TAffecterDDF;
+    DD->setObjectName(QStringLiteral("TDebours"));
+    Corps->addTab(DD, QStringLiteral("Débours"));
+    connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
+                if (Corps->widget(index) != DD || !IsReady())
+                    return;
+                PostHeader();
+                DD->OpenDebours(m_data->Header, m_data->CanDocument());
+            }));
     v->addWidget(Corps, 1);
     MP->addWidget(page);
 
@@ -485,6 +495,8 @@ void TSalesEditor::ScrollDocument()
          {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(DateBL), static_cast<QWidget *>(Corps)})
         w->setEnabled(ready);
     SortieDetail->setEnabled(ready && free && !RightBit(127));
+    // Disbursements go on retail notes and on invoices.
+    Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
     rxClient->setEnabled(ready && free);
     m_scrolling = false;
     ChangeCustomer(nullptr);

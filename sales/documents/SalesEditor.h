@@ -63,6 +63,7 @@ public:
     QCheckBox *Multiplicateurs = nullptr;
     QCheckBox *TTCHT = nullptr;
     QTabWidget *Corps = nullptr;
+    class TAffecterDDF *DD = nullptr;
     TProGrid *LineGrid = nullptr;
     TRecherche *rxRef = nullptr;
     TRecherche *rxD = nullptr;
