@@ -15,6 +15,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/documents/SharedDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -140,18 +141,11 @@ TCreateFactureF::TCreateFactureF(QWidget *parent) : QDialog(parent)
     BLToFacture->setChecked(OptTypeGest[19]);
     BLToFacture->setEnabled(IsAdmin());
     v->addWidget(BLToFacture);
-    auto *buttons = new QHBoxLayout;
-    auto *convert = new QPushButton(QStringLiteral("Convertir"), this);
+    QPushButton *convert = nullptr;
+    v->addLayout(DialogButtons(this, QStringLiteral("Convertir"), &convert, false));
     convert->setObjectName(QStringLiteral("ConvertBtn"));
-    convert->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    buttons->addStretch();
-    buttons->addWidget(convert);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
     connect(Numero, &QSpinBox::valueChanged, this, [this] { Force->setChecked(true); });
     connect(convert, &QPushButton::clicked, this, GuardSlot([this] { ConvertBtnClick(); }));
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     TDM::ApplyFormLook(this);
 }
 

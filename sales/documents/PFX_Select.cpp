@@ -5,6 +5,7 @@
 #include "core/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/SharedDialogs.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,16 +27,7 @@ TSelectPFXF::TSelectPFXF(QWidget *parent) : QDialog(parent)
     ePFX->setObjectName(QStringLiteral("ePFX"));
     h->addWidget(ePFX, 1);
     v->addLayout(h);
-    auto *buttons = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    v->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    v->addLayout(DialogButtons(this, QStringLiteral("&OK")));
     TDM::ApplyFormLook(this);
 }
 

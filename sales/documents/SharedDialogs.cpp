@@ -24,6 +24,24 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+QHBoxLayout *DialogButtons(QDialog *Dialog, const QString &Accept, QPushButton **AcceptButton,
+                           bool AcceptCloses)
+{
+    auto *h = new QHBoxLayout;
+    auto *ok = new QPushButton(Accept, Dialog);
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("&Annuler"), Dialog);
+    h->addStretch();
+    h->addWidget(ok);
+    h->addWidget(cancel);
+    if (AcceptCloses)
+        QObject::connect(ok, &QPushButton::clicked, Dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+    if (AcceptButton)
+        *AcceptButton = ok;
+    return h;
+}
+
 TLotsF::TLotsF(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Sélection d'un lot"));
@@ -122,16 +140,7 @@ TFTaux::TFTaux(QWidget *parent) : QDialog(parent)
     LeTaux->setRange(0, 99);
     LeTaux->setDecimals(2);
     form->addRow(QStringLiteral("Taux :"), LeTaux);
-    auto *h = new QHBoxLayout;
-    auto *ok = new QPushButton(QStringLiteral("&OK"), this);
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("&Annuler"), this);
-    h->addStretch();
-    h->addWidget(ok);
-    h->addWidget(cancel);
-    form->addRow(h);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    form->addRow(DialogButtons(this, QStringLiteral("&OK")));
 }
 
 void TFTaux::showEvent(QShowEvent *e)

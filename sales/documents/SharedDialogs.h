@@ -69,5 +69,11 @@ public:
     QTextEdit *Infos = nullptr;
 };
 
+// The button row of the small document dialogs: Accept (default) then "&Annuler", right
+// aligned; Accept closes with OK unless the caller connects it otherwise.
+class QHBoxLayout;
+QHBoxLayout *DialogButtons(QDialog *Dialog, const QString &Accept, QPushButton **AcceptButton = nullptr,
+                           bool AcceptCloses = true);
+
 // Registers the three services with core.
 void registerSharedDocumentDialogs();

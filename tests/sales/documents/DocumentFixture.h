@@ -36,6 +36,21 @@ struct DocumentFixture : SignInFixture {
         ok = DataSetsOpen && UserCode == user;
     }
 
+    // Document rows "yearOffset:detail:complement:number:prefix" dated in March, from key Code on.
+    void addDocuments(const QStringList &Rows, int Code)
+    {
+        for (const QString &row : Rows) {
+            const QStringList p = row.split(QLatin1Char(':'));
+            folder.exec(
+                QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, PFX) "
+                               "VALUES (%1, %2, %3, %4, 10, '%5-03-01', %6)")
+                    .arg(Code++)
+                    .arg(p[3], p[2], p[1])
+                    .arg(CurrentYear + p[0].toInt())
+                    .arg(p.value(4, QStringLiteral("0"))));
+        }
+    }
+
     QVariant value(const QString &sql, const QVariantList &values = {})
     {
         return SelectValue(TDM::SQLConName, sql, values);

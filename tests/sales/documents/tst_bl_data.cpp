@@ -187,16 +187,17 @@ void TestBLData::editLock()
 
 void TestBLData::numbering_data()
 {
-    QTest::addColumn<QStringList>("existing"); // "year:complement:prefix:number"
+    QTest::addColumn<QStringList>("existing"); // "yearOffset:detail:complement:number:prefix"
     QTest::addColumn<int>("prefix");
     QTest::addColumn<int>("expected");
     QTest::newRow("first of the year") << QStringList{} << 0 << 1;
-    QTest::newRow("after note 7") << QStringList{QStringLiteral("0:3:0:7")} << 0 << 8;
+    QTest::newRow("after note 7") << QStringList{QStringLiteral("0:0:3:7:0")} << 0 << 8;
     QTest::newRow("prefixes keep their series")
-        << QStringList{QStringLiteral("0:3:0:7"), QStringLiteral("0:3:1:3")} << 1 << 4;
-    QTest::newRow("another prefix starts at 1") << QStringList{QStringLiteral("0:3:0:7")} << 2 << 1;
-    QTest::newRow("other years do not count") << QStringList{QStringLiteral("-1:3:0:40")} << 0 << 1;
-    QTest::newRow("other document kinds do not count") << QStringList{QStringLiteral("0:7:0:12")} << 0 << 1;
+        << QStringList{QStringLiteral("0:0:3:7:0"), QStringLiteral("0:0:3:3:1")} << 1 << 4;
+    QTest::newRow("another prefix starts at 1") << QStringList{QStringLiteral("0:0:3:7:0")} << 2 << 1;
+    QTest::newRow("other years do not count") << QStringList{QStringLiteral("-1:0:3:40:0")} << 0 << 1;
+    QTest::newRow("other document kinds do not count")
+        << QStringList{QStringLiteral("0:7:10:12:0")} << 0 << 1;
 }
 
 void TestBLData::numbering()
@@ -206,17 +207,7 @@ void TestBLData::numbering()
     QFETCH(int, expected);
     DocumentFixture f;
     QVERIFY(f.ok);
-    int code = 600;
-    for (const QString &row : existing) {
-        const QStringList p = row.split(QLatin1Char(':'));
-        f.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, PFX) "
-                                     "VALUES (%1, %2, %3, 0, 10, '%4-03-01', %5)")
-                          .arg(code++)
-                          .arg(p[3])
-                          .arg(p[1])
-                          .arg(CurrentYear + p[0].toInt())
-                          .arg(p[2]));
-    }
+    f.addDocuments(existing, 600);
     TBLDM bl;
     QCOMPARE(bl.NextBL(prefix), expected);
     // The number typed becomes the note's at its first post; its key is drawn then.

@@ -65,17 +65,7 @@ void TestFacture::numbering()
     QFETCH(int, expected);
     DocumentFixture f;
     QVERIFY(f.ok);
-    int code = 700;
-    for (const QString &row : existing) {
-        const QStringList p = row.split(QLatin1Char(':'));
-        f.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                                     "VALUES (%1, %2, %3, %4, 10, '%5-03-01')")
-                          .arg(code++)
-                          .arg(p[3])
-                          .arg(p[2])
-                          .arg(p[1])
-                          .arg(CurrentYear + p[0].toInt()));
-    }
+    f.addDocuments(existing, 700);
     TFactureDM invoice(family);
     QCOMPARE(invoice.NextBL(), expected);
 }
