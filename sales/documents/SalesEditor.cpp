@@ -32,6 +32,7 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -396,6 +397,29 @@ void TSalesEditor::showEvent(QShowEvent *e)
         PrepareData();
         Navigator->Loaded();
     });
+}
+
+void TSalesEditor::closeEvent(QCloseEvent *e)
+{
+    // A document the server refuses keeps its window open with the reason: nothing typed is
+    // lost by closing.
+    bool saved = true;
+    for (TDataSet *d : {static_cast<TDataSet *>(m_data->Lines), static_cast<TDataSet *>(m_data->Header)}) {
+        if (d->State() != dsEdit && d->State() != dsInsert)
+            continue;
+        saved = Guarded([&] {
+            if (d == m_data->Header)
+                PostHeader();
+            else
+                m_data->PostLine();
+        });
+        if (!saved)
+            break;
+    }
+    if (saved)
+        QWidget::closeEvent(e);
+    else
+        e->ignore();
 }
 
 // ---- List and header --------------------------------------------------------------------

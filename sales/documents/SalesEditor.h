@@ -120,6 +120,7 @@ protected:
     TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     // Keys of the whole window (F-keys); true when taken.
     virtual bool FormKey(QKeyEvent *Event);
 

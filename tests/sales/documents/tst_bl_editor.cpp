@@ -129,6 +129,7 @@ private slots:
     void newNoteTypedAndPrinted();
     void deleteAsksOnceAndRemovesEverything();
     void mainWindowReachesTheNote();
+    void aRefusedPostKeepsTheWindowOpen();
 };
 
 void TestBLEditor::newNoteTypedAndPrinted()
@@ -252,6 +253,25 @@ void TestBLEditor::mainWindowReachesTheNote()
     QVERIFY(!note->CreanceClient->text().isEmpty());
     QCOMPARE(form->ShownPage(), QStringLiteral("TabSheet5"));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
+void TestBLEditor::aRefusedPostKeepsTheWindowOpen()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    TBLF w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    // The server refuses every new note.
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_NOTE 'Refus du serveur pour ce bon'")));
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE TRIGGER T_TEST_NOTE FOR BL BEFORE INSERT AS BEGIN "
+                                         "EXCEPTION E_TEST_NOTE; END")));
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(f.errors.size(), 1);
+    QVERIFY2(f.errors.first().contains(QStringLiteral("Refus du serveur pour ce bon")),
+             qPrintable(f.errors.first()));
 }
 
 QTEST_MAIN(TestBLEditor)
