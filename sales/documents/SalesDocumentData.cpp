@@ -180,9 +180,28 @@ void TSalesDocumentData::PostHeader(int Numero)
 void TSalesDocumentData::OpenDetails()
 {
     Lines->Close();
-    QLines->ParamByName(QStringLiteral("BL"))
-        ->setValue(Header->Active() && !Header->IsEmpty() ? F(Header, "CODE")->Value() : QVariant(-1));
+    const QVariant code = Header->Active() && !Header->IsEmpty() ? F(Header, "CODE")->Value() : QVariant(-1);
+    m_products.clear();
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\n"
+                             "WHERE P.CODE IN (SELECT L.PRODUIT FROM DETAILBL L WHERE L.BL=?)"));
+    q.addBindValue(code);
+    if (q.exec())
+        while (q.next())
+            m_products.insert(q.value(0).toInt(),
+                              {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    QLines->ParamByName(QStringLiteral("BL"))->setValue(code);
     Lines->Open();
+}
+
+const TSalesDocumentData::ProductTexts &TSalesDocumentData::productTexts(int Product)
+{
+    auto it = m_products.find(Product);
+    if (it == m_products.end())
+        it = m_products.insert(
+            Product, {ProductRef(Product), ProductOriginalRef(Product), ProductDesignation(Product)});
+    return *it;
 }
 
 QPair<int, int> TSalesDocumentData::MaxLine() const
@@ -326,9 +345,10 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
         F(D, "D")->setAsString(F(D, "INFOS")->AsString());
         return;
     }
-    F(D, "REF")->setAsString(ProductRef(product));
-    F(D, "REF_O")->setAsString(ProductOriginalRef(product));
-    const QString designation = ProductDesignation(product);
+    const ProductTexts &texts = productTexts(product);
+    F(D, "REF")->setAsString(texts.Ref);
+    F(D, "REF_O")->setAsString(texts.RefO);
+    const QString designation = texts.Designation;
     F(D, "Designation")->setAsString(designation);
     const QString infos = F(D, "INFOS")->AsString();
     F(D, "D")->setAsString(infos.trimmed().isEmpty() ? designation : infos);

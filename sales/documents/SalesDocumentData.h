@@ -2,6 +2,7 @@
 
 #include "core/DataFrame.h"
 
+#include <QHash>
 #include <QPair>
 #include <QString>
 
@@ -130,6 +131,14 @@ public:
     void MoveLine(int Direction);
 
 private:
+    // The texts of the document's products, read once with its lines: a grid of hundreds of
+    // lines does not search the shared product list for every line it paints.
+    struct ProductTexts {
+        QString Ref, RefO, Designation;
+    };
+    const ProductTexts &productTexts(int Product);
+    QHash<int, ProductTexts> m_products;
+
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);
     void produitsCalcFields(TDataSet *D);
