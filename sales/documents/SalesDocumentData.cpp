@@ -182,15 +182,18 @@ void TSalesDocumentData::OpenDetails()
     Lines->Close();
     const QVariant code = Header->Active() && !Header->IsEmpty() ? F(Header, "CODE")->Value() : QVariant(-1);
     m_products.clear();
-    QSqlQuery q(ConnectionByName(TDM::SQLConName));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\n"
-                             "WHERE P.CODE IN (SELECT L.PRODUIT FROM DETAILBL L WHERE L.BL=?)"));
-    q.addBindValue(code);
-    if (q.exec())
-        while (q.next())
-            m_products.insert(q.value(0).toInt(),
-                              {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+    {
+        QSqlQuery q(ConnectionByName(TDM::SQLConName));
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\n"
+                                 "WHERE P.CODE IN (SELECT L.PRODUIT FROM DETAILBL L WHERE L.BL=?)"));
+        q.addBindValue(code);
+        if (q.exec())
+            while (q.next())
+                m_products.insert(q.value(0).toInt(),
+                                  {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        q.finish();
+    }
     QLines->ParamByName(QStringLiteral("BL"))->setValue(code);
     Lines->Open();
 }
