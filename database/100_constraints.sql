@@ -78,3 +78,14 @@ CREATE INDEX IDX_PRODUITS_REF ON PRODUITS (REF);
 -- The shared lists filtered by kind are read at every sign-in.
 CREATE INDEX IDX_PRODUITS_NATURE ON PRODUITS (NATURE);
 CREATE INDEX IDX_CLIENTS_FRCLT ON CLIENTS (FRCLT);
+
+-- The search edits find the first product or third party whose reference or name begins with
+-- what is typed, without letter case, before the whole list has been read: these indexes
+-- give that row and the rows after it in the order of the list's own case-blind index.
+CREATE INDEX IDX_PRODUITS_REF_CI ON PRODUITS COMPUTED BY (LOWER(REF));
+CREATE INDEX IDX_PRODUITS_D_CI ON PRODUITS COMPUTED BY (LOWER(D));
+CREATE INDEX IDX_CLIENTS_PRINCIPAL_CI ON CLIENTS COMPUTED BY (LOWER(PRINCIPAL));
+CREATE INDEX IDX_CLIENTS_RSOUNOM_CI ON CLIENTS COMPUTED BY (LOWER(RSOUNOM));
+
+-- A list of document lines scrolled to its end reads its last screen directly.
+CREATE DESCENDING INDEX IDX_DETAILBL_DESC ON DETAILBL (BL, NAUTO);

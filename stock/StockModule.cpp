@@ -1,14 +1,76 @@
 #include "stock/StockModule.h"
 
 #include "core/FormRegistry.h"
+#include "core/services/FormulaChoice.h"
+#include "core/services/LotChoice.h"
+#include "core/services/ProductCard.h"
 #include "core/services/ProductFilter.h"
+#include "core/services/ProductPanels.h"
 #include "core/services/Service.h"
+#include "stock/production/FormulaSelect.h"
+#include "stock/production/Nomenclatures.h"
+#include "stock/products/DataProduits.h"
 #include "stock/products/Etiquettes.h"
 #include "stock/products/Filtres.h"
+#include "stock/products/Lots.h"
 #include "stock/products/Products.h"
+#include "stock/products/QProducts.h"
+#include "stock/products/StockInitial.h"
 
 namespace
 {
+
+class LotDialogService : public ILotDialog
+{
+public:
+    std::optional<int> OpenLots(int Produit, int LotKind, QWidget *Parent) override
+    {
+        TFLots dlg(Parent);
+        dlg.OpenLots(Produit, LotKind);
+        if (dlg.exec() != 1)
+            return std::nullopt;
+        return dlg.Tag;
+    }
+};
+
+class FormulaChoiceService : public IFormulaChoice
+{
+public:
+    int OpenFormula(int Produit, QWidget *Parent) override
+    {
+        return ::ChooseFormula(Parent, Produit).value_or(0);
+    }
+    std::optional<int> ChooseFormula(int Produit, QWidget *Parent) override
+    {
+        return ::ChooseFormula(Parent, Produit);
+    }
+};
+
+class QuickProductService : public IQuickProduct
+{
+public:
+    std::optional<int> CreateProduct(const QString &PXCB, QWidget *Parent) override
+    {
+        TQProductsF::CheckAllowed();
+        TQProductsF dlg(Parent);
+        dlg.SetBarcode(PXCB);
+        if (dlg.exec() != 1 || dlg.CreatedProduct() == 0)
+            return std::nullopt;
+        return dlg.CreatedProduct();
+    }
+};
+
+class InitialStockService : public IInitialStock
+{
+public:
+    void EditInitialStock(TDataSet *StockInitial, TDataSet *Produits, QWidget *Parent) override
+    {
+        TInitialStore dlg(Parent);
+        dlg.DataSet = StockInitial;
+        dlg.Produits = Produits;
+        dlg.exec();
+    }
+};
 
 class ProductFilter : public IProductFilter
 {
@@ -41,4 +103,19 @@ void registerProducts()
 void registerStockModule()
 {
     registerProducts();
+    // What a till line may open: the lot dialog, the recipe choice, the quick creation.
+    Service<ILotDialog>::Register(std::make_shared<LotDialogService>());
+    Service<IFormulaChoice>::Register(std::make_shared<FormulaChoiceService>());
+    Service<IQuickProduct>::Register(std::make_shared<QuickProductService>());
+    Service<IInitialStock>::Register(std::make_shared<InitialStockService>());
+    // The lot manager and the recipe editor the product card lays into its pages.
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TFLots"),
+                       [](QWidget *parent) -> QWidget * { return new TFLots(parent); });
+    forms.registerForm(QStringLiteral("TFNomenclatures"),
+                       [](QWidget *parent) -> QWidget * { return new TFNomenclatures(parent); });
+    // The quick creation embeds the product record by its class name.
+    FormRegistry::instance().registerObject(
+        QStringLiteral("TDataProduitsF"),
+        [](QObject *Owner) -> QObject * { return new TDataProduitsF(Owner); });
 }

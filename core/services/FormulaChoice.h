@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 class QWidget;
 
 // The choice of a product's recipe (TfrmSelect), registered by stock.
@@ -11,4 +13,7 @@ public:
     // The number of the product's recipe: the only one at once, the one chosen when there
     // are several (shown modally); 0 when the product has none or the operator cancelled.
     virtual int OpenFormula(int Produit, QWidget *Parent) = 0;
+    // The same choice, telling a cancel apart: nothing when the operator cancelled (the sale
+    // line is then not written), 0 when the product has no recipe to offer.
+    virtual std::optional<int> ChooseFormula(int Produit, QWidget *Parent) = 0;
 };

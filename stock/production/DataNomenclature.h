@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class TClientDataSet;
+class TDataSet;
+class TDataSource;
+class TSimpleDataSet;
+class TSQLQuery;
+class TqoDataSet;
+
+// The recipes of one product ("formules"): the recipe list, the components and resources of
+// the current recipe, the products that may be components, and the cost of one unit made.
+// The frame never chooses its product: its owner hands it a dataset (BD) whose current CODE
+// is the product (and, in production, whose FORMULE names the recipe to copy).
+class TNomenclatureData : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TNomenclatureData(QObject *parent = nullptr);
+    ~TNomenclatureData() override;
+
+    QPointer<TDataSet> BD;    // the owner's dataset: CODE (and FORMULE in production)
+    QPointer<QLabel> PCValue; // where the cost of the current recipe is written
+
+    // Recipes of the product (hidden one-off copies left out).
+    TSQLQuery *QFormules = nullptr;
+    TqoDataSet *Formules = nullptr;
+    TDataSource *dsFormules = nullptr;
+    // Components of the current recipe, with the entry line (PRODUIT 2147483647) last.
+    TSQLQuery *QFormule = nullptr;
+    TqoDataSet *Formule = nullptr;
+    TDataSource *dsFormule = nullptr;
+    // Resources of the current recipe, with the entry line (RESSOURCE 2147483647) last.
+    TSQLQuery *QRessources = nullptr;
+    TqoDataSet *Ressources = nullptr;
+    TDataSource *dsRessources = nullptr;
+    // The products that may be components (natures 1 and 2).
+    TSimpleDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+    // What is being chosen on the entry lines: CODE (component), RESSOURCE, GROUPE.
+    TClientDataSet *Codes = nullptr;
+    TDataSource *dsCodes = nullptr;
+    // The "Cumul" choices: 0 "Non", 1 "Oui" (filled by the editor).
+    TClientDataSet *Natures = nullptr;
+    TDataSource *dsNatures = nullptr;
+
+    // Opens the scratch record and brings the shared resources (and the component products,
+    // once read) up to date. Once, by the editor.
+    void PrepareData();
+    // The recipes of BD's product.
+    void OpenFormules();
+    // The components and resources of the current recipe; then its cost.
+    void OpenFormule();
+    // The cost of one unit of the current recipe, written into PCValue.
+    void FormulaValue();
+    // A hidden one-off copy of the recipe BD names (CODE, FORMULE); the frame stays on it.
+    void OpenFormulas();
+
+    // Σ components QTE × CMUP ÷ DIVIDER + Σ resources QTE × UNITE of recipe Num of product Pc.
+    // A divider of 0 or less counts as 1. Empty when the cost cannot be read: a partial sum
+    // would be shown as if it were the cost.
+    static std::optional<double> RecipeCost(const QString &Connection, int Pc, int Num);
+    // The cost as the label shows it (",0.00" with the workstation's separators).
+    static QString CostText(double Cost);
+
+    // Handlers bound to the datasets.
+    void FormulesBeforePost(TDataSet *DataSet);
+    void FormuleBeforePost(TDataSet *DataSet);
+    void FormuleCalcFields(TDataSet *DataSet);
+    void RessourcesCalcFields(TDataSet *DataSet);
+
+    static constexpr int None = 2147483647;
+
+private:
+    int productCode() const;
+    void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
+};

@@ -1,0 +1,499 @@
+// Recipes as the product card and the till use them: the editor's line entry, the cost of a
+// recipe, its copies (one-off and duplicated), its application to past production, what the
+// database keeps of them, and the recipe choice at sale.
+
+#include "components/RxToolEdit.h"
+#include "components/qoDataSet.h"
+#include "core/QueriesXI.h"
+#include "core/TwoDates.h"
+#include "stock/production/DataNomenclature.h"
+#include "stock/production/FormulaSelect.h"
+#include "stock/production/Nomenclatures.h"
+#include "stock/products/Lots.h"
+#include "tests/stock/StockFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include "components/ProGrid.h"
+#include <QLabel>
+#include <QLocale>
+#include <QTimer>
+
+class TestRecipes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void firstComponentMakesFirstRecipe();
+    void sameComponentAndLotReplaces();
+    void entryLineWithNothingChosenWritesNothing();
+    void ownProductRefused();
+    void cost_data();
+    void cost();
+    void costThatCannotBeReadShowsNoFigure();
+    void resourcesAreNumberedAndCosted();
+    void oneOffCopyIsHiddenAndItsNumberReused();
+    void deletedRecipeTakesItsRows();
+    void duplication();
+    void failedDuplicationRemovesTheEmptyRecipe();
+    void applyToPastProduction();
+    void choiceAtSale_data();
+    void choiceAtSale();
+    void choiceDialogAcceptsAndCancels();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    std::unique_ptr<TClientDataSet> bd; // the owner's product row
+    std::unique_ptr<TFNomenclatures> editor;
+    void openEditor(int product);
+    void choose(int product, double qte, int divider, int cumul = 0);
+    QString rows(const QString &sql);
+};
+
+void TestRecipes::init()
+{
+    f = std::make_unique<StockFixture>();
+    QVERIFY(f->sign.folder.isValid());
+    // Kit 20 made of components 21 (CMUP 10) and 22 (lot-managed, CMUP 4).
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (20, 'KIT', 'Coffret', 4)"));
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (21, 'SUC', 'Sucre', 1, 10)"));
+    QVERIFY(f->exec(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (22, 'FAR', 'Farine', 1, 4, 1)"));
+    QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (22, 5, 'F-1', 0)"));
+    QVERIFY(f->exec("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (22, 6, 'F-2', 1)"));
+    QVERIFY(f->exec(
+        "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)"));
+    bd = std::make_unique<TClientDataSet>();
+    bd->FieldDefs() = {TFieldDef("CODE", ftInteger), TFieldDef("FORMULE", ftInteger)};
+    bd->CreateDataSet();
+}
+
+void TestRecipes::cleanup()
+{
+    editor.reset();
+    bd.reset();
+    f.reset();
+    TxiQueryShowHook = nullptr;
+}
+
+void TestRecipes::openEditor(int product)
+{
+    bd->EmptyDataSet();
+    bd->AppendRecord({product, 0});
+    editor = std::make_unique<TFNomenclatures>();
+    editor->resize(900, 400);
+    editor->Initialiser(bd.get());
+    editor->Data->OpenFormules();
+    editor->navFormulesScroll();
+}
+
+// The operator's entry line: a product chosen in the lookup, a quantity, a divider, Enter.
+void TestRecipes::choose(int product, double qte, int divider, int cumul)
+{
+    TClientDataSet *codes = editor->Data->Codes;
+    codes->Edit();
+    if (product)
+        codes->FieldByName("CODE")->setAsInteger(product);
+    else
+        codes->FieldByName("CODE")->Clear();
+    codes->Post();
+    editor->Data->Formule->Last();
+    editor->eGROUPE->setCurrentIndex(cumul);
+    editor->QteEdit->setValue(qte);
+    editor->Divider->setValue(divider);
+    editor->Divider->setFocus();
+    QTest::keyClick(editor->Divider, Qt::Key_Return);
+}
+
+QString TestRecipes::rows(const QString &sql)
+{
+    QSqlQuery q(f->sign.folder.open());
+    QStringList out;
+    if (!q.exec(sql))
+        return q.lastError().text();
+    while (q.next()) {
+        QStringList cols;
+        for (int i = 0; i < q.record().count(); ++i)
+            cols << q.value(i).toString();
+        out << cols.join(',');
+    }
+    return out.join(';');
+}
+
+void TestRecipes::firstComponentMakesFirstRecipe()
+{
+    openEditor(20);
+    QVERIFY(editor->Data->Formules->IsEmpty());
+    choose(21, 2, 4, 1);
+    QVERIFY(f->refusals.isEmpty());
+    QCOMPARE(rows("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=20"),
+             QStringLiteral("1,1e formule,0"));
+    QCOMPARE(rows("SELECT FORMULE, NL, PRODUIT, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20"),
+             QStringLiteral("1,1,21,0,2,4,1"));
+    // The grid shows the line with its product and the entry line after it.
+    TDataSet *lines = editor->Data->Formule;
+    QCOMPARE(lines->RecordCount(), 2);
+    lines->First();
+    QCOMPARE(lines->FieldByName("REF")->AsString(), QStringLiteral("SUC"));
+    QCOMPARE(lines->FieldByName("Groupage")->AsString(), QStringLiteral("Oui"));
+    QCOMPARE(lines->FieldByName("PMP")->AsFloat(), 10.0);
+    lines->Last();
+    QCOMPARE(lines->FieldByName("D")->AsString(),
+             QStringLiteral("Cliquez ici pour insérer un nouveau produit"));
+    QCOMPARE(editor->ValeurPC->text(), TNomenclatureData::CostText(5));
+    // A second component gets line 2; a quantity and a divider below 1 are stored as 1.
+    choose(21, 0, 0);
+    choose(0, 1, 1); // nothing chosen
+    QCOMPARE(rows("SELECT NL, QTE, DIVIDER FROM FORMULE WHERE PC=20 ORDER BY NL"), QStringLiteral("1,1,1"));
+}
+
+void TestRecipes::sameComponentAndLotReplaces()
+{
+    OptModules[9] = true; // lots managed: the lines show their lot numbers
+    openEditor(20);
+    int lot = 5;
+    // The lot dialog opens for a lot-managed component (lots of resale and production).
+    auto answerLots = [&lot] {
+        WhenModal<TFLots>([&lot](TFLots *d) {
+            QCOMPARE(d->LK, 1);
+            QVERIFY(d->Lots->Locate("LOT", lot));
+            d->OKClick();
+        });
+    };
+    answerLots();
+    choose(22, 3, 1);
+    answerLots();
+    choose(22, 7, 2, 1); // same product, same lot: replaces quantity, divider and "Cumul"
+    lot = 6;
+    answerLots();
+    choose(22, 1, 1); // another lot: a second line
+    QCOMPARE(rows("SELECT NL, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20 ORDER BY NL"),
+             QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
+    editor->Data->Formule->First();
+    QCOMPARE(editor->Data->Formule->FieldByName("NUMERO")->AsString(), QStringLiteral("F-1"));
+    // A cancelled lot dialog writes nothing.
+    WhenModal<TFLots>([](TFLots *d) { d->AnnulerClick(); });
+    choose(22, 9, 1);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 2);
+    OptModules[9] = false;
+}
+
+void TestRecipes::entryLineWithNothingChosenWritesNothing()
+{
+    openEditor(20);
+    choose(0, 5, 1);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 0);
+    // The same on the resources' entry line.
+    editor->QTE_RESSOURCE->setValue(2);
+    editor->ConfirmRessource();
+    QCOMPARE(f->count("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE PC=20"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
+}
+
+void TestRecipes::ownProductRefused()
+{
+    QVERIFY(f->exec("UPDATE PRODUITS SET NATURE=1 WHERE CODE=20"));
+    openEditor(20);
+    choose(20, 1, 1);
+    QCOMPARE(f->refusals,
+             QStringList{"Le produit que vous tentez d'introduire est identique au produit dont vous "
+                         "saisissez la nomenclature.\rImpossible de continuer."});
+    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
+}
+
+void TestRecipes::cost_data()
+{
+    QTest::addColumn<QStringList>("components"); // PRODUIT, QTE, DIVIDER
+    QTest::addColumn<QStringList>("resources");  // RESSOURCE, QTE
+    QTest::addColumn<double>("expected");
+    QTest::newRow("empty recipe") << QStringList{} << QStringList{} << 0.0;
+    QTest::newRow("2 / 4 at 10") << QStringList{"21,2,4"} << QStringList{} << 5.0;
+    QTest::newRow("resource 3 x 1.5") << QStringList{} << QStringList{"30,3"} << 4.5;
+    QTest::newRow("both") << QStringList{"21,2,4", "22,1,1"} << QStringList{"30,3"} << 13.5;
+    QTest::newRow("divider 0 counts as 1") << QStringList{"21,2,0"} << QStringList{} << 20.0;
+    QTest::newRow("negative divider counts as 1") << QStringList{"21,1,-3"} << QStringList{} << 10.0;
+}
+
+void TestRecipes::cost()
+{
+    QFETCH(QStringList, components);
+    QFETCH(QStringList, resources);
+    QFETCH(double, expected);
+    QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 1, 'A')"));
+    int nl = 0;
+    for (const QString &c : components)
+        QVERIFY(f->exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) "
+                                       "VALUES (20, 1, %1, %2)")
+                            .arg(++nl)
+                            .arg(c)));
+    for (const QString &r : resources)
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (20, 1, %1)")
+                .arg(r)));
+    std::optional<double> value = TNomenclatureData::RecipeCost(TDM::SQLConName, 20, 1);
+    QVERIFY(value.has_value());
+    QCOMPARE(*value, expected);
+    openEditor(20);
+    QCOMPARE(editor->ValeurPC->text(), QLocale().toString(expected, 'f', 2));
+    // The entry lines always show and never count.
+    QCOMPARE(editor->Data->Formule->RecordCount(), components.size() + 1);
+    QCOMPARE(editor->Data->Ressources->RecordCount(), resources.size() + 1);
+    // Lines read from the database show their product and resource at once.
+    editor->Data->Formule->First();
+    if (!components.isEmpty())
+        QCOMPARE(editor->Data->Formule->FieldByName("REF")->AsString(), QStringLiteral("SUC"));
+    editor->Data->Ressources->First();
+    if (!resources.isEmpty())
+        QCOMPARE(editor->Data->Ressources->FieldByName("LIBELLE")->AsString(),
+                 QStringLiteral("Main d'oeuvre"));
+}
+
+void TestRecipes::costThatCannotBeReadShowsNoFigure()
+{
+    QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 1, 'A')"));
+    QVERIFY(
+        f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 1, 21, 2, 1)"));
+    // Overflows the server's arithmetic: the cost cannot be computed at all.
+    QVERIFY(f->exec(
+        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) VALUES (20, 1, 2, 22, 1e300, 1)"));
+    QVERIFY(f->exec("UPDATE PRODUITS SET CMUP=1e300 WHERE CODE=22"));
+    QVERIFY(!TNomenclatureData::RecipeCost(TDM::SQLConName, 20, 1).has_value());
+    openEditor(20);
+    QCOMPARE(editor->ValeurPC->text(), QString());
+}
+
+void TestRecipes::resourcesAreNumberedAndCosted()
+{
+    QVERIFY(
+        f->exec("INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"));
+    openEditor(20);
+    for (int r : {30, 31, 30}) {
+        editor->Data->Codes->Edit();
+        editor->Data->Codes->FieldByName("RESSOURCE")->setAsInteger(r);
+        editor->Data->Codes->Post();
+        editor->Data->Ressources->Last();
+        editor->QTE_RESSOURCE->setValue(r == 31 ? -1 : 3);
+        editor->QTE_RESSOURCE->setFocus();
+        QTest::keyClick(editor->QTE_RESSOURCE, Qt::Key_Return);
+    }
+    QVERIFY(f->refusals.isEmpty());
+    // The recipe "1e formule" was made; the same resource twice stays one row; NL follows entry.
+    QCOMPARE(rows("SELECT DESCRIPTION FROM LESFORMULES WHERE PC=20"), QStringLiteral("1e formule"));
+    QCOMPARE(rows("SELECT RESSOURCE, QTE, NL FROM RESSOURCESFORMULE WHERE PC=20 ORDER BY NL"),
+             QStringLiteral("30,3,1;31,1,2"));
+    editor->Data->Ressources->First();
+    QCOMPARE(editor->Data->Ressources->FieldByName("LIBELLE")->AsString(), QStringLiteral("Main d'oeuvre"));
+    QCOMPARE(editor->ValeurPC->text(), TNomenclatureData::CostText(3 * 1.5 + 1 * 2));
+}
+
+void TestRecipes::oneOffCopyIsHiddenAndItsNumberReused()
+{
+    QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 1, 'A')"));
+    QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'B')"));
+    QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "
+                    "VALUES (20, 2, 4, 21, 2, 3, 0, 1)"));
+    bd->AppendRecord({20, 2});
+    TNomenclatureData frame;
+    frame.BD = bd.get();
+    frame.PrepareData();
+    frame.OpenFormulas();
+    QCOMPARE(rows("SELECT NUM, HIDDEN FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
+             QStringLiteral("1,0;2,0;3,1"));
+    QCOMPARE(rows("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20 AND FORMULE=3"),
+             QStringLiteral("4,21,2,3,1"));
+    QCOMPARE(frame.Formules->FieldByName("NUM")->AsInteger(), 3);
+    frame.OpenFormules();
+    QCOMPARE(frame.Formules->RecordCount(), 2); // the copy is never listed
+    // Used and deleted, its number is free again.
+    QVERIFY(f->exec("DELETE FROM LESFORMULES WHERE PC=20 AND NUM=3"));
+    openEditor(20);
+    editor->InsertFormula();
+    editor->ValidateFormula();
+    QCOMPARE(rows("SELECT NUM, HIDDEN FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
+             QStringLiteral("1,0;2,0;3,0"));
+    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20 AND FORMULE=3"), 0);
+}
+
+void TestRecipes::deletedRecipeTakesItsRows()
+{
+    openEditor(20);
+    choose(21, 1, 1);
+    editor->Data->Codes->Edit();
+    editor->Data->Codes->FieldByName("RESSOURCE")->setAsInteger(30);
+    editor->Data->Codes->Post();
+    editor->QTE_RESSOURCE->setValue(2);
+    editor->ConfirmRessource();
+    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 1);
+    editor->DeleteFormula();
+    QCOMPARE(f->questions.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette formule ?"));
+    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE PC=20"), 0);
+    // The placeholder rows stay.
+    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PRODUIT=2147483647"), 1);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE RESSOURCE=2147483647"), 1);
+}
+
+void TestRecipes::duplication()
+{
+    openEditor(20);
+    // Nothing to copy yet: the button does nothing, no name is asked.
+    int asked = 0;
+    TxiQueryShowHook = [&asked](TxiQuery *q) {
+        ++asked;
+        q->eEdit->setText("  Grande taille  ");
+        QTimer::singleShot(0, q, [q] { q->done(1); });
+    };
+    editor->DuplicateFormula();
+    QCOMPARE(asked, 0);
+    choose(21, 2, 1);
+    editor->Data->Codes->Edit();
+    editor->Data->Codes->FieldByName("RESSOURCE")->setAsInteger(30);
+    editor->Data->Codes->Post();
+    editor->QTE_RESSOURCE->setValue(4);
+    editor->ConfirmRessource();
+    editor->DuplicateFormula();
+    QCOMPARE(asked, 1);
+    QVERIFY(f->refusals.isEmpty());
+    QCOMPARE(rows("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=20 ORDER BY NUM"),
+             QStringLiteral("1,1e formule;2,Grande taille"));
+    QCOMPARE(rows("SELECT PRODUIT, QTE FROM FORMULE WHERE PC=20 AND FORMULE=2"), QStringLiteral("21,2"));
+    QCOMPARE(rows("SELECT RESSOURCE, QTE FROM RESSOURCESFORMULE WHERE PC=20 AND FORMULE=2"),
+             QStringLiteral("30,4"));
+    QCOMPARE(editor->Data->Formule->RecordCount(), 2); // the copy's component and the entry line
+}
+
+void TestRecipes::failedDuplicationRemovesTheEmptyRecipe()
+{
+    QVERIFY(f->exec("CREATE OR ALTER PROCEDURE DUPLIQUER_FORMULE (PC INTEGER = NULL, FORMULE INTEGER = NULL, "
+                    "N_FORMULE INTEGER = NULL) AS BEGIN EXCEPTION E_REFUS 'REFUS'; END"));
+    openEditor(20);
+    choose(21, 2, 1);
+    TxiQueryShowHook = [](TxiQuery *q) {
+        q->eEdit->setText("Copie");
+        QTimer::singleShot(0, q, [q] { q->done(1); });
+    };
+    QString message;
+    try {
+        editor->DuplicateFormula();
+    } catch (const Exception &e) {
+        message = e.Message;
+    }
+    QVERIFY2(message.startsWith(QStringLiteral(
+                 "La formule n'a pas pu être dupliquée ; la nouvelle formule a été supprimée.")),
+             qPrintable(message));
+    QCOMPARE(rows("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=20"), QStringLiteral("1,1e formule"));
+    QCOMPARE(editor->Data->Formules->RecordCount(), 1);
+}
+
+void TestRecipes::applyToPastProduction()
+{
+    // Recipe 2 of kit 20; two production lines of the kit, one inside the period, one after.
+    QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'B')"));
+    QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "
+                    "VALUES (20, 2, 1, 21, 3, 2, 0, 0)"));
+    QVERIFY(f->exec("INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (20, 2, 30, 5)"));
+    QVERIFY(f->exec("INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (100, 1, '2024-03-10')"));
+    QVERIFY(f->exec("INSERT INTO FABRICATION (CODE, NUMERO, OPDATE) VALUES (101, 2, '2024-05-10')"));
+    QVERIFY(f->exec("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, NOMENCLATURE) "
+                    "VALUES (100, 1, 20, 0, 4, 1)"));
+    QVERIFY(f->exec("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, NOMENCLATURE) "
+                    "VALUES (101, 1, 20, 0, 4, 1)"));
+    QVERIFY(f->exec("INSERT INTO KITFAB (FABRICATION, NL, PRODUIT, LOT, QTE) VALUES (100, 1, 22, 5, 9)"));
+    openEditor(20);
+    QVERIFY(editor->Data->Formules->Locate("NUM", 2));
+    editor->navFormulesScroll();
+    TDeuxDates dates;
+    DeuxDates = &dates;
+    WhenModal<TDeuxDates>([](TDeuxDates *d) {
+        d->eDebut->setDate(QDate(2024, 3, 1));
+        d->eFin->setDate(QDate(2024, 3, 31));
+        d->done(1);
+    });
+    editor->ApplyFormula();
+    DeuxDates = nullptr;
+    QCOMPARE(f->questions.last(), QStringLiteral("Opération réussie."));
+    QCOMPARE(rows("SELECT FABRICATION, NOMENCLATURE FROM DETAILSFABRICATION WHERE FABRICATION>0 ORDER BY 1"),
+             QStringLiteral("100,2;101,1"));
+    QCOMPARE(rows("SELECT PRODUIT, LOT, QTE FROM KITFAB WHERE FABRICATION=100"), QStringLiteral("21,0,1.5"));
+    QCOMPARE(rows("SELECT RESSOURCE, QTE, UNITE FROM RESSOURCESFABRICATION WHERE FABRICATION=100"),
+             QStringLiteral("30,5,1.5"));
+    QCOMPARE(f->count("SELECT COUNT(*) FROM KITFAB WHERE FABRICATION=101"), 0);
+    // A refusal of the database is shown as such.
+    QVERIFY(
+        f->exec("CREATE OR ALTER PROCEDURE FORMULE_FABRICATION (PC INTEGER = NULL, FORMULE INTEGER = NULL, "
+                "DEBUT DATE = NULL, FIN DATE = NULL) AS BEGIN EXCEPTION E_REFUS 'REFUS'; END"));
+    TDeuxDates again;
+    DeuxDates = &again;
+    WhenModal<TDeuxDates>([](TDeuxDates *d) { d->done(1); });
+    editor->ApplyFormula();
+    DeuxDates = nullptr;
+    QVERIFY(f->questions.last().startsWith(QStringLiteral("La procédure n'a pas pu être réalisée.\r")));
+}
+
+void TestRecipes::choiceAtSale_data()
+{
+    QTest::addColumn<QStringList>("recipes"); // NUM, HIDDEN, components
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("none") << QStringList{} << 0 << false;
+    QTest::newRow("one") << QStringList{"3,0,1"} << 3 << false;
+    QTest::newRow("one and a hidden copy") << QStringList{"3,0,1", "4,1,1"} << 3 << false;
+    QTest::newRow("one and an empty recipe") << QStringList{"3,0,1", "5,0,0"} << 3 << false;
+    QTest::newRow("only an empty recipe") << QStringList{"5,0,0"} << 0 << false;
+    QTest::newRow("two") << QStringList{"3,0,1", "6,0,2"} << 3 << true;
+}
+
+void TestRecipes::choiceAtSale()
+{
+    QFETCH(QStringList, recipes);
+    QFETCH(int, expected);
+    QFETCH(bool, dialog);
+    for (const QString &r : recipes) {
+        const QStringList v = r.split(',');
+        QVERIFY(
+            f->exec(QStringLiteral(
+                        "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, %1, 'F%1', %2)")
+                        .arg(v[0], v[1])));
+        for (int nl = 1; nl <= v[2].toInt(); ++nl)
+            QVERIFY(
+                f->exec(QStringLiteral(
+                            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, %2, 21, 1)")
+                            .arg(v[0])
+                            .arg(nl)));
+    }
+    bool shown = false;
+    if (dialog)
+        WhenModal<TfrmSelect>([&shown](TfrmSelect *d) {
+            shown = true;
+            QTest::keyClick(d->GFormules, Qt::Key_Return);
+        });
+    std::optional<int> num = ChooseFormula(nullptr, 20);
+    QVERIFY(num.has_value());
+    QCOMPARE(*num, expected);
+    QCOMPARE(shown, dialog);
+}
+
+void TestRecipes::choiceDialogAcceptsAndCancels()
+{
+    for (int n : {3, 6})
+        QVERIFY(
+            f->exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, %1, 'F%1')")
+                        .arg(n)) &&
+            f->exec(QStringLiteral(
+                        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, 1, 21, 1)")
+                        .arg(n)));
+    WhenModal<TfrmSelect>([](TfrmSelect *d) {
+        QTest::keyClick(d->GFormules, Qt::Key_Down);
+        QTest::keyClick(d->GFormules, Qt::Key_Return);
+    });
+    QCOMPARE(ChooseFormula(nullptr, 20), std::optional<int>(6));
+    WhenModal<TfrmSelect>([](TfrmSelect *d) { QTest::keyClick(d->GFormules, Qt::Key_Escape); });
+    QCOMPARE(ChooseFormula(nullptr, 20), std::optional<int>());
+}
+
+QTEST_MAIN(TestRecipes)
+#include "tst_recipes.moc"
