@@ -1,11 +1,14 @@
 #include "sales/SalesModule.h"
 
+#include "core/BusinessForm.h"
 #include "core/FormRegistry.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
 #include "sales/documents/SharedDialogs.h"
+#include "sales/payments/PaymentsC.h"
+#include "sales/till/VAC.h"
 
 void registerSalesModule()
 {
@@ -20,4 +23,7 @@ void registerSalesModule()
                        [](QWidget *p) -> QWidget * { return new TCreateFactureF(p); });
     forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
     forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
+    registerPayments();
+    FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
+                                          [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }

@@ -1,5 +1,7 @@
 #include "sales/documents/Facture_Data.h"
 
+#include "core/Globals.h"
+
 const TSalesDocumentKind TFactureDM::ProductInvoice = {
     .Header = "BL",
     .Lines = "DF",

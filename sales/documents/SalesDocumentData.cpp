@@ -40,8 +40,6 @@ void AddCalc(TDataSet *D, const QString &Name, TFieldType Type, int Size = 0)
 
 } // namespace
 
-int LastInvoiceCode = 0;
-
 TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *parent)
     : TDataFrame(parent), Kind(K)
 {

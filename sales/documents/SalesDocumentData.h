@@ -35,8 +35,6 @@ struct TSalesDocumentKind {
     const char *NotFound;    // "BL introuvable."
 };
 
-// The invoice saved last since sign-in (0: none).
-extern int LastInvoiceCode;
 
 // The data frame of the sales documents kept in BL / DETAILBL: the header, its lines with
 // their placeholder rows, the product list and the quantity-discount tiers; numbering,
