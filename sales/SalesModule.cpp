@@ -8,6 +8,7 @@
 #include "sales/documents/SalesCommands.h"
 #include "sales/documents/SharedDialogs.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
 
 void registerSalesModule()
@@ -24,6 +25,7 @@ void registerSalesModule()
     forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
     forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
     registerPayments();
+    registerThirdParties();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }
