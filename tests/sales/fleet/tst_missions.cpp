@@ -5,11 +5,15 @@
 #include "tests/sales/fleet/FleetFixture.h"
 
 #include "components/qoDataSet.h"
+#include "core/QueryTemplates.h"
 #include "core/TDM_Keys.h"
+#include "core/Globals.h"
 #include "platform/data/Field.h"
 #include "sales/fleet/DataFTPM.h"
 #include "sales/fleet/DataMissions.h"
 
+#include <QFile>
+#include <QSqlError>
 #include <QtTest>
 
 class TestMissions : public QObject
@@ -201,6 +205,68 @@ private slots:
         QVERIFY2(f->shown.first().startsWith(
                      QStringLiteral("Cette mission ne peut pas être ajoutée à la facture.")),
                  qPrintable(f->shown.first()));
+    }
+    // The finders' templates beside the program accept their criteria: the missions of the
+    // year for one customer, not billable ones left out; the mission invoices holding a route.
+    void finderTemplates_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QList<int>>("codes");
+        QTest::newRow("missions of a customer") << "QF/Missions.sql"
+                                                << "CLIENT" << 10 << QList<int>{1, 3};
+        QTest::newRow("invoices by route") << "QF/FCC - 1.sql"
+                                           << "ITINERAIRE" << 4 << QList<int>{80};
+    }
+    void finderTemplates()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, field);
+        QFETCH(int, value);
+        QFETCH(QList<int>, codes);
+        invoice(80, 10);
+        invoice(81, 10);
+        mission(1, 10);
+        mission(2, 10, 1);
+        mission(3, 10, 0, QStringLiteral("80"));
+        mission(4, 11, 0, QStringLiteral("81"));
+        QVERIFY(f->exec(QStringLiteral("UPDATE MISSIONS SET ITINERAIRE=4 WHERE CODE=3")));
+        QFile t(ExeFolder + file);
+        QVERIFY2(t.open(QIODevice::ReadOnly), qPrintable(t.fileName()));
+        QStringList lines = QString::fromUtf8(t.readAll()).split(QLatin1Char('\n'));
+        const auto criterion = [](const QString &n, TFieldType type, const QVariant &v,
+                                  const QString &def = {}) {
+            TCriterion c;
+            c.Name = n;
+            c.DataType = type;
+            c.Value = v;
+            c.Text = v.toString();
+            c.Default = def;
+            return c;
+        };
+        TCriteria criteria{criterion(QStringLiteral("DEBUT"), ftDate, FiscalYearStart()),
+                           criterion(QStringLiteral("FIN"), ftDate, FiscalYearEnd()),
+                           criterion(QStringLiteral("NATURE"), ftInteger, 0, QStringLiteral("0")),
+                           criterion(QStringLiteral("PREFIXE"), ftInteger, QVariant()),
+                           criterion(QStringLiteral("NUMERO"), ftInteger, QVariant())};
+        // Every criterion of the finders' records; the one of the row is set.
+        for (const char *n : {"ITINERAIRE", "CLIENT", "CHAUFFEUR", "MATRICULE", "PT", "PRODUIT", "TC"})
+            criteria << criterion(QString::fromLatin1(n), ftInteger,
+                                  field == QLatin1String(n) ? QVariant(value) : QVariant());
+        TSqlParams params;
+        ApplyCriteria(criteria, lines, params);
+        QSqlDatabase db = f->fx->folder.open();
+        QSqlQuery q(db);
+        QVERIFY2(q.prepare(lines.join(QLatin1Char('\n'))), qPrintable(lines.join(QLatin1Char('\n'))));
+        for (const TSqlParam &p : params)
+            q.bindValue(QLatin1Char(':') + p.Name, p.Value);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QList<int> found;
+        while (q.next())
+            found << q.value(0).toInt();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, codes);
     }
 };
 
