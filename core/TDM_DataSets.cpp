@@ -386,6 +386,9 @@ void TDM::OpenDataSets()
     emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("   "));
     homeMessage(QStringLiteral("Chargement en cours ..."));
     DataSetsOpen = true;
+    LastBLCode = 0;
+    LastInvoiceCode = 0;
+    LastBCCCode = 0;
 
     if (!Connected() && !ConnectToDB(false)) {
         DbFolder.clear();
