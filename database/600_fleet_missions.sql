@@ -1,4 +1,5 @@
--- Missions joining a mission invoice one by one: a mission already on an invoice, marked not to be
+-- Missions joining or leaving a mission invoice; the invoice's totals follow through the mission triggers.
+-- Missions joining one by one: a mission already on an invoice, marked not to be
 -- invoiced or of another customer is refused, so that a mission invoiced meanwhile on another
 -- workstation is never moved from one invoice to another.
 --

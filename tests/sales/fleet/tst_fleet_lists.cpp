@@ -264,6 +264,35 @@ private slots:
         setPrice(QVariant());
         QVERIFY(!f->value(price + QString::number(route)).isValid());
     }
+    // Pictures of the five lists for a person to look at (run under Xvfb with VORNA_SCREENS
+    // set to a folder).
+    void screenshots()
+    {
+        const QString out = qEnvironmentVariable("VORNA_SCREENS");
+        if (out.isEmpty())
+            QSKIP("VORNA_SCREENS is not set");
+        QVERIFY(f->exec(QStringLiteral(
+            "INSERT INTO CHAUFFEURS (CODE, CODE_TIERS, NAME) VALUES (1, 'CH001', 'Amrani Said')")));
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO DESTINATION (CODE, LIBELLE, SERIE, MATRICULE, NATURE) VALUES (3, "
+                           "'Camion 19 t', 'VF622', '01234-116-16', 1)")));
+        QVERIFY(f->exec(QStringLiteral("INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')")));
+        QVERIFY(f->exec(QStringLiteral("INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Benne')")));
+        QVERIFY(f->exec(QStringLiteral("INSERT INTO TARIFSTC (TC, DISTANCE, PUHT) VALUES (1, 100, 45)")));
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION, RETOUR, DISTANCE) VALUES "
+                           "(1, 'Alger', 'Oran', 1, 420)")));
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO PRIXITINERAIRE (ITINERAIRE, PT, PUHT) VALUES (1, 1, 18000)")));
+        for (const char *form : {"TFChauffeurs", "TFlotteF", "TPTF", "TTCF", "TFParcours"}) {
+            auto w = open(QString::fromLatin1(form));
+            w->resize(1000, 500);
+            QApplication::processEvents();
+            QTest::qWait(300);
+            QVERIFY(
+                w->grab().save(out + QLatin1Char('/') + QString::fromLatin1(form) + QStringLiteral(".png")));
+        }
+    }
 };
 
 QTEST_MAIN(TestFleetLists)
