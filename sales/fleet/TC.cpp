@@ -1,6 +1,7 @@
 #include "sales/fleet/TC.h"
 
 #include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/DataFrame.h"
@@ -20,7 +21,7 @@ TTCF::TTCF(QWidget *parent)
 {
     setObjectName(QStringLiteral("TCF"));
     addColumns({{"LIBELLE", "Types de chargement", 260}});
-    addFields({{FieldSpec::Label, "LIBELLE", "Types de chargement :"}});
+    LabelEdit = addEdit(QStringLiteral("LIBELLE"), QStringLiteral("Types de chargement :"), 150);
     setRequiredFields({{QStringLiteral("LIBELLE"), QStringLiteral("Types de chargement")}});
 
     const TDataFrame::Triplet t =
