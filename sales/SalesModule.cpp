@@ -5,6 +5,7 @@
 #include "sales/documents/SalesCommands.h"
 #include "sales/fleet/FleetModule.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
 
 void registerSalesModule()
@@ -12,6 +13,7 @@ void registerSalesModule()
     registerSalesCommands();
     registerPayments();
     registerFleet();
+    registerThirdParties();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }
