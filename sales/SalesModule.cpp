@@ -7,6 +7,7 @@
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
 #include "sales/documents/SharedDialogs.h"
+#include "sales/fleet/FleetModule.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
@@ -25,6 +26,7 @@ void registerSalesModule()
     forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
     forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
     registerPayments();
+    registerFleet();
     registerThirdParties();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });

@@ -85,6 +85,9 @@ const QList<QPair<QString, QString>> &exceptionTexts()
          "Il n'est pas possible de modifier le nom du fournisseur pour cette mission.\r- La présente mission "
          "a fait l'objet d'une facture d'achat\r- Procédez à l'annulation de la facture d'achat pour pouvoir "
          "modifier le nom du fournisseur"},
+        {"MISSION_FACTUREE",
+         "Cette mission ne peut pas être ajoutée à la facture.\rElle a déjà été facturée, elle "
+         "est marquée \"Non facturable\" ou elle appartient à un autre client."},
     };
     return t;
 }

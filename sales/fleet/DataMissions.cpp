@@ -1,0 +1,57 @@
+#include "sales/fleet/DataMissions.h"
+
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/TDM_Keys.h"
+#include "platform/data/Field.h"
+#include "platform/data/SqlDataSet.h"
+
+TMissionsData::TMissionsData(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    // The year's bounds are bound, never pasted into the text.
+    const Triplet t = AddDataSet(
+        QStringLiteral("Missions"),
+        QStringLiteral("SELECT *\rFROM MISSIONS\rWHERE (OPDATE BETWEEN :DEBUT AND :FIN)\rORDER BY CODE"),
+        TDM::ppRandomKeys, false);
+    QMissions = t.Query;
+    Missions = t.Data;
+    dsMissions = t.Source;
+    Missions->BeforePost = [this](TDataSet *D) { MissionsBP(D); };
+    Missions->OnNewRecord = [](TDataSet *D) {
+        D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
+        D->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+    };
+}
+
+void TMissionsData::OpenBE()
+{
+    WirePostingHandlers();
+    Missions->Close();
+    QMissions->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(FiscalYearStart(), QTime()));
+    QMissions->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(FiscalYearEnd(), QTime(23, 59, 59)));
+    Missions->Open();
+    Missions->Last();
+}
+
+int TMissionsData::NextNUMERO()
+{
+    return NextNumber(QStringLiteral("MISSIONS"), QStringLiteral("PREFIXE=?"), {OpenFiscalYear()});
+}
+
+void TMissionsData::MissionsBP(TDataSet *D)
+{
+    if (!D->FieldByName(QStringLiteral("PREFIXE"))->IsNull())
+        return;
+    D->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);
+    D->FieldByName(QStringLiteral("PREFIXE"))->setAsInteger(OpenFiscalYear());
+    D->FieldByName(QStringLiteral("CODE"))->setAsInteger(NextKey(QStringLiteral("MISSIONS")));
+}
+
+void TMissionsData::PostMission(int Typed)
+{
+    if (Missions->State() == dsBrowse)
+        Missions->Edit();
+    Missions->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Typed < 2 ? 1 : Typed);
+    Missions->Post();
+}
