@@ -53,6 +53,8 @@ public:
     // Closing: a pending change missing a required field is dropped, any other is posted;
     // a refused post keeps the tab open with the refusal.
     bool CanCloseTab() override;
+    // Closing follows the card's own rule (a nameless new card is dropped, see CanCloseTab).
+    bool SavesByOwnRules() const override { return true; }
     // A grid over Source with its columns (field, title).
     static TProGrid *addGrid(QWidget *Parent, TDataSource *Source,
                              std::initializer_list<std::pair<const char *, const char *>> Columns);
