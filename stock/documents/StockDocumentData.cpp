@@ -1,0 +1,480 @@
+#include "stock/documents/StockDocumentData.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/UDataServices.h"
+#include "core/_reports.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace
+{
+int intOf(TDataSet *d, const QString &f)
+{
+    return d->FieldByName(f)->AsInteger();
+}
+} // namespace
+
+TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *parent)
+    : TDataFrame(parent), m_kind(Kind)
+{
+    setObjectName(QStringLiteral("Data"));
+    Triplet h = AddDataSet(Kind.Header,
+                           QStringLiteral("SELECT *\nFROM %1\nWHERE (OPDATE BETWEEN :DEBUT AND :FIN)\n"
+                                          "AND (PREFIXE=:PREFIXE)")
+                               .arg(Kind.Header),
+                           TDM::ppRandomKeys, false);
+    QHeader = h.Query;
+    Header = h.Data;
+    dsHeader = h.Source;
+    Header->setTag(-1);
+    Header->AddField(QStringLiteral("EtabliPar"), ftString, 200, fkCalculated);
+    Header->AddField(QStringLiteral("Structure"), ftString, 100, fkCalculated);
+    Header->AddField(QStringLiteral("TotalHT"), ftFloat, 0, fkCalculated);
+    Header->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
+    Header->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    Header->setIndexName(QStringLiteral("NUMERO"));
+    Header->BeforePost = [this](TDataSet *D) { HeaderBeforePost(D); };
+    Header->OnCalcFields = [this](TDataSet *D) { HeaderCalcFields(D); };
+
+    Triplet l = AddDataSet(Kind.Lines,
+                           QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)\nOR    (PRODUIT=2147483647)")
+                               .arg(Kind.Lines, Kind.LineHeaderKey),
+                           TDM::ppRandomKeys, false);
+    QLines = l.Query;
+    Lines = l.Data;
+    dsLines = l.Source;
+    for (const char *f : {"REF", "REF_O", "D", "eDEPOT", "eDestination", "LotNumber"})
+        Lines->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    Lines->AddField(QStringLiteral("PMP"), ftFloat, 0, fkCalculated);
+    Lines->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
+    Lines->AddIndex(QStringLiteral("ITEM"), QStringLiteral("ITEM"));
+    Lines->setIndexName(QStringLiteral("ITEM"));
+    Lines->BeforePost = [this](TDataSet *D) { LinesBeforePost(D); };
+    Lines->OnCalcFields = [this](TDataSet *D) { LinesCalcFields(D); };
+    Lines->BeforeDelete = [this](TDataSet *) {
+        if (CanEdit() != LockNone)
+            throw Exception(QStringLiteral("Suppression impossible."));
+    };
+
+    auto *p = new TSimpleDataSet(this);
+    p->setObjectName(QStringLiteral("Produits"));
+    p->setConnectionName(TDM::SQLConName);
+    p->setCommandText(
+        QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, QTE_EXT, "
+                       "COULEUR, TAILLE FROM PRODUITS WHERE (NATURE IN (1, 2))"));
+    p->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
+    p->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
+    p->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
+    Produits = p;
+    dsProduits = new TDataSource(this);
+    dsProduits->setObjectName(QStringLiteral("dsProduits"));
+    dsProduits->setDataSet(Produits);
+}
+
+void TStockDocumentData::OpenList(const QDate &Debut, const QDate &Fin)
+{
+    WirePostingHandlers();
+    Header->Close();
+    QHeader->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
+    QHeader->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
+    QHeader->ParamByName(QStringLiteral("PREFIXE"))->setAsInteger(CurrentYear);
+    Header->Open();
+    Header->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
+    Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
+    Header->Last();
+    if (!Produits->Active())
+        Produits->Open();
+    OpenDetails();
+}
+
+int TStockDocumentData::MaxNumber() const
+{
+    return NextNumber(m_kind.Header, QStringLiteral("PREFIXE=?"), {CurrentYear});
+}
+
+int TStockDocumentData::CanEdit() const
+{
+    EditLock l;
+    l.Unlocked = IsAdmin() || PrintingFlag;
+    if ((Header->Active() && !Header->IsEmpty()) || Header->State() == dsInsert) {
+        l.OthersDocument = IsOthersDocument(intOf(Header, QStringLiteral("UID")));
+        l.Inserting = Header->State() == dsInsert;
+        TField *d = Header->FieldByName(QStringLiteral("OPDATE"));
+        l.StoredDate = d->OldValue().toDateTime().date();
+        l.EnteredDate = d->AsDateTime().date();
+    }
+    if (DM && DM->Agents && DM->Agents->Active())
+        if (TField *f = DM->Agents->FindField(m_kind.LockDelayField))
+            l.Delay = f->IsNull() ? QVariant() : f->Value();
+    l.LockDate = LockDate();
+    return EditLockReason(l);
+}
+
+void TStockDocumentData::OpenDetails()
+{
+    const int code =
+        Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
+    Lines->Close();
+    QLines->ParamByName(m_kind.LineHeaderKey)->setAsInteger(code);
+    Lines->Open();
+    Lines->FieldByName(m_kind.LineHeaderKey)->setDefaultExpression(QString::number(code));
+    WirePostingHandlers();
+}
+
+void TStockDocumentData::NewDocument()
+{
+    if (!Header->Active())
+        OpenList(FiscalYearStart(), FiscalYearEnd());
+    Header->Append();
+    Header->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    OpenDetails();
+}
+
+void TStockDocumentData::PostHeader(int Number)
+{
+    if (Header->State() == dsInsert) {
+        Header->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Number > 0 ? Number : MaxNumber());
+        Header->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
+    }
+    if (Header->State() == dsInsert || Header->State() == dsEdit) {
+        const bool wasNew = Header->State() == dsInsert;
+        Header->Post();
+        if (wasNew)
+            OpenDetails();
+    }
+}
+
+void TStockDocumentData::PostLine()
+{
+    if (Lines->State() == dsInsert || Lines->State() == dsEdit)
+        Lines->Post();
+}
+
+bool TStockDocumentData::IsPlaceholder() const
+{
+    return !Lines->IsEmpty() && intOf(Lines, QStringLiteral("PRODUIT")) == Placeholder;
+}
+
+bool TStockDocumentData::IsCommentRow() const
+{
+    return IsPlaceholder() && intOf(Lines, m_kind.LineHeaderKey) == CommentRow;
+}
+
+bool TStockDocumentData::IsCommentLine() const
+{
+    return !Lines->IsEmpty() && !IsPlaceholder() && intOf(Lines, QStringLiteral("PRODUIT")) == 0;
+}
+
+int TStockDocumentData::LineCount() const
+{
+    if (Header->IsEmpty() || Header->State() == dsInsert)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2=?) AND (PRODUIT<>2147483647)")
+                  .arg(m_kind.Lines, m_kind.LineHeaderKey));
+    q.addBindValue(intOf(Header, QStringLiteral("CODE")));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool TStockDocumentData::locateLine(int Produit)
+{
+    const int code = intOf(Header, QStringLiteral("CODE"));
+    return Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey), QVariantList{code, Produit});
+}
+
+void TStockDocumentData::RefreshProduct(int Produit)
+{
+    if (Produit > 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), Produit))
+        Produits->RefreshRecord();
+}
+
+TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
+{
+    if (E.Quantity <= 0)
+        return Entry::Refused;
+    const bool onNewRow = IsPlaceholder();
+    if (onNewRow && E.Produit == 0)
+        return Entry::Unchanged;
+    int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
+    double qte = E.Quantity;
+    if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&
+        intOf(Lines, QStringLiteral("DESTINATION")) == E.Destination)
+        return Entry::Unchanged;
+
+    PostHeader();
+    bool editExisting = !onNewRow;
+    if (onNewRow && !SkipDuplicateLineDialog && locateLine(produit) &&
+        Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() != 0) {
+        const int r = TDM::AskDuplicateLine();
+        if (r == 2) {
+            OpenDetails();
+            return Entry::Cancelled;
+        }
+        if (r == 1)
+            qte += Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
+        editExisting = true;
+    }
+    if (editExisting) {
+        Lines->Edit();
+    } else {
+        Produits->Locate(QStringLiteral("CODE"), produit);
+        int lot = 0;
+        if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
+            LotStockRequest req;
+            req.iProduit = produit;
+            req.iTiers = E.Depot;
+            if (E.UseMultipliers) {
+                const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
+                req.MX = liv > 0 ? liv : 1;
+            }
+            const std::optional<LotStockChoice> c =
+                Service<ILotStockDialog>::Get()->ChooseLot(req, DialogParent);
+            if (!c)
+                return Entry::Cancelled;
+            if (c->AllLot)
+                qte = c->QteLot;
+            if (c->QteLot > 0)
+                qte = std::min(qte, c->QteLot);
+            lot = c->eLot;
+        }
+        Lines->Append();
+        Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+        Lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+        if (!E.UseMultipliers)
+            Lines->FieldByName(QStringLiteral("MX"))->setAsFloat(1);
+        if (E.Depot != 0)
+            Lines->FieldByName(QStringLiteral("DEPOT"))->setAsInteger(E.Depot);
+    }
+    Lines->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(E.Destination);
+    Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
+    try {
+        PostLine();
+    } catch (...) {
+        if (Lines->State() != dsBrowse)
+            Lines->Cancel();
+        throw;
+    }
+    RefreshProduct(produit);
+    return Entry::Written;
+}
+
+void TStockDocumentData::AddComment(const QString &Text)
+{
+    PostHeader();
+    Lines->Append();
+    Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(0);
+    Lines->FieldByName(QStringLiteral("INFOSBS"))->setAsString(Text);
+    try {
+        PostLine();
+    } catch (...) {
+        if (Lines->State() != dsBrowse)
+            Lines->Cancel();
+        throw;
+    }
+    Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey),
+                  QVariantList{int(CommentRow), Placeholder});
+}
+
+bool TStockDocumentData::DeleteLine()
+{
+    if (Lines->IsEmpty() || IsPlaceholder())
+        return false;
+    if (Header->State() == dsEdit)
+        PostHeader();
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    const int produit = intOf(Lines, QStringLiteral("PRODUIT"));
+    Lines->Delete();
+    try {
+        RefreshProduct(produit);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TStockDocumentData::MoveLine(bool Down)
+{
+    if (Lines->IsEmpty() || IsPlaceholder())
+        return false;
+    const QVariant mine = Lines->FieldByName(QStringLiteral("ITEM"))->Value();
+    const int line = intOf(Lines, QStringLiteral("LINE"));
+    if (Down) {
+        Lines->Next();
+        if (Lines->Eof() || IsPlaceholder()) {
+            Lines->Locate(QStringLiteral("LINE"), line);
+            return false;
+        }
+    } else {
+        if (Lines->Bof() || Lines->RecNo() <= 1)
+            return false;
+        Lines->Prior();
+    }
+    const QVariant other = Lines->FieldByName(QStringLiteral("ITEM"))->Value();
+    const int otherLine = intOf(Lines, QStringLiteral("LINE"));
+    // Empty orders sort first: give both rows distinct values the swap can keep.
+    QVariant a = mine, b = other;
+    if (a.isNull() || b.isNull() || a == b) {
+        a = Down ? 2 * Lines->RecNo() - 2 : 2 * Lines->RecNo() + 2;
+        b = Down ? 2 * Lines->RecNo() : 2 * Lines->RecNo();
+    }
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("ITEM"))->setValue(a);
+    Lines->Post();
+    Lines->Locate(QStringLiteral("LINE"), line);
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("ITEM"))->setValue(b);
+    Lines->Post();
+    Q_UNUSED(otherLine);
+    Lines->Locate(QStringLiteral("LINE"), line);
+    return true;
+}
+
+bool TStockDocumentData::DeleteDocument()
+{
+    if (!Header->Active() || (Header->IsEmpty() && Header->State() != dsInsert))
+        return false;
+    if (CanEdit() != LockNone)
+        throw Exception(QStringLiteral("Suppression impossible."));
+    if (MsgDlg(m_kind.DeleteQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    if (Header->State() == dsInsert) {
+        Header->Cancel();
+    } else {
+        if (Header->State() == dsEdit)
+            Header->Cancel();
+        // One DELETE: the database removes the lines with their header, so either both go
+        // or neither does.
+        Header->Delete();
+    }
+    OpenDetails();
+    return true;
+}
+
+void TStockDocumentData::Print()
+{
+    if (Header->State() == dsInsert || Header->State() == dsEdit)
+        PostHeader();
+    else if (!Header->IsEmpty()) {
+        try {
+            Header->RefreshRecord();
+        } catch (...) {
+        }
+    }
+    if (Header->IsEmpty())
+        return;
+    BindReportDocuments(Header, m_kind.ReportName);
+    ReportFolder = DocumentReportFolder(m_kind.ReportFolder);
+    auto runner = Service<IReportRunner>::Get();
+    runner->SetReportFolder(ReportFolder);
+    runner->SetLoadedDataSet(Header);
+    runner->ShowModal();
+}
+
+void TStockDocumentData::HeaderBeforePost(TDataSet *D)
+{
+    TField *dt = D->FieldByName(QStringLiteral("DT"));
+    if (dt->IsNull())
+        dt->setAsDateTime(QDateTime::currentDateTime());
+    const int reason = CanEdit();
+    if (reason != LockNone) {
+        D->Cancel();
+        throw Exception(EditLockMessage(reason));
+    }
+}
+
+double TStockDocumentData::DocumentValue(int Code, const QDateTime &OpDate) const
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(
+        QStringLiteral("SELECT SUM(B.QX*C.CMUP) FROM %1 B, INPUTOUTPUT C WHERE (B.%2=?) AND (B.PRODUIT<>0) "
+                       "AND (B.PRODUIT=C.PRODUIT) AND (B.LOT=C.LOT) AND (C.OPDATE=?)")
+            .arg(m_kind.Lines, m_kind.LineHeaderKey));
+    q.addBindValue(Code);
+    q.addBindValue(OpDate.date());
+    return q.exec() && q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+void TStockDocumentData::HeaderCalcFields(TDataSet *D)
+{
+    if (DM)
+        D->FieldByName(QStringLiteral("EtabliPar"))
+            ->setAsString(DM->NomDuCommercial(intOf(D, QStringLiteral("UID"))));
+    D->FieldByName(QStringLiteral("Structure"))
+        ->setAsString(ThirdPartyName(intOf(D, QStringLiteral("TIERS"))));
+    if (D->State() != dsInsert)
+        D->FieldByName(QStringLiteral("TotalHT"))
+            ->setAsFloat(DocumentValue(intOf(D, QStringLiteral("CODE")),
+                                       D->FieldByName(QStringLiteral("OPDATE"))->AsDateTime()));
+}
+
+void TStockDocumentData::LinesBeforePost(TDataSet *D)
+{
+    const int reason = CanEdit();
+    if (reason != LockNone) {
+        D->Cancel();
+        throw Exception(EditLockMessage(reason));
+    }
+    if (D->State() == dsInsert) {
+        D->FieldByName(QStringLiteral("LINE"))->setAsInteger(RandomPositiveKey());
+        D->FieldByName(m_kind.LineHeaderKey)->setAsInteger(intOf(Header, QStringLiteral("CODE")));
+    }
+}
+
+void TStockDocumentData::LinesCalcFields(TDataSet *D)
+{
+    const int produit = intOf(D, QStringLiteral("PRODUIT"));
+    auto set = [D](const char *f, const QString &v) {
+        D->FieldByName(QString::fromLatin1(f))->setAsString(v);
+    };
+    if (produit == Placeholder) {
+        set("D", intOf(D, m_kind.LineHeaderKey) == NewProductRow
+                     ? QStringLiteral("Cliquez ici pour insérer un nouveau produit (F4)")
+                     : QStringLiteral("Cliquez ici pour insérer un commentaire"));
+        return;
+    }
+    if (produit == 0) {
+        set("D", D->FieldByName(QStringLiteral("INFOSBS"))->AsString());
+        return;
+    }
+    set("REF", ProductRef(produit));
+    set("D", ProductDesignation(produit));
+    set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
+    set("eDestination", DestinationName(intOf(D, QStringLiteral("DESTINATION"))));
+    const int lot = intOf(D, QStringLiteral("LOT"));
+    if (lot != 0)
+        set("LotNumber", LotNumber(produit, lot));
+    const double pmp =
+        CmupAtDate(produit, lot, Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+    D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
+    const double mx =
+        D->FieldByName(QStringLiteral("MX"))->IsNull() ? 1 : D->FieldByName(QStringLiteral("MX"))->AsFloat();
+    D->FieldByName(QStringLiteral("MHT"))
+        ->setAsFloat(pmp * D->FieldByName(QStringLiteral("QTE"))->AsFloat() * mx);
+}
+
+TData_BS::TData_BS(QObject *parent)
+    : TStockDocumentData(
+          StockDocumentKind{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
+                            QStringLiteral("BS"), QStringLiteral("BS"),
+                            QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")},
+          parent)
+{
+}
