@@ -102,8 +102,9 @@ void registerProducts()
 // The stock documents the ribbon opens.
 void registerStockDocuments()
 {
-    FormRegistry::instance().registerForm(QStringLiteral("TBonDeSortie"),
-                                          [](QWidget *parent) -> QWidget * { return new TBonDeSortie(parent); });
+    FormRegistry::instance().registerForm(QStringLiteral("TBonDeSortie"), [](QWidget *parent) -> QWidget * {
+        return new TBonDeSortie(parent);
+    });
 }
 
 } // namespace

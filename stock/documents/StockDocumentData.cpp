@@ -193,6 +193,18 @@ int TStockDocumentData::LineCount() const
     return q.exec() && q.next() ? q.value(0).toInt() : 0;
 }
 
+QVariant TStockDocumentData::QuantityOf(int Produit) const
+{
+    if (Header->IsEmpty() || Header->State() == dsInsert)
+        return {};
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT QTE FROM %1 WHERE (%2=?) AND (PRODUIT=?)")
+                  .arg(m_kind.Lines, m_kind.LineHeaderKey));
+    q.addBindValue(intOf(Header, QStringLiteral("CODE")));
+    q.addBindValue(Produit);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
 bool TStockDocumentData::locateLine(int Produit)
 {
     const int code = intOf(Header, QStringLiteral("CODE"));

@@ -76,6 +76,8 @@ public:
     bool IsCommentLine() const;
     // The product lines and comment lines of the document, placeholders left out.
     int LineCount() const;
+    // The quantity of the stored document's line of Produit; null when it has none.
+    QVariant QuantityOf(int Produit) const;
 
     // The entry row's confirmation. The header is posted first; a lot-managed product asks
     // its lot (capped at the lot's quantity); a product already in the document asks

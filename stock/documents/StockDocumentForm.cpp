@@ -43,7 +43,8 @@ void columns(TProGrid *g, std::initializer_list<Col> cols)
     }
 }
 
-TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const char *field, const char *caption, int titleWidth = 100)
+TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const char *field, const char *caption,
+                  int titleWidth = 100)
 {
     auto *e = new TqoDBEdit(parent);
     e->setObjectName(QString::fromLatin1(field));
@@ -72,8 +73,8 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(Caption);
     Navigator->setDataSource(Data->dsHeader);
-    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel,
-                               dxSearch, dxPrint});
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
     Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
         // The window does these itself; the navigator only moves and cancels.
         if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
@@ -188,7 +189,8 @@ QWidget *TStockDocumentForm::buildDocument()
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Détails du bon"), page));
-    for (const auto &[name, text, down] : {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
+    for (const auto &[name, text, down] :
+         {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
         auto *b = new QPushButton(QString::fromUtf8(text), page);
         b->setObjectName(QString::fromLatin1(name));
         b->setFocusPolicy(Qt::NoFocus);

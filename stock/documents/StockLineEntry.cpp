@@ -43,7 +43,8 @@ void fill(QComboBox *c, TDataSet *d, const QString &Label)
 }
 } // namespace
 
-TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QCheckBox *Multipliers, QObject *parent)
+TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QCheckBox *Multipliers,
+                                 QObject *parent)
     : QObject(parent), m_data(Data), m_grid(Grid), m_multipliers(Multipliers)
 {
     QWidget *vp = Grid->viewport();
@@ -106,7 +107,8 @@ void TStockLineEntry::searchChanged(QLineEdit *Edit, const QString &Field)
     if (p->Locate(Field, Edit->text(), loCaseInsensitive | loPartialKey)) {
         m_produit = p->FieldByName(QStringLiteral("CODE"))->AsInteger();
         QLineEdit *other = Edit == eREF ? eD : eREF;
-        other->setText(p->FieldByName(Edit == eREF ? QStringLiteral("D") : QStringLiteral("REF"))->AsString());
+        other->setText(
+            p->FieldByName(Edit == eREF ? QStringLiteral("D") : QStringLiteral("REF"))->AsString());
     }
     proposeQuantity();
 }
@@ -116,14 +118,9 @@ void TStockLineEntry::proposeQuantity()
     QteEdit->clear();
     if (m_produit == 0)
         return;
-    TDataSet *l = m_data->Lines;
-    for (l->First(); !l->Eof(); l->Next())
-        if (l->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == m_produit) {
-            QteEdit->setText(QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat()));
-            break;
-        }
-    l->Locate(QStringLiteral("%1;PRODUIT").arg(m_data->Kind().LineHeaderKey),
-              QVariantList{int(TStockDocumentData::NewProductRow), TStockDocumentData::Placeholder});
+    const QVariant q = m_data->QuantityOf(m_produit);
+    if (!q.isNull())
+        QteEdit->setText(QLocale().toString(q.toDouble()));
 }
 
 void TStockLineEntry::clearSearch()
@@ -144,8 +141,9 @@ QWidget *TStockLineEntry::nextAfterSearch() const
 
 void TStockLineEntry::GoToNewLine()
 {
-    m_data->Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_data->Kind().LineHeaderKey),
-                          QVariantList{int(TStockDocumentData::NewProductRow), TStockDocumentData::Placeholder});
+    m_data->Lines->Locate(
+        QStringLiteral("%1;PRODUIT").arg(m_data->Kind().LineHeaderKey),
+        QVariantList{int(TStockDocumentData::NewProductRow), TStockDocumentData::Placeholder});
     Sync();
 }
 
@@ -188,8 +186,8 @@ void TStockLineEntry::Sync()
     }
     QteEdit->setText(QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat()));
     QteEdit->setVisible(!commentRow && !commentLine);
-    for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD), static_cast<QWidget *>(eDepot),
-                       static_cast<QWidget *>(eDestination)})
+    for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
+                       static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
         w->setVisible(newRow);
     InfosEdit->setVisible(commentLine);
     if (commentLine)
@@ -275,7 +273,8 @@ bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
         } else if (Watched == eDepot || Watched == eDestination) {
             auto *c = static_cast<QComboBox *>(Watched);
             if (enter || key == Qt::Key_Right) {
-                (Watched == eDepot && eDestination->isVisible() ? static_cast<QWidget *>(eDestination) : QteEdit)
+                (Watched == eDepot && eDestination->isVisible() ? static_cast<QWidget *>(eDestination)
+                                                                : QteEdit)
                     ->setFocus();
                 handled = true;
             } else if (key == Qt::Key_Left) {
@@ -297,8 +296,9 @@ bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
                     Sync();
                 }
             } else if (key == Qt::Key_Left && QteEdit->cursorPosition() == 0) {
-                nextAfterSearch() == QteEdit ? eD->setFocus()
-                                             : (eDestination->isVisible() ? eDestination : eDepot)->setFocus();
+                nextAfterSearch() == QteEdit
+                    ? eD->setFocus()
+                    : (eDestination->isVisible() ? eDestination : eDepot)->setFocus();
                 handled = true;
             } else if (key == Qt::Key_Escape) {
                 clearSearch();
