@@ -105,6 +105,8 @@ void registerStockDocuments()
     FormRegistry::instance().registerForm(QStringLiteral("TBonDeSortie"), [](QWidget *parent) -> QWidget * {
         return new TBonDeSortie(parent);
     });
+    FormRegistry::instance().registerForm(QStringLiteral("TPV_F"),
+                                          [](QWidget *parent) -> QWidget * { return new TPV_F(parent); });
 }
 
 } // namespace

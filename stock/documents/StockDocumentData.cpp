@@ -9,6 +9,7 @@
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
 #include "core/UDataServices.h"
+#include "core/Routines.h"
 #include "core/_reports.h"
 #include "core/qoMessages.h"
 #include "core/services/LotChoice.h"
@@ -28,6 +29,17 @@ namespace
 int intOf(TDataSet *d, const QString &f)
 {
     return d->FieldByName(f)->AsInteger();
+}
+
+TStockDocumentData::Choices choicesOf(TDataSet *d, const QString &Label, TStockDocumentData::Choices c)
+{
+    if (d && !d->Active())
+        d->Open();
+    if (!d)
+        return c;
+    for (d->First(); !d->Eof(); d->Next())
+        c.append({d->FieldByName(QStringLiteral("CODE"))->AsInteger(), d->FieldByName(Label)->AsString()});
+    return c;
 }
 } // namespace
 
@@ -96,7 +108,7 @@ void TStockDocumentData::OpenList(const QDate &Debut, const QDate &Fin)
     QHeader->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
     QHeader->ParamByName(QStringLiteral("PREFIXE"))->setAsInteger(CurrentYear);
     Header->Open();
-    Header->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
+    Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
     Header->Last();
     if (!Produits->Active())
@@ -114,7 +126,7 @@ int TStockDocumentData::CanEdit() const
     EditLock l;
     l.Unlocked = IsAdmin() || PrintingFlag;
     if ((Header->Active() && !Header->IsEmpty()) || Header->State() == dsInsert) {
-        l.OthersDocument = IsOthersDocument(intOf(Header, QStringLiteral("UID")));
+        l.OthersDocument = IsOthersDocument(intOf(Header, m_kind.OwnerField));
         l.Inserting = Header->State() == dsInsert;
         TField *d = Header->FieldByName(QStringLiteral("OPDATE"));
         l.StoredDate = d->OldValue().toDateTime().date();
@@ -219,15 +231,24 @@ void TStockDocumentData::RefreshProduct(int Produit)
 
 TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
 {
-    if (E.Quantity <= 0)
-        return Entry::Refused;
     const bool onNewRow = IsPlaceholder();
+    double typed = E.Quantity;
+    // Without a quantity, some documents take the whole stock left of the product.
+    if (typed <= 0 && onNewRow && m_kind.ProposeStock && E.Produit != 0 &&
+        Produits->Locate(QStringLiteral("CODE"), E.Produit)) {
+        typed = std::max(0.0, Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat());
+        const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
+        if (E.UseMultipliers && liv > 0)
+            typed /= liv;
+    }
+    if (typed <= 0)
+        return Entry::Refused;
     if (onNewRow && E.Produit == 0)
         return Entry::Unchanged;
     int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
-    double qte = E.Quantity;
+    double qte = typed;
     if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&
-        intOf(Lines, QStringLiteral("DESTINATION")) == E.Destination)
+        intOf(Lines, m_kind.AssignmentField) == E.Destination)
         return Entry::Unchanged;
 
     PostHeader();
@@ -251,7 +272,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
             LotStockRequest req;
             req.iProduit = produit;
-            req.iTiers = E.Depot;
+            req.iTiers = m_kind.WithDepot ? E.Depot : intOf(Header, m_kind.CounterpartField);
             if (E.UseMultipliers) {
                 const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
                 req.MX = liv > 0 ? liv : 1;
@@ -262,7 +283,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
                 return Entry::Cancelled;
             if (c->AllLot)
                 qte = c->QteLot;
-            if (c->QteLot > 0)
+            if (c->QteLot > 0 || m_kind.AlwaysCapAtLot)
                 qte = std::min(qte, c->QteLot);
             lot = c->eLot;
         }
@@ -271,10 +292,10 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         Lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
         if (!E.UseMultipliers)
             Lines->FieldByName(QStringLiteral("MX"))->setAsFloat(1);
-        if (E.Depot != 0)
+        if (m_kind.WithDepot && E.Depot != 0)
             Lines->FieldByName(QStringLiteral("DEPOT"))->setAsInteger(E.Depot);
     }
-    Lines->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(E.Destination);
+    Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
     try {
         PostLine();
@@ -292,7 +313,7 @@ void TStockDocumentData::AddComment(const QString &Text)
     PostHeader();
     Lines->Append();
     Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(0);
-    Lines->FieldByName(QStringLiteral("INFOSBS"))->setAsString(Text);
+    Lines->FieldByName(m_kind.CommentField)->setAsString(Text);
     try {
         PostLine();
     } catch (...) {
@@ -412,13 +433,27 @@ void TStockDocumentData::HeaderBeforePost(TDataSet *D)
     }
 }
 
+TStockDocumentData::Choices TStockDocumentData::CounterpartChoices() const
+{
+    return choicesOf(DM ? DM->Structures : nullptr, QStringLiteral("RSOUNOM"), {{0, QString()}});
+}
+
+TStockDocumentData::Choices TStockDocumentData::AssignmentChoices() const
+{
+    return choicesOf(DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"), {{0, QString()}});
+}
+
+QString TStockDocumentData::AssignmentName(int Code) const
+{
+    return DestinationName(Code);
+}
+
 double TStockDocumentData::DocumentValue(int Code, const QDateTime &OpDate) const
 {
     QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    q.prepare(
-        QStringLiteral("SELECT SUM(B.QX*C.CMUP) FROM %1 B, INPUTOUTPUT C WHERE (B.%2=?) AND (B.PRODUIT<>0) "
-                       "AND (B.PRODUIT=C.PRODUIT) AND (B.LOT=C.LOT) AND (C.OPDATE=?)")
-            .arg(m_kind.Lines, m_kind.LineHeaderKey));
+    q.prepare(QStringLiteral("SELECT SUM(%3) FROM %1 B, INPUTOUTPUT C WHERE (B.%2=?) AND (B.PRODUIT<>0) "
+                             "AND (B.PRODUIT=C.PRODUIT) AND (B.LOT=C.LOT) AND (C.OPDATE=?)")
+                  .arg(m_kind.Lines, m_kind.LineHeaderKey, m_kind.ValueExpression));
     q.addBindValue(Code);
     q.addBindValue(OpDate.date());
     return q.exec() && q.next() ? q.value(0).toDouble() : 0.0;
@@ -428,9 +463,10 @@ void TStockDocumentData::HeaderCalcFields(TDataSet *D)
 {
     if (DM)
         D->FieldByName(QStringLiteral("EtabliPar"))
-            ->setAsString(DM->NomDuCommercial(intOf(D, QStringLiteral("UID"))));
-    D->FieldByName(QStringLiteral("Structure"))
-        ->setAsString(ThirdPartyName(intOf(D, QStringLiteral("TIERS"))));
+            ->setAsString(DM->NomDuCommercial(intOf(D, m_kind.OwnerField)));
+    if (m_kind.CounterpartField == QLatin1String("TIERS"))
+        D->FieldByName(QStringLiteral("Structure"))
+            ->setAsString(ThirdPartyName(intOf(D, QStringLiteral("TIERS"))));
     if (D->State() != dsInsert)
         D->FieldByName(QStringLiteral("TotalHT"))
             ->setAsFloat(DocumentValue(intOf(D, QStringLiteral("CODE")),
@@ -445,8 +481,19 @@ void TStockDocumentData::LinesBeforePost(TDataSet *D)
         throw Exception(EditLockMessage(reason));
     }
     if (D->State() == dsInsert) {
-        D->FieldByName(QStringLiteral("LINE"))->setAsInteger(RandomPositiveKey());
-        D->FieldByName(m_kind.LineHeaderKey)->setAsInteger(intOf(Header, QStringLiteral("CODE")));
+        const int code = intOf(Header, QStringLiteral("CODE"));
+        D->FieldByName(m_kind.LineHeaderKey)->setAsInteger(code);
+        if (m_kind.SequentialLineKeys) {
+            QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+            q.prepare(QStringLiteral("SELECT MAX(LINE), MAX(ITEM) FROM %1 WHERE %2=?")
+                          .arg(m_kind.Lines, m_kind.LineHeaderKey));
+            q.addBindValue(code);
+            const bool ok = q.exec() && q.next();
+            D->FieldByName(QStringLiteral("LINE"))->setAsInteger(ok ? q.value(0).toInt() + 1 : 1);
+            D->FieldByName(QStringLiteral("ITEM"))->setAsInteger(ok ? q.value(1).toInt() + 1 : 1);
+        } else {
+            D->FieldByName(QStringLiteral("LINE"))->setAsInteger(RandomPositiveKey());
+        }
     }
 }
 
@@ -463,13 +510,14 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
         return;
     }
     if (produit == 0) {
-        set("D", D->FieldByName(QStringLiteral("INFOSBS"))->AsString());
+        set("D", D->FieldByName(m_kind.CommentField)->AsString());
         return;
     }
     set("REF", ProductRef(produit));
     set("D", ProductDesignation(produit));
-    set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
-    set("eDestination", DestinationName(intOf(D, QStringLiteral("DESTINATION"))));
+    if (m_kind.WithDepot)
+        set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
+    set("eDestination", AssignmentName(intOf(D, m_kind.AssignmentField)));
     const int lot = intOf(D, QStringLiteral("LOT"));
     if (lot != 0)
         set("LotNumber", LotNumber(produit, lot));
@@ -478,8 +526,9 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
     D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
     const double mx =
         D->FieldByName(QStringLiteral("MX"))->IsNull() ? 1 : D->FieldByName(QStringLiteral("MX"))->AsFloat();
+    const double mht = pmp * D->FieldByName(QStringLiteral("QTE"))->AsFloat() * mx;
     D->FieldByName(QStringLiteral("MHT"))
-        ->setAsFloat(pmp * D->FieldByName(QStringLiteral("QTE"))->AsFloat() * mx);
+        ->setAsFloat(m_kind.RoundLineValue ? RoundHalfUp(PriceFactor(), mht) : mht);
 }
 
 TData_BS::TData_BS(QObject *parent)
@@ -489,4 +538,97 @@ TData_BS::TData_BS(QObject *parent)
                             QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")},
           parent)
 {
+}
+
+namespace
+{
+StockDocumentKind pvKind()
+{
+    StockDocumentKind k{QStringLiteral("PV"), QStringLiteral("DETAILSPV"),
+                        QStringLiteral("PV"), QStringLiteral("PV"),
+                        QStringLiteral("PV"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?")};
+    k.OwnerField = QStringLiteral("COMMERCIAL");
+    k.CounterpartField = QStringLiteral("ORIGINE");
+    k.CommentField = QStringLiteral("TEXTE");
+    k.AssignmentField = QStringLiteral("NATURE");
+    k.NoAssignment = TStockDocumentData::Placeholder;
+    k.WithDepot = false;
+    k.SequentialLineKeys = true;
+    k.ValueExpression = QStringLiteral("B.QTE*B.MX*C.CMUP");
+    k.RoundLineValue = true;
+    k.AlwaysCapAtLot = true;
+    k.ProposeStock = true;
+    return k;
+}
+} // namespace
+
+TData_PV::TData_PV(QObject *parent) : TStockDocumentData(pvKind(), parent)
+{
+    Triplet s =
+        AddDataSet(QStringLiteral("Signataires"), QStringLiteral("SELECT * FROM SIGNATAIRES WHERE PV=:PV"),
+                   TDM::ppIncrementedKeys, false);
+    QSignataires = s.Query;
+    Signataires = s.Data;
+    dsSignataires = s.Source;
+    // The lock that governs the report governs who signs it.
+    Signataires->BeforePost = [this](TDataSet *D) {
+        const int reason = CanEdit();
+        if (reason != LockNone) {
+            D->Cancel();
+            throw Exception(EditLockMessage(reason));
+        }
+        if (D->State() == dsInsert) {
+            const int code = Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            D->FieldByName(QStringLiteral("PV"))->setAsInteger(code);
+            QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+            q.prepare(QStringLiteral("SELECT MAX(LINE) FROM SIGNATAIRES WHERE PV=?"));
+            q.addBindValue(code);
+            D->FieldByName(QStringLiteral("LINE"))
+                ->setAsInteger(q.exec() && q.next() ? q.value(0).toInt() + 1 : 1);
+        }
+    };
+    Signataires->BeforeDelete = [this](TDataSet *) {
+        if (CanEdit() != LockNone)
+            throw Exception(QStringLiteral("Suppression impossible."));
+    };
+}
+
+void TData_PV::OpenDetails()
+{
+    TStockDocumentData::OpenDetails();
+    const int code = Header->State() == dsInsert || Header->IsEmpty()
+                         ? 0
+                         : Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    Signataires->Close();
+    QSignataires->ParamByName(QStringLiteral("PV"))->setAsInteger(code);
+    Signataires->Open();
+    Signataires->FieldByName(QStringLiteral("PV"))->setDefaultExpression(QString::number(code));
+    WirePostingHandlers();
+}
+
+QString TData_PV::AssignmentName(int Code) const
+{
+    if (Code == Placeholder)
+        return {};
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT LIBELLE FROM TCASSE WHERE CODE=?"));
+    q.addBindValue(Code);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+TStockDocumentData::Choices TData_PV::CounterpartChoices() const
+{
+    // An empty place is the company's own stock.
+    return choicesOf(DataG ? DataG->DELEGUES : nullptr, QStringLiteral("RSOUNOM"),
+                     {{0, QStringLiteral("STOCK")}});
+}
+
+TStockDocumentData::Choices TData_PV::AssignmentChoices() const
+{
+    Choices c{{Placeholder, QString()}};
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    if (q.exec(QStringLiteral("SELECT CODE, LIBELLE FROM TCASSE ORDER BY LIBELLE")))
+        while (q.next())
+            c.append({q.value(0).toInt(), q.value(1).toString()});
+    return c;
 }

@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <functional>
@@ -25,6 +27,17 @@ struct StockDocumentKind {
     QString ReportFolder;   // "BS", under Reports/
     QString DeleteQuestion; // asked once before a document and its lines are deleted
     QString LockDelayField = QStringLiteral("BLOCAGE");
+    QString OwnerField = QStringLiteral("UID");              // the maker, for the lock
+    QString CounterpartField = QStringLiteral("TIERS");      // structure or place left
+    QString CommentField = QStringLiteral("INFOSBS");        // text of a comment line
+    QString AssignmentField = QStringLiteral("DESTINATION"); // assignment or nature
+    int NoAssignment = 0;                                    // its "none"
+    bool WithDepot = true;                                   // the depot is chosen per line
+    bool SequentialLineKeys = false;                         // LINE and ITEM: largest plus one
+    QString ValueExpression = QStringLiteral("B.QX*C.CMUP"); // a line's share of the value
+    bool RoundLineValue = false;                             // MHT to the price decimals
+    bool AlwaysCapAtLot = false;                             // cap even at an empty lot
+    bool ProposeStock = false;                               // no quantity: the stock left
 };
 
 // What the operator typed on the entry row of a document's lines.
@@ -63,13 +76,19 @@ public:
     // Why the current document may not be changed (0 it may; 1, 2: see EditLockReason).
     int CanEdit() const;
     // Re-reads the current document's lines (the two placeholder rows for a new one).
-    void OpenDetails();
+    virtual void OpenDetails();
     // A new document: inserted, dated the working date, the lines reduced to the placeholders.
     void NewDocument();
     // Posts the header being edited or inserted; a new one takes Number and a random key.
     void PostHeader(int Number = 0);
     // Posts the line being edited.
     void PostLine();
+
+    // What the header's counterpart and a line's assignment may be: (code, label), the
+    // "none" choice first.
+    using Choices = QList<QPair<int, QString>>;
+    virtual Choices CounterpartChoices() const;
+    virtual Choices AssignmentChoices() const;
 
     bool IsPlaceholder() const;
     bool IsCommentRow() const;
@@ -112,6 +131,8 @@ protected:
     // The value of the stored document (TotalHT).
     virtual double DocumentValue(int Code, const QDateTime &OpDate) const;
     void RefreshProduct(int Produit);
+    // The label of a line's assignment (or nature) code.
+    virtual QString AssignmentName(int Code) const;
 
 private:
     bool locateLine(int Produit);
@@ -126,4 +147,27 @@ public:
     explicit TData_BS(QObject *parent = nullptr);
     int MaxBS() const { return MaxNumber(); }
     int CanBS() const { return CanEdit(); }
+};
+
+// The write-off report's frame: lines carry a nature of write-off, the report lists who
+// signs it.
+class TData_PV : public TStockDocumentData
+{
+    Q_OBJECT
+public:
+    explicit TData_PV(QObject *parent = nullptr);
+    int MaxPV() const { return MaxNumber(); }
+    int CanPV() const { return CanEdit(); }
+    void OpenDetails() override;
+
+    TSQLQuery *QSignataires = nullptr;
+    TqoDataSet *Signataires = nullptr;
+    TDataSource *dsSignataires = nullptr;
+
+protected:
+    QString AssignmentName(int Code) const override;
+
+public:
+    Choices CounterpartChoices() const override;
+    Choices AssignmentChoices() const override;
 };

@@ -8,6 +8,8 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "components/qoTypes.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/documents/StockDocumentData.h"
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace
@@ -160,7 +163,8 @@ QWidget *TStockDocumentForm::buildDocument()
                 if (h->State() == dsBrowse && !h->IsEmpty())
                     h->Edit();
                 if (h->State() != dsBrowse)
-                    h->FieldByName(QStringLiteral("TIERS"))->setAsInteger(eSTRUCTURE->currentData().toInt());
+                    h->FieldByName(Data->Kind().CounterpartField)
+                        ->setAsInteger(eSTRUCTURE->currentData().toInt());
             }));
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
@@ -175,16 +179,27 @@ QWidget *TStockDocumentForm::buildDocument()
     auto *lines = new TProGrid(page);
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
-    columns(lines, {{"REF", "Référence", 100},
-                    {"D", "Désignation", 240},
-                    {"eDEPOT", "Lieu de déstockage", 130},
-                    {"eDestination", "Affectation", 130},
-                    {"LotNumber", "N° de lot", 90},
+    if (Data->Kind().WithDepot)
+        columns(lines, {{"REF", "Référence", 100},
+                        {"D", "Désignation", 240},
+                        {"eDEPOT", "Lieu de déstockage", 130},
+                        {"eDestination", "Affectation", 130}});
+    else
+        columns(lines, {{"REF", "Réf.", 100}, {"D", "Désignation", 240}, {"eDestination", "Nature", 150}});
+    columns(lines, {{"LotNumber", "N° de lot", 90},
                     {"QTE", "Quantité", 80},
                     {"MX", "Mult. Qté", 60},
                     {"PMP", "PMP", 80},
                     {"MHT", "Montant HT", 100}});
-    v->addWidget(lines, 1);
+    DetailsTabs = new QTabWidget(page);
+    DetailsTabs->setObjectName(QStringLiteral("DetailsTabs"));
+    auto *linesPage = new QWidget;
+    auto *lv = new QVBoxLayout(linesPage);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lines->setParent(linesPage);
+    lv->addWidget(lines, 1);
+    DetailsTabs->addTab(linesPage, QStringLiteral("Détails du bon"));
+    v->addWidget(DetailsTabs, 1);
     Entry = new TStockLineEntry(Data, lines, Multiplicateurs, this);
 
     auto *bar = new QHBoxLayout;
@@ -206,7 +221,7 @@ QWidget *TStockDocumentForm::buildDocument()
     connect(nl, &QPushButton::clicked, this, GuardSlot([this] { Entry->GoToNewLine(); }));
     bar->addWidget(nl);
     bar->addStretch();
-    v->addLayout(bar);
+    lv->addLayout(bar);
     auto *foot = new QHBoxLayout;
     foot->addWidget(dbEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
     foot->addWidget(dbEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
@@ -218,11 +233,8 @@ void TStockDocumentForm::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     eSTRUCTURE->clear();
-    eSTRUCTURE->addItem(QString(), 0);
-    if (DM && DM->Structures && DM->Structures->Active())
-        for (DM->Structures->First(); !DM->Structures->Eof(); DM->Structures->Next())
-            eSTRUCTURE->addItem(DM->Structures->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
-                                DM->Structures->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    for (const auto &[code, label] : Data->CounterpartChoices())
+        eSTRUCTURE->addItem(label, code);
     Entry->FillLists();
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
     showHeader();
@@ -242,7 +254,7 @@ void TStockDocumentForm::showHeader()
         eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
     const QSignalBlocker b(eDate);
     eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-    const int i = eSTRUCTURE->findData(h->FieldByName(QStringLiteral("TIERS"))->AsInteger());
+    const int i = eSTRUCTURE->findData(h->FieldByName(Data->Kind().CounterpartField)->AsInteger());
     eSTRUCTURE->setCurrentIndex(i < 0 ? 0 : i);
     const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
     if (h->State() == dsBrowse && code != m_shownCode) {
@@ -378,6 +390,70 @@ void TStockDocumentForm::closeEvent(QCloseEvent *Event)
         return;
     }
     QWidget::closeEvent(Event);
+}
+
+TPV_F::TPV_F(QWidget *parent) : TStockDocumentForm(new TData_PV, QStringLiteral("PV de sortie"), parent)
+{
+    setObjectName(QStringLiteral("TPV_F"));
+    auto *pv = static_cast<TData_PV *>(Data);
+    DetailsTabs->setTabText(0, QStringLiteral("Détails du PV"));
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    v->addWidget(new QLabel(QStringLiteral("   Signataires du PV "), page));
+    auto *grid = new TProGrid(page);
+    grid->setObjectName(QStringLiteral("Signataires_G"));
+    grid->setDataSource(pv->dsSignataires);
+    columns(grid, {{"SIGNATAIRE", "Signataire", 260}, {"QUALITY", "Qualité", 220}});
+    v->addWidget(grid, 1);
+    auto *row = new QHBoxLayout;
+    eSignataire = new QLineEdit(page);
+    eSignataire->setObjectName(QStringLiteral("eSignataire"));
+    eSignataire->setPlaceholderText(QStringLiteral("Signataire"));
+    eQualite = new QLineEdit(page);
+    eQualite->setObjectName(QStringLiteral("eQualite"));
+    eQualite->setPlaceholderText(QStringLiteral("Qualité"));
+    auto *minus = new QPushButton(QStringLiteral("Supprime cette ligne"), page);
+    minus->setObjectName(QStringLiteral("MinusSignataires"));
+    row->addWidget(eSignataire);
+    row->addWidget(eQualite);
+    row->addWidget(minus);
+    v->addLayout(row);
+    DetailsTabs->addTab(page, QStringLiteral("Signataires"));
+    connect(eSignataire, &QLineEdit::returnPressed, this, [this] { eQualite->setFocus(); });
+    connect(eQualite, &QLineEdit::returnPressed, this, GuardSlot([this, pv] {
+                if (eSignataire->text().trimmed().isEmpty()) {
+                    eSignataire->setFocus();
+                    return;
+                }
+                PostHeader();
+                TDataSet *s = pv->Signataires;
+                s->Append();
+                s->FieldByName(QStringLiteral("SIGNATAIRE"))->setAsString(eSignataire->text().trimmed());
+                s->FieldByName(QStringLiteral("QUALITY"))->setAsString(eQualite->text().trimmed());
+                try {
+                    s->Post();
+                } catch (...) {
+                    if (s->State() != dsBrowse)
+                        s->Cancel();
+                    throw;
+                }
+                eSignataire->clear();
+                eQualite->clear();
+                eSignataire->setFocus();
+            }));
+    connect(minus, &QPushButton::clicked, this, GuardSlot([pv] {
+                TDataSet *s = pv->Signataires;
+                if (s->IsEmpty())
+                    return;
+                if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce signataire ?"),
+                           mtConfirmation, mbYes | mbNo) == mrYes)
+                    s->Delete();
+            }));
+    // Showing the signatories stores the report first.
+    connect(DetailsTabs, &QTabWidget::currentChanged, this, GuardSlot([this](int i) {
+                if (i == 1)
+                    PostHeader();
+            }));
 }
 
 TBonDeSortie::TBonDeSortie(QWidget *parent)

@@ -9,6 +9,7 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QStackedWidget;
+class QTabWidget;
 class TProGrid;
 class TStockDocumentData;
 class TStockLineEntry;
@@ -34,6 +35,7 @@ public:
     QComboBox *eSTRUCTURE = nullptr;
     TStockLineEntry *Entry = nullptr;
     TqoDataLink *Navigator = nullptr;
+    QTabWidget *DetailsTabs = nullptr; // the lines, and what a kind adds beside them
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
@@ -63,4 +65,13 @@ class TBonDeSortie : public TStockDocumentForm
     Q_OBJECT
 public:
     explicit TBonDeSortie(QWidget *parent = nullptr);
+};
+
+class TPV_F : public TStockDocumentForm
+{
+    Q_OBJECT
+public:
+    explicit TPV_F(QWidget *parent = nullptr);
+    QLineEdit *eSignataire = nullptr;
+    QLineEdit *eQualite = nullptr;
 };

@@ -29,15 +29,12 @@ double quantityOf(const QLineEdit *e)
     return t.toDouble();
 }
 
-void fill(QComboBox *c, TDataSet *d, const QString &Label)
+void fill(QComboBox *c, const TStockDocumentData::Choices &choices)
 {
     const QVariant kept = c->currentData();
     c->clear();
-    c->addItem(QString(), 0);
-    if (!d || !d->Active())
-        return;
-    for (d->First(); !d->Eof(); d->Next())
-        c->addItem(d->FieldByName(Label)->AsString(), d->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    for (const auto &[code, label] : choices)
+        c->addItem(label, code);
     const int i = c->findData(kept);
     c->setCurrentIndex(i < 0 ? 0 : i);
 }
@@ -86,15 +83,22 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
                     return;
                 if (m_data->Lines->State() == dsBrowse)
                     m_data->Lines->Edit();
-                m_data->Lines->FieldByName(QStringLiteral("INFOSBS"))->setAsString(t);
+                m_data->Lines->FieldByName(m_data->Kind().CommentField)->setAsString(t);
             }));
     FillLists();
 }
 
 void TStockLineEntry::FillLists()
 {
-    fill(eDepot, DM ? DM->Depots : nullptr, QStringLiteral("DEPOT"));
-    fill(eDestination, DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"));
+    if (m_data->Kind().WithDepot) {
+        TStockDocumentData::Choices depots{{0, QString()}};
+        if (DM && DM->Depots && DM->Depots->Active())
+            for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
+                depots.append({DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                               DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString()});
+        fill(eDepot, depots);
+    }
+    fill(eDestination, m_data->AssignmentChoices());
 }
 
 void TStockLineEntry::searchChanged(QLineEdit *Edit, const QString &Field)
@@ -129,6 +133,9 @@ void TStockLineEntry::clearSearch()
     eD->clear();
     m_produit = 0;
     QteEdit->setText(QStringLiteral("0"));
+    const int none = eDestination->findData(m_data->Kind().NoAssignment);
+    if (!m_data->Kind().WithDepot && none >= 0)
+        eDestination->setCurrentIndex(none);
 }
 
 QWidget *TStockLineEntry::nextAfterSearch() const
@@ -181,14 +188,17 @@ void TStockLineEntry::Sync()
     const bool newRow = placeholder && !commentRow;
     const bool wasSearching = eD->isVisible();
     if (!placeholder) {
-        const int i = eDestination->findData(l->FieldByName(QStringLiteral("DESTINATION"))->AsInteger());
+        const int i = eDestination->findData(l->FieldByName(m_data->Kind().AssignmentField)->AsInteger());
         eDestination->setCurrentIndex(i < 0 ? 0 : i);
     }
     QteEdit->setText(QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat()));
     QteEdit->setVisible(!commentRow && !commentLine);
     for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
                        static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
-        w->setVisible(newRow);
+        w->setVisible(newRow && (w != eDepot || m_data->Kind().WithDepot));
+    // A nature (no depot) is chosen on every product line, not only on a new one.
+    if (!m_data->Kind().WithDepot)
+        eDestination->setVisible(!commentRow && !commentLine);
     InfosEdit->setVisible(commentLine);
     if (commentLine)
         InfosEdit->setText(l->FieldByName(QStringLiteral("D"))->AsString());

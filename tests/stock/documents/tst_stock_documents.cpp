@@ -25,6 +25,11 @@ private slots:
     void lotCapsTheQuantity();
     void deletionAnsweredNonKeepsEverything();
     void deletionRemovesHeaderAndLines();
+    void writeOffProposesTheStock_data();
+    void writeOffProposesTheStock();
+    void writeOffLinesNumberedInOrder();
+    void signatoriesFollowTheLock();
+    void writeOffDeletedWithItsSignatories();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -254,6 +259,109 @@ void TestStockDocuments::deletionRemovesHeaderAndLines()
     QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(), 0.0);
     // The permanent placeholder rows stay.
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=2147483647"), 2);
+}
+
+void TestStockDocuments::writeOffProposesTheStock_data()
+{
+    QTest::addColumn<bool>("multipliers");
+    QTest::addColumn<double>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("no quantity: the stock") << false << 0.0 << 12.0;
+    QTest::newRow("no quantity, packages of 6") << true << 0.0 << 2.0;
+    QTest::newRow("typed quantity kept") << false << 5.0 << 5.0;
+}
+
+void TestStockDocuments::writeOffProposesTheStock()
+{
+    QFETCH(bool, multipliers);
+    QFETCH(double, typed);
+    QFETCH(double, stored);
+    open();
+    QVERIFY(f->exec("UPDATE PRODUITS SET STOCK=12, LIV=6 WHERE CODE=30"));
+    TData_PV pv;
+    pv.OpenList(FiscalYearStart(), FiscalYearEnd());
+    pv.NewDocument();
+    QVERIFY(pv.Lines->Locate(QStringLiteral("PV;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder}));
+    StockLineEntry e;
+    e.Produit = 30;
+    e.Quantity = typed;
+    e.Destination = TStockDocumentData::Placeholder;
+    e.UseMultipliers = multipliers;
+    QCOMPARE(pv.EnterLine(e), TStockDocumentData::Entry::Written);
+    const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(f->value(QStringLiteral("SELECT QTE FROM DETAILSPV WHERE PV=%1").arg(code)).toDouble(), stored);
+}
+
+void TestStockDocuments::writeOffLinesNumberedInOrder()
+{
+    open();
+    TData_PV pv;
+    pv.OpenList(FiscalYearStart(), FiscalYearEnd());
+    pv.NewDocument();
+    for (int produit : {30, 32}) {
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) SELECT 32, 'SEL', 'Sel', 1 "
+                           "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PRODUITS WHERE CODE=32)")));
+        pv.Produits->Close();
+        pv.Produits->Open();
+        QVERIFY(
+            pv.Lines->Locate(QStringLiteral("PV;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder}));
+        StockLineEntry e;
+        e.Produit = produit;
+        e.Quantity = 1;
+        QCOMPARE(pv.EnterLine(e), TStockDocumentData::Entry::Written);
+    }
+    const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.exec(QStringLiteral("SELECT PRODUIT, LINE, ITEM FROM DETAILSPV WHERE PV=%1 ORDER BY LINE").arg(code));
+    QStringList got;
+    while (q.next())
+        got << QStringLiteral("%1:%2/%3")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toInt());
+    QCOMPARE(got.join(QLatin1Char(' ')), QStringLiteral("30:1/1 32:2/2"));
+}
+
+void TestStockDocuments::signatoriesFollowTheLock()
+{
+    // A user with a delay of 0 may not add a signatory to a stored report.
+    open(2, {QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2")});
+    QVERIFY(
+        f->exec(QStringLiteral(
+                    "INSERT INTO PV (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) VALUES (9, 1, %1, '%2', 2)")
+                    .arg(CurrentYear)
+                    .arg(LockDate().toString(Qt::ISODate))));
+    TData_PV pv;
+    pv.OpenList(LockDate().addYears(-1), LockDate().addYears(1));
+    QVERIFY(pv.Header->Locate(QStringLiteral("CODE"), 9));
+    pv.OpenDetails();
+    pv.Signataires->Append();
+    pv.Signataires->FieldByName(QStringLiteral("SIGNATAIRE"))->setAsString(QStringLiteral("Mme Benali"));
+    QVERIFY_THROWS_EXCEPTION(Exception, pv.Signataires->Post());
+    QCOMPARE(pv.Signataires->State(), dsBrowse);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=9"), 0);
+}
+
+void TestStockDocuments::writeOffDeletedWithItsSignatories()
+{
+    open();
+    TData_PV pv;
+    pv.OpenList(FiscalYearStart(), FiscalYearEnd());
+    pv.NewDocument();
+    pv.PostHeader();
+    const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    for (const char *name : {"M. Haddad", "Mme Benali"}) {
+        pv.Signataires->Append();
+        pv.Signataires->FieldByName(QStringLiteral("SIGNATAIRE"))->setAsString(QString::fromLatin1(name));
+        pv.Signataires->Post();
+    }
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=%1").arg(code)), 2);
+    QCOMPARE(f->value(QStringLiteral("SELECT MAX(LINE) FROM SIGNATAIRES WHERE PV=%1").arg(code)).toInt(), 2);
+    QVERIFY(pv.DeleteDocument());
+    QCOMPARE(f->questions.value(0), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?"));
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM PV WHERE CODE=%1").arg(code)), 0);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=%1").arg(code)), 0);
 }
 
 QTEST_MAIN(TestStockDocuments)
