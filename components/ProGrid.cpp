@@ -676,6 +676,8 @@ void TProGrid::UpdateScrollBar()
     TDataSet *ds = DataLink->DataSet();
     if (DataLink->Active() && ds) {
         const int count = ds->RecordCount() + (ds->State() == dsInsert ? 1 : 0);
+        if (!ds->IsFetchComplete())
+            ds->AnticipateLast(); // the thumb may be dragged to the bottom
         setVerticalScrollBarPolicy(count > 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         v->setRange(1, qMax(1, count));
         v->setPageStep(qMax(1, FRowCount));
@@ -989,9 +991,11 @@ void TProGrid::thumbReleased()
     const int pos = verticalScrollBar()->sliderPosition();
     Moving = true;
     try {
+        // The thumb at the bottom means the end of the list, even of a list not read to its
+        // end: the dataset reads its last rows directly where it can.
         if (pos <= 1)
             ds->First();
-        else if (pos >= ds->RecordCount() && ds->IsFetchComplete())
+        else if (pos >= verticalScrollBar()->maximum())
             ds->Last();
         else
             ds->setRecNo(pos);

@@ -3,6 +3,7 @@
 
 #include "components/qoHooks.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWheelEvent>
 
@@ -164,6 +165,55 @@ void TRecherche::alignIndex()
         FDataSet->setIndexName(FIndexName);
 }
 
+bool TRecherche::caseBlindIndexOnField() const
+{
+    if (!FDataSet || FIndexName.isEmpty())
+        return false;
+    for (const TIndexDef &d : FDataSet->IndexDefs()) {
+        if (d.Name.compare(FIndexName, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList fields = SplitFieldNames(d.Fields);
+        return !fields.isEmpty() && fields.first().compare(FField, Qt::CaseInsensitive) == 0 &&
+               ((d.Options & ixCaseInsensitive) ||
+                SplitFieldNames(d.CaseInsFields).contains(FField, Qt::CaseInsensitive)) &&
+               !(d.Options & ixDescending);
+    }
+    return false;
+}
+
+void TRecherche::readRestLater()
+{
+    if (!FReadRest) {
+        FReadRest = new QTimer(this);
+        FReadRest->setInterval(0);
+        connect(FReadRest, &QTimer::timeout, this, [this] { Guarded([this] { readRestSlice(); }); });
+    }
+    FReadRest->start();
+}
+
+void TRecherche::readRestSlice()
+{
+    TDataSet *ds = FDataSet;
+    if (!ds || !ds->Active()) {
+        FReadRest->stop();
+        return;
+    }
+    if (ds->State() != dsBrowse)
+        return; // the form is editing: the list is read on once it is done
+    if (!ds->IsFetchComplete()) {
+        // Slices of a few milliseconds keep every key and paint of the form within a frame,
+        // however wide the list's rows.
+        QElapsedTimer slice;
+        slice.start();
+        do
+            ds->FetchMore(100);
+        while (!ds->IsFetchComplete() && slice.elapsed() < 8);
+        return;
+    }
+    FReadRest->stop();
+    alignIndex();
+}
+
 void TRecherche::Change()
 {
     if (FGuard || text().isEmpty() || !hasFocus() || !isVisible())
@@ -172,8 +222,13 @@ void TRecherche::Change()
     if (!ds || !ds->Active() || ds->State() == dsInsert || FField.isEmpty())
         return;
     int P = hasSelectedText() ? selectionStart() : cursorPosition();
-    alignIndex();
     const QString typedText = text();
+    // Sorting on the index reads the whole list first. While it is not read, a case-blind
+    // index on the field is asked of the server: the same row, found at once.
+    const bool onServer = !typedText.startsWith(QLatin1Char('/')) && !ds->IsFetchComplete() &&
+                          !ds->Filtered() && caseBlindIndexOnField();
+    if (!onServer)
+        alignIndex();
     if (typedText.startsWith(QLatin1Char('/'))) {
         LikeFilter(true, ds, typedText, FField, FFilter);
         return;
@@ -184,7 +239,16 @@ void TRecherche::Change()
     const auto here = [&] { return field->AsString().left(P).toUpper(); };
     const TBookmark mark = ds->GetBookmark();
 
-    if (typed != here()) {
+    bool searched = false;
+    if (onServer && typed != here()) {
+        searched = ds->SeekPrefixOnServer(FField, typedText.left(P)) != TDataSet::srUnsupported;
+        if (!searched)
+            alignIndex();
+    }
+    if (onServer && !ds->IsFetchComplete())
+        readRestLater();
+
+    if (!searched && typed != here()) {
         // The index finds the nearest key at once when it sorts this field without regard
         // to case; any other order is searched by Locate, which gives the same record.
         const QStringList keys = ds->IndexFieldList();
@@ -198,7 +262,7 @@ void TRecherche::Change()
         if (caseInsensitiveIndex)
             ds->FindNearest({typedText.left(P)});
     }
-    if (typed != here())
+    if (!searched && typed != here())
         ds->Locate(FField, typedText, loCaseInsensitive | loPartialKey);
 
     if (typed == here()) {

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -98,6 +99,12 @@ private:
     void showCurrent();          // current record's text, guard raised, failures ignored
     QString currentText() const; // throws when the field is missing
     void alignIndex();
+    // The box's index sorts its field without regard to letter case.
+    bool caseBlindIndexOnField() const;
+    // Reads the rest of a list that the server searched, a slice at a time while the
+    // program is idle, then sorts it on the box's index: later keys search in memory.
+    void readRestLater();
+    void readRestSlice();
     void setGuardedText(const QString &text, int selectBackTo);
     void layoutButton();
     void newClick();
@@ -116,4 +123,5 @@ private:
     bool FGuard = false;
     bool FShowNew = false;
     TKeyDownEvent FOnKeyDown;
+    QTimer *FReadRest = nullptr;
 };

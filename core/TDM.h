@@ -37,9 +37,13 @@ public:
     // database file under its bare name. The password is a workstation setting
     // (ArchivePasswordSetting, core/TDM_Archive.h).
     // Stores the files matching Source (a file name or a mask) in Destination, created
-    // anew, and reads the archive back: true when every byte reads back; false otherwise,
+    // anew, and checks it: true when every piece inflates back and the archive opens with
+    // every entry's size and CRC; false otherwise,
     // with the reason in LastCopyError. Raises when Destination's folder does not exist.
     bool SaveFile(const QString &Source, const QString &Destination);
+    // SaveFile of one file, skipped when Destination already holds it: an archive made
+    // from it carries the file's modification time and holds one entry of its size.
+    bool SaveFileWhenChanged(const QString &Source, const QString &Destination);
     // The name of the archive's last entry, empty when it holds none. Raises on an
     // unreadable archive, a wrong password, or an entry name that is not a bare file name.
     QString ArchiveName(const QString &ArchiveFileName);

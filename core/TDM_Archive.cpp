@@ -274,6 +274,27 @@ bool TDM::SaveFile(const QString &Source, const QString &Destination)
     return writeArchive(this, inputs, Destination, LastCopyError);
 }
 
+bool TDM::SaveFileWhenChanged(const QString &Source, const QString &Destination)
+{
+    const QFileInfo src(Source), dst(Destination);
+    if (src.isFile() && dst.isFile() && dst.lastModified() == src.lastModified()) {
+        try {
+            const QList<Zip::Entry> entries = Zip::list(Destination, ArchivePasswordSetting());
+            if (entries.size() == 1 && entries.first().name == src.fileName() &&
+                entries.first().size == src.size())
+                return true;
+        } catch (const Exception &) {
+            // Unreadable, or made with another password: made again below.
+        }
+    }
+    if (!SaveFile(Source, Destination))
+        return false;
+    QFile made(Destination);
+    if (made.open(QIODevice::ReadWrite))
+        made.setFileTime(src.lastModified(), QFileDevice::FileModificationTime);
+    return true;
+}
+
 QString TDM::ArchiveName(const QString &ArchiveFileName)
 {
     const QList<Zip::Entry> entries = Zip::list(ArchiveFileName, ArchivePasswordSetting());

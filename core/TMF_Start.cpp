@@ -83,8 +83,9 @@ void TMF::FormShow()
     if (QFile::exists(templ) && DM) {
         if (Operations)
             Operations->show();
-        // A failed compression only matters to the new-company wizard, which says so.
-        DM->SaveFile(templ, ExeFolder + CopyTempExt);
+        // A failed compression only matters to the new-company wizard, which says so. The
+        // copy made at an earlier start serves as long as the template is unchanged.
+        DM->SaveFileWhenChanged(templ, ExeFolder + CopyTempExt);
         if (Operations)
             Operations->close();
     }

@@ -1,12 +1,16 @@
 // Compressed copy of a folder against `zip -9` of the same file, in the same run.
 //
-// The folder is the template database padded to 500 MB with pages made like a working
+// The folder is the template database padded to 300 MB with pages made like a working
 // database's (records, index pages, free pages, pictures, notes), from a fixed seed so
 // every run compresses the same bytes. The copy is the program's own path: TDM::Enregistre
 // (backup lock, compression, AES-256, reading the archive back, unlock).
 //
-// Usage: bench_archive [size in MB, default 500]
+// Run on 1 core, 2 cores and every core (the process's affinity), each several times:
+// medians with minimum and maximum.
+//
+// Usage: bench_archive [size in MB, default 300] [runs, default 3]
 
+#include "bench/data/BenchStats.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "platform/Registry.h"
@@ -20,6 +24,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -117,12 +124,26 @@ bool makeFolder(const QString &path, qint64 bytes)
     return true;
 }
 
+using BenchStats::Stats;
+
+// Runs this process (and what it starts: zip, the compression threads) on the first `cores`
+// processors.
+bool useCores(int cores)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c = 0; c < cores; ++c)
+        CPU_SET(c, &set);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 500;
+    const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 300;
+    const int runs = argc > 2 ? qMax(1, QByteArray(argv[2]).toInt()) : 3;
     const QString zip = QStandardPaths::findExecutable(QStringLiteral("zip"));
     if (zip.isEmpty()) {
         std::fprintf(stderr, "zip is not installed\n");
@@ -141,39 +162,63 @@ int main(int argc, char **argv)
         return 1;
     }
     const double size = static_cast<double>(QFileInfo(db).size()) / (1024.0 * 1024.0);
-    std::printf("folder: %.0f MB, made in %.1f s; %d cores\n", size, t.elapsed() / 1000.0,
-                QThread::idealThreadCount());
-
-    // The bare cost: zip -9 of the same file, one core, no encryption, nothing read back.
-    QProcess p;
-    p.setWorkingDirectory(dir.path());
-    t.restart();
-    p.start(zip, {QStringLiteral("-9"), QStringLiteral("-q"), QStringLiteral("bare.zip"),
-                  QStringLiteral("BENCH.QVB")});
-    p.waitForFinished(-1);
-    const double zipSeconds = t.elapsed() / 1000.0;
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "zip failed\n");
-        return 1;
-    }
-    const double zipSize = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("bare.zip"))).size());
+    const int all = QThread::idealThreadCount();
+    std::printf("folder: %.0f MB, made in %.1f s; %d cores; %d runs each\n", size, t.elapsed() / 1000.0, all,
+                runs);
 
     TDM dm;
-    t.restart();
-    const bool ok = dm.Enregistre(dir.filePath(QStringLiteral("BENCH 2025-02-01- 09.05.03.QVK")));
-    const double ourSeconds = t.elapsed() / 1000.0;
-    if (!ok) {
-        std::fprintf(stderr, "copy failed: %s\n", qPrintable(dm.LastCopyError));
-        return 1;
-    }
-    const double ourSize =
-        static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("BENCH 2025-02-01- 09.05.03.QVK"))).size());
+    double zipSize = 0, ourSize = 0;
+    QList<int> coreCounts = {1, 2, all};
+    coreCounts.removeIf([all](int c) { return c > all; });
+    bool met = true;
+    for (int cores : std::as_const(coreCounts)) {
+        if (!useCores(cores)) {
+            std::fprintf(stderr, "cannot run on %d cores\n", cores);
+            continue;
+        }
+        QList<double> zipRuns, ourRuns, ratios;
+        for (int r = 0; r < runs; ++r) {
+            // The bare cost: zip -9 of the same file, one core, no encryption, nothing checked.
+            QFile::remove(dir.filePath(QStringLiteral("bare.zip")));
+            QProcess p;
+            p.setWorkingDirectory(dir.path());
+            t.restart();
+            p.start(zip, {QStringLiteral("-9"), QStringLiteral("-q"), QStringLiteral("bare.zip"),
+                          QStringLiteral("BENCH.QVB")});
+            p.waitForFinished(-1);
+            const double zipSeconds = t.elapsed() / 1000.0;
+            if (p.exitCode() != 0) {
+                std::fprintf(stderr, "zip failed\n");
+                return 1;
+            }
+            zipSize = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("bare.zip"))).size());
 
-    std::printf("zip -9               : %6.2f s  %7.1f MB (%.1f %% of the file)\n", zipSeconds,
-                zipSize / (1024.0 * 1024.0), 100.0 * zipSize / (size * 1024.0 * 1024.0));
-    std::printf("TDM::Enregistre      : %6.2f s  %7.1f MB (%.1f %% of the file)  [lock, deflate -9 on every "
-                "core, AES-256, read back]\n",
-                ourSeconds, ourSize / (1024.0 * 1024.0), 100.0 * ourSize / (size * 1024.0 * 1024.0));
-    std::printf("time ratio copy / zip -9: %.2f (target <= 1.00)\n", ourSeconds / zipSeconds);
+            const QString copy = dir.filePath(QStringLiteral("BENCH 2025-02-01- 09.05.03.QVK"));
+            t.restart();
+            const bool ok = dm.Enregistre(copy);
+            const double ourSeconds = t.elapsed() / 1000.0;
+            if (!ok) {
+                std::fprintf(stderr, "copy failed: %s\n", qPrintable(dm.LastCopyError));
+                return 1;
+            }
+            ourSize = static_cast<double>(QFileInfo(copy).size());
+            zipRuns << zipSeconds;
+            ourRuns << ourSeconds;
+            ratios << ourSeconds / zipSeconds;
+        }
+        const Stats z = BenchStats::of(zipRuns), o = BenchStats::of(ourRuns), q = BenchStats::of(ratios);
+        std::printf(
+            "%d core%s: copy (TDM::Enregistre: lock, deflate -9, AES-256, checked) median %.2f s (min %.2f, "
+            "max %.2f) | zip -9 median %.2f s (min %.2f, max %.2f) | ratio median %.2f (min %.2f, max "
+            "%.2f) %s\n",
+            cores, cores > 1 ? "s" : "", o.median, o.min, o.max, z.median, z.min, z.max, q.median, q.min,
+            q.max, q.median <= 1.0 ? "OK" : "OVER");
+        met = met && q.median <= 1.0;
+    }
+    std::printf("sizes: zip -9 %.1f MB (%.1f %% of the file), copy %.1f MB (%.1f %%)\n",
+                zipSize / (1024.0 * 1024.0), 100.0 * zipSize / (size * 1024.0 * 1024.0),
+                ourSize / (1024.0 * 1024.0), 100.0 * ourSize / (size * 1024.0 * 1024.0));
+    std::printf("target: the copy at or under zip -9 (ratio <= 1.00) on 1 core and more: %s\n",
+                met ? "met" : "MISSED");
     return 0;
 }

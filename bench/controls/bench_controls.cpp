@@ -1,23 +1,32 @@
 // The data-aware controls against the bare Qt Sql cost of the same work, on the large folder:
-//   1. a keystroke in the search edit over 100,000 products: the incremental locate on the
-//      reference, and the "/" filter of two words on the label      (target: under 50 ms)
-//   2. the grid scrolled a page at a time over 1,000,000 document lines, read and painted
-//      on demand                                                      (target: under 16 ms)
-// Each figure is printed beside the bare cost: the same rows found or read with a plain
-// QSqlQuery. Run offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
+//   1. the search edit over a freshly opened list of 100,000 products (and of 20,000
+//      customers), as the shared lists open (a first packet of 200 rows): the first
+//      keystroke (target: under 50 ms) and the first screen of the list beside it, painted
+//      (under 100 ms); the next keystrokes; the list read while idle, then keystrokes
+//      searched in memory; Locate on a fresh list, the reading and the index it needs
+//      included; the "/" filter through the program's own routine;
+//   2. the grid over 1,000,000 document lines in their order: a page at a time (under
+//      16 ms), and the thumb dragged to the bottom of a list not read (under 100 ms).
+// Each figure is the median over the runs, with the minimum and the maximum, printed beside
+// the bare cost of the same rows found or read with a plain QSqlQuery prepared once.
+// Run offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "components/qoHooks.h"
+#include "core/qoDataLinkAdapter.h"
+#include "platform/data/DataSetModel.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <algorithm>
@@ -34,247 +43,330 @@ double ms(qint64 ns)
     return double(ns) / 1e6;
 }
 
-struct Stats {
-    double median = 0, p95 = 0, max = 0;
+using BenchStats::Stats;
+
+// One line: the program's figure, the bare cost, their ratio, and the budget on the median.
+void report(const char *what, const std::vector<double> &oursRuns, const std::vector<double> &bareRuns,
+            double target)
+{
+    const Stats ours = BenchStats::of(oursRuns), bare = BenchStats::of(bareRuns);
+    std::printf("%-48s ours median %8.2f ms (min %8.2f, max %8.2f) | bare median %7.2f ms (min %7.2f, max "
+                "%7.2f) | ratio %6.2f",
+                what, ours.median, ours.min, ours.max, bare.median, bare.min, bare.max,
+                bare.median > 0 ? ours.median / bare.median : 0.0);
+    if (target > 0)
+        std::printf(" | target < %.0f ms %s", target, ours.median < target ? "OK" : "OVER");
+    std::printf("  [%zu runs]\n", oursRuns.size());
+}
+
+// A list as the shared lists are: a query, a client dataset reading a first packet.
+struct List {
+    TSQLQuery q;
+    TqoDataSet x;
+    List(const QString &sql, const QString &field)
+    {
+        q.setSQL(sql);
+        x.setDataSet(&q);
+        x.setPacketRecords(200);
+        x.AddIndex(QStringLiteral("IDX_") + field, field, ixCaseInsensitive);
+    }
 };
 
-Stats stats(std::vector<double> v)
-{
-    Stats s;
-    if (v.empty())
-        return s;
-    std::sort(v.begin(), v.end());
-    s.median = v[v.size() / 2];
-    s.p95 = v[std::min(v.size() - 1, v.size() * 95 / 100)];
-    s.max = v.back();
-    return s;
-}
-
-void report(const char *what, const Stats &ours, const Stats &bare, double target)
-{
-    std::printf("%-44s ours median %7.3f ms  p95 %7.3f  max %7.3f | bare median %7.3f ms | ratio %5.2f | "
-                "target < %.0f ms %s\n",
-                what, ours.median, ours.p95, ours.max, bare.median,
-                bare.median > 0 ? ours.median / bare.median : 0.0, target, ours.p95 < target ? "OK" : "OVER");
-}
-
-QSqlQuery bareQuery()
-{
-    QSqlQuery q(QSqlDatabase::database(Conn));
-    q.setForwardOnly(true);
-    return q;
-}
-
-// The program's "/" filter (the query template engine's, which this library cannot link):
-// one case-insensitive LIKE per word, joined by AND.
-void likeFilter(bool active, TDataSet *ds, const QString &text, const QString &field, const QString &base)
-{
-    if (!active || field.isEmpty())
-        return;
-    QStringList terms;
-    if (!base.isEmpty())
-        terms << QLatin1Char('(') + base + QLatin1Char(')');
-    if (text.size() > 1 && text.startsWith(QLatin1Char('/')))
-        for (const QString &w : text.mid(1).split(QLatin1Char('/')))
-            terms << QStringLiteral("(%1 LIKE '%%2%')")
-                         .arg(field, QString(w).replace(QLatin1Char('\''), QStringLiteral("''")));
-    ds->setFilterOptions(foCaseInsensitive);
-    ds->setFilter(terms.join(QStringLiteral("AND")));
-    ds->setFiltered(!terms.isEmpty());
-}
-
-void benchSearch()
-{
-    QElapsedTimer t;
-    t.start();
-    TSQLQuery q;
-    q.setSQL(QStringLiteral("SELECT CODE, REF, D FROM PRODUITS"));
-    TqoDataSet X;
-    X.setDataSet(&q);
-    X.AddIndex(QStringLiteral("IDX_REF"), QStringLiteral("REF"), ixCaseInsensitive);
-    X.Open();
-    X.setIndexName(QStringLiteral("IDX_REF"));
-    std::printf("products opened into the list: %d rows in %.0f ms (once per list)\n", X.RecordCount(),
-                ms(t.nsecsElapsed()));
-
+// A form with the search box above a grid showing the list.
+struct SearchForm {
     QWidget form;
-    form.resize(300, 60);
-    auto *box = new TRecherche(&form);
-    box->setGeometry(5, 5, 200, 24);
-    box->setDataSet(&X);
-    box->setField(QStringLiteral("REF"));
-    box->setIndexName(QStringLiteral("IDX_REF"));
-    form.show();
-    QApplication::setActiveWindow(&form);
-    (void)QTest::qWaitForWindowActive(&form);
-    box->setFocus();
-    ApplyLikeFilterHook = likeFilter;
-
-    // Incremental locate: references typed one character at a time.
-    std::vector<double> ours, bare;
-    QRandomGenerator rnd(42);
-    for (int i = 0; i < 200; ++i) {
-        const QString ref = QStringLiteral("p%1").arg(rnd.bounded(1, 100000), 6, 10, QLatin1Char('0'));
-        box->ForceClear();
-        for (int k = 0; k < ref.size(); ++k) {
-            t.restart();
-            QTest::keyClick(box, ref.at(k).toLatin1());
-            ours.push_back(ms(t.nsecsElapsed()));
-        }
-        if (X.FieldByName(QStringLiteral("REF"))->AsString().compare(ref, Qt::CaseInsensitive) != 0) {
-            std::fprintf(stderr, "search for %s landed on %s\n", qPrintable(ref),
-                         qPrintable(X.FieldByName(QStringLiteral("REF"))->AsString()));
-            std::exit(1);
-        }
-        for (int k = 1; k <= ref.size(); ++k) {
-            t.restart();
-            QSqlQuery b = bareQuery();
-            b.prepare(
-                QStringLiteral("SELECT FIRST 1 CODE, REF, D FROM PRODUITS WHERE UPPER(REF) STARTING WITH ? "
-                               "ORDER BY REF"));
-            b.addBindValue(ref.left(k).toUpper());
-            b.exec();
-            b.next();
-            bare.push_back(ms(t.nsecsElapsed()));
-        }
-    }
-    report("search edit: keystroke, locate on REF", stats(ours), stats(bare), 50);
-
-    // The same on the label, which has no index: Locate reads the list in order. The worst
-    // keystroke is one that no label continues: both searches read all 100,000 rows before
-    // the character is refused.
-    box->setField(QStringLiteral("D"));
-    ours.clear();
-    bare.clear();
-    for (int i = 0; i < 40; ++i) {
-        box->ForceClear();
-        X.setRecNo(rnd.bounded(1, 100000));
-        for (QChar c : QStringLiteral("pz")) {
-            t.restart();
-            QTest::keyClick(box, c.toLatin1());
-            ours.push_back(ms(t.nsecsElapsed()));
-        }
-        for (const char *prefix : {"P", "PZ"}) {
-            t.restart();
-            QSqlQuery b = bareQuery();
-            b.prepare(QStringLiteral(
-                "SELECT FIRST 1 CODE FROM PRODUITS WHERE UPPER(D) STARTING WITH ? ORDER BY REF"));
-            b.addBindValue(QString::fromLatin1(prefix));
-            b.exec();
-            b.next();
-            bare.push_back(ms(t.nsecsElapsed()));
-        }
-    }
-    report("search edit: keystroke, label, refused", stats(ours), stats(bare), 50);
-
-    // The "/" filter of two words on the label, a keystroke at a time.
-    ours.clear();
-    bare.clear();
-    int shown = 0;
-    for (int i = 0; i < 20; ++i) {
-        const QString words = QStringLiteral("/produit/%1").arg(rnd.bounded(100, 999));
-        box->ForceClear();
-        X.setFiltered(false);
-        for (QChar c : words) {
-            t.restart();
-            QTest::keyClick(box, c.toLatin1());
-            ours.push_back(ms(t.nsecsElapsed()));
-        }
-        shown = X.RecordCount();
-        for (int k = 2; k <= words.size(); ++k) {
-            const QStringList typed = words.left(k).mid(1).split(QLatin1Char('/'));
-            t.restart();
-            QSqlQuery b = bareQuery();
-            QString sql = QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE 1=1");
-            for (int w = 0; w < typed.size(); ++w)
-                sql += QStringLiteral(" AND D CONTAINING ?");
-            b.prepare(sql);
-            for (const QString &w : typed)
-                b.addBindValue(w);
-            b.exec();
-            b.next();
-            bare.push_back(ms(t.nsecsElapsed()));
-        }
-    }
-    std::printf("  (last filter kept %d of 100,000 rows)\n", shown);
-    report("search edit: keystroke, \"/\" filter of 2 words", stats(ours), stats(bare), 50);
-    ApplyLikeFilterHook = nullptr;
-}
-
-void benchGrid()
-{
-    const QString sql = QStringLiteral("SELECT BL, NAUTO, PRODUIT, QTE, PUHT FROM DETAILBL");
-    QElapsedTimer t;
-    t.start();
-    TSQLQuery q;
-    q.setSQL(sql);
-    q.setPacketRecords(200);
+    TRecherche *box;
+    TProGrid *grid;
     TDataSource src;
-    src.setDataSet(&q);
-    q.Open();
-    TProGrid grid;
-    grid.resize(900, 700);
-    for (const char *f : {"BL", "NAUTO", "PRODUIT", "QTE", "PUHT"}) {
-        TFieldColumn *c = grid.AddColumn();
-        c->setFieldName(QString::fromLatin1(f));
-        c->setWidth(150);
+    SearchForm(TDataSet *ds, const QString &field)
+    {
+        form.resize(700, 500);
+        auto *lay = new QVBoxLayout(&form);
+        box = new TRecherche(&form);
+        grid = new TProGrid(&form);
+        lay->addWidget(box);
+        lay->addWidget(grid, 1);
+        src.setDataSet(ds);
+        grid->setDataSource(&src);
+        for (const QString &f : {QStringLiteral("CODE"), field}) {
+            TFieldColumn *c = grid->AddColumn();
+            c->setFieldName(f);
+            c->setWidth(250);
+        }
+        box->setDataSet(ds);
+        box->setField(field);
+        box->setIndexName(QStringLiteral("IDX_") + field);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        (void)QTest::qWaitForWindowActive(&form);
+        box->setFocus();
+        box->ForceClear();
     }
-    grid.setDataSource(&src);
-    grid.show();
-    (void)QTest::qWaitForWindowExposed(&grid);
-    grid.viewport()->repaint();
-    std::printf("grid: first screen of DETAILBL in %.1f ms (%d rows on screen, %d rows read)\n",
-                ms(t.nsecsElapsed()), grid.RowCount(), q.RecordCount());
+    // One character typed; returns the time to the keystroke handled and, through `screen`,
+    // to the grid beside it painted.
+    double type(QChar c, double *screen = nullptr)
+    {
+        QElapsedTimer t;
+        t.start();
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        const double key = ms(t.nsecsElapsed());
+        grid->viewport()->repaint();
+        if (screen)
+            *screen = ms(t.nsecsElapsed());
+        return key;
+    }
+};
 
-    const int rows = grid.RowCount();
-    const auto page = [&](QAbstractSlider::SliderAction a) {
-        t.restart();
-        grid.verticalScrollBar()->triggerAction(a);
-        grid.viewport()->repaint();
+void benchSearch(const char *title, const QString &sql, const QString &table, const QString &field,
+                 const QStringList &targets)
+{
+    std::printf("\n%s\n", title);
+    QSqlQuery bare(QSqlDatabase::database(Conn));
+    bare.setForwardOnly(true);
+    bare.prepare(QStringLiteral("SELECT FIRST 1 * FROM %1 WHERE LOWER(%2) STARTING WITH LOWER(CAST(? AS "
+                                "VARCHAR(100))) ORDER BY LOWER(%2)")
+                     .arg(table, field));
+    const auto bareFind = [&](const QString &prefix) {
+        QElapsedTimer t;
+        t.start();
+        bare.addBindValue(prefix);
+        bare.exec();
+        bare.next();
+        for (int i = 0; i < bare.record().count(); ++i)
+            (void)bare.value(i);
         return ms(t.nsecsElapsed());
     };
-    std::vector<double> down, up, deep;
-    for (int i = 0; i < 2000; ++i)
-        down.push_back(page(QAbstractSlider::SliderPageStepAdd));
-    for (int i = 0; i < 500; ++i)
-        up.push_back(page(QAbstractSlider::SliderPageStepSub));
-    std::printf("  after %d pages: line %d, %d lines read\n", 2500, q.RecNo(), q.RecordCount());
+    std::vector<double> open, first, firstMove, screen, next, bareFirst, bareMove, bareNext, idleRead, memKey,
+        bareMem;
+    int wrong = 0;
+    for (const QString &target : targets) {
+        QElapsedTimer t;
+        t.start();
+        List list(sql, field);
+        list.x.Open();
+        open.push_back(ms(t.nsecsElapsed()));
+        SearchForm f(&list.x, field);
+        // The first keystroke, then the first that moves the list (a search on the server:
+        // the synthetic references all begin alike, so the first letter stays on row 1).
+        bool moved = false;
+        for (int k = 0; k < target.size(); ++k) {
+            const QVariant before = list.x.FieldByName(QStringLiteral("CODE"))->Value();
+            double sc = 0;
+            const double key = f.type(target.at(k), &sc);
+            const double b = bareFind(target.left(k + 1));
+            const bool moves = list.x.FieldByName(QStringLiteral("CODE"))->Value() != before;
+            if (k == 0) {
+                first.push_back(key);
+                bareFirst.push_back(b);
+            }
+            if (moves && !moved) {
+                moved = true;
+                firstMove.push_back(key);
+                screen.push_back(sc);
+                bareMove.push_back(b);
+            } else if (k > 0) {
+                next.push_back(key);
+                bareNext.push_back(b);
+            }
+        }
+        if (list.x.FieldByName(field)->AsString().compare(target, Qt::CaseInsensitive) != 0)
+            ++wrong;
+        // The rest of the list is read while the program is idle, then sorted.
+        t.restart();
+        while (!(list.x.IsFetchComplete() && list.x.IndexName() == QStringLiteral("IDX_") + field))
+            QApplication::processEvents();
+        idleRead.push_back(ms(t.nsecsElapsed()));
+        f.box->ForceClear();
+        for (const QChar c : target)
+            memKey.push_back(f.type(c));
+        for (int k = 1; k <= target.size(); ++k)
+            bareMem.push_back(bareFind(target.left(k)));
+        if (list.x.FieldByName(field)->AsString().compare(target, Qt::CaseInsensitive) != 0)
+            ++wrong;
+    }
+    if (wrong) {
+        std::fprintf(stderr, "%d searches landed on another row\n", wrong);
+        std::exit(1);
+    }
+    report("list opened (first packet)", open, {}, 0);
+    report("first keystroke on the fresh list", first, bareFirst, 50);
+    report("first keystroke that moves the list (server)", firstMove, bareMove, 50);
+    report("  and the first screen painted after it", screen, bareMove, 100);
+    report("other keystrokes, list not read", next, bareNext, 50);
+    report("rest of the list read while idle, sorted", idleRead, {}, 0);
+    report("keystrokes once the list is read", memKey, bareMem, 50);
 
+    // Locate on a fresh list: the whole list read and its index built, then the search.
+    std::vector<double> locate, bareLocate;
+    for (int i = 0; i < 3 && i < targets.size(); ++i) {
+        List list(sql, field);
+        list.x.Open();
+        QElapsedTimer t;
+        t.start();
+        list.x.setIndexName(QStringLiteral("IDX_") + field);
+        list.x.Locate(field, targets[i], loCaseInsensitive | loPartialKey);
+        locate.push_back(ms(t.nsecsElapsed()));
+        bareLocate.push_back(bareFind(targets[i]));
+    }
+    report("Locate on a fresh list, reading + index included", locate, bareLocate, 0);
+}
+
+void benchFilter(const QStringList &words)
+{
+    // The "/" filter through the program's own routine, a keystroke at a time, on the list
+    // read whole (a filter needs every row).
+    List list(QStringLiteral("SELECT * FROM PX"), QStringLiteral("D"));
+    list.x.Open();
+    list.x.FetchAll();
+    SearchForm f(&list.x, QStringLiteral("D"));
+    QSqlQuery bare(QSqlDatabase::database(Conn));
+    bare.setForwardOnly(true);
+    bare.prepare(QStringLiteral("SELECT COUNT(*) FROM PX WHERE D CONTAINING ? AND D CONTAINING ?"));
+    std::vector<double> ours, bareRuns;
+    int shown = 0;
+    for (const QString &w : words) {
+        f.box->ForceClear();
+        list.x.setFiltered(false);
+        const QString text = QStringLiteral("/produit/") + w;
+        for (const QChar c : text)
+            ours.push_back(f.type(c));
+        shown = list.x.RecordCount();
+        for (int k = 2; k <= text.size(); ++k) {
+            const QStringList typed = text.left(k).mid(1).split(QLatin1Char('/'));
+            QElapsedTimer t;
+            t.start();
+            bare.addBindValue(typed.value(0));
+            bare.addBindValue(typed.value(1));
+            bare.exec();
+            bare.next();
+            bareRuns.push_back(ms(t.nsecsElapsed()));
+        }
+    }
+    std::printf("\nthe \"/\" filter of two words on the product label (last filter kept %d rows)\n", shown);
+    report("keystroke, \"/\" filter (program's routine)", ours, bareRuns, 50);
+}
+
+void benchGrid(int runs)
+{
+    std::printf("\ngrid over DETAILBL, 1,000,000 lines in their order\n");
+    const QString sql =
+        QStringLiteral("SELECT BL, NAUTO, PRODUIT, QTE, PUHT FROM DETAILBL ORDER BY BL, NAUTO");
+    const QStringList cols = {QStringLiteral("BL"), QStringLiteral("NAUTO"), QStringLiteral("PRODUIT"),
+                              QStringLiteral("QTE"), QStringLiteral("PUHT")};
+    QSqlQuery bareTail(QSqlDatabase::database(Conn));
+    bareTail.setForwardOnly(true);
+    bareTail.prepare(QStringLiteral("SELECT COUNT(*) FROM DETAILBL"));
+    QSqlQuery bareLast(QSqlDatabase::database(Conn));
+    bareLast.setForwardOnly(true);
+    bareLast.prepare(QStringLiteral(
+        "SELECT FIRST 100 BL, NAUTO, PRODUIT, QTE, PUHT FROM DETAILBL ORDER BY BL DESC, NAUTO DESC"));
+    std::vector<double> firstScreen, down, up, drag, upAtEnd, bareDrag, bareFirst;
+    int expectedLastBl = 0, expectedLastNauto = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        TSQLQuery q;
+        q.setSQL(sql);
+        q.setPacketRecords(200);
+        TDataSource src;
+        src.setDataSet(&q);
+        q.Open();
+        TProGrid grid;
+        grid.resize(900, 700);
+        for (const QString &f : cols) {
+            TFieldColumn *c = grid.AddColumn();
+            c->setFieldName(f);
+            c->setWidth(150);
+        }
+        grid.setDataSource(&src);
+        grid.show();
+        (void)QTest::qWaitForWindowExposed(&grid);
+        grid.viewport()->repaint();
+        firstScreen.push_back(ms(t.nsecsElapsed()));
+        {
+            QElapsedTimer b;
+            b.start();
+            QSqlQuery first(QSqlDatabase::database(Conn));
+            first.setForwardOnly(true);
+            first.exec(sql);
+            for (int r = 0; r < 200 && first.next(); ++r)
+                for (int c = 0; c < 5; ++c)
+                    (void)first.value(c);
+            bareFirst.push_back(ms(b.nsecsElapsed()));
+        }
+        const auto page = [&](QAbstractSlider::SliderAction a) {
+            t.restart();
+            grid.verticalScrollBar()->triggerAction(a);
+            grid.viewport()->repaint();
+            return ms(t.nsecsElapsed());
+        };
+        for (int i = 0; i < 200; ++i)
+            down.push_back(page(QAbstractSlider::SliderPageStepAdd));
+        for (int i = 0; i < 50; ++i)
+            up.push_back(page(QAbstractSlider::SliderPageStepSub));
+
+        // The thumb dragged to the bottom and released.
+        QScrollBar *bar = grid.verticalScrollBar();
+        t.restart();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        grid.viewport()->repaint();
+        drag.push_back(ms(t.nsecsElapsed()));
+        {
+            QElapsedTimer b;
+            b.start();
+            bareTail.exec();
+            bareTail.next();
+            const int count = bareTail.value(0).toInt();
+            bareLast.exec();
+            bool firstRow = true;
+            while (bareLast.next()) {
+                if (firstRow) {
+                    expectedLastBl = bareLast.value(0).toInt();
+                    expectedLastNauto = bareLast.value(1).toInt();
+                    firstRow = false;
+                }
+                for (int c = 0; c < 5; ++c)
+                    (void)bareLast.value(c);
+            }
+            bareDrag.push_back(ms(b.nsecsElapsed()));
+            if (q.RecNo() != count || q.FieldByName(QStringLiteral("BL"))->AsInteger() != expectedLastBl ||
+                q.FieldByName(QStringLiteral("NAUTO"))->AsInteger() != expectedLastNauto) {
+                std::fprintf(stderr,
+                             "the thumb at the bottom shows line %d (%d/%d), not the last (%d: %d/%d)\n",
+                             q.RecNo(), q.FieldByName(QStringLiteral("BL"))->AsInteger(),
+                             q.FieldByName(QStringLiteral("NAUTO"))->AsInteger(), count, expectedLastBl,
+                             expectedLastNauto);
+                std::exit(1);
+            }
+        }
+        for (int i = 0; i < 100; ++i)
+            upAtEnd.push_back(page(QAbstractSlider::SliderPageStepSub));
+        if (run == 0)
+            std::printf("  (%d rows on screen; after the drag: line %d of %d, list read to its end: %s)\n",
+                        grid.RowCount(), q.RecNo(), q.RecordCount(), q.IsFetchComplete() ? "yes" : "no");
+    }
     // The bare cost of a page: the same number of lines read from an open cursor.
     std::vector<double> bare;
     {
-        QSqlQuery b = bareQuery();
+        QSqlQuery b(QSqlDatabase::database(Conn));
+        b.setForwardOnly(true);
         b.exec(sql);
-        for (int i = 0; i < 2000; ++i) {
+        QElapsedTimer t;
+        for (int i = 0; i < 1000; ++i) {
             t.restart();
-            for (int r = 0; r < rows && b.next(); ++r)
+            for (int r = 0; r < 30 && b.next(); ++r)
                 for (int c = 0; c < 5; ++c)
                     (void)b.value(c).toString();
             bare.push_back(ms(t.nsecsElapsed()));
         }
     }
-    report("grid: page down (read + paint)", stats(down), stats(bare), 16);
-    report("grid: page up (paint)", stats(up), stats(bare), 16);
-
-    // The thumb dragged to the bottom reads every line once; paging there costs the same.
-    t.restart();
-    grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-    grid.viewport()->repaint();
-    std::printf("grid: thumb to the last line: %.0f ms (reads all %d lines once)\n", ms(t.nsecsElapsed()),
-                q.RecordCount());
-    for (int i = 0; i < 1000; ++i)
-        deep.push_back(page(QAbstractSlider::SliderPageStepSub));
-    report("grid: page up at the end of 1,000,000", stats(deep), stats(bare), 16);
-    t.restart();
-    grid.verticalScrollBar()->setSliderPosition(q.RecordCount() / 2);
-    grid.verticalScrollBar()->triggerAction(QAbstractSlider::SliderMove);
-    emit grid.verticalScrollBar()->sliderReleased();
-    grid.viewport()->repaint();
-    std::printf("grid: thumb released in the middle: %.2f ms (line %d)\n", ms(t.nsecsElapsed()), q.RecNo());
-    deep.clear();
-    for (int i = 0; i < 1000; ++i)
-        deep.push_back(page(QAbstractSlider::SliderPageStepAdd));
-    report("grid: page down in the middle", stats(deep), stats(bare), 16);
+    report("grid: first screen of a fresh list", firstScreen, bareFirst, 100);
+    report("grid: page down (read + paint)", down, bare, 16);
+    report("grid: page up (paint)", up, bare, 16);
+    report("grid: thumb dragged to the bottom, last screen", drag, bareDrag, 100);
+    report("grid: page up from the end (rows read as shown)", upAtEnd, bare, 16);
 }
 
 } // namespace
@@ -296,11 +388,30 @@ int main(int argc, char **argv)
         return 1;
     }
     std::printf("folder: %s\n", qPrintable(path));
-    // "bench_controls [search|grid]": one part only.
+    // The search and lookup edits filter through the program's own routine.
+    InstallDataLinkAdapter();
+    // "bench_controls [search|grid] [runs]": one part only.
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (only.isEmpty() || only == QLatin1String("search"))
-        benchSearch();
+    const int runs = argc > 2 ? qMax(3, QByteArray(argv[2]).toInt()) : 15;
+    QRandomGenerator rnd(42);
+    if (only.isEmpty() || only == QLatin1String("search")) {
+        const BenchFolder::Sizes s = BenchFolder::sizes();
+        QStringList refs, names;
+        for (int i = 0; i < runs; ++i) {
+            refs << QStringLiteral("p%1").arg(rnd.bounded(1, s.products), 6, 10, QLatin1Char('0'));
+            names << QStringLiteral("client numéro %1").arg(rnd.bounded(1, s.customers));
+        }
+        benchSearch("search edit over 100,000 products (REF), fresh list each run",
+                    QStringLiteral("SELECT * FROM PX"), QStringLiteral("PX"), QStringLiteral("REF"), refs);
+        benchSearch("search edit over 20,000 customers (RSOUNOM), fresh list each run",
+                    QStringLiteral("SELECT CODE, PRINCIPAL, RSOUNOM, MOUVEMENT FROM CLIENTS"),
+                    QStringLiteral("CLIENTS"), QStringLiteral("RSOUNOM"), names);
+        QStringList words;
+        for (int i = 0; i < 10; ++i)
+            words << QString::number(rnd.bounded(100, 999));
+        benchFilter(words);
+    }
     if (only.isEmpty() || only == QLatin1String("grid"))
-        benchGrid();
+        benchGrid(qMax(3, runs / 3));
     return 0;
 }

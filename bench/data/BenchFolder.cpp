@@ -1,12 +1,15 @@
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchRun.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <cstdio>
 
@@ -155,6 +158,26 @@ bool generate(const QString &path, QString *error)
     return ok;
 }
 
+// What the folder's content depends on: the scripts the template is built from. The template's
+// own size and time differ between clones and builds of the same scripts, so that several
+// work trees sharing one cache would each build a folder of their own.
+QString templateDigest(const QFileInfo &tpl)
+{
+    const QDir scripts(QStringLiteral(VORNA_DATABASE_SCRIPTS));
+    const QFileInfoList files = scripts.entryInfoList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return QStringLiteral("%1_%2").arg(tpl.size()).arg(tpl.lastModified().toMSecsSinceEpoch());
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    for (const QFileInfo &f : files) {
+        QFile in(f.filePath());
+        if (in.open(QIODevice::ReadOnly)) {
+            h.addData(f.fileName().toUtf8());
+            h.addData(in.readAll());
+        }
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
+
 } // namespace
 
 Sizes sizes()
@@ -170,6 +193,31 @@ Sizes sizes()
 QString templatePath()
 {
     return binDir() + QStringLiteral("QVK.QVB");
+}
+
+QString copyTo(const QString &folder)
+{
+    QString error;
+    const QString cached = ensure(&error);
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+        return QString();
+    }
+    return CopyBenchFolder(cached, folder);
+}
+
+void exec(const QString &path, const QStringList &statements)
+{
+    {
+        QSqlDatabase db = open(path, QStringLiteral("bench-setup"));
+        for (const QString &sql : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(sql))
+                std::fprintf(stderr, "%s: %s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-setup"));
 }
 
 QSqlDatabase open(const QString &path, const QString &connectionName)
@@ -195,10 +243,9 @@ QString ensure(QString *error)
         dir = binDir() + QStringLiteral("../bench-cache");
     QDir().mkpath(dir);
     const Sizes s = sizes();
-    const QString name = QStringLiteral("QVK_BENCH_v%1_%2_%3_%4.QVB")
+    const QString name = QStringLiteral("QVK_BENCH_v%1_%2_%3.QVB")
                              .arg(GeneratorVersion)
-                             .arg(tpl.size())
-                             .arg(tpl.lastModified().toMSecsSinceEpoch())
+                             .arg(templateDigest(tpl))
                              .arg(s.documents);
     const QString path = QDir::cleanPath(dir + QLatin1Char('/') + name);
     if (QFile::exists(path))
@@ -219,16 +266,45 @@ QString ensure(QString *error)
             *error = why;
         return QString();
     }
-    // Earlier caches of other templates are of no further use.
-    for (const QFileInfo &old : QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*.QVB")}, QDir::Files))
-        if (old.fileName() != name && old.size() > 0)
-            QFile::remove(old.filePath());
+    // Folders of other scripts stay: the cache may be shared by work trees on other branches.
     if (!QFile::rename(tmp, path)) {
         if (error)
             *error = QStringLiteral("cannot rename ") + tmp;
         return QString();
     }
     return path;
+}
+
+BareProductPost::BareProductPost(const QSqlDatabase &db) : m_update(db), m_select(db)
+{
+    m_update.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
+    // The driver starts an UPDATE's first transaction when it is prepared: it runs once now,
+    // so that each later run has a transaction of its own, as a fresh statement has.
+    m_update.addBindValue(0);
+    m_update.addBindValue(-1);
+    m_update.exec();
+    m_select.setForwardOnly(true);
+    m_select.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
+}
+
+double BareProductPost::run(double price, int code)
+{
+    QElapsedTimer t;
+    t.start();
+    m_update.addBindValue(price);
+    m_update.addBindValue(code);
+    if (!m_update.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(m_update.lastError().text()));
+        return -1;
+    }
+    m_select.addBindValue(code);
+    if (!m_select.exec() || !m_select.next())
+        return -1;
+    const int cols = m_select.record().count();
+    QVector<QVariant> v(cols);
+    for (int c = 0; c < cols; ++c)
+        v[c] = m_select.value(c);
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 } // namespace BenchFolder

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 // The large folder the benchmarks measure on: a copy of the template database QVK.QVB with
@@ -9,8 +10,8 @@
 // database's own triggers so that stock movements, totals and balances are filled as in use.
 //
 // It is built once and kept in a cache folder (VORNA_BENCH_CACHE, else "bench-cache" beside
-// the build's bin folder) under a name made of the template's size and modification time,
-// so that every benchmark reuses it until the template changes. VORNA_BENCH_SCALE (a
+// the build's bin folder) under a name made of a digest of the template's scripts, so that
+// every benchmark, in every work tree on the same scripts, reuses it until they change. VORNA_BENCH_SCALE (a
 // fraction, default 1) builds a smaller folder for quick runs.
 namespace BenchFolder
 {
@@ -26,9 +27,27 @@ Sizes sizes();
 // Path of the cached folder, building it when missing (progress on stderr). Empty on
 // failure, with the reason in *error.
 QString ensure(QString *error = nullptr);
+// A copy of the cached folder as `folder`/BENCH.QVB, for benchmarks that write; its path,
+// empty on failure.
+QString copyTo(const QString &folder);
+// Runs statements on `path` through a connection of their own (setting up a copy).
+void exec(const QString &path, const QStringList &statements);
 // An embedded connection on `path` under `connectionName` (UNICODE_FSS, SYSDBA).
 QSqlDatabase open(const QString &path, const QString &connectionName);
 // The template beside the program (the bin folder of the build).
 QString templatePath();
+
+// The bare side of one product's post, its statements prepared once: the UPDATE of the
+// price by key, then the SELECT of the whole row, every column read.
+class BareProductPost
+{
+public:
+    explicit BareProductPost(const QSqlDatabase &db);
+    // Milliseconds; negative when refused (the reason on stderr).
+    double run(double price, int code);
+
+private:
+    QSqlQuery m_update, m_select;
+};
 
 } // namespace BenchFolder

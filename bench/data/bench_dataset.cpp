@@ -3,6 +3,7 @@
 //   2. one edited record posted, applied and re-read        (target: within 2x UPDATE + SELECT)
 //   3. Locate on an indexed field of 100,000 rows           (target: under 1 ms)
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -27,18 +29,16 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v)
+// Medians of the runs, with the minimum and the maximum.
+void report(const char *what, const std::vector<double> &oursRuns, const std::vector<double> &bareRuns,
+            double target, const char *targetText)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-void report(const char *what, double ours, double bare, const char *unit, double target,
-            const char *targetText)
-{
-    const double ratio = bare > 0 ? ours / bare : 0;
-    std::printf("%-48s framework %9.3f %s | bare Qt Sql %9.3f %s | ratio %5.2f (target %s) %s\n", what, ours,
-                unit, bare, unit, ratio, targetText, ratio <= target ? "OK" : "OVER");
+    const BenchStats::Stats ours = BenchStats::of(oursRuns), bare = BenchStats::of(bareRuns);
+    const double ratio = bare.median > 0 ? ours.median / bare.median : 0;
+    std::printf("%-44s framework median %8.3f ms (min %8.3f, max %8.3f) | bare Qt Sql median %8.3f ms (min "
+                "%8.3f, max %8.3f) | ratio %5.2f (target %s) %s\n",
+                what, ours.median, ours.min, ours.max, bare.median, bare.min, bare.max, ratio, targetText,
+                ratio <= target ? "OK" : "OVER");
 }
 
 std::unique_ptr<TClientDataSet> openProducts(TSQLQuery &q, TDataSetProvider &p)
@@ -79,12 +79,11 @@ double bareFetch(int *rows)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString error;
-    const QString path = BenchFolder::ensure(&error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+    // The edits below write: a copy of the large folder.
+    QTemporaryDir dir;
+    const QString path = BenchFolder::copyTo(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     QSqlDatabase db = BenchFolder::open(path, Conn);
     if (!db.isOpen()) {
         std::fprintf(stderr, "%s\n", qPrintable(db.lastError().text()));
@@ -112,7 +111,7 @@ int main(int argc, char **argv)
         }
         char what[80];
         std::snprintf(what, sizeof what, "open %d products into a client dataset", rows);
-        report(what, median(ours), median(bare), "ms", 1.5, "<= 1.5x");
+        report(what, ours, bare, 1.5, "<= 1.5x");
     }
 
     TSQLQuery q;
@@ -128,6 +127,7 @@ int main(int argc, char **argv)
         for (int i = 0; i < rounds; ++i)
             codes << 1 + (i * 7919) % n;
         TField *prix = cds->FieldByName(QStringLiteral("PRIX"));
+        BenchFolder::BareProductPost barePost(db);
         for (int i = 0; i < rounds; ++i) {
             const int code = codes[i];
             if (!cds->Locate(QStringLiteral("CODE"), code))
@@ -144,31 +144,14 @@ int main(int argc, char **argv)
             ours.push_back(ms(t));
 
             // The same work with bare statements: UPDATE by key, then SELECT the row.
-            t.restart();
-            {
-                QSqlQuery u(db);
-                u.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
-                u.addBindValue(old);
-                u.addBindValue(code);
-                if (!u.exec())
-                    return 1;
-                QSqlQuery s(db);
-                s.setForwardOnly(true);
-                s.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
-                s.addBindValue(code);
-                if (!s.exec() || !s.next())
-                    return 1;
-                const int cols = s.record().count();
-                QVector<QVariant> v(cols);
-                for (int c = 0; c < cols; ++c)
-                    v[c] = s.value(c);
-            }
-            bare.push_back(ms(t));
+            const double b = barePost.run(old, code);
+            if (b < 0)
+                return 1;
+            bare.push_back(b);
             // The bare UPDATE restored the price: re-read so the cache matches for the next round.
             cds->RefreshRecord();
         }
-        report("edit + post + apply + refresh of one product", median(ours), median(bare), "ms", 2.0,
-               "<= 2x");
+        report("edit + post + apply + refresh of one product", ours, bare, 2.0, "<= 2x");
     }
 
     // 3. Locate on an indexed field.
@@ -189,10 +172,10 @@ int main(int argc, char **argv)
         // The bare cost of finding one product by reference: an indexed-less server lookup.
         t.restart();
         const int bareRounds = 50;
+        QSqlQuery s(db);
+        s.setForwardOnly(true);
+        s.prepare(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF = ?"));
         for (int i = 0; i < bareRounds; ++i) {
-            QSqlQuery s(db);
-            s.setForwardOnly(true);
-            s.prepare(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF = ?"));
             s.addBindValue(refs[i]);
             if (!s.exec() || !s.next())
                 return 1;

@@ -1,8 +1,10 @@
 // A record posted by an operator goes through TDM::SAUVEGARDE: ApplyUpdates, a second
-// ApplyUpdates that finds nothing to send, and the re-read of the record. Printed beside the
-// bare cost of the same database work (UPDATE by key, SELECT of the row) measured in the same
-// run, as a ratio.
+// ApplyUpdates that finds nothing to send, and the re-read of the record, on a copy of the
+// large folder with the 100,000 products in the form's dataset. Printed beside the bare cost
+// of the same database work (UPDATE by key, SELECT of the row, each prepared once as the
+// program would) measured in the same run: medians with minimum and maximum, and the ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
@@ -14,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,24 +30,17 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    const QString path = BenchFolder::ensure(&error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+    // Posting writes: a copy of the large folder.
+    QTemporaryDir dir;
+    const QString path = BenchFolder::copyTo(dir.path());
+    if (path.isEmpty())
         return 1;
-    }
     std::printf("Folder: %s\n", qPrintable(path));
     const QFileInfo fi(path);
     InitFileKinds();
@@ -60,10 +56,10 @@ int main(int argc, char **argv)
     }
     QSqlDatabase db = dm.SQLCon();
 
-    // The products a form would hold: a thousand rows in a cached dataset, master-data handlers.
+    // The products a form would hold: every row in a cached dataset, master-data handlers.
     auto *q = new TSQLQuery(&dm);
     q->setConnectionName(TDM::SQLConName);
-    q->setSQL(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE BETWEEN 1 AND 1000"));
+    q->setSQL(QStringLiteral("SELECT * FROM PRODUITS"));
     auto *products = new TqoDataSet(&dm);
     products->setDataSet(q);
     dm.AttachPostingHandlers(products, TDM::ppMasterData);
@@ -75,6 +71,8 @@ int main(int argc, char **argv)
     }
     TField *prix = products->FieldByName(QStringLiteral("PRIX"));
 
+    std::printf("%d products in the dataset\n", n);
+    BenchFolder::BareProductPost barePost(db);
     const int rounds = 300;
     std::vector<double> ours, bare;
     for (int i = 0; i < rounds; ++i) {
@@ -91,31 +89,17 @@ int main(int argc, char **argv)
         if (products->ChangeCount() != 0)
             return 1;
 
-        t.restart();
-        QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
-        u.addBindValue(old);
-        u.addBindValue(code);
-        if (!u.exec()) {
-            std::fprintf(stderr, "%s\n", qPrintable(u.lastError().text()));
+        const double b = barePost.run(old, code);
+        if (b < 0)
             return 1;
-        }
-        QSqlQuery s(db);
-        s.setForwardOnly(true);
-        s.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
-        s.addBindValue(code);
-        if (!s.exec() || !s.next())
-            return 1;
-        QVector<QVariant> v(s.record().count());
-        for (int c = 0; c < v.size(); ++c)
-            v[c] = s.value(c);
-        bare.push_back(ms(t));
+        bare.push_back(b);
         products->RefreshRecord(); // the bare UPDATE put the old price back
     }
-    const double o = median(ours), b = median(bare);
-    std::printf(
-        "%-44s TDM::SAUVEGARDE %8.3f ms | bare UPDATE + SELECT %8.3f ms | ratio %5.2f (target <= 2x) %s\n",
-        "post of one product, applied and re-read", o, b, b > 0 ? o / b : 0.0,
-        b > 0 && o / b <= 2.0 ? "OK" : "OVER");
+    const BenchStats::Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
+    std::printf("post of one product, applied and re-read (%d rounds)\n", rounds);
+    std::printf("  TDM::SAUVEGARDE       median %7.3f ms (min %7.3f, max %7.3f)\n", o.median, o.min, o.max);
+    std::printf("  bare UPDATE + SELECT  median %7.3f ms (min %7.3f, max %7.3f)\n", b.median, b.min, b.max);
+    std::printf("  ratio %5.2f (target <= 2x) %s\n", b.median > 0 ? o.median / b.median : 0.0,
+                b.median > 0 && o.median / b.median <= 2.0 ? "OK" : "OVER");
     return 0;
 }

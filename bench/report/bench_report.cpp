@@ -1,12 +1,18 @@
-// A 500-line invoice filled from memory and written to PDF by the report engine, beside the
-// bare cost of painting the same 500 lines of text straight onto a QPdfWriter.
+// A 500-line invoice on the large folder: its lines read by the program's query dataset and
+// written to PDF (and previewed) by the report engine, beside the bare cost of the same
+// SELECT through Qt Sql, prepared once, and the same 500 lines painted straight onto a
+// QPdfWriter. Medians of the runs, with the minimum and the maximum.
 
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -15,7 +21,10 @@ namespace
 {
 
 constexpr int kLines = 500;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
+// 500 lines of 50 documents, with the product's reference and label.
+const char *const kLinesSql = "SELECT P.REF, P.D, L.QTE, L.PUHT FROM DETAILBL L JOIN PRODUITS P ON P.CODE = "
+                              "L.PRODUIT WHERE L.BL BETWEEN :FIRST AND :LAST ORDER BY L.BL, L.NAUTO";
 
 ReportObject cell(const QString &name, double x, double w, const QString &text,
                   Qt::Alignment h = Qt::AlignLeft)
@@ -130,47 +139,86 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
 
-    ReportRowsSource rows(
-        {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("QTE"), QStringLiteral("PUHT")});
-    for (int i = 1; i <= kLines; ++i)
-        rows.addRow({QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')),
-                     QStringLiteral("Article de démonstration numéro %1").arg(i), 1 + i % 7,
-                     10.0 + (i % 97) * 1.25});
+    const QString path = BenchFolder::ensure();
+    if (path.isEmpty())
+        return 1;
+    QSqlDatabase db = BenchFolder::open(path, QStringLiteral("FBConnection"));
+    const int firstDoc = 50001, lastDoc = firstDoc + kLines / 10 - 1;
 
-    Report report;
-    report.setTemplate(invoiceTemplate());
-    report.setDataSource(QStringLiteral("Lignes"), &rows);
-    report.setVariable(QStringLiteral("Numero"), 2024001);
+    // The program's way: the query dataset reads the lines, the engine fills from them.
+    const auto readLines = [&](ReportRowsSource &rows) {
+        TSQLQuery q;
+        q.setSQL(QString::fromLatin1(kLinesSql));
+        q.setPacketRecords(-1);
+        q.ParamByName(QStringLiteral("FIRST"))->setAsInteger(firstDoc);
+        q.ParamByName(QStringLiteral("LAST"))->setAsInteger(lastDoc);
+        q.Open();
+        const QList<TField *> &f = q.Fields();
+        for (q.First(); !q.Eof(); q.Next())
+            rows.addRow({f[0]->AsString(), f[1]->AsString(), f[2]->AsFloat(), f[3]->AsFloat()});
+        return q.RecordCount();
+    };
+    QSqlQuery bare(db);
+    bare.setForwardOnly(true);
+    bare.prepare(QString::fromLatin1(kLinesSql)
+                     .replace(QStringLiteral(":FIRST"), QStringLiteral("?"))
+                     .replace(QStringLiteral(":LAST"), QStringLiteral("?")));
 
-    double bestReport = 1e9, bestPreview = 1e9, bestBare = 1e9;
-    int pages = 0;
+    QList<double> reportRuns, previewRuns, bareRuns;
+    int pages = 0, lines = 0;
     for (int run = 0; run < kRuns; ++run) {
         QElapsedTimer t;
         t.start();
+        ReportRowsSource rows(
+            {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("QTE"), QStringLiteral("PUHT")});
+        lines = readLines(rows);
+        Report report;
+        report.setTemplate(invoiceTemplate());
+        report.setDataSource(QStringLiteral("Lignes"), &rows);
+        report.setVariable(QStringLiteral("Numero"), 2024001);
         QString error;
         if (!report.exportToPdf(dir.filePath(QStringLiteral("report.pdf")), &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        bestReport = qMin(bestReport, t.nsecsElapsed() / 1e6);
+        reportRuns << t.nsecsElapsed() / 1e6;
         pages = report.pageCount();
 
-        // A preview: the same filling, then the first page drawn on screen.
+        // A preview: the lines read again, the same filling, then the first page drawn on screen.
         t.restart();
+        ReportRowsSource again(
+            {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("QTE"), QStringLiteral("PUHT")});
+        readLines(again);
+        report.setDataSource(QStringLiteral("Lignes"), &again);
         report.prepare();
         const QImage first = report.prepared().pageImage(0, 96);
-        bestPreview = qMin(bestPreview, t.nsecsElapsed() / 1e6);
+        previewRuns << t.nsecsElapsed() / 1e6;
         Q_UNUSED(first);
 
-        bestBare = qMin(bestBare, bareCost(dir.filePath(QStringLiteral("bare.pdf")), rows));
+        // Bare: the same SELECT, prepared once, and the lines painted onto a QPdfWriter.
+        t.restart();
+        ReportRowsSource plain(
+            {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("QTE"), QStringLiteral("PUHT")});
+        bare.addBindValue(firstDoc);
+        bare.addBindValue(lastDoc);
+        bare.exec();
+        while (bare.next())
+            plain.addRow({bare.value(0), bare.value(1), bare.value(2), bare.value(3)});
+        const double read = t.nsecsElapsed() / 1e6;
+        bareRuns << read + bareCost(dir.filePath(QStringLiteral("bare.pdf")), plain);
     }
-    std::printf("report: %d lines, %d pages (two passes for TotalPages#), best of %d runs\n", kLines, pages,
-                kRuns);
-    std::printf("  engine, filled and written to PDF : %8.1f ms\n", bestReport);
-    std::printf("  engine, filled and first page shown: %8.1f ms\n", bestPreview);
-    std::printf("  bare QPdfWriter, same 500 lines    : %8.1f ms\n", bestBare);
-    std::printf("  ratio engine/bare                  : %8.2f\n", bestReport / bestBare);
+    const BenchStats::Stats r = BenchStats::of(reportRuns), p = BenchStats::of(previewRuns),
+                            b = BenchStats::of(bareRuns);
+    std::printf("report: %d lines read by the query, %d pages (two passes for TotalPages#), %d runs\n", lines,
+                pages, kRuns);
+    std::printf("  query + engine, written to PDF     : median %7.1f ms (min %7.1f, max %7.1f)\n", r.median,
+                r.min, r.max);
+    std::printf("  query + engine, first page shown   : median %7.1f ms (min %7.1f, max %7.1f)\n", p.median,
+                p.min, p.max);
+    std::printf("  bare SELECT + QPdfWriter, 500 lines: median %7.1f ms (min %7.1f, max %7.1f)\n", b.median,
+                b.min, b.max);
+    std::printf("  ratio engine/bare (medians)        : %8.2f\n", r.median / b.median);
     std::printf("  budget 1000 ms                     : %s\n",
-                bestReport < 1000 && bestPreview < 1000 ? "met" : "NOT MET");
+                r.median < 1000 && p.median < 1000 ? "met" : "NOT MET");
     return 0;
 }

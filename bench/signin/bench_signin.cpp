@@ -5,6 +5,7 @@
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
+#include "bench/data/BenchStats.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/SimpleDataSet.h"
@@ -152,15 +153,20 @@ int main(int argc, char **argv)
         lastLine.clear();
         lineTimes.clear();
     }
-    std::sort(signIn.begin(), signIn.end());
-    std::sort(bare.begin(), bare.end());
-    const double s = signIn[runs / 2], b = bare[runs / 2];
-    std::printf("sign-in to every shared dataset open (median of %d): %.1f ms\n", runs, s);
-    std::printf("bare cost of the same SELECTs, same rows, through Qt Sql: %.1f ms\n", b);
-    std::printf("ratio %.2f; budget 1000 ms: %s\n", s / b, s < 1000.0 ? "met" : "MISSED");
+    const BenchStats::Stats s = BenchStats::of(signIn), b = BenchStats::of(bare);
+    std::printf(
+        "sign-in by drive key to every shared dataset open, %d runs: median %.1f ms (min %.1f, max %.1f)\n",
+        runs, s.median, s.min, s.max);
+    std::printf(
+        "bare cost of the same SELECTs, same rows, through Qt Sql: median %.1f ms (min %.1f, max %.1f)\n",
+        b.median, b.min, b.max);
+    std::printf("ratio %.2f; budget 1000 ms: %s\n", s.median / b.median,
+                s.median < 1000.0 ? "met" : "MISSED");
+    std::printf("(the whole start with the password dialog and the window painted: bench_start, beside the "
+                "program)\n");
     for (const QString &n : notices)
         if (n.contains(QStringLiteral("listes")))
             std::printf("note: %s\n", qPrintable(n));
     SetDriveProvider(nullptr);
-    return s < 1000.0 ? 0 : 2;
+    return s.median < 1000.0 ? 0 : 2;
 }

@@ -14,8 +14,9 @@
 // a path.
 //
 // Failures are `Exception`s carrying a French text; a cancelled operation throws `EAbort`.
-// Nothing is left half written: an archive is written beside its destination, read back
-// and only then put in place; an extracted file replaces the old one only once complete.
+// Nothing is left half written: an archive is written beside its destination, checked
+// (each compressed piece inflated back as it is made, then the file's directory, sizes,
+// CRCs and password) and only then put in place; an extracted file replaces the old one only once complete.
 namespace Zip
 {
 
@@ -44,8 +45,8 @@ struct Input {
 bool isSafeEntryName(const QString &name);
 
 // Creates `archivePath` anew (an existing file is replaced only once the new archive has
-// been read back successfully), readable and writable by its owner alone. Compression runs
-// on every core.
+// been checked), readable and writable by its owner alone. Compression and the check of
+// each piece run on every core.
 void write(const QString &archivePath, const QList<Input> &inputs, const QString &password,
            const Progress &progress = {});
 

@@ -358,12 +358,86 @@ void TClientDataSet::fetchFromProvider(int count)
         }
         if (!more) {
             m_providerOpen = false;
+            m_readAhead.clear();
+            q->closeProviderCursor(); // and its search on the server, with their transactions
             setFetchComplete(true);
             break;
         }
+        if (!m_readAhead.empty() && isReadAhead(v))
+            continue;
         appendRow(std::move(v));
         ++added;
     }
+}
+
+bool TClientDataSet::isReadAhead(const QVector<QVariant> &values)
+{
+    for (auto it = m_readAhead.begin(); it != m_readAhead.end(); ++it) {
+        bool same = true;
+        for (int c = 0; same && c < int(m_sourceSlots.size()); ++c) {
+            const int slot = m_sourceSlots[c];
+            same =
+                slot < 0 || (values[slot].isNull() == it->at(slot).isNull() && values[slot] == it->at(slot));
+        }
+        if (same) {
+            m_readAhead.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+TDataSet::TSeekResult TClientDataSet::SeekPrefixOnServer(const QString &fieldName, const QString &prefix)
+{
+    auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
+    if (!Active() || IsFetchComplete() || m_memory || !m_providerOpen || !q || State() != dsBrowse ||
+        Filtered() || OnFilterRecord || ChangeCount() > 0 || prefix.isEmpty())
+        return srUnsupported;
+    TField *f = FindField(fieldName);
+    if (!f || f->FieldKind() != fkData || !f->IsText())
+        return srUnsupported;
+    const int slot = int(Fields().indexOf(f));
+    const qsizetype column = m_sourceSlots.indexOf(slot);
+    if (column < 0)
+        return srUnsupported;
+    QVector<QVariant> raw;
+    try {
+        if (!q->selectFirstWithPrefix(q->sourceFieldDefs().at(column).Name, prefix, raw))
+            return srNotFound;
+    } catch (const EDatabaseError &) {
+        return srUnsupported; // a source the server cannot wrap: searched in memory
+    }
+    QVector<QVariant> v(slotCount());
+    for (int c = 0; c < int(m_sourceSlots.size()) && c < raw.size(); ++c)
+        if (m_sourceSlots[c] >= 0)
+            v[m_sourceSlots[c]] = raw[c];
+    // Already read, or found by an earlier keystroke: that row.
+    int found = -1;
+    for (int r = 0; r < int(rows().size()) && found < 0; ++r) {
+        const Row &row = rows()[size_t(r)];
+        if (row.dead || row.status == usDeleted)
+            continue;
+        bool same = true;
+        for (int c = 0; same && c < int(m_sourceSlots.size()); ++c) {
+            const int s = m_sourceSlots[c];
+            same = s < 0 || (row.v[s].isNull() == v[s].isNull() && row.v[s] == v[s]);
+        }
+        if (same)
+            found = r;
+    }
+    if (found < 0) {
+        m_readAhead.push_back(v);
+        found = appendRow(std::move(v));
+    }
+    const qsizetype pos = view().indexOf(found);
+    if (pos < 0)
+        return srUnsupported;
+    fire(BeforeScroll);
+    m_cur = int(pos);
+    m_bof = m_eof = false;
+    DataEvent(deDataSetChange);
+    fire(AfterScroll);
+    return srFound;
 }
 
 int TClientDataSet::InternalFetch(int count)
@@ -377,6 +451,7 @@ int TClientDataSet::InternalFetch(int count)
 
 void TClientDataSet::InternalClose()
 {
+    m_readAhead.clear();
     if (m_providerOpen) {
         if (auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr)
             q->closeProviderCursor();

@@ -119,6 +119,11 @@ public:
     bool AggregatesActive = true;
     QVariant aggregateValue(const QString &expression) const;
 
+    // ---- Search while the rows are not all read ----------------------------------------
+    // The row the server finds is added to the rows read so far (unless already read) and
+    // is not read a second time when the reading reaches it.
+    TSeekResult SeekPrefixOnServer(const QString &fieldName, const QString &prefix) override;
+
     // ---- Unique keys ------------------------------------------------------------------
     // Fields whose values must be unique in the cache: by default the provider's key fields
     // (pfInKey). A Post that duplicates them raises EDBClient with DBERR_KEYVIOL before
@@ -180,6 +185,10 @@ private:
     bool m_providerOpen = false;
     bool m_memory = false;
     QVector<int> m_sourceSlots;
+    // Rows found on the server ahead of the reading: their values as read, to be skipped
+    // when the reading reaches them.
+    std::vector<QVector<QVariant>> m_readAhead;
+    bool isReadAhead(const QVector<QVariant> &values);
     QVector<bool> m_computed;
     friend class TDataSetProvider;
 };

@@ -282,6 +282,7 @@ void TDataSet::Open()
 void TDataSet::doOpen()
 {
     m_rows.clear();
+    m_unreadRows = 0;
     m_view.clear();
     m_cur = -1;
     m_fetchComplete = true;
@@ -296,6 +297,7 @@ void TDataSet::doOpen()
         } catch (...) {
         }
         m_rows.clear();
+        m_unreadRows = 0;
         m_view.clear();
         m_state = dsInactive;
         throw;
@@ -326,6 +328,7 @@ void TDataSet::Close()
     m_displayRow = -1;
     setState(dsInactive);
     m_rows.clear();
+    m_unreadRows = 0;
     m_view.clear();
     m_sortedAll.clear();
     m_cur = -1;
@@ -350,6 +353,7 @@ void TDataSet::InternalRefresh()
     const int recNo = m_cur;
     InternalClose();
     m_rows.clear();
+    m_unreadRows = 0;
     m_view.clear();
     m_fetchComplete = true;
     InternalOpen();
@@ -418,6 +422,7 @@ bool TDataSet::rowPassesFilter(int rowIndex)
 
 void TDataSet::rebuildView(int keepRow, bool filterChanged)
 {
+    readAllRows();
     QVector<int> slotList;
     QVector<bool> desc, ci;
     activeIndex(slotList, desc, ci);
@@ -769,10 +774,30 @@ int TDataSet::FetchMore(int count)
     return int(m_view.size()) - before;
 }
 
+void TDataSet::readAllRows()
+{
+    while (m_unreadRows > 0 && !m_fetchComplete && Active())
+        InternalFetch(5000);
+}
+
 void TDataSet::FetchAll()
 {
+    QVector<int> slotList;
+    QVector<bool> d, c;
+    activeIndex(slotList, d, c);
+    if (slotList.isEmpty() || m_fetchComplete || !Active()) {
+        while (!m_fetchComplete && Active())
+            FetchMore(1000);
+        return;
+    }
+    // Sorted once, when every row is in: sorting after each packet would cost the square.
+    const int keep = rowIndexOfCurrent();
     while (!m_fetchComplete && Active())
-        FetchMore(1000);
+        InternalFetch(5000);
+    rebuildView(keep);
+    if (!m_view.isEmpty() && m_eof && m_cur < m_view.size() - 1)
+        m_eof = false;
+    DataEvent(deDataSetChange);
 }
 
 void TDataSet::ensureFetchedTo(int row)
@@ -843,7 +868,8 @@ void TDataSet::Last()
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
-    FetchAll();
+    if (m_fetchComplete || !InternalLast())
+        FetchAll();
     m_cur = int(m_view.size()) - 1;
     m_eof = true;
     m_bof = m_view.isEmpty();
@@ -936,6 +962,7 @@ const QVector<QVariant> *TDataSet::activeBuffer() const
     if (m_reconciling && m_reconcileRow >= 0)
         return &m_rows[size_t(m_reconcileRow)].v;
     if (m_displayRow >= 0 && m_displayRow < m_view.size()) {
+        readRowAt(m_displayRow);
         const int r = m_view[m_displayRow];
         if (m_hasCalc)
             ensureCalc(r);
@@ -944,6 +971,7 @@ const QVector<QVariant> *TDataSet::activeBuffer() const
     if (isEditState(m_state))
         return &m_edit;
     if (m_cur >= 0 && m_cur < m_view.size()) {
+        readRowAt(m_cur);
         const int r = m_view[m_cur];
         if (m_hasCalc)
             ensureCalc(r);
@@ -978,6 +1006,7 @@ QVariant TDataSet::valueAt(int row, const TField *field) const
         return QVariant();
     if (isEditState(m_state) && row == m_cur && m_state == dsEdit)
         return m_edit.value(field->m_slot);
+    readRowAt(row);
     const int r = m_view[row];
     if (m_hasCalc)
         ensureCalc(r);
@@ -1156,6 +1185,7 @@ void TDataSet::checkOperation(const std::function<void()> &op, const TDataSetErr
 
 void TDataSet::doBeginInsertAppend(bool append)
 {
+    readAllRows();
     checkActive();
     CheckBrowseMode();
     if (!CanModify())
@@ -1241,6 +1271,7 @@ void TDataSet::Edit()
     checkActive();
     if (isEditState(m_state))
         return;
+    readAllRows();
     if (m_view.isEmpty()) {
         Insert();
         return;
@@ -1346,6 +1377,7 @@ void TDataSet::InternalDelete()
 void TDataSet::Delete()
 {
     checkActive();
+    readAllRows();
     if (m_state == dsInsert) {
         Cancel();
         return;
@@ -1449,6 +1481,7 @@ bool TDataSet::matchLocate(int rowIndex, const QVector<int> &slotList, const QVa
 
 int TDataSet::locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
 {
+    readAllRows();
     QList<TField *> fields;
     const QVector<int> slotList = slotsOf(keyFields, &fields);
     QVariantList values;
@@ -1701,6 +1734,7 @@ void TDataSet::setFilterOptions(TFilterOptions o)
 
 int TDataSet::findRecord(bool forward, int from)
 {
+    readAllRows();
     // Records meeting the filter text and OnFilterRecord, whether or not Filtered is on.
     const bool was = m_filtered;
     m_filtered = true;
@@ -1769,6 +1803,7 @@ bool TDataSet::keysEqual(const QVector<QVariant> &a, const QVector<QVariant> &b,
 int TDataSet::findRowWithValues(const QVector<int> &slotList, const QVector<QVariant> &values,
                                 int exceptRow) const
 {
+    const_cast<TDataSet *>(this)->readAllRows();
     for (int i = 0; i < int(m_rows.size()); ++i) {
         if (i == exceptRow)
             continue;

@@ -273,8 +273,26 @@ public:
     bool FindKey(const QVariantList &keyValues);
     void FindNearest(const QVariantList &keyValues);
 
+    // ---- Searching on the server while the rows are not all read ----------------------
+    // Moves to the first record, in the order of a case-blind index on `fieldName`, whose
+    // text begins with `prefix` (letter case ignored), asking the server instead of reading
+    // every row first. srUnsupported when this dataset cannot (its rows are all read, it is
+    // filtered, has pending changes, or has no server source): the caller searches the
+    // rows in memory instead.
+    enum TSeekResult { srUnsupported, srFound, srNotFound };
+    virtual TSeekResult SeekPrefixOnServer(const QString &fieldName, const QString &prefix)
+    {
+        Q_UNUSED(fieldName);
+        Q_UNUSED(prefix);
+        return srUnsupported;
+    }
+
     // ---- Fetching on demand -----------------------------------------------------------
     bool IsFetchComplete() const { return m_fetchComplete; }
+    // A grid shows this dataset before it is read to its end: a dataset that can read its
+    // last rows directly may get ready for Last (count its rows aside) without delaying
+    // anything now.
+    virtual void AnticipateLast() {}
     int FetchMore(int count); // rows added to the view
     void FetchAll();
 
@@ -318,7 +336,8 @@ protected:
         QVector<QVariant> v;    // one slot per field
         QVector<QVariant> orig; // values as fetched/applied, when a change is pending (client)
         quint8 status = usUnmodified;
-        bool dead = false; // removed (cancelled insertion, closed)
+        bool dead = false;   // removed (cancelled insertion, closed)
+        bool unread = false; // a place kept for a row not read yet (see InternalLast)
         int calcGen = -1;
     };
 
@@ -326,6 +345,13 @@ protected:
     virtual void InternalOpen() = 0; // builds the fields, may add first rows
     virtual void InternalClose() {}
     virtual int InternalFetch(int count) { return 0; } // rows added to the store; sets fetch complete
+    // Last without reading every row before it: a subclass that can read the last rows
+    // directly makes the store as long as the whole result, reads its end, keeps a place
+    // (Row::unread) for each row in between and returns true. Those places are read by
+    // InternalReadRows when shown, and by InternalFetch in order.
+    virtual bool InternalLast() { return false; }
+    // Reads the unread rows of the view positions [first, first + count).
+    virtual void InternalReadRows(int first, int count) {}
     virtual void InternalInitRecord(QVector<QVariant> &) {}
     // Stores the edit buffer: `row` is -1 for an insertion (the subclass calls storeNewRow).
     virtual void InternalPost(bool inserting);
@@ -354,6 +380,16 @@ protected:
     int storeNewRow(const QVector<QVariant> &values); // adds a posted insertion
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }
     void setFetchComplete(bool c) { m_fetchComplete = c; }
+    // Rows kept as places, not read yet; every row is read before a search, a filter, an
+    // index or an edit needs them all.
+    int m_unreadRows = 0;
+    void readAllRows();
+    void readRowAt(int viewPos) const
+    {
+        if (m_unreadRows > 0 && viewPos >= 0 && viewPos < m_view.size() &&
+            m_rows[size_t(m_view[viewPos])].unread)
+            const_cast<TDataSet *>(this)->InternalReadRows(viewPos, 1);
+    }
     // filter + index; keeps `keepRow` current when present. `filterChanged`: only the filter
     // moved since the last rebuild, so the index order is worth keeping for the next one.
     void rebuildView(int keepRow = -1, bool filterChanged = false);

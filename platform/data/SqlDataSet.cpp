@@ -2,7 +2,9 @@
 
 #include "platform/data/Resolver.h"
 
+#include <QAtomicInt>
 #include <QSqlDriver>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSet>
@@ -609,10 +611,294 @@ void TSQLQuery::InternalOpen()
     InternalFetch(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
 }
 
+namespace
+{
+
+// Positions of the top-level words of an SQL text (outside quotes, comments and
+// parentheses), upper-cased, with their offsets.
+QList<QPair<QString, qsizetype>> topLevelWords(const QString &sql)
+{
+    QList<QPair<QString, qsizetype>> words;
+    int depth = 0;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype e = sql.indexOf(c, i + 1);
+            i = e < 0 ? n : e;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
+            const qsizetype e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
+            const qsizetype e = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = e < 0 ? n : e + 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+        } else if (c == QLatin1Char(',') && depth == 0) {
+            words.append({QStringLiteral(","), i});
+        } else if ((c.isLetter() || c == QLatin1Char('_')) && depth == 0) {
+            qsizetype e = i;
+            while (e < n && (sql.at(e).isLetterOrNumber() || sql.at(e) == QLatin1Char('_') ||
+                             sql.at(e) == QLatin1Char('$') || sql.at(e) == QLatin1Char('.')))
+                ++e;
+            words.append({sql.mid(i, e - i).toUpper(), i});
+            i = e - 1;
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+QString TSQLQuery::reversedOrderSql() const
+{
+    QString sql = m_parsedSql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
+    qsizetype order = -1;
+    for (qsizetype i = 0; i + 1 < words.size(); ++i)
+        if (words[i].first == QLatin1String("ORDER") && words[i + 1].first == QLatin1String("BY"))
+            order = i;
+    if (order < 0 || sql.contains(QStringLiteral("--")))
+        return QString();
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString &w = words[i].first;
+        // A text that limits its own rows, or orders nulls or collations explicitly, is
+        // read in order.
+        if (w == QLatin1String("ROWS") || w == QLatin1String("FIRST") || w == QLatin1String("SKIP") ||
+            w == QLatin1String("OFFSET") || w == QLatin1String("FETCH") || w == QLatin1String("NULLS") ||
+            w == QLatin1String("COLLATE") || (i > order + 1 && w == QLatin1String("FOR")))
+            return QString();
+    }
+    const qsizetype start = words[order + 1].second + 2;
+    QStringList items;
+    qsizetype from = start;
+    for (qsizetype i = order + 2; i <= words.size(); ++i) {
+        if (i == words.size() || words[i].first == QLatin1String(",")) {
+            const qsizetype to = i == words.size() ? sql.size() : words[i].second;
+            QString item = sql.mid(from, to - from).trimmed();
+            if (item.isEmpty())
+                return QString();
+            const QString upper = item.toUpper();
+            if (upper.endsWith(QLatin1String(" DESC")) || upper.endsWith(QLatin1String(" DESCENDING")))
+                item = item.left(item.lastIndexOf(QLatin1Char(' '))) + QStringLiteral(" ASC");
+            else if (upper.endsWith(QLatin1String(" ASC")) || upper.endsWith(QLatin1String(" ASCENDING")))
+                item = item.left(item.lastIndexOf(QLatin1Char(' '))) + QStringLiteral(" DESC");
+            else
+                item += QStringLiteral(" DESC");
+            items << item;
+            from = to + 1;
+        }
+    }
+    return sql.left(start) + QLatin1Char(' ') + items.join(QStringLiteral(", "));
+}
+
+QString TSQLQuery::unorderedSql() const
+{
+    QString sql = m_parsedSql.trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
+    for (qsizetype i = words.size() - 2; i >= 0; --i)
+        if (words[i].first == QLatin1String("ORDER") && words[i + 1].first == QLatin1String("BY"))
+            return sql.left(words[i].second);
+    return sql;
+}
+
+void TSQLQuery::AnticipateLast()
+{
+    if (m_counting || !m_query || IsFetchComplete() || m_packetRecords < 0 || reversedOrderSql().isEmpty())
+        return;
+    m_counting = true;
+    static QAtomicInt serial;
+    const QString source = m_connectionName;
+    const QString name = QStringLiteral("%1-count-%2").arg(source).arg(serial.fetchAndAddRelaxed(1));
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
+    QVariantList values;
+    for (const QString &n : std::as_const(m_paramOrder))
+        values << m_params.ParamByName(n)->Value();
+    m_count = QtConcurrent::run([source, name, sql, values] {
+        int total = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(source, name);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                if (q.prepare(sql)) {
+                    for (const QVariant &v : values)
+                        q.addBindValue(v);
+                    if (q.exec() && q.next())
+                        total = q.value(0).toInt();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return total;
+    });
+}
+
+QVector<QVariant> TSQLQuery::convertRow(const QSqlQuery &q) const
+{
+    const int cols = int(m_defs.size());
+    QVector<QVariant> v(slotCount());
+    for (int c = 0; c < cols; ++c) {
+        const int s = m_bindSlots.value(c, -1);
+        if (s < 0)
+            continue;
+        v[s] = valueOf(q, c);
+    }
+    return v;
+}
+
+QVariant TSQLQuery::valueOf(const QSqlQuery &q, int c) const
+{
+    QVariant x = q.value(c);
+    if (m_convert[c] && !x.isNull()) {
+        if (m_convert[c] == 1)
+            x = QString::fromUtf8(x.toByteArray());
+        else
+            x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
+    }
+    return x;
+}
+
+void TSQLQuery::rawRow(const QSqlQuery &q, QVector<QVariant> &values) const
+{
+    const int cols = int(m_defs.size());
+    values.resize(cols);
+    for (int c = 0; c < cols; ++c)
+        values[c] = valueOf(q, c);
+}
+
+int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &place)
+{
+    QSqlQuery q(Connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        RaiseSqlError(q.lastError());
+    for (const QString &n : std::as_const(m_paramOrder))
+        q.addBindValue(m_params.ParamByName(n)->Value());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    int n = 0;
+    while (q.next()) {
+        const int r = place(n++);
+        if (r < 0 || r >= int(rows().size()))
+            break;
+        Row &row = rows()[size_t(r)];
+        if (row.unread) {
+            row.v = convertRow(q);
+            row.unread = false;
+            --m_unreadRows;
+        }
+    }
+    if (q.lastError().isValid())
+        RaiseSqlError(q.lastError());
+    return n;
+}
+
+bool TSQLQuery::InternalLast()
+{
+    // Only a plain on-demand read in a known order: the rows kept as places are the rows
+    // the reading in order would give there.
+    if (m_unreadRows > 0)
+        return true; // the end is read already: places are kept for the rows between
+    if (!m_query || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() || !IndexName().isEmpty() ||
+        m_hasCalc || State() != dsBrowse || m_packetRecords < 0)
+        return false;
+    const QString reversed = reversedOrderSql();
+    if (reversed.isEmpty())
+        return false;
+    const int read = int(rows().size());
+    // Counted aside since a grid showed the list, else now.
+    AnticipateLast();
+    const int total = m_counting ? m_count.result() : -1;
+    if (total < 0)
+        return false;
+    const int tail = qMax(100, m_packetRecords);
+    if (total - read <= 2 * tail)
+        return false;
+    // A place for every row not read yet, then the last rows read from the end.
+    rows().resize(size_t(total));
+    view().reserve(total);
+    for (int r = read; r < total; ++r) {
+        rows()[size_t(r)].unread = true;
+        view().push_back(r);
+    }
+    m_unreadRows = total - read;
+    m_nextPlace = read;
+    readInto(reversed + QStringLiteral(" ROWS %1").arg(tail), [total](int n) { return total - 1 - n; });
+    return true;
+}
+
+void TSQLQuery::InternalReadRows(int first, int count)
+{
+    if (m_unreadRows <= 0 || first < 0)
+        return;
+    // A screenful or two around the row, from whichever end of the result is nearer.
+    const int total = int(rows().size());
+    const int window = qMax(200, m_packetRecords);
+    int a = qMax(0, first + count / 2 - window / 2);
+    int b = qMin(total, a + window);
+    a = qMax(0, b - window);
+    const QString reversed = reversedOrderSql();
+    if (total - b < a && !reversed.isEmpty()) {
+        // Rows total-b+1 .. total-a counted from the end.
+        readInto(reversed + QStringLiteral(" ROWS %1 TO %2").arg(total - b + 1).arg(total - a),
+                 [b](int n) { return b - 1 - n; });
+    } else {
+        QString sql = m_parsedSql.trimmed();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        readInto(sql + QStringLiteral(" ROWS %1 TO %2").arg(a + 1).arg(b), [a](int n) { return a + n; });
+    }
+}
+
 int TSQLQuery::InternalFetch(int count)
 {
     if (!m_query) {
         setFetchComplete(true);
+        return 0;
+    }
+    if (m_unreadRows > 0) {
+        // Places are kept: the reading in order fills them and stops at the rows read from
+        // the end.
+        int filled = 0;
+        while ((count < 0 || filled < count) && m_unreadRows > 0 && m_nextPlace < int(rows().size())) {
+            if (!m_query->next()) {
+                const QSqlError e = m_query->lastError();
+                m_query.reset();
+                if (e.isValid())
+                    RaiseSqlError(e);
+                break;
+            }
+            Row &row = rows()[size_t(m_nextPlace++)];
+            if (row.unread) {
+                row.v = convertRow(*m_query);
+                row.unread = false;
+                --m_unreadRows;
+            }
+            ++filled;
+        }
+        if (m_unreadRows == 0 || !m_query || m_nextPlace >= int(rows().size())) {
+            m_query.reset();
+            // Rows gone since the count (another workstation deleted them) leave no place.
+            if (m_unreadRows > 0) {
+                for (Row &r : rows())
+                    if (r.unread) {
+                        r.unread = false;
+                        r.dead = true;
+                    }
+                m_unreadRows = 0;
+                rebuildView(rowIndexOfCurrent());
+            }
+            setFetchComplete(true);
+        }
         return 0;
     }
     const int cols = int(m_defs.size());
@@ -632,14 +918,7 @@ int TSQLQuery::InternalFetch(int count)
             const int s = m_bindSlots[c];
             if (s < 0)
                 continue;
-            QVariant x = m_query->value(c);
-            if (m_convert[c] && !x.isNull()) {
-                if (m_convert[c] == 1)
-                    x = QString::fromUtf8(x.toByteArray());
-                else
-                    x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
-            }
-            v[s] = std::move(x);
+            v[s] = valueOf(*m_query, c);
         }
         appendRow(std::move(v));
         ++added;
@@ -650,6 +929,10 @@ int TSQLQuery::InternalFetch(int count)
 void TSQLQuery::InternalClose()
 {
     m_query.reset();
+    m_seek.reset();
+    // A count still running finishes on its own connection; its result is not used.
+    m_count = QFuture<int>();
+    m_counting = false;
 }
 
 int TSQLQuery::ExecSQL()
@@ -721,23 +1004,57 @@ bool TSQLQuery::fetchRawRow(QVector<QVariant> &values)
             RaiseSqlError(e);
         return false;
     }
-    const int cols = int(m_defs.size());
-    for (int c = 0; c < cols; ++c) {
-        QVariant x = m_query->value(c);
-        if (m_convert[c] && !x.isNull()) {
-            if (m_convert[c] == 1)
-                x = QString::fromUtf8(x.toByteArray());
-            else
-                x = std::round(x.toDouble() * m_scaleFactor[c]) / m_scaleFactor[c];
-        }
-        values[c] = std::move(x);
-    }
+    rawRow(*m_query, values);
     return true;
 }
 
 void TSQLQuery::closeProviderCursor()
 {
     m_query.reset();
+    m_seek.reset();
+}
+
+bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &prefix,
+                                      QVector<QVariant> &values) const
+{
+    if (m_defs.isEmpty())
+        return false;
+    if (!m_seek || m_seekColumn != column) {
+        QString inner = m_parsedSql.trimmed();
+        while (inner.endsWith(QLatin1Char(';')))
+            inner.chop(1);
+        // The query's own text stays whole inside (its parameters first); a comment at its
+        // end stops at the line break.
+        const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);
+        const QString sql =
+            QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner + QStringLiteral("\n) T_ WHERE LOWER(") +
+            col + QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) ORDER BY LOWER(") + col +
+            QLatin1Char(')');
+        m_seek = std::make_unique<QSqlQuery>(Connection());
+        m_seek->setForwardOnly(true);
+        if (!m_seek->prepare(sql)) {
+            const QSqlError e = m_seek->lastError();
+            m_seek.reset();
+            RaiseSqlError(e);
+        }
+        m_seekColumn = column;
+    }
+    QSqlQuery &q = *m_seek;
+    for (const QString &n : std::as_const(m_paramOrder))
+        q.addBindValue(m_params.ParamByName(n)->Value());
+    q.addBindValue(prefix.left(1000));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        m_seek.reset();
+        RaiseSqlError(e);
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid())
+            RaiseSqlError(q.lastError());
+        return false;
+    }
+    rawRow(q, values);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -761,27 +1078,50 @@ void TStoredProc::loadParams()
         return;
     if (m_procName.isEmpty())
         throw EDatabaseError(QStringLiteral("Nom de procédure stockée absent"));
-    QSqlQuery q(Connection());
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-                       "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
     const QString stored = m_procName.startsWith(QLatin1Char('"')) ? m_procName.mid(1, m_procName.size() - 2)
                                                                    : m_procName.toUpper();
-    q.addBindValue(stored);
-    if (!q.exec())
-        RaiseSqlError(q.lastError());
-    m_inputs.clear();
-    m_outputs.clear();
-    while (q.next()) {
-        const QString n = q.value(0).toString();
-        const bool out = q.value(1).toInt() == 1;
-        (out ? m_outputs : m_inputs) << n;
-        TParam *p = Params().FindParam(n);
-        if (!p)
-            p = Params().CreateParam(n, out ? ptOutput : ptInput);
-        p->setParamType(out ? ptOutput : ptInput);
+    // A procedure's parameters are read once per database: a price asked at every till line
+    // would otherwise read them each time.
+    struct Signature {
+        QStringList inputs, outputs;
+    };
+    static QHash<QString, Signature> signatures;
+    const QSqlDatabase db = Connection();
+    const QString key = db.hostName() + QLatin1Char('|') + db.databaseName() + QLatin1Char('|') + stored;
+    auto known = signatures.constFind(key);
+    if (known == signatures.constEnd()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+                           "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+        q.addBindValue(stored);
+        if (!q.exec())
+            RaiseSqlError(q.lastError());
+        Signature sig;
+        while (q.next())
+            (q.value(1).toInt() == 1 ? sig.outputs : sig.inputs) << q.value(0).toString();
+        // An unknown procedure is asked again next time (it may be created meanwhile).
+        if (sig.inputs.isEmpty() && sig.outputs.isEmpty())
+            known = signatures.constEnd();
+        else
+            known = signatures.insert(key, sig);
+        m_inputs = sig.inputs;
+        m_outputs = sig.outputs;
+    } else {
+        m_inputs = known->inputs;
+        m_outputs = known->outputs;
     }
+    for (const QString &n : std::as_const(m_inputs))
+        if (TParam *p = Params().FindParam(n))
+            p->setParamType(ptInput);
+        else
+            Params().CreateParam(n, ptInput);
+    for (const QString &n : std::as_const(m_outputs))
+        if (TParam *p = Params().FindParam(n))
+            p->setParamType(ptOutput);
+        else
+            Params().CreateParam(n, ptOutput);
     m_loaded = true;
     // The select form serves Open; ExecProc builds its own statement.
     QStringList names;

@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 
+#include <QFuture>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -170,17 +171,47 @@ public:
     QVector<bool> sourceComputed() const { return m_computed; }
     QString sourceTableName() const;
     void closeProviderCursor();
+    // The first row of this query's rows, in the order of the lowered text of column
+    // `column`, whose lowered text begins with the lowered `prefix`; the server reads it
+    // through an index on that expression where there is one. Converted as this query's
+    // rows are; false when none. Needs the query described (opened for its provider).
+    bool selectFirstWithPrefix(const QString &column, const QString &prefix, QVector<QVariant> &values) const;
 
 protected:
     void InternalOpen() override;
     void InternalClose() override;
     int InternalFetch(int count) override;
+    bool InternalLast() override;
+
+public:
+    void AnticipateLast() override;
+
+protected:
+    void InternalReadRows(int first, int count) override;
     void InternalPost(bool inserting) override;
     void InternalDelete() override;
 
 private:
     void execQuery();
     void describe();
+    // Runs `sql` (this query's parameters first) and stores each row it gives at the
+    // store places `places` in turn; returns the rows read.
+    int readInto(const QString &sql, const std::function<int(int n)> &place);
+    QVector<QVariant> convertRow(const QSqlQuery &q) const;           // by field slot
+    void rawRow(const QSqlQuery &q, QVector<QVariant> &values) const; // by column
+    QVariant valueOf(const QSqlQuery &q, int column) const;           // text blobs, scaled numbers
+    // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
+    // limits its rows itself.
+    QString reversedOrderSql() const;
+    // The SQL without its top-level ORDER BY (counting needs no order).
+    QString unorderedSql() const;
+    // The rows counted on a connection of its own, on another thread; -1 on failure.
+    QFuture<int> m_count;
+    bool m_counting = false;
+    int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
+    // The prefix search, prepared once per column while the rows are being read.
+    mutable std::unique_ptr<QSqlQuery> m_seek;
+    mutable QString m_seekColumn;
 
     QString m_connectionName = QStringLiteral("FBConnection");
     QString m_sql;

@@ -1,6 +1,7 @@
 #include "DataControlsFixture.h"
 
 #include "components/ProGrid.h"
+#include "platform/data/DataSetModel.h"
 #include "components/qoGraphics.h"
 
 #include <QLineEdit>
@@ -29,6 +30,8 @@ private slots:
     void keysAndWheel();
     void onDrawPaintsEachCell();
     void largeTableReadOnDemand();
+    void thumbAtTheBottomShowsTheTrueLastRows_data();
+    void thumbAtTheBottomShowsTheTrueLastRows();
 
 private:
     QImage paint()
@@ -337,19 +340,36 @@ void TestGrid::onDrawPaintsEachCell()
     QCOMPARE(m_data->X->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("AB2"));
 }
 
+namespace
+{
+
+// The 5,000 lines of T_BIG read 100 at a time, in a grid of their own, shown.
+struct BigList {
+    TSQLQuery big;
+    TDataSource src;
+    TProGrid grid;
+    explicit BigList(const QString &sql)
+    {
+        big.setSQL(sql);
+        if (big.Params().FindParam(QStringLiteral("M")))
+            big.ParamByName(QStringLiteral("M"))->setAsInteger(0);
+        big.setPacketRecords(100);
+        src.setDataSet(&big);
+        big.Open();
+        grid.resize(300, 400);
+        grid.setDataSource(&src);
+        grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
+        grid.show();
+    }
+};
+
+} // namespace
+
 void TestGrid::largeTableReadOnDemand()
 {
-    TSQLQuery big;
-    big.setSQL(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"));
-    big.setPacketRecords(100);
-    TDataSource src;
-    src.setDataSet(&big);
-    big.Open();
-    TProGrid grid;
-    grid.resize(300, 400);
-    grid.setDataSource(&src);
-    grid.AddColumn()->setFieldName(QStringLiteral("LIB"));
-    grid.show();
+    BigList list(QStringLiteral("SELECT * FROM T_BIG ORDER BY CODE"));
+    TSQLQuery &big = list.big;
+    TProGrid &grid = list.grid;
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     QVERIFY(!big.IsFetchComplete());
     const int rows = grid.RowCount();
@@ -365,6 +385,71 @@ void TestGrid::largeTableReadOnDemand()
     QCOMPARE(big.RecNo(), 1 + 9 * rows);
     QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(),
              QStringLiteral("Ligne %1").arg(1 + 9 * rows));
+}
+
+void TestGrid::thumbAtTheBottomShowsTheTrueLastRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("firstCode"); // code of record 1; the next ones step by one
+    QTest::addColumn<int>("step");
+    QTest::newRow("ascending") << "SELECT * FROM T_BIG ORDER BY CODE" << 1 << 1;
+    QTest::newRow("descending, by position") << "SELECT CODE, LIB FROM T_BIG B ORDER BY 1 DESC" << 5000 << -1;
+    QTest::newRow("ascending by a column, written in full")
+        << "SELECT B.LIB, B.CODE FROM T_BIG B WHERE B.CODE > :M ORDER BY B.CODE ASC" << 1 << 1;
+}
+
+// Dragged to the bottom, the grid shows the last rows of the result at once, read from the
+// end; the rows between are read when shown, and every row once when the whole list is
+// needed.
+void TestGrid::thumbAtTheBottomShowsTheTrueLastRows()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, firstCode);
+    QFETCH(int, step);
+    const auto lib = [&](int recNo) {
+        return QStringLiteral("Ligne %1").arg(firstCode + (recNo - 1) * step);
+    };
+    BigList list(sql);
+    TSQLQuery &big = list.big;
+    TProGrid &grid = list.grid;
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int rows = grid.RowCount();
+    QVERIFY(rows > 5);
+
+    QScrollBar *bar = grid.verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(bar->maximum());
+    bar->setSliderDown(false);
+    QCOMPARE(big.RecNo(), 5000);
+    QCOMPARE(big.RecordCount(), 5000);
+    QCOMPARE(bar->maximum(), 5000);
+    QVERIFY2(!big.IsFetchComplete(), "the rows before the last screen are not read");
+    QImage img;
+    grid.PaintTo(img);
+    const int col = grid.Model()->columnOf(QStringLiteral("LIB"));
+    for (int r = 5000 - rows; r < 5000; ++r)
+        QCOMPARE(grid.Model()->data(grid.Model()->index(r, col)).toString(), lib(r + 1));
+
+    // Paging up past the rows read from the end, a jump to the middle, the first rows.
+    for (int i = 0; i < 20; ++i)
+        bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(), lib(big.RecNo()));
+    grid.PaintTo(img);
+    big.setRecNo(2500);
+    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(), lib(2500));
+    big.First();
+    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(), lib(1));
+
+    // A search needs every row: each is there once, in order.
+    QVERIFY(big.Locate(QStringLiteral("LIB"), lib(4321)));
+    QCOMPARE(big.RecNo(), 4321);
+    QVERIFY(big.IsFetchComplete());
+    QCOMPARE(big.RecordCount(), 5000);
+    const TField *f = big.FieldByName(QStringLiteral("LIB"));
+    for (int r = 0; r < 5000; ++r)
+        if (big.valueAt(r, f).toString() != lib(r + 1))
+            QFAIL(qPrintable(
+                QStringLiteral("record %1 holds %2").arg(r + 1).arg(big.valueAt(r, f).toString())));
 }
 
 QTEST_MAIN(TestGrid)

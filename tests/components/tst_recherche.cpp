@@ -24,6 +24,8 @@ private slots:
     void arrowsHandTheFocusOn();
     void followsTheDatasetWhenNotTyping();
     void noSearchWhileInserting();
+    void sameRowWhetherTheListIsReadOrNot_data();
+    void sameRowWhetherTheListIsReadOrNot();
 
 private:
     void type(const QString &text) { QTest::keyClicks(m_box, text); }
@@ -46,6 +48,19 @@ void TestRecherche::initTestCase()
     for (const char *row : {"1, 'AA1', 'Café crème'", "2, 'AB2', 'Thé vert menthe'",
                             "3, 'AB3', 'Jus d''orange'", "4, 'BC1', 'Thé noir'"})
         QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_REC VALUES (%1)").arg(QString::fromUtf8(row))));
+
+    // A longer list whose references differ in case and accents only, stored in no order.
+    QVERIFY(m_folder.exec(QStringLiteral("CREATE TABLE T_SEEK (CODE INTEGER NOT NULL PRIMARY KEY, REF "
+                                         "VARCHAR(20), D VARCHAR(60))")));
+    int code = 1;
+    for (const char *ref :
+         {"zebu",   "Éclair", "AB-3", "ab_2",  "eclair2", "ÉCOLE", "école2", "Ça va", "ca",   "çb",
+          "ZÈBRE",  "Zéro",   "aa1",  "AA2",   "ab",      "Abc",   "ABD",    "Œuf",   "oeuf", "e",
+          "Ecluse", "b",      "B2",   "éclat", "x-1",     "X_2",   "xyz",    "Ébène"}) {
+        QVERIFY(m_folder.exec(QStringLiteral("INSERT INTO T_SEEK VALUES (%1, '%2', 'Produit %1')")
+                                  .arg(code++)
+                                  .arg(QString::fromUtf8(ref))));
+    }
 }
 
 void TestRecherche::init()
@@ -268,3 +283,80 @@ void TestRecherche::noSearchWhileInserting()
 
 QTEST_MAIN(TestRecherche)
 #include "tst_recherche.moc"
+
+void TestRecherche::sameRowWhetherTheListIsReadOrNot_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("one letter, lower case") << "a";
+    QTest::newRow("capitals find lower case") << "AB";
+    QTest::newRow("punctuation after the letters") << "ab_";
+    QTest::newRow("dash") << "ab-";
+    QTest::newRow("accent typed in capitals") << QString::fromUtf8("ÉC");
+    QTest::newRow("accent typed in lower case") << QString::fromUtf8("écl");
+    QTest::newRow("without the accent") << "ecl";
+    QTest::newRow("cedilla") << QString::fromUtf8("ç");
+    QTest::newRow("ligature") << QString::fromUtf8("œ");
+    QTest::newRow("a letter no reference continues") << "abq";
+    QTest::newRow("nothing begins so") << "q";
+    QTest::newRow("last in order") << "z";
+}
+
+// A fresh list reads a first packet only: the first keys are searched on the server, the
+// rest of the list is read while the program is idle, then in memory. The operator sees
+// the same row, the same completion and the same next rows either way.
+void TestRecherche::sameRowWhetherTheListIsReadOrNot()
+{
+    QFETCH(QString, typed);
+    struct Seen {
+        QString ref, text, next;
+        bool readWhole = false;
+        bool readWhileIdle = false;
+    };
+    const auto run = [&](bool readFirst) {
+        Seen seen;
+        QWidget form;
+        auto *lay = new QVBoxLayout(&form);
+        auto *box = new TRecherche(&form);
+        lay->addWidget(box);
+        auto *q = new TSQLQuery(&form);
+        q->setSQL(QStringLiteral("SELECT * FROM T_SEEK"));
+        auto *x = new TqoDataSet(&form);
+        x->setDataSet(q);
+        x->AddIndex(QStringLiteral("IDX_REF"), QStringLiteral("REF"), ixCaseInsensitive);
+        x->setPacketRecords(3);
+        x->Open();
+        if (readFirst) {
+            x->FetchAll();
+            x->setIndexName(QStringLiteral("IDX_REF"));
+        }
+        box->setDataSet(x);
+        box->setField(QStringLiteral("REF"));
+        box->setIndexName(QStringLiteral("IDX_REF"));
+        if (!showActive(&form))
+            return seen;
+        box->setFocus();
+        box->ForceClear();
+        for (const QChar c : typed) // accented letters as a French keyboard sends them
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        seen.readWhole = x->IsFetchComplete();
+        seen.ref = x->FieldByName(QStringLiteral("REF"))->AsString();
+        seen.text = box->text();
+        seen.readWhileIdle = QTest::qWaitFor(
+            [&] { return x->IsFetchComplete() && x->IndexName() == QLatin1String("IDX_REF"); }, 5000);
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(box, Qt::Key_Down);
+            seen.next += x->FieldByName(QStringLiteral("REF"))->AsString() + QLatin1Char(' ');
+        }
+        // Every row once, whichever way it was found.
+        if (x->RecordCount() != 28)
+            seen.next += QStringLiteral("[%1 rows]").arg(x->RecordCount());
+        return seen;
+    };
+    const Seen read = run(true);
+    const Seen fresh = run(false);
+    QVERIFY(!fresh.readWhole);
+    QVERIFY(fresh.readWhileIdle);
+    QCOMPARE(fresh.ref, read.ref);
+    QCOMPARE(fresh.text, read.text);
+    QCOMPARE(fresh.next, read.next);
+}

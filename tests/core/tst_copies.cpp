@@ -164,6 +164,7 @@ private slots:
     void saveAndRestoreRoundTrip();
     void passwordIsASettingWithTheOldDefault();
     void saveFileEdges();
+    void templateCopyMadeAgainOnlyWhenChanged();
     void archiveNameIsTheLastEntry();
     void hostileArchiveRefused_data();
     void hostileArchiveRefused();
@@ -278,6 +279,50 @@ void TestCopies::saveFileEdges()
     // A destination folder that does not exist: raises.
     QVERIFY_THROWS_EXCEPTION(Exception, dm.SaveFile(dir.filePath(QStringLiteral("A.QVB")),
                                                     dir.filePath(QStringLiteral("nowhere/a.QVK"))));
+}
+
+void TestCopies::templateCopyMadeAgainOnlyWhenChanged()
+{
+    QTemporaryDir dir;
+    TDM dm;
+    const QString templ = dir.filePath(QStringLiteral("QVK.QVB")),
+                  ip = dir.filePath(QStringLiteral("QVK.IP"));
+    const auto writeTemplate = [&](const QByteArray &data, const QDateTime &when) {
+        QFile f(templ);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(data);
+        f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    const auto content = [&] {
+        const QString out = dir.filePath(QStringLiteral("out.QVB"));
+        Zip::extract(ip, ArchivePasswordSetting(), QStringLiteral("QVK.QVB"), out);
+        return readFile(out);
+    };
+    const QDateTime t0 = QDateTime::currentDateTime().addSecs(-3600);
+    writeTemplate(QByteArray(200000, 'a'), t0);
+    QVERIFY2(dm.SaveFileWhenChanged(templ, ip), qPrintable(dm.LastCopyError));
+    QCOMPARE(content(), QByteArray(200000, 'a'));
+
+    // Unchanged template: the copy stays as it was, byte for byte.
+    const QByteArray made = readFile(ip);
+    QVERIFY(dm.SaveFileWhenChanged(templ, ip));
+    QCOMPARE(readFile(ip), made);
+
+    // Another time, another size, or a damaged copy: made again from the template.
+    writeTemplate(QByteArray(200000, 'b'), t0.addSecs(60));
+    QVERIFY(dm.SaveFileWhenChanged(templ, ip));
+    QCOMPARE(content(), QByteArray(200000, 'b'));
+    writeTemplate(QByteArray(300000, 'c'), t0.addSecs(60));
+    QVERIFY(dm.SaveFileWhenChanged(templ, ip));
+    QCOMPARE(content(), QByteArray(300000, 'c'));
+    {
+        QFile f(ip);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.resize(100);
+        f.setFileTime(t0.addSecs(60), QFileDevice::FileModificationTime);
+    }
+    QVERIFY(dm.SaveFileWhenChanged(templ, ip));
+    QCOMPARE(content(), QByteArray(300000, 'c'));
 }
 
 void TestCopies::archiveNameIsTheLastEntry()
