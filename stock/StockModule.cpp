@@ -107,6 +107,9 @@ void registerStockDocuments()
     });
     FormRegistry::instance().registerForm(QStringLiteral("TPV_F"),
                                           [](QWidget *parent) -> QWidget * { return new TPV_F(parent); });
+    FormRegistry::instance().registerForm(QStringLiteral("TBonDeCessionF"), [](QWidget *parent) -> QWidget * {
+        return new TBonDeCessionF(parent);
+    });
 }
 
 } // namespace

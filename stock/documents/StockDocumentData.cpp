@@ -124,7 +124,7 @@ int TStockDocumentData::MaxNumber() const
 int TStockDocumentData::CanEdit() const
 {
     EditLock l;
-    l.Unlocked = IsAdmin() || PrintingFlag;
+    l.Unlocked = IsAdmin() || (PrintingFlag && m_kind.PrintingUnlocks);
     if ((Header->Active() && !Header->IsEmpty()) || Header->State() == dsInsert) {
         l.OthersDocument = IsOthersDocument(intOf(Header, m_kind.OwnerField));
         l.Inserting = Header->State() == dsInsert;
@@ -248,7 +248,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
     double qte = typed;
     if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&
-        intOf(Lines, m_kind.AssignmentField) == E.Destination)
+        (m_kind.AssignmentField.isEmpty() || intOf(Lines, m_kind.AssignmentField) == E.Destination))
         return Entry::Unchanged;
 
     PostHeader();
@@ -272,7 +272,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
             LotStockRequest req;
             req.iProduit = produit;
-            req.iTiers = m_kind.WithDepot ? E.Depot : intOf(Header, m_kind.CounterpartField);
+            req.iTiers = m_kind.LotDepotField.isEmpty() ? E.Depot : intOf(Header, m_kind.LotDepotField);
             if (E.UseMultipliers) {
                 const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
                 req.MX = liv > 0 ? liv : 1;
@@ -295,7 +295,8 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         if (m_kind.WithDepot && E.Depot != 0)
             Lines->FieldByName(QStringLiteral("DEPOT"))->setAsInteger(E.Depot);
     }
-    Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
+    if (!m_kind.AssignmentField.isEmpty())
+        Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
     try {
         PostLine();
@@ -490,7 +491,8 @@ void TStockDocumentData::LinesBeforePost(TDataSet *D)
             q.addBindValue(code);
             const bool ok = q.exec() && q.next();
             D->FieldByName(QStringLiteral("LINE"))->setAsInteger(ok ? q.value(0).toInt() + 1 : 1);
-            D->FieldByName(QStringLiteral("ITEM"))->setAsInteger(ok ? q.value(1).toInt() + 1 : 1);
+            if (!m_kind.ItemFromDatabase)
+                D->FieldByName(QStringLiteral("ITEM"))->setAsInteger(ok ? q.value(1).toInt() + 1 : 1);
         } else {
             D->FieldByName(QStringLiteral("LINE"))->setAsInteger(RandomPositiveKey());
         }
@@ -517,7 +519,8 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
     set("D", ProductDesignation(produit));
     if (m_kind.WithDepot)
         set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
-    set("eDestination", AssignmentName(intOf(D, m_kind.AssignmentField)));
+    if (!m_kind.AssignmentField.isEmpty())
+        set("eDestination", AssignmentName(intOf(D, m_kind.AssignmentField)));
     const int lot = intOf(D, QStringLiteral("LOT"));
     if (lot != 0)
         set("LotNumber", LotNumber(produit, lot));
@@ -558,6 +561,7 @@ StockDocumentKind pvKind()
     k.RoundLineValue = true;
     k.AlwaysCapAtLot = true;
     k.ProposeStock = true;
+    k.LotDepotField = QStringLiteral("ORIGINE");
     return k;
 }
 } // namespace
@@ -631,4 +635,68 @@ TStockDocumentData::Choices TData_PV::AssignmentChoices() const
         while (q.next())
             c.append({q.value(0).toInt(), q.value(1).toString()});
     return c;
+}
+
+namespace
+{
+StockDocumentKind cfKind()
+{
+    StockDocumentKind k{
+        QStringLiteral("CF"), QStringLiteral("DETAILSCF"),
+        QStringLiteral("CF"), QStringLiteral("CF"),
+        QStringLiteral("CF"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de cession ?")};
+    k.OwnerField = QStringLiteral("COMMERCIAL");
+    k.CounterpartField = QStringLiteral("UNIT");
+    k.CommentField = QStringLiteral("INFOSCF");
+    k.AssignmentField.clear();
+    k.WithDepot = false;
+    k.SequentialLineKeys = true;
+    k.ItemFromDatabase = true;
+    k.ProposeStock = true;
+    k.LotDepotField = QStringLiteral("ORIGINE");
+    k.PrintingUnlocks = true;
+    return k;
+}
+} // namespace
+
+TData_CF::TData_CF(QObject *parent) : TStockDocumentData(cfKind(), parent) {}
+
+TStockDocumentData::Choices TData_CF::CounterpartChoices() const
+{
+    return choicesOf(DM ? DM->Units : nullptr, QStringLiteral("RSOUNOM"), {{0, QString()}});
+}
+
+void TData_CF::ExportTo(const QString &FileName)
+{
+    PostLine();
+    PostHeader();
+    TClientDataSet exp;
+    // The whole reference: a cut one would match another product, or none, at the unit.
+    exp.FieldDefs() = {TFieldDef(QStringLiteral("REF"), ftString, 50),
+                       TFieldDef(QStringLiteral("QTE"), ftFloat), TFieldDef(QStringLiteral("MQX"), ftFloat),
+                       TFieldDef(QStringLiteral("PUHT"), ftFloat)};
+    exp.CreateDataSet();
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        if (IsPlaceholder())
+            continue;
+        const bool product = intOf(Lines, QStringLiteral("PRODUIT")) != 0;
+        exp.Append();
+        exp.FieldByName(QStringLiteral("REF"))
+            ->setAsString(product ? Lines->FieldByName(QStringLiteral("REF"))->AsString() : QString());
+        exp.FieldByName(QStringLiteral("QTE"))
+            ->setAsFloat(Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+        exp.FieldByName(QStringLiteral("MQX"))
+            ->setAsFloat(Lines->FieldByName(QStringLiteral("MX"))->AsFloat());
+        exp.FieldByName(QStringLiteral("PUHT"))
+            ->setAsFloat(product ? Lines->FieldByName(QStringLiteral("PMP"))->AsFloat() : 0.0);
+        exp.Post();
+    }
+    if (exp.IsEmpty())
+        throw Exception(QStringLiteral("Cession vide"));
+    try {
+        exp.SaveToFile(FileName);
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("Le fichier de cession n'a pas pu être enregistré :\n%1")
+                            .arg(QString::fromUtf8(e.what())));
+    }
 }

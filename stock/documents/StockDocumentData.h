@@ -38,6 +38,9 @@ struct StockDocumentKind {
     bool RoundLineValue = false;                             // MHT to the price decimals
     bool AlwaysCapAtLot = false;                             // cap even at an empty lot
     bool ProposeStock = false;                               // no quantity: the stock left
+    bool ItemFromDatabase = false; // with sequential keys, ITEM is left to the database
+    QString LotDepotField = {};    // header column giving the lot dialog its holder
+    bool PrintingUnlocks = false;  // the report runner's printed mark passes the lock
 };
 
 // What the operator typed on the entry row of a document's lines.
@@ -170,4 +173,20 @@ protected:
 public:
     Choices CounterpartChoices() const override;
     Choices AssignmentChoices() const override;
+};
+
+// The transfer-out note's frame: the goods go to a unit of the company, and the note can
+// be written into a transfer file that the unit imports.
+class TData_CF : public TStockDocumentData
+{
+    Q_OBJECT
+public:
+    explicit TData_CF(QObject *parent = nullptr);
+    int MaxCF() const { return MaxNumber(); }
+    int CanCF() const { return CanEdit(); }
+    Choices CounterpartChoices() const override;
+    // Writes the note's lines (reference, quantity, multiplier, average cost) into
+    // FileName, pending changes posted first. Refuses an empty note; a file that cannot be
+    // written is reported and leaves any previous file whole.
+    void ExportTo(const QString &FileName);
 };

@@ -19,6 +19,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -454,6 +456,31 @@ TPV_F::TPV_F(QWidget *parent) : TStockDocumentForm(new TData_PV, QStringLiteral(
                 if (i == 1)
                     PostHeader();
             }));
+}
+
+TBonDeCessionF::TBonDeCessionF(QWidget *parent)
+    : TStockDocumentForm(new TData_CF, QStringLiteral("Bon de cession faite"), parent)
+{
+    setObjectName(QStringLiteral("TBonDeCessionF"));
+    Navigator->setCaption(QStringLiteral("Cessions faites"));
+    auto *exp = new QPushButton(QStringLiteral("Exporter dans un fichier"), this);
+    exp->setObjectName(QStringLiteral("Exporter"));
+    exp->setFocusPolicy(Qt::NoFocus);
+    DetailsTabs->setCornerWidget(exp);
+    connect(exp, &QPushButton::clicked, this, GuardSlot([this] { Export(); }));
+}
+
+void TBonDeCessionF::Export()
+{
+    QString file = ExportFileHook
+                       ? ExportFileHook()
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Exporter ..."), QString(),
+                                                      QStringLiteral("Fichiers Export(*.Exp)"));
+    if (file.isEmpty())
+        return;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".Exp");
+    static_cast<TData_CF *>(Data)->ExportTo(file);
 }
 
 TBonDeSortie::TBonDeSortie(QWidget *parent)

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -74,4 +76,15 @@ public:
     explicit TPV_F(QWidget *parent = nullptr);
     QLineEdit *eSignataire = nullptr;
     QLineEdit *eQualite = nullptr;
+};
+
+class TBonDeCessionF : public TStockDocumentForm
+{
+    Q_OBJECT
+public:
+    explicit TBonDeCessionF(QWidget *parent = nullptr);
+    // "Exporter dans un fichier": the file chosen in the save dialog.
+    void Export();
+    // Answers the save dialog instead of showing it (tests).
+    static inline std::function<QString()> ExportFileHook;
 };
