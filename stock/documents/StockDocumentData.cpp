@@ -175,8 +175,16 @@ void TStockDocumentData::PostHeader(int Number)
 
 void TStockDocumentData::PostLine()
 {
-    if (Lines->State() == dsInsert || Lines->State() == dsEdit)
+    if (Lines->State() != dsInsert && Lines->State() != dsEdit)
+        return;
+    // A refused line leaves nothing pending behind its message.
+    try {
         Lines->Post();
+    } catch (...) {
+        if (Lines->State() != dsBrowse)
+            Lines->Cancel();
+        throw;
+    }
 }
 
 bool TStockDocumentData::IsPlaceholder() const
@@ -298,13 +306,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     if (!m_kind.AssignmentField.isEmpty())
         Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
-    try {
-        PostLine();
-    } catch (...) {
-        if (Lines->State() != dsBrowse)
-            Lines->Cancel();
-        throw;
-    }
+    PostLine();
     RefreshProduct(produit);
     return Entry::Written;
 }
@@ -315,13 +317,7 @@ void TStockDocumentData::AddComment(const QString &Text)
     Lines->Append();
     Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(0);
     Lines->FieldByName(m_kind.CommentField)->setAsString(Text);
-    try {
-        PostLine();
-    } catch (...) {
-        if (Lines->State() != dsBrowse)
-            Lines->Cancel();
-        throw;
-    }
+    PostLine();
     Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey),
                   QVariantList{int(CommentRow), Placeholder});
 }

@@ -84,7 +84,7 @@ public:
     void NewDocument();
     // Posts the header being edited or inserted; a new one takes Number and a random key.
     void PostHeader(int Number = 0);
-    // Posts the line being edited.
+    // Posts the line being edited; a refused one is cancelled before its message goes up.
     void PostLine();
 
     // What the header's counterpart and a line's assignment may be: (code, label), the

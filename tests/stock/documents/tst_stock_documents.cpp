@@ -19,6 +19,8 @@ private slots:
     void numberingPerYear();
     void lock_data();
     void lock();
+    void ownerAndPrinting_data();
+    void ownerAndPrinting();
     void lineEntry_data();
     void lineEntry();
     void lotCapsTheQuantity_data();
@@ -130,6 +132,48 @@ void TestStockDocuments::lock()
         QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSBS WHERE BS=7"), 0);
         QCOMPARE(d->Lines->State(), dsBrowse);
     }
+}
+
+void TestStockDocuments::ownerAndPrinting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<bool>("printing");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("issue note of another user") << "BS" << 2 << false << 1;
+    QTest::newRow("issue note of another user, printing") << "BS" << 2 << true << 1;
+    QTest::newRow("transfer of another user") << "CF" << 2 << false << 1;
+    QTest::newRow("transfer of another user, printing") << "CF" << 2 << true << 0;
+    QTest::newRow("administrator") << "BS" << 1 << false << 0;
+}
+
+void TestStockDocuments::ownerAndPrinting()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, user);
+    QFETCH(bool, printing);
+    QFETCH(int, reason);
+    open(user);
+    // Only the maker may change his documents; the note below is user 3's.
+    OptTypeGest[18] = true;
+    const QString owner = kind == QLatin1String("BS") ? QStringLiteral("UID") : QStringLiteral("COMMERCIAL");
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2) VALUES (7, 1, %3, '%4', 3)")
+            .arg(kind, owner)
+            .arg(CurrentYear)
+            .arg(LockDate().toString(Qt::ISODate))));
+    std::unique_ptr<TStockDocumentData> doc;
+    if (kind == QLatin1String("BS"))
+        doc = std::make_unique<TData_BS>();
+    else
+        doc = std::make_unique<TData_CF>();
+    doc->OpenList(LockDate().addYears(-1), LockDate().addYears(1));
+    QVERIFY(doc->Header->Locate(QStringLiteral("CODE"), 7));
+    PrintingFlag = printing;
+    const int got = doc->CanEdit();
+    PrintingFlag = false;
+    OptTypeGest[18] = false;
+    QCOMPARE(got, reason);
 }
 
 void TestStockDocuments::lineEntry_data()
