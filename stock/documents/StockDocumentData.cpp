@@ -1,0 +1,698 @@
+#include "stock/documents/StockDocumentData.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/UDataServices.h"
+#include "core/Routines.h"
+#include "core/_reports.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace
+{
+int intOf(TDataSet *d, const QString &f)
+{
+    return d->FieldByName(f)->AsInteger();
+}
+
+TStockDocumentData::Choices choicesOf(TDataSet *d, const QString &Label, TStockDocumentData::Choices c)
+{
+    if (d && !d->Active())
+        d->Open();
+    if (!d)
+        return c;
+    for (d->First(); !d->Eof(); d->Next())
+        c.append({d->FieldByName(QStringLiteral("CODE"))->AsInteger(), d->FieldByName(Label)->AsString()});
+    return c;
+}
+} // namespace
+
+TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *parent)
+    : TDataFrame(parent), m_kind(Kind)
+{
+    setObjectName(QStringLiteral("Data"));
+    Triplet h = AddDataSet(Kind.Header,
+                           QStringLiteral("SELECT *\nFROM %1\nWHERE (OPDATE BETWEEN :DEBUT AND :FIN)\n"
+                                          "AND (PREFIXE=:PREFIXE)")
+                               .arg(Kind.Header),
+                           TDM::ppRandomKeys, false);
+    QHeader = h.Query;
+    Header = h.Data;
+    dsHeader = h.Source;
+    Header->setTag(-1);
+    Header->AddField(QStringLiteral("EtabliPar"), ftString, 200, fkCalculated);
+    Header->AddField(QStringLiteral("Structure"), ftString, 100, fkCalculated);
+    Header->AddField(QStringLiteral("TotalHT"), ftFloat, 0, fkCalculated);
+    Header->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
+    Header->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    Header->setIndexName(QStringLiteral("NUMERO"));
+    Header->BeforePost = [this](TDataSet *D) { HeaderBeforePost(D); };
+    Header->OnCalcFields = [this](TDataSet *D) { HeaderCalcFields(D); };
+
+    Triplet l = AddDataSet(Kind.Lines,
+                           QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)\nOR    (PRODUIT=2147483647)")
+                               .arg(Kind.Lines, Kind.LineHeaderKey),
+                           TDM::ppRandomKeys, false);
+    QLines = l.Query;
+    Lines = l.Data;
+    dsLines = l.Source;
+    for (const char *f : {"REF", "REF_O", "D", "eDEPOT", "eDestination", "LotNumber"})
+        Lines->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    Lines->AddField(QStringLiteral("PMP"), ftFloat, 0, fkCalculated);
+    Lines->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
+    Lines->AddIndex(QStringLiteral("ITEM"), QStringLiteral("ITEM"));
+    Lines->setIndexName(QStringLiteral("ITEM"));
+    Lines->BeforePost = [this](TDataSet *D) { LinesBeforePost(D); };
+    Lines->OnCalcFields = [this](TDataSet *D) { LinesCalcFields(D); };
+    Lines->BeforeDelete = [this](TDataSet *) {
+        if (CanEdit() != LockNone)
+            throw Exception(QStringLiteral("Suppression impossible."));
+    };
+
+    auto *p = new TSimpleDataSet(this);
+    p->setObjectName(QStringLiteral("Produits"));
+    p->setConnectionName(TDM::SQLConName);
+    p->setCommandText(
+        QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, QTE_EXT, "
+                       "COULEUR, TAILLE FROM PRODUITS WHERE (NATURE IN (1, 2))"));
+    p->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
+    p->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
+    p->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
+    Produits = p;
+    dsProduits = new TDataSource(this);
+    dsProduits->setObjectName(QStringLiteral("dsProduits"));
+    dsProduits->setDataSet(Produits);
+}
+
+void TStockDocumentData::OpenList(const QDate &Debut, const QDate &Fin)
+{
+    WirePostingHandlers();
+    Header->Close();
+    QHeader->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
+    QHeader->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
+    QHeader->ParamByName(QStringLiteral("PREFIXE"))->setAsInteger(CurrentYear);
+    Header->Open();
+    Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
+    Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
+    Header->Last();
+    if (!Produits->Active())
+        Produits->Open();
+    OpenDetails();
+}
+
+int TStockDocumentData::MaxNumber() const
+{
+    return NextNumber(m_kind.Header, QStringLiteral("PREFIXE=?"), {CurrentYear});
+}
+
+int TStockDocumentData::CanEdit() const
+{
+    EditLock l;
+    l.Unlocked = IsAdmin() || (PrintingFlag && m_kind.PrintingUnlocks);
+    if ((Header->Active() && !Header->IsEmpty()) || Header->State() == dsInsert) {
+        l.OthersDocument = IsOthersDocument(intOf(Header, m_kind.OwnerField));
+        l.Inserting = Header->State() == dsInsert;
+        TField *d = Header->FieldByName(QStringLiteral("OPDATE"));
+        l.StoredDate = d->OldValue().toDateTime().date();
+        l.EnteredDate = d->AsDateTime().date();
+    }
+    if (DM && DM->Agents && DM->Agents->Active())
+        if (TField *f = DM->Agents->FindField(m_kind.LockDelayField))
+            l.Delay = f->IsNull() ? QVariant() : f->Value();
+    l.LockDate = LockDate();
+    return EditLockReason(l);
+}
+
+void TStockDocumentData::OpenDetails()
+{
+    const int code =
+        Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
+    Lines->Close();
+    QLines->ParamByName(m_kind.LineHeaderKey)->setAsInteger(code);
+    Lines->Open();
+    Lines->FieldByName(m_kind.LineHeaderKey)->setDefaultExpression(QString::number(code));
+    WirePostingHandlers();
+}
+
+void TStockDocumentData::NewDocument()
+{
+    if (!Header->Active())
+        OpenList(FiscalYearStart(), FiscalYearEnd());
+    Header->Append();
+    Header->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    OpenDetails();
+}
+
+void TStockDocumentData::PostHeader(int Number)
+{
+    if (Header->State() == dsInsert) {
+        Header->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Number > 0 ? Number : MaxNumber());
+        Header->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
+    }
+    if (Header->State() == dsInsert || Header->State() == dsEdit) {
+        const bool wasNew = Header->State() == dsInsert;
+        Header->Post();
+        if (wasNew)
+            OpenDetails();
+    }
+}
+
+void TStockDocumentData::PostLine()
+{
+    if (Lines->State() != dsInsert && Lines->State() != dsEdit)
+        return;
+    // A refused line leaves nothing pending behind its message.
+    try {
+        Lines->Post();
+    } catch (...) {
+        if (Lines->State() != dsBrowse)
+            Lines->Cancel();
+        throw;
+    }
+}
+
+bool TStockDocumentData::IsPlaceholder() const
+{
+    return !Lines->IsEmpty() && intOf(Lines, QStringLiteral("PRODUIT")) == Placeholder;
+}
+
+bool TStockDocumentData::IsCommentRow() const
+{
+    return IsPlaceholder() && intOf(Lines, m_kind.LineHeaderKey) == CommentRow;
+}
+
+bool TStockDocumentData::IsCommentLine() const
+{
+    return !Lines->IsEmpty() && !IsPlaceholder() && intOf(Lines, QStringLiteral("PRODUIT")) == 0;
+}
+
+int TStockDocumentData::LineCount() const
+{
+    if (Header->IsEmpty() || Header->State() == dsInsert)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2=?) AND (PRODUIT<>2147483647)")
+                  .arg(m_kind.Lines, m_kind.LineHeaderKey));
+    q.addBindValue(intOf(Header, QStringLiteral("CODE")));
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+QVariant TStockDocumentData::QuantityOf(int Produit) const
+{
+    if (Header->IsEmpty() || Header->State() == dsInsert)
+        return {};
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT QTE FROM %1 WHERE (%2=?) AND (PRODUIT=?)")
+                  .arg(m_kind.Lines, m_kind.LineHeaderKey));
+    q.addBindValue(intOf(Header, QStringLiteral("CODE")));
+    q.addBindValue(Produit);
+    return q.exec() && q.next() ? q.value(0) : QVariant();
+}
+
+bool TStockDocumentData::locateLine(int Produit)
+{
+    const int code = intOf(Header, QStringLiteral("CODE"));
+    return Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey), QVariantList{code, Produit});
+}
+
+void TStockDocumentData::RefreshProduct(int Produit)
+{
+    if (Produit > 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), Produit))
+        Produits->RefreshRecord();
+}
+
+TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
+{
+    const bool onNewRow = IsPlaceholder();
+    double typed = E.Quantity;
+    // Without a quantity, some documents take the whole stock left of the product.
+    if (typed <= 0 && onNewRow && m_kind.ProposeStock && E.Produit != 0 &&
+        Produits->Locate(QStringLiteral("CODE"), E.Produit)) {
+        typed = std::max(0.0, Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat());
+        const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
+        if (E.UseMultipliers && liv > 0)
+            typed /= liv;
+    }
+    if (typed <= 0)
+        return Entry::Refused;
+    if (onNewRow && E.Produit == 0)
+        return Entry::Unchanged;
+    int produit = onNewRow ? E.Produit : intOf(Lines, QStringLiteral("PRODUIT"));
+    double qte = typed;
+    if (!onNewRow && Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() == qte &&
+        (m_kind.AssignmentField.isEmpty() || intOf(Lines, m_kind.AssignmentField) == E.Destination))
+        return Entry::Unchanged;
+
+    PostHeader();
+    bool editExisting = !onNewRow;
+    if (onNewRow && !SkipDuplicateLineDialog && locateLine(produit) &&
+        Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() != 0) {
+        const int r = TDM::AskDuplicateLine();
+        if (r == 2) {
+            OpenDetails();
+            return Entry::Cancelled;
+        }
+        if (r == 1)
+            qte += Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
+        editExisting = true;
+    }
+    if (editExisting) {
+        Lines->Edit();
+    } else {
+        Produits->Locate(QStringLiteral("CODE"), produit);
+        int lot = 0;
+        if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
+            LotStockRequest req;
+            req.iProduit = produit;
+            req.iTiers = m_kind.LotDepotField.isEmpty() ? E.Depot : intOf(Header, m_kind.LotDepotField);
+            if (E.UseMultipliers) {
+                const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
+                req.MX = liv > 0 ? liv : 1;
+            }
+            const std::optional<LotStockChoice> c =
+                Service<ILotStockDialog>::Get()->ChooseLot(req, DialogParent);
+            if (!c)
+                return Entry::Cancelled;
+            if (c->AllLot)
+                qte = c->QteLot;
+            if (c->QteLot > 0 || m_kind.AlwaysCapAtLot)
+                qte = std::min(qte, c->QteLot);
+            lot = c->eLot;
+        }
+        Lines->Append();
+        Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+        Lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+        if (!E.UseMultipliers)
+            Lines->FieldByName(QStringLiteral("MX"))->setAsFloat(1);
+        if (m_kind.WithDepot && E.Depot != 0)
+            Lines->FieldByName(QStringLiteral("DEPOT"))->setAsInteger(E.Depot);
+    }
+    if (!m_kind.AssignmentField.isEmpty())
+        Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
+    Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
+    PostLine();
+    RefreshProduct(produit);
+    return Entry::Written;
+}
+
+void TStockDocumentData::AddComment(const QString &Text)
+{
+    PostHeader();
+    Lines->Append();
+    Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(0);
+    Lines->FieldByName(m_kind.CommentField)->setAsString(Text);
+    PostLine();
+    Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey),
+                  QVariantList{int(CommentRow), Placeholder});
+}
+
+bool TStockDocumentData::DeleteLine()
+{
+    if (Lines->IsEmpty() || IsPlaceholder())
+        return false;
+    if (Header->State() == dsEdit)
+        PostHeader();
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    const int produit = intOf(Lines, QStringLiteral("PRODUIT"));
+    Lines->Delete();
+    try {
+        RefreshProduct(produit);
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TStockDocumentData::MoveLine(bool Down)
+{
+    if (Lines->IsEmpty() || IsPlaceholder())
+        return false;
+    const QVariant mine = Lines->FieldByName(QStringLiteral("ITEM"))->Value();
+    const int line = intOf(Lines, QStringLiteral("LINE"));
+    if (Down) {
+        Lines->Next();
+        if (Lines->Eof() || IsPlaceholder()) {
+            Lines->Locate(QStringLiteral("LINE"), line);
+            return false;
+        }
+    } else {
+        if (Lines->Bof() || Lines->RecNo() <= 1)
+            return false;
+        Lines->Prior();
+    }
+    const QVariant other = Lines->FieldByName(QStringLiteral("ITEM"))->Value();
+    const int otherLine = intOf(Lines, QStringLiteral("LINE"));
+    // Empty orders sort first: give both rows distinct values the swap can keep.
+    QVariant a = mine, b = other;
+    if (a.isNull() || b.isNull() || a == b) {
+        a = Down ? 2 * Lines->RecNo() - 2 : 2 * Lines->RecNo() + 2;
+        b = Down ? 2 * Lines->RecNo() : 2 * Lines->RecNo();
+    }
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("ITEM"))->setValue(a);
+    Lines->Post();
+    Lines->Locate(QStringLiteral("LINE"), line);
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("ITEM"))->setValue(b);
+    Lines->Post();
+    Q_UNUSED(otherLine);
+    Lines->Locate(QStringLiteral("LINE"), line);
+    return true;
+}
+
+bool TStockDocumentData::DeleteDocument()
+{
+    if (!Header->Active() || (Header->IsEmpty() && Header->State() != dsInsert))
+        return false;
+    if (CanEdit() != LockNone)
+        throw Exception(QStringLiteral("Suppression impossible."));
+    if (MsgDlg(m_kind.DeleteQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    if (Header->State() == dsInsert) {
+        Header->Cancel();
+    } else {
+        if (Header->State() == dsEdit)
+            Header->Cancel();
+        // One DELETE: the database removes the lines with their header, so either both go
+        // or neither does.
+        Header->Delete();
+    }
+    OpenDetails();
+    return true;
+}
+
+void TStockDocumentData::Print()
+{
+    if (Header->State() == dsInsert || Header->State() == dsEdit)
+        PostHeader();
+    else if (!Header->IsEmpty()) {
+        try {
+            Header->RefreshRecord();
+        } catch (...) {
+        }
+    }
+    if (Header->IsEmpty())
+        return;
+    BindReportDocuments(Header, m_kind.ReportName);
+    ReportFolder = DocumentReportFolder(m_kind.ReportFolder);
+    auto runner = Service<IReportRunner>::Get();
+    runner->SetReportFolder(ReportFolder);
+    runner->SetLoadedDataSet(Header);
+    runner->ShowModal();
+}
+
+void TStockDocumentData::HeaderBeforePost(TDataSet *D)
+{
+    TField *dt = D->FieldByName(QStringLiteral("DT"));
+    if (dt->IsNull())
+        dt->setAsDateTime(QDateTime::currentDateTime());
+    const int reason = CanEdit();
+    if (reason != LockNone) {
+        D->Cancel();
+        throw Exception(EditLockMessage(reason));
+    }
+}
+
+TStockDocumentData::Choices TStockDocumentData::CounterpartChoices() const
+{
+    return choicesOf(DM ? DM->Structures : nullptr, QStringLiteral("RSOUNOM"), {{0, QString()}});
+}
+
+TStockDocumentData::Choices TStockDocumentData::AssignmentChoices() const
+{
+    return choicesOf(DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"), {{0, QString()}});
+}
+
+QString TStockDocumentData::AssignmentName(int Code) const
+{
+    return DestinationName(Code);
+}
+
+double TStockDocumentData::DocumentValue(int Code, const QDateTime &OpDate) const
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT SUM(%3) FROM %1 B, INPUTOUTPUT C WHERE (B.%2=?) AND (B.PRODUIT<>0) "
+                             "AND (B.PRODUIT=C.PRODUIT) AND (B.LOT=C.LOT) AND (C.OPDATE=?)")
+                  .arg(m_kind.Lines, m_kind.LineHeaderKey, m_kind.ValueExpression));
+    q.addBindValue(Code);
+    q.addBindValue(OpDate.date());
+    return q.exec() && q.next() ? q.value(0).toDouble() : 0.0;
+}
+
+void TStockDocumentData::HeaderCalcFields(TDataSet *D)
+{
+    if (DM)
+        D->FieldByName(QStringLiteral("EtabliPar"))
+            ->setAsString(DM->NomDuCommercial(intOf(D, m_kind.OwnerField)));
+    if (m_kind.CounterpartField == QLatin1String("TIERS"))
+        D->FieldByName(QStringLiteral("Structure"))
+            ->setAsString(ThirdPartyName(intOf(D, QStringLiteral("TIERS"))));
+    if (D->State() != dsInsert)
+        D->FieldByName(QStringLiteral("TotalHT"))
+            ->setAsFloat(DocumentValue(intOf(D, QStringLiteral("CODE")),
+                                       D->FieldByName(QStringLiteral("OPDATE"))->AsDateTime()));
+}
+
+void TStockDocumentData::LinesBeforePost(TDataSet *D)
+{
+    const int reason = CanEdit();
+    if (reason != LockNone) {
+        D->Cancel();
+        throw Exception(EditLockMessage(reason));
+    }
+    if (D->State() == dsInsert) {
+        const int code = intOf(Header, QStringLiteral("CODE"));
+        D->FieldByName(m_kind.LineHeaderKey)->setAsInteger(code);
+        if (m_kind.SequentialLineKeys) {
+            QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+            q.prepare(QStringLiteral("SELECT MAX(LINE), MAX(ITEM) FROM %1 WHERE %2=?")
+                          .arg(m_kind.Lines, m_kind.LineHeaderKey));
+            q.addBindValue(code);
+            const bool ok = q.exec() && q.next();
+            D->FieldByName(QStringLiteral("LINE"))->setAsInteger(ok ? q.value(0).toInt() + 1 : 1);
+            if (!m_kind.ItemFromDatabase)
+                D->FieldByName(QStringLiteral("ITEM"))->setAsInteger(ok ? q.value(1).toInt() + 1 : 1);
+        } else {
+            D->FieldByName(QStringLiteral("LINE"))->setAsInteger(RandomPositiveKey());
+        }
+    }
+}
+
+void TStockDocumentData::LinesCalcFields(TDataSet *D)
+{
+    const int produit = intOf(D, QStringLiteral("PRODUIT"));
+    auto set = [D](const char *f, const QString &v) {
+        D->FieldByName(QString::fromLatin1(f))->setAsString(v);
+    };
+    if (produit == Placeholder) {
+        set("D", intOf(D, m_kind.LineHeaderKey) == NewProductRow
+                     ? QStringLiteral("Cliquez ici pour insérer un nouveau produit (F4)")
+                     : QStringLiteral("Cliquez ici pour insérer un commentaire"));
+        return;
+    }
+    if (produit == 0) {
+        set("D", D->FieldByName(m_kind.CommentField)->AsString());
+        return;
+    }
+    set("REF", ProductRef(produit));
+    set("D", ProductDesignation(produit));
+    if (m_kind.WithDepot)
+        set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
+    if (!m_kind.AssignmentField.isEmpty())
+        set("eDestination", AssignmentName(intOf(D, m_kind.AssignmentField)));
+    const int lot = intOf(D, QStringLiteral("LOT"));
+    if (lot != 0)
+        set("LotNumber", LotNumber(produit, lot));
+    const double pmp =
+        CmupAtDate(produit, lot, Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+    D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
+    const double mx =
+        D->FieldByName(QStringLiteral("MX"))->IsNull() ? 1 : D->FieldByName(QStringLiteral("MX"))->AsFloat();
+    const double mht = pmp * D->FieldByName(QStringLiteral("QTE"))->AsFloat() * mx;
+    D->FieldByName(QStringLiteral("MHT"))
+        ->setAsFloat(m_kind.RoundLineValue ? RoundHalfUp(PriceFactor(), mht) : mht);
+}
+
+TData_BS::TData_BS(QObject *parent)
+    : TStockDocumentData(
+          StockDocumentKind{QStringLiteral("BS"), QStringLiteral("DETAILSBS"), QStringLiteral("BS"),
+                            QStringLiteral("BS"), QStringLiteral("BS"),
+                            QStringLiteral("Voulez-vous supprimer ce bon de sortie et toutes ses lignes ?")},
+          parent)
+{
+}
+
+namespace
+{
+StockDocumentKind pvKind()
+{
+    StockDocumentKind k{QStringLiteral("PV"), QStringLiteral("DETAILSPV"),
+                        QStringLiteral("PV"), QStringLiteral("PV"),
+                        QStringLiteral("PV"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?")};
+    k.OwnerField = QStringLiteral("COMMERCIAL");
+    k.CounterpartField = QStringLiteral("ORIGINE");
+    k.CommentField = QStringLiteral("TEXTE");
+    k.AssignmentField = QStringLiteral("NATURE");
+    k.NoAssignment = TStockDocumentData::Placeholder;
+    k.WithDepot = false;
+    k.SequentialLineKeys = true;
+    k.ValueExpression = QStringLiteral("B.QTE*B.MX*C.CMUP");
+    k.RoundLineValue = true;
+    k.AlwaysCapAtLot = true;
+    k.ProposeStock = true;
+    k.LotDepotField = QStringLiteral("ORIGINE");
+    return k;
+}
+} // namespace
+
+TData_PV::TData_PV(QObject *parent) : TStockDocumentData(pvKind(), parent)
+{
+    Triplet s =
+        AddDataSet(QStringLiteral("Signataires"), QStringLiteral("SELECT * FROM SIGNATAIRES WHERE PV=:PV"),
+                   TDM::ppIncrementedKeys, false);
+    QSignataires = s.Query;
+    Signataires = s.Data;
+    dsSignataires = s.Source;
+    // The lock that governs the report governs who signs it.
+    Signataires->BeforePost = [this](TDataSet *D) {
+        const int reason = CanEdit();
+        if (reason != LockNone) {
+            D->Cancel();
+            throw Exception(EditLockMessage(reason));
+        }
+        if (D->State() == dsInsert) {
+            const int code = Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            D->FieldByName(QStringLiteral("PV"))->setAsInteger(code);
+            QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+            q.prepare(QStringLiteral("SELECT MAX(LINE) FROM SIGNATAIRES WHERE PV=?"));
+            q.addBindValue(code);
+            D->FieldByName(QStringLiteral("LINE"))
+                ->setAsInteger(q.exec() && q.next() ? q.value(0).toInt() + 1 : 1);
+        }
+    };
+    Signataires->BeforeDelete = [this](TDataSet *) {
+        if (CanEdit() != LockNone)
+            throw Exception(QStringLiteral("Suppression impossible."));
+    };
+}
+
+void TData_PV::OpenDetails()
+{
+    TStockDocumentData::OpenDetails();
+    const int code = Header->State() == dsInsert || Header->IsEmpty()
+                         ? 0
+                         : Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    Signataires->Close();
+    QSignataires->ParamByName(QStringLiteral("PV"))->setAsInteger(code);
+    Signataires->Open();
+    Signataires->FieldByName(QStringLiteral("PV"))->setDefaultExpression(QString::number(code));
+    WirePostingHandlers();
+}
+
+QString TData_PV::AssignmentName(int Code) const
+{
+    if (Code == Placeholder)
+        return {};
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT LIBELLE FROM TCASSE WHERE CODE=?"));
+    q.addBindValue(Code);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
+TStockDocumentData::Choices TData_PV::CounterpartChoices() const
+{
+    // An empty place is the company's own stock.
+    return choicesOf(DataG ? DataG->DELEGUES : nullptr, QStringLiteral("RSOUNOM"),
+                     {{0, QStringLiteral("STOCK")}});
+}
+
+TStockDocumentData::Choices TData_PV::AssignmentChoices() const
+{
+    Choices c{{Placeholder, QString()}};
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    if (q.exec(QStringLiteral("SELECT CODE, LIBELLE FROM TCASSE ORDER BY LIBELLE")))
+        while (q.next())
+            c.append({q.value(0).toInt(), q.value(1).toString()});
+    return c;
+}
+
+namespace
+{
+StockDocumentKind cfKind()
+{
+    StockDocumentKind k{
+        QStringLiteral("CF"), QStringLiteral("DETAILSCF"),
+        QStringLiteral("CF"), QStringLiteral("CF"),
+        QStringLiteral("CF"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de cession ?")};
+    k.OwnerField = QStringLiteral("COMMERCIAL");
+    k.CounterpartField = QStringLiteral("UNIT");
+    k.CommentField = QStringLiteral("INFOSCF");
+    k.AssignmentField.clear();
+    k.WithDepot = false;
+    k.SequentialLineKeys = true;
+    k.ItemFromDatabase = true;
+    k.ProposeStock = true;
+    k.LotDepotField = QStringLiteral("ORIGINE");
+    k.PrintingUnlocks = true;
+    return k;
+}
+} // namespace
+
+TData_CF::TData_CF(QObject *parent) : TStockDocumentData(cfKind(), parent) {}
+
+TStockDocumentData::Choices TData_CF::CounterpartChoices() const
+{
+    return choicesOf(DM ? DM->Units : nullptr, QStringLiteral("RSOUNOM"), {{0, QString()}});
+}
+
+void TData_CF::ExportTo(const QString &FileName)
+{
+    PostLine();
+    PostHeader();
+    TClientDataSet exp;
+    // The whole reference: a cut one would match another product, or none, at the unit.
+    exp.FieldDefs() = {TFieldDef(QStringLiteral("REF"), ftString, 50),
+                       TFieldDef(QStringLiteral("QTE"), ftFloat), TFieldDef(QStringLiteral("MQX"), ftFloat),
+                       TFieldDef(QStringLiteral("PUHT"), ftFloat)};
+    exp.CreateDataSet();
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        if (IsPlaceholder())
+            continue;
+        const bool product = intOf(Lines, QStringLiteral("PRODUIT")) != 0;
+        exp.Append();
+        exp.FieldByName(QStringLiteral("REF"))
+            ->setAsString(product ? Lines->FieldByName(QStringLiteral("REF"))->AsString() : QString());
+        exp.FieldByName(QStringLiteral("QTE"))
+            ->setAsFloat(Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+        exp.FieldByName(QStringLiteral("MQX"))
+            ->setAsFloat(Lines->FieldByName(QStringLiteral("MX"))->AsFloat());
+        exp.FieldByName(QStringLiteral("PUHT"))
+            ->setAsFloat(product ? Lines->FieldByName(QStringLiteral("PMP"))->AsFloat() : 0.0);
+        exp.Post();
+    }
+    if (exp.IsEmpty())
+        throw Exception(QStringLiteral("Cession vide"));
+    try {
+        exp.SaveToFile(FileName);
+    } catch (const std::exception &e) {
+        throw Exception(QStringLiteral("Le fichier de cession n'a pas pu être enregistré :\n%1")
+                            .arg(QString::fromUtf8(e.what())));
+    }
+}

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TClientDataSet;
+class TDataSource;
+class TDataSet;
+class TSQLQuery;
+class TqoDataSet;
+class QWidget;
+
+// What tells one kind of stock document from another: its header and line tables, the
+// line column carrying the header's key, the report's name and folder and the question
+// asked before a whole document goes.
+struct StockDocumentKind {
+    QString Header;         // BS
+    QString Lines;          // DETAILSBS
+    QString LineHeaderKey;  // BS
+    QString ReportName;     // "BS", the name templates read the header by
+    QString ReportFolder;   // "BS", under Reports/
+    QString DeleteQuestion; // asked once before a document and its lines are deleted
+    QString LockDelayField = QStringLiteral("BLOCAGE");
+    QString OwnerField = QStringLiteral("UID");              // the maker, for the lock
+    QString CounterpartField = QStringLiteral("TIERS");      // structure or place left
+    QString CommentField = QStringLiteral("INFOSBS");        // text of a comment line
+    QString AssignmentField = QStringLiteral("DESTINATION"); // assignment or nature
+    int NoAssignment = 0;                                    // its "none"
+    bool WithDepot = true;                                   // the depot is chosen per line
+    bool SequentialLineKeys = false;                         // LINE and ITEM: largest plus one
+    QString ValueExpression = QStringLiteral("B.QX*C.CMUP"); // a line's share of the value
+    bool RoundLineValue = false;                             // MHT to the price decimals
+    bool AlwaysCapAtLot = false;                             // cap even at an empty lot
+    bool ProposeStock = false;                               // no quantity: the stock left
+    bool ItemFromDatabase = false; // with sequential keys, ITEM is left to the database
+    QString LotDepotField = {};    // header column giving the lot dialog its holder
+    bool PrintingUnlocks = false;  // the report runner's printed mark passes the lock
+};
+
+// What the operator typed on the entry row of a document's lines.
+struct StockLineEntry {
+    int Produit = 0;
+    double Quantity = 0;
+    int Depot = 0;
+    int Destination = 0;
+    bool UseMultipliers = false; // "Utiliser les multiplicateurs de quantités"
+};
+
+// The data side shared by the stock documents (issue notes, write-offs, transfers ...):
+// header and lines with their two placeholder rows, numbering per fiscal year, the edit
+// lock, the line entry, moves, deletions and printing. A kind sets the tables; its window
+// adds its own columns and rules.
+class TStockDocumentData : public TDataFrame
+{
+    Q_OBJECT
+public:
+    TStockDocumentData(const StockDocumentKind &Kind, QObject *parent = nullptr);
+
+    // The placeholder rows the line query always lists.
+    static constexpr int Placeholder = 2147483647;
+    enum PlaceholderRow { NewProductRow = 0, CommentRow = 1 };
+
+    // Outcome of a line entry: Written, Unchanged (nothing to write, move on), Refused (a
+    // quantity that is not above 0: beep, stay), Cancelled (a dialog was cancelled).
+    enum class Entry { Written, Unchanged, Refused, Cancelled };
+
+    const StockDocumentKind &Kind() const { return m_kind; }
+
+    // Lists the documents of the fiscal year between Debut and Fin (criteria of the search).
+    void OpenList(const QDate &Debut, const QDate &Fin);
+    // The next number of the current fiscal year's series.
+    int MaxNumber() const;
+    // Why the current document may not be changed (0 it may; 1, 2: see EditLockReason).
+    int CanEdit() const;
+    // Re-reads the current document's lines (the two placeholder rows for a new one).
+    virtual void OpenDetails();
+    // A new document: inserted, dated the working date, the lines reduced to the placeholders.
+    void NewDocument();
+    // Posts the header being edited or inserted; a new one takes Number and a random key.
+    void PostHeader(int Number = 0);
+    // Posts the line being edited; a refused one is cancelled before its message goes up.
+    void PostLine();
+
+    // What the header's counterpart and a line's assignment may be: (code, label), the
+    // "none" choice first.
+    using Choices = QList<QPair<int, QString>>;
+    virtual Choices CounterpartChoices() const;
+    virtual Choices AssignmentChoices() const;
+
+    bool IsPlaceholder() const;
+    bool IsCommentRow() const;
+    bool IsCommentLine() const;
+    // The product lines and comment lines of the document, placeholders left out.
+    int LineCount() const;
+    // The quantity of the stored document's line of Produit; null when it has none.
+    QVariant QuantityOf(int Produit) const;
+
+    // The entry row's confirmation. The header is posted first; a lot-managed product asks
+    // its lot (capped at the lot's quantity); a product already in the document asks
+    // add/replace/cancel while the option is on.
+    Entry EnterLine(const StockLineEntry &E, QWidget *DialogParent = nullptr);
+    // Adds a comment line with Text and returns to the comment row.
+    void AddComment(const QString &Text);
+    // Asks once, then deletes the current line. False when nothing was deleted.
+    bool DeleteLine();
+    // Swaps ITEM with the next (Down) or previous row; placeholders never move.
+    bool MoveLine(bool Down);
+    // Asks once, then deletes the document with its lines in one statement (the database
+    // removes the lines with their header). False when answered Non or nothing listed.
+    bool DeleteDocument();
+    // Posts pending changes and hands the document to the report runner (its dialog).
+    void Print();
+
+    TSQLQuery *QHeader = nullptr;
+    TqoDataSet *Header = nullptr;
+    TDataSource *dsHeader = nullptr;
+    TSQLQuery *QLines = nullptr;
+    TqoDataSet *Lines = nullptr;
+    TDataSource *dsLines = nullptr;
+    TClientDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+
+protected:
+    virtual void HeaderBeforePost(TDataSet *D);
+    virtual void HeaderCalcFields(TDataSet *D);
+    virtual void LinesBeforePost(TDataSet *D);
+    virtual void LinesCalcFields(TDataSet *D);
+    // The value of the stored document (TotalHT).
+    virtual double DocumentValue(int Code, const QDateTime &OpDate) const;
+    void RefreshProduct(int Produit);
+    // The label of a line's assignment (or nature) code.
+    virtual QString AssignmentName(int Code) const;
+
+private:
+    bool locateLine(int Produit);
+    StockDocumentKind m_kind;
+};
+
+// The issue note's frame.
+class TData_BS : public TStockDocumentData
+{
+    Q_OBJECT
+public:
+    explicit TData_BS(QObject *parent = nullptr);
+    int MaxBS() const { return MaxNumber(); }
+    int CanBS() const { return CanEdit(); }
+};
+
+// The write-off report's frame: lines carry a nature of write-off, the report lists who
+// signs it.
+class TData_PV : public TStockDocumentData
+{
+    Q_OBJECT
+public:
+    explicit TData_PV(QObject *parent = nullptr);
+    int MaxPV() const { return MaxNumber(); }
+    int CanPV() const { return CanEdit(); }
+    void OpenDetails() override;
+
+    TSQLQuery *QSignataires = nullptr;
+    TqoDataSet *Signataires = nullptr;
+    TDataSource *dsSignataires = nullptr;
+
+protected:
+    QString AssignmentName(int Code) const override;
+
+public:
+    Choices CounterpartChoices() const override;
+    Choices AssignmentChoices() const override;
+};
+
+// The transfer-out note's frame: the goods go to a unit of the company, and the note can
+// be written into a transfer file that the unit imports.
+class TData_CF : public TStockDocumentData
+{
+    Q_OBJECT
+public:
+    explicit TData_CF(QObject *parent = nullptr);
+    int MaxCF() const { return MaxNumber(); }
+    int CanCF() const { return CanEdit(); }
+    Choices CounterpartChoices() const override;
+    // Writes the note's lines (reference, quantity, multiplier, average cost) into
+    // FileName, pending changes posted first. Refuses an empty note; a file that cannot be
+    // written is reported and leaves any previous file whole.
+    void ExportTo(const QString &FileName);
+};

@@ -1,0 +1,341 @@
+#include "stock/documents/StockLineEntry.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/SimpleDataSet.h"
+#include "platform/Guard.h"
+#include "stock/common/GridRowEditors.h"
+#include "stock/documents/StockDocumentData.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+namespace
+{
+// A typed quantity: the French decimal comma or a point.
+double quantityOf(const QLineEdit *e)
+{
+    QString t = e->text().trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.remove(QLatin1Char(' '));
+    return t.toDouble();
+}
+
+void fill(QComboBox *c, const TStockDocumentData::Choices &choices)
+{
+    const QVariant kept = c->currentData();
+    c->clear();
+    for (const auto &[code, label] : choices)
+        c->addItem(label, code);
+    const int i = c->findData(kept);
+    c->setCurrentIndex(i < 0 ? 0 : i);
+}
+} // namespace
+
+TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QCheckBox *Multipliers,
+                                 QObject *parent)
+    : QObject(parent), m_data(Data), m_grid(Grid), m_multipliers(Multipliers)
+{
+    QWidget *vp = Grid->viewport();
+    auto edit = [&](const char *name) {
+        auto *e = new QLineEdit(vp);
+        e->setObjectName(QString::fromLatin1(name));
+        e->hide();
+        e->installEventFilter(this);
+        return e;
+    };
+    eREF = edit("eREF");
+    eD = edit("eD");
+    QteEdit = edit("QteEdit");
+    QteEdit->setAlignment(Qt::AlignRight);
+    Texte = edit("Texte");
+    InfosEdit = edit("InfosEdit");
+    auto combo = [&](const char *name) {
+        auto *c = new QComboBox(vp);
+        c->setObjectName(QString::fromLatin1(name));
+        c->hide();
+        c->installEventFilter(this);
+        return c;
+    };
+    eDepot = combo("eDepot");
+    eDestination = combo("eDestination");
+    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
+    Minus->hide();
+
+    connect(eREF, &QLineEdit::textEdited, this,
+            GuardSlot([this](const QString &) { searchChanged(eREF, QStringLiteral("REF")); }));
+    connect(eD, &QLineEdit::textEdited, this,
+            GuardSlot([this](const QString &) { searchChanged(eD, QStringLiteral("D")); }));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
+                if (m_data->DeleteLine())
+                    Sync();
+            }));
+    connect(InfosEdit, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
+                if (!m_data->IsCommentLine())
+                    return;
+                if (m_data->Lines->State() == dsBrowse)
+                    m_data->Lines->Edit();
+                m_data->Lines->FieldByName(m_data->Kind().CommentField)->setAsString(t);
+            }));
+    FillLists();
+}
+
+void TStockLineEntry::FillLists()
+{
+    if (m_data->Kind().WithDepot) {
+        TStockDocumentData::Choices depots{{0, QString()}};
+        if (DM && DM->Depots && DM->Depots->Active())
+            for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
+                depots.append({DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                               DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString()});
+        fill(eDepot, depots);
+    }
+    fill(eDestination, m_data->AssignmentChoices());
+}
+
+void TStockLineEntry::searchChanged(QLineEdit *Edit, const QString &Field)
+{
+    TDataSet *p = m_data->Produits;
+    m_produit = 0;
+    if (!p->Active() || Edit->text().isEmpty())
+        return;
+    p->setIndexName(Field);
+    if (p->Locate(Field, Edit->text(), loCaseInsensitive | loPartialKey)) {
+        m_produit = p->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        QLineEdit *other = Edit == eREF ? eD : eREF;
+        other->setText(
+            p->FieldByName(Edit == eREF ? QStringLiteral("D") : QStringLiteral("REF"))->AsString());
+    }
+    proposeQuantity();
+}
+
+void TStockLineEntry::proposeQuantity()
+{
+    QteEdit->clear();
+    if (m_produit == 0)
+        return;
+    const QVariant q = m_data->QuantityOf(m_produit);
+    if (!q.isNull())
+        QteEdit->setText(QLocale().toString(q.toDouble()));
+}
+
+void TStockLineEntry::clearSearch()
+{
+    eREF->clear();
+    eD->clear();
+    m_produit = 0;
+    QteEdit->setText(QStringLiteral("0"));
+    const int none = eDestination->findData(m_data->Kind().NoAssignment);
+    if (!m_data->Kind().WithDepot && none >= 0)
+        eDestination->setCurrentIndex(none);
+}
+
+QWidget *TStockLineEntry::nextAfterSearch() const
+{
+    for (QWidget *w : {static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
+        if (w->isVisible() && w->isEnabled())
+            return w;
+    return QteEdit;
+}
+
+void TStockLineEntry::GoToNewLine()
+{
+    m_data->Lines->Locate(
+        QStringLiteral("%1;PRODUIT").arg(m_data->Kind().LineHeaderKey),
+        QVariantList{int(TStockDocumentData::NewProductRow), TStockDocumentData::Placeholder});
+    Sync();
+}
+
+void TStockLineEntry::place()
+{
+    TDataSet *l = m_data->Lines;
+    const bool newRow = m_data->IsPlaceholder() && !m_data->IsCommentRow();
+    if (newRow) {
+        LayOverCurrentRow(eREF, m_grid, l, QStringLiteral("REF"));
+        LayOverCurrentRow(eD, m_grid, l, QStringLiteral("D"));
+        LayOverCurrentRow(eDepot, m_grid, l, QStringLiteral("eDEPOT"));
+        LayOverCurrentRow(eDestination, m_grid, l, QStringLiteral("eDestination"));
+    }
+    if (QteEdit->isVisible())
+        LayOverCurrentRow(QteEdit, m_grid, l, QStringLiteral("QTE"));
+    if (Texte->isVisible())
+        LayOverCurrentRow(Texte, m_grid, l, QStringLiteral("D"));
+    if (InfosEdit->isVisible())
+        LayOverCurrentRow(InfosEdit, m_grid, l, QStringLiteral("D"));
+    if (Minus->isVisible()) {
+        const QRect r = CurrentRowCell(m_grid, l);
+        Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
+    }
+}
+
+void TStockLineEntry::Sync()
+{
+    if (m_syncing || !m_data->Lines->Active())
+        return;
+    m_syncing = true;
+    TDataSet *l = m_data->Lines;
+    const bool placeholder = m_data->IsPlaceholder();
+    const bool commentRow = m_data->IsCommentRow();
+    const bool commentLine = m_data->IsCommentLine();
+    const bool newRow = placeholder && !commentRow;
+    const bool wasSearching = eD->isVisible();
+    if (!placeholder) {
+        const int i = eDestination->findData(l->FieldByName(m_data->Kind().AssignmentField)->AsInteger());
+        eDestination->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    QteEdit->setText(QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat()));
+    QteEdit->setVisible(!commentRow && !commentLine);
+    for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
+                       static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
+        w->setVisible(newRow && (w != eDepot || m_data->Kind().WithDepot));
+    // A nature (no depot) is chosen on every product line, not only on a new one.
+    if (!m_data->Kind().WithDepot)
+        eDestination->setVisible(!commentRow && !commentLine);
+    InfosEdit->setVisible(commentLine);
+    if (commentLine)
+        InfosEdit->setText(l->FieldByName(QStringLiteral("D"))->AsString());
+    if (commentRow && !Texte->isVisible()) {
+        Texte->clear();
+        Texte->show();
+        Texte->setFocus();
+    } else if (!commentRow) {
+        Texte->hide();
+    }
+    Minus->setVisible(!placeholder);
+    place();
+    if (newRow && !wasSearching) {
+        clearSearch();
+        (OptTypeGest[5] ? eD : eREF)->setFocus();
+    } else if (!newRow && !commentRow && !commentLine) {
+        QteEdit->setFocus();
+        QteEdit->selectAll();
+    }
+    m_syncing = false;
+}
+
+bool TStockLineEntry::ConfirmLine()
+{
+    StockLineEntry e;
+    e.Produit = m_data->IsPlaceholder() ? m_produit : 0;
+    e.Quantity = quantityOf(QteEdit);
+    e.Depot = eDepot->currentData().toInt();
+    e.Destination = eDestination->currentData().toInt();
+    e.UseMultipliers = m_multipliers && m_multipliers->isChecked();
+    if (m_data->IsPlaceholder() && eREF->text().isEmpty() && eD->text().isEmpty())
+        return true;
+    switch (m_data->EnterLine(e, m_grid->window())) {
+    case TStockDocumentData::Entry::Refused:
+        QApplication::beep();
+        QteEdit->setFocus();
+        return false;
+    case TStockDocumentData::Entry::Cancelled:
+        return false;
+    case TStockDocumentData::Entry::Unchanged:
+        return true;
+    case TStockDocumentData::Entry::Written:
+        break;
+    }
+    if (e.Produit != 0) {
+        GoToNewLine();
+        clearSearch();
+        (OptTypeGest[5] ? eD : eREF)->setFocus();
+        return false; // stays on the new-product row for the next product
+    }
+    return true;
+}
+
+bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(Event);
+    if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const int key = k->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    bool handled = false;
+    Guarded([&] {
+        TDataSet *l = m_data->Lines;
+        if (Watched == eREF || Watched == eD) {
+            auto *e = static_cast<QLineEdit *>(Watched);
+            if (enter) {
+                nextAfterSearch()->setFocus();
+                handled = true;
+            } else if (key == Qt::Key_Escape) {
+                clearSearch();
+                QteEdit->setFocus();
+                handled = true;
+            } else if (Watched == eD && key == Qt::Key_Left && e->cursorPosition() == 0) {
+                eREF->setFocus();
+                handled = true;
+            } else if (key == Qt::Key_Right && e->cursorPosition() == e->text().size()) {
+                (Watched == eREF ? static_cast<QWidget *>(eD) : nextAfterSearch())->setFocus();
+                handled = true;
+            }
+        } else if (Watched == eDepot || Watched == eDestination) {
+            auto *c = static_cast<QComboBox *>(Watched);
+            if (enter || key == Qt::Key_Right) {
+                (Watched == eDepot && eDestination->isVisible() ? static_cast<QWidget *>(eDestination)
+                                                                : QteEdit)
+                    ->setFocus();
+                handled = true;
+            } else if (key == Qt::Key_Left) {
+                (Watched == eDepot ? static_cast<QWidget *>(eD) : eDepot)->setFocus();
+                handled = true;
+            } else if (key == Qt::Key_Escape && Watched == eDestination) {
+                clearSearch();
+                handled = true;
+            }
+            Q_UNUSED(c);
+        } else if (Watched == QteEdit) {
+            if (enter || key == Qt::Key_Down || key == Qt::Key_Up) {
+                handled = true;
+                if (ConfirmLine()) {
+                    if (key == Qt::Key_Up)
+                        l->Prior();
+                    else
+                        l->Next();
+                    Sync();
+                }
+            } else if (key == Qt::Key_Left && QteEdit->cursorPosition() == 0) {
+                nextAfterSearch() == QteEdit
+                    ? eD->setFocus()
+                    : (eDestination->isVisible() ? eDestination : eDepot)->setFocus();
+                handled = true;
+            } else if (key == Qt::Key_Escape) {
+                clearSearch();
+                handled = true;
+            }
+        } else if (Watched == Texte) {
+            if (enter && !Texte->text().isEmpty()) {
+                m_data->AddComment(Texte->text());
+                Texte->clear();
+                Texte->setFocus();
+                handled = true;
+            } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+                key == Qt::Key_Up ? l->Prior() : l->Next();
+                Sync();
+                handled = true;
+            }
+        } else if (Watched == InfosEdit) {
+            if (key == Qt::Key_Up || key == Qt::Key_Down || enter) {
+                m_data->PostLine();
+                if (!enter)
+                    key == Qt::Key_Up ? l->Prior() : l->Next();
+                Sync();
+                if (InfosEdit->isVisible())
+                    InfosEdit->setFocus();
+                handled = true;
+            }
+        }
+    });
+    return handled;
+}

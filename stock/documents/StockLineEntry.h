@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+class TProGrid;
+class TStockDocumentData;
+
+// The entry row of a stock document's lines: the controls float over the focused row of
+// the line grid (search edits and depot/assignment on the new-product row, the comment edit
+// on the comment row, the quantity on product lines) and confirm the entry with the keys
+// of the document windows. One per window, whatever the document.
+class TStockLineEntry : public QObject
+{
+    Q_OBJECT
+public:
+    TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QCheckBox *Multipliers, QObject *parent);
+
+    QLineEdit *eREF = nullptr;
+    QLineEdit *eD = nullptr;
+    QComboBox *eDepot = nullptr;
+    QComboBox *eDestination = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    QLineEdit *Texte = nullptr;
+    QLineEdit *InfosEdit = nullptr;
+    QToolButton *Minus = nullptr;
+
+    // Fills the depot and assignment lists (the tab manager re-reads them).
+    void FillLists();
+    // Shows the controls that fit the current row and lays them over it.
+    void Sync();
+    // Moves to the new-product row and focuses the search edit.
+    void GoToNewLine();
+    // The entry's confirmation: true when the caller may move to another row.
+    bool ConfirmLine();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    QWidget *nextAfterSearch() const;
+    void searchChanged(QLineEdit *Edit, const QString &Field);
+    void proposeQuantity();
+    void clearSearch();
+    void place();
+    TStockDocumentData *m_data;
+    TProGrid *m_grid;
+    QCheckBox *m_multipliers;
+    int m_produit = 0;
+    bool m_syncing = false;
+};

@@ -1,0 +1,129 @@
+// The issue note window as an operator uses it: opened by its class name as the ribbon
+// does, a new note, F4, a product typed, Enter through the entry row, the quantity.
+
+#include "components/qoDataSet.h"
+#include "core/FormRegistry.h"
+#include "stock/StockModule.h"
+#include "stock/documents/StockDocumentData.h"
+#include "stock/documents/StockDocumentForm.h"
+#include "stock/documents/StockLineEntry.h"
+#include "tests/stock/StockFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+class TestStockDocumentWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void entryByKeys_data();
+    void entryByKeys();
+    void commentLine();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    std::unique_ptr<TStockDocumentForm> w;
+};
+
+void TestStockDocumentWindow::initTestCase()
+{
+    registerStockModule();
+}
+
+void TestStockDocumentWindow::init()
+{
+    f = std::make_unique<StockFixture>(
+        1, QStringList{
+               QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (30, 'SUC', 'Sucre', 1, 2)"),
+               QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (32, 'SEL', 'Sel fin', 1, 1)")});
+    QVERIFY(f->sign.folder.isValid());
+    QWidget *created = FormRegistry::instance().create(QStringLiteral("TBonDeSortie"), nullptr);
+    w.reset(qobject_cast<TStockDocumentForm *>(created));
+    QVERIFY(w);
+    QVERIFY(qobject_cast<TBonDeSortie *>(w.get()));
+    w->resize(1100, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+}
+
+void TestStockDocumentWindow::cleanup()
+{
+    w.reset();
+    f.reset();
+}
+
+void TestStockDocumentWindow::entryByKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("stored"); // quantities of the note afterwards
+    QTest::newRow("designation, 3") << "Suc"
+                                    << "3"
+                                    << "3";
+    QTest::newRow("decimal comma") << "sel"
+                                   << "2,5"
+                                   << "2.5";
+    QTest::newRow("quantity 0 writes nothing") << "Suc"
+                                               << "0"
+                                               << "";
+}
+
+void TestStockDocumentWindow::entryByKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, quantity);
+    QFETCH(QString, stored);
+    w->NavigatorExecute(4);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TStockLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->eREF->isVisible() || e->eD->isVisible());
+    QLineEdit *search = e->eD->hasFocus() ? e->eD : e->eREF;
+    QVERIFY(search->hasFocus());
+    if (search == e->eREF)
+        e->eD->setFocus(); // the designation search, whatever the option
+    QTest::keyClicks(e->eD, typed);
+    QTest::keyClick(e->eD, Qt::Key_Return);
+    QVERIFY(e->eDepot->hasFocus());
+    QTest::keyClick(e->eDepot, Qt::Key_Return);
+    QVERIFY(e->eDestination->hasFocus());
+    QTest::keyClick(e->eDestination, Qt::Key_Return);
+    QVERIFY(e->QteEdit->hasFocus());
+    e->QteEdit->selectAll();
+    QTest::keyClicks(e->QteEdit, quantity);
+    QTest::keyClick(e->QteEdit, Qt::Key_Return);
+    QVERIFY(f->refusals.isEmpty());
+    const int code = w->Data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.exec(QStringLiteral("SELECT QTE FROM DETAILSBS WHERE BS=%1").arg(code));
+    QStringList got;
+    while (q.next())
+        got << QString::number(q.value(0).toDouble());
+    QCOMPARE(got.join(QLatin1Char(',')), stored);
+    // The note itself was stored with the proposed number before its first line.
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM BS WHERE CODE=%1 AND NUMERO=1").arg(code)), 1);
+}
+
+void TestStockDocumentWindow::commentLine()
+{
+    w->NavigatorExecute(4);
+    w->PostHeader();
+    TDataSet *l = w->Data->Lines;
+    QVERIFY(l->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{1, TStockDocumentData::Placeholder}));
+    QTRY_VERIFY(w->Entry->Texte->isVisible());
+    QTest::keyClicks(w->Entry->Texte, QStringLiteral("Livre au chantier"));
+    QTest::keyClick(w->Entry->Texte, Qt::Key_Return);
+    const int code = w->Data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(f->value(QStringLiteral("SELECT INFOSBS FROM DETAILSBS WHERE BS=%1 AND PRODUIT=0").arg(code))
+                 .toString(),
+             QStringLiteral("Livre au chantier"));
+    QVERIFY(w->Entry->Texte->text().isEmpty());
+}
+
+QTEST_MAIN(TestStockDocumentWindow)
+#include "tst_stock_document_window.moc"

@@ -1,0 +1,412 @@
+// Stock issue notes through their data frame, on a signed-in folder copy: numbering per
+// fiscal year, the edit lock, the line entry with its duplicate and lot dialogs, and the
+// deletion of a whole note asked once.
+
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/TDM_Keys.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "stock/documents/StockDocumentData.h"
+#include "tests/stock/StockFixture.h"
+
+class TestStockDocuments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void numberingPerYear();
+    void lock_data();
+    void lock();
+    void ownerAndPrinting_data();
+    void ownerAndPrinting();
+    void lineEntry_data();
+    void lineEntry();
+    void lotCapsTheQuantity_data();
+    void lotCapsTheQuantity();
+    void deletionAnsweredNonKeepsEverything();
+    void deletionRemovesHeaderAndLines();
+    void writeOffProposesTheStock_data();
+    void writeOffProposesTheStock();
+    void writeOffLinesNumberedInOrder();
+    void signatoriesFollowTheLock();
+    void writeOffDeletedWithItsSignatories();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    std::unique_ptr<TData_BS> d;
+    void open(int user = 1, const QStringList &setup = {});
+    int newNoteWithLine(double qte);
+};
+
+void TestStockDocuments::open(int user, const QStringList &setup)
+{
+    QStringList s = setup;
+    s << QStringLiteral(
+             "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LIV) VALUES (30, 'SUC', 'Sucre', 1, 2, 12)")
+      << QStringLiteral(
+             "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (31, 'FAR', 'Farine', 1, 4, 1)");
+    f = std::make_unique<StockFixture>(user, s);
+    QVERIFY(f->sign.folder.isValid());
+    d = std::make_unique<TData_BS>();
+    d->OpenList(FiscalYearStart(), FiscalYearEnd());
+}
+
+void TestStockDocuments::cleanup()
+{
+    d.reset();
+    f.reset();
+    TDM::AskDuplicateLineTestHook = nullptr;
+    SkipDuplicateLineDialog = false;
+}
+
+int TestStockDocuments::newNoteWithLine(double qte)
+{
+    d->NewDocument();
+    d->Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder});
+    StockLineEntry e;
+    e.Produit = 30;
+    e.Quantity = qte;
+    d->EnterLine(e);
+    return d->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+}
+
+void TestStockDocuments::numberingPerYear()
+{
+    open();
+    QCOMPARE(d->MaxBS(), 1);
+    // A note of another year does not count in this year's series.
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE) VALUES (5, 40, %1, CURRENT_DATE)")
+            .arg(CurrentYear - 1)));
+    QCOMPARE(d->MaxBS(), 1);
+    newNoteWithLine(2);
+    QCOMPARE(d->Header->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    QCOMPARE(d->MaxBS(), 2);
+}
+
+void TestStockDocuments::lock_data()
+{
+    QTest::addColumn<int>("user");
+    QTest::addColumn<QString>("delay"); // the user's BLOCAGE
+    QTest::addColumn<int>("storedAge"); // days before the lock date the note is stored at
+    QTest::addColumn<int>("reason");
+    QTest::newRow("administrator, delay 0") << 1 << "0" << 10 << 0;
+    QTest::newRow("no delay") << 2 << "NULL" << 100 << 0;
+    QTest::newRow("negative delay") << 2 << "-1" << 100 << 0;
+    QTest::newRow("delay 0 on a stored note") << 2 << "0" << 0 << 2;
+    QTest::newRow("delay 3, 3 days old") << 2 << "3" << 3 << 0;
+    QTest::newRow("delay 3, 4 days old") << 2 << "3" << 4 << 2;
+}
+
+void TestStockDocuments::lock()
+{
+    QFETCH(int, user);
+    QFETCH(QString, delay);
+    QFETCH(int, storedAge);
+    QFETCH(int, reason);
+    open(user, {QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=%1 WHERE CODE=%2").arg(delay).arg(user)});
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, UID) VALUES (7, 1, %1, '%2', %3)")
+            .arg(CurrentYear)
+            .arg(LockDate().addDays(-storedAge).toString(Qt::ISODate))
+            .arg(user)));
+    d->OpenList(LockDate().addYears(-1), LockDate().addYears(1));
+    QVERIFY(d->Header->Locate(QStringLiteral("CODE"), 7));
+    QCOMPARE(d->CanBS(), reason);
+    d->Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder});
+    StockLineEntry e;
+    e.Produit = 30;
+    e.Quantity = 1;
+    if (reason == 0) {
+        QCOMPARE(d->EnterLine(e), TStockDocumentData::Entry::Written);
+        QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSBS WHERE BS=7"), 1);
+    } else {
+        try {
+            d->EnterLine(e);
+            QFAIL("a locked note took a line");
+        } catch (const Exception &x) {
+            QCOMPARE(QString::fromUtf8(x.what()), TDataFrame::EditLockMessage(reason));
+        }
+        QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSBS WHERE BS=7"), 0);
+        QCOMPARE(d->Lines->State(), dsBrowse);
+    }
+}
+
+void TestStockDocuments::ownerAndPrinting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("user");
+    QTest::addColumn<bool>("printing");
+    QTest::addColumn<int>("reason");
+    QTest::newRow("issue note of another user") << "BS" << 2 << false << 1;
+    QTest::newRow("issue note of another user, printing") << "BS" << 2 << true << 1;
+    QTest::newRow("transfer of another user") << "CF" << 2 << false << 1;
+    QTest::newRow("transfer of another user, printing") << "CF" << 2 << true << 0;
+    QTest::newRow("administrator") << "BS" << 1 << false << 0;
+}
+
+void TestStockDocuments::ownerAndPrinting()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, user);
+    QFETCH(bool, printing);
+    QFETCH(int, reason);
+    open(user);
+    // Only the maker may change his documents; the note below is user 3's.
+    OptTypeGest[18] = true;
+    const QString owner = kind == QLatin1String("BS") ? QStringLiteral("UID") : QStringLiteral("COMMERCIAL");
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2) VALUES (7, 1, %3, '%4', 3)")
+            .arg(kind, owner)
+            .arg(CurrentYear)
+            .arg(LockDate().toString(Qt::ISODate))));
+    std::unique_ptr<TStockDocumentData> doc;
+    if (kind == QLatin1String("BS"))
+        doc = std::make_unique<TData_BS>();
+    else
+        doc = std::make_unique<TData_CF>();
+    doc->OpenList(LockDate().addYears(-1), LockDate().addYears(1));
+    QVERIFY(doc->Header->Locate(QStringLiteral("CODE"), 7));
+    PrintingFlag = printing;
+    const int got = doc->CanEdit();
+    PrintingFlag = false;
+    OptTypeGest[18] = false;
+    QCOMPARE(got, reason);
+}
+
+void TestStockDocuments::lineEntry_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<int>("answer"); // the duplicate dialog's result
+    QTest::addColumn<double>("typed");
+    QTest::addColumn<QString>("lines"); // the note's quantities afterwards
+    QTest::addColumn<double>("stock");
+    QTest::newRow("add to the quantities") << true << 1 << 2.0 << "7" << -7.0;
+    QTest::newRow("replace") << true << 4 << 2.0 << "2" << -2.0;
+    QTest::newRow("cancel") << true << 2 << 2.0 << "5" << -5.0;
+    QTest::newRow("option off: a second line") << false << 0 << 2.0 << "2,5" << -7.0;
+    QTest::newRow("quantity 0 refused") << true << 1 << 0.0 << "5" << -5.0;
+    QTest::newRow("negative refused") << true << 1 << -3.0 << "5" << -5.0;
+}
+
+void TestStockDocuments::lineEntry()
+{
+    QFETCH(bool, dialog);
+    QFETCH(int, answer);
+    QFETCH(double, typed);
+    QFETCH(QString, lines);
+    QFETCH(double, stock);
+    open();
+    const int code = newNoteWithLine(5);
+    SkipDuplicateLineDialog = !dialog;
+    int asked = 0;
+    TDM::AskDuplicateLineTestHook = [&] {
+        ++asked;
+        return answer;
+    };
+    d->Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder});
+    StockLineEntry e;
+    e.Produit = 30;
+    e.Quantity = typed;
+    d->EnterLine(e);
+    QCOMPARE(asked, dialog && typed > 0 ? 1 : 0);
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.exec(QStringLiteral("SELECT QTE FROM DETAILSBS WHERE BS=%1 ORDER BY QTE").arg(code));
+    QStringList got;
+    while (q.next())
+        got << QString::number(q.value(0).toDouble());
+    QCOMPARE(got.join(QLatin1Char(',')), lines);
+    QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(), stock);
+
+    // The same quantity again on the stored line writes nothing.
+    QVERIFY(d->Lines->Locate(QStringLiteral("QTE"), got.last().toDouble()));
+    e.Quantity = got.last().toDouble();
+    QCOMPARE(d->EnterLine(e), TStockDocumentData::Entry::Unchanged);
+}
+
+class LotStandIn : public ILotStockDialog
+{
+public:
+    std::optional<LotStockChoice> choice;
+    LotStockRequest asked;
+    std::optional<LotStockChoice> ChooseLot(const LotStockRequest &R, QWidget *) override
+    {
+        asked = R;
+        return choice;
+    }
+};
+
+void TestStockDocuments::lotCapsTheQuantity_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("allLot");
+    QTest::addColumn<double>("lotQty");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<double>("qte");
+    QTest::newRow("capped at the lot") << true << false << 2.0 << 1 << 2.0;
+    QTest::newRow("whole lot") << true << true << 9.0 << 1 << 9.0;
+    QTest::newRow("lot holds more") << true << false << 8.0 << 1 << 3.0;
+    QTest::newRow("cancelled") << false << false << 0.0 << 0 << 0.0;
+}
+
+void TestStockDocuments::lotCapsTheQuantity()
+{
+    QFETCH(bool, chosen);
+    QFETCH(bool, allLot);
+    QFETCH(double, lotQty);
+    QFETCH(int, lines);
+    QFETCH(double, qte);
+    open();
+    auto lots = std::make_shared<LotStandIn>();
+    if (chosen)
+        lots->choice = LotStockChoice{77, lotQty, allLot};
+    ScopedService<ILotStockDialog> scoped(lots);
+    d->NewDocument();
+    d->Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder});
+    StockLineEntry e;
+    e.Produit = 31;
+    e.Quantity = 3;
+    e.Depot = 4;
+    d->EnterLine(e);
+    QCOMPARE(lots->asked.iProduit, 31);
+    QCOMPARE(lots->asked.iTiers, 4);
+    const int code = d->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=%1").arg(code)), lines);
+    if (lines)
+        QCOMPARE(
+            f->value(QStringLiteral("SELECT QTE FROM DETAILSBS WHERE BS=%1 AND LOT=77").arg(code)).toDouble(),
+            qte);
+}
+
+void TestStockDocuments::deletionAnsweredNonKeepsEverything()
+{
+    open();
+    const int code = newNoteWithLine(5);
+    f->answer = [](const QString &) { return 7; };
+    QVERIFY(!d->DeleteDocument());
+    QCOMPARE(f->questions.size(), 1);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM BS WHERE CODE=%1").arg(code)), 1);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=%1").arg(code)), 1);
+}
+
+void TestStockDocuments::deletionRemovesHeaderAndLines()
+{
+    open();
+    const int code = newNoteWithLine(5);
+    QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(), -5.0);
+    QVERIFY(d->DeleteDocument());
+    QCOMPARE(f->questions.size(), 1);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM BS WHERE CODE=%1").arg(code)), 0);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=%1").arg(code)), 0);
+    QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(), 0.0);
+    // The permanent placeholder rows stay.
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=2147483647"), 2);
+}
+
+void TestStockDocuments::writeOffProposesTheStock_data()
+{
+    QTest::addColumn<bool>("multipliers");
+    QTest::addColumn<double>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("no quantity: the stock") << false << 0.0 << 12.0;
+    QTest::newRow("no quantity, packages of 6") << true << 0.0 << 2.0;
+    QTest::newRow("typed quantity kept") << false << 5.0 << 5.0;
+}
+
+void TestStockDocuments::writeOffProposesTheStock()
+{
+    QFETCH(bool, multipliers);
+    QFETCH(double, typed);
+    QFETCH(double, stored);
+    open();
+    QVERIFY(f->exec("UPDATE PRODUITS SET STOCK=12, LIV=6 WHERE CODE=30"));
+    TData_PV pv;
+    pv.OpenList(FiscalYearStart(), FiscalYearEnd());
+    pv.NewDocument();
+    QVERIFY(pv.Lines->Locate(QStringLiteral("PV;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder}));
+    StockLineEntry e;
+    e.Produit = 30;
+    e.Quantity = typed;
+    e.Destination = TStockDocumentData::Placeholder;
+    e.UseMultipliers = multipliers;
+    QCOMPARE(pv.EnterLine(e), TStockDocumentData::Entry::Written);
+    const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(f->value(QStringLiteral("SELECT QTE FROM DETAILSPV WHERE PV=%1").arg(code)).toDouble(), stored);
+}
+
+void TestStockDocuments::writeOffLinesNumberedInOrder()
+{
+    open();
+    TData_PV pv;
+    pv.OpenList(FiscalYearStart(), FiscalYearEnd());
+    pv.NewDocument();
+    for (int produit : {30, 32}) {
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) SELECT 32, 'SEL', 'Sel', 1 "
+                           "FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM PRODUITS WHERE CODE=32)")));
+        pv.Produits->Close();
+        pv.Produits->Open();
+        QVERIFY(
+            pv.Lines->Locate(QStringLiteral("PV;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder}));
+        StockLineEntry e;
+        e.Produit = produit;
+        e.Quantity = 1;
+        QCOMPARE(pv.EnterLine(e), TStockDocumentData::Entry::Written);
+    }
+    const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.exec(QStringLiteral("SELECT PRODUIT, LINE, ITEM FROM DETAILSPV WHERE PV=%1 ORDER BY LINE").arg(code));
+    QStringList got;
+    while (q.next())
+        got << QStringLiteral("%1:%2/%3")
+                   .arg(q.value(0).toInt())
+                   .arg(q.value(1).toInt())
+                   .arg(q.value(2).toInt());
+    QCOMPARE(got.join(QLatin1Char(' ')), QStringLiteral("30:1/1 32:2/2"));
+}
+
+void TestStockDocuments::signatoriesFollowTheLock()
+{
+    // A user with a delay of 0 may not add a signatory to a stored report.
+    open(2, {QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2")});
+    QVERIFY(
+        f->exec(QStringLiteral(
+                    "INSERT INTO PV (CODE, NUMERO, PREFIXE, OPDATE, COMMERCIAL) VALUES (9, 1, %1, '%2', 2)")
+                    .arg(CurrentYear)
+                    .arg(LockDate().toString(Qt::ISODate))));
+    TData_PV pv;
+    pv.OpenList(LockDate().addYears(-1), LockDate().addYears(1));
+    QVERIFY(pv.Header->Locate(QStringLiteral("CODE"), 9));
+    pv.OpenDetails();
+    pv.Signataires->Append();
+    pv.Signataires->FieldByName(QStringLiteral("SIGNATAIRE"))->setAsString(QStringLiteral("Mme Benali"));
+    QVERIFY_THROWS_EXCEPTION(Exception, pv.Signataires->Post());
+    QCOMPARE(pv.Signataires->State(), dsBrowse);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=9"), 0);
+}
+
+void TestStockDocuments::writeOffDeletedWithItsSignatories()
+{
+    open();
+    TData_PV pv;
+    pv.OpenList(FiscalYearStart(), FiscalYearEnd());
+    pv.NewDocument();
+    pv.PostHeader();
+    const int code = pv.Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    for (const char *name : {"M. Haddad", "Mme Benali"}) {
+        pv.Signataires->Append();
+        pv.Signataires->FieldByName(QStringLiteral("SIGNATAIRE"))->setAsString(QString::fromLatin1(name));
+        pv.Signataires->Post();
+    }
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=%1").arg(code)), 2);
+    QCOMPARE(f->value(QStringLiteral("SELECT MAX(LINE) FROM SIGNATAIRES WHERE PV=%1").arg(code)).toInt(), 2);
+    QVERIFY(pv.DeleteDocument());
+    QCOMPARE(f->questions.value(0), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?"));
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM PV WHERE CODE=%1").arg(code)), 0);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM SIGNATAIRES WHERE PV=%1").arg(code)), 0);
+}
+
+QTEST_MAIN(TestStockDocuments)
+#include "tst_stock_documents.moc"

@@ -1,0 +1,197 @@
+// The transfer file between two units: written from a transfer-out note, read into a
+// received transfer, and refused whole when it is not one.
+
+#include "components/qoDataSet.h"
+#include "core/TDM_Keys.h"
+#include "platform/data/ClientDataSet.h"
+#include "stock/documents/CRData.h"
+#include "stock/documents/StockDocumentData.h"
+#include "tests/stock/StockFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestTransferFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void roundTrip();
+    void emptyNoteRefused();
+    void unwritableFileReported();
+    void foreignFilesRefused_data();
+    void foreignFilesRefused();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    QTemporaryDir dir;
+    int noteCode = 0;
+    QString writeNote(std::unique_ptr<TData_CF> &cf);
+    void enter(TData_CF &cf, int produit, double qte, bool mult);
+    int crLines(TCRData &cr);
+};
+
+const QString LongRef = QStringLiteral("FARINE-T55-SAC-25KG-MOULIN-DU-NORD");
+
+void TestTransferFile::init()
+{
+    f = std::make_unique<StockFixture>(
+        1, QStringList{
+               QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, LIV) VALUES (30, 'SUC', 'Sucre', 1, 12)"),
+               QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (31, '%1', 'Farine', 1)")
+                   .arg(LongRef),
+               // Same first 20 characters: a cut reference would land here.
+               QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (33, '%1', 'Autre', 1)")
+                   .arg(LongRef.left(20))});
+    QVERIFY(f->sign.folder.isValid());
+}
+
+void TestTransferFile::cleanup()
+{
+    f.reset();
+}
+
+void TestTransferFile::enter(TData_CF &cf, int produit, double qte, bool mult)
+{
+    QVERIFY(cf.Lines->Locate(QStringLiteral("CF;PRODUIT"), QVariantList{0, TStockDocumentData::Placeholder}));
+    StockLineEntry e;
+    e.Produit = produit;
+    e.Quantity = qte;
+    e.UseMultipliers = mult;
+    QCOMPARE(cf.EnterLine(e), TStockDocumentData::Entry::Written);
+}
+
+QString TestTransferFile::writeNote(std::unique_ptr<TData_CF> &cf)
+{
+    cf = std::make_unique<TData_CF>();
+    cf->OpenList(FiscalYearStart(), FiscalYearEnd());
+    cf->NewDocument();
+    enter(*cf, 30, 3, true);
+    if (QTest::currentTestFailed())
+        return {};
+    cf->Lines->Edit();
+    cf->Lines->FieldByName(QStringLiteral("MX"))->setAsFloat(12);
+    cf->PostLine();
+    enter(*cf, 31, 2, false);
+    cf->AddComment(QStringLiteral("Palette 1"));
+    noteCode = cf->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const QString file = dir.filePath(QStringLiteral("cession.Exp"));
+    cf->ExportTo(file);
+    return file;
+}
+
+int TestTransferFile::crLines(TCRData &cr)
+{
+    return f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE BE=%1")
+                        .arg(cr.CR->FieldByName(QStringLiteral("CODE"))->AsInteger()));
+}
+
+void TestTransferFile::roundTrip()
+{
+    std::unique_ptr<TData_CF> cf;
+    const QString file = writeNote(cf);
+    QVERIFY(QFile::exists(file));
+
+    TClientDataSet exp;
+    exp.LoadFromFile(file);
+    QCOMPARE(exp.RecordCount(), 3); // two products and the comment
+    exp.First();
+    QCOMPARE(exp.FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("SUC"));
+    QCOMPARE(exp.FieldByName(QStringLiteral("QTE"))->AsFloat(), 3.0);
+    QCOMPARE(exp.FieldByName(QStringLiteral("MQX"))->AsFloat(), 12.0);
+    exp.Next();
+    QCOMPARE(exp.FieldByName(QStringLiteral("REF"))->AsString(), LongRef);
+    exp.Last();
+    QCOMPARE(exp.FieldByName(QStringLiteral("REF"))->AsString(), QString());
+    QCOMPARE(exp.FieldByName(QStringLiteral("PUHT"))->AsFloat(), 0.0);
+
+    // The receiving folder lacks the sugar: it is named, the flour lands on its own product.
+    QVERIFY(f->exec("UPDATE PRODUITS SET REF='SUC-OLD' WHERE CODE=30"));
+    TCRData cr;
+    cr.OpenList();
+    cr.NewNote();
+    const TCRData::ImportResult r = cr.ImportFile(file);
+    QCOMPARE(r.Written, 1);
+    QCOMPARE(r.Unmatched, QStringList{QStringLiteral("SUC")});
+    QVERIFY(TCRData::ImportMessage(r).contains(QStringLiteral("SUC")));
+    // The note being inserted was stored before its lines.
+    QVERIFY(!cr.CR->IsEmpty());
+    const int be = cr.CR->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM CR WHERE CODE=%1").arg(be)), 1);
+    QCOMPARE(f->count(QStringLiteral("SELECT PRODUIT FROM DETAILSCR WHERE BE=%1").arg(be)), 31);
+    QCOMPARE(f->value(QStringLiteral("SELECT QTE FROM DETAILSCR WHERE BE=%1").arg(be)).toDouble(), 2.0);
+    QCOMPARE(f->value(QStringLiteral("SELECT NL FROM DETAILSCR WHERE BE=%1").arg(be)).toInt(), 1);
+}
+
+void TestTransferFile::emptyNoteRefused()
+{
+    TData_CF cf;
+    cf.OpenList(FiscalYearStart(), FiscalYearEnd());
+    cf.NewDocument();
+    const QString file = dir.filePath(QStringLiteral("vide.Exp"));
+    try {
+        cf.ExportTo(file);
+        QFAIL("an empty note was exported");
+    } catch (const Exception &e) {
+        QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cession vide"));
+    }
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestTransferFile::unwritableFileReported()
+{
+    TData_CF cf;
+    cf.OpenList(FiscalYearStart(), FiscalYearEnd());
+    cf.NewDocument();
+    enter(cf, 30, 1, false);
+    QVERIFY_THROWS_EXCEPTION(Exception, cf.ExportTo(dir.filePath(QStringLiteral("absent/cession.Exp"))));
+}
+
+void TestTransferFile::foreignFilesRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("truncated") << "truncated";
+    QTest::newRow("other fields") << "fields";
+    QTest::newRow("text") << "text";
+}
+
+void TestTransferFile::foreignFilesRefused()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<TData_CF> cf;
+    const QString good = writeNote(cf);
+    const QString bad = dir.filePath(QStringLiteral("autre.Exp"));
+    if (kind == QLatin1String("truncated")) {
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray all = in.readAll();
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(all.left(all.size() - 9));
+    } else if (kind == QLatin1String("fields")) {
+        TClientDataSet other;
+        other.FieldDefs() = {TFieldDef(QStringLiteral("REF"), ftString, 50),
+                             TFieldDef(QStringLiteral("QTE"), ftFloat)};
+        other.CreateDataSet();
+        other.Append();
+        other.FieldByName(QStringLiteral("REF"))->setAsString(QStringLiteral("SUC"));
+        other.FieldByName(QStringLiteral("QTE"))->setAsFloat(4);
+        other.Post();
+        other.SaveToFile(bad);
+    } else {
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("REF;QTE;MQX;PUHT\nSUC;1;1;2\n");
+    }
+    TCRData cr;
+    cr.OpenList();
+    cr.NewNote();
+    QVERIFY_THROWS_EXCEPTION(Exception, cr.ImportFile(bad));
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT<>2147483647"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM CR"), 0);
+}
+
+QTEST_MAIN(TestTransferFile)
+#include "tst_transfer_file.moc"
