@@ -179,6 +179,9 @@ void addListFields(TDataSet *RG, bool withThirdParty)
     };
 }
 
+// A list of a whole year is read a screenful or two at a time.
+constexpr int ListPacketRecords = 100;
+
 // Actions 4 and 6 of the payment lists: a new payment, or the chosen one.
 void OpenFromListAction(TDataSet *RG, int Index, bool &Continue, const std::function<void(int)> &Open)
 {
@@ -747,9 +750,10 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     : QWidget(parent), m_texts(Texts), m_customer(Customer)
 {
     setWindowTitle(Texts.ListCaption);
-    RG = new TSimpleDataSet(this);
+    RG = new TSQLQuery(this);
     RG->setObjectName(QStringLiteral("RG"));
     RG->setConnectionName(TDM::SQLConName);
+    RG->setPacketRecords(ListPacketRecords);
     addListFields(RG, true);
     dsRG = new TDataSource(this);
     dsRG->setDataSet(RG);

@@ -22,6 +22,7 @@ class TqoDataLink;
 class TqoDBEdit;
 class TqoDBLookupEdit;
 class TSimpleDataSet;
+class TSQLQuery;
 
 // The texts that tell a customer's payment windows from a supplier's.
 struct TPaymentTexts {
@@ -127,7 +128,9 @@ class TPaymentList : public QWidget
 public:
     ~TPaymentList() override;
 
-    TSimpleDataSet *RG = nullptr;
+    // Read on demand: opened on its last row, only the last screen is read; the rows above
+    // are read as they are shown.
+    TSQLQuery *RG = nullptr;
     TDataSource *dsRG = nullptr;
     TClientDataSet *Criteria = nullptr;
     TDataSource *dsCriteria = nullptr;

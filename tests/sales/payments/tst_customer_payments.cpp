@@ -12,6 +12,7 @@
 #include "core/services/PaymentDocument.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/report/Report.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/payments/RGC_Data.h"
@@ -522,6 +523,46 @@ private slots:
         TRGC list;
         list.PrepareData();
         QCOMPARE(list.RG->RecordCount(), rows);
+    }
+
+    // A year of payments opens on its last row without reading the year; going up shows the
+    // true earlier rows, in date and number order.
+    void listOpensOnLastRows()
+    {
+        const int count = 450;
+        fx->folder.exec(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE) VALUES "
+                           "(1000 + :I, 1000 - :I, 10, DATEADD(DAY, :I / 3, DATE '2024-01-01'), :I + 1, 1); "
+                           "I = I + 1; END END")
+                .arg(count));
+        fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL WHERE CODE=2"));
+        signIn(2);
+        QList<int> expected;
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        QVERIFY(q.exec(QStringLiteral("SELECT CODE FROM REGLEMENT_C WHERE OPDATE >= DATE '2024-01-01' "
+                                      "AND OPDATE < DATE '2025-01-01' ORDER BY OPDATE, NUMERO, CODE")));
+        while (q.next())
+            expected << q.value(0).toInt();
+        QCOMPARE(expected.size(), count);
+
+        TRGC list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.RG->Active());
+        QVERIFY(!list.RG->IsFetchComplete()); // the rows above the last screen are not read
+        QCOMPARE(list.RG->RecordCount(), count);
+        QVERIFY(list.RG->Eof());
+        QCOMPARE(list.RG->FieldByName(QStringLiteral("CODE"))->AsInteger(), expected.last());
+        QCOMPARE(list.RG->FieldByName(QStringLiteral("NotAffected"))->AsFloat(),
+                 double(expected.last() - 1000 + 1));
+        QList<int> seen;
+        for (int i = 0; i < count; ++i) {
+            seen.prepend(list.RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
+            list.RG->Prior();
+        }
+        QVERIFY(list.RG->Bof());
+        QCOMPARE(seen, expected);
     }
 };
 
