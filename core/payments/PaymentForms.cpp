@@ -773,6 +773,10 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, Texts.CriteriaThirdParty,
                         QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
     name->setDisplayEmpty(Texts.AllThirdParties);
+    if (Customer) {
+        code->installEventFilter(this);
+        name->installEventFilter(this);
+    }
     band->addWidget(code, 0, 0);
     band->addWidget(name, 0, 1);
     band->addWidget(
@@ -867,6 +871,20 @@ void TPaymentList::ePieceChange(const QString &Text)
 {
     if (RG->Active())
         ApplyWordsFilter(RG, QStringLiteral("OBSERVATION"), Text);
+}
+
+void TPaymentList::ePrincipalEnter(TqoDBLookupEdit *Picker)
+{
+    if (DM && DM->CX && DM->CX->Active() && DM->CX->IndexFieldNames() != Picker->LookupDisplay())
+        DM->CX->setIndexFieldNames(Picker->LookupDisplay());
+}
+
+bool TPaymentList::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn)
+        if (auto *picker = qobject_cast<TqoDBLookupEdit *>(Watched))
+            Guarded([this, picker] { ePrincipalEnter(picker); });
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TPaymentList::OpenPayment(int Code)

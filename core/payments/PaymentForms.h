@@ -145,9 +145,13 @@ public:
     // Opens the payment window on a new payment (Code -1) or a chosen one.
     void OpenPayment(int Code);
     void ePieceChange(const QString &Text);
+    // A customer picker taking the focus orders the shared customer list by its own column,
+    // so that its drop-down reads in the order the operator types.
+    void ePrincipalEnter(TqoDBLookupEdit *Picker);
 
 protected:
     TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *parent);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     // Fills the criteria record from the signed-in user.
     virtual void FillUserCriteria() = 0;
     TPaymentTexts m_texts;
