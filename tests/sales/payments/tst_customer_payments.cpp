@@ -12,6 +12,7 @@
 #include "core/services/PaymentDocument.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
+#include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/report/Report.h"
 #include "sales/payments/PaymentsC.h"
@@ -24,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
@@ -563,6 +565,32 @@ private slots:
         }
         QVERIFY(list.RG->Bof());
         QCOMPARE(seen, expected);
+    }
+
+    // A payment window of its own comes back where it was closed, and keeps its options.
+    void placementKept()
+    {
+        QTemporaryDir dir;
+        Registry::setFileName(dir.filePath(QStringLiteral("registry.ini")));
+        signIn(1);
+        const QRect where(60, 70, 900, 640);
+        {
+            TMvtClient w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.setGeometry(where);
+            w.CheckDoublePaiement->setChecked(true);
+            w.close();
+        }
+        QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/RGC"), QStringLiteral("Width")),
+                 QStringLiteral("900"));
+        TMvtClient again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), where);
+        QVERIFY(again.CheckDoublePaiement->isChecked());
+        again.close();
+        Registry::setFileName(QString());
     }
 
     // The customer picker that takes the focus orders the shared customer list by its column.
