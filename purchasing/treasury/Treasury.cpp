@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -52,6 +53,25 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
     for (const char *n : names)
         if (TField *f = D->FindField(QString::fromLatin1(n)))
             f->setRequired(true);
+}
+
+// A date typed outside the open fiscal year is moved to its nearer end, before whatever the
+// field did on a change.
+void holdInFiscalYear(TField *F)
+{
+    TFieldNotifyEvent then = F->OnChange;
+    F->OnChange = [then](TField *F) {
+        if (!F->IsNull()) {
+            const QDate d = F->AsDateTime().date();
+            const QDate held = std::clamp(d, FiscalYearStart(), FiscalYearEnd());
+            if (held != d) {
+                F->setAsDateTime(QDateTime(held, F->AsDateTime().time()));
+                return; // the change to the held date has run `then`
+            }
+        }
+        if (then)
+            then(F);
+    };
 }
 } // namespace
 
@@ -217,6 +237,9 @@ void TMovementsF::OpenList()
     Criteria->CreateDataSet();
     for (const QString &f : ReloadingCriteria())
         Criteria->FieldByName(f)->OnChange = [this](TField *) { ChangeCriteria(); };
+    if (m_datesInYear)
+        for (const char *n : {"DEBUT", "FIN"})
+            holdInFiscalYear(field(Criteria, n));
     Criteria->Append();
     field(Criteria, "DEBUT")->setValue(FiscalYearStart());
     field(Criteria, "FIN")->setValue(FiscalYearEnd());
@@ -324,9 +347,13 @@ TFExpense::TFExpense(QWidget *parent)
                           : nature == 1 ? QStringLiteral("BE. I ") + BEIRef(doc)
                                         : QString());
     };
+    m_datesInYear = true;
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "MONTANT", "ORIGINE"});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
+        TField *date = field(D, "OPDATE");
+        if (!date->OnChange)
+            holdInFiscalYear(date);
     };
     X->BeforePost = [this](TDataSet *D) { ExpenseBeforePost(D); };
     X->BeforeDelete = [](TDataSet *D) {

@@ -80,6 +80,48 @@ private slots:
         QCOMPARE(keys, (QList<int>{first, second}));
     }
 
+    // Expense dates, entered or searched, stay within the open year; the other movements
+    // take any date.
+    void datesWithinTheYear_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QDate>("typed");
+        QTest::addColumn<QDate>("held");
+        QTest::newRow("expense, before the year") << "expense" << QDate(2023, 12, 20) << QDate(2024, 1, 1);
+        QTest::newRow("expense, after the year") << "expense" << QDate(2025, 2, 1) << QDate(2024, 12, 31);
+        QTest::newRow("expense, within") << "expense" << QDate(2024, 6, 3) << QDate(2024, 6, 3);
+        QTest::newRow("transfer, before the year")
+            << "transfer" << QDate(2023, 12, 20) << QDate(2023, 12, 20);
+        QTest::newRow("loan, after the year") << "loan" << QDate(2025, 2, 1) << QDate(2025, 2, 1);
+    }
+    void datesWithinTheYear()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QDate, typed);
+        QFETCH(QDate, held);
+        fx->signInDirectly(1);
+        std::unique_ptr<TMovementsF> w;
+        if (kind == QLatin1String("expense"))
+            w.reset(new TFExpense);
+        else if (kind == QLatin1String("transfer"))
+            w.reset(new TFoundsTransferAll);
+        else
+            w.reset(new TMoneyLent);
+        w->OpenList();
+        bool go = true;
+        w->NavigatorExecute(nullptr, dxInsert, go);
+        TField *date = w->X->FieldByName(QStringLiteral("OPDATE"));
+        date->setAsDateTime(QDateTime(typed, QTime(0, 0)));
+        QCOMPARE(date->AsDateTime().date(), held);
+        w->X->Cancel();
+        for (const QString &name : {QStringLiteral("DEBUT"), QStringLiteral("FIN")}) {
+            w->Criteria->Edit();
+            w->Criteria->FieldByName(name)->setAsDateTime(QDateTime(typed, QTime(0, 0)));
+            QCOMPARE(w->Criteria->FieldByName(name)->AsDateTime().date(), held);
+            w->Criteria->Post();
+        }
+    }
+
     void documentExpensesStayWithTheirDocument()
     {
         fx->folder.exec(
