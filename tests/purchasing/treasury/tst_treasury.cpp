@@ -21,6 +21,15 @@ class TestTreasury : public QObject
     std::unique_ptr<SignInFixture> fx;
     std::unique_ptr<RecordedDialogs> dialogs;
 
+    static std::unique_ptr<TMovementsF> movementWindow(const QString &kind)
+    {
+        if (kind == QLatin1String("expense"))
+            return std::make_unique<TFExpense>();
+        if (kind == QLatin1String("transfer"))
+            return std::make_unique<TFoundsTransferAll>();
+        return std::make_unique<TMoneyLent>();
+    }
+
 private slots:
     void init()
     {
@@ -56,13 +65,7 @@ private slots:
         fx->folder.exec(
             QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (10, 'C', 'C', 1)"));
         fx->signInDirectly(1);
-        std::unique_ptr<TMovementsF> w;
-        if (kind == QLatin1String("expense"))
-            w.reset(new TFExpense);
-        else if (kind == QLatin1String("transfer"))
-            w.reset(new TFoundsTransferAll);
-        else
-            w.reset(new TMoneyLent);
+        std::unique_ptr<TMovementsF> w = movementWindow(kind);
         w->OpenList();
         QList<int> keys;
         for (int i = 0; i < 2; ++i) {
@@ -100,13 +103,7 @@ private slots:
         QFETCH(QDate, typed);
         QFETCH(QDate, held);
         fx->signInDirectly(1);
-        std::unique_ptr<TMovementsF> w;
-        if (kind == QLatin1String("expense"))
-            w.reset(new TFExpense);
-        else if (kind == QLatin1String("transfer"))
-            w.reset(new TFoundsTransferAll);
-        else
-            w.reset(new TMoneyLent);
+        std::unique_ptr<TMovementsF> w = movementWindow(kind);
         w->OpenList();
         bool go = true;
         w->NavigatorExecute(nullptr, dxInsert, go);
