@@ -84,6 +84,9 @@ public:
     virtual void ShowFirstPage() {}
     // The till's command box, focused when the till opens from the home screen.
     virtual QWidget *eCB() { return nullptr; }
+    // Asked before the tab closes: false, or a refusal raised, keeps it open (a pending
+    // change that could not be stored).
+    virtual bool CanCloseTab() { return true; }
 };
 
 // A document editor: a header and its lines.

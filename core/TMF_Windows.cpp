@@ -11,7 +11,9 @@
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "core/TMenuFrame.h"
+#include "core/BusinessForm.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -260,6 +262,12 @@ void TMF::FreeW()
     auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
     if (!sheet || WindowsPanel->indexOf(sheet) <= 0)
         return; // the home screen is never closed
+    if (IBusinessForm *form = BusinessFormOf(sheet->Fenetre)) {
+        // A change the window could not store keeps the tab open, with the refusal shown.
+        bool mayClose = false;
+        if (!Guarded([&] { mayClose = form->CanCloseTab(); }) || !mayClose)
+            return;
+    }
     {
         WindowDisabled disabled(this);
         CurrentSheet = sheet;

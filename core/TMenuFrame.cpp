@@ -198,6 +198,8 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
               [] { Service<IFolderDialogs>::Get()->ChooseFiscalYear(); });
     AddButton(company, QStringLiteral("Etiquettes"), QStringLiteral("Edition des étiquettes"),
               [this] { OpenTab(QStringLiteral("TFEtiquettes")); });
+    AddButton(company, QStringLiteral("Presences"), QStringLiteral("Saisie des présences"),
+              [this] { OpenTab(QStringLiteral("TFPresences")); });
     TqoButton *cart =
         AddButton(company, QStringLiteral("qoCart"), QStringLiteral("Salle"), [this] { qoCartClick(); });
     cart->setMinimumHeight(48);

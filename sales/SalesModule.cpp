@@ -4,12 +4,14 @@
 #include "core/FormRegistry.h"
 #include "sales/documents/SalesCommands.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
 
 void registerSalesModule()
 {
     registerSalesCommands();
     registerPayments();
+    registerThirdParties();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }
