@@ -179,6 +179,9 @@ void addListFields(TDataSet *RG, bool withThirdParty)
     };
 }
 
+// A list of a whole year is read a screenful or two at a time.
+constexpr int ListPacketRecords = 100;
+
 // Actions 4 and 6 of the payment lists: a new payment, or the chosen one.
 void OpenFromListAction(TDataSet *RG, int Index, bool &Continue, const std::function<void(int)> &Open)
 {
@@ -392,6 +395,18 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     if (!back.isEmpty())
         cbParentWindow->setChecked(back == QLatin1String("1") ||
                                    back.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
+    // A window of its own (not a tab of the main window) comes back where it was left.
+    RunOnFirstShow(this, [this] {
+        if (!isWindow())
+            return;
+        Registry r;
+        if (!r.OpenKey(configKey(m_texts.Section), false) || !r.ValueExists(QStringLiteral("Width")))
+            return;
+        const QRect g(r.ReadInteger(QStringLiteral("Left")), r.ReadInteger(QStringLiteral("Top")),
+                      r.ReadInteger(QStringLiteral("Width")), r.ReadInteger(QStringLiteral("Height")));
+        if (g.width() > 200 && g.height() > 150)
+            setGeometry(g);
+    });
 }
 
 TPaymentWindow::~TPaymentWindow() = default;
@@ -404,6 +419,14 @@ void TPaymentWindow::closeEvent(QCloseEvent *e)
                              CheckDoublePaiement->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
         Registry::writeValue(key, QStringLiteral("cbParentWindow.Checked"),
                              cbParentWindow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        Registry r;
+        if (isWindow() && r.OpenKey(key, true)) {
+            const QRect g = geometry();
+            r.WriteInteger(QStringLiteral("Left"), g.x());
+            r.WriteInteger(QStringLiteral("Top"), g.y());
+            r.WriteInteger(QStringLiteral("Width"), g.width());
+            r.WriteInteger(QStringLiteral("Height"), g.height());
+        }
     } catch (...) {
     }
     QWidget::closeEvent(e);
@@ -747,9 +770,10 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     : QWidget(parent), m_texts(Texts), m_customer(Customer)
 {
     setWindowTitle(Texts.ListCaption);
-    RG = new TSimpleDataSet(this);
+    RG = new TSQLQuery(this);
     RG->setObjectName(QStringLiteral("RG"));
     RG->setConnectionName(TDM::SQLConName);
+    RG->setPacketRecords(ListPacketRecords);
     addListFields(RG, true);
     dsRG = new TDataSource(this);
     dsRG->setDataSet(RG);
@@ -769,6 +793,10 @@ TPaymentList::TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *p
     auto *name = lookup(this, QStringLiteral("eDenomination"), dsCriteria, Texts.CriteriaThirdParty,
                         QString(), parties, QStringLiteral("CODE"), QStringLiteral("RSOUNOM"));
     name->setDisplayEmpty(Texts.AllThirdParties);
+    if (Customer) {
+        code->installEventFilter(this);
+        name->installEventFilter(this);
+    }
     band->addWidget(code, 0, 0);
     band->addWidget(name, 0, 1);
     band->addWidget(
@@ -863,6 +891,20 @@ void TPaymentList::ePieceChange(const QString &Text)
 {
     if (RG->Active())
         ApplyWordsFilter(RG, QStringLiteral("OBSERVATION"), Text);
+}
+
+void TPaymentList::ePrincipalEnter(TqoDBLookupEdit *Picker)
+{
+    if (DM && DM->CX && DM->CX->Active() && DM->CX->IndexFieldNames() != Picker->LookupDisplay())
+        DM->CX->setIndexFieldNames(Picker->LookupDisplay());
+}
+
+bool TPaymentList::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn)
+        if (auto *picker = qobject_cast<TqoDBLookupEdit *>(Watched))
+            Guarded([this, picker] { ePrincipalEnter(picker); });
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TPaymentList::OpenPayment(int Code)

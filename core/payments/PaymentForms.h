@@ -22,6 +22,7 @@ class TqoDataLink;
 class TqoDBEdit;
 class TqoDBLookupEdit;
 class TSimpleDataSet;
+class TSQLQuery;
 
 // The texts that tell a customer's payment windows from a supplier's.
 struct TPaymentTexts {
@@ -127,7 +128,9 @@ class TPaymentList : public QWidget
 public:
     ~TPaymentList() override;
 
-    TSimpleDataSet *RG = nullptr;
+    // Read on demand: opened on its last row, only the last screen is read; the rows above
+    // are read as they are shown.
+    TSQLQuery *RG = nullptr;
     TDataSource *dsRG = nullptr;
     TClientDataSet *Criteria = nullptr;
     TDataSource *dsCriteria = nullptr;
@@ -142,9 +145,13 @@ public:
     // Opens the payment window on a new payment (Code -1) or a chosen one.
     void OpenPayment(int Code);
     void ePieceChange(const QString &Text);
+    // A customer picker taking the focus orders the shared customer list by its own column,
+    // so that its drop-down reads in the order the operator types.
+    void ePrincipalEnter(TqoDBLookupEdit *Picker);
 
 protected:
     TPaymentList(const TPaymentTexts &Texts, bool Customer, QWidget *parent);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     // Fills the criteria record from the signed-in user.
     virtual void FillUserCriteria() = 0;
     TPaymentTexts m_texts;

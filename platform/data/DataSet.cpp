@@ -1109,7 +1109,8 @@ void TDataSet::ensureCalc(int rowIndex) const
         return;
     auto *self = const_cast<TDataSet *>(this);
     Row &r = self->m_rows[size_t(rowIndex)];
-    if (r.calcGen == m_calcGen)
+    // A place kept for a row not read yet is calculated once it is read.
+    if (r.calcGen == m_calcGen || r.unread)
         return;
     r.calcGen = m_calcGen;
     self->calculateFields(r.v);

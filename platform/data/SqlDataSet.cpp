@@ -654,7 +654,10 @@ QList<QPair<QString, qsizetype>> topLevelWords(const QString &sql)
 
 QString TSQLQuery::reversedOrderSql() const
 {
-    QString sql = m_parsedSql.trimmed();
+    // Lines that are comments as a whole (a template's heading) say nothing of the order.
+    QStringList lines = m_parsedSql.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); });
+    QString sql = lines.join(QLatin1Char('\n')).trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
     const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
@@ -698,7 +701,10 @@ QString TSQLQuery::reversedOrderSql() const
 
 QString TSQLQuery::unorderedSql() const
 {
-    QString sql = m_parsedSql.trimmed();
+    // Lines that are comments as a whole (a template's heading) say nothing of the order.
+    QStringList lines = m_parsedSql.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); });
+    QString sql = lines.join(QLatin1Char('\n')).trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
     const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
@@ -809,7 +815,7 @@ bool TSQLQuery::InternalLast()
     if (m_unreadRows > 0)
         return true; // the end is read already: places are kept for the rows between
     if (!m_query || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() || !IndexName().isEmpty() ||
-        m_hasCalc || State() != dsBrowse || m_packetRecords < 0)
+        State() != dsBrowse || m_packetRecords < 0)
         return false;
     const QString reversed = reversedOrderSql();
     if (reversed.isEmpty())
@@ -1092,9 +1098,9 @@ void TStoredProc::loadParams()
     if (known == signatures.constEnd()) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(
-            QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-                           "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+        q.prepare(QStringLiteral(
+            "SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+            "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
         q.addBindValue(stored);
         if (!q.exec())
             RaiseSqlError(q.lastError());

@@ -25,12 +25,14 @@
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QFormLayout>
+#include <QIcon>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace
@@ -52,6 +54,25 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
     for (const char *n : names)
         if (TField *f = D->FindField(QString::fromLatin1(n)))
             f->setRequired(true);
+}
+
+// A date typed outside the open fiscal year is moved to its nearer end, before whatever the
+// field did on a change.
+void holdInFiscalYear(TField *F)
+{
+    TFieldNotifyEvent then = F->OnChange;
+    F->OnChange = [then](TField *F) {
+        if (!F->IsNull()) {
+            const QDate d = F->AsDateTime().date();
+            const QDate held = std::clamp(d, FiscalYearStart(), FiscalYearEnd());
+            if (held != d) {
+                F->setAsDateTime(QDateTime(held, F->AsDateTime().time()));
+                return; // the change to the held date has run `then`
+            }
+        }
+        if (then)
+            then(F);
+    };
 }
 } // namespace
 
@@ -217,6 +238,9 @@ void TMovementsF::OpenList()
     Criteria->CreateDataSet();
     for (const QString &f : ReloadingCriteria())
         Criteria->FieldByName(f)->OnChange = [this](TField *) { ChangeCriteria(); };
+    if (m_datesInYear)
+        for (const char *n : {"DEBUT", "FIN"})
+            holdInFiscalYear(field(Criteria, n));
     Criteria->Append();
     field(Criteria, "DEBUT")->setValue(FiscalYearStart());
     field(Criteria, "FIN")->setValue(FiscalYearEnd());
@@ -279,15 +303,22 @@ TFExpense::TFExpense(QWidget *parent)
                             QPainter &Canvas) {
         if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
             return;
-        // A box, ticked once the expense was printed.
+        // A box holding the print icon once the expense was printed (a tick where the
+        // desktop has no print icon).
         Column->LockDrawing = true;
         const QRect box = Rect.adjusted(2, 2, -3, -3);
         Canvas.fillRect(Rect, Qt::white);
         Canvas.setPen(Qt::black);
         Canvas.drawRect(box);
         TField *printed = X->FindField(QStringLiteral("PRINTED"));
-        if (printed && printed->AsInteger() == 1)
+        if (!printed || printed->AsInteger() != 1)
+            return;
+        static const QIcon icon = QIcon::fromTheme(QStringLiteral("document-print"));
+        const QRect inside = box.adjusted(1, 1, 0, 0);
+        if (icon.isNull())
             Canvas.drawText(box, Qt::AlignCenter, QStringLiteral("✓"));
+        else
+            icon.paint(&Canvas, inside, Qt::AlignLeft | Qt::AlignTop);
     };
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
@@ -324,9 +355,13 @@ TFExpense::TFExpense(QWidget *parent)
                           : nature == 1 ? QStringLiteral("BE. I ") + BEIRef(doc)
                                         : QString());
     };
+    m_datesInYear = true;
     X->AfterOpen = [](TDataSet *D) {
         required(D, {"OPDATE", "MONTANT", "ORIGINE"});
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
+        TField *date = field(D, "OPDATE");
+        if (!date->OnChange)
+            holdInFiscalYear(date);
     };
     X->BeforePost = [this](TDataSet *D) { ExpenseBeforePost(D); };
     X->BeforeDelete = [](TDataSet *D) {

@@ -69,6 +69,8 @@ protected:
     class QGridLayout *m_criteria = nullptr;
     int m_criteriaCount = 0;
     bool m_filling = false;
+    // The entry date and both criteria dates are held within the open fiscal year.
+    bool m_datesInYear = false;
 };
 
 // "Dépenses".

@@ -21,6 +21,15 @@ class TestTreasury : public QObject
     std::unique_ptr<SignInFixture> fx;
     std::unique_ptr<RecordedDialogs> dialogs;
 
+    static std::unique_ptr<TMovementsF> movementWindow(const QString &kind)
+    {
+        if (kind == QLatin1String("expense"))
+            return std::make_unique<TFExpense>();
+        if (kind == QLatin1String("transfer"))
+            return std::make_unique<TFoundsTransferAll>();
+        return std::make_unique<TMoneyLent>();
+    }
+
 private slots:
     void init()
     {
@@ -56,13 +65,7 @@ private slots:
         fx->folder.exec(
             QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (10, 'C', 'C', 1)"));
         fx->signInDirectly(1);
-        std::unique_ptr<TMovementsF> w;
-        if (kind == QLatin1String("expense"))
-            w.reset(new TFExpense);
-        else if (kind == QLatin1String("transfer"))
-            w.reset(new TFoundsTransferAll);
-        else
-            w.reset(new TMoneyLent);
+        std::unique_ptr<TMovementsF> w = movementWindow(kind);
         w->OpenList();
         QList<int> keys;
         for (int i = 0; i < 2; ++i) {
@@ -78,6 +81,42 @@ private slots:
             keys << w->X->FieldByName(QStringLiteral("NL"))->AsInteger();
         }
         QCOMPARE(keys, (QList<int>{first, second}));
+    }
+
+    // Expense dates, entered or searched, stay within the open year; the other movements
+    // take any date.
+    void datesWithinTheYear_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QDate>("typed");
+        QTest::addColumn<QDate>("held");
+        QTest::newRow("expense, before the year") << "expense" << QDate(2023, 12, 20) << QDate(2024, 1, 1);
+        QTest::newRow("expense, after the year") << "expense" << QDate(2025, 2, 1) << QDate(2024, 12, 31);
+        QTest::newRow("expense, within") << "expense" << QDate(2024, 6, 3) << QDate(2024, 6, 3);
+        QTest::newRow("transfer, before the year")
+            << "transfer" << QDate(2023, 12, 20) << QDate(2023, 12, 20);
+        QTest::newRow("loan, after the year") << "loan" << QDate(2025, 2, 1) << QDate(2025, 2, 1);
+    }
+    void datesWithinTheYear()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QDate, typed);
+        QFETCH(QDate, held);
+        fx->signInDirectly(1);
+        std::unique_ptr<TMovementsF> w = movementWindow(kind);
+        w->OpenList();
+        bool go = true;
+        w->NavigatorExecute(nullptr, dxInsert, go);
+        TField *date = w->X->FieldByName(QStringLiteral("OPDATE"));
+        date->setAsDateTime(QDateTime(typed, QTime(0, 0)));
+        QCOMPARE(date->AsDateTime().date(), held);
+        w->X->Cancel();
+        for (const QString &name : {QStringLiteral("DEBUT"), QStringLiteral("FIN")}) {
+            w->Criteria->Edit();
+            w->Criteria->FieldByName(name)->setAsDateTime(QDateTime(typed, QTime(0, 0)));
+            QCOMPARE(w->Criteria->FieldByName(name)->AsDateTime().date(), held);
+            w->Criteria->Post();
+        }
     }
 
     void documentExpensesStayWithTheirDocument()

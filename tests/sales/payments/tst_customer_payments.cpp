@@ -12,6 +12,8 @@
 #include "core/services/PaymentDocument.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
+#include "platform/Registry.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/report/Report.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/payments/RGC_Data.h"
@@ -23,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTabWidget>
@@ -522,6 +525,108 @@ private slots:
         TRGC list;
         list.PrepareData();
         QCOMPARE(list.RG->RecordCount(), rows);
+    }
+
+    // A year of payments opens on its last row without reading the year; going up shows the
+    // true earlier rows, in date and number order.
+    void listOpensOnLastRows()
+    {
+        const int count = 450;
+        fx->folder.exec(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                           "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE) VALUES "
+                           "(1000 + :I, 1000 - :I, 10, DATEADD(DAY, :I / 3, DATE '2024-01-01'), :I + 1, 1); "
+                           "I = I + 1; END END")
+                .arg(count));
+        fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL WHERE CODE=2"));
+        signIn(2);
+        QList<int> expected;
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        QVERIFY(q.exec(QStringLiteral("SELECT CODE FROM REGLEMENT_C WHERE OPDATE >= DATE '2024-01-01' "
+                                      "AND OPDATE < DATE '2025-01-01' ORDER BY OPDATE, NUMERO, CODE")));
+        while (q.next())
+            expected << q.value(0).toInt();
+        QCOMPARE(expected.size(), count);
+
+        TRGC list;
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(list.RG->Active());
+        QVERIFY(!list.RG->IsFetchComplete()); // the rows above the last screen are not read
+        QCOMPARE(list.RG->RecordCount(), count);
+        QVERIFY(list.RG->Eof());
+        QCOMPARE(list.RG->FieldByName(QStringLiteral("CODE"))->AsInteger(), expected.last());
+        QCOMPARE(list.RG->FieldByName(QStringLiteral("NotAffected"))->AsFloat(),
+                 double(expected.last() - 1000 + 1));
+        QList<int> seen;
+        for (int i = 0; i < count; ++i) {
+            seen.prepend(list.RG->FieldByName(QStringLiteral("CODE"))->AsInteger());
+            list.RG->Prior();
+        }
+        QVERIFY(list.RG->Bof());
+        QCOMPARE(seen, expected);
+    }
+
+    // A payment window of its own comes back where it was closed, and keeps its options.
+    void placementKept()
+    {
+        QTemporaryDir dir;
+        Registry::setFileName(dir.filePath(QStringLiteral("registry.ini")));
+        signIn(1);
+        const QRect where(60, 70, 900, 640);
+        {
+            TMvtClient w;
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
+            w.setGeometry(where);
+            w.CheckDoublePaiement->setChecked(true);
+            w.close();
+        }
+        QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/RGC"), QStringLiteral("Width")),
+                 QStringLiteral("900"));
+        TMvtClient again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        QCOMPARE(again.geometry(), where);
+        QVERIFY(again.CheckDoublePaiement->isChecked());
+        again.close();
+        Registry::setFileName(QString());
+    }
+
+    // The customer picker that takes the focus orders the shared customer list by its column.
+    void pickerOrdersCustomers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("by name") << QStringLiteral("ePrincipal") << QStringLiteral("eDenomination")
+                                 << QStringLiteral("RSOUNOM");
+        QTest::newRow("by code") << QStringLiteral("eDenomination") << QStringLiteral("ePrincipal")
+                                 << QStringLiteral("PRINCIPAL");
+    }
+    void pickerOrdersCustomers()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, then);
+        QFETCH(QString, order);
+        signIn(2);
+        TRGC list;
+        list.show();
+        list.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&list));
+        for (const QString &name : {first, then}) {
+            auto *picker = list.findChild<TqoDBLookupEdit *>(name);
+            QVERIFY(picker);
+            picker->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(picker->hasFocus());
+        }
+        QCOMPARE(DM->CX->IndexFieldNames(), order);
+        DM->CX->First();
+        const QString top = DM->CX->FieldByName(order)->AsString();
+        while (!DM->CX->Eof()) {
+            QVERIFY(top.compare(DM->CX->FieldByName(order)->AsString(), Qt::CaseInsensitive) <= 0);
+            DM->CX->Next();
+        }
     }
 };
 
