@@ -23,6 +23,10 @@ int UserCode = 0;
 int CurrentYear = 0;
 int DBVersion = 0;
 bool DataSetsOpen = false;
+int LastBLCode = 0;
+int LastInvoiceCode = 0;
+int LastBCCCode = 0;
+int LastDevisCode = 0;
 
 QString DefaultPrinterName;
 bool PrintingFlag = false;

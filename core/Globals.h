@@ -31,6 +31,13 @@ extern int UserCode;      // 0 nobody, 1 the administrator
 extern int CurrentYear;   // the open fiscal year
 extern int DBVersion;
 extern bool DataSetsOpen;
+// The CODE of the last delivery note or till ticket, invoice and customer order saved since
+// the sign-in (0: none), and the ID of the last quote saved: with a zero edit-lock delay only
+// that document may still be changed.
+extern int LastBLCode;
+extern int LastInvoiceCode;
+extern int LastBCCCode;
+extern int LastDevisCode;
 
 extern QString DefaultPrinterName;
 // Set by the report runner while it stamps a document as printed.

@@ -1,6 +1,7 @@
 #include "core/TDM.h"
 
 #include "core/Globals.h"
+#include "core/payments/PaymentData.h"
 #include "core/QueryTemplates.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
@@ -385,6 +386,9 @@ void TDM::OpenDataSets()
     emit folderCaptionChanged(DbName.toUpper() + QStringLiteral("   "));
     homeMessage(QStringLiteral("Chargement en cours ..."));
     DataSetsOpen = true;
+    LastBLCode = 0;
+    LastInvoiceCode = 0;
+    LastBCCCode = 0;
 
     if (!Connected() && !ConnectToDB(false)) {
         DbFolder.clear();
@@ -602,6 +606,8 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
 
 void TDM::CloseDataSets()
 {
+    // The customer payment a user with no delay may still change is his last since sign-in.
+    LastCustPayment = {};
     // The report runner's accounts list.
     if (QObject *runner = qApp ? qApp->findChild<QObject *>(QStringLiteral("repForm")) : nullptr) {
         if (auto *comptes = runner->findChild<TDataSet *>(QStringLiteral("Comptes")))

@@ -137,7 +137,8 @@ bool TMF::InsertW(const QString &C, int Index)
     form->setWindowFlags(Qt::Widget);
     TDM::ApplyFormLook(form);
 
-    WindowsPanel->addTab(sheet, form->windowTitle());
+    // A caption such as "Caisses & banques" shows its "&" instead of a keyboard shortcut.
+    WindowsPanel->addTab(sheet, form->windowTitle().replace(u'&', QStringLiteral("&&")));
     sheet->WTag = WindowCounter;
     sheet->ParentW = Index;
     CurrentSheet = sheet;

@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libqt6sql6-ibase qt6-declarative-dev qt6-serialport-dev qt6-image-formats-plugins
   libqscintilla2-qt6-dev libzip-dev zip
   firebird3.0-server-core firebird3.0-utils libfbclient2
-  xvfb poppler-utils fonts-dejavu-core
+  xvfb poppler-utils fonts-dejavu-core socat
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)

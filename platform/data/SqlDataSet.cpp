@@ -1078,27 +1078,50 @@ void TStoredProc::loadParams()
         return;
     if (m_procName.isEmpty())
         throw EDatabaseError(QStringLiteral("Nom de procédure stockée absent"));
-    QSqlQuery q(Connection());
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-                       "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
     const QString stored = m_procName.startsWith(QLatin1Char('"')) ? m_procName.mid(1, m_procName.size() - 2)
                                                                    : m_procName.toUpper();
-    q.addBindValue(stored);
-    if (!q.exec())
-        RaiseSqlError(q.lastError());
-    m_inputs.clear();
-    m_outputs.clear();
-    while (q.next()) {
-        const QString n = q.value(0).toString();
-        const bool out = q.value(1).toInt() == 1;
-        (out ? m_outputs : m_inputs) << n;
-        TParam *p = Params().FindParam(n);
-        if (!p)
-            p = Params().CreateParam(n, out ? ptOutput : ptInput);
-        p->setParamType(out ? ptOutput : ptInput);
+    // A procedure's parameters are read once per database: a price asked at every till line
+    // would otherwise read them each time.
+    struct Signature {
+        QStringList inputs, outputs;
+    };
+    static QHash<QString, Signature> signatures;
+    const QSqlDatabase db = Connection();
+    const QString key = db.hostName() + QLatin1Char('|') + db.databaseName() + QLatin1Char('|') + stored;
+    auto known = signatures.constFind(key);
+    if (known == signatures.constEnd()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
+                           "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+        q.addBindValue(stored);
+        if (!q.exec())
+            RaiseSqlError(q.lastError());
+        Signature sig;
+        while (q.next())
+            (q.value(1).toInt() == 1 ? sig.outputs : sig.inputs) << q.value(0).toString();
+        // An unknown procedure is asked again next time (it may be created meanwhile).
+        if (sig.inputs.isEmpty() && sig.outputs.isEmpty())
+            known = signatures.constEnd();
+        else
+            known = signatures.insert(key, sig);
+        m_inputs = sig.inputs;
+        m_outputs = sig.outputs;
+    } else {
+        m_inputs = known->inputs;
+        m_outputs = known->outputs;
     }
+    for (const QString &n : std::as_const(m_inputs))
+        if (TParam *p = Params().FindParam(n))
+            p->setParamType(ptInput);
+        else
+            Params().CreateParam(n, ptInput);
+    for (const QString &n : std::as_const(m_outputs))
+        if (TParam *p = Params().FindParam(n))
+            p->setParamType(ptOutput);
+        else
+            Params().CreateParam(n, ptOutput);
     m_loaded = true;
     // The select form serves Open; ExecProc builds its own statement.
     QStringList names;

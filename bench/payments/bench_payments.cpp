@@ -1,0 +1,323 @@
+// Customer and supplier payments on the large folder, with one payment per ticket of the open
+// year added through the database's triggers (allocation, payment totals, balances):
+// - the first screen of "Liste des règlements client" and "Liste des règlements fournisseur"
+//   (criteria of the open year, the list opened on its last row);
+// - the first screen of "Pièces non réglées" for the customer with the most documents;
+// - saving a payment with one allocation through the payment data frame (numbering, key,
+//   apply, re-reads of the payment and of the customer).
+// Each is printed beside the bare cost of the same statements run directly, as a ratio.
+#include "bench/data/BenchFolder.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/treasury/PaymentsF.h"
+#include "sales/payments/PaymentsC.h"
+#include "sales/payments/RGC_Data.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+struct Figures {
+    double median = 0, min = 0, max = 0;
+};
+
+Figures figures(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return {v[v.size() / 2], v.front(), v.back()};
+}
+
+bool run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QVariant one(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// Reads up to Rows rows of a statement, every column, as a grid would show them.
+int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, int Rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return -1;
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < Rows && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            (void)q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+void print(const char *what, const char *ours, const Figures &o, const char *bare, const Figures &b,
+           double limit, const char *target)
+{
+    std::printf("%s\n  %-30s median %8.3f ms (min %8.3f, max %8.3f)\n  %-30s median %8.3f ms (min %8.3f, max "
+                "%8.3f)\n  ratio %5.2f; %s: %s\n",
+                what, ours, o.median, o.min, o.max, bare, b.median, b.min, b.max,
+                b.median > 0 ? o.median / b.median : 0, target, o.median <= limit ? "OK" : "OVER");
+}
+
+// One payment per ticket of the year, paying it whole; a year of supplier payments.
+bool addPayments(QSqlDatabase &db, int year)
+{
+    if (one(db, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() > 0)
+        return true;
+    QElapsedTimer t;
+    t.start();
+    const bool ok =
+        run(db,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE C INTEGER; DECLARE T INTEGER; DECLARE D TIMESTAMP; "
+                           "DECLARE A DOUBLE PRECISION; DECLARE N INTEGER = 0; BEGIN "
+                           "FOR SELECT CODE, CLIENT, OPDATE, TTC FROM BL WHERE EXERCICE = %1 AND DETAIL = 1 "
+                           "AND CLIENT <> 2147483647 ORDER BY OPDATE INTO :C, :T, :D, :A DO BEGIN "
+                           "N = N + 1; "
+                           "INSERT INTO REGLEMENT_C (CODE, NUMERO, PREFIXE, TIERS, ETAT, CAISSE, OPDATE, "
+                           "OBSERVATION, COMMERCIAL, MP, RECU) VALUES (1000000 + :N, :N, %1, :T, 0, 1, :D, "
+                           "'Ticket ' || :C, 1, 1, :A); "
+                           "INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, ECHEANCE, MONTANT) VALUES "
+                           "(1000000 + :N, 3, :C, 0, :A); END END")
+                .arg(year)) &&
+        run(db,
+            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (5, -1, 'F0001', "
+                           "'Fournisseur du banc')")) &&
+        run(db,
+            QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 20000) DO BEGIN "
+                           "INSERT INTO REGLEMENT_F (CODE, NUMERO, TIERS, ETAT, CAISSE, OPDATE, OBSERVATION, "
+                           "COMMERCIAL, MP, MONTANT) VALUES (2000000 + :N, :N, 5, 0, 1, DATEADD(DAY, "
+                           "MOD(:N, 360), CAST('%1-01-01' AS TIMESTAMP)), 'Virement ' || :N, 1, 1, 10 + "
+                           "MOD(:N, 90)); N = N + 1; END END")
+                .arg(year));
+    std::printf("payments added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
+    return ok;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    // No one answers a dialog here: a message is printed and answered "Oui".
+    MsgDlgTestHook = [](const QString &Text, int, int) {
+        std::printf("message: %s\n", qPrintable(Text));
+        return 6;
+    };
+    QString error;
+    const QString path = BenchFolder::ensure(&error);
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("Folder: %s\n", qPrintable(path));
+    const QFileInfo fi(path);
+    InitFileKinds();
+    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbServer.clear();
+    DbFolder = fi.absolutePath() + QLatin1Char('/');
+    DbName = fi.completeBaseName();
+    UserCode = 1;
+    TDM dm;
+    if (!dm.ConnectToDB(false)) {
+        std::fprintf(stderr, "connection refused\n");
+        return 1;
+    }
+    QSqlDatabase db = dm.SQLCon();
+    run(db,
+        QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
+    dm.Entreprise->Open();
+    dm.OpenDataSets();
+    std::printf("signed in: %d, year %d, connected %d\n", int(DataSetsOpen), CurrentYear,
+                int(dm.Connected()));
+    const int year = CurrentYear;
+    if (!addPayments(db, year))
+        return 1;
+    const int screen = 30, rounds = 7;
+
+    // ---- the lists
+    auto listBench = [&](const char *what, const std::function<TPaymentList *()> &make,
+                         const QString &bareSql) {
+        std::vector<double> ours, bare;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<TPaymentList> list(make());
+            try {
+                list->PrepareData();
+            } catch (const Exception &e) {
+                std::printf("%s\n", qPrintable(e.Message));
+                return;
+            }
+            for (int r = 0; r < screen && !list->RG->Eof(); ++r) {
+                for (TField *f : list->RG->Fields())
+                    (void)f->DisplayText();
+                list->RG->Prior();
+            }
+            ours.push_back(ms(t));
+            t.restart();
+            readRows(db, bareSql, {QDate(year, 1, 1), QDate(year, 12, 31)},
+                     1 << 30); // the list is opened on its last row
+            bare.push_back(ms(t));
+        }
+        print(what, "window (criteria, open, last)", figures(ours), "bare SELECT, every row", figures(bare),
+              100, "first screen within 100 ms");
+    };
+    listBench(
+        "Liste des règlements client, open year", [] { return new TRGC; },
+        QStringLiteral(
+            "SELECT R.CODE, R.NUMERO, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, R.OBSERVATION, "
+            "R.COMMERCIAL, R.MP, R.REGLEMENT, R.AVANCE, COALESCE(R.RECU, 0) - COALESCE(R.RENDU, 0) FROM "
+            "REGLEMENT_C R JOIN CLIENTS A ON A.CODE = R.TIERS WHERE R.OPDATE >= ? AND R.OPDATE < "
+            "DATEADD(DAY, 1, CAST(? AS DATE)) ORDER BY R.OPDATE, R.NUMERO"));
+    listBench(
+        "Liste des règlements fournisseur, open year", [] { return new TRGF; },
+        QStringLiteral(
+            "SELECT R.CODE, R.NUMERO, R.EXERCICE, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, "
+            "R.OBSERVATION, R.COMMERCIAL, R.MP, R.MONTANT, R.REGLEMENT, R.AVANCE, R.PRINTED, R.DT FROM "
+            "REGLEMENT_F R JOIN CLIENTS A ON A.CODE = R.TIERS WHERE R.OPDATE >= ? AND R.OPDATE < "
+            "DATEADD(DAY, 1, CAST(? AS DATE)) ORDER BY R.OPDATE, R.NUMERO"));
+
+    // ---- documents still to pay of the customer with the most documents
+    const int busiest =
+        one(db, QStringLiteral("SELECT FIRST 1 CLIENT FROM BL WHERE CLIENT <> 2147483647 GROUP BY "
+                               "CLIENT ORDER BY COUNT(*) DESC"))
+            .toInt();
+    {
+        TC_RG data;
+        std::vector<double> ours, bare;
+        for (int i = 0; i < rounds; ++i) {
+            data.OpenPayment(-1);
+            data.RG_->Append();
+            data.RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(busiest);
+            QElapsedTimer t;
+            t.start();
+            data.OpenDocuments();
+            for (int r = 0; r < screen && !data.Documents->Eof(); ++r) {
+                for (TField *f : data.Documents->Fields())
+                    (void)f->DisplayText();
+                data.Documents->Next();
+            }
+            ours.push_back(ms(t));
+            data.RG_->Cancel();
+            t.restart();
+            readRows(
+                db,
+                QString::fromUtf8(TC_RG::DocumentsSql).replace(QStringLiteral(":TIERS"), QStringLiteral("?")),
+                {busiest}, screen);
+            bare.push_back(ms(t));
+        }
+        std::printf("customer %d: %d documents\n", busiest,
+                    one(db, QStringLiteral("SELECT COUNT(*) FROM BL WHERE CLIENT = ?"), {busiest}).toInt());
+        print("Pièces non réglées of the customer with the most documents", "frame (reopen, calculated)",
+              figures(ours), "bare SELECT of V_RGC", figures(bare), 100, "first screen within 100 ms");
+    }
+
+    // ---- saving a payment with one allocation
+    {
+        const QVariant ticket =
+            one(db,
+                QStringLiteral("SELECT FIRST 1 CODE FROM BL WHERE EXERCICE = ? AND DETAIL = 1 "
+                               "AND CLIENT = ?"),
+                {year - 1, busiest});
+        if (ticket.isNull()) {
+            std::fprintf(stderr, "no ticket of the customer the year before\n");
+            return 1;
+        }
+        TC_RG data;
+        std::vector<double> ours, bare;
+        // Keys and numbers of the bare rows, clear of the program's own and of earlier runs.
+        const int codeBase =
+            one(db, QStringLiteral("SELECT MAX(CODE) FROM REGLEMENT_C WHERE CODE < 2000000000")).toInt() +
+            100000;
+        const int numberBase =
+            one(db, QStringLiteral("SELECT MAX(NUMERO) FROM REGLEMENT_C")).toInt() + 100000;
+        for (int i = 0; i < 60; ++i) {
+            QElapsedTimer t;
+            data.OpenPayment(-1);
+            t.start();
+            data.RG_->Append();
+            data.RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(busiest);
+            data.RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(1);
+            data.PostRG(0);
+            data.AppendDetail(3, ticket.toInt(), 0, ToMoney(1.0));
+            ours.push_back(ms(t));
+
+            t.restart();
+            const int code = codeBase + i;
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, ETAT, CAISSE, OPDATE, "
+                                       "COMMERCIAL, MP, RECU, RENDU) VALUES (?, ?, ?, 0, 1, ?, 1, 1, 1, 0)"));
+            for (const QVariant &v :
+                 QVariantList{code, numberBase + i, busiest, QDateTime(WorkingDate(), QTime())})
+                ins.addBindValue(v);
+            if (!ins.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(ins.lastError().text()));
+                return 1;
+            }
+            readRows(db, QStringLiteral("SELECT * FROM REGLEMENT_C WHERE CODE = ?"), {code}, 1);
+            readRows(db, QStringLiteral("SELECT * FROM CLIENTS WHERE CODE = ?"), {busiest}, 1);
+            QSqlQuery det(db);
+            det.prepare(
+                QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, ECHEANCE, MONTANT) VALUES (?, "
+                               "3, ?, 0, 1)"));
+            det.addBindValue(code);
+            det.addBindValue(ticket);
+            if (!det.exec()) {
+                std::fprintf(stderr, "%s\n", qPrintable(det.lastError().text()));
+                return 1;
+            }
+            readRows(db, QStringLiteral("SELECT * FROM DETAILS_C WHERE CODE = ?"), {code}, 1);
+            readRows(db, QStringLiteral("SELECT * FROM REGLEMENT_C WHERE CODE = ?"), {code}, 1);
+            readRows(db, QStringLiteral("SELECT * FROM CLIENTS WHERE CODE = ?"), {busiest}, 1);
+            bare.push_back(ms(t));
+            // Out of the timing: the bare row goes, so that the program's numbering goes on.
+            run(db, QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE = %1").arg(code));
+        }
+        const Figures o = figures(ours), b = figures(bare);
+        print("saving a payment with one allocation", "frame (number, post, allocate)", o,
+              "bare INSERTs and re-reads", b, 2 * b.median, "within 2x the bare cost");
+    }
+    return 0;
+}

@@ -1,0 +1,6 @@
+/* Ce que le client a versé pour le ticket imprimé */
+SELECT COALESCE(SUM(A.RECU), 0) AS RECU, COALESCE(SUM(A.RENDU), 0) AS RENDU
+FROM REGLEMENT_C A, DETAILS_C B
+WHERE (A.CODE = B.CODE)
+AND (B.DOCUMENT = 3)
+AND (B.NUMERO = :CODE)

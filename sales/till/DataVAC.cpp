@@ -1,0 +1,581 @@
+#include "sales/till/DataVAC.h"
+
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/FocusRoutines.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Registry.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/till/TillRules.h"
+
+#include <QDateTime>
+
+namespace
+{
+constexpr int NoneKey = 2147483647;
+
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name));
+}
+
+bool Editing(TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+
+} // namespace
+
+TVACData::TVACData(QObject *owner) : TDataFrame(owner)
+{
+    setObjectName(QStringLiteral("Data"));
+    const auto query = [this](const char *name, const QString &sql, const QString &conn = TDM::SQLConName) {
+        auto *q = new TSQLQuery(this);
+        q->setObjectName(QString::fromLatin1(name));
+        q->setConnectionName(conn);
+        q->setSQL(sql);
+        return q;
+    };
+    const auto simple = [this](const char *name, const QString &sql, const QString &conn = TDM::SQLConName) {
+        auto *d = new TSimpleDataSet(this);
+        d->setObjectName(QString::fromLatin1(name));
+        d->setConnectionName(conn);
+        d->setCommandText(sql);
+        return d;
+    };
+    const auto source = [this](const char *name, TDataSet *d) {
+        auto *s = new TDataSource(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setDataSet(d);
+        return s;
+    };
+    const auto memory = [this](const char *name) {
+        auto *d = new TClientDataSet(this);
+        d->setObjectName(QString::fromLatin1(name));
+        return d;
+    };
+
+    // The header: a clash of key or number is repaired by a new key or the next number.
+    Triplet vc =
+        AddDataSet(QStringLiteral("VC"), QStringLiteral("SELECT *\rFROM BL\rWHERE (CODE=-2147483648)"),
+                   TDM::ppRandomKeys, false, false);
+    QVC = vc.Query;
+    VC = vc.Data;
+    dsVC = vc.Source;
+    Triplet lines =
+        AddDataSet(QStringLiteral("Lines"), QStringLiteral("SELECT *\rFROM DETAILBL\rWHERE (BL=:BL)"),
+                   TDM::ppIncrementedKeys, false, true);
+    QLines = lines.Query;
+    Lines = lines.Data;
+    dsD_VC = lines.Source;
+    dsD_VC->setObjectName(QStringLiteral("dsD_VC"));
+
+    Prix = simple("Prix", PrixSql(QStringLiteral("REF"), false));
+    Prix->setPacketRecords(200);
+    dsPrix = source("dsPrix", Prix);
+    // Order lines are numbered by LINE; the till reads it as the line's NAUTO.
+    DBCC = simple(
+        "DBCC", QStringLiteral(
+                    "SELECT C.REF, C.D, A.LINE AS NAUTO, A.PRODUIT, (A.QTE-A.LIV) AS QTE, A.PUHT, \r\n       "
+                    "        B.OPDATE, B.CODE, B.REFBON, B.DATEBON, C.LOT, C.STOCK\r\n\r\nFROM "
+                    "DETAILSBCC A, BCC B, PRODUITS C\r\nWHERE (B.CANCELED=0)\r\nAND   "
+                    "(A.BC=B.CODE)\r\nAND   (A.QTE-A.LIV>0)\r\nAND   (A.PRODUIT=C.CODE)\r\nAND   "
+                    "(B.CLIENT=:CLIENT)\r\nAND   (C.NATURE IN (0,1, 2))"));
+    dsDetailsBCC = source("dsDetailsBCC", DBCC);
+    Stocks = simple("Stocks", QStringLiteral("SELECT REF, D, STOCK, STOCKMIN\r\nFROM PRODUITS\r\nWHERE "
+                                             "(STOCKMIN>=STOCK)\r\nAND (STOCKMIN<>0)"));
+    Stocks->setPacketRecords(200);
+    dsStocks = source("dsStocks", Stocks);
+    Instances = memory("Instances");
+    Codes = memory("Codes");
+    Kitchen = memory("Kitchen");
+
+    Cuisine =
+        simple("Cuisine", QStringLiteral("SELECT CODE, LIBELLE\rFROM GC\rWHERE NATURE=38"), TDM::I3CName);
+    PX = simple(
+        "PX",
+        QStringLiteral("SELECT CODE,\r       PRINTON,\r       JUMELABLE\rFROM PRODUITS\rWHERE NATURE IN "
+                       "(0, 1, 2, 3, 4, 5, 10)"),
+        TDM::I3CName);
+    PX->setPacketRecords(500);
+    // The limit is the NAUTO of the ticket's last line (see TVAC::ImprimerCuisine).
+    SelectedKitchen =
+        query("SelectedKitchen",
+              QStringLiteral("SELECT DISTINCT B.PRINTON\rFROM DETAILBL A\rJOIN PRODUITS B ON  "
+                             "(B.CODE=A.PRODUIT)\r                AND (B.PRINTON IS NOT NULL)\rWHERE "
+                             "(A.BL=:BL)\rAND   (A.NAUTO<=:LASTLINE)\rAND   "
+                             "(COALESCE(A.PRINTED, 0)=0)"),
+              TDM::I3CName);
+
+    // Deleting a room or a menu page is stored at once.
+    Salles = AddDataSet(QStringLiteral("Salles"), QStringLiteral("SELECT *\rFROM SALLES"), TDM::ppRandomKeys,
+                        false, true)
+                 .Data;
+    Tables = AddDataSet(QStringLiteral("Tables"), QStringLiteral("SELECT *\rFROM TABLES"), TDM::ppRandomKeys,
+                        false, false)
+                 .Data;
+    Menu = AddDataSet(QStringLiteral("Menu"), QStringLiteral("SELECT *\rFROM MENU"), TDM::ppRandomKeys, false,
+                      true)
+               .Data;
+    Etiquettes = AddDataSet(QStringLiteral("Etiquettes"), QStringLiteral("SELECT *\rFROM MENUELEMENTS"),
+                            TDM::ppRandomKeys, false, false)
+                     .Data;
+    Images = query("Images", QStringLiteral("SELECT IMAGE\rFROM IMAGES\rWHERE (PRODUIT=:PRODUIT)"));
+
+    declareFields();
+}
+
+TVACData::~TVACData() = default;
+
+void TVACData::declareFields()
+{
+    const auto calc = [](TDataSet *d, const char *name, TFieldType type, int size = 0) {
+        TField *f = d->AddField(QString::fromLatin1(name), type, size, fkCalculated);
+        return f;
+    };
+    calc(VC, "TotalTTC", ftFloat);
+    calc(VC, "EtabliPar", ftString, 100);
+    calc(VC, "Table", ftString, 100);
+    calc(VC, "Denomination", ftString, 100);
+    VC->OnCalcFields = [this](TDataSet *d) { VCCalcFields(d); };
+    WireEditLock(VC, [this] {
+        const int reason = CanBL();
+        return reason == 3 ? 0 : reason;
+    });
+    VC->OnNewRecord = [this](TDataSet *d) {
+        F(d, "COMPLEMENT")->setAsInteger(3);
+        F(d, "COMMERCIAL")->setAsInteger(UserCode);
+        F(d, "NOTVA")->setAsInteger(0);
+        F(d, "PRINTED")->setAsInteger(0);
+        F(d, "CLIENT")->setValue(DefaultClient.isNull() ? QVariant(NoneKey) : DefaultClient);
+        if (!DefaultMP.isNull())
+            F(d, "MP")->setValue(DefaultMP);
+        if (!DefaultDetail.isNull())
+            F(d, "DETAIL")->setValue(DefaultDetail);
+        F(d, "PRIX")->setValue(DefaultPrix.isNull() ? QVariant(1) : DefaultPrix);
+    };
+
+    calc(Lines, "REF", ftString, 100)->setDisplayLabel(QStringLiteral("Réf."));
+    calc(Lines, "Designation", ftString, 100)->setDisplayLabel(QStringLiteral("Désignation"));
+    calc(Lines, "MHT", ftFloat)->setDisplayFormat(QStringLiteral(",0.00"));
+    calc(Lines, "PUTTC", ftFloat)->setDisplayLabel(QStringLiteral("Prix TTC"));
+    calc(Lines, "MTTC", ftFloat)->setDisplayLabel(QStringLiteral("Total"));
+    Lines->FieldByName(QStringLiteral("PUTTC"))->setDisplayFormat(QStringLiteral(",0.00"));
+    Lines->FieldByName(QStringLiteral("MTTC"))->setDisplayFormat(QStringLiteral(",0.00"));
+    calc(Lines, "NUMERO", ftString, 100)->setDisplayLabel(QStringLiteral("N° de lot"));
+    calc(Lines, "PMP", ftFloat);
+    Lines->setIndexFieldNames(QStringLiteral("ITEM"));
+    Lines->OnCalcFields = [this](TDataSet *d) { LinesCalcFields(d); };
+    Lines->BeforeEdit = [this](TDataSet *d) { LinesBeforeEdit(d); };
+    Lines->BeforePost = [this](TDataSet *d) { LinesBeforePost(d); };
+    Lines->BeforeDelete = [this](TDataSet *d) { LinesBeforeDelete(d); };
+    Lines->OnNewRecord = [](TDataSet *d) {
+        F(d, "LOT")->setAsInteger(0);
+        F(d, "QTE")->setAsFloat(1);
+        F(d, "REMISE")->setAsFloat(0);
+        F(d, "TREMISE")->setAsInteger(0);
+        F(d, "NOMENCLATURE")->setAsInteger(0);
+        F(d, "PRINTED")->setAsInteger(0);
+        F(d, "DOCUMENT")->setAsInteger(0);
+        F(d, "LINE")->setAsInteger(0);
+    };
+
+    calc(Prix, "TTC", ftFloat)->setDisplayLabel(QStringLiteral("Prix TTC"));
+    Prix->FieldByName(QStringLiteral("TTC"))->setDisplayFormat(QStringLiteral(",0.00"));
+    calc(Prix, "HT", ftFloat);
+    calc(Prix, "eCOULEUR", ftString, 100)->setDisplayLabel(QStringLiteral("Couleur"));
+    calc(Prix, "eTAILLE", ftString, 100)->setDisplayLabel(QStringLiteral("Taille"));
+    Prix->OnCalcFields = [this](TDataSet *d) { PrixCalcFields(d); };
+
+    // The order's REF and D come with the query itself.
+    calc(DBCC, "NUMERO", ftInteger);
+    DBCC->OnCalcFields = [this](TDataSet *d) { DBCCCalcFields(d); };
+
+    Instances->AddField(QStringLiteral("CODE"), ftInteger);
+    Instances->AddField(QStringLiteral("NUMERO"), ftInteger);
+    Instances->AddField(QStringLiteral("TTC"), ftFloat);
+    Instances->AddField(QStringLiteral("CLIENT"), ftInteger);
+    calc(Instances, "DENOMINATION", ftString, 100);
+    Instances->OnCalcFields = [this](TDataSet *d) { InstancesCalcFields(d); };
+
+    Codes->AddField(QStringLiteral("Origine"), ftInteger);
+    Codes->AddField(QStringLiteral("Imprimante"), ftInteger);
+    Codes->AddField(QStringLiteral("COMPTOIR"), ftInteger);
+    Kitchen->AddField(QStringLiteral("CODE"), ftInteger);
+    Kitchen->AddField(QStringLiteral("PRINTER"), ftString, 200);
+}
+
+void TVACData::Initialiser()
+{
+    QVC->setConnectionName(TDM::SQLConName);
+    WirePostingHandlers();
+}
+
+QString TVACData::PrixSql(const QString &Column, bool Searching)
+{
+    // The list is read a screen at a time; a search asks the server for the rows that start
+    // with the text typed, in their order.
+    // Unsearched, the list comes in the server's order: sorting every product first would
+    // keep the first screen waiting.
+    QString sql = QStringLiteral("SELECT *\rFROM PRIX_VENTE");
+    if (!Searching)
+        return sql;
+    return sql + QStringLiteral("\rWHERE (UPPER(%1) STARTING WITH :T)\rORDER BY %1, TARIF").arg(Column);
+}
+
+void TVACData::SearchPrix(const QString &Column, const QString &Text)
+{
+    const bool searching = !Text.isEmpty();
+    Prix->setCommandText(PrixSql(Column, searching));
+    if (searching)
+        Prix->InnerQuery()->ParamByName(QStringLiteral("T"))->setAsString(Text.toUpper());
+    Prix->Open();
+}
+
+int TVACData::NextBL()
+{
+    // Tickets and delivery notes share one series per fiscal year.
+    return NextNumber(QStringLiteral("BL"), QStringLiteral("EXERCICE=? AND COMPLEMENT=3"),
+                      {OpenFiscalYear()});
+}
+
+bool TVACData::PostBL()
+{
+    if (VC->State() == dsInsert) {
+        F(VC, "DT")->setAsDateTime(QDateTime::currentDateTime());
+        F(VC, "NUMERO")->setAsInteger(NextBL());
+        F(VC, "CODE")->setAsInteger(RandomKey());
+        VC->Post();
+        LastBLCode = F(VC, "CODE")->AsInteger();
+        return true;
+    }
+    if (VC->State() == dsEdit) {
+        VC->Post();
+        return true;
+    }
+    return false;
+}
+
+int TVACData::CanBL()
+{
+    TicketLockInputs in;
+    in.Admin = IsAdmin();
+    if (in.Admin)
+        return 0;
+    in.Inserting = VC->State() == dsInsert;
+    in.OwnDocumentsOnly = OptTypeGest[18];
+    in.Commercial = F(VC, "COMMERCIAL")->AsInteger();
+    in.User = UserCode;
+    in.F10C = F10C;
+    in.Right130 = RightBit(130);
+    if (DM && DM->Agents && DM->Agents->Active())
+        if (TField *b = DM->Agents->FindField(QStringLiteral("BLOCAGE")))
+            in.Blocage = b->IsNull() ? QVariant() : QVariant(b->AsInteger());
+    TField *opdate = F(VC, "OPDATE");
+    in.StoredDate = opdate->OldValue().toDate();
+    in.CurrentDate = opdate->AsDateTime().date();
+    in.Lock = LockDate();
+    in.Detail = F(VC, "DETAIL")->AsInteger();
+    in.Code = F(VC, "CODE")->AsInteger();
+    in.LastBLCode = LastBLCode;
+    return TicketLockReason(in);
+}
+
+void TVACData::OpenDetails()
+{
+    Lines->Close();
+    QLines->ParamByName(QStringLiteral("BL"))->setAsInteger(TicketCode());
+    WirePostingHandlers();
+    Lines->Open();
+}
+
+QPair<int, int> TVACData::MaxLine()
+{
+    // Asked of the database at every line: another till may have added lines to the ticket.
+    QSqlQuery &q =
+        prepared(m_maxLineQuery, QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=?)"));
+    q.addBindValue(TicketCode());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    QVariant n, i;
+    if (q.next()) {
+        n = q.value(0);
+        i = q.value(1);
+    }
+    q.finish();
+    return {n.isNull() ? 1 : n.toInt() + 1, i.isNull() ? 1 : i.toInt() + 1};
+}
+
+void TVACData::PostLine()
+{
+    if (!Lines->Active() || F(Lines, "PRODUIT")->AsInteger() == NoneKey)
+        return;
+    if (Editing(Lines))
+        Lines->Post();
+    CalcBL();
+}
+
+void TVACData::CalcBL()
+{
+    if (VC->Active() && !VC->IsEmpty() && VC->State() == dsBrowse)
+        VC->RefreshRecord();
+    Line1 = PadRight20(QStringLiteral("TOTAL :") + QString::number(TotalTTC(), 'f', 2));
+    Line2 = PadRight20(QStringLiteral("MERCI DE VOTRE VISITE    ") + (DM ? DM->GetRS() : QString()));
+    TextPosition = 0;
+}
+
+void TVACData::DeleteLine()
+{
+    if (VC->State() == dsEdit)
+        VC->Post();
+    if (!Lines->Active() || Lines->IsEmpty())
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    if (CanBL() != 0)
+        throw Exception(QStringLiteral("Impossible de modifier le présent bon"));
+    Lines->Delete();
+    CalcBL();
+}
+
+void TVACData::LibererTable()
+{
+    // The occupancy is the database's: the rows are read again before the table is freed.
+    if (Tables->Active())
+        Tables->Refresh();
+    else
+        Tables->Open();
+    if (!Tables->Locate(QStringLiteral("CODE"), F(VC, "TTABLE")->Value()))
+        return;
+    Tables->Edit();
+    F(Tables, "TICKET")->Clear();
+    Tables->Post();
+}
+
+QString TVACData::KitchenPrintersKey()
+{
+    return FolderKeyPath() + QStringLiteral("/Printers/KitchenList");
+}
+
+QString TVACData::LoadPrinter(int KitchenCode)
+{
+    if (!Kitchen->Active())
+        Kitchen->CreateDataSet();
+    if (Kitchen->Locate(QStringLiteral("CODE"), KitchenCode))
+        return F(Kitchen, "PRINTER")->AsString();
+    Registry reg;
+    reg.OpenKey(KitchenPrintersKey(), true);
+    const QString printer = reg.ReadString(QString::number(KitchenCode));
+    Kitchen->AppendRecord({KitchenCode, printer});
+    return printer;
+}
+
+void TVACData::PostPrinter(int KitchenCode, const QString &Printer)
+{
+    if (!Kitchen->Active())
+        Kitchen->CreateDataSet();
+    if (Kitchen->Locate(QStringLiteral("CODE"), KitchenCode)) {
+        if (F(Kitchen, "PRINTER")->AsString() == Printer)
+            return;
+        Kitchen->Edit();
+        F(Kitchen, "PRINTER")->setAsString(Printer);
+        Kitchen->Post();
+    } else {
+        Kitchen->AppendRecord({KitchenCode, Printer});
+    }
+    Registry reg;
+    reg.OpenKey(KitchenPrintersKey(), true);
+    reg.WriteString(QString::number(KitchenCode), Printer);
+}
+
+const TVACData::ProductInfo &TVACData::Product(int Code)
+{
+    auto it = m_products.find(Code);
+    if (it != m_products.end())
+        return *it;
+    ProductInfo info;
+    if (IsRealProduct(Code)) {
+        QSqlQuery &q = prepared(
+            m_productQuery,
+            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
+        q.addBindValue(Code);
+        if (!q.exec())
+            RaiseSqlError(q.lastError());
+        if (q.next()) {
+            info.Found = true;
+            info.Ref = q.value(0).toString();
+            info.D = q.value(1).toString();
+            info.Nature = q.value(2).toInt();
+            info.Lot = q.value(3).toInt();
+            info.Jumelable = q.value(4).toInt();
+            info.PrintOn = q.value(5).toInt();
+        }
+        q.finish();
+    }
+    return *m_products.insert(Code, info);
+}
+
+QString TVACData::CustomerName(int Code)
+{
+    if (Code == 0 || Code == NoneKey)
+        return QString();
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
+        .toString();
+}
+
+int TVACData::ProductOfCode(const QString &Barcode)
+{
+    if (Barcode.trimmed().isEmpty())
+        return NoneKey;
+    QSqlQuery &q =
+        prepared(m_barcodeQuery, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
+    q.addBindValue(Barcode.trimmed().toUpper());
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    const int product = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return product;
+}
+
+// The till's lookups by key are prepared once per connection: a line rung up runs them at
+// every barcode.
+QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql)
+{
+    const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
+    if (!Query || Query->lastQuery() != Sql || !db.isOpen() || m_preparedOn != db.databaseName()) {
+        m_preparedOn = db.databaseName();
+        m_barcodeQuery.reset();
+        m_productQuery.reset();
+        m_maxLineQuery.reset();
+        Query = std::make_unique<QSqlQuery>(db);
+        Query->setForwardOnly(true);
+        if (!Query->prepare(Sql))
+            RaiseSqlError(Query->lastError());
+    }
+    return *Query;
+}
+
+bool TVACData::HasTicket() const
+{
+    return VC->Active() && (!VC->IsEmpty() || VC->State() == dsInsert);
+}
+
+int TVACData::TicketCode() const
+{
+    return VC->Active() ? F(VC, "CODE")->AsInteger() : 0;
+}
+
+double TVACData::TotalTTC() const
+{
+    return VC->Active() ? F(VC, "TotalTTC")->AsFloat() : 0;
+}
+
+// ---- Handlers ---------------------------------------------------------------------------------
+
+void TVACData::VCBeforePost(TDataSet *)
+{
+    // The edit lock is checked by the frame's rule (WireEditLock); a ticket locked after
+    // payment or printing (3) may still be posted.
+}
+
+void TVACData::VCCalcFields(TDataSet *D)
+{
+    const double mht = F(D, "MHT")->AsFloat(), tva = F(D, "TVA")->AsFloat(), tic = F(D, "TIC")->AsFloat(),
+                 remise = F(D, "REMISE")->AsFloat();
+    F(D, "TotalTTC")->setAsFloat(mht + (1 - F(D, "NOTVA")->AsInteger()) * tva + tic - remise);
+    if (DM)
+        F(D, "EtabliPar")->setAsString(DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()));
+    const int table = F(D, "TTABLE")->AsInteger();
+    F(D, "Table")->setAsString(table == 0 ? QString() : DiningTableName(table));
+    F(D, "Denomination")->setAsString(CustomerName(F(D, "CLIENT")->AsInteger()));
+}
+
+void TVACData::LinesBeforeEdit(TDataSet *DataSet)
+{
+    if (!IsAdmin() && RightBit(131) && DataSet->RecNo() != DataSet->RecordCount())
+        throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à modifier cette ligne."));
+}
+
+void TVACData::LinesBeforePost(TDataSet *DataSet)
+{
+    const int reason = CanBL();
+    if (reason == 1 || reason == 2) {
+        DataSet->Cancel();
+        throw Exception(EditLockMessage(reason));
+    }
+    if (F(DataSet, "BL")->IsNull()) {
+        F(DataSet, "BL")->setAsInteger(TicketCode());
+        const auto next = MaxLine();
+        F(DataSet, "NAUTO")->setAsInteger(next.first);
+        F(DataSet, "ITEM")->setAsInteger(next.second);
+    }
+    if (DataSet->State() == dsEdit) {
+        if (MaxPX > 0 && F(DataSet, "PUHT")->AsFloat() > MaxPX)
+            throw Exception(QStringLiteral("Vous n'êtes pas autorisé à vendre à ce prix"));
+        if (MaxQX > 0 && F(DataSet, "QTE")->AsFloat() > MaxQX)
+            throw Exception(QStringLiteral("Vous n'êtes pas autorisé à vendre cette quantité"));
+    }
+}
+
+void TVACData::LinesBeforeDelete(TDataSet *)
+{
+    if ((!IsAdmin() && RightBit(131)) || CanBL() != 0)
+        throw Exception(QStringLiteral("Suppression impossible."));
+}
+
+void TVACData::LinesCalcFields(TDataSet *D)
+{
+    const int produit = F(D, "PRODUIT")->AsInteger();
+    const ProductInfo &p = Product(produit);
+    F(D, "REF")->setAsString(p.Ref);
+    F(D, "Designation")->setAsString(p.D);
+    const double puht = F(D, "PUHT")->AsFloat();
+    const double mprix = F(D, "MPRIX")->IsNull() ? 1 : F(D, "MPRIX")->AsFloat();
+    const double mqx = F(D, "MQX")->IsNull() ? 1 : F(D, "MQX")->AsFloat();
+    const double mht = RoundHalfUp(PriceFactor(), puht * F(D, "QTE")->AsFloat() * mprix * mqx);
+    const double rate = F(D, "TVA")->AsFloat() / 100 + 1;
+    F(D, "MHT")->setAsFloat(mht);
+    F(D, "PUTTC")->setAsFloat(rate * puht);
+    F(D, "MTTC")->setAsFloat(rate * mht);
+    const int lot = F(D, "LOT")->AsInteger();
+    F(D, "NUMERO")->setAsString(lot == 0 ? QString() : LotNumber(produit, lot));
+}
+
+void TVACData::PrixCalcFields(TDataSet *D)
+{
+    F(D, "eCOULEUR")
+        ->setAsString(F(D, "COULEUR")->IsNull() ? QString() : ColourName(F(D, "COULEUR")->AsInteger()));
+    F(D, "eTAILLE")
+        ->setAsString(F(D, "TAILLE")->IsNull() ? QString() : SizeName(F(D, "TAILLE")->AsInteger()));
+    PriceRow row;
+    row.Nature = F(D, "NATURE")->AsInteger();
+    row.Valeur = F(D, "VALEUR")->IsNull() ? QVariant() : QVariant(F(D, "VALEUR")->AsFloat());
+    row.Tva = F(D, "TVA")->AsFloat();
+    row.Tic = F(D, "TIC")->AsFloat();
+    row.Cmup = F(D, "CMUP")->AsFloat();
+    row.PrixRef = F(D, "PRIX_REF")->AsFloat();
+    row.Prix = F(D, "PRIX")->AsFloat();
+    QVariant ht, ttc;
+    TariffPrices(row, PriceFactor(), ht, ttc);
+    F(D, "HT")->setValue(ht);
+    F(D, "TTC")->setValue(ttc);
+}
+
+void TVACData::DBCCCalcFields(TDataSet *D)
+{
+    F(D, "NUMERO")->setAsInteger(NumberFromCode(F(D, "CODE")->AsFloat()));
+}
+
+void TVACData::InstancesCalcFields(TDataSet *D)
+{
+    F(D, "DENOMINATION")->setAsString(CustomerName(F(D, "CLIENT")->AsInteger()));
+}

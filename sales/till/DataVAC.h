@@ -1,0 +1,134 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QSqlQuery;
+class TClientDataSet;
+class TDataSet;
+class TDataSource;
+class TField;
+class TqoDataSet;
+class TSimpleDataSet;
+class TSQLQuery;
+
+// The data frame of the till: the ticket being rung up (a BL row and its DETAILBL lines),
+// the product list, the customer's open order lines, the stock alerts, the held tickets,
+// the kitchen printers and the layout of rooms, tables, menus and tiles. It numbers a
+// ticket on its first save, answers whether the user may still change it (CanBL), checks
+// every post and keeps the two lines of the pole display.
+class TVACData : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TVACData(QObject *owner = nullptr);
+    ~TVACData() override;
+
+    // ---- The ticket --------------------------------------------------------------------
+    TSQLQuery *QVC = nullptr;
+    TqoDataSet *VC = nullptr;
+    TDataSource *dsVC = nullptr;
+    TSQLQuery *QLines = nullptr;
+    TqoDataSet *Lines = nullptr;
+    TDataSource *dsD_VC = nullptr;
+
+    // ---- Lists -------------------------------------------------------------------------
+    TSimpleDataSet *Prix = nullptr; // PRIX_VENTE, fetched as the grid scrolls
+    TDataSource *dsPrix = nullptr;
+    TSimpleDataSet *DBCC = nullptr; // the customer's open order lines (changes stay in memory)
+    TDataSource *dsDetailsBCC = nullptr;
+    TSimpleDataSet *Stocks = nullptr;
+    TDataSource *dsStocks = nullptr;
+    TClientDataSet *Instances = nullptr; // held tickets
+    TClientDataSet *Codes = nullptr;     // Origine, Imprimante, COMPTOIR
+
+    // ---- Kitchens ----------------------------------------------------------------------
+    TClientDataSet *Kitchen = nullptr; // printer memory: CODE, PRINTER
+    TSimpleDataSet *Cuisine = nullptr; // GC rows of nature 38
+    TSimpleDataSet *PX = nullptr;      // CODE, PRINTON, JUMELABLE
+    TSQLQuery *SelectedKitchen = nullptr;
+
+    // ---- Layout ------------------------------------------------------------------------
+    TqoDataSet *Salles = nullptr, *Tables = nullptr, *Menu = nullptr, *Etiquettes = nullptr;
+    TSQLQuery *Images = nullptr;
+
+    // ---- Public state ------------------------------------------------------------------
+    double MaxPX = 0;
+    double MaxQX = 0;
+    QString Line1, Line2;
+    int TextPosition = 0;
+    bool AfficherStock = false;
+    bool F10C = false;
+    // Defaults the window gives a new header (OpenBL, LoadByNumber).
+    QVariant DefaultClient, DefaultMP, DefaultDetail, DefaultPrix;
+
+    // The product list ordered by Column (REF, REF_O or D), from the rows whose Column starts
+    // with Text when one is typed.
+    static QString PrixSql(const QString &Column, bool Searching);
+    void SearchPrix(const QString &Column, const QString &Text);
+
+    // ---- Operations --------------------------------------------------------------------
+    void Initialiser();
+    int NextBL();
+    bool PostBL();
+    int CanBL();
+    void OpenDetails();
+    // The next NAUTO and ITEM of the ticket.
+    QPair<int, int> MaxLine();
+    void PostLine();
+    void CalcBL();
+    void DeleteLine();
+    void LibererTable();
+    QString LoadPrinter(int KitchenCode);
+    void PostPrinter(int KitchenCode, const QString &Printer);
+    // The registry key of the kitchen printers.
+    static QString KitchenPrintersKey();
+
+    // Products and barcodes, read by key from the database (never a whole list).
+    struct ProductInfo {
+        bool Found = false;
+        QString Ref, D;
+        int Nature = 0;
+        int Lot = 0;
+        int Jumelable = 0;
+        int PrintOn = 0; // 0: no kitchen
+    };
+    const ProductInfo &Product(int Code);
+    void ForgetProducts() { m_products.clear(); }
+    // A customer's name read by key (empty for none), never from a whole list.
+    static QString CustomerName(int Code);
+    // The product of a barcode: 0 unknown, 2147483647 for a blank text.
+    int ProductOfCode(const QString &Barcode);
+
+    // The current header and line, as the entry operations read them.
+    bool HasTicket() const; // VC has a row or is being inserted
+    int TicketCode() const;
+    double TotalTTC() const;
+    bool IsRealProduct(int Produit) const { return Produit != 0 && Produit != 2147483647; }
+
+    // ---- Handlers ----------------------------------------------------------------------
+    void VCBeforePost(TDataSet *DataSet);
+    void VCCalcFields(TDataSet *DataSet);
+    void LinesBeforeEdit(TDataSet *DataSet);
+    void LinesBeforePost(TDataSet *DataSet);
+    void LinesBeforeDelete(TDataSet *DataSet);
+    void LinesCalcFields(TDataSet *DataSet);
+    void PrixCalcFields(TDataSet *DataSet);
+    void DBCCCalcFields(TDataSet *DataSet);
+    void InstancesCalcFields(TDataSet *DataSet);
+
+private:
+    void declareFields();
+    QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
+    std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery, m_maxLineQuery;
+    QString m_preparedOn;
+    QHash<int, ProductInfo> m_products;
+    bool m_initialised = false;
+};

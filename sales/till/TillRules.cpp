@@ -1,0 +1,203 @@
+#include "sales/till/TillRules.h"
+
+#include "components/qoTypes.h"
+#include "core/DataFrame.h"
+#include "core/Routines.h"
+
+#include <QColor>
+#include <QLocale>
+
+#include <cmath>
+
+int TicketLockReason(const TicketLockInputs &In)
+{
+    TDataFrame::EditLock l;
+    l.Unlocked = In.Admin;
+    l.OthersDocument = !In.Inserting && In.OwnDocumentsOnly && In.Commercial != In.User;
+    l.Delay = In.Blocage;
+    l.Inserting = In.Inserting;
+    l.StoredDate = In.StoredDate;
+    l.EnteredDate = In.CurrentDate;
+    l.LockDate = In.Lock;
+    // With a zero delay only the ticket saved last since the sign-in stays open; other
+    // kinds of delivery note are not held by that rule here.
+    l.SavedLast = In.Code == In.LastBLCode || (In.Detail != 0 && In.Detail != 1);
+    const int reason = TDataFrame::EditLockReason(l);
+    if (reason == TDataFrame::LockDelay || In.Admin)
+        return reason;
+    // Sent to payment or printing: locked for the users holding right 130.
+    if (In.F10C && In.Right130)
+        return 3;
+    return reason;
+}
+
+double EntryNumber(const QString &Text, bool *Ok)
+{
+    QString t = Text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.isEmpty() ? 0 : QLocale::c().toDouble(t, &ok);
+    if (Ok)
+        *Ok = ok;
+    return ok ? v : 0;
+}
+
+QString LockedTicketText(int Reason, bool WithDigit)
+{
+    // The reason digit follows the text directly, as the cashiers know it.
+    QString t = QStringLiteral("Impossible de modifier le présent bon");
+    if (WithDigit)
+        t += QString::number(Reason);
+    return t;
+}
+
+EntryKeyOutcome InterpretEntryKey(QChar Key, const QString &Text, const TillLine &Line, int LockReason,
+                                  bool MayDiscount)
+{
+    EntryKeyOutcome o;
+    const auto refuse = [&](bool withDigit) {
+        o.What = EntryKeyOutcome::Refused;
+        o.Refusal = LockedTicketText(LockReason, withDigit);
+        return o;
+    };
+    const ushort k = Key.unicode();
+    if (k == '$' || k == 0x00A3 || k == 0x20AC || k == '%') {
+        const bool percent = k == '%';
+        o.What = EntryKeyOutcome::Nothing;
+        if (percent && Text.trimmed().isEmpty())
+            return o;
+        bool ok = false;
+        const double n = EntryNumber(Text, &ok);
+        if (!ok)
+            return o;
+        o.ClearText = true;
+        if (!MayDiscount)
+            return o;
+        if (LockReason != 0)
+            return refuse(percent);
+        if (Line.RealProduct && Line.Qte >= 0) {
+            o.What = EntryKeyOutcome::SetDiscount;
+            o.Remise = n;
+            o.TRemise = percent ? 0 : 1;
+        }
+        return o;
+    }
+    if (k == '*') {
+        o.What = EntryKeyOutcome::Nothing;
+        if (Text.isEmpty())
+            return o;
+        const double n = EntryNumber(Text.toUpper(), nullptr);
+        o.ClearText = true;
+        if (LockReason != 0)
+            return refuse(false);
+        if (n > 0 && Line.RealProduct) {
+            o.What = EntryKeyOutcome::SetQuantity;
+            o.Qte = Line.Qte < 0 ? -n : n;
+        }
+        return o;
+    }
+    if (k == '+' || k == '-') {
+        o.What = EntryKeyOutcome::Nothing;
+        double step = 1;
+        if (!Text.trimmed().isEmpty()) {
+            bool ok = false;
+            step = EntryNumber(Text, &ok);
+            if (!ok)
+                return o;
+        }
+        o.ClearText = true;
+        if (LockReason != 0)
+            return refuse(k == '+');
+        if (!Line.RealProduct)
+            return o;
+        if (k == '+') {
+            o.What = EntryKeyOutcome::SetQuantity;
+            o.Qte = Line.Qte < 0 ? Line.Qte - step : Line.Qte + step;
+        } else if (step >= std::abs(Line.Qte)) {
+            o.What = EntryKeyOutcome::DeleteLine;
+        } else {
+            o.What = EntryKeyOutcome::SetQuantity;
+            o.Qte = Line.Qte < 0 ? Line.Qte + step : Line.Qte - step;
+        }
+        return o;
+    }
+    return o;
+}
+
+void TariffPrices(const PriceRow &Row, int PriceFactor, QVariant &HT, QVariant &TTC)
+{
+    HT = QVariant();
+    TTC = QVariant();
+    if (Row.Valeur.isNull())
+        return;
+    const double valeur = Row.Valeur.toDouble();
+    double base = 0;
+    switch (Row.Nature) {
+    case 0:
+        TTC = valeur;
+        return;
+    case 1:
+        TTC = (Row.Tva / 100 + 1) * valeur + Row.Tic;
+        return;
+    case 2:
+        base = Row.Cmup;
+        break;
+    case 3:
+        base = Row.PrixRef;
+        break;
+    case 4:
+        base = std::max(Row.PrixRef, Row.Cmup);
+        break;
+    case 5:
+        base = Row.Prix;
+        break;
+    default:
+        return;
+    }
+    const double ht = RoundHalfUp(PriceFactor, (valeur / 100 + 1) * base);
+    HT = ht;
+    TTC = (Row.Tva / 100 + 1) * ht + Row.Tic;
+}
+
+PaymentProposal ProposeForRemaining(double Remaining)
+{
+    PaymentProposal p;
+    if (Remaining >= 0)
+        p.Recu = Remaining;
+    else
+        p.Rendu = -Remaining;
+    return p;
+}
+
+QString ScrollDisplayLine(const QString &Line, int Position, bool *AtStart)
+{
+    const QString text = Line + QStringLiteral("     ");
+    const int len = int(text.size());
+    const int k = len > 0 ? Position % len : 0;
+    if (AtStart)
+        *AtStart = k == 0;
+    return (text.mid(k) + text.left(k)).left(20);
+}
+
+QPoint CellOrigin(int XY)
+{
+    const int c = XY / 100, r = XY % 100;
+    return QPoint(35 * c + 5, 35 * r + 5);
+}
+
+int CellAt(int X, int Y)
+{
+    X = std::max(X, 5);
+    Y = std::max(Y, 5);
+    return int(std::floor((X - 5) / 30.0)) * 100 + int(std::floor((Y - 5) / 30.0));
+}
+
+QColor StoredColor(const QVariant &Value, const QColor &Default)
+{
+    return Value.isNull() ? Default : fromTColor(unsigned(Value.toLongLong() & 0xFFFFFF));
+}
+
+int StoredColorValue(const QColor &Colour)
+{
+    return int(toTColor(Colour));
+}

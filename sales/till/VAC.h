@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/BusinessForm.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class TClientDataSet;
+class TComPort;
+class TDataSet;
+class TFindVAC;
+class TProGrid;
+class TqoButton;
+class TqoDataLink;
+class TregCaisseF;
+class TTillLayout;
+class TVACData;
+
+// The till ("Salle"): one ticket at a time, of the counter or of a dining table; products
+// rung up by barcode, list or tile; payment, printing and freeing of the table; kitchen
+// slips, pole display and cash drawer; rooms and tables; ticket search.
+class TVAC : public QWidget, public IBusinessForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
+public:
+    explicit TVAC(QWidget *parent = nullptr);
+    ~TVAC() override;
+
+    TVACData *Data = nullptr;
+    TregCaisseF *Reglement = nullptr;
+    QPointer<TFindVAC> FindBL;
+    TTillLayout *Layout = nullptr;
+    TqoDataLink *Navigator = nullptr;
+    TComPort *Afficheur = nullptr, *TiroirCaisse = nullptr;
+    TClientDataSet *Commande = nullptr; // the kitchen slip's record
+    QTimer *Timer1 = nullptr;
+
+    // ---- Pages ---------------------------------------------------------------------------
+    QStackedWidget *PageDesBL = nullptr;
+    QWidget *ListeDesBL = nullptr, *PageBL = nullptr, *TTables = nullptr;
+    QTabWidget *SwitchBL = nullptr;
+    QWidget *tComptoir = nullptr, *Configuration = nullptr, *TAlertes = nullptr;
+    QStackedWidget *MainPanel = nullptr; // TVAC, TClients, TPX
+    QWidget *PageTVAC = nullptr, *TClients = nullptr, *TPX = nullptr;
+    QStackedWidget *Details = nullptr; // P_VC, DetailsReG, TabBCC
+    QWidget *P_VC = nullptr, *DetailsReG = nullptr, *TabBCC = nullptr;
+    QStackedWidget *InfosPanel = nullptr; // T0 "Ticket", ParentMenus, menu pages
+    QWidget *T0 = nullptr, *ParentMenus = nullptr;
+
+    // ---- Ticket page ---------------------------------------------------------------------
+    QLabel *lDenomination = nullptr, *lNumero = nullptr, *lTotal = nullptr, *lTable = nullptr,
+           *_Creance = nullptr;
+    QDateEdit *DateBL = nullptr;
+    QComboBox *eTarif = nullptr;
+    QCheckBox *cbConception = nullptr;
+    TqoButton *Transferer = nullptr;
+    QLineEdit *eCB = nullptr;
+    QLabel *lLigne = nullptr; // the current line: designation, quantity * price = amount
+    QLineEdit *e1 = nullptr;  // the current line's price
+    TProGrid *GTICKET = nullptr, *GPX = nullptr, *GClients = nullptr, *GStocks = nullptr, *GBCC = nullptr;
+    QLineEdit *eREF = nullptr, *eREF_O = nullptr, *eD = nullptr, *ePrincipal = nullptr,
+              *eDenomination = nullptr;
+    QCheckBox *cbAutoRefresh = nullptr;
+    QWidget *Tuiles = nullptr;
+
+    // ---- Configuration page --------------------------------------------------------------
+    QComboBox *Files = nullptr, *eCuisine = nullptr, *eKitchenList = nullptr, *PrintersList = nullptr;
+    QCheckBox *cbPrint = nullptr, *StockDisponible = nullptr, *cbTuiles = nullptr, *cbMemoryPrint = nullptr,
+              *cbCumul = nullptr, *cbEntireCommand = nullptr, *cxAfficheur = nullptr, *cxTirroir = nullptr;
+    TqoButton *C_Afficheur = nullptr, *C_TirroirCaisse = nullptr;
+    QLineEdit *eCMD = nullptr;
+    QComboBox *PXPosition = nullptr, *CXPosition = nullptr;
+    QDoubleSpinBox *ePX = nullptr, *eQX = nullptr;
+
+    // ---- Window ----------------------------------------------------------------------------
+    void FormShow();
+    void FormClose();
+    void LoadProperties() override;
+    void SaveProperties();
+    void RefreshData() override;
+    void ListReports();
+    static QString SettingsKey();
+
+    // ---- Tickets ---------------------------------------------------------------------------
+    void SelectTable(int TableCode);
+    void NouveauBon(int TableCode);
+    void OpenBL(int CX, int TableCode);
+    void LoadByNumber(int Numero);
+    void ScrollBL(bool FromProgram = true);
+    bool IsReady() const;
+    void PostLine();
+    bool IsTransfering = false;
+    int TheCode = -1;
+
+    // ---- Entry -----------------------------------------------------------------------------
+    void InsertProduct(int Produit);
+    void EnterBarcode();
+    // A character typed in the order entry; true when it was consumed.
+    bool eCBKeyPress(QChar Key);
+    void NewProduct(const QString &Barcode);
+    void FindPX();
+    void ListerClients();
+    void AffecterTiers();
+    void AffecterRemise();
+    void MinusClick();
+    void e1Enter();
+    void e1Return();
+    void ShowTicketPage();
+    void ShowCustomerOrders();
+    void PadKey(int VirtualKey);
+    void UpdateBalanceLabel();
+
+    // ---- Payment, printing, freeing --------------------------------------------------------
+    void F10();
+    void EncaisserClick();
+    void F11();
+    void F12();
+    void ImprimerClick();
+    void LibererClick();
+    void TransfererClick();
+    void RevenirClick();
+    void ShowAllTables();
+    void PrintTicket();
+    void ConfigureTicket();
+    bool PaymentShown() const;
+
+    // ---- Kitchen slips ---------------------------------------------------------------------
+    void ImprimerCuisine();
+    void SelectKitchen();
+    void SelectPrinter();
+    void ConfigureKitchen();
+    bool ChangingKitchenPrinter = false;
+
+    // ---- Pole display and drawer -----------------------------------------------------------
+    void SetDisplay(const QString &L1, const QString &L2);
+    void Timer1Timer();
+    void SendToPort(TComPort *Port, const QString &Text);
+    void OpenDrawer();
+    void cxAfficheurClick();
+    void cxTirroirClick();
+    void C_AfficheurClick();
+    void C_TirroirCaisseClick();
+
+    // ---- Search and held tickets -----------------------------------------------------------
+    void FindTicket();
+    void SelectBL();
+    void MettreEnAttente() {}
+    void AppelerTicket() {}
+    QString TempoFile;
+    static QString HeldTicketsFile(int User);
+
+    // Reports printed through the runner; tests look at what went where.
+    static QString TicketsFolder();
+    static QString KitchenFolder();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    void changeEvent(QEvent *Event) override;
+
+private:
+    void buildPages();
+    void buildTicketPage();
+    void buildConfigurationPage();
+    void buildPad(QWidget *Panel);
+    void refreshLine();
+    void enableControls(bool Ready);
+    void focusEntry();
+    void runGuarded(const std::function<void()> &Action);
+    bool windowKey(int Key, Qt::KeyboardModifiers Mods);
+    void bindForPrint();
+    void loadHeldTickets();
+    void positionnerTuiles();
+    void maxValuesChanged();
+    void selectPrixColumn(int Column);
+    void selectClientColumn(int Column);
+    bool m_shown = false;
+    bool m_reloadLines = false;
+    int m_controlsReady = -1; // the state enableControls last set (-1: never)
+};

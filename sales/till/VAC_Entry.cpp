@@ -1,0 +1,497 @@
+// Filling the ticket: barcodes, the keys of the order entry, the product and customer lists,
+// the ticket discount, the price of the current line and the on-screen pad.
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/FocusRoutines.h"
+#include "core/Globals.h"
+#include "core/QueriesXI.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "core/services/FormulaChoice.h"
+#include "core/services/LotChoice.h"
+#include "core/services/ProductCard.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/till/DataVAC.h"
+#include "sales/till/TillGrid.h"
+#include "sales/till/TillRules.h"
+#include "sales/till/VAC.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+namespace
+{
+constexpr int NoneKey = 2147483647;
+
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name));
+}
+
+bool ZeroPriceAccepted()
+{
+    return MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"), mtConfirmation,
+                  mbYes | mbNo) == 6;
+}
+
+void CheckMinimumPrice(const PriceResult &P)
+{
+    if (OptTypeGest[22] && P.PrixMin > P.Prix)
+        throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
+                        QLocale(QLocale::French).toString(P.Prix, 'f', 2) +
+                        QStringLiteral(" n'est pas autorisé"));
+}
+} // namespace
+
+void TVAC::EnterBarcode()
+{
+    eCB->setText(eCB->text().trimmed());
+    const QString text = eCB->text();
+    if (text.isEmpty())
+        return;
+    const int reason = Data->CanBL();
+    if (reason != 0)
+        throw Exception(LockedTicketText(reason, true));
+    if (text.compare(QLatin1String("/C"), Qt::CaseInsensitive) == 0) {
+        eCB->clear();
+        ShowCustomerOrders();
+        return;
+    }
+    int produit = Data->ProductOfCode(text);
+    if (produit == 0) {
+        if (!(IsAdmin() || RightBit(309))) {
+            e1->clear();
+            ShowMsg(QStringLiteral(
+                "Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
+                "à le créer.\rVeuillez le déclarer à votre administrateur."));
+            return;
+        }
+        if (MsgDlg(QStringLiteral(
+                       "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+                   mtConfirmation, mbYes | mbNo) == 6)
+            NewProduct(text);
+        produit = Data->ProductOfCode(text);
+        if (produit == 0) {
+            e1->clear();
+            eCB->clear();
+            return;
+        }
+    }
+    eCB->clear();
+    TDataSet *vc = Data->VC;
+    if (vc->IsEmpty() && vc->State() != dsInsert) {
+        vc->Append();
+        F(vc, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+    }
+    if (!Data->PostBL())
+        ScrollBL(true);
+    PriceResult p;
+    GetPrice(F(vc, "CLIENT")->AsInteger(), produit, F(vc, "PRIX")->AsInteger(), p);
+    CheckMinimumPrice(p);
+    if (p.Prix == 0 && p.QX != 0 && !ZeroPriceAccepted())
+        return;
+    if (Data->Product(produit).Found)
+        InsertProduct(produit);
+}
+
+void TVAC::InsertProduct(int Produit)
+{
+    TDataSet *vc = Data->VC, *lines = Data->Lines;
+    if (!vc->Active() || (vc->IsEmpty() && vc->State() != dsInsert))
+        throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
+    if (Data->CanBL() != 0)
+        throw Exception(LockedTicketText(0, false));
+    const QVariant remembered =
+        lines->Active() && !lines->IsEmpty() ? F(lines, "NAUTO")->Value() : QVariant();
+    if (!Data->PostBL())
+        ScrollBL(true);
+    if (TheCode != Data->TicketCode())
+        ScrollBL(true);
+    MainPanel->setCurrentWidget(PageTVAC);
+    Details->setCurrentWidget(P_VC);
+    const TVACData::ProductInfo &info = Data->Product(Produit);
+    if (info.Nature == 2) {
+        if (!remembered.isNull() && lines->Locate(QStringLiteral("NAUTO"), remembered)) {
+            lines->Edit();
+            F(lines, "ASSORTIMENT")->setAsInteger(Produit);
+            PostLine();
+        }
+        return;
+    }
+    PriceResult p;
+    GetPrice(F(vc, "CLIENT")->AsInteger(), Produit, F(vc, "PRIX")->AsInteger(), p);
+    double qte = p.QX == 0 ? 1 : p.QX;
+    CheckMinimumPrice(p);
+    if (p.Prix == 0 && !ZeroPriceAccepted())
+        return;
+    int formula = 0;
+    if (info.Nature == 4) {
+        const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(Produit, this);
+        if (!chosen)
+            return;
+        formula = *chosen;
+    }
+    int lot = 0;
+    if (info.Lot == 1) {
+        const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(Produit, 0, this);
+        if (!chosen)
+            return;
+        lot = *chosen;
+    }
+    if (info.Jumelable == 1) {
+        qte = 1;
+        if (lines->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{Produit, lot})) {
+            lines->Edit();
+            F(lines, "QTE")->setAsFloat(F(lines, "QTE")->AsFloat() + 1);
+            PostLine();
+            focusEntry();
+            return;
+        }
+    }
+    lines->Append();
+    F(lines, "NOMENCLATURE")->setAsInteger(formula);
+    F(lines, "PRODUIT")->setAsInteger(Produit);
+    F(lines, "LOT")->setAsInteger(lot);
+    F(lines, "PUHT")->setAsFloat(p.Prix);
+    F(lines, "REMISE")->setAsFloat(p.Remise);
+    if (!F(Data->Codes, "Origine")->IsNull())
+        F(lines, "ORIGINE")->setValue(F(Data->Codes, "Origine")->Value());
+    F(lines, "QTE")->setAsFloat(qte);
+    PostLine();
+    if (p.QX == 0 && p.Prix == 0)
+        FocusAndSelect(e1);
+    else
+        focusEntry();
+}
+
+bool TVAC::eCBKeyPress(QChar Key)
+{
+    if (Key == QLatin1Char(',') || Key == QLatin1Char('.')) {
+        eCB->insert(QLocale().decimalPoint());
+        return true;
+    }
+    const ushort k = Key.unicode();
+    const bool discount = k == '$' || k == 0x00A3 || k == 0x20AC || k == '%';
+    const bool quantity = k == '*' || k == '+' || k == '-';
+    if (!discount && !quantity)
+        return false;
+    if (quantity && MainPanel->currentWidget() != PageTVAC)
+        return true;
+    TDataSet *lines = Data->Lines;
+    const bool hasLine = lines->Active() && !lines->IsEmpty();
+    if (k == '*' && Details->currentWidget() == TabBCC) {
+        const QString text = eCB->text();
+        if (text.isEmpty())
+            return true;
+        const double qte = EntryNumber(text.toUpper(), nullptr);
+        eCB->clear();
+        if (Data->CanBL() != 0)
+            throw Exception(LockedTicketText(0, false));
+        TDataSet *order = Data->DBCC;
+        if (!order->Active() || order->IsEmpty() || qte <= 0)
+            return true;
+        TDataSet *vc = Data->VC;
+        if (vc->IsEmpty() && vc->State() != dsInsert) {
+            vc->Append();
+            F(vc, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+        }
+        Data->PostBL();
+        const int produit = F(order, "PRODUIT")->AsInteger();
+        int lot = 0;
+        if (F(order, "LOT")->AsInteger() == 1) {
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 0, this);
+            if (!chosen)
+                return true;
+            lot = *chosen;
+        }
+        lines->Append();
+        F(lines, "PRODUIT")->setAsInteger(produit);
+        F(lines, "LOT")->setAsInteger(lot);
+        F(lines, "LINE")->setAsInteger(F(order, "NAUTO")->AsInteger());
+        F(lines, "DOCUMENT")->setAsInteger(-F(order, "CODE")->AsInteger());
+        F(lines, "PUHT")->setAsFloat(F(order, "PUHT")->AsFloat());
+        F(lines, "QTE")->setAsFloat(qte);
+        F(lines, "NOMENCLATURE")->setAsInteger(0);
+        if (!F(Data->Codes, "Origine")->IsNull())
+            F(lines, "ORIGINE")->setValue(F(Data->Codes, "Origine")->Value());
+        PostLine();
+        // The order keeps its own quantities: only the list shows less left to deliver.
+        order->Edit();
+        F(order, "QTE")->setAsFloat(F(order, "QTE")->AsFloat() - qte);
+        order->Post();
+        return true;
+    }
+    TillLine line;
+    if (hasLine) {
+        line.RealProduct = Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger());
+        line.Qte = F(lines, "QTE")->AsFloat();
+    }
+    const int reason = Data->CanBL();
+    const EntryKeyOutcome o = InterpretEntryKey(Key, eCB->text(), line, reason, IsAdmin() || RightBit(129));
+    if (o.ClearText)
+        eCB->clear();
+    switch (o.What) {
+    case EntryKeyOutcome::NotConsumed:
+        return false;
+    case EntryKeyOutcome::Nothing:
+        return true;
+    case EntryKeyOutcome::Refused:
+        throw Exception(o.Refusal);
+    case EntryKeyOutcome::SetQuantity:
+        lines->Edit();
+        F(lines, "QTE")->setAsFloat(o.Qte);
+        PostLine();
+        return true;
+    case EntryKeyOutcome::SetDiscount:
+        lines->Edit();
+        F(lines, "REMISE")->setAsFloat(o.Remise);
+        F(lines, "TREMISE")->setAsInteger(o.TRemise);
+        PostLine();
+        return true;
+    case EntryKeyOutcome::DeleteLine:
+        Data->DeleteLine();
+        UpdateBalanceLabel();
+        return true;
+    }
+    return true;
+}
+
+void TVAC::NewProduct(const QString &Barcode)
+{
+    Service<IQuickProduct>::Get()->CreateProduct(Barcode.trimmed(), this);
+}
+
+void TVAC::FindPX()
+{
+    MainPanel->setCurrentWidget(TPX);
+    static const char *const columns[] = {"REF", "REF_O", "D"};
+    const int c = std::clamp(PXPosition->currentIndex(), 0, 2);
+    TDataSet *prix = Data->Prix;
+    if (!prix->Active())
+        Data->SearchPrix(QString::fromLatin1(columns[c]), QString());
+    else if (cbAutoRefresh->isChecked())
+        TDM::RefreshDataSet(prix);
+    selectPrixColumn(c);
+}
+
+void TVAC::selectPrixColumn(int Column)
+{
+    static const char *const fields[] = {"REF", "REF_O", "D"};
+    QLineEdit *edits[] = {eREF, eREF_O, eD};
+    const int c = std::clamp(Column, 0, 2);
+    GPX->setSelectedIndex(GPX->ColumnIndex(QString::fromLatin1(fields[c])));
+    FocusAndSelect(edits[c]);
+}
+
+void TVAC::ListerClients()
+{
+    if (MainPanel->currentWidget() == TPX || !Data->VC->Active() || Data->VC->IsEmpty())
+        return;
+    if (!DM || !DM->CX)
+        return;
+    TDM::RefreshDataSet(DM->CX);
+    if (!GClients->DataSource()) {
+        auto *ds = new TDataSource(this);
+        ds->setDataSet(DM->CX);
+        GClients->setDataSource(ds);
+        AddTillColumns(
+            GClients,
+            {{"PRINCIPAL", "Code", 100}, {"RSOUNOM", "Dénomination", 300}, {"SOLDE", "Solde", 110}});
+    }
+    MainPanel->setCurrentWidget(TClients);
+    selectClientColumn(CXPosition->currentIndex());
+}
+
+void TVAC::selectClientColumn(int Column)
+{
+    const int c = std::clamp(Column, 0, 1);
+    GClients->setSelectedIndex(c);
+    FocusAndSelect(c == 0 ? ePrincipal : eDenomination);
+}
+
+void TVAC::AffecterTiers()
+{
+    struct Back {
+        TVAC *w;
+        ~Back() { w->ShowTicketPage(); }
+    } back{this};
+    if (!DM || !DM->CX || !DM->CX->Active() || DM->CX->IsEmpty())
+        return;
+    const int client = F(DM->CX, "CODE")->AsInteger();
+    TDataSet *vc = Data->VC;
+    if (client == 0 || client == F(vc, "CLIENT")->AsInteger())
+        return;
+    if (vc->State() == dsBrowse)
+        vc->Edit();
+    const bool retail = F(vc, "DETAIL")->AsInteger() == 1;
+    if (retail)
+        F(vc, "DETAIL")->setAsInteger(0);
+    F(vc, "CLIENT")->setAsInteger(client);
+    F(vc, "PRIX")->setAsInteger(DM->PrixClient(client));
+    const bool inserting = vc->State() == dsInsert;
+    if (!inserting)
+        Data->PostBL();
+    if (retail) {
+        if (!inserting) {
+            vc->Edit();
+            F(vc, "DETAIL")->setAsInteger(1);
+            Data->PostBL();
+        } else {
+            F(vc, "DETAIL")->setAsInteger(1);
+        }
+    }
+    UpdateBalanceLabel();
+}
+
+void TVAC::AffecterRemise()
+{
+    TDataSet *vc = Data->VC, *lines = Data->Lines;
+    if (!vc->Active() || vc->IsEmpty())
+        return;
+    const double mht = F(vc, "MHT")->AsFloat();
+    if (mht == 0)
+        return;
+    if (Data->CanBL() != 0)
+        throw Exception(LockedTicketText(0, false));
+    double value = F(vc, "REMISE")->AsFloat();
+    if (!AskNumber(QStringLiteral("Valeur de la remise"), value, true) || value < 0 || value > mht)
+        return;
+    const double rate = value * 100 / mht;
+    lines->DisableControls();
+    struct Restore {
+        TDataSet *d;
+        ~Restore() { d->EnableControls(); }
+    } restore{lines};
+    for (lines->First(); !lines->Eof(); lines->Next()) {
+        if (!Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger()))
+            continue;
+        lines->Edit();
+        if (F(lines, "TREMISE")->AsInteger() == 1) {
+            const double mprix = F(lines, "MPRIX")->IsNull() ? 1 : F(lines, "MPRIX")->AsFloat();
+            F(lines, "REMISE")->setAsFloat(F(lines, "PUHT")->AsFloat() * mprix * rate / 100);
+        } else {
+            F(lines, "REMISE")->setAsFloat(rate);
+        }
+        lines->Post();
+    }
+    Data->CalcBL();
+}
+
+void TVAC::MinusClick()
+{
+    TDataSet *lines = Data->Lines;
+    if (lines->Active() && !lines->IsEmpty() && Data->IsRealProduct(F(lines, "PRODUIT")->AsInteger())) {
+        Data->DeleteLine();
+        UpdateBalanceLabel();
+    }
+}
+
+void TVAC::e1Enter()
+{
+    TDataSet *lines = Data->Lines;
+    const bool hasLine = lines->Active() && !lines->IsEmpty();
+    const double price = hasLine ? F(lines, "PUHT")->AsFloat() : 0;
+    bool readOnly;
+    if (IsAdmin())
+        readOnly = !hasLine;
+    else
+        readOnly = !hasLine || !((price != 0 && RightBit(129)) || (price == 0 && RightBit(203)));
+    e1->setReadOnly(readOnly);
+    e1->selectAll();
+}
+
+void TVAC::e1Return()
+{
+    const int reason = Data->CanBL();
+    if (reason != 0)
+        throw Exception(LockedTicketText(reason, true));
+    TDataSet *lines = Data->Lines;
+    if (!e1->isReadOnly() && lines->Active() && !lines->IsEmpty() && e1->isModified()) {
+        bool ok = false;
+        const double v = EntryNumber(e1->text(), &ok);
+        if (ok) {
+            lines->Edit();
+            F(lines, "PUHT")->setAsFloat(v);
+        }
+        e1->setModified(false);
+    }
+    if (lines->Active() && (lines->State() == dsEdit || lines->State() == dsInsert))
+        PostLine();
+    focusEntry();
+}
+
+void TVAC::ShowCustomerOrders()
+{
+    if (Details->currentWidget() == TabBCC) {
+        Details->setCurrentWidget(P_VC);
+        return;
+    }
+    MainPanel->setCurrentWidget(PageTVAC);
+    Details->setCurrentWidget(TabBCC);
+    TSimpleDataSet *order = Data->DBCC;
+    order->Close();
+    order->InnerQuery()->ParamByName(QStringLiteral("CLIENT"))->setValue(F(Data->VC, "CLIENT")->Value());
+    order->Open();
+}
+
+void TVAC::PadKey(int VirtualKey)
+{
+    // The pad types into the focused control as the numeric keypad would.
+    QWidget *target = QApplication::focusWidget();
+    if (!target || !isAncestorOf(target))
+        target = eCB;
+    if (VirtualKey == 107 && target == eCB)
+        eCB->clear(); // the pad's "+" always adds one
+    int key = 0;
+    QString text;
+    if (VirtualKey >= 96 && VirtualKey <= 105) {
+        key = Qt::Key_0 + (VirtualKey - 96);
+        text = QString::number(VirtualKey - 96);
+    } else {
+        switch (VirtualKey) {
+        case 110:
+            key = Qt::Key_Period;
+            text = QStringLiteral(".");
+            break;
+        case 106:
+            key = Qt::Key_Asterisk;
+            text = QStringLiteral("*");
+            break;
+        case 107:
+            key = Qt::Key_Plus;
+            text = QStringLiteral("+");
+            break;
+        case 109:
+            key = Qt::Key_Minus;
+            text = QStringLiteral("-");
+            break;
+        case 13:
+            key = Qt::Key_Return;
+            text = QStringLiteral("\r");
+            break;
+        case 8:
+            key = Qt::Key_Backspace;
+            break;
+        case 46:
+            key = Qt::Key_Delete;
+            break;
+        default:
+            return;
+        }
+    }
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeypadModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeypadModifier, text);
+    QApplication::sendEvent(target, &release);
+}

@@ -1,0 +1,511 @@
+#include "sales/till/regCaisse.h"
+
+#include "components/ProGrid.h"
+#include "components/qoButton.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/till/TillRules.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace
+{
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name));
+}
+const char *const ColumnFields[] = {"eCaisse", "OBSERVATION", "RECU", "RENDU"};
+} // namespace
+
+TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Reglement"));
+    RG = new TSimpleDataSet(this);
+    RG->setObjectName(QStringLiteral("RG"));
+    RG->setConnectionName(TDM::SQLConName);
+    RG->setCommandText(
+        QStringLiteral("SELECT A.CODE, A.ETAT, A.RECU, A.RENDU, A.CAISSE, A.OBSERVATION\r\nFROM "
+                       "REGLEMENT_C A, DETAILS_C B\r\nWHERE (A.TIERS=:TIERS)\r\nAND   "
+                       "(A.CODE=B.CODE)\r\nAND   (B.NUMERO=:VAC)\r\nAND   (B.DOCUMENT=3)"));
+    RG->setTag(-1);
+    RG->AddField(QStringLiteral("eCaisse"), ftString, 100, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Entité mouvementée"));
+    RG->AddField(QStringLiteral("eEtat"), ftString, 20, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Etat"));
+    RG->OnCalcFields = [this](TDataSet *d) { RGCalcFields(d); };
+    RG->AfterOpen = [](TDataSet *d) {
+        F(d, "RECU")->setDisplayFormat(QStringLiteral(",0.00"));
+        F(d, "RENDU")->setDisplayFormat(QStringLiteral(",0.00"));
+    };
+    RG->BeforePost = [this](TDataSet *d) { RGBeforePost(d); };
+    RG->AfterPost = [this](TDataSet *d) { RGAfterPost(d); };
+    RG->BeforeDelete = [this](TDataSet *d) { RGBeforeDelete(d); };
+    RG->AfterDelete = [this](TDataSet *d) { RGAfterDelete(d); };
+    RG->OnNewRecord = [this](TDataSet *d) {
+        F(d, "ETAT")->setAsInteger(0);
+        F(d, "RECU")->setAsFloat(0);
+        F(d, "RENDU")->setAsFloat(0);
+        if (m_defaultCaisse)
+            F(d, "CAISSE")->setAsInteger(m_defaultCaisse);
+    };
+    dsRG = new TDataSource(this);
+    dsRG->setObjectName(QStringLiteral("dsRG"));
+    dsRG->setDataSet(RG);
+
+    QRG_C = new TSQLQuery(this);
+    QRG_C->setObjectName(QStringLiteral("QRG_C"));
+    QRG_C->setSQL(QStringLiteral("SELECT *\rFROM REGLEMENT_C\rWHERE (CODE=:CODE)"));
+    RG_C = new TqoDataSet(this);
+    RG_C->setObjectName(QStringLiteral("RG_C"));
+    RG_C->setDataSet(QRG_C);
+    RG_C->BeforePost = [this](TDataSet *d) { RG_CBeforePost(d); };
+    QDetails_C = new TSQLQuery(this);
+    QDetails_C->setObjectName(QStringLiteral("QDetails_C"));
+    QDetails_C->setSQL(QStringLiteral("SELECT *\rFROM DETAILS_C\rWHERE (CODE=:CODE)"));
+    Details_C = new TqoDataSet(this);
+    Details_C->setObjectName(QStringLiteral("Details_C"));
+    Details_C->setDataSet(QDetails_C);
+    MaxNUMERO = new TSQLQuery(this);
+    MaxNUMERO->setObjectName(QStringLiteral("MaxNUMERO"));
+    if (DM) {
+        // Keys are drawn at random (as every customer payment's), so that a clash with
+        // another workstation is repaired by a new key.
+        DM->AttachPostingHandlers(RG_C, TDM::ppRandomKeys, true);
+        DM->AttachPostingHandlers(Details_C, TDM::ppPlainTables, true);
+    }
+
+    auto *title = new QLabel(QStringLiteral("Règlements"), this);
+    title->setObjectName(QStringLiteral("Titre"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 2);
+    title->setFont(bold);
+    GRG = new TProGrid(this);
+    GRG->setObjectName(QStringLiteral("GRG"));
+    GRG->setDataSource(dsRG);
+    const struct {
+        const char *field;
+        const char *title;
+        int width;
+    } cols[] = {{"eCaisse", "Caisse/Banque", 180},
+                {"OBSERVATION", "N° Pièce", 140},
+                {"RECU", "Reçu", 110},
+                {"RENDU", "Rendu", 110}};
+    for (const auto &c : cols) {
+        TFieldColumn *col = GRG->AddColumn();
+        col->setFieldName(QString::fromLatin1(c.field));
+        col->Title()->setCaption(QString::fromUtf8(c.title));
+        col->setWidth(c.width);
+    }
+    GRG->setSelectedIndex(2);
+    GRG->OnKeyDown = [this](QObject *, int &Key, Qt::KeyboardModifiers) {
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            Key = 0;
+            GRGKeyPress();
+        }
+    };
+    cbCaisse = new QComboBox(GRG->viewport());
+    cbCaisse->setObjectName(QStringLiteral("cbCaisse"));
+    cbCaisse->installEventFilter(this);
+    connect(cbCaisse, &QComboBox::activated, this, [this](int i) {
+        if (!RG->Active() || i < 0)
+            return;
+        if (RG->State() == dsBrowse && !RG->IsEmpty())
+            RG->Edit();
+        if (RG->State() != dsBrowse)
+            F(RG, "CAISSE")->setValue(cbCaisse->itemData(i));
+    });
+    eCell = new QLineEdit(GRG->viewport());
+    eCell->setObjectName(QStringLiteral("eCell"));
+    eCell->installEventFilter(this);
+    Minus = new TqoButton(QStringLiteral("-"), GRG->viewport());
+    Minus->setObjectName(QStringLiteral("Minus"));
+    Minus->resize(20, 20);
+    connect(Minus, &TqoButton::clicked, this, [this] { MinusClick(); });
+
+    auto *bottom = new QHBoxLayout;
+    auto *resteTitle = new QLabel(QStringLiteral("Reste à verser :"), this);
+    resteTitle->setFont(bold);
+    reste = new QLabel(QStringLiteral("0,00"), this);
+    reste->setObjectName(QStringLiteral("reste"));
+    reste->setFont(bold);
+    bottom->addWidget(resteTitle);
+    bottom->addWidget(reste);
+    bottom->addStretch();
+    auto *help = new QLabel(QStringLiteral("F10: Enregistrer et revenir au bon.\r\nF11: Enregistrer et "
+                                           "imprimer.\r\nF12: Enregistrer, Imprimer et nouveau")
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                            this);
+    auto *lay = new QVBoxLayout(this);
+    lay->addWidget(title);
+    lay->addWidget(GRG, 1);
+    lay->addLayout(bottom);
+    lay->addWidget(help);
+
+    dsRG->OnDataChange = [this](TDataSource *, TField *) { placeEditors(); };
+}
+
+TregCaisseF::~TregCaisseF() = default;
+
+void TregCaisseF::fillCaisses()
+{
+    cbCaisse->clear();
+    if (!DM || !DM->Caisses)
+        return;
+    if (!DM->Caisses->Active())
+        TDM::RefreshDataSet(DM->Caisses);
+    const TBookmark b = DM->Caisses->GetBookmark();
+    for (DM->Caisses->First(); !DM->Caisses->Eof(); DM->Caisses->Next())
+        cbCaisse->addItem(F(DM->Caisses, "LIBELLE")->AsString(), F(DM->Caisses, "CODE")->Value());
+    if (b >= 0 && DM->Caisses->BookmarkValid(b))
+        DM->Caisses->GotoBookmark(b);
+}
+
+void TregCaisseF::reopenRG()
+{
+    RG->Close();
+    RG->InnerQuery()->ParamByName(QStringLiteral("TIERS"))->setAsInteger(Clt);
+    RG->InnerQuery()->ParamByName(QStringLiteral("VAC"))->setAsInteger(VAC);
+    RG->Open();
+}
+
+void TregCaisseF::ShowMe()
+{
+    show();
+    m_defaultCaisse = 0;
+    if (DM && DM->Agents && DM->Agents->Active())
+        if (TField *c = DM->Agents->FindField(QStringLiteral("CAISSE")))
+            m_defaultCaisse = c->AsInteger();
+    fillCaisses();
+    RG->setTag(-1);
+    reopenRG();
+    RG->setTag(0);
+    SelectColumn(2);
+    CalcReste();
+    if (RG->IsEmpty()) {
+        const PaymentProposal p = ProposeForRemaining(Montant);
+        if (Montant > 0)
+            appendRow(m_defaultCaisse, p.Recu, 0);
+        else
+            appendRow(m_defaultCaisse, 0, p.Rendu);
+    }
+    placeEditors();
+}
+
+double TregCaisseF::CalcReste()
+{
+    // Summed over the rows as they stand, without moving the cursor: the row being entered
+    // counts with the stored ones.
+    double paid = 0;
+    if (RG->Active()) {
+        TField *recu = F(RG, "RECU"), *rendu = F(RG, "RENDU");
+        for (int r = 0; r < RG->RecordCount(); ++r)
+            paid += RG->valueAt(r, recu).toDouble() - RG->valueAt(r, rendu).toDouble();
+        if (RG->State() == dsInsert)
+            paid += recu->AsFloat() - rendu->AsFloat();
+    }
+    const double r = Montant - paid;
+    reste->setText(QLocale(QLocale::French).toString(r, 'f', 2));
+    return r;
+}
+
+void TregCaisseF::appendRow(int Caisse, double Recu, double Rendu)
+{
+    RG->Append();
+    if (Caisse)
+        F(RG, "CAISSE")->setAsInteger(Caisse);
+    F(RG, "RECU")->setAsFloat(Recu);
+    F(RG, "RENDU")->setAsFloat(Rendu);
+    CalcReste();
+}
+
+void TregCaisseF::PostCurrentRow()
+{
+    writeCell();
+    if (RG->Active() && (RG->State() == dsInsert || RG->State() == dsEdit))
+        RG->Post();
+}
+
+int TregCaisseF::SelectedColumn() const
+{
+    return GRG->SelectedIndex();
+}
+
+void TregCaisseF::SelectColumn(int Column)
+{
+    GRG->setSelectedIndex(std::clamp(Column, 0, 3));
+    placeEditors();
+}
+
+void TregCaisseF::writeCell()
+{
+    if (!RG->Active() || !eCell->isVisible() || !eCell->isModified())
+        return;
+    const int col = SelectedColumn();
+    if (col < 1)
+        return;
+    // Taken before the edit begins: the edit shows the record again when it changes.
+    const QString typed = eCell->text();
+    if (RG->State() == dsBrowse) {
+        if (RG->IsEmpty())
+            return;
+        RG->Edit();
+    }
+    TField *f = F(RG, ColumnFields[col]);
+    if (col == 1) {
+        f->setAsString(typed);
+    } else {
+        bool ok = false;
+        const double v = EntryNumber(typed, &ok);
+        f->setAsFloat(ok ? v : 0);
+    }
+    eCell->setModified(false);
+}
+
+void TregCaisseF::GRGKeyPress()
+{
+    writeCell();
+    if (!RG->Active())
+        return;
+    const int col = SelectedColumn();
+    if (col == 2 && F(RG, "RENDU")->AsFloat() == 0 && (RG->State() != dsBrowse || !RG->IsEmpty())) {
+        const int caisse = F(RG, "CAISSE")->AsInteger();
+        const double recu = F(RG, "RECU")->AsFloat();
+        RG->Cancel();
+        const double remaining = CalcReste();
+        appendRow(caisse, recu, recu > remaining ? recu - remaining : 0);
+        SelectColumn(3);
+        return;
+    }
+    if (col == 3) {
+        if (RG->State() == dsInsert || RG->State() == dsEdit)
+            RG->Post();
+        if (RG->RecNo() >= RG->RecordCount() || RG->IsEmpty()) {
+            const double remaining = CalcReste();
+            if (std::abs(remaining) > 0.000001) {
+                const PaymentProposal p = ProposeForRemaining(remaining);
+                appendRow(m_defaultCaisse, p.Recu, p.Rendu);
+            }
+        } else {
+            RG->Next();
+        }
+        SelectColumn(2);
+        return;
+    }
+    SelectColumn(col + 1);
+}
+
+void TregCaisseF::MinusClick()
+{
+    if (!RG->Active() || (RG->IsEmpty() && RG->State() != dsInsert))
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    if (RG->State() == dsInsert) {
+        RG->Cancel();
+        CalcReste();
+        return;
+    }
+    if (RG->State() == dsEdit)
+        RG->Cancel();
+    RG->Delete();
+}
+
+// ---- Storing ----------------------------------------------------------------------------------
+
+void TregCaisseF::RGBeforePost(TDataSet *DataSet)
+{
+    if (DataSet->Tag() == -1)
+        return;
+    const QVariant code = F(DataSet, "CODE")->Value();
+    bool found = false;
+    if (!code.isNull()) {
+        RG_C->Close();
+        QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(code);
+        RG_C->Open();
+        found = !RG_C->IsEmpty();
+        // A payment removed meanwhile by another workstation is stored again as a new one,
+        // and the list is read again afterwards.
+        m_reload = !found;
+    }
+    if (found) {
+        RG_C->Edit();
+    } else {
+        if (!RG_C->Active() || !code.isNull()) {
+            RG_C->Close();
+            QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(QVariant());
+            RG_C->Open();
+        }
+        RG_C->Append();
+        F(RG_C, "TIERS")->setAsInteger(Clt);
+    }
+    F(RG_C, "CAISSE")->setValue(F(DataSet, "CAISSE")->Value());
+    F(RG_C, "OBSERVATION")->setValue(F(DataSet, "OBSERVATION")->Value());
+    F(RG_C, "RECU")->setAsFloat(F(DataSet, "RECU")->AsFloat());
+    F(RG_C, "RENDU")->setAsFloat(F(DataSet, "RENDU")->AsFloat());
+    F(RG_C, "OPDATE")->setAsDateTime(OPDate);
+    RG_C->Post();
+    const int payment = F(RG_C, "CODE")->AsInteger();
+
+    Details_C->Close();
+    QDetails_C->ParamByName(QStringLiteral("CODE"))->setAsInteger(payment);
+    Details_C->Open();
+    if (Details_C->Locate(QStringLiteral("NUMERO;DOCUMENT"), QVariantList{VAC, 3})) {
+        Details_C->Edit();
+    } else {
+        Details_C->Append();
+        F(Details_C, "CODE")->setAsInteger(payment);
+        F(Details_C, "NUMERO")->setAsInteger(VAC);
+        F(Details_C, "DOCUMENT")->setAsInteger(3);
+        F(Details_C, "ECHEANCE")->setAsInteger(0);
+    }
+    F(Details_C, "MONTANT")->setAsFloat(F(DataSet, "RECU")->AsFloat() - F(DataSet, "RENDU")->AsFloat());
+    Details_C->Post();
+    F(DataSet, "CODE")->setAsInteger(payment);
+}
+
+void TregCaisseF::RGAfterPost(TDataSet *DataSet)
+{
+    if (DataSet->Tag() == -1)
+        return;
+    if (std::abs(F(DataSet, "RECU")->AsFloat() - F(DataSet, "RENDU")->AsFloat()) < 0.000001) {
+        DataSet->Delete();
+        return;
+    }
+    if (m_reload) {
+        m_reload = false;
+        const QVariant code = F(DataSet, "CODE")->Value();
+        reopenRG();
+        RG->Locate(QStringLiteral("CODE"), code);
+    }
+    CalcReste();
+}
+
+void TregCaisseF::RGBeforeDelete(TDataSet *DataSet)
+{
+    const QVariant code = F(DataSet, "CODE")->Value();
+    if (code.isNull())
+        return;
+    RG_C->Close();
+    QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(code);
+    RG_C->Open();
+    if (RG_C->Locate(QStringLiteral("CODE"), code))
+        RG_C->Delete();
+}
+
+void TregCaisseF::RGAfterDelete(TDataSet *)
+{
+    CalcReste();
+}
+
+void TregCaisseF::RGCalcFields(TDataSet *D)
+{
+    F(D, "eCaisse")->setAsString(DM ? DM->CashDeskName(F(D, "CAISSE")->AsInteger()) : QString());
+}
+
+void TregCaisseF::RG_CBeforePost(TDataSet *D)
+{
+    if (!F(D, "CODE")->IsNull())
+        return;
+    const int year = OpenFiscalYear();
+    const QVariant max = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(NUMERO)\rFROM REGLEMENT_C\rWHERE PREFIXE=?"), {year});
+    F(D, "NUMERO")->setAsInteger(max.isNull() ? 1 : max.toInt() + 1);
+    F(D, "PREFIXE")->setAsInteger(year);
+    F(D, "CODE")->setAsInteger(RandomKey());
+    F(D, "COMMERCIAL")->setAsInteger(UserCode);
+}
+
+// ---- Editors over the grid ----------------------------------------------------------------------
+
+void TregCaisseF::placeEditors()
+{
+    const bool rowShown = RG->Active() && (!RG->IsEmpty() || RG->State() == dsInsert);
+    const int col = SelectedColumn();
+    const int active = GRG->DataLink ? std::max(0, GRG->DataLink->ActiveRecord()) : 0;
+    const int top = GRG->PaintedTitleHeight() + active * GRG->RowHeight();
+    const int left = GRG->ColumnLeft(col);
+    const int right = col + 1 < 4 ? GRG->ColumnLeft(col + 1) : left + 110;
+    const QRect cell(left, top, std::max(40, right - left), std::max(20, GRG->CurrentRowHeight()));
+    Minus->setVisible(rowShown);
+    Minus->move(GRG->ColumnLeft(1) - 22, top);
+    if (!rowShown) {
+        cbCaisse->hide();
+        eCell->hide();
+        return;
+    }
+    if (col == 0) {
+        eCell->hide();
+        cbCaisse->setGeometry(cell.adjusted(0, 0, -22, 0));
+        const int i = cbCaisse->findData(F(RG, "CAISSE")->Value());
+        cbCaisse->setCurrentIndex(i);
+        cbCaisse->show();
+        if (isVisible())
+            cbCaisse->setFocus();
+        return;
+    }
+    cbCaisse->hide();
+    eCell->setGeometry(cell);
+    TField *f = F(RG, ColumnFields[col]);
+    eCell->setText(col == 1 ? f->AsString()
+                            : (f->IsNull() ? QString() : QString::number(f->AsFloat(), 'f', 2)));
+    eCell->setModified(false);
+    eCell->selectAll();
+    eCell->show();
+    if (isVisible())
+        eCell->setFocus();
+}
+
+void TregCaisseF::resizeEvent(QResizeEvent *Event)
+{
+    QWidget::resizeEvent(Event);
+    placeEditors();
+}
+
+bool TregCaisseF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    auto *k = static_cast<QKeyEvent *>(Event);
+    if (Watched == cbCaisse &&
+        (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Right)) {
+        SelectColumn(1);
+        GRG->setFocus();
+        return true;
+    }
+    if (Watched == eCell) {
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            GRGKeyPress();
+            return true;
+        }
+        if (k->key() == Qt::Key_Escape) {
+            eCell->setModified(false);
+            if (RG->State() != dsBrowse)
+                RG->Cancel();
+            CalcReste();
+            placeEditors();
+            return true;
+        }
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+            writeCell();
+            if (RG->State() != dsBrowse)
+                RG->Post();
+            k->key() == Qt::Key_Up ? RG->Prior() : RG->Next();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

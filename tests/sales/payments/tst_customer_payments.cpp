@@ -1,0 +1,529 @@
+// Customer payments on a real folder: the payment window opened from a document, automatic and
+// hand allocation, numbering, dates, the lock, the duplicate-reference check and the balances the
+// database keeps, read back after each save.
+
+#include "tests/core/SignInFixture.h"
+#include "tests/support/PaymentStubs.h"
+
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DataFrame.h"
+#include "core/TDM_Keys.h"
+#include "core/services/PaymentDocument.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/report/Report.h"
+#include "sales/payments/PaymentsC.h"
+#include "sales/payments/RGC_Data.h"
+
+#include "components/GraphBtn.h"
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
+
+#include <QCheckBox>
+#include <QSqlQuery>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+// The retail delivery note of 100 the payments are opened from.
+static void asDocument(StubPaymentDocument &d)
+{
+    d.Tiers = 10;
+    d.Kind = 3;
+    d.Key = 500;
+    d.Amount = 100;
+}
+
+// The report runner, as the payment window hands it the payment.
+struct RecordingRunner : IReportRunner {
+    TDataSet *Loaded = nullptr;
+    QString Folder;
+    int Shown = 0;
+    void SetLoadedDataSet(TDataSet *D) override { Loaded = D; }
+    void SetReportFolder(const QString &F) override { Folder = F; }
+    void PrintByName(const QString &, const QString &, int) override {}
+    int ShowModal() override { return ++Shown; }
+    void RouteOutputToPdf(const QString &) override {}
+};
+
+class TestCustomerPayments : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SignInFixture> fx;
+    std::unique_ptr<RecordedDialogs> dialogs;
+
+    void signIn(int user) { fx->signInDirectly(user); }
+
+private slots:
+    void init()
+    {
+        fx = std::make_unique<SignInFixture>();
+        dialogs = std::make_unique<RecordedDialogs>();
+        TestFolder &f = fx->folder;
+        f.exec(QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (10, 'C10', 'Client Dix', 1)"));
+        f.exec(QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (11, 'C11', 'Client Onze', 1)"));
+        // A retail delivery note of 100 (kind 3), an invoice of 50 (kind 4), a delivery note to be
+        // invoiced of 80 (kind 2), an opening balance of 30 (kind 0) and a credit note of 30 (kind 8).
+        f.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, MHT) "
+                              "VALUES (500, 1, 3, 1, 10, '2024-03-01', 100)"));
+        f.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, MHT) "
+                              "VALUES (501, 1, 10, 7, 10, '2024-03-02', 50)"));
+        f.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, MHT) "
+                              "VALUES (502, 2, 3, 0, 10, '2024-03-03', 80)"));
+        f.exec(QStringLiteral("INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, OPDATE, INFOS, MONTANT) "
+                              "VALUES (7, 10, 1, '2024-01-01', 'Reprise', 30)"));
+        f.exec(QStringLiteral("INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, MHT) "
+                              "VALUES (600, 1, 10, 10, '2024-03-04', 30)"));
+        // Totals come from the lines: one service line each, without tax.
+        f.exec(QStringLiteral(
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (90, 'SRV', 'Service', 0, 0)"));
+        for (auto [bl, puht] : {std::pair{500, 100}, {501, 50}, {502, 80}})
+            f.exec(
+                QStringLiteral(
+                    "INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, TVA) VALUES (%1, 1, 90, 1, %2, 0)")
+                    .arg(bl)
+                    .arg(puht));
+        f.exec(QStringLiteral(
+            "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (1, 600, 90, 1, 30, 0)"));
+    }
+    void cleanup()
+    {
+        dialogs.reset();
+        fx.reset();
+        LastCustPayment = {};
+    }
+
+    // A payment window opened from a document of 100 of which 40 are paid starts at 60 for
+    // its customer; saving it with the offer accepted allocates 60 to the document.
+    void openedFromDocument()
+    {
+        signIn(1);
+        const double owed =
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10")).toDouble();
+        TMvtClient w;
+        StubPaymentDocument doc;
+        asDocument(doc);
+        w.Opener = &doc;
+        w.Defined = true;
+        // 40 paid already.
+        TC_RG *d = static_cast<TC_RG *>(w.Data);
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(40);
+        d->PostRG(0);
+        d->AppendDetail(3, 500, 0, ToMoney(40.0));
+        w.NewRG();
+        QCOMPARE(d->RG_->FieldByName(QStringLiteral("TIERS"))->AsInteger(), 10);
+        QCOMPARE(d->RG_->FieldByName(QStringLiteral("RECU"))->AsFloat(), 60.0);
+        QCOMPARE(w.eNumero->AsInteger(), 2);
+        dialogs->Asked.clear();
+        w.Save();
+        QVERIFY(dialogs->Asked.first().startsWith(QStringLiteral("Vous n'avez pas inséré les détails")));
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral("Le règlement n'a pas été épuisé en entier.")));
+        QCOMPARE(d->Details->RecordCount(), 1);
+        QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 60.0);
+        QCOMPARE(d->NotAffected(), TMoney(0));
+        // Nothing is left to pay on the document: a new payment from it starts empty.
+        w.NewRG();
+        QVERIFY(d->RG_->FieldByName(QStringLiteral("TIERS"))->IsNull());
+        // The customer owes 100 less and the cash desk holds 100.
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE=10")).toDouble(),
+            owed - 100.0);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT MOUVEMENT FROM CAISSES WHERE CODE=1")).toDouble(),
+            100.0);
+    }
+
+    // An operator enters a payment with the keyboard and allocates it by double-clicking the
+    // oldest document still to pay.
+    void operatorEntersAndAllocates()
+    {
+        signIn(1);
+        TMvtClient w;
+        w.resize(1200, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.NewRG();
+        w.eDenomination->setFocus();
+        QTest::keyClicks(w.eDenomination, QStringLiteral("Client D"));
+        QTest::keyClick(w.eDenomination, Qt::Key_Return);
+        QCOMPARE(w.Data->RG_->FieldByName(QStringLiteral("TIERS"))->AsInteger(), 10);
+        w.eMontant->setFocus();
+        w.eMontant->selectAll();
+        QTest::keyClicks(w.eMontant, QStringLiteral("75"));
+        w.Navigator->ChData(dxPost);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10")).toDouble(),
+            75.0);
+        QCOMPARE(dialogs->Asked.last(), QStringLiteral("Le règlement n'a pas été épuisé en entier."));
+        w.Documents->setCurrentIndex(1);
+        QCOMPARE(w.Documents->currentIndex(), 1);
+        // The oldest document to pay comes first: the opening balance of 30.
+        QCOMPARE(w.Data->Documents->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger(), 0);
+        QWidget *rows = w.PiecesNonAffectees->viewport();
+        const QPoint first(40, w.PiecesNonAffectees->PaintedTitleHeight() +
+                                   w.PiecesNonAffectees->RowHeight() / 2);
+        QTest::mouseClick(rows, Qt::LeftButton, {}, first);
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, first);
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C WHERE DOCUMENT=0"))
+                .toDouble(),
+            30.0);
+        QCOMPARE(w.NotAffectedLabel->text().remove(u' ').remove(u'\u00a0'), QStringLiteral("45.00"));
+        QVERIFY(!w.Data->Documents->Locate(QStringLiteral("DOCUMENT"), 0));
+    }
+
+    // The automatic allocation is capped by what the payment has not allocated.
+    void automaticAllocationCap_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("document to pay: the whole amount") << 3 << 500 << 100.0 << 100.0;
+        QTest::newRow("document to pay: what is received") << 3 << 500 << 70.0 << 70.0;
+        QTest::newRow("advance: what is received") << 2 << 502 << 50.0 << 50.0;
+    }
+    void automaticAllocationCap()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, key);
+        QFETCH(double, received);
+        QFETCH(double, expected);
+        signIn(1);
+        TMvtClient w;
+        StubPaymentDocument doc;
+        asDocument(doc);
+        doc.Kind = kind;
+        doc.Key = key;
+        doc.Amount = 100;
+        w.Opener = &doc;
+        w.Defined = true;
+        auto *d = w.Data;
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(received);
+        w.Save();
+        QCOMPARE(d->Details->RecordCount(), 1);
+        QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), expected);
+    }
+
+    // A double-click allocates what the document and the payment allow; a settled document
+    // leaves the list.
+    void handAllocation_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("received");
+        QTest::addColumn<double>("allocated");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<bool>("assignedPage");
+        QTest::newRow("opening 30, 50 free") << 0 << 50.0 << 30.0 << 20.0 << false << false;
+        QTest::newRow("opening 30, 20 free") << 0 << 20.0 << 20.0 << 0.0 << true << true;
+        QTest::newRow("invoice 50, 30 free") << 4 << 30.0 << 30.0 << 0.0 << true << true;
+        QTest::newRow("advance kind 2 allocates nothing") << 2 << 50.0 << 0.0 << 50.0 << true << true;
+        QTest::newRow("refund 50 against a credit of 30") << 8 << -50.0 << -30.0 << -20.0 << false << false;
+        QTest::newRow("refund 20 against a credit of 30") << 8 << -20.0 << -20.0 << 0.0 << true << false;
+    }
+    void handAllocation()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, received);
+        QFETCH(double, allocated);
+        QFETCH(double, left);
+        QFETCH(bool, stays);
+        QFETCH(bool, assignedPage);
+        signIn(1);
+        TMvtClient w;
+        auto *d = w.Data;
+        const int code = ShowUnpaidOf(w, 10, QStringLiteral("RECU"), received, kind);
+        QVERIFY(code != 0);
+        QCOMPARE(w.Documents->currentIndex(), 1);
+        w.AffecterPiece();
+        QCOMPARE(d->Details->RecordCount(), allocated == 0 ? 0 : 1);
+        if (allocated != 0)
+            QCOMPARE(d->Details->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), allocated);
+        QCOMPARE(FromMoney(d->NotAffected()), left);
+        QCOMPARE(d->Documents->Locate(QStringLiteral("DOCUMENT;CODE"), QVariantList{kind, code}), stays);
+        QCOMPARE(w.Documents->currentIndex() == 0, assignedPage);
+        // What the database says is left on the document agrees with the shown list.
+        d->OpenDocuments();
+        QCOMPARE(d->Documents->Locate(QStringLiteral("DOCUMENT;CODE"), QVariantList{kind, code}), stays);
+    }
+
+    // Printing saves the payment being entered and hands it to the report runner with the
+    // folder of customer payments.
+    void print()
+    {
+        signIn(1);
+        auto runner = std::make_shared<RecordingRunner>();
+        ScopedService<IReportRunner> scoped(runner);
+        TMvtClient w;
+        w.NewRG();
+        w.Data->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        w.Data->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(12);
+        bool go = true;
+        w.NavigatorExecute(nullptr, dxPrint, go);
+        QVERIFY(!go);
+        QCOMPARE(runner->Shown, 1);
+        QCOMPARE(runner->Loaded, static_cast<TDataSet *>(w.Data->RG_));
+        QCOMPARE(runner->Folder, ExeFolder + QStringLiteral("Reports/Clients/Règlements"));
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C")).toDouble(), 12.0);
+        // The receipt template beside the program reads.
+        Report receipt;
+        QString error;
+        QVERIFY2(receipt.loadFromFile(runner->Folder + QStringLiteral("/Reçu de règlement.fr3"), &error),
+                 qPrintable(error));
+    }
+
+    // Each document still to pay shows its kind and what remains on it.
+    void documentsShowWhatRemains()
+    {
+        signIn(1);
+        TMvtClient w;
+        auto *d = static_cast<TC_RG *>(w.Data);
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(10);
+        w.ShowPage(1);
+        w.FilterDocuments(2);
+        QCOMPARE(d->Documents->RecordCount(), 5);
+        QStringList seen;
+        for (d->Documents->First(); !d->Documents->Eof(); d->Documents->Next()) {
+            const int kind = d->Documents->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger();
+            QCOMPARE(d->Documents->FieldByName(QStringLiteral("eDocument"))->AsString(), d->KindLabel(kind));
+            QCOMPARE(d->Documents->FieldByName(QStringLiteral("Solde"))->AsFloat(),
+                     d->Documents->FieldByName(QStringLiteral("TTC"))->AsFloat() -
+                         d->Documents->FieldByName(QStringLiteral("REGLEMENT"))->AsFloat());
+            seen << d->Documents->FieldByName(QStringLiteral("Solde"))->DisplayText();
+        }
+        QCOMPARE(seen,
+                 (QStringList{QStringLiteral("30.00"), QStringLiteral("100.00"), QStringLiteral("50.00"),
+                              QStringLiteral("80.00"), QStringLiteral("-30.00")}));
+    }
+
+    void duplicateAllocation()
+    {
+        signIn(1);
+        TMvtClient w;
+        auto *d = w.Data;
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(20);
+        d->PostRG(0);
+        d->AppendDetail(3, 500, 0, ToMoney(10.0));
+        dialogs->Asked.clear();
+        try {
+            d->AppendDetail(3, 500, 0, ToMoney(5.0));
+        } catch (const EAbort &) {
+        }
+        QCOMPARE(dialogs->Asked,
+                 QStringList{QStringLiteral("Un document ne peut être inséré plus d'une fois.")});
+        QCOMPARE(d->Details->RecordCount(), 1);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 1);
+    }
+
+    void numbering()
+    {
+        signIn(1);
+        TMvtClient w;
+        auto *d = w.Data;
+        QCOMPARE(d->NouveauNumero(), 1);
+        auto save = [&](int typed) {
+            w.NewRG();
+            d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+            d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(5);
+            d->PostRG(typed);
+            return d->RG_->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+        };
+        QCOMPARE(save(0), 1);
+        QCOMPARE(save(40), 40);
+        QCOMPARE(save(0), 41);
+        // A payment already numbered keeps its number and key.
+        const int code = d->Code();
+        d->RG_->Edit();
+        d->RG_->FieldByName(QStringLiteral("OBSERVATION"))->setAsString(QStringLiteral("x"));
+        d->PostRG(99);
+        QCOMPARE(d->RG_->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 41);
+        QCOMPARE(d->Code(), code);
+        // The series is the year: a payment of another year does not count.
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE PREFIXE=2024"))
+                .toInt(),
+            3);
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QDate>("entered");
+        QTest::addColumn<QDate>("changedTo");
+        QTest::addColumn<QDate>("stored");
+        QTest::newRow("new after the year") << QDate(2025, 2, 1) << QDate() << QDate(2024, 12, 31);
+        QTest::newRow("new before the year") << QDate(2023, 6, 1) << QDate() << QDate(2024, 1, 1);
+        QTest::newRow("new inside") << QDate(2024, 6, 1) << QDate() << QDate(2024, 6, 1);
+        QTest::newRow("changed outside: stored date back")
+            << QDate(2024, 6, 1) << QDate(2025, 1, 5) << QDate(2024, 6, 1);
+        QTest::newRow("changed inside") << QDate(2024, 6, 1) << QDate(2024, 7, 1) << QDate(2024, 7, 1);
+    }
+    void dates()
+    {
+        QFETCH(QDate, entered);
+        QFETCH(QDate, changedTo);
+        QFETCH(QDate, stored);
+        signIn(1);
+        TMvtClient w;
+        auto *d = w.Data;
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        d->RG_->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(entered, QTime(0, 0)));
+        d->PostRG(0);
+        if (changedTo.isValid()) {
+            d->RG_->Edit();
+            d->RG_->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(changedTo, QTime(0, 0)));
+            d->PostRG(0);
+        }
+        QCOMPARE(
+            FolderValue(fx->folder, QStringLiteral("SELECT CAST(OPDATE AS DATE) FROM REGLEMENT_C")).toDate(),
+            stored);
+    }
+
+    // Who may delete (and change) a stored payment.
+    void lock_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<bool>("ownOnly");
+        QTest::addColumn<QVariant>("delay");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("lastSaved");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("administrator") << 1 << true << QVariant(0) << 30 << false << 0;
+        QTest::newRow("another user's payment") << 3 << true << QVariant() << 0 << true << 1;
+        QTest::newRow("no delay") << 2 << false << QVariant() << 300 << false << 0;
+        QTest::newRow("5 days, delay 5") << 2 << false << QVariant(5) << 5 << false << 0;
+        QTest::newRow("6 days, delay 5") << 2 << false << QVariant(5) << 6 << false << 2;
+        QTest::newRow("delay 0, last payment") << 2 << false << QVariant(0) << 0 << true << 0;
+        QTest::newRow("delay 0, not the last") << 2 << false << QVariant(0) << 0 << false << 2;
+        QTest::newRow("negative delay") << 2 << false << QVariant(-3) << 300 << false << 0;
+    }
+    void lock()
+    {
+        QFETCH(int, user);
+        QFETCH(bool, ownOnly);
+        QFETCH(QVariant, delay);
+        QFETCH(int, age);
+        QFETCH(bool, lastSaved);
+        QFETCH(int, reason);
+        fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=%1, COURANT=2024, EXERCICE=NULL")
+                            .arg(delay.isNull() ? QStringLiteral("NULL") : delay.toString()));
+        if (ownOnly)
+            fx->folder.exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=262144"));
+        signIn(user);
+        const QDate opdate = LockDate().addDays(-age);
+        fx->folder.exec(
+            QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, COMMERCIAL) "
+                           "VALUES (77, 1, 10, '%1', 10, 2)")
+                .arg(opdate.toString(Qt::ISODate)));
+        if (lastSaved)
+            LastCustPayment = {10, 77};
+        TMvtClient w;
+        w.EditRG(77);
+        QCOMPARE(w.Data->CanRG(), reason);
+        // Deleting and emptying it are refused alike.
+        bool deleted = true;
+        try {
+            bool go = true;
+            w.NavigatorExecute(nullptr, dxDelete, go);
+        } catch (const Exception &e) {
+            QCOMPARE(e.Message, QStringLiteral("Supprerssion impossible."));
+        }
+        deleted = FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() == 0;
+        QCOMPARE(deleted, reason == 0);
+        if (deleted)
+            return;
+        w.Data->RG_->Edit();
+        w.Data->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(0);
+        QVERIFY_THROWS_EXCEPTION(Exception, w.Data->RG_->Post());
+        w.Data->RG_->Cancel();
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C")).toDouble(), 10.0);
+        // Its reference may still be completed.
+        w.Data->RG_->Edit();
+        w.Data->RG_->FieldByName(QStringLiteral("OBSERVATION"))->setAsString(QStringLiteral("Chèque 12"));
+        w.Data->RG_->Post();
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT OBSERVATION FROM REGLEMENT_C")).toString(),
+                 QStringLiteral("Chèque 12"));
+    }
+
+    void duplicateReference()
+    {
+        signIn(1);
+        fx->folder.exec(QStringLiteral(
+            "INSERT INTO REGLEMENT_C (CODE, NUMERO, PREFIXE, TIERS, OPDATE, RECU, OBSERVATION) "
+            "VALUES (88, 9, 2023, 10, '2023-05-01', 10, 'Chèque d''Anne'' OR ''1''=''1')"));
+        TMvtClient w;
+        w.CheckDoublePaiement->setChecked(true);
+        auto *d = w.Data;
+        w.NewRG();
+        d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(10);
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(10);
+        d->RG_->FieldByName(QStringLiteral("OBSERVATION"))
+            ->setAsString(QStringLiteral("Chèque d'Anne' OR '1'='1"));
+        dialogs->Answer = mrNo;
+        w.Save();
+        QCOMPARE(dialogs->Asked.first(),
+                 QStringLiteral(
+                     "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?"));
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 1);
+        QCOMPARE(d->RG_->State(), dsInsert);
+        // Another text of the same shape is not taken for it.
+        dialogs->Asked.clear();
+        d->RG_->FieldByName(QStringLiteral("OBSERVATION"))->setAsString(QStringLiteral("x' OR '1'='1"));
+        w.Save();
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral(
+            "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?")));
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), 2);
+        // The payment itself is not its own duplicate.
+        dialogs->Asked.clear();
+        d->RG_->Edit();
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(12);
+        w.Save();
+        QVERIFY(!dialogs->Asked.contains(QStringLiteral(
+            "Un règlement portant les mêmes références existe déjà.\rDésirez-vous continuer ?")));
+    }
+
+    // The list follows the user's restrictions.
+    void listRestrictions_data()
+    {
+        QTest::addColumn<QString>("restriction");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("none") << QString() << 2;
+        QTest::newRow("family") << QStringLiteral("FCX=5") << 1;
+        QTest::newRow("cash desks") << QStringLiteral("CB=0") << 1;
+    }
+    void listRestrictions()
+    {
+        QFETCH(QString, restriction);
+        QFETCH(int, rows);
+        fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET FAMILLE=5 WHERE CODE=10"));
+        fx->folder.exec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE) VALUES (2, 'Banque')"));
+        fx->folder.exec(QStringLiteral("INSERT INTO CC (UID, CAISSE) VALUES (2, 2)"));
+        fx->folder.exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE) "
+                                       "VALUES (81, 1, 10, '2024-02-01', 10, 2)"));
+        fx->folder.exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE) "
+                                       "VALUES (82, 2, 11, '2024-02-02', 20, 1)"));
+        fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL WHERE CODE=2"));
+        if (!restriction.isEmpty())
+            fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET %1 WHERE CODE=2").arg(restriction));
+        signIn(2);
+        TRGC list;
+        list.PrepareData();
+        QCOMPARE(list.RG->RecordCount(), rows);
+    }
+};
+
+QTEST_MAIN(TestCustomerPayments)
+#include "tst_customer_payments.moc"

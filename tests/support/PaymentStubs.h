@@ -1,0 +1,73 @@
+#pragma once
+
+// What the payment tests of sales and purchasing share: a document window that payments are
+// opened from, and a value read straight from a test folder.
+
+#include "components/qoDataSet.h"
+#include "core/SimpleDataSet.h"
+#include "core/payments/PaymentForms.h"
+#include "core/qoMessages.h"
+#include "platform/data/DataSet.h"
+#include "core/services/PaymentDocument.h"
+#include "tests/support/TestFolder.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+class StubPaymentDocument : public QWidget, public IPaymentDocument
+{
+    Q_OBJECT
+    Q_INTERFACES(IPaymentDocument)
+public:
+    int Tiers = 0, Kind = 0;
+    qint64 Key = 0;
+    double Amount = 0;
+    int Changed = 0;
+    int PaymentThirdParty() const override { return Tiers; }
+    int PaymentDocumentKind() const override { return Kind; }
+    qint64 PaymentDocumentKey() const override { return Key; }
+    double PaymentAmount() const override { return Amount; }
+    void PaymentsChanged() override { ++Changed; }
+};
+
+// The first column of the first row of Sql, null when there is none.
+inline QVariant FolderValue(TestFolder &Folder, const QString &Sql)
+{
+    QSqlDatabase db = Folder.open();
+    QSqlQuery q(db);
+    if (!q.exec(Sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// Every message box of a test, recorded and answered with Answer (6: "Oui").
+struct RecordedDialogs {
+    QStringList Asked;
+    int Answer = 6;
+    RecordedDialogs()
+    {
+        MsgDlgTestHook = [this](const QString &Text, int, int) {
+            Asked << Text;
+            return Answer;
+        };
+    }
+    ~RecordedDialogs() { MsgDlgTestHook = nullptr; }
+};
+
+// A new payment of Amount (in AmountField) by ThirdParty, on the page of the documents it
+// still has to pay, none filtered out. The code of the first document of Kind; 0 when none.
+inline int ShowUnpaidOf(TPaymentWindow &Window, int ThirdParty, const QString &AmountField, double Amount,
+                        int Kind)
+{
+    TPaymentData *d = Window.Data;
+    Window.NewRG();
+    d->RG_->FieldByName(QStringLiteral("TIERS"))->setAsInteger(ThirdParty);
+    d->RG_->FieldByName(AmountField)->setAsFloat(Amount);
+    Window.ShowPage(1);
+    Window.FilterDocuments(2);
+    if (!d->Documents->Locate(QStringLiteral("DOCUMENT"), Kind))
+        return 0;
+    return d->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger();
+}
