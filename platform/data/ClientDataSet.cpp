@@ -130,15 +130,6 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 TDataSetProvider::TDataSetProvider(QObject *owner) : QObject(owner) {}
 
-TDataSetProvider::~TDataSetProvider() = default;
-
-Resolver::StatementCache &TDataSetProvider::statements()
-{
-    if (!m_statements)
-        m_statements = std::make_unique<Resolver::StatementCache>();
-    return *m_statements;
-}
-
 QString TDataSetProvider::tableName() const
 {
     if (!m_updateTable.isEmpty())
@@ -815,7 +806,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         if ((r.status == usInserted && !r.dead) || r.status == usModified || r.status == usDeleted)
             ++toWrite;
     }
-    Resolver::StatementCache *kept = toWrite == 1 ? &m_provider->statements() : nullptr;
+    Resolver::StatementCache *kept = toWrite == 1 ? &Resolver::statementsOf(m_provider) : nullptr;
     const bool ownTransaction = !kept && db.transaction();
     std::vector<ApplyError> errors;
     std::vector<int> applied;

@@ -10,10 +10,6 @@ enum TReconcileAction { raSkip, raAbort, raMerge, raCorrect, raCancel, raRefresh
 
 class TClientDataSet;
 class TSQLQuery;
-namespace Resolver
-{
-class StatementCache;
-}
 
 // A server refusal of one cached change, as OnReconcileError receives it. Message is the
 // server's text (constraint and exception names included); ErrorCode its SQL code. A row
@@ -45,7 +41,6 @@ class TDataSetProvider : public QObject
     Q_OBJECT
 public:
     explicit TDataSetProvider(QObject *owner = nullptr);
-    ~TDataSetProvider() override;
     TDataSet *DataSet() const { return m_dataSet; }
     void setDataSet(TDataSet *ds) { m_dataSet = ds; }
     TUpdateMode UpdateMode() const { return m_updateMode; }
@@ -56,12 +51,9 @@ public:
     // The table written, from UpdateTableName or the source query's SQL.
     QString tableName() const;
     QString connectionName() const;
-    // The writing statements of this provider, kept prepared between applies.
-    Resolver::StatementCache &statements();
 
 private:
     QPointer<TDataSet> m_dataSet;
-    std::unique_ptr<Resolver::StatementCache> m_statements;
     TUpdateMode m_updateMode = upWhereAll;
     QString m_updateTable;
 };

@@ -150,6 +150,19 @@ void StatementCache::drop(const QString &connectionName, const QString &sql)
     m_queries.erase(key(connectionName, sql));
 }
 
+StatementCache &statementsOf(QObject *provider)
+{
+    // Only the thread of the user interface applies changes.
+    // Never destroyed: statements left at exit must not outlive the database client library.
+    static auto *kept = new std::map<const QObject *, std::unique_ptr<StatementCache>>;
+    auto it = kept->find(provider);
+    if (it == kept->end()) {
+        it = kept->emplace(provider, std::make_unique<StatementCache>()).first;
+        QObject::connect(provider, &QObject::destroyed, [provider] { kept->erase(provider); });
+    }
+    return *it->second;
+}
+
 void clearMetaCache()
 {
     QMutexLocker l(&metaMutex);

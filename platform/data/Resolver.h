@@ -65,6 +65,9 @@ private:
     std::map<QString, std::unique_ptr<QSqlQuery>> m_queries;
 };
 
+// The statements kept for a provider; they go with it.
+StatementCache &statementsOf(QObject *provider);
+
 // Writes one change. Values are whole records indexed by field slot (TField::Index()). With
 // `kept`, the statement is taken from it (see StatementCache).
 bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &connectionName, const QString &table,

@@ -507,7 +507,7 @@ void TestDataClient::keptStatementsRunAgain()
     QCOMPARE(cds->ApplyUpdates(0), 0);
     post(2, qte, 6.0);
     QCOMPARE(cds->ApplyUpdates(0), 0);
-    QCOMPARE(provider->statements().size(), 1);
+    QCOMPARE(Resolver::statementsOf(provider).size(), 1);
     QCOMPARE(
         count(QStringLiteral("(CODE = 1 AND QTE = 5) OR (CODE = 2 AND QTE = 6) OR (CODE = 3 AND QTE = 3)")),
         3);
@@ -517,7 +517,7 @@ void TestDataClient::keptStatementsRunAgain()
     QCOMPARE(cds->ApplyUpdates(0), 0);
     post(3, libelle, QStringLiteral("Troisième"));
     QCOMPARE(cds->ApplyUpdates(0), 0);
-    QCOMPARE(provider->statements().size(), 2);
+    QCOMPARE(Resolver::statementsOf(provider).size(), 2);
     QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE IS NULL")), 1);
     QCOMPARE(count(QStringLiteral("CODE = 3 AND LIBELLE = 'Troisième'")), 1);
     // The old null is compared as such.
