@@ -638,7 +638,13 @@ void TNewEXO::CreateCompany()
     DbServer.clear();
     DbFolder = WorkPath;
     DbName = name;
-    DM->CloseDataSets();
+    try {
+        DM->CloseDataSets();
+    } catch (...) {
+        // A window's unsaved record was refused: the open folder stays as it was.
+        RestoreFolderState(previous);
+        throw;
+    }
 
     bool created = false;
     bool companyWritten = false;

@@ -140,7 +140,7 @@ void TOpenExe::OKExercice()
                        "Vous êtes sur le point de créer un nouvel exercice.\rConfirmer la création de "
                        "l'année %1?")
                        .arg(y),
-                   mtConfirmation, mbYes | mbNo) != 6)
+                   mtConfirmation, mbYes | mbNo | mbDefault(mbNo)) != 6)
             return;
         DM->Entreprise->Edit();
         DM->Entreprise->FieldByName(QStringLiteral("FIN"))->setAsInteger(y);

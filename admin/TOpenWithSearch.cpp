@@ -242,7 +242,7 @@ void TOpenWithSearch::FindFileSearchFinish()
     QString text = QStringLiteral("%1 Répertoire(s) recherché(s) et %2 fichier(s) trouvé(s) - %3 seconde(s)")
                        .arg(FoundFolders)
                        .arg(FoundCount())
-                       .arg(seconds, 0, 'f', 3);
+                       .arg(QLocale().toString(seconds, 'f', 3));
     if (FindFile->Aborted())
         text.prepend(QStringLiteral("Recherche abandonnée - "));
     StatusBar->setText(text);

@@ -20,9 +20,17 @@ QWidget *checkedForm(QWidget *form)
 
 TqoHeader::TqoHeader(QWidget *form) : TqoPanel(checkedForm(form)), m_form(form)
 {
+    // The form keeps its size, and its place only when it was given one: a dialog that
+    // nobody placed is centred over its parent window when shown.
     const QRect geo = form->geometry();
+    const bool placed = form->testAttribute(Qt::WA_Moved);
     form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
-    form->setGeometry(geo);
+    if (placed)
+        form->setGeometry(geo);
+    else {
+        form->resize(geo.size());
+        form->setAttribute(Qt::WA_Moved, false);
+    }
     form->installEventFilter(this);
     setColorFace(clWhite);
     setColorGrad(clWhite);

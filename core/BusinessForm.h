@@ -84,6 +84,13 @@ public:
     virtual void ShowFirstPage() {}
     // The till's command box, focused when the till opens from the home screen.
     virtual QWidget *eCB() { return nullptr; }
+    // Asked before the tab closes: false, or a refusal raised, keeps it open (a pending
+    // change that could not be stored).
+    virtual bool CanCloseTab() { return true; }
+    // True for a window whose records are stored as they are entered and which keeps a
+    // record of its own making open (the till's ticket waiting for its first line): the
+    // main window then leaves its datasets alone when it closes.
+    virtual bool SavesByOwnRules() const { return false; }
 };
 
 // A document editor: a header and its lines.

@@ -158,11 +158,21 @@ int TEntrepriseF::SidePanelWidth(int ScreenWidth)
 void TEntrepriseF::FormShow()
 {
     const QScreen *screen = this->screen();
-    const int w = SidePanelWidth(screen ? screen->geometry().width() : 700);
-    PanelLeft->setFixedWidth(w);
-    PanelRight->setFixedWidth(w);
+    SizeSidePanels(screen ? screen->geometry().width() : 700);
     TDM::ApplyFormLook(this);
     Navigator->Loaded();
+}
+
+void TEntrepriseF::SizeSidePanels(int ScreenWidth)
+{
+    // At most their share of the screen: fixed widths would force the main window wider
+    // than the screen once the tab's own margins are added. They share what the tab leaves.
+    const int w = SidePanelWidth(ScreenWidth);
+    for (QWidget *side : {PanelLeft, PanelRight}) {
+        side->setMinimumWidth(0);
+        side->setMaximumWidth(w);
+        side->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
 }
 
 void TEntrepriseF::LogoClick()

@@ -30,8 +30,11 @@ public:
     TqoButton *LogoBtn = nullptr;
     TqoButton *LogoDelBtn = nullptr;
 
-    // The content is 700 pixels wide and centred: each side panel takes half of the rest.
+    // The content is 700 pixels wide and centred: each side panel takes half of the rest
+    // of the screen at most, and shrinks so that the window fits the screen.
     static int SidePanelWidth(int ScreenWidth);
+    // Each side panel at most SidePanelWidth of that screen, both shrinking alike.
+    void SizeSidePanels(int ScreenWidth);
 
     void FormShow();
     // "Charger le logo": a picture file into the logo (the row goes into edit mode).

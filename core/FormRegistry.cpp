@@ -1,5 +1,7 @@
 #include "core/FormRegistry.h"
 
+#include "core/WindowCaptions.h"
+
 FormRegistry &FormRegistry::instance()
 {
     static FormRegistry registry;
@@ -31,8 +33,11 @@ QStringList FormRegistry::classNames() const
 
 QString FormRegistry::notAvailableMessage(const QString &className)
 {
-    return QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du programme (%1).")
-        .arg(className);
+    const QString caption = WindowCaption(className).trimmed();
+    if (caption.isEmpty())
+        return QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette version du programme.");
+    return QStringLiteral("La fenêtre « %1 » n'est pas encore disponible dans cette version du programme.")
+        .arg(caption);
 }
 
 void FormRegistry::registerObject(const QString &className, ObjectFactory factory)

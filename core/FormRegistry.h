@@ -30,7 +30,8 @@ public:
     // A placeholder object named `instanceName` when the class is not registered.
     QObject *createObject(const QString &className, const QString &instanceName, QObject *owner) const;
 
-    // The French refusal for a window whose subsystem has not registered it.
+    // The French refusal for a window whose subsystem has not registered it, naming the
+    // window by its caption; thrown as an EInformation (news, not a fault).
     static QString notAvailableMessage(const QString &className);
 
     // Families of form classes: a variant built on a base form (TClientsF on TTiersF), so

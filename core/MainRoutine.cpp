@@ -4,6 +4,7 @@
 #include "core/Connection.h"
 #include "core/DataSetAccessImpl.h"
 #include "core/FormRegistry.h"
+#include "core/FrenchLocale.h"
 #include "core/Globals.h"
 #include "core/OptionsForms.h"
 #include "core/TDM.h"
@@ -28,6 +29,7 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     Application app(argc, argv);
     QCoreApplication::setApplicationName(AppTitle);
     QGuiApplication::setApplicationDisplayName(AppTitle);
+    InstallFrench();
 
     // The named lock of the program. Held for the run; a second instance starts anyway.
     QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -9,12 +9,14 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
 #include "core/TMF.h"
+#include "core/TMenuFrame.h"
 #include "components/qoProgressBar.h"
 #include "core/Traitement.h"
 #include "core/qoMessages.h"
 #include "core/UDataServices.h"
 #include "core/FormRegistry.h"
 #include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -534,6 +536,9 @@ void TDM::OpenDataSets()
         SetNamedText(MF, QStringLiteral("_User"), userName);
         SetNamedText(MF, QStringLiteral("ChangeUserID"), userName);
     }
+    // The home screen says which company is open.
+    if (MenuFrame)
+        MenuFrame->PrepareText(QString());
     if (Exercices->IsEmpty())
         Exercices->Append();
     else
@@ -606,6 +611,18 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
 
 void TDM::CloseDataSets()
 {
+    // A window's unsaved typing is saved before anything closes; a refusal stops the sign-out,
+    // unless the program is ending from outside, where nobody is there to read it.
+    if (MF) {
+        if (QuitSignals::requested()) {
+            try {
+                MF->SavePendingEdits();
+            } catch (...) {
+            }
+        } else {
+            MF->SavePendingEdits();
+        }
+    }
     // The customer payment a user with no delay may still change is his last since sign-in.
     LastCustPayment = {};
     // The report runner's accounts list.
@@ -662,6 +679,8 @@ void TDM::CloseDataSets()
         SetNamedText(MF, QStringLiteral("ePeremption"), QString());
         MF->MenuPrincipal();
     }
+    if (MenuFrame)
+        MenuFrame->PrepareText(QString());
 }
 
 // UnhookComponents and UnhookFieldLinks: TDM_Services2.cpp.

@@ -9,6 +9,7 @@
 #include "core/UDataServices.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -378,12 +379,28 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
                 promptInto(DataSet, productPrompt, ref, QStringLiteral("REF"), false, true);
             }
         } else if (name == QLatin1String("U_CLIENTS")) {
-            if (tag == 1 && CompanyInt(QStringLiteral("FORMAT_TIERS")) > 0) {
-                PendingMessage = QStringLiteral("Le programme ne peut pas affecter un code automatique à ce "
-                                                "tiers\rLa création du tiers est abandonnée");
-                Action = raSkip;
+            const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
+            if (tag == 1 && numbered) {
+                // Another workstation took the number meanwhile: the next free one of the kind.
+                // The apply loop bounds the retries.
+                const QVariant frclt = fieldNew(DataSet, QStringLiteral("FRCLT"));
+                setNew(DataSet, QStringLiteral("NUMCLIENT"),
+                       SelectValue(SQLConName,
+                                   QStringLiteral("SELECT COALESCE(MAX(NUMCLIENT), 0) + 1 FROM CLIENTS WHERE FRCLT=?"),
+                                   {frclt})
+                           .toInt());
+            } else if (tag == 1 && CompanyInt(QStringLiteral("FORMAT_TIERS")) > 0) {
+                // The code drawn was given to another workstation's third party meanwhile: the
+                // next free one; the typed card is kept.
+                const QString code = CodeTiers(DataSet);
+                if (code.isEmpty()) {
+                    PendingMessage = QStringLiteral("Le programme ne peut pas affecter un code automatique à ce "
+                                                    "tiers\rLa création du tiers est abandonnée");
+                    Action = raSkip;
+                } else {
+                    setNew(DataSet, QStringLiteral("PRINCIPAL"), code);
+                }
             } else {
-                const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
                 for (;;) {
                     QString answer;
                     if (!AskText(

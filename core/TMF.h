@@ -63,9 +63,14 @@ public:
     // tab's ParentW. A class that no subsystem registered is refused in French.
     bool InsertW(const QString &C, int Index);
     void SelectW(int W);
+    // Closing a window first saves what was typed in it (and in its children); a refused
+    // save keeps it open, shows the refusal and closes nothing.
     void FreeW();
     void CloseChilds();
     void CloseAllWindows();
+    // Saves the pending edits of every window before they all close (sign-out, quitting);
+    // a refusal activates the window concerned and propagates.
+    void SavePendingEdits();
     void ActiverFenetre(bool Forward);
     void MenuPrincipal();
     void WindowsPanelChange();
@@ -165,6 +170,7 @@ private:
     void DockForm(TqoTabsheet *sheet);
     void FocusForm(QWidget *form);
     void DestroyWindow(TqoTabsheet *sheet, bool detach);
+    void SavePendingEdits(const QList<TqoTabsheet *> &tabs);
     bool PreviewKey(QObject *receiver, QKeyEvent *event);
     bool EnterMovesOn(Qt::KeyboardModifiers Shift);
     QWidget *PopupAnchor(QObject *Sender) const;

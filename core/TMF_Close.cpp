@@ -15,8 +15,16 @@
 
 void TMF::AppException(std::exception_ptr E)
 {
-    if (E && !IsAbort(E))
-        MsgDlg(ExceptionText(E), 1, 4);
+    if (E && !IsAbort(E)) {
+        try {
+            std::rethrow_exception(E);
+        } catch (const std::exception &e) {
+            AppException(e);
+            return;
+        } catch (...) {
+            MsgDlg(ExceptionText(E), mtError, mbOK);
+        }
+    }
     ForceEnable();
 }
 
@@ -24,7 +32,9 @@ void TMF::AppException(const std::exception &E)
 {
     if (dynamic_cast<const EAbort *>(&E) == nullptr) {
         const auto *ex = dynamic_cast<const Exception *>(&E);
-        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), 1, 4);
+        // News (a window not in this version) is not shown as a fault.
+        const int kind = dynamic_cast<const EInformation *>(&E) ? mtInformation : mtError;
+        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), kind, mbOK);
     }
     ForceEnable();
 }
@@ -43,6 +53,10 @@ bool TMF::FormClose()
             session->CloseDataSets();
         return true;
     }
+
+    // What was typed and not saved is saved before the questions: leaving, by any answer,
+    // never drops it. A refused save keeps the program open on the window concerned.
+    SavePendingEdits();
 
     // Right 128 set: the user may not make copies, and is only asked whether to leave.
     if (UserCode != 1 && RightBit(128))

@@ -509,10 +509,10 @@ void TMF::Utilisateurs()
 int TMF::ShowModalForm(const QString &className, const std::function<void(QWidget *)> &setup)
 {
     if (!FormRegistry::instance().isRegistered(className))
-        throw Exception(FormRegistry::notAvailableMessage(className));
+        throw EInformation(FormRegistry::notAvailableMessage(className));
     QWidget *w = FormRegistry::instance().create(className, this);
     if (!w)
-        throw Exception(FormRegistry::notAvailableMessage(className));
+        throw EInformation(FormRegistry::notAvailableMessage(className));
     auto *dlg = qobject_cast<QDialog *>(w);
     QDialog *holder = dlg;
     if (!dlg) {

@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/Connection.h"
 #include "core/Globals.h"
+#include "core/HelpWindow.h"
 #include "core/StartUp.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
@@ -17,14 +18,13 @@
 #include "platform/Registry.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
+#include <QScreen>
 #include <QTextEdit>
-#include <QUrl>
 
 std::function<void(const QString &file)> OpenDocumentHook = [](const QString &file) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    ShowHelpPage(file, MF);
 };
 
 namespace
@@ -98,13 +98,17 @@ void TMF::FormShow()
         {QCoreApplication::applicationFilePath(), DbExt, CopyExt, LinkExt, DbFileKind, AppTitle});
 
     const FolderLocation remembered = RememberedFolder();
+
+    // The whole screen, also where no window manager maximises windows.
+    if (const QScreen *s = screen())
+        setGeometry(s->availableGeometry());
+    showMaximized();
+    // The first-start help, over the main window.
     if (remembered.folder.isEmpty()) {
         const QString help = ExeFolder + QStringLiteral("i.html");
         if (QFile::exists(help) && OpenDocumentHook)
             OpenDocumentHook(help);
     }
-
-    showMaximized();
     if (MenuFrame)
         MenuFrame->PrepareText(QStringLiteral(" "));
 

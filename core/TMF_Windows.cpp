@@ -6,12 +6,15 @@
 #include "core/Globals.h"
 #include "core/NavigatorBar.h"
 #include "core/NavigatorLink.h"
+#include "core/PendingEdits.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "core/TMenuFrame.h"
+#include "core/BusinessForm.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -97,7 +100,7 @@ bool TMF::InsertW(const QString &C, int Index)
 {
     // A window whose subsystem has not registered it yet is refused before anything moves.
     if (!FindTab(C) && !FormRegistry::instance().isRegistered(C))
-        throw Exception(FormRegistry::notAvailableMessage(C));
+        throw EInformation(FormRegistry::notAvailableMessage(C));
 
     WindowDisabled disabled(this);
 
@@ -132,7 +135,7 @@ bool TMF::InsertW(const QString &C, int Index)
     }
     if (!form) {
         delete sheet;
-        throw Exception(FormRegistry::notAvailableMessage(C));
+        throw EInformation(FormRegistry::notAvailableMessage(C));
     }
     form->setWindowFlags(Qt::Widget);
     TDM::ApplyFormLook(form);
@@ -255,11 +258,47 @@ void TMF::CloseChilds()
     PaintTabs();
 }
 
+void TMF::SavePendingEdits(const QList<TqoTabsheet *> &tabs)
+{
+    for (TqoTabsheet *t : tabs) {
+        if (!t || !t->Fenetre)
+            continue;
+        try {
+            ::PostPendingEdits(t->Fenetre);
+        } catch (...) {
+            // The operator sees the window whose record was refused, with his typing.
+            if (WindowsPanel->indexOf(t) >= 0 && WindowsPanel->currentWidget() != t)
+                WindowsPanel->setCurrentWidget(t);
+            throw;
+        }
+    }
+}
+
+void TMF::SavePendingEdits()
+{
+    QList<TqoTabsheet *> tabs;
+    for (int i = 1; i < WindowsPanel->count(); ++i)
+        tabs << Tab(i);
+    SavePendingEdits(tabs);
+}
+
 void TMF::FreeW()
 {
     auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
     if (!sheet || WindowsPanel->indexOf(sheet) <= 0)
         return; // the home screen is never closed
+    if (IBusinessForm *form = BusinessFormOf(sheet->Fenetre)) {
+        // A change the window could not store keeps the tab open, with the refusal shown.
+        bool mayClose = false;
+        if (!Guarded([&] { mayClose = form->CanCloseTab(); }) || !mayClose)
+            return;
+    }
+    // The window and the children that close with it keep nothing unsaved.
+    QList<TqoTabsheet *> closing{sheet};
+    for (int i = 1; i < WindowsPanel->count(); ++i)
+        if (TqoTabsheet *t = Tab(i); t && t != sheet && t->ParentW == sheet->WTag)
+            closing << t;
+    SavePendingEdits(closing);
     {
         WindowDisabled disabled(this);
         CurrentSheet = sheet;
@@ -293,6 +332,7 @@ void TMF::CloseAllWindows()
 {
     if (WindowsPanel->count() <= 1)
         return;
+    SavePendingEdits();
     MenuPrincipal();
     WindowsPanel->tabBar()->hide();
     UnbindNavigatorBar();

@@ -24,6 +24,7 @@
 #include "platform/Registry.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileDialog>
@@ -60,6 +61,20 @@ QString Stamp()
 bool SaveCopy(const QString &target)
 {
     return Service<ISession>::Get()->Enregistre(target);
+}
+
+// The operator learns where the copy went, or why there is none.
+void ReportCopy(bool ok, const QString &target)
+{
+    if (ok) {
+        ShowMsg(QStringLiteral("Sauvegarde réussie\rCopie enregistrée dans :\r") +
+                QDir::toNativeSeparators(target));
+        return;
+    }
+    QString text = QStringLiteral("Echec de sauvegarde");
+    if (DM && !DM->LastCopyError.isEmpty())
+        text += QLatin1Char('\r') + DM->LastCopyError;
+    ShowMsg(text);
 }
 
 QString Html(const QString &text)
@@ -198,6 +213,8 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
               [] { Service<IFolderDialogs>::Get()->ChooseFiscalYear(); });
     AddButton(company, QStringLiteral("Etiquettes"), QStringLiteral("Edition des étiquettes"),
               [this] { OpenTab(QStringLiteral("TFEtiquettes")); });
+    AddButton(company, QStringLiteral("Presences"), QStringLiteral("Saisie des présences"),
+              [this] { OpenTab(QStringLiteral("TFPresences")); });
     TqoButton *cart =
         AddButton(company, QStringLiteral("qoCart"), QStringLiteral("Salle"), [this] { qoCartClick(); });
     cart->setMinimumHeight(48);
@@ -554,8 +571,7 @@ void TMenuFrame::SaveHDD(QAction *Sender)
         rootPath.clear();
     const QString target =
         rootPath + QLatin1Char('/') + DbName + QLatin1Char(' ') + Stamp() + QLatin1Char('.') + CopyExt;
-    const bool ok = SaveCopy(target);
-    ShowMsg(ok ? QStringLiteral("Sauvegarde réussie") : QStringLiteral("Echec de sauvegarde"));
+    ReportCopy(SaveCopy(target), target);
     FreeTagged101();
 }
 
@@ -574,7 +590,7 @@ void TMenuFrame::Sauvegarder()
         return;
     if (!file.endsWith(QLatin1Char('.') + CopyExt, Qt::CaseInsensitive))
         file += QLatin1Char('.') + CopyExt;
-    SaveCopy(file);
+    ReportCopy(SaveCopy(file), file);
 }
 
 bool TMenuFrame::WriteLinkFile(const QString &fileName)

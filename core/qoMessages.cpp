@@ -148,6 +148,15 @@ protected:
     void reject() override { done(2); }
 };
 
+// Blue marks the button that Enter presses: the default takes the sky look, and the
+// button whose own look is sky ("&Non") gives it up when it is not the default.
+TColorScheme ButtonScheme(int bit, int defaultBit)
+{
+    if (bit == defaultBit)
+        return csNeoSky;
+    return kButtons[bit].scheme == csNeoSky ? csNeoSilver : kButtons[bit].scheme;
+}
+
 void centre(QDialog *form)
 {
     const QRect s = screenRect();
@@ -189,9 +198,13 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
     const QRect screen = screenRect();
     const QString text = lines(Text);
 
-    // Default and cancel buttons.
+    // Default and cancel buttons; a default asked for in the set's high bits comes first.
+    const int askedDefault = ((Buttons >> 12) & 0xF) - 1;
+    Buttons &= 0xFFF;
     int defaultBit = -1, cancelBit = -1;
-    if (Buttons & mbOK)
+    if (askedDefault >= 0 && (Buttons & (1 << askedDefault)))
+        defaultBit = askedDefault;
+    else if (Buttons & mbOK)
         defaultBit = 2;
     else if (Buttons & mbYes)
         defaultBit = 0;
@@ -261,8 +274,8 @@ int MsgDlg(const QString &Text, int Kind, int Buttons)
             continue;
         auto *b = new TqoButton(QString::fromUtf8(kButtons[bit].caption), &form);
         b->setObjectName(QStringLiteral("Button%1").arg(kButtons[bit].result));
-        b->setColorScheme(kButtons[bit].scheme);
-        if (kButtons[bit].scheme == csTransparentSilver)
+        b->setColorScheme(ButtonScheme(bit, defaultBit));
+        if (kButtons[bit].scheme == csTransparentSilver && bit != defaultBit)
             b->setColorFocusRect(clBlack);
         b->setModalResult(kButtons[bit].result);
         b->setDefault(bit == defaultBit);
@@ -371,7 +384,15 @@ void InstallMessageHooks()
     MsgDlgHook = [](const QString &text, int kind, int buttons) { return MsgDlg(text, kind, buttons); };
     if (!CurrentGuardHandler())
         SetGuardHandler([](std::exception_ptr e) {
-            if (!IsAbort(e))
-                MsgDlg(ExceptionText(e), mtError, mbOK);
+            if (IsAbort(e))
+                return;
+            bool news = false;
+            try {
+                std::rethrow_exception(e);
+            } catch (const EInformation &) {
+                news = true;
+            } catch (...) {
+            }
+            MsgDlg(ExceptionText(e), news ? mtInformation : mtError, mbOK);
         });
 }

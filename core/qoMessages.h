@@ -22,11 +22,23 @@ enum TMsgDlgBtn {
     mbHelp = 0x400,     // "Aide" (does not close)
     mbClose = 0x800     // "Fermer" (8)
 };
+// The button that Enter presses, when it is not the usual one ("&OK", else "&Oui", else
+// "&Réessayer"): added to a button set, e.g. mbYes | mbNo | mbDefault(mbNo) for a question
+// whose safe answer is Non. It uses the set's high bits, which name no button.
+constexpr int mbDefault(int button)
+{
+    for (int bit = 0; bit < 12; ++bit)
+        if (button == (1 << bit))
+            return (bit + 1) << 12;
+    return 0;
+}
 // Message kinds.
 enum TMsgDlgKind { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
 
 // Shows Text with the icon of Kind and the buttons of the set; returns the modal result
-// of the button pressed (2 when the window is closed otherwise).
+// of the button pressed (2 when the window is closed otherwise). The default button has
+// the focus and is the only one drawn in blue, so that what the eye takes for the default
+// is what Enter presses.
 int MsgDlg(const QString &Text, int Kind, int Buttons);
 // A plain message with the application's icon and "&OK".
 void ShowMsg(const QString &Text);

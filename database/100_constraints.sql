@@ -1,7 +1,9 @@
 -- Unique rules and the few declared foreign keys. The names are those the program's error handlers search
 -- for in the server's message (U_ + table, or a name that embeds the string a handler knows); no other
 -- object may contain one of them by accident. Rules that need an expression are unique computed indexes.
--- Unique keys on several columns accept rows where one column is null (placeholder and system rows).
+-- A unique key over several columns refuses two rows that share their non-null values even when a
+-- column is null: only rows whose columns are all null repeat. Each key below means that (a second
+-- prefix-less document of the same number is a duplicate); U_CLIENTS follows the code mode (560).
 
 ALTER TABLE MP ADD CONSTRAINT U_MP UNIQUE (MPAIEMENT);
 ALTER TABLE GC ADD CONSTRAINT U_GC UNIQUE (NATURE, LIBELLE);

@@ -21,3 +21,11 @@ class EAbort : public Exception
 public:
     EAbort() : Exception(QString()) {}
 };
+
+// A refusal that is news rather than a fault (a window this version does not have yet):
+// shown with the information icon.
+class EInformation : public Exception
+{
+public:
+    explicit EInformation(const QString &message) : Exception(message) {}
+};

@@ -1,9 +1,24 @@
 #include "purchasing/PurchasingModule.h"
 
 #include "core/FormRegistry.h"
+#include "purchasing/documents/BE.h"
+#include "purchasing/documents/CumulLots.h"
 #include "purchasing/treasury/Treasury.h"
+
+namespace
+{
+// The purchase documents: receipts (and, later, invoices and orders).
+void registerPurchaseDocuments()
+{
+    FormRegistry::instance().registerForm(QStringLiteral("TBE"),
+                                          [](QWidget *p) -> QWidget * { return new TBE(p); });
+    FormRegistry::instance().registerForm(QStringLiteral("TFCumulLots"),
+                                          [](QWidget *p) -> QWidget * { return new TFCumulLots(p); });
+}
+} // namespace
 
 void registerPurchasingModule()
 {
+    registerPurchaseDocuments();
     registerTreasury();
 }

@@ -2,14 +2,30 @@
 
 #include "core/BusinessForm.h"
 #include "core/FormRegistry.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/CreateFacture.h"
+#include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
+#include "sales/documents/SharedDialogs.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
 
 void registerSalesModule()
 {
     registerSalesCommands();
+    registerSharedDocumentDialogs();
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TBLF"), [](QWidget *p) -> QWidget * { return new TBLF(p); });
+    forms.registerForm(QStringLiteral("TFactureF"), [](QWidget *p) -> QWidget * { return new TFactureF(p); });
+    forms.registerForm(QStringLiteral("TFacturePrestationF"),
+                       [](QWidget *p) -> QWidget * { return new TFacturePrestationF(p); });
+    forms.registerForm(QStringLiteral("TCreateFactureF"),
+                       [](QWidget *p) -> QWidget * { return new TCreateFactureF(p); });
+    forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
+    forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
     registerPayments();
+    registerThirdParties();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }

@@ -182,7 +182,7 @@ void AdvGlowButton8Click()
     if (MsgDlg(QStringLiteral(
                    "Le logiciel ne trouve aucun retour associé à cette livraison\rDésirez-vous que le "
                    "logiciel le crée automatiquement ?"),
-               3, 3) != 6)
+               mtConfirmation, mbYes | mbNo | mbDefault(mbNo)) != 6)
         return;
     window->NavigatorExecute(4);
     be->FieldByName(QStringLiteral("BL"))->setValue(B);

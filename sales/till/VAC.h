@@ -33,6 +33,7 @@ class TVAC : public QWidget, public IBusinessForm
     Q_OBJECT
     Q_INTERFACES(IBusinessForm)
 public:
+    bool SavesByOwnRules() const override { return true; }
     explicit TVAC(QWidget *parent = nullptr);
     ~TVAC() override;
 

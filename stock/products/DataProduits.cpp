@@ -1,5 +1,7 @@
 #include "stock/products/DataProduits.h"
 
+#include "core/DocumentLineGrids.h"
+
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -131,19 +133,7 @@ PriceOutput ComputePrice(const PriceInput &In)
 
 void PackedQuantities(const QVariant &Recep, double Stock, QVariant &QC, QVariant &QCU)
 {
-    QC = QVariant();
-    QCU = QVariant();
-    if (Recep.isNull() || Recep.toDouble() == 0)
-        return;
-    const double r = Recep.toDouble();
-    if (r == 1) {
-        QC = Stock;
-        QCU = 0.0;
-        return;
-    }
-    const double packs = std::trunc(Stock / r);
-    QC = packs;
-    QCU = Stock - r * packs;
+    ::PackedQuantities(Recep, Stock, QC, QCU);
 }
 
 double QuantityToOrder(double StockMin, double Stock, double CFournisseur, double IFournisseur,

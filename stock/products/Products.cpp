@@ -3,6 +3,7 @@
 #include "components/EDBImage.h"
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
+#include "core/DocumentLineGrids.h"
 #include "components/Recherche.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
@@ -99,16 +100,7 @@ TGMCheckBox *dbCheck(QWidget *parent, TDataSource *ds, const QString &field, con
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
                const QList<QPair<QString, QString>> &columns, int width = 110)
 {
-    auto *g = new TProGrid(parent);
-    g->setObjectName(name);
-    g->setDataSource(ds);
-    for (const auto &c : columns) {
-        TFieldColumn *col = g->AddColumn();
-        col->setFieldName(c.first);
-        col->Title()->setCaption(c.second);
-        col->setWidth(width);
-    }
-    return g;
+    return BoundGrid(parent, name, ds, columns, width);
 }
 
 QToolButton *button(QWidget *parent, const QString &name, const QString &text)

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -277,6 +278,13 @@ void TestFolders::directoryListing()
 void TestFolders::threadedSearch()
 {
     FolderWorkstation ws;
+    // Sizes, dates and the elapsed time read the French way.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    struct RestoreLocale {
+        QLocale l;
+        ~RestoreLocale() { QLocale::setDefault(l); }
+    } restoreLocale{previous};
     QTemporaryDir tmp;
     const QString d = tmp.path() + QLatin1Char('/');
     touch(d + "a/Shop.QVB", 2048);
@@ -305,7 +313,13 @@ void TestFolders::threadedSearch()
     QCOMPARE(dlg.FilesPanel->tabText(0), QStringLiteral("Dossiers (2)"));
     const QTreeWidgetItem *copy = dlg.FoundArchives->topLevelItem(0);
     QCOMPARE(copy->text(1), d + "c/");
-    QCOMPARE(copy->text(2), QLocale().toString(5.0, 'f', 1) + " MB");
+    QCOMPARE(copy->text(2), QStringLiteral("5,0 MB"));
+    QCOMPARE(copy->text(3),
+             QLocale().toString(QFileInfo(d + "c/Shop 2024.QVK").lastModified(), QLocale::ShortFormat));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"))
+                 .match(copy->text(3))
+                 .hasMatch(),
+             qPrintable(copy->text(3)));
     QVERIFY(dlg.FindButton->isEnabled());
     QVERIFY(!dlg.StopButton->isEnabled());
     // Folders: the root, a, a/b, c, c/d, c/d/e, Dir.QVB.
@@ -313,7 +327,10 @@ void TestFolders::threadedSearch()
     QVERIFY2(dlg.StatusBar->text().startsWith(
                  QStringLiteral("7 Répertoire(s) recherché(s) et 4 fichier(s) trouvé(s) - ")),
              qPrintable(dlg.StatusBar->text()));
-    QVERIFY(dlg.StatusBar->text().endsWith(QStringLiteral(" seconde(s)")));
+    QVERIFY2(QRegularExpression(QStringLiteral(" - \\d+,\\d{3} seconde\\(s\\)$"))
+                 .match(dlg.StatusBar->text())
+                 .hasMatch(),
+             qPrintable(dlg.StatusBar->text()));
 
     dlg.FoundDataBases->setCurrentItem(dlg.FoundDataBases->topLevelItem(0));
     screenshot(&dlg, QStringLiteral("folders-search"));

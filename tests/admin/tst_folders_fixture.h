@@ -109,6 +109,14 @@ struct FolderWorkstation {
                    .arg(fin));
     }
 
+    // A company row in f, f as the current folder, user Code signed in.
+    void openCompany(TestFolder &f, int code)
+    {
+        addCompany(f);
+        useFolder(f);
+        signIn(code);
+    }
+
     // Signs user Code in on the current folder without the password dialog.
     void signIn(int code)
     {

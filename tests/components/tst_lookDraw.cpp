@@ -1,11 +1,14 @@
 // Drawing routines, panels, gradient strips and the progress bar, read back pixel by pixel.
 #include "components/GMGradFill.h"
 #include "components/qoGraphics.h"
+#include "components/qoHeaders.h"
 #include "components/qoPanel.h"
 #include "components/qoProgressBar.h"
 #include "components/qoSharedDraw.h"
 #include "platform/Exceptions.h"
 
+#include <QDialog>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QtTest>
 
@@ -31,6 +34,7 @@ private slots:
     void panelBevels();
     void panelDiagonal();
     void panelSchemes();
+    void headerDialogOpensCentredAndMovesByItsBand();
     void progressBarFill();
     void progressBarSetters();
     void progressBarEmptyRange();
@@ -361,6 +365,48 @@ void TestLookDraw::progressBarEmptyRange()
     QVERIFY(!bar.PaintImage().isNull());
     bar.setOrientation(TqoProgressBar::pbVertical);
     QVERIFY(!bar.PaintImage().isNull());
+}
+
+// A dialog with a title band has no frame; nobody placed it, so it opens centred over the
+// window it belongs to, and a drag of the band moves it. A dialog placed by its opener
+// keeps its place.
+void TestLookDraw::headerDialogOpensCentredAndMovesByItsBand()
+{
+    QWidget main;
+    main.setGeometry(100, 80, 1000, 640);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    QDialog dlg(&main);
+    auto *band = new TqoHeader(&dlg);
+    dlg.resize(400, 220);
+    band->setGeometry(0, 0, 400, 30);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QVERIFY(dlg.windowFlags() & Qt::FramelessWindowHint);
+    const QPoint centre = main.frameGeometry().center();
+    QVERIFY2((dlg.frameGeometry().center() - centre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("dialog at %1,%2").arg(dlg.x()).arg(dlg.y())));
+
+    const QPoint start = dlg.pos();
+    const QPoint grip(60, 12);
+    const auto send = [&](QEvent::Type type, const QPoint &local, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, band->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(band, &e);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(30, 40), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(30, 40), Qt::NoButton);
+    QCOMPARE(dlg.pos(), start + QPoint(30, 40));
+    dlg.hide();
+
+    QDialog placed(&main);
+    placed.move(10, 20);
+    placed.resize(300, 150);
+    new TqoHeader(&placed);
+    placed.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&placed));
+    QCOMPARE(placed.pos(), QPoint(10, 20));
 }
 
 QTEST_MAIN(TestLookDraw)

@@ -27,13 +27,15 @@
 namespace
 {
 
-// Runs act on the modal dialog as soon as it is shown.
+// Runs act on the modal dialog as soon as it is shown and active (its accelerators answer
+// only then, as for an operator).
 void whenShown(std::function<void(QDialog *)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget()); dlg && dlg->isVisible()) {
+        if (auto *dlg = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            dlg && dlg->isVisible() && dlg->isActiveWindow()) {
             timer->stop();
             timer->deleteLater();
             act(dlg);
@@ -62,6 +64,8 @@ private slots:
     void initTestCase();
     void msgDlgKeys_data();
     void msgDlgKeys();
+    void enterPressesTheButtonDrawnAsDefault_data();
+    void enterPressesTheButtonDrawnAsDefault();
     void buttonsReadInBitOrder();
     void noDefaultButton();
     void helpDoesNotClose();
@@ -111,6 +115,47 @@ void TestDialogs::msgDlgKeys()
     QFETCH(int, result);
     whenShown([=](QDialog *dlg) { ::key(dlg, key, Qt::KeyboardModifiers(modifiers)); });
     QCOMPARE(MsgDlg(QStringLiteral("Supprimer l'enregistrement ?"), mtConfirmation, buttons), result);
+}
+
+// The questions the program asks, by their button set: the one button drawn blue has the
+// focus and is the default, and Enter presses it. A question that creates something asks
+// for Non as its default.
+void TestDialogs::enterPressesTheButtonDrawnAsDefault_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("drawnDefault"); // result of the button drawn as default
+    QTest::newRow("quit: Oui/Non") << int(mbYes | mbNo) << 6;
+    QTest::newRow("local copy: Oui/Non/Annuler") << int(mbYes | mbNo | mbCancel) << 6;
+    QTest::newRow("new fiscal year: Non asked") << int(mbYes | mbNo | mbDefault(mbNo)) << 7;
+    QTest::newRow("save the script: Oui/Non/Annuler, Annuler asked")
+        << int(mbYes | mbNo | mbCancel | mbDefault(mbCancel)) << 2;
+    QTest::newRow("message: OK") << int(mbOK) << 1;
+    QTest::newRow("error with help: OK/Aide") << int(mbOK | mbHelp) << 1;
+    QTest::newRow("retry: Abandonner/Réessayer/Ignorer") << int(mbAbort | mbRetry | mbIgnore) << 4;
+    QTest::newRow("a default outside the set is ignored") << int(mbYes | mbNo | mbDefault(mbOK)) << 6;
+}
+
+void TestDialogs::enterPressesTheButtonDrawnAsDefault()
+{
+    QFETCH(int, buttons);
+    QFETCH(int, drawnDefault);
+    QList<int> blue, defaults;
+    int focused = -1;
+    whenShown([&](QDialog *dlg) {
+        for (TqoButton *b : dlg->findChildren<TqoButton *>()) {
+            if (b->ColorScheme() == csNeoSky)
+                blue << b->ModalResult();
+            if (b->Default())
+                defaults << b->ModalResult();
+            if (b->hasFocus())
+                focused = b->ModalResult();
+        }
+        key(dlg, Qt::Key_Return);
+    });
+    QCOMPARE(MsgDlg(QStringLiteral("Confirmer ?"), mtConfirmation, buttons), drawnDefault);
+    QCOMPARE(blue, QList<int>{drawnDefault});
+    QCOMPARE(defaults, QList<int>{drawnDefault});
+    QCOMPARE(focused, drawnDefault);
 }
 
 void TestDialogs::buttonsReadInBitOrder()

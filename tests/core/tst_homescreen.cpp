@@ -17,6 +17,7 @@
 #include "platform/Registry.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QRegularExpression>
@@ -252,6 +253,9 @@ private slots:
                     .hasMatch());
         QCOMPARE(m_calls, QStringList{QStringLiteral("TDM.Enregistre ") +
                                       m_dir.filePath(QStringLiteral("copie.QVK"))});
+        // The operator is told where the copy went.
+        QCOMPARE(m_shown.last(), QStringLiteral("Sauvegarde réussie\rCopie enregistrée dans :\r") +
+                                     QDir::toNativeSeparators(m_dir.filePath(QStringLiteral("copie.QVK"))));
     }
 
     void saveToARemovableDrive()
@@ -270,7 +274,9 @@ private slots:
                      .match(m_calls[0])
                      .hasMatch(),
                  qPrintable(m_calls[0]));
-        QCOMPARE(m_shown.last(), QStringLiteral("Sauvegarde réussie"));
+        QVERIFY(m_shown.last().startsWith(QStringLiteral("Sauvegarde réussie\rCopie enregistrée dans :\r")));
+        QCOMPARE(QStringLiteral("TDM.Enregistre ") + m_shown.last().section(QLatin1Char('\r'), 2),
+                 m_calls[0]);
         // The drive items go once used.
         QCOMPARE(MenuFrame->SaveMenu->actions().size(), 2);
 

@@ -201,7 +201,9 @@ private slots:
             MF->InsertW(QStringLiteral("TNePasExister"), 0);
             QFAIL("no refusal");
         } catch (const Exception &e) {
-            QCOMPARE(e.Message, FormRegistry::notAvailableMessage(QStringLiteral("TNePasExister")));
+            // A class nobody knows is not named at all.
+            QCOMPARE(e.Message, QStringLiteral("Cette fenêtre n'est pas encore disponible dans cette "
+                                               "version du programme."));
         }
         QCOMPARE(MF->TabCount(), 1);
         QVERIFY(MF->isEnabled());
@@ -213,9 +215,11 @@ private slots:
         QCOMPARE(b->property("Tag").toInt(), 503);
         b->setEnabled(true);
         QTest::mouseClick(b, Qt::LeftButton);
+        // Named by its caption, with the information icon: news, not a fault.
         QCOMPARE(m_shown.size(), 1);
-        QCOMPARE(m_shown[0].text, FormRegistry::notAvailableMessage(QStringLiteral("TFabF")));
-        QCOMPARE(m_shown[0].kind, 1);
+        QCOMPARE(m_shown[0].text, QStringLiteral("La fenêtre « Fabrication et/ou transformation » n'est pas "
+                                                 "encore disponible dans cette version du programme."));
+        QCOMPARE(m_shown[0].kind, int(mtInformation));
         QVERIFY(MF->isEnabled());
         RegisterFakeForm(QStringLiteral("TFabF"), QStringLiteral("Fabrication et/ou transformation"));
         QTest::mouseClick(b, Qt::LeftButton);
@@ -661,8 +665,9 @@ private slots:
         FormRegistry::instance().registerForm(QStringLiteral("TSaveDataF"), nullptr);
         QVERIFY(!MF->close());
         QCOMPARE(m_shown.size(), 2);
-        QCOMPARE(m_shown[1].kind, 1);
+        QCOMPARE(m_shown[1].kind, int(mtInformation));
         QCOMPARE(m_shown[1].text, FormRegistry::notAvailableMessage(QStringLiteral("TSaveDataF")));
+        QVERIFY(m_shown[1].text.contains(QStringLiteral("« Assistant de sauvegrade »")));
         QVERIFY(MF->isVisible());
     }
 };

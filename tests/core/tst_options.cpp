@@ -23,15 +23,6 @@
 namespace
 {
 
-QVariant value(TestFolder &folder, const QString &sql)
-{
-    QSqlDatabase db = folder.open();
-    QSqlQuery q(db);
-    if (!q.exec(sql) || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 int bits(std::initializer_list<int> list)
 {
     quint32 w = 0;
@@ -89,6 +80,7 @@ private slots:
     void priceCategoriesThroughTheForm();
     void paymentModesThroughTheForm();
     void companyFormSidePanels();
+    void everyFormFitsA1366By768Screen();
     void formsAreRegistered();
     void screenshots();
 };
@@ -167,14 +159,14 @@ void TestOptions::savingKeepsBitsWithoutBox()
     form.BtnOKClick();
     QCOMPARE(form.result(), int(QDialog::Accepted));
 
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({11, 19, 31}));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT MODULES FROM ENTREPRISE")).toInt(), bits({3, 5, 12}));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT FIELDS FROM ENTREPRISE")).toInt(), bits({0}));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT DEFAULTVALUES FROM ENTREPRISE")).toInt(), bits({1}));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT LOT FROM PARAMS WHERE ID=1")).toInt(), bits({0, 1, 3}));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT DEC_QTE FROM ENTREPRISE")).toInt(), 100);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT DEC_PRIX FROM ENTREPRISE")).toInt(), 1000);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT PREFIXE FROM ENTREPRISE")).toString(),
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({11, 19, 31}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT MODULES FROM ENTREPRISE")).toInt(), bits({3, 5, 12}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT FIELDS FROM ENTREPRISE")).toInt(), bits({0}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT DEFAULTVALUES FROM ENTREPRISE")).toInt(), bits({1}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT LOT FROM PARAMS WHERE ID=1")).toInt(), bits({0, 1, 3}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT DEC_QTE FROM ENTREPRISE")).toInt(), 100);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT DEC_PRIX FROM ENTREPRISE")).toInt(), 1000);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT PREFIXE FROM ENTREPRISE")).toString(),
              QStringLiteral("613"));
     // The arrays follow the words.
     QVERIFY(OptModules[5] && OptModules[12] && OptTypeGest[19] && OptTypeGest[31] && OptLot[3]);
@@ -216,21 +208,21 @@ void TestOptions::refusedFormatSavesNothing()
         QCOMPARE(e.Message, QStringLiteral("Le code produit ne peut s'étaler que sur 20 positions."));
     }
     QVERIFY(form.isVisible());
-    QVERIFY(value(f.folder, QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=1")).isNull());
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT TIMBRE FROM ENTREPRISE")).toDouble(), 1.0);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({2, 19, 31}));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT FORMAT_PRODUIT FROM ENTREPRISE")).toInt(), 0);
+    QVERIFY(f.folder.value(QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=1")).isNull());
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT TIMBRE FROM ENTREPRISE")).toDouble(), 1.0);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({2, 19, 31}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT FORMAT_PRODUIT FROM ENTREPRISE")).toInt(), 0);
     QCOMPARE(BitsToInt(OptTypeGest), typeGest);
 
     // Corrected, the same changes are all saved.
     setEditor(form.PLetter, 2);
     setEditor(form.PInt, 6);
     form.BtnOKClick();
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=1")).toString(),
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=1")).toString(),
              QStringLiteral("411000"));
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT TIMBRE FROM ENTREPRISE")).toDouble(), 2.5);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT FORMAT_PRODUIT FROM ENTREPRISE")).toInt(), 206);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({19, 31}));
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT TIMBRE FROM ENTREPRISE")).toDouble(), 2.5);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT FORMAT_PRODUIT FROM ENTREPRISE")).toInt(), 206);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT TYPEGEST FROM ENTREPRISE")).toInt(), bits({19, 31}));
 }
 
 void TestOptions::cancelDropsPendingChanges()
@@ -252,8 +244,8 @@ void TestOptions::cancelDropsPendingChanges()
     QCOMPARE(f.dm->Entreprise->State(), dsBrowse);
     QCOMPARE(f.dm->Entreprise->FieldByName(QStringLiteral("TAP"))->AsFloat(), 2.0);
     QCOMPARE(cce->State(), dsBrowse);
-    QVERIFY(value(f.folder, QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=2")).isNull());
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT STOCKSMORTS FROM ALERTES")).toInt(), 90);
+    QVERIFY(f.folder.value(QStringLiteral("SELECT COMPTE FROM CCE WHERE CX=2")).isNull());
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT STOCKSMORTS FROM ALERTES")).toInt(), 90);
 }
 
 void TestOptions::priceCategoriesThroughTheForm()
@@ -276,7 +268,7 @@ void TestOptions::priceCategoriesThroughTheForm()
     QCOMPARE(QApplication::focusWidget(), form.LabelEdit);
     QTest::keyClicks(form.LabelEdit, QStringLiteral("Revendeurs"));
     form.Navigator->ChData(dxPost);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT LIBELLE FROM TPRIX WHERE CODE=8")).toString(),
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT LIBELLE FROM TPRIX WHERE CODE=8")).toString(),
              QStringLiteral("Revendeurs"));
 
     // The default tariff stays.
@@ -288,7 +280,7 @@ void TestOptions::priceCategoriesThroughTheForm()
     } catch (const Exception &e) {
         QCOMPARE(e.Message, QStringLiteral("Il est impossible de supprimer ce tarif."));
     }
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=1")).toInt(), 1);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=1")).toInt(), 1);
 
     QCOMPARE(TTarifsF::PricingModeText(6), QStringLiteral("Marge - Prix de revient théorique"));
     QCOMPARE(TTarifsF::PricingModeText(7), QString());
@@ -314,8 +306,8 @@ void TestOptions::paymentModesThroughTheForm()
     mode->Click();
     form.Navigator->ChData(dxPost);
     // The default key 1 is taken: the key moved on.
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT CODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 2);
-    QCOMPARE(value(f.folder, QStringLiteral("SELECT MODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 1);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT CODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 2);
+    QCOMPARE(f.folder.value(QStringLiteral("SELECT MODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 1);
     QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
     QCOMPARE(form.X->FieldByName(QStringLiteral("eRefaction"))->AsString(),
              QStringLiteral("Ne bénéficie pas"));
@@ -325,6 +317,53 @@ void TestOptions::companyFormSidePanels()
 {
     QCOMPARE(TEntrepriseF::SidePanelWidth(1366), 333);
     QCOMPARE(TEntrepriseF::SidePanelWidth(600), 0);
+
+    // On a wide screen the panels may take their share, never force it: the form fits a
+    // tab narrower than the screen, the 700-pixel content centred between equal panels.
+    SignInFixture f;
+    QVERIFY(f.folder.isValid());
+    f.signInDirectly(1);
+    TEntrepriseF form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SizeSidePanels(1600);
+    QVERIFY2(form.minimumSizeHint().width() <= 720,
+             qPrintable(QString::number(form.minimumSizeHint().width())));
+    form.resize(1600, 700);
+    QApplication::processEvents();
+    QCOMPARE(form.PanelLeft->width(), 450);
+    QCOMPARE(form.PanelRight->width(), 450);
+    form.resize(1340, 700);
+    QApplication::processEvents();
+    QCOMPARE(form.PanelLeft->width(), form.PanelRight->width());
+    QCOMPARE(form.Content->width(), 700);
+    QCOMPARE(form.Content->x() + form.Content->width() + form.PanelRight->width(), 1340);
+}
+
+void TestOptions::everyFormFitsA1366By768Screen()
+{
+    SignInFixture f;
+    QVERIFY(f.folder.isValid());
+    f.signInDirectly(1);
+    registerOptionsForms();
+    // The tab's share of the screen under the ribbon, its bar and the tab row.
+    const QSize tab(1366, 768 - 210);
+    for (const char *c : {"TEntrepriseF", "TCasseF", "TTarifsF", "TTaxesF", "TMP_F"}) {
+        std::unique_ptr<QWidget> form(FormRegistry::instance().create(QString::fromLatin1(c), nullptr));
+        QVERIFY(form);
+        form->show();
+        QApplication::processEvents();
+        const QSize min = form->minimumSizeHint().expandedTo(form->minimumSize());
+        QVERIFY2(min.width() <= tab.width() && min.height() <= tab.height(),
+                 qPrintable(QStringLiteral("%1: %2 x %3").arg(c).arg(min.width()).arg(min.height())));
+    }
+    TOptionsF options;
+    options.show();
+    QApplication::processEvents();
+    const QSize min = options.minimumSizeHint().expandedTo(options.minimumSize());
+    QVERIFY2(min.width() <= 1366 && min.height() <= 768 && options.height() <= 768,
+             qPrintable(QStringLiteral("%1 x %2").arg(min.width()).arg(min.height())));
+    options.reject();
 }
 
 void TestOptions::formsAreRegistered()

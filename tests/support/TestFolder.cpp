@@ -98,6 +98,14 @@ bool TestFolder::exec(const QString &sql)
     return true;
 }
 
+QVariant TestFolder::value(const QString &sql)
+{
+    QSqlQuery q(open());
+    if (!q.exec(sql) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
 QString serverUnavailableReason()
 {
     QTcpSocket s;

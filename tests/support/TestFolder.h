@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 // A fresh copy of the template database in a temporary folder of its own, so that
 // every test (and every ctest -j worker) works on its own data.
@@ -28,6 +29,9 @@ public:
 
     // Runs statements directly (fixture set-up); fails the calling test on error.
     bool exec(const QString &sql);
+    // The first column of the first row, read on a connection of its own (what the database
+    // holds now); invalid when there is no row.
+    QVariant value(const QString &sql);
 
     static QString binDir();        // where the program and QVK.QVB stand
     static QString templatePath();  // binDir() + "QVK.QVB"

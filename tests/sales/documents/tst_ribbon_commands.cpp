@@ -109,6 +109,7 @@ class TestRibbonCommands : public QObject
 
     QTemporaryDir m_dir;
     QStringList m_shown;
+    QList<int> m_buttons; // the button sets of the questions shown
     QList<int> m_answers;
 
     // A ribbon button by its name or by the command it runs, enabled as for a signed-in user.
@@ -149,11 +150,15 @@ private slots:
     {
         journal.clear();
         m_shown.clear();
+        m_buttons.clear();
         m_answers.clear();
         DataSetsOpen = false;
         MF->CloseAllWindows();
         // Questions are answered in the order the test gives, then "Annuler".
-        MsgDlgTestHook = [this](const QString &text, int, int) { return (m_shown << text, nextAnswer()); };
+        MsgDlgTestHook = [this](const QString &text, int, int buttons) {
+            m_buttons << buttons;
+            return (m_shown << text, nextAnswer());
+        };
     }
     void cleanup() { MsgDlgTestHook = nullptr; }
 
@@ -253,6 +258,8 @@ private slots:
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TRetourEmballage"));
         QCOMPARE(m_shown.size(), 1);
         QVERIFY(m_shown[0].startsWith(QStringLiteral("Le logiciel ne trouve aucun retour associé")));
+        // A question that creates something: Enter answers Non.
+        QCOMPARE(m_buttons.last(), int(mbYes | mbNo | mbDefault(mbNo)));
         auto *ret = dynamic_cast<StubReturn *>(CurrentSheet->Fenetre.data());
         QCOMPARE(journal.contains(QStringLiteral("TRetourEmballage NavigatorExecute 4")), created);
         if (created) {

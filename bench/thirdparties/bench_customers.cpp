@@ -1,0 +1,153 @@
+// The customers window on the large folder (20,000 customers, 100,000 products): its first
+// screen, the first screen of a customer's special prices (every product), and saving a new
+// customer (duplicate count, code, insert, re-read), each against the bare cost of the same
+// statements run directly through Qt Sql in the same run.
+
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchRun.h"
+#include "components/ProGrid.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SignIn.h"
+#include "core/TDM.h"
+#include "core/qoMessages.h"
+#include "platform/Drives.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/Tiers.h"
+#include "sales/thirdparties/Tiers_Data.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+void report(const char *what, QList<double> program, QList<double> bare, double budget, bool ratio)
+{
+    std::sort(program.begin(), program.end());
+    std::sort(bare.begin(), bare.end());
+    const int m = int(program.size()) / 2;
+    const double r = program[m] / bare[m];
+    std::printf("%s: program median %.1f ms (min %.1f, max %.1f); bare median %.1f ms (min %.1f, max %.1f); "
+                "ratio %.2f; budget %s: %s\n",
+                what, program[m], program.first(), program.last(), bare[m], bare.first(), bare.last(), r,
+                ratio ? "2x" : "100 ms", (ratio ? r <= budget : program[m] < budget) ? "met" : "MISSED");
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString error;
+    const QString cached = BenchFolder::ensure(&error);
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString path = CopyBenchFolder(cached, dir.path());
+    if (path.isEmpty())
+        return 1;
+    {
+        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
+        AddBenchKeyUser(db);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS=204"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    InitFileKinds();
+    ExeFolder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")) + u'/';
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbFolder = dir.path() + u'/';
+    DbName = QStringLiteral("BENCH");
+    BenchKeyDrive drive;
+    SetDriveProvider(&drive);
+    SignInNoticeHook = [](const QString &) {};
+    SignInProgressHook = [](const QString &, const QString &) {};
+    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+    TDM dm;
+    try {
+        dm.TestMe();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(e.Message));
+        return 1;
+    }
+    BenchFolder::open(path, QStringLiteral("bare"));
+
+    QTabWidget host;
+    host.resize(1280, 800);
+    host.show();
+    QApplication::processEvents();
+    const int runs = 7;
+    QList<double> list, listBare, prices, pricesBare, save, saveBare;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        auto *w = new TTiersF(0, nullptr);
+        host.setCurrentIndex(host.addTab(w, QStringLiteral("Clients")));
+        QApplication::processEvents();
+        w->CltGrid->repaint();
+        list << double(t.nsecsElapsed()) / 1e6;
+        TData_Tiers *d = w->Data;
+        listBare << BareCost(
+            {{QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE FRCLT IN (0,1)"), {}, d->Tiers->RecordCount()},
+             {QStringLiteral("SELECT CODE, DECOUPAGE, PARENT\nFROM DECOUPAGE\nWHERE CODE<>2147483647"),
+              {},
+              -1},
+             {QStringLiteral("SELECT CODE, REGION\nFROM REGIONS\nWHERE CODE<>2147483647\nORDER BY REGION"),
+              {},
+              -1},
+             {QStringLiteral("SELECT CODE, LIBELLE\nFROM FT\nORDER BY LIBELLE"), {}, -1}});
+
+        t.restart();
+        d->OpenPC();
+        prices << double(t.nsecsElapsed()) / 1e6;
+        const QVariant code = d->Tiers->FieldByName(QStringLiteral("CODE"))->Value();
+        pricesBare << BareCost({{qobject_cast<TSQLQuery *>(d->Prix->DataSet())
+                                     ->SQL()
+                                     .replace(QStringLiteral(":CLIENT2"), QStringLiteral("?"))
+                                     .replace(QStringLiteral(":CLIENT"), QStringLiteral("?")),
+                                 {code, code},
+                                 d->Prix->RecordCount()}});
+
+        const QString name = QStringLiteral("Banc client %1").arg(r);
+        t.restart();
+        d->Tiers->Append();
+        d->Tiers->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(name);
+        d->Tiers->Post();
+        save << double(t.nsecsElapsed()) / 1e6;
+        const int key = 1900000000 + r;
+        saveBare << BareCost(
+            {{QStringLiteral("SELECT COUNT(*)\nFROM CLIENTS\nWHERE (RSOUNOM=?) AND (FRCLT IN (0,1))"),
+              {name},
+              1},
+             {QStringLiteral("SELECT MAX(PRINCIPAL) FROM CLIENTS WHERE PRINCIPAL BETWEEN ? AND ? AND "
+                             "PRINCIPAL LIKE ? AND FRCLT=?"),
+              {QStringLiteral("BA0001"), QStringLiteral("BA0009"), QStringLiteral("BA000%"), 1},
+              1},
+             {QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (?, 1, ?, ?)"),
+              {key, QStringLiteral("ZZ%1").arg(r), name},
+              0},
+             {QStringLiteral("SELECT * FROM CLIENTS WHERE CODE=?"), {key}, 1}});
+        if (r == 0)
+            std::printf("customers listed: %d; special-price rows read: %d\n", d->Tiers->RecordCount(),
+                        d->Prix->RecordCount());
+        w->close();
+        delete w;
+    }
+    report("customers window, first screen", list, listBare, 100, false);
+    report("special prices, first screen", prices, pricesBare, 100, false);
+    report("new customer saved", save, saveBare, 2, true);
+    return 0;
+}

@@ -1,0 +1,62 @@
+#include "core/LineEntryOverlay.h"
+
+#include "components/ProGrid.h"
+#include "platform/data/DataSource.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+TLineEntryOverlay::TLineEntryOverlay(TProGrid *Grid) : QObject(Grid), m_grid(Grid)
+{
+    Grid->viewport()->installEventFilter(this);
+}
+
+void TLineEntryOverlay::AddEditor(QWidget *Editor, const QString &Field, int Span)
+{
+    Editor->setParent(m_grid->viewport());
+    m_slots.append({Editor, Field, Span});
+}
+
+QRect TLineEntryOverlay::CurrentRowRect() const
+{
+    int row = 0;
+    if (m_grid->DataLink && m_grid->DataLink->Active())
+        row = qMax(0, m_grid->DataLink->ActiveRecord());
+    const int top = m_grid->PaintedTitleHeight() + row * m_grid->RowHeight();
+    return QRect(0, top, m_grid->viewport()->width(), m_grid->CurrentRowHeight());
+}
+
+void TLineEntryOverlay::Place()
+{
+    const QRect row = CurrentRowRect();
+    const int count = m_grid->Columns().Count();
+    for (const Slot &s : std::as_const(m_slots)) {
+        if (!s.Editor)
+            continue;
+        const int c = m_grid->ColumnIndex(s.Field);
+        if (c < 0)
+            continue;
+        const int left = m_grid->ColumnLeft(c);
+        const int last = qMin(count - 1, c + s.Span - 1);
+        const int right = last + 1 < count ? m_grid->ColumnLeft(last + 1) : m_grid->viewport()->width();
+        s.Editor->setGeometry(left, row.top(), qMax(20, right - left), row.height());
+        if (s.Editor->isVisible())
+            s.Editor->raise();
+    }
+    if (m_floating && m_floating->isVisible()) {
+        QPoint below = m_grid->viewport()->mapToGlobal(row.bottomLeft() + QPoint(0, 1));
+        const QScreen *screen = m_grid->screen() ? m_grid->screen() : QGuiApplication::primaryScreen();
+        if (screen && below.y() + m_floating->height() > screen->availableGeometry().bottom())
+            below = m_grid->viewport()->mapToGlobal(row.topLeft()) - QPoint(0, m_floating->height() + 1);
+        m_floating->move(below);
+    }
+}
+
+bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == m_grid->viewport() && (Event->type() == QEvent::Paint || Event->type() == QEvent::Resize))
+        Place();
+    return QObject::eventFilter(Watched, Event);
+}

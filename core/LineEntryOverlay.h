@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+class TProGrid;
+
+// The row of edit controls that follows the current line of a document's line grid: each
+// editor is laid over the column of its field, at the height of the selected row, and a
+// floating tool window (the product list) is kept just below that row, or above it when it
+// would pass the bottom of the screen. Shared by the document editors of every subsystem.
+class TLineEntryOverlay : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TLineEntryOverlay(TProGrid *Grid);
+
+    // Editor laid over the column showing Field (by the grid's columns), Span columns wide.
+    void AddEditor(QWidget *Editor, const QString &Field, int Span = 1);
+    void SetFloatingWindow(QWidget *Window) { m_floating = Window; }
+    // Places the editors (and the floating window when it is shown) on the current row.
+    void Place();
+    // The rectangle of the current row in the grid's viewport.
+    QRect CurrentRowRect() const;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    struct Slot {
+        QPointer<QWidget> Editor;
+        QString Field;
+        int Span = 1;
+    };
+    TProGrid *m_grid;
+    QList<Slot> m_slots;
+    QPointer<QWidget> m_floating;
+};

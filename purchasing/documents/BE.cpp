@@ -1,0 +1,812 @@
+#include "purchasing/documents/BE.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentLineEntry.h"
+#include "core/DocumentLineGrids.h"
+#include "core/FocusRoutines.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDataG.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TMF.h"
+#include "core/qoMessages.h"
+#include "purchasing/documents/CumulLots.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
+               const QList<QPair<QString, QString>> &columns, int width = 100)
+{
+    TProGrid *g = BoundGrid(parent, name, ds, columns, width);
+    g->setReadOnly(true);
+    return g;
+}
+
+QLineEdit *edit(QWidget *parent, const QString &name, int width)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setFixedWidth(width);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+// What an operator types in a quantity or price edit: the French form (1 234,5) or a point.
+double typed(const QLineEdit *E)
+{
+    QString t = E->text().trimmed();
+    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
+    bool ok = false;
+    const double v = QLocale(QLocale::French).toDouble(t, &ok);
+    if (ok)
+        return v;
+    return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+QString shown(double v)
+{
+    return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
+}
+
+constexpr int ColumnWidth = 90;
+
+bool editing(TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+} // namespace
+
+TBE::TBE(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TBE"));
+    setWindowTitle(QStringLiteral("Bon d'entrée"));
+    Data = new TDM_BE(this);
+
+    auto *root = new QVBoxLayout(this);
+    MP = new QTabWidget(this);
+    MP->setObjectName(QStringLiteral("MP"));
+    root->addWidget(MP);
+
+    // the list of receipts
+    GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
+              {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+               {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+               {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
+               {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
+               {QStringLiteral("MHT"), QStringLiteral("Total HT")},
+               {QStringLiteral("TTC"), QStringLiteral("Total TTC")}},
+              120);
+    GC->OnDblClick = [this](QObject *) {
+        if (Data->BE->IsEmpty())
+            DoNew();
+        else
+            MP->setCurrentIndex(1);
+    };
+    MP->addTab(GC, QStringLiteral("Liste des bons"));
+
+    // the receipt
+    auto *doc = new QWidget(MP);
+    auto *dl = new QVBoxLayout(doc);
+    auto *head = new QHBoxLayout;
+    eCODE = new QLineEdit(doc);
+    eCODE->setObjectName(QStringLiteral("eCODE"));
+    eCODE->setFixedWidth(80);
+    eDATE = new QDateEdit(doc);
+    eDATE->setObjectName(QStringLiteral("eDATE"));
+    eDATE->setCalendarPopup(true);
+    eDATE->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    TiersCode = new QComboBox(doc);
+    TiersCode->setObjectName(QStringLiteral("TiersCode"));
+    TiersCode->setMinimumWidth(220);
+    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
+    head->addWidget(eCODE);
+    btnEdit = new QToolButton(doc);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnEdit->setText(QStringLiteral("..."));
+    btnEdit->setVisible(IsAdmin());
+    head->addWidget(btnEdit);
+    connect(btnEdit, &QToolButton::clicked, this, GuardSlot([this] { Renumber(); }));
+    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
+    head->addWidget(eDATE);
+    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
+    head->addWidget(TiersCode, 1);
+    dl->addLayout(head);
+
+    auto *tools = new QHBoxLayout;
+    NewLine = new QToolButton(doc);
+    NewLine->setObjectName(QStringLiteral("NewLine"));
+    NewLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
+    TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
+    TTCHT->setObjectName(QStringLiteral("TTCHT"));
+    tools->addWidget(NewLine);
+    tools->addWidget(TTCHT);
+    tools->addStretch(1);
+    dl->addLayout(tools);
+
+    auto *linesArea = new QWidget(doc);
+    linesArea->setObjectName(QStringLiteral("LinesArea"));
+    auto *la = new QVBoxLayout(linesArea);
+    la->setContentsMargins(0, 0, 0, 0);
+    GrilleBE = grid(linesArea, QStringLiteral("GrilleBE"), Data->dsDetailsBE,
+                    {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                     {QStringLiteral("D"), QStringLiteral("Désignation")},
+                     {QStringLiteral("NUMERO"), LotNumberCaption()},
+                     {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                     {QStringLiteral("MQX"), QStringLiteral("Mult.Qté")},
+                     {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                     {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                     {QStringLiteral("MHT"), QStringLiteral("Total HT")},
+                     {QStringLiteral("AUTRES"), QStringLiteral("Charges")},
+                     {QStringLiteral("REMISE"), QStringLiteral("Remise")}},
+                    ColumnWidth);
+    la->addWidget(GrilleBE);
+
+    // the entry edits over the current row
+    pEntry = new QWidget(linesArea);
+    pEntry->setObjectName(QStringLiteral("pEntry"));
+    auto *el = new QHBoxLayout(pEntry);
+    el->setContentsMargins(0, 0, 0, 0);
+    el->setSpacing(1);
+    rxREF = new TRecherche(pEntry);
+    rxREF->setObjectName(QStringLiteral("rxREF"));
+    rxREF->setFixedWidth(90);
+    rxD = new TRecherche(pEntry);
+    rxD->setObjectName(QStringLiteral("rxD"));
+    rxD->setFixedWidth(180);
+    QteEdit = edit(pEntry, QStringLiteral("QteEdit"), 80);
+    PUEdit = edit(pEntry, QStringLiteral("PUEdit"), 90);
+    eTVA = edit(pEntry, QStringLiteral("eTVA"), 50);
+    rxAutres = edit(pEntry, QStringLiteral("rxAutres"), 70);
+    remise = edit(pEntry, QStringLiteral("remise"), 70);
+    Minus = new QToolButton(pEntry);
+    Minus->setObjectName(QStringLiteral("Minus"));
+    Minus->setText(QStringLiteral("-"));
+    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    // the edits stand in the columns of what they change
+    auto gap = [el, this] {
+        auto *g = new QWidget(pEntry);
+        g->setFixedWidth(ColumnWidth);
+        el->addWidget(g);
+        return g;
+    };
+    for (QWidget *w : {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD)}) {
+        w->setFixedWidth(ColumnWidth);
+        el->addWidget(w);
+    }
+    gap(); // lot number
+    el->addWidget(QteEdit);
+    gap(); // quantity multiplier
+    el->addWidget(PUEdit);
+    el->addWidget(eTVA);
+    QWidget *noVat = gap(); // the rate's column while it may not be changed
+    gap();                  // line total
+    el->addWidget(rxAutres);
+    el->addWidget(remise);
+    el->addWidget(Minus);
+    for (QLineEdit *e : {QteEdit, PUEdit, eTVA, rxAutres, remise})
+        e->setFixedWidth(ColumnWidth);
+    el->addStretch(1);
+    eTVA->setVisible(OptTypeGest[2]);
+    noVat->setVisible(!OptTypeGest[2]);
+    rxREF->setDataSet(Data->Produits);
+    rxREF->setField(QStringLiteral("REF"));
+    rxD->setDataSet(Data->Produits);
+    rxD->setField(QStringLiteral("D"));
+
+    dbProd = grid(linesArea, QStringLiteral("dbProd"), Data->dsProduits,
+                  {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                   {QStringLiteral("D"), QStringLiteral("Désignation")},
+                   {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                   {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
+                   {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
+                   {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
+                   {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                   {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}},
+                  90);
+    dbProd->setFocusPolicy(Qt::NoFocus);
+    dbProd->hide();
+    xpDetails = new QTabWidget(doc);
+    xpDetails->setObjectName(QStringLiteral("xpDetails"));
+    xpDetails->addTab(linesArea, QStringLiteral("Détails du bon"));
+    xpDetails->addTab(buildCharges(xpDetails), QStringLiteral("Charges liées"));
+    connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
+                if (page == 1)
+                    Data->OpenCharges();
+            }));
+    dl->addWidget(xpDetails, 1);
+
+    lTotaux = new QLabel(doc);
+    lTotaux->setObjectName(QStringLiteral("lTotaux"));
+    dl->addWidget(lTotaux);
+    MP->addTab(doc, QStringLiteral("Bon d'entrée"));
+
+    Entry = new TLineEntry(pEntry, this);
+    Entry->AddEdit(rxREF, TLineEntry::Search);
+    Entry->AddEdit(rxD, TLineEntry::Search);
+    Entry->AddEdit(QteEdit, TLineEntry::Value);
+    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
+    Entry->AddEdit(eTVA, TLineEntry::Confirming);
+    Entry->AddEdit(rxAutres, TLineEntry::Value);
+    Entry->AddEdit(remise, TLineEntry::Confirming);
+    Entry->RowTop = [this] {
+        const int row = GrilleBE->DataLink ? qMax(0, GrilleBE->DataLink->ActiveRecord()) : 0;
+        return GrilleBE->PaintedTitleHeight() + row * GrilleBE->RowHeight() + 1;
+    };
+    Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
+    Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
+    Entry->OnSearchEnter = [this](QWidget *) {
+        dbProd->hide();
+        return !Data->Produits->IsEmpty();
+    };
+    Entry->OnSearchKey = [this](QWidget *) {
+        dbProd->setGeometry(0, pEntry->y() + pEntry->height(), GrilleBE->width(), 160);
+        dbProd->show();
+        dbProd->raise();
+    };
+
+    WNavigator = new TqoDataLink(this);
+    WNavigator->setObjectName(QStringLiteral("Navigator"));
+    WNavigator->setCaption(QStringLiteral("Bon d'entrée"));
+    WNavigator->setDataSource(Data->dsBE);
+    WNavigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
+    WNavigator->OnScroll = [this](QObject *) { ScrollBR(); };
+    WNavigator->PostDelete = [this](QObject *) {
+        TheCode = -1;
+        ScrollBR();
+    };
+
+    Data->DetailsBE->AfterScroll = [this](TDataSet *) { DetailsBEScroll(); };
+    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduct(); };
+    Data->BE->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    connect(TiersCode, &QComboBox::activated, this, GuardSlot([this] { supplierChosen(); }));
+    connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { dateChosen(); }));
+    connect(NewLine, &QToolButton::clicked, this, GuardSlot([this] { FocusNewLine(); }));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
+    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
+                if (Data->BE->State() == dsInsert) {
+                    eDATE->setFocus();
+                    return;
+                }
+                const int n = eCODE->text().trimmed().toInt();
+                if (editing(Data->BE))
+                    Data->PostBE(n, 0);
+                if (n != Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
+                    !TDataFrame::GoToNumber(Data->BE, n))
+                    ShowMsg(QStringLiteral("Entrée introuvable."));
+            }));
+
+    QteEdit->installEventFilter(this);
+    PrepareData();
+    WNavigator->Loaded();
+}
+
+TBE::~TBE()
+{
+    if (Data->BE->Active() && editing(Data->BE))
+        Data->BE->Cancel();
+}
+
+// The receipt's costs and their allocation over the lines.
+QWidget *TBE::buildCharges(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *l = new QVBoxLayout(page);
+    auto *ventiler = new QToolButton(page);
+    ventiler->setObjectName(QStringLiteral("Ventiler"));
+    ventiler->setText(QStringLiteral("Ventiler maintenant"));
+    l->addWidget(ventiler, 0, Qt::AlignLeft);
+    auto *costs = new QTabWidget(page);
+    costs->addTab(grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
+                       {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
+                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                        {QStringLiteral("VENTILATION"), QStringLiteral("Ventilation")},
+                        {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
+                       160),
+                  QStringLiteral("Dépenses"));
+    costs->addTab(grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
+                       {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
+                        {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
+                        {QStringLiteral("DD"), QStringLiteral("Ventilation")},
+                        {QStringLiteral("HT"), QStringLiteral("Montant HT")},
+                        {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")}},
+                       120),
+                  QStringLiteral("Factures"));
+    l->addWidget(costs, 1);
+    connect(ventiler, &QToolButton::clicked, this, GuardSlot([this] {
+                Data->Ventiler();
+                ScrollBR();
+            }));
+    return page;
+}
+
+// ---- Documents ----------------------------------------------------------------------------
+
+void TBE::PrepareData()
+{
+    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    TiersCode->clear();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    q.Open();
+    TiersCode->addItem(QString(), 0);
+    for (; !q.Eof(); q.Next())
+        TiersCode->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
+    q.Close();
+    if (!Data->Produits->Active())
+        Data->Produits->Open();
+    TheCode = -1;
+    Data->OpenDocuments(0);
+    ScrollBR();
+}
+
+void TBE::DoNew()
+{
+    TheCode = -1;
+    MP->setCurrentIndex(1);
+    TDataSet *H = Data->BE;
+    if (editing(H))
+        H->Cancel();
+    H->Append();
+    H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    H->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);
+    H->FieldByName(QStringLiteral("CMP"))->setAsInteger(0);
+    QVariant kind = 1;
+    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty()) {
+        if (TField *f = DM->Agents->FindField(QStringLiteral("TENTREES")); f && !f->IsNull())
+            kind = f->Value();
+        if (TField *f = DM->Agents->FindField(QStringLiteral("MP")); f && !f->IsNull())
+            H->FieldByName(QStringLiteral("MP"))->setValue(f->Value());
+    }
+    H->FieldByName(QStringLiteral("DETTE"))->setValue(kind);
+    ScrollBR();
+    eCODE->setText(QString::number(Data->NextBE(0)));
+    eCODE->setFocus();
+}
+
+void TBE::ScrollBR()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    struct Reset {
+        bool &f;
+        ~Reset() { f = false; }
+    } reset{m_following};
+    TDataSet *H = Data->BE;
+    if (!H->Active())
+        return;
+    const bool inserting = H->State() == dsInsert;
+    const int code = H->IsEmpty() && !inserting ? 0 : H->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (code != TheCode || inserting || !Data->DetailsBE->Active()) {
+        Data->OpenDetailsBE();
+        TheCode = inserting ? -1 : code;
+    }
+    if (!inserting)
+        eCODE->setText(H->IsEmpty() ? QString() : H->FieldByName(QStringLiteral("NUMERO"))->AsString());
+    const QDateTime d = H->FieldByName(QStringLiteral("OPDATE"))->AsDateTime();
+    eDATE->setDate(d.isValid() ? d.date() : WorkingDate());
+    const int supplier = H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
+    TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
+    const bool current = inserting || !H->IsEmpty();
+    TiersCode->setEnabled(current && !Data->HasRealLines());
+    // costs belong to a saved receipt of a supplier
+    const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
+    xpDetails->setTabEnabled(1, costs);
+    if (!costs && xpDetails->currentIndex() == 1)
+        xpDetails->setCurrentIndex(0);
+    showTotals();
+    DetailsBEScroll();
+}
+
+void TBE::TiersCodeChange()
+{
+    showTotals();
+}
+
+void TBE::showTotals()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert)) {
+        lTotaux->clear();
+        return;
+    }
+    const QLocale fr(QLocale::French);
+    lTotaux->setText(QStringLiteral("Total HT : %1    TVA : %2    Total TTC : %3")
+                         .arg(fr.toString(H->FieldByName(QStringLiteral("MHT"))->AsFloat(), 'f', 2),
+                              fr.toString(H->FieldByName(QStringLiteral("MTVA"))->AsFloat(), 'f', 2),
+                              fr.toString(H->FieldByName(QStringLiteral("TTC"))->AsFloat(), 'f', 2)));
+}
+
+void TBE::supplierChosen()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+        return;
+    Data->CanBE();
+    if (!editing(H))
+        H->Edit();
+    H->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(TiersCode->currentData());
+}
+
+void TBE::dateChosen()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+        return;
+    const QDateTime old = H->FieldByName(QStringLiteral("OPDATE"))->AsDateTime();
+    if (old.isValid() && old.date() == eDATE->date())
+        return;
+    if (!editing(H))
+        H->Edit();
+    H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(eDATE->date(), QTime(0, 0)));
+    Data->CanBE();
+}
+
+void TBE::Renumber()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert)
+        return;
+    // the lock holds for the administrator's renumbering as for any change
+    Data->CanBE();
+    if (TDataFrame::Renumber(H, QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
+        eCODE->setText(H->FieldByName(QStringLiteral("NUMERO"))->AsString());
+}
+
+void TBE::PostHeader()
+{
+    Data->PostBE(eCODE->text().trimmed().toInt(), 0);
+}
+
+TDataSet *TBE::HeaderDataSet()
+{
+    return Data->BE;
+}
+
+TDataSet *TBE::LinesDataSet()
+{
+    return Data->DetailsBE;
+}
+
+TDataSet *TBE::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Produits ? Data->Produits : nullptr;
+}
+
+// ---- Navigator ----------------------------------------------------------------------------
+
+void TBE::NavigatorExecute(int Index)
+{
+    bool go = true;
+    WNavigatorExecute(Index, go);
+    if (go)
+        WNavigator->ChData(Index);
+}
+
+void TBE::WNavigatorExecute(int Index, bool &Continue)
+{
+    TDataSet *H = Data->BE;
+    switch (Index) {
+    case 4:
+        Continue = false;
+        DoNew();
+        break;
+    case 5:
+        if (H->State() == dsInsert) {
+            H->Cancel();
+            Continue = false;
+            break;
+        }
+        if (H->IsEmpty()) {
+            Continue = false;
+            break;
+        }
+        Data->CanBE();
+        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
+                   mbYes | mbNo) != 6) {
+            WNavigator->setConfirmDelete(false);
+            Continue = false;
+            break;
+        }
+        {
+            const bool hadLines = Data->HasRealLines();
+            WNavigator->setConfirmDelete(hadLines);
+            // the header's deletion takes its lines with it in the same statement, so a
+            // refused line keeps the whole document
+        }
+        break;
+    case 6:
+        if (H->IsEmpty()) {
+            Continue = false;
+            DoNew();
+        } else {
+            MP->setCurrentIndex(1);
+        }
+        break;
+    case 7:
+        Continue = false;
+        PostHeader();
+        ScrollBR();
+        break;
+    case 10:
+        Continue = false;
+        MP->setCurrentIndex(0);
+        break;
+    case 11: {
+        Continue = false;
+        if (H->IsEmpty())
+            break;
+        PostHeader();
+        auto runner = Service<IReportRunner>::Get();
+        runner->SetLoadedDataSet(H);
+        runner->SetReportFolder(ExeFolder + QStringLiteral("Reports/BE"));
+        runner->ShowModal();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// ---- Line entry ---------------------------------------------------------------------------
+
+void TBE::DetailsBEScroll()
+{
+    TDataSet *L = Data->DetailsBE;
+    const bool placeholder = Data->IsPlaceholderLine();
+    const bool wasHidden = !rxREF->isVisibleTo(this);
+    rxREF->setVisible(placeholder);
+    rxD->setVisible(placeholder);
+    Minus->setVisible(!placeholder);
+    dbProd->hide();
+    if (!placeholder && !editing(L)) {
+        const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
+        double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
+        if (TTCHT->isChecked())
+            price = price * (1 + tva / 100) + L->FieldByName(QStringLiteral("UTIC"))->AsFloat() *
+                                                  L->FieldByName(QStringLiteral("TIC"))->AsFloat();
+        QteEdit->setText(shown(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
+        PUEdit->setText(shown(price));
+        remise->setText(shown(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
+        rxAutres->setText(shown(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
+        eTVA->setText(shown(tva));
+    } else if (placeholder && wasHidden) {
+        ClearEntry(false);
+    }
+    pEntry->setGeometry(GrilleBE->x() + GrilleBE->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 11 + 30,
+                        GrilleBE->RowHeight() + 2);
+    Entry->FollowRow();
+}
+
+void TBE::ScrollProduct()
+{
+    QWidget *f = focusWidget();
+    if (f != rxREF && f != rxD)
+        return;
+    TDataSet *P = Data->Produits;
+    if (P->IsEmpty())
+        return;
+    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const bool ttc = TTCHT->isChecked();
+    const QVariant code = Data->BE->FieldByName(QStringLiteral("CODE"))->Value();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral(
+        "SELECT TVA, QTE, PUHT, REMISE, AUTRES\nFROM DETAILSBR\nWHERE (NBON=:BE)\nAND   (PRODUIT=:PRODUIT)"));
+    q.ParamByName(QStringLiteral("BE"))->setValue(code.isNull() ? QVariant(0) : code);
+    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(product);
+    q.Open();
+    if (!q.IsEmpty()) {
+        const double tva = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
+        const double price = q.FieldByName(QStringLiteral("PUHT"))->AsFloat();
+        PUEdit->setText(shown(ttc ? price * (1 + tva / 100) : price));
+        QteEdit->setText(shown(q.FieldByName(QStringLiteral("QTE"))->AsFloat()));
+        remise->setText(shown(q.FieldByName(QStringLiteral("REMISE"))->AsFloat()));
+        rxAutres->setText(shown(q.FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
+        eTVA->setText(shown(tva));
+        return;
+    }
+    q.Close();
+    q.setSQL(QStringLiteral("SELECT TVA, PRIX, REMISE, TREMISE, AUTRES\nFROM PRODUITS\nWHERE CODE=:PRODUIT"));
+    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(product);
+    q.Open();
+    const double tva = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
+    QteEdit->setText(shown(0));
+    eTVA->setText(shown(tva));
+    const bool charges = Data->BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
+    rxAutres->setText(shown(charges ? q.FieldByName(QStringLiteral("AUTRES"))->AsFloat() : 0));
+    const QVariant supplierPrice = SelectValue(
+        TDM::SQLConName,
+        QStringLiteral("SELECT PRIXHT\nFROM PRIXFOURNISSEURS\nWHERE (PRODUIT=?)\nAND   (FOURNISSEUR=?)"),
+        {product, Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()});
+    if (supplierPrice.isNull()) {
+        double price = q.FieldByName(QStringLiteral("PRIX"))->AsFloat();
+        double discount = q.FieldByName(QStringLiteral("REMISE"))->AsFloat();
+        if (ttc)
+            price *= 1 + tva / 100;
+        if (price <= 0 && OptDefaultValues[0]) {
+            price = P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat();
+            discount = 0;
+        }
+        PUEdit->setText(shown(price));
+        remise->setText(shown(discount));
+    } else {
+        const double price = supplierPrice.toDouble();
+        PUEdit->setText(shown(ttc ? price * (1 + tva / 100) : price));
+        remise->setText(shown(0));
+        rxAutres->setText(shown(0));
+    }
+}
+
+void TBE::ClearEntry(bool ClearVat)
+{
+    dbProd->hide();
+    rxREF->ForceClear();
+    rxD->ForceClear();
+    PUEdit->setText(shown(0));
+    QteEdit->setText(shown(0));
+    if (ClearVat)
+        eTVA->setText(shown(0));
+    if (Data->IsPlaceholderLine())
+        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
+    else
+        FocusAndSelect(QteEdit);
+}
+
+void TBE::FocusNewLine()
+{
+    MP->setCurrentIndex(1);
+    if (Data->DetailsBE->Active())
+        Data->DetailsBE->Last();
+    FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
+}
+
+bool TBE::ConfirmQX(bool Forward)
+{
+    TBELineEntry e;
+    e.SearchEmpty = rxREF->text().isEmpty() && rxD->text().isEmpty();
+    e.Qte = typed(QteEdit);
+    e.Prix = typed(PUEdit);
+    e.Remise = typed(remise);
+    e.Autres = typed(rxAutres);
+    e.TVA = typed(eTVA);
+    e.TvaVisible = eTVA->isVisibleTo(this);
+    e.TTC = TTCHT->isChecked();
+    e.Depot = Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
+    e.Number = eCODE->text().trimmed().toInt();
+    const bool placeholder = Data->IsPlaceholderLine();
+    if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty())
+        return false;
+    TDM_BE::ConfirmResult r;
+    try {
+        r = Data->ConfirmQX(e, 0);
+    } catch (const EEntryRefusal &refusal) {
+        FocusAndSelect(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
+        throw;
+    }
+    if (r == TDM_BE::Refused) {
+        FocusAndSelect(PUEdit);
+        return false;
+    }
+    TDataSet *L = Data->DetailsBE;
+    if (placeholder && r == TDM_BE::Written) {
+        L->Last();
+    } else if (!placeholder) {
+        Forward ? L->Next() : L->Prior();
+    }
+    ScrollBR();
+    if (Data->IsPlaceholderLine())
+        FocusNewLine();
+    return true;
+}
+
+void TBE::DeleteCurrentLine()
+{
+    if (Data->IsPlaceholderLine())
+        return;
+    Data->CanBE();
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    Data->DeleteLine();
+    ScrollBR();
+}
+
+void TBE::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F4) {
+        Guarded([this] { FocusNewLine(); });
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+// ---- Lots of a new line -------------------------------------------------------------------------
+
+int TBE::WindowNumber() const
+{
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *sheet = qobject_cast<TqoTabsheet *>(p))
+            return sheet->WTag;
+    return 0;
+}
+
+bool TBE::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == QteEdit && e->type() == QEvent::FocusIn)
+        Guarded([this] { SelectLots(); });
+    return QWidget::eventFilter(o, e);
+}
+
+void TBE::SelectLots()
+{
+    TDataSet *H = Data->BE;
+    const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
+    if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        return;
+    if ((rxREF->text().isEmpty() && rxD->text().isEmpty()) || !Data->IsPlaceholderLine())
+        return;
+    TDataSet *P = Data->Produits;
+    if (P->IsEmpty() || P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 || !MF)
+        return;
+    PUEdit->setFocus();
+    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (!MF->InsertW(QStringLiteral("TFCumulLots"), WindowNumber()))
+        return;
+    auto *wizard = CurrentSheet ? qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data()) : nullptr;
+    if (!wizard)
+        return;
+    wizard->OpenLots(product, H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 0 : -2);
+    wizard->FDoIt = [this](QObject *w) { BE_AcceptLots(w); };
+}
+
+void TBE::BE_AcceptLots(QObject *Wizard)
+{
+    auto *wizard = qobject_cast<TFCumulLots *>(Wizard);
+    if (!wizard)
+        return;
+    const int product = wizard->Data->_Produit;
+    const double total = Data->PrepareLots(wizard->Data->Cumul, product, 0);
+    Data->Produits->Locate(QStringLiteral("CODE"), product);
+    QteEdit->setText(shown(total));
+    // the wizard is closed once its own handler has returned
+    const int opener = WindowNumber();
+    QTimer::singleShot(0, this, [this, opener] {
+        Guarded([this, opener] {
+            if (MF) {
+                MF->SelectW(opener);
+                MF->CloseChilds();
+            }
+            FocusAndSelect(PUEdit);
+        });
+    });
+}

@@ -1,0 +1,613 @@
+#include "purchasing/documents/BE_Data.h"
+
+#include "components/qoDataSet.h"
+#include "core/DocumentLineGrids.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/TDataG.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QtMath>
+
+namespace
+{
+const QString LinesSql =
+    QStringLiteral("SELECT *\nFROM DETAILSBR\nWHERE (NBON=:BE)\nOR    (PRODUIT=2147483647)");
+const QString FilteredLinesSql = QStringLiteral(
+    "SELECT *\nFROM DETAILSBR\nWHERE (  (NBON=:BE)\nAND(PRODUIT=:PRODUIT))\nOR    (PRODUIT=2147483647)");
+
+double num(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name))->AsFloat();
+}
+void setCalc(TDataSet *D, const char *Name, const QVariant &V)
+{
+    D->FieldByName(QString::fromLatin1(Name))->setValue(V);
+}
+TClientDataSet *memoryTable(QObject *owner, const QString &name, const QList<TFieldDef> &defs)
+{
+    auto *t = new TClientDataSet(owner);
+    t->setObjectName(name);
+    for (const TFieldDef &d : defs)
+        t->FieldDefs() << d;
+    t->CreateDataSet();
+    return t;
+}
+bool same(double a, double b)
+{
+    return qAbs(a - b) < 1e-9;
+}
+} // namespace
+
+TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    const Triplet be =
+        AddDataSet(QStringLiteral("BE"), QStringLiteral("SELECT *\nFROM BE"), TDM::ppRandomKeys, false);
+    QBE = be.Query;
+    BE = be.Data;
+    dsBE = be.Source;
+    BE->setTag(-1);
+    BE->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
+    BE->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
+    BE->AddField(QStringLiteral("Dénomination"), ftString, 300, fkCalculated);
+    BE->BeforePost = [this](TDataSet *D) { BEBeforePost(D); };
+    BE->OnCalcFields = [this](TDataSet *D) { BECalcFields(D); };
+
+    const Triplet lines = AddDataSet(QStringLiteral("DetailsBE"), LinesSql, TDM::ppIncrementedKeys, false);
+    QDetailsBE = lines.Query;
+    DetailsBE = lines.Data;
+    dsDetailsBE = lines.Source;
+    DetailsBE->setTag(-1);
+    for (const char *f : {"REF", "D", "REF_O"})
+        DetailsBE->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    DetailsBE->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
+    DetailsBE->AddField(QStringLiteral("NUMERO"), ftString, 100, fkCalculated);
+    DetailsBE->BeforePost = [this](TDataSet *D) { DetailsBEBeforePost(D); };
+    DetailsBE->OnCalcFields = [this](TDataSet *D) { DetailsBECalcFields(D); };
+
+    const Triplet products = AddDataSet(QStringLiteral("Produits"), QStringLiteral("SELECT *\nFROM P_BE"),
+                                        TDM::ppPlainTables, false);
+    QProduits = products.Query;
+    Produits = products.Data;
+    dsProduits = products.Source;
+    Produits->AddField(QStringLiteral("QC"), ftFloat, 0, fkCalculated);
+    Produits->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
+    Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
+
+    const Triplet expenses =
+        AddDataSet(QStringLiteral("Depenses"),
+                   QStringLiteral("select *\nfrom DEPENSES\nWHERE (DOCUMENT=:BE)\nAND   (NATURE>1)"),
+                   TDM::ppIncrementedKeys, false);
+    QDepenses = expenses.Query;
+    Depenses = expenses.Data;
+    dsDepenses = expenses.Source;
+    Depenses->BeforePost = [this](TDataSet *D) { DepensesBeforePost(D); };
+    Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    const Triplet charges =
+        AddDataSet(QStringLiteral("ChargesBEI"),
+                   QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=1)"),
+                   TDM::ppIncrementedKeys, false);
+    QChargesBEI = charges.Query;
+    ChargesBEI = charges.Data;
+    dsChargesBEI = charges.Source;
+    ChargesBEI->BeforePost = [this](TDataSet *D) { ChargesBEIBeforePost(D); };
+    ChargesBEI->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    Ventilation = memoryTable(
+        this, QStringLiteral("Ventilation"),
+        {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("LIBELLE"), ftString, 100)});
+    const char *kinds[] = {"au prorata des valeurs", "au prorata des quantités", "au poids", "au volume"};
+    for (int i = 0; i < 4; ++i)
+        Ventilation->AppendRecord({i, QString::fromUtf8(kinds[i])});
+
+    SelectedLots =
+        memoryTable(this, QStringLiteral("SelectedLots"),
+                    {TFieldDef(QStringLiteral("Lot"), ftInteger), TFieldDef(QStringLiteral("QX"), ftFloat)});
+    Codes = memoryTable(this, QStringLiteral("Codes"), {TFieldDef(QStringLiteral("Depot"), ftInteger)});
+    Codes->Append();
+    Codes->Post();
+    dsCodes = new TDataSource(this);
+    dsCodes->setObjectName(QStringLiteral("dsCodes"));
+    dsCodes->setDataSet(Codes);
+    QList<TFieldDef> criteria;
+    for (const char *f :
+         {"PRODUIT", "FOURNISSEUR", "MODELE", "FX", "DFX", "AFX", "FFX", "CB", "UID", "BE", "NATURE"})
+        criteria << TFieldDef(QString::fromLatin1(f), ftInteger);
+    criteria << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate);
+    Criteria = memoryTable(this, QStringLiteral("Criteria"), criteria);
+    PrepareLots(nullptr, 0, 0);
+    WirePostingHandlers();
+}
+
+TDM_BE::~TDM_BE() = default;
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+int TDM_BE::NextBE(int Nature)
+{
+    return NextNumber(QStringLiteral("BE"), QStringLiteral("(CMP=?) AND (EXE=?)"), {Nature, CurrentYear});
+}
+
+int TDM_BE::NextLine()
+{
+    const QVariant max =
+        SelectValue(TDM::SQLConName, QStringLiteral("select Max(NAUTO)\nfrom DETAILSBR\nWHERE NBON=?"),
+                    {BE->FieldByName(QStringLiteral("CODE"))->Value()});
+    return max.isNull() ? 1 : max.toInt() + 1;
+}
+
+void TDM_BE::DefineIndex()
+{
+    if (m_indexDefined)
+        return;
+    m_indexDefined = true;
+    BE->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
+    BE->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    BE->AddIndex(QStringLiteral("FACTURE"), QStringLiteral("LIVFACT;OPDATE;NUMERO"));
+}
+
+void TDM_BE::OpenDocuments(int Nature)
+{
+    DefineIndex();
+    BE->Close();
+    Criteria->Close();
+    Criteria->CreateDataSet();
+    Criteria->Append();
+    Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+    Criteria->FieldByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
+    Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
+    Criteria->Post();
+    BE->setIndexName(QStringLiteral("NUMERO"));
+    OpenTemplate(Criteria, BE,
+                 ExeFolder + (Nature == 4 ? QStringLiteral("LocateQueries/FA.sql")
+                                          : QStringLiteral("LocateQueries/BE.sql")),
+                 true);
+}
+
+// ---- Header -------------------------------------------------------------------------------
+
+void TDM_BE::PostBE(int Number, int Nature)
+{
+    if (BE->State() == dsInsert) {
+        if (Number < 1)
+            Number = NextBE(Nature);
+        BE->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Number);
+        BE->FieldByName(QStringLiteral("CMP"))->setAsInteger(Nature);
+        BE->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
+    }
+    if (BE->State() == dsInsert || BE->State() == dsEdit)
+        BE->Post();
+}
+
+void TDM_BE::BEBeforePost(TDataSet *D)
+{
+    if (D->FieldByName(QStringLiteral("DT"))->IsNull())
+        D->FieldByName(QStringLiteral("DT"))->setValue(QDateTime::currentDateTime());
+}
+
+void TDM_BE::BECalcFields(TDataSet *D)
+{
+    setCalc(D, "TTC", num(D, "MHT") + num(D, "MTVA") + num(D, "TIMBRE") + num(D, "TIC") - num(D, "REMISE"));
+    if (DM)
+        setCalc(D, "EtabliPar",
+                DM->NomDuCommercial(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+    const int supplier = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
+    if (supplier != 0)
+        D->FieldByName(QStringLiteral("Dénomination"))->setValue(ThirdPartyName(supplier));
+}
+
+int TDM_BE::EditLockReasonBE()
+{
+    EditLock l;
+    l.Unlocked = IsAdmin();
+    l.OthersDocument = IsOthersDocument(BE->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger());
+    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
+        if (TField *f = DM->Agents->FindField(QStringLiteral("BLOCAGE")))
+            l.Delay = f->Value();
+    l.Inserting = BE->State() == dsInsert;
+    TField *date = BE->FieldByName(QStringLiteral("OPDATE"));
+    if (!l.Inserting)
+        l.StoredDate = date->OldValue().toDate();
+    l.EnteredDate = date->Value().toDate();
+    l.LockDate = LockDate();
+    return EditLockReason(l);
+}
+
+void TDM_BE::CanBE()
+{
+    if (EditLockReasonBE() != LockNone)
+        throw Exception(QStringLiteral(
+            "Enregistrement verrouillé.\rLa modification, l'ajout et la suppression ne sont pas autorisés."));
+}
+
+// ---- Lines --------------------------------------------------------------------------------
+
+void TDM_BE::OpenDetailsBE()
+{
+    DetailsBE->Close();
+    const int code =
+        BE->Active() && !BE->IsEmpty() ? BE->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
+    QDetailsBE->setSQL(FiltreProduit != 0 ? FilteredLinesSql : LinesSql);
+    QDetailsBE->ParamByName(QStringLiteral("BE"))->setValue(code);
+    if (FiltreProduit != 0)
+        QDetailsBE->ParamByName(QStringLiteral("PRODUIT"))->setValue(FiltreProduit);
+    DetailsBE->Open();
+    if (!m_linesIndexed) {
+        // the display order: the placeholder sorts last, the others by their order then number
+        DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("ITEM;NAUTO"));
+        m_linesIndexed = true;
+    }
+    DetailsBE->setIndexName(QStringLiteral("NL"));
+    DetailsBE->Last();
+}
+
+bool TDM_BE::IsPlaceholderLine() const
+{
+    return !DetailsBE->Active() || DetailsBE->IsEmpty() ||
+           DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Placeholder;
+}
+
+bool TDM_BE::HasRealLines() const
+{
+    if (!DetailsBE->Active())
+        return false;
+    const QVariant code = BE->FieldByName(QStringLiteral("CODE"))->Value();
+    return !SelectValue(
+                TDM::SQLConName,
+                QStringLiteral("SELECT FIRST 1 1 FROM DETAILSBR WHERE (NBON=?) AND (PRODUIT<>2147483647)"),
+                {code})
+                .isNull();
+}
+
+void TDM_BE::DetailsBEBeforePost(TDataSet *D)
+{
+    if (D->FieldByName(QStringLiteral("NBON"))->IsNull()) {
+        D->FieldByName(QStringLiteral("NBON"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+        const int line = NextLine();
+        D->FieldByName(QStringLiteral("NAUTO"))->setAsInteger(line);
+        if (D->FieldByName(QStringLiteral("ITEM"))->IsNull())
+            D->FieldByName(QStringLiteral("ITEM"))->setAsInteger(line);
+    }
+}
+
+void TDM_BE::DetailsBECalcFields(TDataSet *D)
+{
+    if (D->State() == dsEdit || D->State() == dsInsert)
+        return;
+    const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (product == Placeholder || product == 0)
+        return;
+    setCalc(D, "REF", ProductRef(product));
+    setCalc(D, "D", ProductDesignation(product));
+    setCalc(D, "MHT", num(D, "PUHT") * num(D, "MPRIX") * num(D, "MQX") * num(D, "QTE"));
+    setCalc(D, "NUMERO", LotNumber(product, D->FieldByName(QStringLiteral("LOT"))->AsInteger()));
+}
+
+void TDM_BE::PostDetailsBE()
+{
+    const int product = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (!Produits->Locate(QStringLiteral("CODE"), product)) {
+        // a product created since the list was read: read it again before giving up
+        Produits->Refresh();
+        if (!Produits->Locate(QStringLiteral("CODE"), product)) {
+            if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
+                DetailsBE->Cancel();
+            throw Exception(QStringLiteral("Cet article ne figure pas dans la liste des articles : la ligne "
+                                           "n'a pas été enregistrée."));
+        }
+    }
+    if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
+        DetailsBE->Post();
+    RefreshRecordSafe(Produits);
+    TSQLQuery kit;
+    kit.setConnectionName(TDM::SQLConName);
+    kit.setSQL(QStringLiteral("SELECT PRODUIT\nFROM KITBE\nWHERE (BE=:BE)AND(NAUTO=:NL)"));
+    kit.ParamByName(QStringLiteral("BE"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+    kit.ParamByName(QStringLiteral("NL"))->setValue(DetailsBE->FieldByName(QStringLiteral("NAUTO"))->Value());
+    kit.Open();
+    QVariantList components;
+    for (; !kit.Eof(); kit.Next())
+        components << kit.Fields().at(0)->Value();
+    kit.Close();
+    for (const QVariant &c : components)
+        if (Produits->Locate(QStringLiteral("CODE"), c))
+            RefreshRecordSafe(Produits);
+    Produits->Locate(QStringLiteral("CODE"), product);
+    BE->RefreshRecord();
+}
+
+void TDM_BE::DeleteLine()
+{
+    const int product = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (product == Placeholder)
+        return;
+    DetailsBE->Delete();
+    if (Produits->Locate(QStringLiteral("CODE"), product))
+        RefreshRecordSafe(Produits);
+    BE->RefreshRecord();
+}
+
+void TDM_BE::PostEcart(double Value)
+{
+    CanBE();
+    if (IsPlaceholderLine())
+        return;
+    DetailsBE->Edit();
+    DetailsBE->FieldByName(QStringLiteral("ECART"))->setAsFloat(Value);
+    DetailsBE->Post();
+}
+
+// ---- Products -----------------------------------------------------------------------------
+
+void TDM_BE::ProduitsCalcFields(TDataSet *D)
+{
+    QVariant qc, qcu;
+    ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), num(D, "STOCK"), qc, qcu);
+    setCalc(D, "QC", qc);
+    setCalc(D, "QCU", qcu);
+}
+
+// ---- Lots ---------------------------------------------------------------------------------
+
+double TDM_BE::PrepareLots(TDataSet *Lots, int Produit, double Quantity)
+{
+    SelectedLots->Close();
+    SelectedLots->CreateDataSet();
+    if (Produit != 0 && Lots && Lots->Active()) {
+        const bool wasFiltered = Lots->Filtered();
+        const QString oldFilter = Lots->Filter();
+        Lots->setFilter(QStringLiteral("QX>0"));
+        Lots->setFiltered(true);
+        double total = 0;
+        int rows = 0;
+        for (Lots->First(); !Lots->Eof(); Lots->Next()) {
+            SelectedLots->Append();
+            SelectedLots->FieldByName(QStringLiteral("Lot"))
+                ->setValue(Lots->FieldByName(QStringLiteral("LOT"))->Value());
+            const double qx = Lots->FieldByName(QStringLiteral("QX"))->AsFloat();
+            SelectedLots->FieldByName(QStringLiteral("QX"))->setAsFloat(qx);
+            SelectedLots->Post();
+            total += qx;
+            ++rows;
+        }
+        Lots->setFilter(oldFilter);
+        Lots->setFiltered(wasFiltered);
+        if (rows > 0)
+            return total;
+    }
+    SelectedLots->Append();
+    SelectedLots->FieldByName(QStringLiteral("Lot"))->setAsInteger(0);
+    SelectedLots->FieldByName(QStringLiteral("QX"))->setAsFloat(Quantity);
+    SelectedLots->Post();
+    return Quantity;
+}
+
+// ---- Confirming the entry row ---------------------------------------------------------------
+
+double TDM_BE::PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC)
+{
+    return (TTC - UTIC * TIC) / (1 + TVA / 100);
+}
+
+TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
+{
+    if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
+    const bool placeholder = IsPlaceholderLine();
+    if (E.SearchEmpty && placeholder)
+        return Unchanged;
+    PostBE(E.Number, Nature);
+    if (BE->IsEmpty())
+        return Refused;
+    CanBE();
+    if (!(E.Qte > 0))
+        throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
+    if (E.Prix < 0)
+        throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
+    if (E.Prix == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
+                              mbYes | mbNo) != 6)
+        return Refused;
+
+    TDataSet *L = DetailsBE;
+    if (!placeholder) {
+        const QVariant dest = L->FieldByName(QStringLiteral("DESTINATION"))->Value();
+        double price = E.Prix;
+        if (E.TTC)
+            price =
+                PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : num(L, "TVA"), num(L, "UTIC"), num(L, "TIC"));
+        if (same(price, num(L, "PUHT")) && same(E.Qte, num(L, "QTE")) && same(E.Remise, num(L, "REMISE")) &&
+            (!E.TvaVisible || same(E.TVA, num(L, "TVA"))) && same(E.Autres, num(L, "AUTRES")) &&
+            (E.Depot == 0 ? dest.isNull() || dest.toInt() == 0 : dest.toInt() == E.Depot)) {
+            PrepareLots(nullptr, 0, 0);
+            return Unchanged;
+        }
+        L->Edit();
+        L->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Qte);
+        L->FieldByName(QStringLiteral("PUHT"))->setAsFloat(price);
+        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(E.Remise);
+        L->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(E.Autres);
+        if (E.Depot != 0)
+            L->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(E.Depot);
+        else
+            L->FieldByName(QStringLiteral("DESTINATION"))->Clear();
+        if (E.TvaVisible)
+            L->FieldByName(QStringLiteral("TVA"))->setAsFloat(E.TVA);
+        PostDetailsBE();
+        PrepareLots(nullptr, 0, 0);
+        return Written;
+    }
+
+    const int product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const bool lotManaged = Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0;
+    if (!lotManaged) {
+        PrepareLots(nullptr, 0, E.Qte);
+    } else {
+        // a lot-managed product is only received into the lots chosen for it
+        bool chosen = false;
+        for (SelectedLots->First(); !SelectedLots->Eof(); SelectedLots->Next())
+            if (SelectedLots->FieldByName(QStringLiteral("Lot"))->AsInteger() != 0 &&
+                SelectedLots->FieldByName(QStringLiteral("QX"))->AsFloat() > 0)
+                chosen = true;
+        if (!chosen)
+            throw EEntryRefusal(QStringLiteral("Veuillez choisir le ou les lots de cet article."),
+                                EEntryRefusal::Quantity);
+    }
+    double price = E.Prix;
+    if (E.TTC) {
+        // the tax per unit counts for each of its units, new line or not
+        TField *utic = Produits->FindField(QStringLiteral("UTIC"));
+        price = PriceWithoutTaxes(price, E.TVA, utic && !utic->IsNull() ? utic->AsFloat() : 1.0,
+                                  num(Produits, "TIC"));
+    }
+    QList<QPair<int, double>> rows;
+    for (SelectedLots->First(); !SelectedLots->Eof(); SelectedLots->Next())
+        rows << qMakePair(SelectedLots->FieldByName(QStringLiteral("Lot"))->AsInteger(),
+                          SelectedLots->FieldByName(QStringLiteral("QX"))->AsFloat());
+    for (const auto &r : rows) {
+        L->Append();
+        L->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
+        L->FieldByName(QStringLiteral("LOT"))->setAsInteger(r.first);
+        if (E.Depot != 0)
+            L->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(E.Depot);
+        L->FieldByName(QStringLiteral("QTE"))->setAsFloat(r.second);
+        L->FieldByName(QStringLiteral("PUHT"))->setAsFloat(price);
+        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(E.Remise);
+        L->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(E.Autres);
+        if (E.TvaVisible)
+            L->FieldByName(QStringLiteral("TVA"))->setAsFloat(E.TVA);
+        PostDetailsBE();
+    }
+    // back on the new-line row for the next product
+    L->Last();
+    PrepareLots(nullptr, 0, 0);
+    return Written;
+}
+
+// ---- Costs of the receipt -------------------------------------------------------------------
+
+void TDM_BE::OpenCharges()
+{
+    const QVariant code = BE->FieldByName(QStringLiteral("CODE"))->Value();
+    Depenses->Close();
+    QDepenses->ParamByName(QStringLiteral("BE"))->setValue(code);
+    Depenses->Open();
+    Depenses->Last();
+    ChargesBEI->Close();
+    QChargesBEI->ParamByName(QStringLiteral("BEI"))->setValue(code);
+    ChargesBEI->Open();
+}
+
+void TDM_BE::DepensesBeforePost(TDataSet *D)
+{
+    CanBE();
+    if (D->FieldByName(QStringLiteral("DT"))->IsNull())
+        D->FieldByName(QStringLiteral("DT"))->setValue(QDateTime::currentDateTime());
+    if (D->FieldByName(QStringLiteral("UID"))->IsNull())
+        D->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+    if (D->FieldByName(QStringLiteral("DOCUMENT"))->IsNull()) {
+        // NL keys every expense, whatever its document: numbered over the whole table
+        D->FieldByName(QStringLiteral("NL"))
+            ->setAsInteger(NextNumber(QStringLiteral("DEPENSES"), QString(), {}, QStringLiteral("NL")));
+        D->FieldByName(QStringLiteral("DOCUMENT"))
+            ->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+    }
+}
+
+void TDM_BE::ChargesBEIBeforePost(TDataSet *D)
+{
+    CanBE();
+    if (D->FieldByName(QStringLiteral("BEI"))->IsNull()) {
+        D->FieldByName(QStringLiteral("LINE"))
+            ->setAsInteger(NextNumber(QStringLiteral("CHARGESBE"), QString(), {}, QStringLiteral("LINE")));
+        D->FieldByName(QStringLiteral("BEI"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+    }
+}
+
+void TDM_BE::Ventiler()
+{
+    struct Line {
+        double units = 0, net = 0, poids = 0, volume = 0;
+        bool known = false;
+    };
+    TDataSet *L = DetailsBE;
+    const double V = num(BE, "MHT") - num(BE, "REMISE");
+    double Q = 0, W = 0, U = 0, S = 0;
+    TSQLQuery p;
+    p.setConnectionName(TDM::SQLConName);
+    p.setSQL(QStringLiteral("SELECT POIDS, VOLUME\nFROM PRODUITS\nWHERE CODE=:CODE"));
+    QHash<int, Line> lines; // by NAUTO
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        Line l;
+        l.units = num(L, "QTE") * (L->FieldByName(QStringLiteral("MQX"))->IsNull() ? 1.0 : num(L, "MQX"));
+        l.net = num(L, "PRIXHT");
+        Q += l.units;
+        S += l.net;
+        p.Close();
+        p.ParamByName(QStringLiteral("CODE"))->setValue(product);
+        p.Open();
+        if (!p.IsEmpty()) {
+            l.known = true;
+            l.poids = p.FieldByName(QStringLiteral("POIDS"))->AsFloat();
+            l.volume = p.FieldByName(QStringLiteral("VOLUME"))->AsFloat();
+            W += l.units * l.poids;
+            U += l.units * l.volume;
+        }
+        lines.insert(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), l);
+    }
+    p.Close();
+    double cost[4] = {0, 0, 0, 0};
+    auto add = [&](int kind, double amount) {
+        if (kind < 0 || kind > 3)
+            return;
+        cost[kind] += amount;
+        if (kind == 0 && (V == 0 || S == 0))
+            throw Exception(QStringLiteral("Ventilation en valeur impossible"));
+        if (kind == 1 && Q == 0)
+            throw Exception(QStringLiteral("Ventilation en quantité impossible"));
+        if (kind == 2 && W == 0)
+            throw Exception(QStringLiteral("Ventilation au poids impossible"));
+        if (kind == 3 && U == 0)
+            throw Exception(QStringLiteral("Ventilation au volume impossible"));
+    };
+    for (Depenses->First(); !Depenses->Eof(); Depenses->Next())
+        add(Depenses->FieldByName(QStringLiteral("VENTILATION"))->AsInteger(), num(Depenses, "MONTANT"));
+    for (ChargesBEI->First(); !ChargesBEI->Eof(); ChargesBEI->Next())
+        add(ChargesBEI->FieldByName(QStringLiteral("DD"))->AsInteger(),
+            num(ChargesBEI, "HT") + num(ChargesBEI, "TIMBRE"));
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        const Line l = lines.value(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger());
+        double charges = Q != 0 ? cost[1] / Q : 0;
+        // the value costs follow each line's net value per stock unit, so that the lines'
+        // shares add up to the costs
+        if (V != 0 && S != 0 && l.units != 0)
+            charges += cost[0] * (l.net / l.units) / S;
+        if (l.known) {
+            if (W != 0)
+                charges += cost[2] * l.poids / W;
+            if (U != 0)
+                charges += cost[3] * l.volume / U;
+        }
+        L->Edit();
+        L->FieldByName(QStringLiteral("CHARGES"))->setAsFloat(charges);
+        L->Post();
+    }
+    L->Last();
+}

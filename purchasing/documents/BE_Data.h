@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/DataFrame.h"
+#include "platform/Exceptions.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+class TClientDataSet;
+class TDataSet;
+class TDataSource;
+class TSQLQuery;
+class TqoDataSet;
+
+// A refusal of the line being entered, naming the edit the operator must correct.
+class EEntryRefusal : public Exception
+{
+public:
+    enum Edit { Quantity, Price, None };
+    EEntryRefusal(const QString &Text, Edit Where) : Exception(Text), Where(Where) {}
+    Edit Where;
+};
+
+// What the entry edits over the current line hold when it is confirmed.
+struct TBELineEntry {
+    bool SearchEmpty = false; // both product searches are empty
+    double Qte = 0, Prix = 0, Remise = 0, Autres = 0, TVA = 0;
+    int Depot = 0;           // storage place, 0 the main stock
+    bool TvaVisible = false; // the operator may change the rate
+    bool TTC = false;        // the price typed includes the taxes
+    int Number = 0;          // the number typed for a new header
+};
+
+// The data of goods receipts (nature 0) and purchase invoices (nature 4): header, lines,
+// the products offered, the lots chosen for a new line and the edit lock. The database keeps
+// totals, stock and average costs; the frame re-reads them after every line.
+class TDM_BE : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TDM_BE(QObject *parent = nullptr);
+    ~TDM_BE() override;
+
+    static constexpr int Placeholder = 2147483647;
+
+    TSQLQuery *QBE = nullptr;
+    TqoDataSet *BE = nullptr;
+    TDataSource *dsBE = nullptr;
+    TSQLQuery *QDetailsBE = nullptr;
+    TqoDataSet *DetailsBE = nullptr;
+    TDataSource *dsDetailsBE = nullptr;
+    TSQLQuery *QProduits = nullptr;
+    TqoDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+    TSQLQuery *QDepenses = nullptr;
+    TqoDataSet *Depenses = nullptr;
+    TDataSource *dsDepenses = nullptr;
+    TSQLQuery *QChargesBEI = nullptr;
+    TqoDataSet *ChargesBEI = nullptr;
+    TDataSource *dsChargesBEI = nullptr;
+    TClientDataSet *Ventilation = nullptr;
+    TClientDataSet *SelectedLots = nullptr;
+    TClientDataSet *Codes = nullptr;
+    TClientDataSet *Criteria = nullptr;
+    TDataSource *dsCodes = nullptr;
+
+    // Restricts the lines shown to one product (0: every line).
+    int FiltreProduit = 0;
+
+    int NextBE(int Nature);
+    void PostBE(int Number, int Nature);
+    void PostDetailsBE();
+    void DeleteLine();
+    // Raises the lock refusal when the signed-in user may not change the current document.
+    void CanBE();
+    int EditLockReasonBE();
+    double PrepareLots(TDataSet *Lots, int Produit, double Quantity);
+    void OpenDetailsBE();
+    void OpenCharges();
+    // Spreads the receipt's expenses and charge invoices over its lines (CHARGES, per stock
+    // unit) by value, quantity, weight or volume; a kind without base refuses before anything
+    // is written.
+    void Ventiler();
+    int NextLine();
+    void DefineIndex();
+    // Opens the documents of one nature of the open fiscal year, on the last one.
+    void OpenDocuments(int Nature);
+
+    bool IsPlaceholderLine() const;
+    bool HasRealLines() const;
+    // Confirms the entry row as the receipt and invoice editors do: writes a new line (one
+    // per chosen lot) or the changes of the current line. False when nothing could be saved
+    // (no header) or a zero price was not accepted; refusals raise EEntryRefusal or Exception.
+    enum ConfirmResult { Refused, Unchanged, Written };
+    ConfirmResult ConfirmQX(const TBELineEntry &Entry, int Nature);
+    // Changing the deviations of the lines.
+    void PostEcart(double Value);
+
+    // The price before taxes of a price typed with its taxes.
+    static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
+
+private:
+    void BEBeforePost(TDataSet *D);
+    void BECalcFields(TDataSet *D);
+    void DetailsBEBeforePost(TDataSet *D);
+    void DetailsBECalcFields(TDataSet *D);
+    void ProduitsCalcFields(TDataSet *D);
+    void DepensesBeforePost(TDataSet *D);
+    void ChargesBEIBeforePost(TDataSet *D);
+    bool m_indexDefined = false;
+    bool m_linesIndexed = false;
+};

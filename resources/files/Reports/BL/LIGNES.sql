@@ -1,0 +1,7 @@
+/* Les lignes du bon de livraison imprimé, dans l'ordre de l'écran */
+SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, L.PUHT, L.TVA,
+  L.PUHT * L.QTE * L.MPRIX * L.MQX AS MONTANT
+FROM DETAILBL L
+LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
+WHERE (L.BL = :CODE) AND (L.NAUTO <> 2147483647)
+ORDER BY L.ITEM

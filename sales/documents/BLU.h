@@ -1,0 +1,21 @@
+#pragma once
+
+#include "sales/documents/BL_Data.h"
+#include "sales/documents/SalesEditor.h"
+
+// The delivery-note editor ("Bon de livraison").
+class TBLF : public TSalesEditor
+{
+    Q_OBJECT
+public:
+    static const TSalesEditorElements Elements;
+    explicit TBLF(QWidget *parent = nullptr);
+
+    TBLDM *Data = nullptr;
+
+    bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
+    {
+        return ConfirmLine(Pas, LotNumber, Depot, LineBC, Document);
+    }
+    void PostBL(int Numero) { Data->PostBL(Numero); }
+};

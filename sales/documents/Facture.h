@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sales/documents/Facture_Data.h"
+#include "sales/documents/SalesEditor.h"
+
+// The invoice editor, never opened by itself: product invoices (TFactureF) and service
+// invoices (TFacturePrestationF) name their family.
+class TFF : public TSalesEditor
+{
+    Q_OBJECT
+public:
+    TFactureDM *Data = nullptr;
+
+    bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
+    {
+        return ConfirmLine(Pas, LotNumber, Depot, LineBC, Document);
+    }
+    void PostBL(int Numero) { Data->PostBL(Numero); }
+    bool IsPrestation() const { return Data->Family == 11; }
+
+protected:
+    TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
+};
+
+class TFactureF : public TFF
+{
+    Q_OBJECT
+public:
+    static const TSalesEditorElements Elements;
+    explicit TFactureF(QWidget *parent = nullptr) : TFF(Elements, 10, parent) {}
+};
+
+class TFacturePrestationF : public TFF
+{
+    Q_OBJECT
+public:
+    static const TSalesEditorElements Elements;
+    explicit TFacturePrestationF(QWidget *parent = nullptr) : TFF(Elements, 11, parent) {}
+};

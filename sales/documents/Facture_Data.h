@@ -1,0 +1,27 @@
+#pragma once
+
+#include "sales/documents/SalesDocumentData.h"
+
+// The data frame of the invoice editors. Its Tag is the invoice family: 10 product
+// invoices (natures 7 to 10), 11 service invoices; each family numbers its invoices per
+// fiscal year whatever their complement ("bis", "ter").
+class TFactureDM : public TSalesDocumentData
+{
+    Q_OBJECT
+public:
+    static const TSalesDocumentKind ProductInvoice;
+    static const TSalesDocumentKind ServiceInvoice;
+    explicit TFactureDM(int InvoiceFamily, QObject *parent = nullptr);
+
+    const int Family; // 10 products, 11 services
+    TSQLQuery *QBL = nullptr;
+    TqoDataSet *BL = nullptr;
+    TDataSource *dsBL = nullptr;
+    TqoDataSet *DF = nullptr;
+    TDataSource *dsDF = nullptr;
+
+    int CanBL() const { return CanDocument(); }
+    int NextBL() const { return NextDocumentNumber(0); }
+    void PostBL(int Numero) { PostHeader(Numero); }
+    void PostDBL() { PostLine(); }
+};

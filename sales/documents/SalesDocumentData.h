@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+
+class TClientDataSet;
+
+// What tells one kind of sales document apart when its rows live in BL and DETAILBL
+// (delivery notes, invoices): the names the editors address, the number series, the
+// user's delay column and the messages.
+struct TSalesDocumentKind {
+    const char *Header; // header dataset: "BL"
+    const char *Lines;  // line dataset: "DetailsBL", "DF"
+    int Complement;     // COMPLEMENT of a new document
+    // The number series in BL, "?" bound to the open fiscal year then, when UsesPrefix,
+    // the prefix.
+    const char *Series;
+    bool UsesPrefix;
+    const char *DelayColumn; // the user's delay in COMMERCIAUX: "BLOCAGE_BL"
+    // With a delay of 0, the document saved last (this global) stays open.
+    int *LastSaved;
+    const char *Products; // the product list's SQL
+    // The default nature (DETAIL) of a new document: the user's column plus Offset, or
+    // Offset alone without a column.
+    const char *DetailColumn;
+    int DetailOffset;
+    // A new document has no customer when the company option "Ne pas affecter "Clients
+    // divers"..." is on.
+    bool CustomerOptional;
+    const char *SourceLabel; // "F. N° ": the source document of a line taken over
+    const char *ReportKind;  // "BL", "Facture": the templates' folder and the bound name
+    const char *NotFound;    // "BL introuvable."
+};
+
+
+// The data frame of the sales documents kept in BL / DETAILBL: the header, its lines with
+// their placeholder rows, the product list and the quantity-discount tiers; numbering,
+// the edit lock, the posting of header and lines, and deleting a document whole.
+class TSalesDocumentData : public TDataFrame
+{
+    Q_OBJECT
+public:
+    TSalesDocumentData(const TSalesDocumentKind &Kind, QObject *parent);
+
+    const TSalesDocumentKind Kind;
+    TSQLQuery *QHeader = nullptr;
+    TqoDataSet *Header = nullptr;
+    TDataSource *dsHeader = nullptr;
+    TSQLQuery *QLines = nullptr;
+    TqoDataSet *Lines = nullptr;
+    TDataSource *dsLines = nullptr;
+    TqoDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+    TqoDataSet *Remises = nullptr;
+
+    static constexpr int Placeholder = 2147483647;
+
+    // ---- Rules --------------------------------------------------------------------------
+    // 0 the document may be changed, 1 another user's, 2 the user's delay has passed.
+    int CanDocument() const;
+    // The next number of the series for a prefix in the open fiscal year.
+    int NextDocumentNumber(int Prefix) const;
+    // Posts a header being inserted or edited; a new one takes Numero and a random key.
+    void PostHeader(int Numero);
+    // Re-reads the lines of the current header (placeholder rows included).
+    void OpenDetails();
+    // Line number and display order of a new line: (1, 1) on a document without lines.
+    QPair<int, int> MaxLine() const;
+    // The discount of the last tier of Remises not above Quantity; 0 below the first
+    // tier; -1 without tiers.
+    double GetDiscount(double Quantity) const;
+    void OpenRemises(int Product);
+    // Posts a line being edited or inserted, then re-reads its product and the header.
+    void PostLine();
+    // Asks, then deletes the current line (not a placeholder row, nothing taken over yet).
+    void DeleteLine();
+    // Deletes the stored document and its lines in one transaction; the header is then
+    // re-read. A refusal leaves both as they were.
+    void DeleteDocument();
+    // The product, current line helpers.
+    bool IsPlaceholder() const;
+    bool IsNewProductRow() const;
+    void RefreshHeader();
+
+    int ProductOfLine() const;
+
+    // ---- Confirming a typed line ----------------------------------------------------------
+    // What the line editors hold when a line is confirmed.
+    struct TTypedLine {
+        int Product = 0;  // the product chosen on the new-product row
+        double Price = 0; // as shown (with tax when Ttc)
+        double Discount = 0;
+        double Vat = 0;
+        double Quantity = 0;
+        bool VatShown = false;
+        bool Ttc = false;
+        int Lot = 0;
+        int Depot = 0;        // ORIGINE of a new line (0: none)
+        int LineBC = 0;       // source line of a new line
+        int Document = 0;     // source document of a new line
+        int Multipliers = -1; // MQX sent for a new line: 1 used, 0 not, -1 box hidden
+        int Numero = 0;       // the number in the editor's number edit
+    };
+    enum TConfirmResult { Written, Unchanged, NoQuantity, Declined, PriceDeclined };
+    // Prices, checks and writes the typed line (the current line, or a new one on the
+    // new-product row); refusals raise their French texts (the header may already be
+    // posted then).
+    TConfirmResult ConfirmLine(const TTypedLine &Typed);
+    // Asks the customer checks of a line: none, blocked.
+    void CheckCustomer() const;
+
+    // ---- Operations over every line --------------------------------------------------------
+    // Spreads a discount rate over the product lines (per unit when TREMISE is 1).
+    void SpreadDiscount(double Rate);
+    // The discount typed (an amount, or a percentage when negative) as a rate; -1: nothing.
+    double DiscountRate(double Answer) const;
+    // Raises or lowers every price by Rate percent, line by line up to the placeholders.
+    void ChangePrices(double Rate);
+    // Prices every product line at its cost plus Margin percent.
+    void ApplyMargin(double Margin);
+    // "Modification impossible." when lines were taken over and the document is locked.
+    void CheckLinesMayChange() const;
+    // A comment line with Text at the current position; nothing for a blank text.
+    void InsertComment(const QString &Text);
+    // Moves the current line one place up (-1) or down (1) in the display order.
+    void MoveLine(int Direction);
+
+private:
+    // The texts of the document's products, read once with its lines: a grid of hundreds of
+    // lines does not search the shared product list for every line it paints.
+    struct ProductTexts {
+        QString Ref, RefO, Designation;
+    };
+    const ProductTexts &productTexts(int Product);
+    QHash<int, ProductTexts> m_products;
+
+    void headerCalcFields(TDataSet *D);
+    void linesCalcFields(TDataSet *D);
+    void produitsCalcFields(TDataSet *D);
+    void checkLock(TDataSet *D);
+};

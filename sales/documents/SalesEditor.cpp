@@ -1,0 +1,1123 @@
+#include "sales/documents/SalesEditor.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/LineEntryOverlay.h"
+#include "core/QueriesXI.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/TMF.h"
+#include "core/qoMessages.h"
+#include "core/services/RateDialog.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/documents/AffecterDD.h"
+#include "sales/documents/PFX_Select.h"
+#include "sales/documents/SalesPricing.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+
+TField *F(const TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromUtf8(Name));
+}
+
+QString U8(const char *Text)
+{
+    return QString::fromUtf8(Text);
+}
+
+struct Column {
+    const char *Field;
+    const char *Title;
+    int Width;
+};
+
+void AddColumns(TProGrid *Grid, std::initializer_list<Column> Columns)
+{
+    for (const Column &c : Columns) {
+        TFieldColumn *col = Grid->AddColumn();
+        col->setFieldName(U8(c.Field));
+        col->Title()->setCaption(U8(c.Title));
+        col->setWidth(c.Width);
+    }
+}
+
+bool Editing(const TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+
+} // namespace
+
+TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent)
+    : QWidget(parent), E(Elements), m_data(Data)
+{
+    setWindowTitle(U8(E.Caption));
+    m_data->setParent(this);
+    m_data->setObjectName(QStringLiteral("Data"));
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto *sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("TabSheet5"));
+    MP = new QStackedWidget(sheet);
+    MP->setObjectName(QStringLiteral("MP"));
+    auto *sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheetLayout->addWidget(MP);
+    Pages->addTab(sheet, U8(E.FirstPage));
+    TBMvt = new QWidget;
+    TBMvt->setObjectName(QStringLiteral("TBMvt"));
+    Pages->addTab(TBMvt, QStringLiteral("Règlements"));
+    Pages->setTabVisible(1, false);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(Pages);
+
+    buildListPage();
+    buildDocumentPage();
+    buildProductWindow();
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(U8(E.NavigatorCaption));
+    Navigator->setDataSource(m_data->dsHeader);
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel, dxSearch, dxPrint});
+    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        navigatorExecute(Index, Continue);
+    };
+    Navigator->OnScroll = [this](QObject *) {
+        if (!m_scrolling)
+            Guarded([this] { ScrollDocument(); });
+    };
+
+    m_criteria = new TqoDataSet(this);
+    m_criteria->setObjectName(QStringLiteral("Criteria"));
+    for (const char *name : {"CLIENT", "PRODUIT", "CX", "DCX", "FCX", "ACX", "CB", "UID"})
+        m_criteria->FieldDefs().append(TFieldDef(U8(name), ftInteger));
+    m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("DEBUT"), ftDate));
+    m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("FIN"), ftDate));
+
+    m_data->Lines->AfterScroll = [this](TDataSet *) {
+        if (!m_scrolling)
+            Guarded([this] { scrollLines(); });
+    };
+    hookKeys(this);
+}
+
+TSalesEditor::~TSalesEditor()
+{
+    if (m_data && m_data->Lines)
+        m_data->Lines->AfterScroll = nullptr;
+    delete VueProduit;
+}
+
+void TSalesEditor::buildListPage()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *selection = new QWidget(page);
+    selection->setObjectName(QStringLiteral("SelectionPanel"));
+    auto *h = new QHBoxLayout(selection);
+    h->addWidget(new QLabel(QStringLiteral("N° du document :")));
+    eNUMERO = new QLineEdit(selection);
+    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    h->addWidget(eNUMERO);
+    h->addStretch();
+    v->addWidget(selection);
+    Grille = new TProGrid(page);
+    Grille->setObjectName(QStringLiteral("Grille"));
+    Grille->setDataSource(m_data->dsHeader);
+    AddColumns(Grille, {{"BE", "Bon d'enlèvement", 90},
+                        {"N°", "N°", 90},
+                        {"OPDATE", "Date", 90},
+                        {"Dénomintation", "Client", 220},
+                        {"TotalTTC", "Total TTC", 100},
+                        {"CHAUFFEUR", "Chauffeur", 110},
+                        {"MATRICULE", "Matricule", 90},
+                        {"DT", "Date et heure", 130},
+                        {"EtabliPar", "Etabli par", 110}});
+    v->addWidget(Grille, 3);
+    auto *lines = new TProGrid(page);
+    lines->setObjectName(QStringLiteral("DBGrid1"));
+    lines->setDataSource(m_data->dsLines);
+    AddColumns(lines, {{"REF", "Réf.", 90},
+                       {"D", "Désignation", 260},
+                       {"QTE", "Quantité", 80},
+                       {"PUHT", "P.U.H.T", 90},
+                       {"TVA", "TVA", 60},
+                       {"MHT", "Montant H.T", 100},
+                       {"REMISE", "Remise", 70}});
+    v->addWidget(lines, 2);
+    MP->addWidget(page);
+    Grille->OnDblClick = [this](QObject *) { DoEdit(); };
+    connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
+                bool ok = false;
+                const int n = eNUMERO->text().trimmed().toInt(&ok);
+                if (ok)
+                    m_data->Header->Locate(QStringLiteral("NUMERO"), n);
+            }));
+}
+
+void TSalesEditor::buildDocumentPage()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *entete = new QWidget(page);
+    entete->setObjectName(QStringLiteral("Entete"));
+    auto *h = new QHBoxLayout(entete);
+    h->addWidget(new QLabel(QStringLiteral("N° :")));
+    eCODE = new QLineEdit(entete);
+    eCODE->setObjectName(QStringLiteral("eCODE"));
+    eCODE->setMaximumWidth(90);
+    h->addWidget(eCODE);
+    h->addWidget(new QLabel(QStringLiteral("Date :")));
+    DateBL = new QDateEdit(entete);
+    DateBL->setObjectName(QStringLiteral("DateBL"));
+    DateBL->setCalendarPopup(true);
+    h->addWidget(DateBL);
+    h->addWidget(new QLabel(QStringLiteral("&Client :")));
+    rxClient = new QLineEdit(entete);
+    rxClient->setObjectName(QStringLiteral("rxClient"));
+    rxClient->setMaximumWidth(110);
+    h->addWidget(rxClient);
+    CustomerName = new QLabel(entete);
+    CustomerName->setObjectName(QStringLiteral("CustomerName"));
+    CustomerName->setMinimumWidth(200);
+    h->addWidget(CustomerName);
+    SortieDetail = new QCheckBox(QStringLiteral("Vente en détail"), entete);
+    SortieDetail->setObjectName(QStringLiteral("SortieDetail"));
+    h->addWidget(SortieDetail);
+    SortieDetail->setVisible(E.RetailBox);
+    if (E.NatureChoice) {
+        NatureFacture = new QComboBox(entete);
+        NatureFacture->setObjectName(QStringLiteral("NatureFacture"));
+        const char *natures[] = {"BL-Facture", "Facture complémentaire", "Facture précédant la livraison",
+                                 "Facture établie à partir de BL"};
+        for (int n = 0; n < 4; ++n)
+            NatureFacture->addItem(U8(natures[n]), 7 + n);
+        h->addWidget(NatureFacture);
+        connect(NatureFacture, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) {
+                    if (m_scrolling || !IsReady())
+                        return;
+                    TDataSet *hd = m_data->Header;
+                    if (!Editing(hd))
+                        hd->Edit();
+                    F(hd, "DETAIL")->setAsInteger(NatureFacture->currentData().toInt());
+                    m_theCode = -1;
+                    ScrollDocument();
+                }));
+    }
+    Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), entete);
+    Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
+    Multiplicateurs->setChecked(true);
+    h->addWidget(Multiplicateurs);
+    h->addStretch();
+    v->addWidget(entete);
+
+    Corps = new QTabWidget(page);
+    Corps->setObjectName(U8(E.BodyPages));
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("BLTab"));
+    auto *bv = new QVBoxLayout(body);
+    auto *tools = new QHBoxLayout;
+    TTCHT = new QCheckBox(U8(E.TtcCaption), body);
+    TTCHT->setObjectName(QStringLiteral("TTCHT"));
+    tools->addWidget(TTCHT);
+    tools->addStretch();
+    bv->addLayout(tools);
+    LineGrid = new TProGrid(body);
+    LineGrid->setObjectName(U8(E.LineGrid));
+    LineGrid->setDataSource(m_data->dsLines);
+    AddColumns(LineGrid, {{"REF", "Réf.", 110},
+                          {"D", "Désignation", 300},
+                          {"NUMERO", "N° de lot", 80},
+                          {"QTE", "Quantité", 80},
+                          {"PUHT", "P.U.H.T", 100},
+                          {"REMISE", "Remise", 70},
+                          {"TVA", "TVA", 60},
+                          {"MHT", "Montant H.T", 110}});
+    bv->addWidget(LineGrid, 1);
+
+    m_overlay = new TLineEntryOverlay(LineGrid);
+    rxRef = new TRecherche;
+    rxRef->setObjectName(QStringLiteral("rxRef"));
+    rxRef->setDataSet(m_data->Produits);
+    rxRef->setField(QStringLiteral("REF"));
+    rxD = new TRecherche;
+    rxD->setObjectName(QStringLiteral("rxD"));
+    rxD->setDataSet(m_data->Produits);
+    rxD->setField(QStringLiteral("D"));
+    QteEdit = new QLineEdit;
+    QteEdit->setObjectName(QStringLiteral("QteEdit"));
+    PUEdit = new QLineEdit;
+    PUEdit->setObjectName(QStringLiteral("PUEdit"));
+    eRemise = new QLineEdit;
+    eRemise->setObjectName(QStringLiteral("eRemise"));
+    m_overlay->AddEditor(rxRef, QStringLiteral("REF"));
+    m_overlay->AddEditor(rxD, QStringLiteral("D"), 2);
+    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
+    m_overlay->AddEditor(PUEdit, QStringLiteral("PUHT"));
+    m_overlay->AddEditor(eRemise, QStringLiteral("REMISE"));
+    for (QLineEdit *e : {QteEdit, PUEdit, eRemise})
+        e->setAlignment(Qt::AlignRight);
+    for (QWidget *w :
+         {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxD), static_cast<QWidget *>(QteEdit),
+          static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
+        w->hide();
+
+    auto *bas = new QWidget(body);
+    bas->setObjectName(QStringLiteral("Bas"));
+    auto *form = new QHBoxLayout(bas);
+    CreanceClient = new QLabel(bas);
+    CreanceClient->setObjectName(QStringLiteral("CreanceClient"));
+    form->addWidget(new QLabel(QStringLiteral("Créance :")));
+    form->addWidget(CreanceClient);
+    form->addStretch();
+    auto total = [&](const char *Caption, const char *Name) {
+        form->addWidget(new QLabel(U8(Caption)));
+        auto *l = new QLabel(bas);
+        l->setObjectName(U8(Name));
+        l->setMinimumWidth(90);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        form->addWidget(l);
+        return l;
+    };
+    TotalHT = total("Total HT", "TotalHT");
+    TotalTVA = total("TVA", "TotalTVA");
+    TotalTTC = total("Total TTC", "TotalTTC");
+    bv->addWidget(bas);
+    Corps->addTab(body, U8(E.FirstBodyPage));
+    auto *infos = new QWidget;
+    infos->setObjectName(QStringLiteral("InfosPage"));
+    Corps->addTab(infos, QStringLiteral("Commentaires"));
+    DD = new TAffecterDDF;
+    DD->setObjectName(QStringLiteral("TDebours"));
+    Corps->addTab(DD, QStringLiteral("Débours"));
+    connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
+                if (Corps->widget(index) != DD || !IsReady())
+                    return;
+                PostHeader();
+                DD->OpenDebours(m_data->Header, m_data->CanDocument());
+            }));
+    v->addWidget(Corps, 1);
+    MP->addWidget(page);
+
+    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] { ValiderNumero(); }));
+    connect(rxClient, &QLineEdit::returnPressed, this, GuardSlot([this] { customerTyped(); }));
+    connect(DateBL, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
+                if (m_scrolling || !IsReady())
+                    return;
+                TDataSet *hd = m_data->Header;
+                if (!Editing(hd))
+                    hd->Edit();
+                F(hd, "OPDATE")->setAsDateTime(QDateTime(d, QTime(0, 0)));
+            }));
+    connect(SortieDetail, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
+                if (m_scrolling || !IsReady())
+                    return;
+                TDataSet *hd = m_data->Header;
+                if (!Editing(hd))
+                    hd->Edit();
+                F(hd, "DETAIL")->setAsInteger(on ? 1 : 0);
+            }));
+    connect(TTCHT, &QCheckBox::toggled, this, GuardSlot([this](bool) { TTCHTClick(); }));
+}
+
+void TSalesEditor::buildProductWindow()
+{
+    VueProduit = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    VueProduit->setObjectName(QStringLiteral("VueProduit"));
+    VueProduit->resize(720, 240);
+    auto *v = new QVBoxLayout(VueProduit);
+    v->setContentsMargins(1, 1, 1, 1);
+    dbProd = new TProGrid(VueProduit);
+    dbProd->setObjectName(QStringLiteral("dbProd"));
+    dbProd->setDataSource(m_data->dsProduits);
+    AddColumns(dbProd, {{"REF", "Réf.", 100},
+                        {"D", "Désignation", 260},
+                        {"STOCK", "Stock", 70},
+                        {"DISPONIBLE", "Disponible", 80},
+                        {"QC", "Qté. Cond.", 70},
+                        {"PRIX", "Prix", 80}});
+    v->addWidget(dbProd);
+    m_overlay->SetFloatingWindow(VueProduit);
+    VueProduit->installEventFilter(this);
+    dbProd->installEventFilter(this);
+}
+
+void TSalesEditor::hookKeys(QWidget *W)
+{
+    W->installEventFilter(this);
+    for (QWidget *c : W->findChildren<QWidget *>())
+        c->installEventFilter(this);
+}
+
+void TSalesEditor::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded([this] {
+        TDM::ApplyFormLook(this);
+        m_data->WirePostingHandlers();
+        if (!m_data->Produits->Active())
+            m_data->Produits->Open();
+        PrepareData();
+        Navigator->Loaded();
+    });
+}
+
+void TSalesEditor::closeEvent(QCloseEvent *e)
+{
+    // A document the server refuses keeps its window open with the reason: nothing typed is
+    // lost by closing.
+    bool saved = true;
+    for (TDataSet *d : {static_cast<TDataSet *>(m_data->Lines), static_cast<TDataSet *>(m_data->Header)}) {
+        if (d->State() != dsEdit && d->State() != dsInsert)
+            continue;
+        saved = Guarded([&] {
+            if (d == m_data->Header)
+                PostHeader();
+            else
+                m_data->PostLine();
+        });
+        if (!saved)
+            break;
+    }
+    if (saved)
+        QWidget::closeEvent(e);
+    else
+        e->ignore();
+}
+
+// ---- List and header --------------------------------------------------------------------
+
+void TSalesEditor::PrepareData()
+{
+    DateBL->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    m_criteria->Close();
+    m_criteria->CreateDataSet();
+    m_criteria->Append();
+    F(m_criteria, "CX")->setAsInteger(1);
+    F(m_criteria, "CB")->setAsInteger(1);
+    F(m_criteria, "UID")->setAsInteger(UserCode);
+    F(m_criteria, "DEBUT")->setValue(FiscalYearStart());
+    F(m_criteria, "FIN")->setValue(FiscalYearEnd());
+    m_criteria->Post();
+    m_scrolling = true;
+    struct Restore {
+        bool &Flag;
+        ~Restore() { Flag = false; }
+    } restore{m_scrolling};
+    FindCriteria();
+    m_theCode = -1;
+    m_scrolling = false;
+    ScrollDocument();
+}
+
+void TSalesEditor::FindCriteria()
+{
+    if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
+        return;
+    m_data->Header->Close();
+    OpenTemplate(m_criteria, m_data->Header,
+                 ExeFolder + QStringLiteral("LocateQueries/") + U8(E.ListTemplate), true);
+}
+
+bool TSalesEditor::IsReady() const
+{
+    const TDataSet *h = m_data->Header;
+    return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
+}
+
+int TSalesEditor::Number() const
+{
+    return eCODE->text().trimmed().toInt();
+}
+
+void TSalesEditor::ScrollDocument()
+{
+    TDataSet *h = m_data->Header;
+    if (!h->Active())
+        return;
+    m_scrolling = true;
+    struct Restore {
+        bool &Flag;
+        ~Restore() { Flag = false; }
+    } restore{m_scrolling};
+    const bool ready = IsReady();
+    const bool inserting = h->State() == dsInsert;
+    const int code = ready ? F(h, "CODE")->AsInteger() : 0;
+    if (code != m_theCode || inserting) {
+        m_theCode = code;
+        if (Corps)
+            Corps->setCurrentIndex(0);
+        // Invoices made from delivery notes take no line typed by hand.
+        const bool fromNotes = ready && NatureFacture && F(h, "DETAIL")->AsInteger() == 10;
+        m_data->Lines->setFilter(fromNotes ? QStringLiteral("(BL<>0)") : QString());
+        m_data->Lines->setFiltered(fromNotes);
+        m_data->OpenDetails();
+        rxRef->ForceClear();
+        rxD->ForceClear();
+        m_product = 0;
+    }
+    if (ready && !inserting)
+        eCODE->setText(QString::number(F(h, "NUMERO")->AsInteger()));
+    if (ready) {
+        DateBL->setDate(F(h, "OPDATE")->AsDateTime().date());
+        SortieDetail->setChecked(F(h, "DETAIL")->AsInteger() == 1);
+        if (NatureFacture)
+            NatureFacture->setCurrentIndex(NatureFacture->findData(F(h, "DETAIL")->AsInteger()));
+        const int client = F(h, "CLIENT")->AsInteger();
+        CustomerName->setText(client ? ThirdPartyName(client) : QString());
+        rxClient->setText(client ? ThirdPartyCode(client) : QString());
+    } else {
+        eCODE->clear();
+        CustomerName->clear();
+        rxClient->clear();
+    }
+    const QVariant taken = ready
+                               ? SelectValue(TDM::SQLConName,
+                                             QStringLiteral("select count(BL)\nfrom DETAILBL\nwhere (BL=?)\n"
+                                                            "AND   (   (MOVEMENT<>0)\n       OR (LINE>0))"),
+                                             {F(h, "CODE")->Value()})
+                               : QVariant(0);
+    const bool free = taken.toInt() == 0;
+    for (QWidget *w :
+         {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(DateBL), static_cast<QWidget *>(Corps)})
+        w->setEnabled(ready);
+    SortieDetail->setEnabled(ready && free && !RightBit(127));
+    // Disbursements go on retail notes and on invoices.
+    Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
+    rxClient->setEnabled(ready && free);
+    m_scrolling = false;
+    ChangeCustomer(nullptr);
+    showTotals();
+    scrollLines();
+}
+
+void TSalesEditor::showTotals()
+{
+    const TDataSet *h = m_data->Header;
+    const bool ready = IsReady();
+    auto money = [&](const char *Field) {
+        return ready ? QLocale().toString(F(h, Field)->AsFloat(), 'f', 2) : QString();
+    };
+    TotalHT->setText(money("MHT"));
+    TotalTVA->setText(money("TVA"));
+    TotalTTC->setText(money("TotalTTC"));
+}
+
+void TSalesEditor::DoNew()
+{
+    // Nothing changes on screen until the prefix is known.
+    const int prefix = m_data->Kind.UsesPrefix ? ChooseDocumentPrefix(3) : 0;
+    if (m_data->Kind.LastSaved)
+        *m_data->Kind.LastSaved = 0;
+    MP->setCurrentIndex(1);
+    Corps->setCurrentIndex(0);
+    TDataSet *h = m_data->Header;
+    if (!h->Active())
+        FindCriteria();
+    m_scrolling = true;
+    h->Append();
+    Multiplicateurs->setChecked(true);
+    F(h, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(h, "PFX")->setAsInteger(prefix);
+    m_scrolling = false;
+    ScrollDocument();
+    eCODE->setText(QString::number(m_data->NextDocumentNumber(prefix)));
+    eCODE->setEnabled(true);
+    eCODE->setFocus();
+    eCODE->selectAll();
+}
+
+void TSalesEditor::DoEdit()
+{
+    MP->setCurrentIndex(1);
+}
+
+void TSalesEditor::ValiderNumero()
+{
+    TDataSet *h = m_data->Header;
+    if (h->State() == dsInsert) {
+        if (E.RetailBox && SortieDetail->isEnabled() && SortieDetail->isVisible())
+            SortieDetail->setFocus();
+        else
+            DateBL->setFocus();
+        return;
+    }
+    if (h->State() == dsEdit)
+        PostHeader();
+    bool ok = false;
+    const int n = eCODE->text().trimmed().toInt(&ok);
+    if (!ok || (IsReady() && n == F(h, "NUMERO")->AsInteger()))
+        return;
+    if (!TDataFrame::GoToNumber(h, n))
+        throw Exception(U8(m_data->Kind.NotFound));
+}
+
+void TSalesEditor::customerTyped()
+{
+    const QString text = rxClient->text().trimmed();
+    if (text.isEmpty() || !IsReady())
+        return;
+    QVariant code = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT CODE FROM CLIENTS WHERE (PRINCIPAL=?) AND (FRCLT IN (0, 1))"),
+        {text});
+    if (code.isNull())
+        throw Exception(QStringLiteral("Client introuvable."));
+    TDataSet *h = m_data->Header;
+    if (!Editing(h))
+        h->Edit();
+    F(h, "CLIENT")->setAsInteger(code.toInt());
+    CustomerName->setText(ThirdPartyName(code.toInt()));
+    ChangeCustomer(rxClient);
+    focusNextChild();
+}
+
+void TSalesEditor::ChangeCustomer(QObject *Sender)
+{
+    TDataSet *h = m_data->Header;
+    const int client = IsReady() ? F(h, "CLIENT")->AsInteger() : 0;
+    CreanceClient->setText(client && CanSeeCustomerBalance() ? CustomerBalanceText(client) : QString());
+    if (!Sender || !client || !DM)
+        return;
+    const int tariff = DM->PrixClient(client);
+    if (!Editing(h))
+        h->Edit();
+    if (F(h, "PRIX")->AsInteger() != tariff) {
+        F(h, "PRIX")->setAsInteger(tariff);
+    } else if (h->State() == dsInsert && DM->TPrix && DM->TPrix->Active() &&
+               DM->TPrix->Locate(QStringLiteral("CODE"), tariff)) {
+        if (TField *vat = DM->TPrix->FindField(QStringLiteral("TVA")))
+            F(h, "NOTVA")->setAsInteger(vat->AsInteger());
+    }
+}
+
+void TSalesEditor::PostHeader()
+{
+    m_data->PostHeader(Number());
+}
+
+void TSalesEditor::DeleteDocument()
+{
+    TDataSet *h = m_data->Header;
+    if (h->State() == dsInsert) {
+        if (E.CancelNewQuestion && MsgDlg(U8(E.CancelNewQuestion), mtConfirmation, mbYes | mbNo) != 6)
+            return;
+        h->Cancel();
+        ScrollDocument();
+        return;
+    }
+    if (!IsReady())
+        return;
+    if (m_data->CanDocument() != TDataFrame::LockNone)
+        throw Exception(QStringLiteral("Suppression impossible."));
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    m_data->DeleteDocument();
+    m_theCode = -1;
+    ScrollDocument();
+}
+
+void TSalesEditor::PrintDocument()
+{
+    PostHeader();
+    ::PrintDocument(m_data->Header, U8(m_data->Kind.ReportKind), U8(m_data->Kind.ReportKind));
+    showTotals();
+}
+
+void TSalesEditor::navigatorExecute(int Index, bool &Continue)
+{
+    Corps->setCurrentIndex(0);
+    switch (Index) {
+    case dxInsert:
+        Continue = false;
+        DoNew();
+        return;
+    case dxDelete:
+        Continue = false;
+        DeleteDocument();
+        break;
+    case dxEdit:
+        DoEdit();
+        break;
+    case dxPost:
+        Continue = false;
+        PostHeader();
+        ScrollDocument();
+        break;
+    case dxSearch:
+        Continue = false;
+        MP->setCurrentIndex(0);
+        return;
+    case dxPrint:
+        Continue = false;
+        PrintDocument();
+        break;
+    default:
+        return;
+    }
+    if (eCODE->isVisible() && eCODE->isEnabled())
+        eCODE->setFocus();
+}
+
+void TSalesEditor::NavigatorExecute(int Index)
+{
+    Navigator->ChData(Index);
+}
+
+// ---- Line entry -------------------------------------------------------------------------
+
+double TSalesEditor::editValue(QLineEdit *Edit) const
+{
+    QString t = Edit->text().trimmed();
+    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
+    return v;
+}
+
+void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
+{
+    Edit->setText(QString::number(Value, 'g', 12));
+}
+
+void TSalesEditor::ClearLineEditors()
+{
+    rxRef->ForceClear();
+    rxD->ForceClear();
+    for (QLineEdit *e : {QteEdit, PUEdit, eRemise})
+        e->clear();
+    m_product = 0;
+}
+
+void TSalesEditor::GoToNewProductRow()
+{
+    if (!IsReady())
+        return;
+    Corps->setCurrentIndex(0);
+    m_data->Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{TSalesDocumentData::Placeholder, 0});
+    scrollLines();
+}
+
+void TSalesEditor::scrollLines()
+{
+    TDataSet *l = m_data->Lines;
+    const bool any = l->Active() && !l->IsEmpty() && IsReady();
+    const int product = any ? F(l, "PRODUIT")->AsInteger() : 0;
+    const bool placeholder = product == TSalesDocumentData::Placeholder;
+    const bool newRow = placeholder && F(l, "BL")->AsInteger() == 0;
+    const bool comment = any && (product == 0 || (placeholder && !newRow));
+    const bool wasShown = rxRef->isVisible();
+    for (QWidget *w :
+         {static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
+        w->setVisible(any && !comment);
+    rxRef->setVisible(newRow);
+    rxD->setVisible(newRow);
+    if (!newRow)
+        VueProduit->hide();
+    m_overlay->Place();
+    if (newRow) {
+        if (!wasShown || m_product == 0) {
+            ClearLineEditors();
+            setEditValue(QteEdit, 0);
+            setEditValue(PUEdit, 0);
+            setEditValue(eRemise, 0);
+            if (!eCODE->hasFocus())
+                (OptTypeGest[5] ? rxD : rxRef)->setFocus();
+        }
+        return;
+    }
+    if (any && !comment) {
+        setEditValue(QteEdit, F(l, "QTE")->AsFloat());
+        setEditValue(PUEdit, SalesPricing::ShownLinePrice(F(l, "PUHT")->AsFloat(), F(l, "MPRIX")->AsFloat(),
+                                                          F(l, "TIC")->AsFloat(), F(l, "UTIC")->AsFloat(),
+                                                          F(l, "TVA")->AsFloat(), TTCHT->isChecked()));
+        double r = F(l, "REMISE")->AsFloat();
+        if (F(l, "TREMISE")->AsInteger() == 1 && TTCHT->isChecked())
+            r *= 1 + F(l, "TVA")->AsFloat() / 100;
+        setEditValue(eRemise, r);
+    }
+}
+
+void TSalesEditor::ChooseProduct()
+{
+    TDataSet *p = m_data->Produits;
+    if (!p->Active() || p->IsEmpty())
+        return;
+    m_product = F(p, "CODE")->AsInteger();
+    rxRef->setText(F(p, "REF")->AsString());
+    rxD->setText(F(p, "D")->AsString());
+    VueProduit->hide();
+    proposePrice();
+    QteEdit->setFocus();
+    QteEdit->selectAll();
+}
+
+void TSalesEditor::proposePrice()
+{
+    if (m_product == 0)
+        return;
+    const TDataSet *p = m_data->Produits;
+    const TDataSet *h = m_data->Header;
+    const bool ttc = TTCHT->isChecked();
+    const double t = ttc ? 1 : 0;
+    try {
+        const double tva = F(p, "TVA")->AsFloat(), tic = F(p, "TIC")->AsFloat();
+        double mpx = F(p, "MPX")->AsFloat();
+        if (mpx == 0)
+            mpx = 1;
+        PriceResult price;
+        GetPrice(F(h, "CLIENT")->AsInteger(), m_product, F(h, "PRIX")->AsInteger(), price);
+        double shown = (t * tic + (1 + t * tva / 100) * price.Prix) / mpx;
+        if (shown < 0)
+            shown = 0;
+        setEditValue(QteEdit, 0);
+        setEditValue(PUEdit, shown);
+        setEditValue(eRemise, price.Remise);
+    } catch (const Exception &) {
+        // The edits keep what they showed.
+    }
+}
+
+bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, int Document)
+{
+    TSalesDocumentData::TTypedLine t;
+    t.Product = m_product;
+    t.Price = editValue(PUEdit);
+    t.Discount = editValue(eRemise);
+    t.Quantity = editValue(QteEdit);
+    t.Vat = m_data->Produits->Active() && m_product ? F(m_data->Produits, "TVA")->AsFloat() : 0;
+    if (!m_data->IsPlaceholder())
+        t.Vat = F(m_data->Lines, "TVA")->AsFloat();
+    t.Ttc = TTCHT->isChecked();
+    t.Lot = LotNumber;
+    t.Depot = Depot < 0 ? 0 : Depot;
+    t.LineBC = LineBC;
+    t.Document = Document;
+    t.Multipliers = Multiplicateurs->isVisible() ? (Multiplicateurs->isChecked() ? 1 : 0) : -1;
+    t.Numero = Number();
+    TSalesDocumentData::TConfirmResult r;
+    try {
+        r = m_data->ConfirmLine(t);
+    } catch (const Exception &e) {
+        if (e.Message.startsWith(QStringLiteral("Vous devez renseigner le bénificiaire")))
+            rxClient->setFocus();
+        else if (e.Message == QStringLiteral("Prix négatif"))
+            PUEdit->setFocus();
+        throw;
+    }
+    switch (r) {
+    case TSalesDocumentData::NoQuantity:
+        QApplication::beep();
+        QteEdit->setFocus();
+        return false;
+    case TSalesDocumentData::PriceDeclined:
+        PUEdit->setFocus();
+        return false;
+    case TSalesDocumentData::Declined:
+        return false;
+    default:
+        break;
+    }
+    m_product = 0;
+    if (r == TSalesDocumentData::Written)
+        showTotals();
+    if (Pas == -1 || Pas == 1)
+        m_data->Lines->MoveBy(Pas);
+    scrollLines();
+    return true;
+}
+
+bool TSalesEditor::lineEditorKey(QWidget *Editor, QKeyEvent *Event)
+{
+    if (Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const int key = Event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    auto *line = qobject_cast<QLineEdit *>(Editor);
+    const bool atStart = line && line->cursorPosition() == 0 && !line->hasSelectedText();
+    const bool atEnd = line && line->cursorPosition() == line->text().size() && !line->hasSelectedText();
+    if (Editor == rxRef || Editor == rxD) {
+        if (enter) {
+            ChooseProduct();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            VueProduit->hide();
+            ClearLineEditors();
+            QteEdit->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Right && Editor == rxD && atEnd) {
+            QteEdit->setFocus();
+            return true;
+        }
+        if (!Event->text().isEmpty() && !VueProduit->isVisible()) {
+            VueProduit->show();
+            m_overlay->Place();
+        }
+        return false;
+    }
+    if (Editor != QteEdit && Editor != PUEdit && Editor != eRemise)
+        return false;
+    if (key == Qt::Key_Escape) {
+        ClearLineEditors();
+        QteEdit->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        ConfirmLine(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    if (enter) {
+        if (Editor == QteEdit && PUEdit->isVisible() && PUEdit->isEnabled() && !PUEdit->isReadOnly()) {
+            PUEdit->setFocus();
+            PUEdit->selectAll();
+        } else {
+            ConfirmLine(1);
+        }
+        return true;
+    }
+    if (key == Qt::Key_Left && atStart) {
+        if (Editor == QteEdit && rxD->isVisible())
+            rxD->setFocus();
+        else if (Editor == PUEdit)
+            QteEdit->setFocus();
+        else if (Editor == eRemise)
+            PUEdit->setFocus();
+        return true;
+    }
+    if (key == Qt::Key_Right && atEnd) {
+        if (Editor == QteEdit)
+            PUEdit->setFocus();
+        else if (Editor == PUEdit)
+            eRemise->setFocus();
+        return Editor != eRemise;
+    }
+    return false;
+}
+
+bool TSalesEditor::FormKey(QKeyEvent *Event)
+{
+    if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    switch (Event->key()) {
+    case Qt::Key_F4:
+        GoToNewProductRow();
+        return true;
+    case Qt::Key_F5: {
+        if (!IsReady())
+            return false;
+        Corps->setCurrentIndex(0);
+        QString text;
+        if (AskNote(QStringLiteral("Introduisez votre commentaire"), text, false))
+            InsertComment(text);
+        return true;
+    }
+    case Qt::Key_F8:
+        if (CompanyTG != 1)
+            AffecterRemise();
+        return true;
+    case Qt::Key_F7:
+        if (Pages->isTabVisible(1) && Pages->isTabEnabled(1))
+            Pages->setCurrentIndex(Pages->currentIndex() == 0 ? 1 : 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn) {
+        // Typing into a number or code edit replaces what it shows.
+        if (auto *e = qobject_cast<QLineEdit *>(Watched);
+            e && (e == QteEdit || e == PUEdit || e == eRemise || e == rxClient || e == eCODE)) {
+            e->selectAll();
+            QTimer::singleShot(0, e, [e] { e->selectAll(); });
+        }
+    }
+    if (Event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    auto *key = static_cast<QKeyEvent *>(Event);
+    bool taken = false;
+    Guarded([&] {
+        taken = FormKey(key) || lineEditorKey(qobject_cast<QWidget *>(Watched), key);
+        // A window on its own (not in the main window's tabs) runs its navigator's keys.
+        if (!taken && !(MF && MF->isAncestorOf(this))) {
+            int k = key->key();
+            Navigator->LaTouche(this, k, key->modifiers());
+            taken = k == 0;
+        }
+    });
+    return taken || QWidget::eventFilter(Watched, Event);
+}
+
+// ---- Shared operations ------------------------------------------------------------------
+
+void TSalesEditor::AffecterRemise()
+{
+    const TDataSet *h = m_data->Header;
+    if (!IsReady() || F(h, "MHT")->AsFloat() == 0)
+        return;
+    double answer = F(h, "REMISE")->AsFloat();
+    if (!AskAmountOrPercent(QStringLiteral("Valeur de la remise"), answer, true, true))
+        return;
+    const double rate = m_data->DiscountRate(answer);
+    if (rate < 0)
+        return;
+    m_data->SpreadDiscount(rate);
+    showTotals();
+}
+
+void TSalesEditor::AffecterMarge()
+{
+    if (!IsReady())
+        return;
+    m_data->CheckLinesMayChange();
+    QString text;
+    if (!AskText(QStringLiteral("Affectation de marges\rMarge à appliquer"), text))
+        return;
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double margin = t.toDouble(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("« %1 » n'est pas une marge valide.").arg(text));
+    m_data->ApplyMargin(margin);
+    showTotals();
+}
+
+void TSalesEditor::PlusMoinsPrix()
+{
+    if (!IsReady())
+        return;
+    m_data->CheckLinesMayChange();
+    const auto choice = Service<IRateDialog>::Get()->AskRate(this);
+    if (!choice)
+        return;
+    m_data->ChangePrices(choice->Raise ? choice->LeTaux : -choice->LeTaux);
+    showTotals();
+}
+
+void TSalesEditor::InsertComment(const QString &Text)
+{
+    if (Text.trimmed().isEmpty())
+        return;
+    PostHeader();
+    m_data->InsertComment(Text);
+}
+
+void TSalesEditor::DoUP()
+{
+    m_data->MoveLine(-1);
+}
+
+void TSalesEditor::DoDown()
+{
+    m_data->MoveLine(1);
+}
+
+void TSalesEditor::EndInfos()
+{
+    Corps->setCurrentIndex(0);
+}
+
+void TSalesEditor::TTCHTClick()
+{
+    if (m_data->Lines->Active() && !m_data->Lines->IsEmpty() && !m_data->IsPlaceholder())
+        scrollLines();
+}
+
+void TSalesEditor::ReturnToBL()
+{
+    Pages->setCurrentIndex(0);
+}
+
+// ---- Interfaces -------------------------------------------------------------------------
+
+TDataSet *TSalesEditor::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Produits ? m_data->Produits : nullptr;
+}
+
+QString TSalesEditor::ShownPage() const
+{
+    return Pages->currentWidget() ? Pages->currentWidget()->objectName() : QString();
+}
+
+void TSalesEditor::ShowFirstPage()
+{
+    ReturnToBL();
+}
+
+TDataSet *TSalesEditor::HeaderDataSet()
+{
+    return m_data->Header;
+}
+
+TDataSet *TSalesEditor::LinesDataSet()
+{
+    return m_data->Lines;
+}
+
+int TSalesEditor::PaymentThirdParty() const
+{
+    return IsReady() ? F(m_data->Header, "CLIENT")->AsInteger() : 0;
+}
+
+int TSalesEditor::PaymentDocumentKind() const
+{
+    return IsReady() && F(m_data->Header, "DETAIL")->AsInteger() != 0 ? 3 : 2;
+}
+
+qint64 TSalesEditor::PaymentDocumentKey() const
+{
+    return IsReady() ? F(m_data->Header, "CODE")->AsInteger() : 0;
+}
+
+double TSalesEditor::PaymentAmount() const
+{
+    return IsReady() ? F(m_data->Header, "TotalTTC")->AsFloat() : 0;
+}

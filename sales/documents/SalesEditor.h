@@ -1,0 +1,150 @@
+#pragma once
+
+#include "core/BusinessForm.h"
+#include "core/services/PaymentDocument.h"
+#include "sales/documents/SalesDocumentData.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTabWidget;
+class TLineEntryOverlay;
+class TProGrid;
+class TRecherche;
+class TqoDataLink;
+
+// The names of one editor's elements and what differs between the sales document editors
+// that share this core (captions, messages, the template of the list).
+struct TSalesEditorElements {
+    const char *Caption;          // "Bon de livraison"
+    const char *LineGrid;         // "GrilleBL"
+    const char *BodyPages;        // "CorpsBL"
+    const char *FirstBodyPage;    // "Détails du bon"
+    const char *ListTemplate;     // "BL.sql" of "LocateQueries"
+    const char *TtcCaption;       // "Saisie des prix en TTC"
+    const char *NavigatorCaption; // "Entête BL"
+    const char *FirstPage;        // the main page: "Bon de livraison", "Facture"
+    // Asked before a new document is abandoned by the navigator's delete; none: it goes.
+    const char *CancelNewQuestion;
+    bool RetailBox;    // "Vente en détail" on the header
+    bool NatureChoice; // the invoice natures 7 to 10 ("NatureFacture")
+};
+
+// The editor core of the sales documents kept in BL / DETAILBL: the list and the document
+// pages, the header, the line grid with its row of editors and floating product window,
+// the totals, the record navigator and the operations every such editor shares. An editor
+// names its elements and its frame; its own rules are the frame's.
+class TSalesEditor : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
+public:
+    ~TSalesEditor() override;
+
+    TSalesDocumentData *Frame() const { return m_data; }
+
+    // ---- Widgets the main window and the tests address --------------------------------
+    QTabWidget *Pages = nullptr;
+    QStackedWidget *MP = nullptr;
+    QWidget *TBMvt = nullptr;
+    TProGrid *Grille = nullptr;
+    QLineEdit *eNUMERO = nullptr;
+    QLineEdit *eCODE = nullptr;
+    QDateEdit *DateBL = nullptr;
+    QLineEdit *rxClient = nullptr;
+    QLabel *CustomerName = nullptr;
+    QLabel *CreanceClient = nullptr;
+    QCheckBox *SortieDetail = nullptr;
+    class QComboBox *NatureFacture = nullptr;
+    QCheckBox *Multiplicateurs = nullptr;
+    QCheckBox *TTCHT = nullptr;
+    QTabWidget *Corps = nullptr;
+    class TAffecterDDF *DD = nullptr;
+    TProGrid *LineGrid = nullptr;
+    TRecherche *rxRef = nullptr;
+    TRecherche *rxD = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    QLineEdit *PUEdit = nullptr;
+    QLineEdit *eRemise = nullptr;
+    QWidget *VueProduit = nullptr;
+    TProGrid *dbProd = nullptr;
+    QLabel *TotalHT = nullptr, *TotalTVA = nullptr, *TotalTTC = nullptr;
+    TqoDataLink *Navigator = nullptr;
+
+    // ---- Operations -------------------------------------------------------------------
+    void DoNew();
+    void DoEdit();
+    bool IsReady() const;
+    void FindCriteria();
+    void ScrollDocument();
+    // Confirms the typed line and moves by Pas; true when written or nothing to write.
+    bool ConfirmLine(int Pas, int LotNumber = 0, int Depot = -1, int LineBC = 0, int Document = 0);
+    void GoToNewProductRow();
+    void ChooseProduct();
+    void ClearLineEditors();
+    void AffecterRemise();
+    void AffecterMarge();
+    void PlusMoinsPrix();
+    void InsertComment(const QString &Text);
+    void DoUP();
+    void DoDown();
+    void EndInfos();
+    void TTCHTClick();
+    void ValiderNumero();
+    void ReturnToBL();
+    void ChangeCustomer(QObject *Sender);
+    void DeleteDocument();
+    void PrintDocument();
+    int Number() const;
+
+    // ---- IBusinessForm / IDocumentForm / IPaymentDocument -----------------------------
+    void PrepareData() override;
+    void NavigatorExecute(int Index) override;
+    void ChangeCustomer() override { ChangeCustomer(nullptr); }
+    TDataSet *WindowDataSet(WindowData Role) override;
+    QString ShownPage() const override;
+    void ShowFirstPage() override;
+    TDataSet *HeaderDataSet() override;
+    TDataSet *LinesDataSet() override;
+    void PostHeader() override;
+    int PaymentThirdParty() const override;
+    int PaymentDocumentKind() const override;
+    qint64 PaymentDocumentKey() const override;
+    double PaymentAmount() const override;
+
+protected:
+    TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    // Keys of the whole window (F-keys); true when taken.
+    virtual bool FormKey(QKeyEvent *Event);
+
+    const TSalesEditorElements E;
+    TSalesDocumentData *m_data;
+
+private:
+    void buildListPage();
+    void buildDocumentPage();
+    void buildProductWindow();
+    bool lineEditorKey(QWidget *Editor, QKeyEvent *Event);
+    void scrollLines();
+    void proposePrice();
+    void showTotals();
+    void navigatorExecute(int Index, bool &Continue);
+    double editValue(QLineEdit *Edit) const;
+    void setEditValue(QLineEdit *Edit, double Value) const;
+    void customerTyped();
+    void hookKeys(QWidget *W);
+
+    TqoDataSet *m_criteria = nullptr;
+    TLineEntryOverlay *m_overlay = nullptr;
+    int m_product = 0;  // the product chosen on the new-product row (CP)
+    int m_theCode = -1; // the CODE whose lines are loaded
+    bool m_shown = false;
+    bool m_scrolling = false;
+};

@@ -1,0 +1,389 @@
+#include "sales/thirdparties/CardWindow.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TCardWindow::TCardWindow(const Spec &S, QWidget *parent) : QWidget(parent), m_spec(S)
+{
+    setWindowTitle(QString::fromUtf8(S.Caption));
+}
+
+TCardWindow::~TCardWindow() = default;
+
+TProGrid *TCardWindow::addGrid(QWidget *Parent, TDataSource *Source,
+                               std::initializer_list<std::pair<const char *, const char *>> Columns)
+{
+    auto *g = new TProGrid(Parent);
+    g->setDataSource(Source);
+    for (const auto &[field, title] : Columns) {
+        TFieldColumn *c = g->AddColumn();
+        c->setFieldName(QString::fromLatin1(field));
+        c->Title()->setCaption(QString::fromUtf8(title));
+        const QByteArray f(field);
+        const bool wide = f == "RSOUNOM" || f == "D" || f == "NomPrenom" || f == "eEmballage" || f == "INFOS";
+        c->setWidth(wide ? 300 : std::max(110, int(QString::fromUtf8(title).size()) * 8 + 24));
+    }
+    return g;
+}
+
+void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,
+                             std::initializer_list<std::pair<const char *, const char *>> Columns)
+{
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QString::fromUtf8(m_spec.NavigatorCaption));
+    Navigator->setDataSource(Source);
+    TqoDBButtonSet buttons{dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel};
+    if (m_spec.WithEdit)
+        buttons = {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch};
+    Navigator->setVisibleBtns(buttons);
+    Navigator->OnExecute = [this](QObject *Sender, int Index, bool &Continue) {
+        NavigatorExecute(Sender, Index, Continue);
+    };
+
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    CltGrid = addGrid(this, Source, Columns);
+    CltGrid->setObjectName(QStringLiteral("CltGrid"));
+    CltGrid->setReadOnly(true);
+    CltGrid->installEventFilter(this);
+    auto *card = new QWidget(this);
+    if (m_spec.SeparatePages) {
+        Pages = new QStackedWidget(this);
+        Pages->addWidget(CltGrid);
+        Pages->addWidget(card);
+        lay->addWidget(Pages);
+    } else {
+        lay->addWidget(CltGrid, 2);
+        lay->addWidget(card, 3);
+    }
+    m_cardLayout = new QVBoxLayout(card);
+    m_cardLayout->setContentsMargins(0, 0, 0, 0);
+    m_header = new QHBoxLayout;
+    CodeClt = new QLineEdit(card);
+    CodeClt->setObjectName(QStringLiteral("CodeClt"));
+    CodeClt->setMaximumWidth(140);
+    CodeClt->installEventFilter(this);
+    RenameBtn = new QToolButton(card);
+    RenameBtn->setObjectName(QStringLiteral("RenameBtn"));
+    RenameBtn->setText(QStringLiteral("..."));
+    rxClient = new TqoDBEdit(card);
+    rxClient->setObjectName(QStringLiteral("rxClient"));
+    rxClient->setTitleCaption(QStringLiteral("Fr."));
+    rxClient->setDataSource(Source);
+    rxClient->setDataField(QStringLiteral("RSOUNOM"));
+    m_header->addWidget(new QLabel(QStringLiteral("Code"), card));
+    m_header->addWidget(CodeClt);
+    m_header->addWidget(RenameBtn);
+    m_header->addWidget(rxClient, 1);
+    m_cardLayout->addLayout(m_header);
+    if (m_spec.NameCheck) {
+        qoTiers =
+            new QCheckBox(QStringLiteral("Vérifier l'existence de ce nom dans la liste des tiers"), card);
+        qoTiers->setObjectName(QStringLiteral("qoTiers"));
+        qoTiers->setChecked(true);
+        m_cardLayout->addWidget(qoTiers);
+        connect(qoTiers, &QCheckBox::toggled, this, [this](bool On) { NameCheckChanged(On); });
+    }
+    LaPage = new QTabWidget(card);
+    LaPage->setObjectName(QStringLiteral("LaPage"));
+    m_cardLayout->addWidget(LaPage, 1);
+
+    connect(CodeClt, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
+                const QString upper = Text.toUpper();
+                if (upper != Text)
+                    CodeClt->setText(upper);
+                TqoDataSet *T = CardList();
+                if (m_syncing || !(T->State() == dsInsert || T->IsEmpty()))
+                    return;
+                if (T->State() == dsBrowse)
+                    T->Edit();
+                TField *f = T->FieldByName(CodeField());
+                if (upper.isEmpty())
+                    f->Clear();
+                else if (NumericCodes())
+                    f->setAsInteger(upper.toInt());
+                else
+                    f->setAsString(upper);
+            }));
+    connect(RenameBtn, &QToolButton::clicked, this, GuardSlot([this] { RenameBtnClick(); }));
+    connect(LaPage, &QTabWidget::currentChanged, this, GuardSlot([this](int Index) {
+                if (Index <= 0)
+                    return;
+                TqoDataSet *T = CardList();
+                // Another tab needs the record stored, and a record to show.
+                try {
+                    if (T->IsEmpty() && T->State() != dsInsert)
+                        throw EAbort();
+                    T->CheckBrowseMode();
+                } catch (...) {
+                    QSignalBlocker b(LaPage);
+                    LaPage->setCurrentIndex(0);
+                    throw;
+                }
+                RefreshData();
+            }));
+    List->AfterScroll = [this](TDataSet *) { ScrollTiers(); };
+}
+
+QWidget *TCardWindow::addTab(const QString &Caption)
+{
+    auto *page = new QWidget(LaPage);
+    page->setObjectName(Caption);
+    auto *v = new QVBoxLayout(page);
+    v->addLayout(new QFormLayout);
+    LaPage->addTab(page, Caption);
+    return page;
+}
+
+QFormLayout *TCardWindow::formOf(QWidget *Tab)
+{
+    return qobject_cast<QFormLayout *>(Tab->layout()->itemAt(0)->layout());
+}
+
+TqoDBEdit *TCardWindow::addEdit(QWidget *Parent, QFormLayout *Form, TDataSource *Source, const char *Field,
+                                const char *Caption)
+{
+    auto *e = new TqoDBEdit(Parent);
+    e->setObjectName(QStringLiteral("e") + QString::fromLatin1(Field));
+    e->setTitleCaption(QString::fromUtf8(Caption));
+    e->setTitleWidth(170);
+    e->setDataSource(Source);
+    e->setDataField(QString::fromLatin1(Field));
+    Form->addRow(e);
+    return e;
+}
+
+QWidget *TCardWindow::Tab(const QString &Caption) const
+{
+    for (int i = 0; i < LaPage->count(); ++i)
+        if (LaPage->tabText(i) == Caption)
+            return LaPage->widget(i);
+    return nullptr;
+}
+
+QString TCardWindow::CodeField() const
+{
+    return QStringLiteral("PRINCIPAL");
+}
+
+bool TCardWindow::HandTyped() const
+{
+    return CompanyInt(QStringLiteral("FORMAT_TIERS")) < 1;
+}
+
+bool TCardWindow::Undeletable() const
+{
+    return CardList()->FieldByName(QStringLiteral("CODE"))->AsInteger() == 2147483647;
+}
+
+bool TCardWindow::RequiredMissing() const
+{
+    const TDataSet *T = CardList();
+    for (TField *f : T->Fields())
+        if (f->Required() && f->FieldKind() == fkData && f->IsNull() &&
+            f->FieldName() != QLatin1String("CODE"))
+            return true;
+    return T->FieldByName(QStringLiteral("RSOUNOM"))->AsString().trimmed().isEmpty();
+}
+
+void TCardWindow::showCard()
+{
+    if (Pages)
+        Pages->setCurrentIndex(1);
+}
+
+void TCardWindow::showList()
+{
+    if (Pages)
+        Pages->setCurrentIndex(0);
+}
+
+void TCardWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded([this] {
+        showList();
+        FormShow();
+        // The code the save gave shows in the code edit.
+        TqoDataSet *T = CardList();
+        const auto applied = T->AfterPost;
+        T->AfterPost = [this, applied](TDataSet *D) {
+            if (applied)
+                applied(D);
+            ScrollTiers();
+        };
+        TDM::ApplyFormLook(this);
+        Navigator->Loaded();
+        ScrollTiers();
+    });
+}
+
+void TCardWindow::ScrollTiers()
+{
+    TqoDataSet *T = CardList();
+    if (!T->Active())
+        return;
+    if (qoTiers)
+        NameCheckChanged(qoTiers->isChecked());
+    if (T->IsEmpty())
+        LaPage->setCurrentIndex(0);
+    m_syncing = true;
+    CodeClt->setText(T->FieldByName(CodeField())->AsString());
+    m_syncing = false;
+    Moved();
+    RefreshData();
+}
+
+void TCardWindow::RefreshData()
+{
+    TqoDataSet *T = CardList();
+    if (!T->Active())
+        return;
+    if ((T->State() == dsInsert || T->IsEmpty()) && LaPage->currentIndex() > 1) {
+        QApplication::beep();
+        LaPage->setCurrentIndex(0);
+        return;
+    }
+    if (QWidget *page = LaPage->currentWidget())
+        OpenTabData(page->objectName());
+}
+
+TDataSet *TCardWindow::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Tiers ? CardList() : nullptr;
+}
+
+void TCardWindow::RememberCurrent(WindowData Role, const QVariant &Key)
+{
+    if (Role == WindowData::Tiers)
+        TheTiers = Key.toInt();
+}
+
+void TCardWindow::NavigatorExecute(QObject *, int Index, bool &Continue)
+{
+    TqoDataSet *T = CardList();
+    if (Index == dxInsert) {
+        Continue = false;
+        if (!rxClient->isEnabled())
+            return;
+        showCard();
+        LaPage->setCurrentIndex(0);
+        T->Append();
+        m_syncing = true;
+        CodeClt->clear();
+        m_syncing = false;
+        if (HandTyped())
+            CodeClt->setFocus();
+        else
+            rxClient->setFocus();
+    } else if (Index == dxDelete) {
+        Continue = false;
+        if (!rxClient->isEnabled() || T->IsEmpty() || Undeletable())
+            return;
+        if (MsgDlg(QString::fromUtf8(m_spec.DeleteQuestion), mtConfirmation, mbYes | mbNo) == 6)
+            T->Delete();
+    } else if (Index == dxEdit) {
+        showCard();
+    } else if (Index == dxSearch) {
+        showList();
+    } else if (Index == dxPrint) {
+        Continue = false;
+        NavigatorPrint();
+    }
+}
+
+void TCardWindow::RenameBtnClick()
+{
+    TqoDataSet *T = CardList();
+    if (T->IsEmpty() || T->State() == dsInsert)
+        throw Exception(
+            QStringLiteral("Impossible d'effectuer cette opération sur un ensemble de données vide ou en "
+                           "mode insertion"));
+    QString answer = T->FieldByName(CodeField())->AsString();
+    if (!AskText(QString::fromUtf8(m_spec.RenameQuestion), answer))
+        return;
+    answer = answer.trimmed().toUpper();
+    if (answer.isEmpty())
+        return;
+    QVariant value(answer);
+    if (NumericCodes()) {
+        bool ok = false;
+        value = answer.toInt(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(answer));
+    }
+    T->Edit();
+    T->FieldByName(CodeField())->setValue(value);
+    T->Post();
+}
+
+bool TCardWindow::CanCloseTab()
+{
+    TqoDataSet *T = CardList();
+    if (!T->Active() || (T->State() != dsInsert && T->State() != dsEdit))
+        return true;
+    T->UpdateRecord();
+    if (RequiredMissing()) {
+        T->Cancel();
+        return true;
+    }
+    // A refused post raises: the tab stays open with the typed change and the message.
+    T->Post();
+    return true;
+}
+
+bool TCardWindow::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (o == CodeClt) {
+            if (NumericCodes() && !k->text().isEmpty() && k->text()[0].isPrint() && !k->text()[0].isDigit())
+                return true; // digits only
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                Guarded([this] {
+                    TqoDataSet *T = CardList();
+                    if (T->State() != dsBrowse) {
+                        rxClient->setFocus();
+                        return;
+                    }
+                    const QString code = CodeClt->text().trimmed();
+                    T->Locate(CodeField(), NumericCodes() ? QVariant(code.toInt()) : QVariant(code));
+                });
+                return true;
+            }
+        }
+        if (o == CltGrid && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && Pages) {
+            showCard();
+            return true;
+        }
+    } else if (e->type() == QEvent::MouseButtonDblClick && o == CltGrid) {
+        showCard();
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "core/BusinessForm.h"
+
+#include <QWidget>
+
+#include <initializer_list>
+
+class QBoxLayout;
+class QCheckBox;
+class QFormLayout;
+class QLineEdit;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
+class TDataSource;
+class TProGrid;
+class TqoDataLink;
+class TqoDataSet;
+class TqoDBEdit;
+
+// The list and identity card shared by third parties, partners, groups and delegates: the
+// code edit, renaming, the insert and delete rules, the tabs whose data opens on demand and
+// the closing of the tab. A window builds its own tabs and says where its code lives.
+class TCardWindow : public QWidget, public IBusinessForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
+public:
+    ~TCardWindow() override;
+
+    TqoDataLink *Navigator = nullptr;
+    QStackedWidget *Pages = nullptr; // list and card on pages of their own; nullptr: list above card
+    TProGrid *CltGrid = nullptr;
+    QLineEdit *CodeClt = nullptr;
+    QToolButton *RenameBtn = nullptr;
+    TqoDBEdit *rxClient = nullptr;
+    QCheckBox *qoTiers = nullptr; // nullptr where names are not checked
+    QTabWidget *LaPage = nullptr;
+    int TheTiers = 0;
+
+    // The tab of that caption (nullptr when the window took it away).
+    QWidget *Tab(const QString &Caption) const;
+
+    void ScrollTiers();
+    void RefreshData() override;
+    TDataSet *WindowDataSet(WindowData Role) override;
+    void RememberCurrent(WindowData Role, const QVariant &Key) override;
+    using IBusinessForm::NavigatorExecute;
+    void NavigatorExecute(QObject *Sender, int Index, bool &Continue);
+    void RenameBtnClick();
+    // Closing: a pending change missing a required field is dropped, any other is posted;
+    // a refused post keeps the tab open with the refusal.
+    bool CanCloseTab() override;
+    // A grid over Source with its columns (field, title).
+    static TProGrid *addGrid(QWidget *Parent, TDataSource *Source,
+                             std::initializer_list<std::pair<const char *, const char *>> Columns);
+
+protected:
+    struct Spec {
+        const char *Caption;
+        const char *NavigatorCaption;
+        const char *DeleteQuestion;
+        const char *RenameQuestion;
+        bool SeparatePages;
+        bool NameCheck;
+        bool WithEdit;
+    };
+    TCardWindow(const Spec &S, QWidget *parent);
+    // Builds the list, the card's header and its tab control over List; call once from the
+    // constructor, after the data frame exists.
+    void buildShell(TqoDataSet *List, TDataSource *Source,
+                    std::initializer_list<std::pair<const char *, const char *>> Columns);
+    QVBoxLayout *cardLayout() const { return m_cardLayout; }
+    QBoxLayout *cardHeader() const { return m_header; }
+    // A tab with a form of data edits over Source.
+    QWidget *addTab(const QString &Caption);
+    QFormLayout *formOf(QWidget *Tab);
+    TqoDBEdit *addEdit(QWidget *Parent, QFormLayout *Form, TDataSource *Source, const char *Field,
+                       const char *Caption);
+
+    virtual TqoDataSet *CardList() const = 0;
+    virtual QString CodeField() const;
+    virtual bool NumericCodes() const { return false; }
+    virtual bool HandTyped() const;
+    // The data of a tab, opened when it becomes the current one.
+    virtual void OpenTabData(const QString &Caption) { Q_UNUSED(Caption); }
+    // Steps of a move that only some windows take.
+    virtual void Moved() {}
+    // The record may not be deleted (placeholder rows).
+    virtual bool Undeletable() const;
+    // A field the window requires is empty (closing drops such a change).
+    virtual bool RequiredMissing() const;
+    virtual void NameCheckChanged(bool On) { Q_UNUSED(On); }
+    virtual void FormShow() {}
+    // The navigator's print button, where a window offers it.
+    virtual void NavigatorPrint() {}
+
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void showCard();
+    void showList();
+
+private:
+    Spec m_spec;
+    bool m_shown = false;
+    bool m_syncing = false;
+    QVBoxLayout *m_cardLayout = nullptr;
+    QBoxLayout *m_header = nullptr;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "sales/thirdparties/CardWindow.h"
+
+class TData_DELEGUE;
+class TEmbTiers;
+class TStockTiers;
+
+// Sales delegates; TFDepots shows depots in the same window.
+class TDelCom : public TCardWindow
+{
+    Q_OBJECT
+public:
+    explicit TDelCom(QWidget *parent) : TDelCom(0, parent) {}
+    TData_DELEGUE *Data = nullptr;
+    TStockTiers *Dotations = nullptr;
+    TEmbTiers *Emballage = nullptr; // with the packaging module only
+    bool CanEditEmballage = false;
+    QTabWidget *DetailsDelegue = nullptr; // the details tabs (LaPage)
+    int TheCode = 0;
+    TProGrid *PaliersGrid = nullptr, *ChargementGrid = nullptr;
+
+protected:
+    TDelCom(int Kind, QWidget *parent);
+    TqoDataSet *CardList() const override;
+    bool HandTyped() const override;
+    bool Undeletable() const override;
+    void OpenTabData(const QString &Caption) override;
+    void Moved() override;
+    void FormShow() override;
+    void NavigatorPrint() override;
+};
+
+class TFDepots : public TDelCom
+{
+    Q_OBJECT
+public:
+    explicit TFDepots(QWidget *parent) : TDelCom(2, parent) {}
+};

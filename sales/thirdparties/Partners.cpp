@@ -1,0 +1,104 @@
+#include "sales/thirdparties/Partners.h"
+
+#include "components/IceTabSet.h"
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataSet.h"
+#include "core/Rights.h"
+#include "platform/Guard.h"
+#include "sales/thirdparties/Contacts.h"
+#include "sales/thirdparties/DataPartners.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TPartnersF::TPartnersF(QWidget *parent)
+    : TCardWindow({"Partenaires (Associés et employés)", "Clients",
+                   "Êtes vous sûr de vouloir supprimer ce tiers ?",
+                   "Veuillez introduire un nouveau code pour ce tiers", false, false, false},
+                  parent)
+{
+    setObjectName(QStringLiteral("PartnersF"));
+    Data = new TDataPartner(this);
+    Selector = new TIceTabSet(this);
+    Selector->setObjectName(QStringLiteral("Selector"));
+    for (const char *c : {"Employés", "Associés", "Externes", "Serveurs"})
+        Selector->AddTab(QString::fromUtf8(c));
+    buildShell(Data->Tiers, Data->dsTiers,
+               {{"PRINCIPAL", "Code"}, {"RSOUNOM", "Nom ou raison sociale"}, {"MOUVEMENT", "Solde"}});
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, Selector);
+    QWidget *info = addTab(QStringLiteral("Informations Tiers"));
+    const struct {
+        const char *F, *C;
+    } fields[] = {{"ADRESSE", "Adresse :"},
+                  {"NSS", "N° Séc. sociale :"},
+                  {"NCOMPTE", "N° de compte :"},
+                  {"N_PIECE", "N° de la pièce :"},
+                  {"LIV_PIECE", "Délivrée à :"}};
+    for (const auto &f : fields)
+        addEdit(info, formOf(info), Data->dsTiers, f.F, f.C);
+    QWidget *contacts = addTab(QStringLiteral("Contacts"));
+    Contacts = new TContacts(contacts);
+    Contacts->DockTo(contacts);
+    QWidget *balance = addTab(QStringLiteral("Comptabilité"));
+    balance->layout()->addWidget(new QLabel(
+        QStringLiteral("Ancien solde (Saisissez ci-dessous l'historique du tiers ou son solde global)"),
+        balance));
+    AncienSoldeGrid = addGrid(
+        balance, Data->dsAncienSolde,
+        {{"OPDATE", "Date"}, {"INFOS", "Observations/ Documents justificatifs"}, {"MONTANT", "Montant"}});
+    balance->layout()->addWidget(AncienSoldeGrid);
+
+    // Rights, never for the administrator.
+    if (!IsAdmin() && RightBit(124)) {
+        Contacts->setViewOnly(true);
+        RenameBtn->setEnabled(false);
+        rxClient->setEnabled(false);
+        info->setEnabled(false);
+    }
+    if (!IsAdmin() && !RightBit(125))
+        AncienSoldeGrid->setReadOnly(true);
+    connect(Selector, &TIceTabSet::tabSelected, this, GuardSlot([this](TIceTab *tab, bool selected) {
+                if (selected)
+                    SelectorTabSelected(Selector->TabIndex());
+                Q_UNUSED(tab);
+            }));
+}
+
+TqoDataSet *TPartnersF::CardList() const
+{
+    return Data->Tiers;
+}
+
+void TPartnersF::FormShow()
+{
+    const QList<bool> allowed = TDataPartner::AllowedCategories();
+    for (int i = 0; i < 4; ++i)
+        Selector->Tabs()->Items(i)->setEnabled(allowed[i]);
+    for (int i = 0; i < 3; ++i)
+        if (allowed[i]) {
+            Selector->setTabIndex(i);
+            SelectorTabSelected(i);
+            return;
+        }
+}
+
+void TPartnersF::SelectorTabSelected(int Index)
+{
+    if (Index < 0)
+        return;
+    Data->OpenTX(Index);
+    ScrollTiers();
+}
+
+void TPartnersF::OpenTabData(const QString &Caption)
+{
+    const int code = Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (Caption == QStringLiteral("Comptabilité"))
+        Data->OpenSolde(code);
+    else if (Caption == QStringLiteral("Contacts"))
+        Contacts->OpenContact(code);
+}

@@ -1,0 +1,152 @@
+#include "sales/thirdparties/StockTiers.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/DataFrame.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/CardWindow.h"
+
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int EntryLine = 2147483647;
+}
+
+void MergeDuplicateLine(TDataSet *D, EDatabaseError &E, TDataAction &Action, const QString &KeyFields,
+                        const QStringList &Carried, const std::function<bool()> &Ask)
+{
+    if (E.ErrorCode != DBERR_KEYVIOL)
+        return;
+    QVariantList key, values;
+    for (const QString &f : KeyFields.split(QLatin1Char(';')))
+        key << D->FieldByName(f)->Value();
+    for (const QString &f : Carried)
+        values << D->FieldByName(f)->Value();
+    Action = daAbort;
+    D->Cancel();
+    if (Ask && !Ask())
+        return;
+    if (!D->Locate(KeyFields, key.size() == 1 ? key.first() : QVariant(key)))
+        return;
+    D->Edit();
+    for (int i = 0; i < Carried.size(); ++i)
+        D->FieldByName(Carried[i])->setValue(values[i]);
+    Action = daRetry; // posts the existing line with the new values
+}
+
+TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StockTiers"));
+    setWindowTitle(QStringLiteral("StockTiers"));
+    Data = new TDataFrame(this);
+    const TDataFrame::Triplet t = Data->AddDataSet(
+        QStringLiteral("Dotations"),
+        QStringLiteral("SELECT PRODUIT, LOT, TIERS, RAYON, NL, QTEINIT, MOVEMENT, CONSTAT\nFROM STOCKDOT\n"
+                       "WHERE (TIERS=:DELEGUE)OR(PRODUIT=2147483647)\nORDER BY NL"),
+        TDM::ppPlainTables, false);
+    Dotations = t.Data;
+    dsDotations = t.Source;
+    for (const char *f : {"REF", "D"})
+        Dotations->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    Dotations->AddField(QStringLiteral("EnCours"), ftFloat, 0, fkCalculated)
+        ->setDisplayLabel(QStringLiteral("Stock"));
+    Dotations->OnCalcFields = [](TDataSet *D) {
+        const QVariant p = D->FieldByName(QStringLiteral("PRODUIT"))->Value();
+        if (p.toInt() == EntryLine || D->State() == dsInsert)
+            return;
+        D->FieldByName(QStringLiteral("REF"))
+            ->setValue(
+                SelectValue(TDM::SQLConName, QStringLiteral("SELECT REF FROM PRODUITS WHERE CODE=?"), {p}));
+        D->FieldByName(QStringLiteral("D"))
+            ->setValue(
+                SelectValue(TDM::SQLConName, QStringLiteral("SELECT D FROM PRODUITS WHERE CODE=?"), {p}));
+        D->FieldByName(QStringLiteral("EnCours"))
+            ->setAsFloat(D->FieldByName(QStringLiteral("QTEINIT"))->AsFloat() +
+                         D->FieldByName(QStringLiteral("MOVEMENT"))->AsFloat());
+    };
+    Grid = TCardWindow::addGrid(this, dsDotations,
+                                {{"REF", "Réf."},
+                                 {"D", "Désignation"},
+                                 {"RAYON", "Rayon"},
+                                 {"QTEINIT", "Stock initial"},
+                                 {"EnCours", "Stock"},
+                                 {"CONSTAT", "Constat"}});
+    Grid->setReadOnly(true);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(Grid);
+}
+
+void TStockTiers::DockTo(QWidget *DockSite)
+{
+    setParent(DockSite);
+    if (QLayout *l = DockSite->layout())
+        l->addWidget(this);
+    show();
+    TDM::ApplyFormLook(this);
+}
+
+void TStockTiers::OpenDotation(int Holder)
+{
+    Data->WirePostingHandlers();
+    TX = Holder;
+    Dotations->OnNewRecord = [Holder](TDataSet *D) {
+        D->FieldByName(QStringLiteral("TIERS"))->setAsInteger(Holder);
+        D->FieldByName(QStringLiteral("LOT"))->setAsInteger(0);
+        D->FieldByName(QStringLiteral("QTEINIT"))->setAsFloat(0);
+        D->FieldByName(QStringLiteral("CONSTAT"))->setAsFloat(0);
+    };
+    Dotations->OnPostError = [this](TDataSet *D, EDatabaseError &E, TDataAction &A) {
+        MergeDuplicateLine(D, E, A, QStringLiteral("PRODUIT;LOT"), {QStringLiteral("QTEINIT")}, [] {
+            return MsgDlg(QStringLiteral(
+                              "Le produit ainsi que le n° de lot figurent déjà dans la liste des "
+                              "produits\rDésirez-vous que le logiciel modifie la quantité initiale ?"),
+                          mtConfirmation, mbYes | mbNo) == 6;
+        });
+    };
+    Dotations->Close();
+    qobject_cast<TSQLQuery *>(Dotations->DataSet())->ParamByName(QStringLiteral("DELEGUE"))->setValue(Holder);
+    Dotations->Open();
+    Dotations->Last();
+}
+
+bool TStockTiers::ConfirmDotation(int Product, double Quantity, double Constat, const QString &Rayon)
+{
+    const bool entry = Dotations->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == EntryLine;
+    if (entry) {
+        if (Product == 0)
+            return true;
+        int lot = 0;
+        if (SelectValue(TDM::SQLConName, QStringLiteral("SELECT LOT FROM PRODUITS WHERE CODE=?"), {Product})
+                .toInt() != 0) {
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(Product, -1, this);
+            if (!chosen)
+                return false;
+            lot = *chosen;
+        }
+        Dotations->Append();
+        Dotations->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(Product);
+        Dotations->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+    } else {
+        Dotations->Edit();
+    }
+    Dotations->FieldByName(QStringLiteral("RAYON"))->setAsString(Rayon.trimmed());
+    Dotations->FieldByName(QStringLiteral("QTEINIT"))->setAsFloat(Quantity);
+    Dotations->FieldByName(QStringLiteral("CONSTAT"))->setAsFloat(Constat);
+    try {
+        Dotations->Post();
+    } catch (const EAbort &) {
+        // The operator declined to change the line already listed: the entry is dropped.
+    }
+    if (entry) // ready for the next product
+        Dotations->Locate(QStringLiteral("PRODUIT"), EntryLine);
+    return true;
+}

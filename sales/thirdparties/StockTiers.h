@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/data/DataSet.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class TDataFrame;
+class TDataSource;
+class TProGrid;
+class TqoDataSet;
+
+// A line whose key another line of the list already holds: the new values go onto that
+// line instead (when Ask, if given, agrees); otherwise the new line is dropped.
+void MergeDuplicateLine(TDataSet *D, EDatabaseError &E, TDataAction &Action, const QString &KeyFields,
+                        const QStringList &Carried, const std::function<bool()> &Ask = {});
+
+// The stock held by a delegate or a depot, per product and lot.
+class TStockTiers : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TStockTiers(QWidget *parent = nullptr);
+
+    TDataFrame *Data = nullptr;
+    TqoDataSet *Dotations = nullptr;
+    TDataSource *dsDotations = nullptr;
+    TProGrid *Grid = nullptr;
+    int TX = 0; // the holder
+
+    void DockTo(QWidget *DockSite);
+    void OpenDotation(int Holder);
+    // Records the entry: a picked product on the entry line (Product 0: none), or the
+    // current line. True when the caller may move on.
+    bool ConfirmDotation(int Product, double Quantity, double Constat, const QString &Rayon);
+};

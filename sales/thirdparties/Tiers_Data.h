@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+class TClientDataSet;
+class TDataSet;
+class TDataSource;
+class TqoDataSet;
+class TSQLQuery;
+class TField;
+
+// The data of a third-party window: the list of one kind of third parties and its card,
+// the card's lookup lists, the opening balance and the price lists of the current third
+// party. The window sets the kind before the frame opens.
+class TData_Tiers : public TDataFrame
+{
+    Q_OBJECT
+public:
+    TData_Tiers(int Kind, QObject *parent);
+
+    int Tag() const { return m_kind; }
+
+    // The list and card, and the lists the card's tabs show.
+    TSQLQuery *QTiers = nullptr;
+    TqoDataSet *Tiers = nullptr;
+    TDataSource *dsTiers = nullptr;
+    TqoDataSet *AncienSolde = nullptr;
+    TDataSource *dsAncienSolde = nullptr;
+    TqoDataSet *Prix = nullptr, *PC = nullptr, *PrixFournisseurs = nullptr, *PF = nullptr, *PrixTPM = nullptr;
+    TDataSource *dsPrix = nullptr, *dsPrixFournisseurs = nullptr, *dsPrixTPM = nullptr;
+    TqoDataSet *Decoupage = nullptr, *Regions = nullptr, *FT = nullptr;
+    TClientDataSet *RC = nullptr, *Cat = nullptr;
+    TDataSource *dsRegions = nullptr, *dsFT = nullptr, *dsRC = nullptr, *dsCat = nullptr;
+
+    bool CheckDouble = true;
+    int CX = -1; // the third party whose special prices were copied
+
+    void OpenTiers();
+    int MaxCODE();
+    void TiersBeforePost(TDataSet *DataSet);
+    void TiersCalcFields(TDataSet *DataSet);
+
+    // Opening balance, special and purchase prices, transport tariffs of a third party.
+    void OpenSolde(int Tiers);
+    void OpenPC();
+    void OpenPF();
+    void OpenPT(int Client);
+    int BalanceNature() const;
+    // "Copier cette liste" and "Coller".
+    void CopyPrices();
+    void PastePrices();
+
+    // A blank code drawn automatically (the dataset's Tag becomes 1); the refusal when no
+    // code can be drawn leaves the typed record in place.
+    static void DrawCode(TDataSet *DataSet, const QString &Code, bool Group = false);
+    static QString NoCodeText(bool Group, bool Creation = true);
+    // Counts of names already used (the typed name is bound, never pasted into the text).
+    static int CountNames(const QString &Table, const QString &Scope, const QString &Name);
+
+private:
+    void OpenPriceList(TqoDataSet *List);
+    void WritePrice(TDataSet *List, TqoDataSet *Writer, const QString &OwnerField);
+    void AncienSoldeChanged(bool Deleted, TDataSet *DataSet);
+    int m_kind;
+};

@@ -1,0 +1,117 @@
+#include "sales/thirdparties/Tiers_Emballage.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/DataFrame.h"
+#include "core/TDM.h"
+#include "core/qoMessages.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/CardWindow.h"
+
+#include <QVBoxLayout>
+
+namespace
+{
+constexpr int EntryLine = 2147483647;
+}
+
+TEmbTiers::TEmbTiers(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("EmbTiers"));
+    setWindowTitle(QStringLiteral("EmballagesTiers"));
+    Data = new TDataFrame(this);
+    const TDataFrame::Triplet t = Data->AddDataSet(
+        QStringLiteral("EmbTiers"),
+        QStringLiteral(
+            "SELECT *\nFROM EMBTIERS\nWHERE (TIERS=:TIERS)OR(EMBALLAGE=2147483647)\nORDER BY EMBALLAGE"),
+        TDM::ppPlainTables, false);
+    EmbTiers = t.Data;
+    dsEmbTiers = t.Source;
+    EmbTiers->AddField(QStringLiteral("eEmballage"), ftString, 100, fkCalculated);
+    EmbTiers->AddField(QStringLiteral("INITIAL"), ftFloat, 0, fkCalculated);
+    EmbTiers->AddField(QStringLiteral("EnCours"), ftFloat, 0, fkCalculated);
+    EmbTiers->OnCalcFields = [this](TDataSet *D) {
+        const QVariant p = D->FieldByName(QStringLiteral("EMBALLAGE"))->Value();
+        if (p.toInt() == EntryLine)
+            return;
+        const double sign = TX == 1 ? -1 : 1;
+        const double init = D->FieldByName(QStringLiteral("QTEINIT"))->AsFloat();
+        D->FieldByName(QStringLiteral("eEmballage"))
+            ->setValue(
+                SelectValue(TDM::SQLConName, QStringLiteral("SELECT D FROM PRODUITS WHERE CODE=?"), {p}));
+        D->FieldByName(QStringLiteral("INITIAL"))->setAsFloat(sign * init);
+        D->FieldByName(QStringLiteral("EnCours"))
+            ->setAsFloat(sign * (init - D->FieldByName(QStringLiteral("MVT"))->AsFloat()));
+    };
+    Grid = TCardWindow::addGrid(
+        this, dsEmbTiers,
+        {{"eEmballage", "Emballage"}, {"INITIAL", "Qté. Initiale"}, {"EnCours", "Qté. en cours"}});
+    Grid->setReadOnly(true);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(Grid);
+}
+
+void TEmbTiers::DockTo(QWidget *DockSite, bool CE)
+{
+    CanEdit = CE;
+    setParent(DockSite);
+    if (QLayout *l = DockSite->layout())
+        l->addWidget(this);
+    show();
+    TDM::ApplyFormLook(this);
+}
+
+void TEmbTiers::OpenEmballage(int _TX, int Tiers)
+{
+    TX = _TX;
+    Data->WirePostingHandlers();
+    EmbTiers->OnNewRecord = [Tiers](TDataSet *D) {
+        D->FieldByName(QStringLiteral("TIERS"))->setAsInteger(Tiers);
+        D->FieldByName(QStringLiteral("QTEINIT"))->setAsFloat(0);
+    };
+    EmbTiers->Close();
+    qobject_cast<TSQLQuery *>(EmbTiers->DataSet())->ParamByName(QStringLiteral("TIERS"))->setValue(Tiers);
+    EmbTiers->Open();
+}
+
+void TEmbTiers::EditAddLine(int Pas, int Packaging, double Quantity)
+{
+    if (!CanEdit) {
+        EmbTiers->MoveBy(Pas);
+        return;
+    }
+    const bool entry = EmbTiers->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger() == EntryLine;
+    bool added = false;
+    if (entry) {
+        if (Packaging == 0)
+            return;
+        // A packaging the third party already holds: its line takes the quantity.
+        if (EmbTiers->Locate(QStringLiteral("EMBALLAGE"), Packaging)) {
+            EmbTiers->Edit();
+        } else {
+            EmbTiers->Append();
+            EmbTiers->FieldByName(QStringLiteral("EMBALLAGE"))->setAsInteger(Packaging);
+            added = true;
+        }
+    } else {
+        EmbTiers->Edit();
+    }
+    EmbTiers->FieldByName(QStringLiteral("QTEINIT"))->setAsFloat(TX == 1 ? -Quantity : Quantity);
+    EmbTiers->Post();
+    if (added || entry)
+        EmbTiers->Locate(QStringLiteral("EMBALLAGE"), EntryLine);
+    else
+        EmbTiers->MoveBy(Pas);
+}
+
+void TEmbTiers::DeleteLine()
+{
+    if (EmbTiers->IsEmpty() || EmbTiers->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger() == EntryLine ||
+        EmbTiers->FieldByName(QStringLiteral("MVT"))->AsFloat() != 0)
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
+               mbYes | mbNo) == 6)
+        EmbTiers->Delete();
+}

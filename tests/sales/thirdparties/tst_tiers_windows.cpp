@@ -1,0 +1,197 @@
+// The third-party windows as an operator meets them: opened from the ribbon, a customer
+// created with the keyboard, a prospect converted, and what each window shows to whom.
+
+#include "tests/core/tst_posting_fixture.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/FormRegistry.h"
+#include "core/NavigatorLink.h"
+#include "core/TMF.h"
+#include "sales/SalesModule.h"
+#include "sales/thirdparties/ThirdParties.h"
+#include "sales/thirdparties/Tiers.h"
+#include "sales/thirdparties/Tiers_Data.h"
+#include "tests/support/TestMainWindow.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include "SalesWindowTest.h"
+
+#include <QtTest>
+
+namespace
+{
+TTiersF *current()
+{
+    return CurrentSheet ? qobject_cast<TTiersF *>(CurrentSheet->Fenetre.data()) : nullptr;
+}
+void nav(TTiersF *w, int action)
+{
+    w->Navigator->ChData(action);
+}
+} // namespace
+
+class TestTiersWindows : public SalesWindowTest
+{
+    Q_OBJECT
+
+    QStringList m_questions;
+
+private slots:
+    void customerCreatedFromTheRibbon()
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Café', 1)")));
+        MsgDlgTestHook = [this](const QString &t, int, int) { return (m_questions << t, 6); };
+        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+        TTiersF *w = current();
+        QVERIFY(w);
+        QVERIFY(FormRegistry::instance().isOfClass(QStringLiteral("TClientsF"), QStringLiteral("TTiersF")));
+        QTest::qWait(10);
+        nav(w, NavAction::Insert);
+        QVERIFY(w->rxClient->hasFocus() || !w->isActiveWindow());
+        QTest::keyClicks(w->rxClient, QStringLiteral("Alpha Cafe"));
+        nav(w, NavAction::Post);
+        TqoDataSet *T = w->Data->Tiers;
+        QCOMPARE(T->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(), QStringLiteral("AL0001"));
+        QCOMPARE(w->CodeClt->text(), QStringLiteral("AL0001"));
+        QCOMPARE(f.value(QStringLiteral("SELECT FRCLT FROM CLIENTS WHERE PRINCIPAL='AL0001'")).toInt(), 1);
+
+        // Special prices on their tab.
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Tarification tiers")));
+        QVERIFY(w->Data->Prix->Locate(QStringLiteral("PRODUIT"), 501));
+        w->Data->Prix->Edit();
+        w->Data->Prix->FieldByName(QStringLiteral("PRIXHT"))->setAsString(QStringLiteral("120"));
+        w->Data->Prix->Post();
+        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=501")).toDouble(),
+                 120.0);
+
+        // An opening balance, read back as the customer's balance.
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Comptabilité")));
+        QVERIFY(w->Data->AncienSolde->Active());
+        w->Data->AncienSolde->Append();
+        w->Data->AncienSolde->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(2500);
+        w->Data->AncienSolde->Post();
+        QCOMPARE(T->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 2500.0);
+        QCOMPARE(f.value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE PRINCIPAL='AL0001'")).toDouble(),
+                 2500.0);
+        // Its delete button takes the line away after the question, and the balance with it.
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("DeleteAncienSolde")), Qt::LeftButton);
+        QCOMPARE(m_questions.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"));
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ANCIEN_SOLDE")), 0);
+        QCOMPARE(T->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 0.0);
+        MF->CloseAllWindows();
+        MsgDlgTestHook = nullptr;
+    }
+
+    void prospectConvertedIntoACustomer()
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (300, 5, 'BE0001', 'Beta')")));
+        m_questions.clear();
+        MsgDlgTestHook = [this](const QString &t, int, int) { return (m_questions << t, 6); };
+        MF->RunCommand(QStringLiteral("MesProspects"), nullptr);
+        TTiersF *w = current();
+        QVERIFY(w);
+        QVERIFY(w->eClt->isEnabled());
+        QCOMPARE(w->eClt->text(), QStringLiteral("Convertir en client"));
+        nav(w, NavAction::Edit); // the card
+        QTest::mouseClick(w->eClt, Qt::LeftButton);
+        QCOMPARE(m_questions.value(0),
+                 QStringLiteral("Êtes vous sûr de vouloir modifier le présent prospect en client ?"));
+        nav(w, NavAction::Post);
+        QCOMPARE(f.value(QStringLiteral("SELECT FRCLT || ' ' || PRINCIPAL FROM CLIENTS WHERE CODE=300"))
+                     .toString(),
+                 QStringLiteral("1 BE0001"));
+        MF->CloseAllWindows();
+        MsgDlgTestHook = nullptr;
+    }
+
+    void windowConfigurations_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<int>("user");        // 1 administrator
+        QTest::addColumn<int>("rightsWord1"); // rights 101..132
+        QTest::addColumn<QStringList>("hidden");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<int>("columns"); // list columns (a balance column makes 3)
+        QTest::addColumn<bool>("canInsert");
+        const QStringList all{"Informations Tiers", "Informations personnelles", "Comptabilité",
+                              "Tarification tiers", "Prix d'achat"};
+        QTest::newRow("customers") << "TClientsF" << 1 << 0 << QStringList{"Prix d'achat"}
+                                   << QStringList{"Informations personnelles", "Tarification tiers",
+                                                  "Comptabilité"}
+                                   << 3 << true;
+        QTest::newRow("customers, view only (116)")
+            << "TClientsF" << 2 << (1 << 15) << QStringList{"Prix d'achat", "Tarification tiers"}
+            << QStringList{"Comptabilité"} << 3 << false;
+        QTest::newRow("customers with tariffs (105)")
+            << "TClientsF" << 2 << (1 << 4) << QStringList{"Prix d'achat"}
+            << QStringList{"Tarification tiers"} << 3 << true;
+        QTest::newRow("suppliers") << "TFournisseursF" << 1 << 0
+                                   << QStringList{"Informations personnelles", "Tarification tiers"}
+                                   << QStringList{"Comptabilité", "Prix d'achat"} << 3 << true;
+        QTest::newRow("suppliers, view only (117)")
+            << "TFournisseursF" << 2 << (1 << 16) << QStringList{"Tarification tiers"}
+            << QStringList{"Prix d'achat"} << 3 << false;
+        QTest::newRow("customs") << "TDouanes" << 1 << 0
+                                 << QStringList{"Informations personnelles", "Prix d'achat",
+                                                "Tarification tiers"}
+                                 << QStringList{"Comptabilité"} << 3 << true;
+        QTest::newRow("prospects") << "TProspectsF" << 2 << 0
+                                   << QStringList{"Informations personnelles", "Prix d'achat", "Comptabilité"}
+                                   << QStringList{"Tarification tiers"} << 2 << true;
+        QTest::newRow("units") << "TUnitsF" << 1 << 0
+                               << QStringList{"Informations personnelles", "Comptabilité",
+                                              "Tarification tiers", "Prix d'achat"}
+                               << QStringList{"Informations Tiers"} << 2 << true;
+        QTest::newRow("structures") << "TStructuresF" << 1 << 0
+                                    << QStringList{"Comptabilité", "Tarification tiers"}
+                                    << QStringList{"Contacts"} << 2 << true;
+        QTest::newRow("parent companies") << "TMotherHouseF" << 1 << 0 << QStringList{"Prix d'achat"}
+                                          << QStringList{"Tarification tiers", "Comptabilité"} << 3 << true;
+        Q_UNUSED(all);
+    }
+    void windowConfigurations()
+    {
+        QFETCH(QString, cls);
+        QFETCH(int, user);
+        QFETCH(int, rightsWord1);
+        QFETCH(QStringList, hidden);
+        QFETCH(QStringList, shown);
+        QFETCH(int, columns);
+        QFETCH(bool, canInsert);
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        UserCode = user;
+        ExpandUserRights({rightsWord1, 0, 0, 0, 0, 0, 0});
+        MF->InsertW(cls, 0);
+        TTiersF *w = current();
+        QVERIFY(w);
+        for (const QString &h : hidden)
+            QVERIFY2(!w->Tab(h), qPrintable(h));
+        for (const QString &s : shown)
+            QVERIFY2(w->Tab(s), qPrintable(s));
+        QCOMPARE(w->CltGrid->Columns().Count(), columns);
+        QCOMPARE(w->ViewOnly, !canInsert);
+        const int before = w->Data->Tiers->RecordCount();
+        nav(w, NavAction::Insert);
+        QCOMPARE(w->Data->Tiers->State() == dsInsert, canInsert);
+        if (canInsert)
+            w->Data->Tiers->Cancel();
+        QCOMPARE(w->Data->Tiers->RecordCount(), before);
+        MF->CloseAllWindows();
+        UserCode = 1;
+        ExpandUserRights({0, 0, 0, 0, 0, 0, 0});
+    }
+};
+
+QTEST_MAIN(TestTiersWindows)
+#include "tst_tiers_windows.moc"
