@@ -229,10 +229,10 @@ struct SourceState {
         const QByteArray dict = tail;
         tail = raw.right(kWindow);
         submitted += len;
-        // With a core to spare the check runs beside the compression; on a single core it
-        // would cost a tenth more than zip itself, and the sizes, CRCs and directory
-        // checked at the end stand for it.
-        const bool check = pool->maxThreadCount() > 1;
+        // Checked on every machine, one core included: the sizes, CRCs and directory read at
+        // the end are those the writing computed from the sources, so they cannot tell a
+        // damaged piece; only inflating it again does.
+        const bool check = true;
         pending.push_back(QtConcurrent::run(
             pool, [raw, dict, last, check] { return compressChunk(raw, dict, last, check); }));
         return true;

@@ -795,7 +795,19 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
             }
     }
     QSqlDatabase db = ConnectionByName(conn);
-    const bool ownTransaction = db.transaction();
+    // One changed row (a record posted from a form) is written by a statement kept prepared
+    // from the last apply, in a transaction of its own that ends with it: preparing costs the
+    // server more than running. Kept statements cannot run inside a transaction opened around
+    // them (the driver would keep its handle after the commit), so several rows, which must be
+    // written all or none, go in one transaction through fresh statements.
+    int toWrite = 0;
+    for (int row : order) {
+        const Row &r = rows()[size_t(row)];
+        if ((r.status == usInserted && !r.dead) || r.status == usModified || r.status == usDeleted)
+            ++toWrite;
+    }
+    Resolver::StatementCache *kept = toWrite == 1 ? &Resolver::statementsOf(m_provider) : nullptr;
+    const bool ownTransaction = !kept && db.transaction();
     std::vector<ApplyError> errors;
     std::vector<int> applied;
     for (int row : order) {
@@ -817,7 +829,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         }
         Resolver::Failure fail;
         const QVector<QVariant> &oldV = kind == ukInsert ? r.v : r.orig;
-        if (Resolver::writeRow(kind, mode, conn, table, Fields(), oldV, r.v, &fail)) {
+        if (Resolver::writeRow(kind, mode, conn, table, Fields(), oldV, r.v, &fail, kept)) {
             applied.push_back(row);
         } else {
             errors.push_back({row, kind, fail.message, fail.code, fail.sql, fail.recordChanged});
@@ -930,7 +942,11 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     }
     for (int row : touched)
         rows()[size_t(row)].calcGen = -1;
-    rebuildView(keep);
+    // Rows written as they stand keep their place: a deleted row was out of the view already,
+    // and a filter sees values, which writing leaves alone. Only a reconciled row may move,
+    // or a filter routine that looks at more than values.
+    if (!touched.empty() || (Filtered() && OnFilterRecord))
+        rebuildView(keep);
     m_bof = m_eof = RecordCount() == 0;
     bumpCalc();
     DataEvent(deDataSetChange);

@@ -83,8 +83,23 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
 }
 
 bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,
-                  Resolver::Failure *failure)
+                  Resolver::Failure *failure, Resolver::StatementCache *kept)
 {
+    if (kept) {
+        if (QSqlQuery *k = kept->statement(conn, sql)) {
+            for (const QVariant &b : binds)
+                k->addBindValue(b);
+            if (k->exec()) {
+                if (affected)
+                    *affected = k->numRowsAffected();
+                return true;
+            }
+            // A refused run leaves its transaction open in the statement, and a statement of an
+            // attachment since closed cannot run at all: it goes, and a fresh statement (which
+            // runs the row again, nothing of the refused run being kept) reports the refusal.
+            kept->drop(conn, sql);
+        }
+    }
     QSqlQuery q(ConnectionByName(conn));
     bool ok = q.prepare(sql);
     if (ok) {
@@ -108,6 +123,45 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
 
 namespace Resolver
 {
+
+QString StatementCache::key(const QString &connectionName, const QString &sql)
+{
+    return connectionName + QLatin1Char('\n') + ConnectionByName(connectionName).databaseName() +
+           QLatin1Char('\n') + sql;
+}
+
+QSqlQuery *StatementCache::statement(const QString &connectionName, const QString &sql)
+{
+    const QString k = key(connectionName, sql);
+    auto it = m_queries.find(k);
+    if (it != m_queries.end())
+        return it->second.get();
+    // The texts vary with the columns changed and the nulls compared: a bound on what is kept.
+    if (m_queries.size() >= 64)
+        m_queries.clear();
+    auto q = std::make_unique<QSqlQuery>(ConnectionByName(connectionName));
+    if (!q->prepare(sql))
+        return nullptr;
+    return m_queries.emplace(k, std::move(q)).first->second.get();
+}
+
+void StatementCache::drop(const QString &connectionName, const QString &sql)
+{
+    m_queries.erase(key(connectionName, sql));
+}
+
+StatementCache &statementsOf(QObject *provider)
+{
+    // Only the thread of the user interface applies changes.
+    // Never destroyed: statements left at exit must not outlive the database client library.
+    static auto *kept = new std::map<const QObject *, std::unique_ptr<StatementCache>>;
+    auto it = kept->find(provider);
+    if (it == kept->end()) {
+        it = kept->emplace(provider, std::make_unique<StatementCache>()).first;
+        QObject::connect(provider, &QObject::destroyed, [provider] { kept->erase(provider); });
+    }
+    return *it->second;
+}
 
 void clearMetaCache()
 {
@@ -282,7 +336,7 @@ bool hasKey(const QList<TField *> &fields, const QString &table)
 
 bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QString &table,
               const QList<TField *> &fields, const QVector<QVariant> &oldV, const QVector<QVariant> &newV,
-              Failure *failure)
+              Failure *failure, StatementCache *kept)
 {
     if (table.isEmpty()) {
         failure->message = QStringLiteral("Impossible de déterminer la table à mettre à jour");
@@ -311,7 +365,7 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
         else
             sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                       .arg(qt, cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
-        return runStatement(conn, sql, binds, nullptr, failure);
+        return runStatement(conn, sql, binds, nullptr, failure, kept);
     }
     QStringList conds;
     QVariantList whereBinds;
@@ -344,7 +398,7 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
     sql += QStringLiteral(" WHERE ") + conds.join(QLatin1String(" AND "));
     binds += whereBinds;
     int affected = -1;
-    if (!runStatement(conn, sql, binds, &affected, failure))
+    if (!runStatement(conn, sql, binds, &affected, failure, kept))
         return false;
     if (affected == 0 || affected > 1) {
         failure->message =

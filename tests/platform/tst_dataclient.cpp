@@ -2,6 +2,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
 
@@ -51,6 +52,7 @@ private slots:
     void deleteOfVanishedRow();
     void refreshRecordBringsTriggerValue();
     void maxErrorsRollsBack();
+    void keptStatementsRunAgain();
     void refreshKeepsRecordAndRefusesPending();
     void tableModelOnQuery();
 
@@ -474,6 +476,94 @@ void TestDataClient::maxErrorsRollsBack()
     QCOMPARE(cds->ApplyUpdates(-1), 1);
     QCOMPARE(count(QStringLiteral("CODE = 20")), 1); // applied, the refused row stays pending
     QCOMPARE(cds->ChangeCount(), 1);
+}
+
+// A record posted alone is written by a statement kept prepared from the last post: each run
+// must write its own values (nulls included), see what other workstations committed since,
+// and leave nothing behind when the server refuses it.
+void TestDataClient::keptStatementsRunAgain()
+{
+    TSQLQuery *query = nullptr;
+    auto cds = openItems(&query);
+    TDataSetProvider *provider = cds->Provider();
+    TField *qte = cds->FieldByName(QStringLiteral("QTE"));
+    TField *libelle = cds->FieldByName(QStringLiteral("LIBELLE"));
+    const auto post = [&](int code, TField *f, const QVariant &v) {
+        QVERIFY(cds->Locate(QStringLiteral("CODE"), code));
+        if (cds->UpdateStatus() == usUnmodified)
+            cds->RefreshRecord(); // TOTAL as the trigger left it, as a post shows it
+        cds->Edit();
+        f->setValue(v);
+        cds->Post();
+    };
+    QStringList refusals;
+    cds->OnReconcileError = [&](TClientDataSet *, EReconcileError &e, TUpdateKind, TReconcileAction &a) {
+        refusals << QString::number(e.ErrorCode) + QLatin1Char(' ') + e.Message;
+        a = raCancel;
+    };
+
+    // Changed values: one statement serves rows 1 and 2.
+    post(1, qte, 5.0);
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    post(2, qte, 6.0);
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(Resolver::statementsOf(provider).size(), 1);
+    QCOMPARE(
+        count(QStringLiteral("(CODE = 1 AND QTE = 5) OR (CODE = 2 AND QTE = 6) OR (CODE = 3 AND QTE = 3)")),
+        3);
+
+    // A null sent by a statement, then a value by the same statement.
+    post(2, libelle, QVariant());
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    post(3, libelle, QStringLiteral("Troisième"));
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(Resolver::statementsOf(provider).size(), 2);
+    QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE IS NULL")), 1);
+    QCOMPARE(count(QStringLiteral("CODE = 3 AND LIBELLE = 'Troisième'")), 1);
+    // The old null is compared as such.
+    post(2, libelle, QStringLiteral("De retour"));
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(count(QStringLiteral("CODE = 2 AND LIBELLE = 'De retour'")), 1);
+
+    // Another workstation changed row 1: the kept statement finds no row, which is reported.
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 1));
+    cds->RefreshRecord();
+    ExecSql(Other, QStringLiteral("UPDATE T_ITEMS SET QTE = 40 WHERE CODE = 1"));
+    cds->Edit();
+    qte->setAsFloat(7);
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals[0].startsWith(QString::number(DBERR_RECORDCHANGED)), qPrintable(refusals[0]));
+    QCOMPARE(count(QStringLiteral("CODE = 1 AND QTE = 40")), 1);
+
+    // Refused by the server: nothing written, and the next run starts afresh, seeing what
+    // another workstation committed in between.
+    post(3, qte, -4.0);
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QVERIFY2(refusals.value(1).contains(QStringLiteral("E_T_REFUS")), qPrintable(refusals.value(1)));
+    QCOMPARE(count(QStringLiteral("CODE = 3 AND QTE = 3")), 1);
+    ExecSql(Other, QStringLiteral("UPDATE T_ITEMS SET QTE = 30 WHERE CODE = 3"));
+    post(3, qte, 31.0);
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT QTE FROM T_ITEMS WHERE CODE = 3")).toDouble(), 31.0);
+
+    // The folder reopened (a connection lost and found again): statements of the closed
+    // attachment are replaced.
+    QSqlDatabase db = ConnectionByName(Conn);
+    db.close();
+    QVERIFY(db.open());
+    post(2, qte, 8.0);
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT QTE FROM T_ITEMS WHERE CODE = 2")).toDouble(), 8.0);
+    QCOMPARE(refusals.size(), 2);
+
+    // Rows that must go together still go in one transaction, after kept statements ran.
+    post(3, qte, 41.0);
+    post(2, qte, -1.0);
+    QCOMPARE(cds->ApplyUpdates(0), 1);
+    QCOMPARE(count(QStringLiteral("(CODE = 3 AND QTE = 31) OR (CODE = 2 AND QTE = 8)")), 2);
+    QCOMPARE(refusals.size(), 3);
 }
 
 void TestDataClient::refreshKeepsRecordAndRefusesPending()
