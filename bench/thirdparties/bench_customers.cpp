@@ -5,6 +5,7 @@
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
+#include "bench/data/BenchSignIn.h"
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
@@ -65,24 +66,11 @@ int main(int argc, char **argv)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 
-    InitFileKinds();
-    ExeFolder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")) + u'/';
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbFolder = dir.path() + u'/';
-    DbName = QStringLiteral("BENCH");
-    BenchKeyDrive drive;
-    SetDriveProvider(&drive);
-    SignInNoticeHook = [](const QString &) {};
-    SignInProgressHook = [](const QString &, const QString &) {};
+    UseBenchFolder(dir.path());
     MsgDlgTestHook = [](const QString &, int, int) { return 6; };
     TDM dm;
-    try {
-        dm.TestMe();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(e.Message));
+    if (!BenchSignIn(dm))
         return 1;
-    }
     BenchFolder::open(path, QStringLiteral("bare"));
 
     QTabWidget host;

@@ -194,6 +194,29 @@ TqoDBLookupEdit *TMovementsF::criteriaLookup(const QString &Field, const QString
     return e;
 }
 
+TqoDBLookupEdit *TMovementsF::criteriaCashDesk(const QString &Field, const QString &Caption)
+{
+    return criteriaLookup(Field, Caption, DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"),
+                          QStringLiteral("Toutes"));
+}
+
+TqoDBLookupEdit *TMovementsF::entryCashDesk(const QString &Field, const QString &Caption)
+{
+    return entryLookup(Field, Caption, DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
+}
+
+TqoDBLookupEdit *TMovementsF::criteriaThirdParty()
+{
+    return criteriaLookup(QStringLiteral("Tiers"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
+                          QStringLiteral("RSOUNOM"), QStringLiteral("Tous les tiers"));
+}
+
+TqoDBLookupEdit *TMovementsF::entryThirdParty()
+{
+    return entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
+                       QStringLiteral("RSOUNOM"));
+}
+
 void TMovementsF::criteriaDates()
 {
     for (const char *n : {"DEBUT", "FIN"}) {
@@ -289,14 +312,12 @@ TFExpense::TFExpense(QWidget *parent)
                   QStringLiteral("LocateQueries/Expense.sql"), QStringLiteral("Saisie des dépenses"), parent)
 {
     setObjectName(QStringLiteral("FExpense"));
-    criteriaLookup(QStringLiteral("Tiers"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
-                   QStringLiteral("RSOUNOM"), QStringLiteral("Tous les tiers"));
+    criteriaThirdParty();
     criteriaLookup(QStringLiteral("Affectation"), QStringLiteral("Affectation :"),
                    DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
     criteriaLookup(QStringLiteral("Charge"), QStringLiteral("Charge :"), DM ? DM->Charges : nullptr,
                    QStringLiteral("D"), QStringLiteral("Toutes"));
-    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"),
-                   DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
+    criteriaCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"));
     criteriaDates();
     addColumn(QStringLiteral("PRINTED"), QString(), 18);
     Grille->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
@@ -330,14 +351,12 @@ TFExpense::TFExpense(QWidget *parent)
     addColumn(QStringLiteral("eDocument"), QStringLiteral("Document"), 90);
     addColumn(QStringLiteral("DT"), QStringLiteral("Date et heure"), 120);
     addColumn(QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur"), 100);
-    entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
-                QStringLiteral("RSOUNOM"));
+    entryThirdParty();
     entryLookup(QStringLiteral("AFFECTATION"), QStringLiteral("Affectation :"),
                 DM ? DM->Destinations : nullptr, QStringLiteral("LIBELLE"));
     entryLookup(QStringLiteral("CHARGE"), QStringLiteral("Charge :"), DM ? DM->Charges : nullptr,
                 QStringLiteral("D"));
-    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"),
-                DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
+    entryCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"));
     entryLabelAmountDate();
 
     for (const char *n : {"eAffectation", "eOrigine", "eCharge", "eTiers", "Utilisateur", "eDocument"})
@@ -415,20 +434,16 @@ TFoundsTransferAll::TFoundsTransferAll(QWidget *parent)
                   QStringLiteral("LocateQueries/TI.sql"), QStringLiteral("Saisie des transferts"), parent)
 {
     setObjectName(QStringLiteral("FoundsTransferAll"));
-    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Origine :"), DM ? DM->CaissesBanques : nullptr,
-                   QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
-    criteriaLookup(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"),
-                   DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
+    criteriaCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Origine :"));
+    criteriaCashDesk(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"));
     criteriaDates();
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 220);
     addColumn(QStringLiteral("MONTANT"), QStringLiteral(" Montant"), 90);
     addColumn(QStringLiteral("eOriginie"), QStringLiteral("Originie"), 150);
     addColumn(QStringLiteral("eDestination"), QStringLiteral("Destination"), 150);
-    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Origine :"), DM ? DM->CaissesBanques : nullptr,
-                QStringLiteral("LIBELLE"));
-    entryLookup(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"),
-                DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
+    entryCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Origine :"));
+    entryCashDesk(QStringLiteral("DESTINATION"), QStringLiteral("Destination :"));
     entryLabelAmountDate();
     X->AddField(QStringLiteral("eOriginie"), ftString, 100, fkCalculated);
     X->AddField(QStringLiteral("eDestination"), ftString, 100, fkCalculated);
@@ -488,10 +503,8 @@ TMoneyLent::TMoneyLent(QWidget *parent)
                   QStringLiteral("Saisie des prêts et remboursements"), parent)
 {
     setObjectName(QStringLiteral("MoneyLent"));
-    criteriaLookup(QStringLiteral("Tiers"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
-                   QStringLiteral("RSOUNOM"), QStringLiteral("Tous les tiers"));
-    criteriaLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"),
-                   DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"), QStringLiteral("Toutes"));
+    criteriaThirdParty();
+    criteriaCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"));
     criteriaDates();
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
@@ -499,10 +512,8 @@ TMoneyLent::TMoneyLent(QWidget *parent)
     addColumn(QStringLiteral("eNature"), QStringLiteral("Nature"), 120);
     addColumn(QStringLiteral("eOriginie"), QStringLiteral("Caisse / Banque"), 140);
     addColumn(QStringLiteral("eTiers"), QStringLiteral("Tiers"), 160);
-    entryLookup(QStringLiteral("TIERS"), QStringLiteral("Tiers :"), DM ? DM->ATX : nullptr,
-                QStringLiteral("RSOUNOM"));
-    entryLookup(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"),
-                DM ? DM->CaissesBanques : nullptr, QStringLiteral("LIBELLE"));
+    entryThirdParty();
+    entryCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Caisse / Banque :"));
     auto *nature = new TGMCheckBox(QStringLiteral("Prêt / Accompte"), this);
     nature->setObjectName(QStringLiteral("cNATURE"));
     // Ticked: a loan or advance (-1); unticked: a repayment (1).

@@ -57,6 +57,11 @@ protected:
                                  const QString &Display);
     TqoDBLookupEdit *criteriaLookup(const QString &Field, const QString &Caption, TDataSet *List,
                                     const QString &Display, const QString &Empty);
+    // The cash desks and banks the user may use, shown by their label; and the third parties.
+    TqoDBLookupEdit *criteriaCashDesk(const QString &Field, const QString &Caption);
+    TqoDBLookupEdit *entryCashDesk(const QString &Field, const QString &Caption);
+    TqoDBLookupEdit *criteriaThirdParty();
+    TqoDBLookupEdit *entryThirdParty();
     void criteriaDates();
     void addColumn(const QString &Field, const QString &Title, int Width);
     void addEntry(QWidget *W);

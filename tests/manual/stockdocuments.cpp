@@ -9,6 +9,7 @@
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockDocumentForm.h"
 #include "stock/documents/StockLineEntry.h"
+#include "tests/manual/ManualRun.h"
 #include "tests/stock/StockFixture.h"
 
 #include <QDir>
@@ -19,21 +20,14 @@ namespace
 {
 void settle(int ms = 500)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    settleFor(ms);
 }
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int i = args.indexOf(QStringLiteral("--shots"));
-    const QString dir = i >= 0 ? args.value(i + 1) : QString();
-    if (!dir.isEmpty())
-        QDir().mkpath(dir);
+    const QString dir = shotsFolder(app.arguments());
     StockFixture f(
         1, {QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, STOCK) VALUES (30, 'SUC', "
                            "'Sucre en poudre 1 kg', 1, 2, 40)"),

@@ -1,4 +1,5 @@
 // The till on a small restaurant folder, for looking at its pages.
+#include "tests/manual/ManualRun.h"
 #include "tests/sales/till/TillFixture.h"
 
 #include <QCheckBox>
@@ -8,10 +9,7 @@ namespace
 {
 void settle(int ms = 400)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    settleFor(ms);
 }
 void shoot(const QString &dir, const QString &name)
 {
@@ -26,11 +24,7 @@ void shoot(const QString &dir, const QString &name)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int i = args.indexOf(QStringLiteral("--shots"));
-    const QString dir = i >= 0 ? args.value(i + 1) : QString();
-    if (!dir.isEmpty())
-        QDir().mkpath(dir);
+    const QString dir = shotsFolder(app.arguments());
     TillFixture fx;
     if (!fx.ok)
         return 1;

@@ -2,8 +2,7 @@
 // saving, hand allocation by kind (advances capped by what advances have left, kind 9 by what the
 // payment has left), the document's payments panel and its offer of a first payment.
 
-#include "tests/core/SignInFixture.h"
-#include "tests/support/PaymentStubs.h"
+#include "tests/purchasing/treasury/TreasuryFolder.h"
 
 #include "components/GraphBtn.h"
 #include "components/qoDataLink.h"
@@ -26,19 +25,15 @@ static void asDocument(StubPaymentDocument &d)
     d.Amount = 150;
 }
 
-class TestSupplierPayments : public QObject
+class TestSupplierPayments : public QObject, TreasuryFolder
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
-    std::unique_ptr<RecordedDialogs> dialogs;
 
 private slots:
     void init()
     {
-        fx = std::make_unique<SignInFixture>();
-        dialogs = std::make_unique<RecordedDialogs>();
+        openFolder();
         TestFolder &f = fx->folder;
-        f.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL, COURANT=2024"));
         f.exec(QStringLiteral(
             "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (20, 'F20', 'Fournisseur', -1)"));
         f.exec(QStringLiteral(
@@ -63,8 +58,7 @@ private slots:
     }
     void cleanup()
     {
-        dialogs.reset();
-        fx.reset();
+        closeFolder();
         LastSuppPayment = {};
     }
 

@@ -2,8 +2,7 @@
 // transfers outside the user's cash desks, the last cash desk, and the supplier payments list under
 // the user's own supplier restrictions.
 
-#include "tests/core/SignInFixture.h"
-#include "tests/support/PaymentStubs.h"
+#include "tests/purchasing/treasury/TreasuryFolder.h"
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
@@ -15,11 +14,9 @@
 
 #include <climits>
 
-class TestTreasury : public QObject
+class TestTreasury : public QObject, TreasuryFolder
 {
     Q_OBJECT
-    std::unique_ptr<SignInFixture> fx;
-    std::unique_ptr<RecordedDialogs> dialogs;
 
     static std::unique_ptr<TMovementsF> movementWindow(const QString &kind)
     {
@@ -33,16 +30,10 @@ class TestTreasury : public QObject
 private slots:
     void init()
     {
-        fx = std::make_unique<SignInFixture>();
-        dialogs = std::make_unique<RecordedDialogs>();
-        fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL, COURANT=2024"));
+        openFolder();
         fx->folder.exec(QStringLiteral("INSERT INTO CAISSES (CODE, LIBELLE) VALUES (2, 'Banque')"));
     }
-    void cleanup()
-    {
-        dialogs.reset();
-        fx.reset();
-    }
+    void cleanup() { closeFolder(); }
 
     void keys_data()
     {

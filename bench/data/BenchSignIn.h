@@ -1,0 +1,42 @@
+#pragma once
+
+#include "bench/data/BenchRun.h"
+#include "core/Globals.h"
+#include "core/SignIn.h"
+#include "core/TDM.h"
+#include "platform/Drives.h"
+#include "platform/Exceptions.h"
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+// Points the program at the copy of the large folder in Folder, as the windows' benchmarks
+// find it: the key user's drive in place and the sign-in notices silenced.
+inline void UseBenchFolder(const QString &Folder)
+{
+    InitFileKinds();
+    ExeFolder = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")) + u'/';
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbFolder = Folder + u'/';
+    DbName = QStringLiteral("BENCH");
+    static BenchKeyDrive drive;
+    SetDriveProvider(&drive);
+    SignInNoticeHook = [](const QString &) {};
+    SignInProgressHook = [](const QString &, const QString &) {};
+}
+
+// Signs the key user in; false, with the reason on stderr, when the program refuses.
+inline bool BenchSignIn(TDM &dm)
+{
+    try {
+        dm.TestMe();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(e.Message));
+        return false;
+    }
+    return true;
+}
