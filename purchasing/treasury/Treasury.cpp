@@ -61,17 +61,17 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
 void holdInFiscalYear(TField *F)
 {
     TFieldNotifyEvent then = F->OnChange;
-    F->OnChange = [then](TField *F) {
-        if (!F->IsNull()) {
-            const QDate d = F->AsDateTime().date();
+    F->OnChange = [then](TField *Changed) {
+        if (!Changed->IsNull()) {
+            const QDate d = Changed->AsDateTime().date();
             const QDate held = std::clamp(d, FiscalYearStart(), FiscalYearEnd());
             if (held != d) {
-                F->setAsDateTime(QDateTime(held, F->AsDateTime().time()));
+                Changed->setAsDateTime(QDateTime(held, Changed->AsDateTime().time()));
                 return; // the change to the held date has run `then`
             }
         }
         if (then)
-            then(F);
+            then(Changed);
     };
 }
 } // namespace
