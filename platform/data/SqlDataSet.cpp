@@ -650,16 +650,23 @@ QList<QPair<QString, qsizetype>> topLevelWords(const QString &sql)
     return words;
 }
 
-} // namespace
-
-QString TSQLQuery::reversedOrderSql() const
+// The statement alone: lines that are comments as a whole (a template's heading) say
+// nothing of the order, nor do trailing semicolons.
+QString statementText(const QString &parsedSql)
 {
-    // Lines that are comments as a whole (a template's heading) say nothing of the order.
-    QStringList lines = m_parsedSql.split(QLatin1Char('\n'));
+    QStringList lines = parsedSql.split(QLatin1Char('\n'));
     lines.removeIf([](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); });
     QString sql = lines.join(QLatin1Char('\n')).trimmed();
     while (sql.endsWith(QLatin1Char(';')))
         sql.chop(1);
+    return sql;
+}
+
+} // namespace
+
+QString TSQLQuery::reversedOrderSql() const
+{
+    QString sql = statementText(m_parsedSql);
     const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
     qsizetype order = -1;
     for (qsizetype i = 0; i + 1 < words.size(); ++i)
@@ -701,12 +708,7 @@ QString TSQLQuery::reversedOrderSql() const
 
 QString TSQLQuery::unorderedSql() const
 {
-    // Lines that are comments as a whole (a template's heading) say nothing of the order.
-    QStringList lines = m_parsedSql.split(QLatin1Char('\n'));
-    lines.removeIf([](const QString &l) { return l.trimmed().startsWith(QLatin1String("--")); });
-    QString sql = lines.join(QLatin1Char('\n')).trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
+    QString sql = statementText(m_parsedSql);
     const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
     for (qsizetype i = words.size() - 2; i >= 0; --i)
         if (words[i].first == QLatin1String("ORDER") && words[i + 1].first == QLatin1String("BY"))
