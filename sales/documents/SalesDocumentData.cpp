@@ -445,8 +445,8 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
 void TSalesDocumentData::produitsCalcFields(TDataSet *D)
 {
     const double stock = F(D, "STOCK")->AsFloat();
-    F(D, "DISPONIBLE")->setAsFloat(stock - F(D, "QTE_EXT")->AsFloat());
-    const double mqx = F(D, "MQX")->AsFloat();
+    F(D, "DISPONIBLE")->setAsFloat(stock - ValueOr0(D, "QTE_EXT"));
+    const double mqx = ValueOr0(D, "MQX");
     if (mqx == 1) {
         F(D, "QC")->setAsFloat(stock);
         F(D, "QCU")->setAsFloat(0);
@@ -472,7 +472,8 @@ void TSalesDocumentData::CheckCustomer() const
 TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedLine &T)
 {
     // "Aux bons de livraison": the customer's required fields are checked.
-    if (OptTypeGest[Kind.CustomerFieldsOption] && !F(Header, "CLIENT")->IsNull())
+    if (Kind.CustomerFieldsOption >= 0 && OptTypeGest[Kind.CustomerFieldsOption] &&
+        !F(Header, "CLIENT")->IsNull())
         TDM::CheckClientFields(F(Header, "CLIENT")->AsInteger());
     const bool existing = !IsPlaceholder() && Lines->Active() && !Lines->IsEmpty();
     int product = existing ? ProductOfLine() : T.Product;
