@@ -100,6 +100,7 @@ TDM_DEVIS::TDM_DEVIS(QObject *parent, int Tag_) : TSalesDocumentData(Quote, pare
         if (reason != LockNone)
             throw Exception(EditLockMessage(reason));
     };
+    WirePostingHandlers();
 }
 
 QVariantList TDM_DEVIS::SeriesValues(int Prefix) const
