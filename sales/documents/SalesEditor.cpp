@@ -841,7 +841,8 @@ void TSalesEditor::scrollLines()
         VueProduit->hide();
     m_overlay->Place();
     if (newRow) {
-        if (!wasShown || m_product == 0) {
+        const bool cleared = !wasShown || m_product == 0;
+        if (cleared) {
             ClearLineEditors();
             setEditValue(QteEdit, 0);
             setEditValue(PUEdit, 0);
@@ -849,7 +850,7 @@ void TSalesEditor::scrollLines()
             if (!eCODE->hasFocus())
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
         }
-        LineEditorsShown(true);
+        LineEditorsShown(true, cleared);
         return;
     }
     if (any && !comment) {
@@ -862,7 +863,7 @@ void TSalesEditor::scrollLines()
             r *= 1 + F(l, "TVA")->AsFloat() / 100;
         setEditValue(eRemise, r);
     }
-    LineEditorsShown(false);
+    LineEditorsShown(false, false);
 }
 
 void TSalesEditor::ChooseProduct()

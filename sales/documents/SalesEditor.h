@@ -150,8 +150,9 @@ protected:
     virtual QString ListTemplate() const;
     // What an editor adds to the typed line (free text, a VAT rate typed ...).
     virtual void CompleteTypedLine(TSalesDocumentData::TTypedLine &) {}
-    // Called when the line editors were laid over a new row (NewRow: the new-line row).
-    virtual void LineEditorsShown(bool) {}
+    // Called when the line editors were laid over a new row (NewRow: the new-line row;
+    // Cleared: its editors were emptied for a new line).
+    virtual void LineEditorsShown(bool, bool) {}
     // The option boxes kept in the registry (the TTC entry, the multipliers ...).
     virtual QList<QCheckBox *> RememberedBoxes() const;
     // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.

@@ -82,7 +82,7 @@ QString TBCCF::ListTemplate() const
     }
 }
 
-void TBCCF::LineEditorsShown(bool)
+void TBCCF::LineEditorsShown(bool, bool)
 {
     const bool present = IsReady();
     const int etat = present && Data->BC->State() != dsInsert

@@ -121,7 +121,7 @@ bool TFDevis::freeEntryRow() const
     return cbSaisieLibre->isChecked() && Data->IsNewProductRow();
 }
 
-void TFDevis::LineEditorsShown(bool NewRow)
+void TFDevis::LineEditorsShown(bool NewRow, bool Cleared)
 {
     const bool free = NewRow && cbSaisieLibre->isChecked();
     if (free) {
@@ -133,7 +133,7 @@ void TFDevis::LineEditorsShown(bool NewRow)
     // The VAT of a line is typed only where the company allows it.
     eTVA->setVisible(OptTypeGest[2] && QteEdit->isVisible());
     if (free) {
-        if (!wasFree) {
+        if (!wasFree || Cleared) {
             eLIBRE->clear();
             eTVA->setText(QString::number(companyVat(), 'g', 12));
             eLIBRE->setFocus();

@@ -33,7 +33,7 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
-    void LineEditorsShown(bool NewRow) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
     QList<QCheckBox *> RememberedBoxes() const override;
 
 private:

@@ -8,6 +8,8 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : m_editor(Editor)
@@ -40,8 +42,16 @@ void TPendingOrdersPage::Open()
     if (!m_editor->IsReady())
         return;
     m_editor->PostHeader();
+    stayOnPage();
     TDataSet *h = m_editor->Frame()->Header;
     Reliquats->ShowMe(h->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
+}
+
+void TPendingOrdersPage::stayOnPage()
+{
+    // Saving the new document re-reads it, which shows its lines page: the operator stays here.
+    QSignalBlocker quiet(m_editor->Corps);
+    m_editor->Corps->setCurrentWidget(this);
 }
 
 int TPendingOrdersPage::Deliver(int What)
@@ -62,6 +72,7 @@ int TPendingOrdersPage::Deliver(int What)
         {
             Page->Reliquats->Served(static_cast<TReliquatsBCC::TTake>(What));
             Editor->ForgetLinesAndScroll();
+            Page->stayOnPage();
         }
     } refresh{this, What, m_editor};
     for (const TPendingLine &l : lines) {

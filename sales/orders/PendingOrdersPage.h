@@ -27,5 +27,6 @@ public:
     int Deliver(int What);
 
 private:
+    void stayOnPage();
     TSalesEditor *m_editor;
 };
