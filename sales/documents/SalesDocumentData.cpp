@@ -381,6 +381,25 @@ void TSalesDocumentData::DeleteDocument()
     OpenDetails();
 }
 
+void TSalesDocumentData::CopyInto(const char *Procedure, int Origine)
+{
+    const QVariant key = DocumentKey();
+    try {
+        ExecuteInOneTransaction(
+            {{QStringLiteral("EXECUTE PROCEDURE %1(?, ?)").arg(L1(Procedure)), {Origine, key}}});
+    } catch (const Exception &) {
+        // The document was saved only to receive the copy: it goes with the refusal.
+        ExecuteInOneTransaction(
+            {{QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(L1(Kind.HeaderTable), L1(Kind.KeyField)),
+              {key}}});
+        Header->Refresh();
+        OpenDetails();
+        throw;
+    }
+    RefreshHeader();
+    OpenDetails();
+}
+
 void TSalesDocumentData::headerCalcFields(TDataSet *D)
 {
     const double notva = F(D, "NOTVA")->AsInteger();

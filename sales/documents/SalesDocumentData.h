@@ -175,6 +175,9 @@ protected:
     virtual void NewHeader(TDataSet *) {}
     // A kind's own checks before a header is posted (after the edit lock).
     virtual void CheckHeader(TDataSet *) {}
+    // Runs Procedure(Origine, the current document's key) to copy Origine into the document
+    // just saved for it; a refusal removes that document and raises the server's text.
+    void CopyInto(const char *Procedure, int Origine);
     // A kind's own calculated header fields.
     virtual void MoreHeaderFields(TDataSet *) {}
     // Only the fields a table has are touched by the shared rules.

@@ -787,13 +787,8 @@ void TSalesEditor::NavigatorExecute(int Index)
 
 double TSalesEditor::editValue(QLineEdit *Edit) const
 {
-    QString t = Edit->text().trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return 0;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
     if (!ok)
         throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
     return v;

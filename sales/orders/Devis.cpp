@@ -1,5 +1,7 @@
 #include "sales/orders/Devis.h"
 
+#include "sales/documents/SalesPricing.h"
+
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/Globals.h"
@@ -31,10 +33,9 @@ const TSalesColumn QuoteColumns[] = {{"PRINTED", " ", 24},
 
 double NumberOf(const QLineEdit *Edit)
 {
-    QString t = Edit->text().trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
+    bool ok = false;
+    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
+    return ok ? v : 0;
 }
 
 } // namespace

@@ -28,16 +28,11 @@ TField *F(const TDataSet *D, const char *Name)
 const TSalesDocumentKind TDM_DEVIS::Quote = {
     .Header = "Devis",
     .Lines = "DD",
-    .Complement = 0,
     .Series = "(NATURE=?) AND (CREATION=?) AND (PFX=?)",
     .UsesPrefix = true,
     .DelayColumn = "BLOCAGE",
     .LastSaved = &LastDevisCode,
     .Products = "SELECT *\r\nFROM PRODUITS_DEVIS",
-    .DetailColumn = nullptr,
-    .DetailOffset = 0,
-    .CustomerOptional = false,
-    .SourceLabel = "",
     .ReportKind = "Devis",
     .NotFound = "Devis introuvable.",
     .HeaderTable = "DEVIS",
@@ -55,7 +50,6 @@ const TSalesDocumentKind TDM_DEVIS::Quote = {
     .StampInTotal = true,
     .DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer cette ligne ?",
     .DeleteQuestion = "Supprimer ce devis ?",
-    .DeleteRefused = nullptr,
     .NewLineText = "Cliquer ici pour insérer une nouvelle ligne",
     .CommentRowText = "Cliquer ici pour insérer une nouvelle ligne",
 };
@@ -172,16 +166,5 @@ bool TDM_DEVIS::MoveToCurrentYear()
 
 void TDM_DEVIS::Duplicate(int Origine)
 {
-    const QVariant id = DocumentKey();
-    try {
-        ExecuteInOneTransaction({{QStringLiteral("EXECUTE PROCEDURE DUPLIQUER_DEVIS(?, ?)"), {Origine, id}}});
-    } catch (const Exception &) {
-        // The quote was saved only to receive the copy: it goes with the refusal.
-        ExecuteInOneTransaction({{QStringLiteral("DELETE FROM DEVIS WHERE ID=?"), {id}}});
-        Header->Refresh();
-        OpenDetails();
-        throw;
-    }
-    RefreshHeader();
-    OpenDetails();
+    CopyInto("DUPLIQUER_DEVIS", Origine);
 }

@@ -1,5 +1,7 @@
 #include "sales/orders/ReliquatsBCC.h"
 
+#include "sales/documents/SalesPricing.h"
+
 #include "components/ProGrid.h"
 #include "core/Globals.h"
 #include "core/LineEntryOverlay.h"
@@ -104,21 +106,18 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     auto *criteria = new QHBoxLayout;
-    criteria->addWidget(new QLabel(QStringLiteral("N° du document :")));
-    eNUMERO = new QLineEdit(this);
-    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    auto labelled = [&](const char *Caption, auto *Editor, const char *Name) {
+        criteria->addWidget(new QLabel(QString::fromUtf8(Caption), this));
+        Editor->setObjectName(QString::fromLatin1(Name));
+        criteria->addWidget(Editor);
+        return Editor;
+    };
+    eNUMERO = labelled("N° du document :", new QLineEdit(this), "eNUMERO");
     eNUMERO->setMaximumWidth(90);
-    criteria->addWidget(eNUMERO);
-    criteria->addWidget(new QLabel(QStringLiteral("entre le :")));
-    DEBUT = new QDateEdit(this);
-    DEBUT->setObjectName(QStringLiteral("DEBUT"));
-    DEBUT->setCalendarPopup(true);
-    criteria->addWidget(DEBUT);
-    criteria->addWidget(new QLabel(QStringLiteral("et le :")));
-    FIN = new QDateEdit(this);
-    FIN->setObjectName(QStringLiteral("FIN"));
-    FIN->setCalendarPopup(true);
-    criteria->addWidget(FIN);
+    DEBUT = labelled("entre le :", new QDateEdit(this), "DEBUT");
+    FIN = labelled("et le :", new QDateEdit(this), "FIN");
+    for (QDateEdit *d : {DEBUT, FIN})
+        d->setCalendarPopup(true);
     qoAvailableLots = new QCheckBox(QStringLiteral("Afficher uniquement les lots disponibles"), this);
     qoAvailableLots->setObjectName(QStringLiteral("qoAvailableLots"));
     qoAvailableLots->setChecked(true);
@@ -302,13 +301,8 @@ void TReliquatsBCC::lineScrolled()
 
 double TReliquatsBCC::typed(const QLineEdit *Edit) const
 {
-    QString t = Edit->text().trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return 0;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
     if (!ok || v < 0)
         throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(Edit->text()));
     return v;

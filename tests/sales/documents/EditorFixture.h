@@ -14,6 +14,10 @@
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
+#include "components/Recherche.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QProcess>
@@ -99,4 +103,18 @@ inline void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
 inline QWidget *Focused()
 {
     return QApplication::focusWidget();
+}
+
+// A product line typed on the new-product row: reference, quantity, price, each with Enter.
+inline void TypeLine(TSalesEditor &w, const QString &Ref, const QString &Qty, const QString &Price)
+{
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
+    Type(w.rxRef, Ref);
+    Key(w.rxRef, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
+    Type(w.QteEdit, Qty);
+    Key(w.QteEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
+    Type(w.PUEdit, Price);
+    Key(w.PUEdit, Qt::Key_Return);
 }

@@ -24,22 +24,9 @@ struct OrdersFixture : DocumentFixture {
             "VALUES (24, 'MIE-04', 'Miel de thym 500 g', 1, 19, 0, 1, 0, 1, 1, 1)"));
     }
 
-    // The product lines of a document as "product:qty@price", in display order.
     QStringList lines(const QString &Table, const QString &Doc, const QVariant &Key)
     {
-        QStringList out;
-        QSqlQuery q(ConnectionByName(TDM::SQLConName));
-        q.prepare(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM %1 WHERE %2=? AND LINE<>2147483647 "
-                                 "ORDER BY ITEM, LINE")
-                      .arg(Table, Doc));
-        q.addBindValue(Key);
-        q.exec();
-        while (q.next())
-            out << QStringLiteral("%1:%2@%3")
-                       .arg(q.value(0).toInt())
-                       .arg(q.value(1).toDouble())
-                       .arg(q.value(2).toDouble());
-        return out;
+        return DocumentFixture::lines(Table, Doc, QStringLiteral("LINE"), Key);
     }
 };
 
@@ -67,18 +54,18 @@ inline bool ToNewLineRow(TSalesDocumentData &d)
                            QVariantList{2147483647, d.Kind.NewRowDocument});
 }
 
-inline TSalesDocumentData::TTypedLine Typed(int Product, double Q, double P, double V = 19, bool Ttc = false)
+// A new document for Client with one line of Qty at 10 per product; false when a line
+// was not written.
+inline bool WithLines(TSalesDocumentData &d, std::initializer_list<int> Products, double Qty = 2,
+                      int Client = 10)
 {
-    TSalesDocumentData::TTypedLine t;
-    t.Product = Product;
-    t.Quantity = Q;
-    t.Price = P;
-    t.Vat = V;
-    t.VatShown = true;
-    t.Ttc = Ttc;
-    t.Numero = 1;
-    t.Multipliers = 1;
-    return t;
+    if (!d.Produits->Active())
+        d.Produits->Open();
+    NewHeader(d, 1, Client);
+    for (int product : Products)
+        if (!ToNewLineRow(d) || d.ConfirmLine(Typed(product, Qty, 10)) != TSalesDocumentData::Written)
+            return false;
+    return true;
 }
 
 inline std::unique_ptr<TSalesDocumentData> FrameOf(const QString &Kind)

@@ -362,12 +362,7 @@ void TestOrdersQuotesData::deletingIsAllOrNothing()
     QVERIFY(f.ok);
     auto frame = FrameOf(kind);
     TSalesDocumentData &d = *frame;
-    d.Produits->Open();
-    NewHeader(d);
-    for (int product : {21, 22}) {
-        QVERIFY(ToNewLineRow(d));
-        QCOMPARE(d.ConfirmLine(Typed(product, 4, 10)), TSalesDocumentData::Written);
-    }
+    QVERIFY(WithLines(d, {21, 22}, 4));
     const QVariant key = d.DocumentKey();
     if (delivered) {
         // A delivery note took 1 of the order's first line.
@@ -452,12 +447,7 @@ void TestOrdersQuotesData::duplication()
     QVERIFY(f.ok);
     auto frame = FrameOf(kind);
     TSalesDocumentData &d = *frame;
-    d.Produits->Open();
-    NewHeader(d, 1, 11);
-    for (int product : {21, 22}) {
-        QVERIFY(ToNewLineRow(d));
-        QCOMPARE(d.ConfirmLine(Typed(product, 2, 10)), TSalesDocumentData::Written);
-    }
+    QVERIFY(WithLines(d, {21, 22}, 2, 11));
     d.InsertComment(QStringLiteral("Livraison le matin"));
     const int origine = d.DocumentKey().toInt();
     const QString lines = LinesTable(d), doc = QString::fromLatin1(d.Kind.LineDocument);
@@ -510,10 +500,7 @@ void TestOrdersQuotesData::creditWarning()
     f.folder.exec(QStringLiteral("UPDATE CLIENTS SET SOLDEMAX=%1 WHERE CODE=10").arg(limit));
     OptTypeGest[14] = true;
     TDataBC bc;
-    bc.Produits->Open();
-    NewHeader(bc);
-    QVERIFY(ToNewLineRow(bc));
-    bc.ConfirmLine(Typed(21, 2, 10));
+    QVERIFY(WithLines(bc, {21}));
     QStringList shown;
     MsgDlgTestHook = [&](const QString &t, int, int) {
         shown << t;
@@ -683,10 +670,7 @@ void TestOrdersQuotesData::twoWorkstationsConvertOneQuote()
     OrdersFixture f;
     QVERIFY(f.ok);
     TDM_DEVIS q;
-    q.Produits->Open();
-    NewHeader(q);
-    QVERIFY(ToNewLineRow(q));
-    QCOMPARE(q.ConfirmLine(Typed(21, 2, 10)), TSalesDocumentData::Written);
+    QVERIFY(WithLines(q, {21}));
     const int quote = q.DocumentKey().toInt();
     SlowConversion b(f.folder, quote);
     b.start();

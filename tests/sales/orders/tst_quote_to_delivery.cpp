@@ -27,20 +27,6 @@
 namespace
 {
 
-// A product line typed on the new-line row: reference, quantity, price, each with Enter.
-void TypeLine(TSalesEditor &w, const QString &Ref, const QString &Qty, const QString &Price)
-{
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
-    Type(w.rxRef, Ref);
-    Key(w.rxRef, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
-    Type(w.QteEdit, Qty);
-    Key(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
-    Type(w.PUEdit, Price);
-    Key(w.PUEdit, Qt::Key_Return);
-}
-
 // A new document begun with the navigator's key, for customer Code.
 void BeginFor(TSalesEditor &w, const QString &Customer)
 {

@@ -1,6 +1,5 @@
-/* Les lignes de la commande imprimée, dans l'ordre de l'écran */
-SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, L.PUHT, L.TVA,
-  L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS MONTANT
+/* Les quantités commandées, sans les prix, dans l'ordre de l'écran */
+SELECT P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE
 FROM DETAILSBCC L
 LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
 WHERE (L.BC = :CODE) AND (L.LINE <> 2147483647)
