@@ -207,9 +207,12 @@ void TSalesEditor::buildDocumentPage()
     DateBL->setObjectName(QStringLiteral("DateBL"));
     DateBL->setCalendarPopup(true);
     h->addWidget(DateBL);
-    h->addWidget(new QLabel(QStringLiteral("&Client :")));
+    auto *clientLabel = new QLabel(QStringLiteral("&Client :"));
+    h->addWidget(clientLabel);
     rxClient = new QLineEdit(entete);
     rxClient->setObjectName(QStringLiteral("rxClient"));
+    // Alt+C reaches the customer's code.
+    clientLabel->setBuddy(rxClient);
     rxClient->setMaximumWidth(110);
     h->addWidget(rxClient);
     CustomerName = new QLabel(entete);

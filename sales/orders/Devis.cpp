@@ -22,7 +22,7 @@
 namespace
 {
 
-const TSalesColumn QuoteColumns[] = {{"PRINTED", " ", 24},
+const TSalesColumn QuoteColumns[] = {{"Imprimé", " ", 60},
                                      {"N°", "N°", 90},
                                      {"OPDATE", "Date", 90},
                                      {"Dénomination", "Client", 240},

@@ -71,6 +71,8 @@ TDM_DEVIS::TDM_DEVIS(QObject *parent, int Tag_) : TSalesDocumentData(Quote, pare
         TPM->AddField(QString::fromLatin1(name), ftString, 100, fkCalculated);
     TPM->AddField(QStringLiteral("eHT"), ftFloat, 0, fkCalculated);
     TPM->setIndexFieldNames(QStringLiteral("LINE"));
+    // The list marks the quotes already printed.
+    Devis->AddField(QStringLiteral("Imprimé"), ftString, 10, fkCalculated);
     TPM->OnCalcFields = [](TDataSet *D) {
         F(D, "eITINERAIRE")->setAsString(RouteName(F(D, "ITINERAIRE")->AsInteger()));
         F(D, "eTC")->setAsString(LoadingTypeName(F(D, "TC")->AsInteger()));
@@ -95,6 +97,11 @@ TDM_DEVIS::TDM_DEVIS(QObject *parent, int Tag_) : TSalesDocumentData(Quote, pare
             throw Exception(EditLockMessage(reason));
     };
     WirePostingHandlers();
+}
+
+void TDM_DEVIS::MoreHeaderFields(TDataSet *D)
+{
+    F(D, "Imprimé")->setAsString(F(D, "PRINTED")->AsInteger() == 1 ? QStringLiteral("Imprimé") : QString());
 }
 
 QVariantList TDM_DEVIS::SeriesValues(int Prefix) const

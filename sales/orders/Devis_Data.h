@@ -45,4 +45,5 @@ protected:
     QVariantList SeriesValues(int Prefix) const override;
     void NewHeader(TDataSet *D) override;
     void CheckHeader(TDataSet *D) override;
+    void MoreHeaderFields(TDataSet *D) override;
 };

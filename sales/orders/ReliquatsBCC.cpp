@@ -155,6 +155,7 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
                    {{"Dépôt", "Dépôt", 160}, {"RAYON", "Rayon", 80}, {"STOCK", "Stock", 80}});
     rv->addWidget(G_Lieux, 1);
     split->setStretchFactor(1, 2);
+    split->setSizes({420, 880});
     v->addWidget(split, 1);
 
     m_overlay = new TLineEntryOverlay(G_Details);
@@ -422,6 +423,9 @@ void TReliquatsBCC::Served(TTake)
 
 bool TReliquatsBCC::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // Typing a quantity replaces the one shown.
+    if (Watched == eLIV && Event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(eLIV, &QLineEdit::selectAll, Qt::QueuedConnection);
     if (Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         if (Watched == G_Details && key->key() == Qt::Key_Slash && (key->modifiers() & Qt::ControlModifier)) {
