@@ -10,6 +10,7 @@
 #include "platform/data/DataSet.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -64,6 +65,19 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     AnnulerTout->setObjectName(QStringLiteral("AnnulerTout"));
     for (QPushButton *b : {Annuler, Dupliquer, AnnulerTout})
         h->addWidget(b);
+    Reservation = new QCheckBox(QStringLiteral("Réservation"), this);
+    Reservation->setObjectName(QStringLiteral("Reservation"));
+    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
+        if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
+            row->insertWidget(row->count() - 1, Reservation);
+    connect(Reservation, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
+                if (m_showing || !IsReady())
+                    return;
+                TDataSet *h = Data->BC;
+                if (h->State() == dsBrowse)
+                    h->Edit();
+                h->FieldByName(QStringLiteral("RESERVATION"))->setAsInteger(on ? 1 : 0);
+            }));
     connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
     connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
     connect(Dupliquer, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
@@ -92,6 +106,11 @@ void TBCCF::LineEditorsShown(bool, bool)
                                : QStringLiteral("Annuler cette commande"));
     Annuler->setEnabled(present);
     Dupliquer->setEnabled(present);
+    m_showing = true;
+    Reservation->setChecked(present &&
+                            Data->BC->FieldByName(QStringLiteral("RESERVATION"))->AsInteger() == 1);
+    Reservation->setEnabled(present);
+    m_showing = false;
 }
 
 void TBCCF::AnnulerClick()

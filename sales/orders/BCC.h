@@ -3,6 +3,7 @@
 #include "sales/documents/SalesEditor.h"
 #include "sales/orders/BCC_Data.h"
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -20,7 +21,8 @@ public:
     QPushButton *Annuler = nullptr;
     QPushButton *Dupliquer = nullptr;
     QPushButton *AnnulerTout = nullptr;
-    QComboBox *Modele = nullptr; // "Afficher"
+    QComboBox *Modele = nullptr;      // "Afficher"
+    QCheckBox *Reservation = nullptr; // "Réservation": goods reserved, not an ordinary order
 
     void PostBCC() { PostHeader(); }
     void AnnulerClick();
@@ -32,4 +34,7 @@ protected:
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
+
+private:
+    bool m_showing = false;
 };

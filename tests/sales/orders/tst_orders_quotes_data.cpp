@@ -70,6 +70,8 @@ private slots:
     void numbering();
     void confirmLine_data();
     void confirmLine();
+    void pricesStayRoundedAndMultipliersKept_data();
+    void pricesStayRoundedAndMultipliersKept();
     void placeholderRows_data();
     void placeholderRows();
     void deletingIsAllOrNothing_data();
@@ -309,6 +311,46 @@ void TestOrdersQuotesData::confirmLine()
         total += qp[0].toDouble() * qp[1].toDouble();
     }
     QCOMPARE(Fld(d.Header, "MHT")->AsFloat(), total);
+}
+
+void TestOrdersQuotesData::pricesStayRoundedAndMultipliersKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("order") << "order";
+    QTest::newRow("quote") << "quote";
+}
+
+// "+/- les prix " stores prices rounded to the decimals; a line whose multiplier is empty
+// keeps it when it is confirmed again (never 0, which would zero its amount).
+void TestOrdersQuotesData::pricesStayRoundedAndMultipliersKept()
+{
+    QFETCH(QString, kind);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    auto frame = FrameOf(kind);
+    TSalesDocumentData &d = *frame;
+    QVERIFY(WithLines(d, {21, 22}));
+    d.ChangePrices(100.0 / 3);
+    const QString table = LinesTable(d), doc = QString::fromLatin1(d.Kind.LineDocument);
+    QCOMPARE(f.lines(table, doc, d.DocumentKey()), (QStringList{"21:2@13.33", "22:2@13.33"}));
+    f.folder.exec(QStringLiteral("UPDATE %1 SET MQX=NULL WHERE %2=%3 AND PRODUIT=21")
+                      .arg(table, doc)
+                      .arg(d.DocumentKey().toInt()));
+    d.OpenDetails();
+    QVERIFY(d.Lines->Locate(QStringLiteral("PRODUIT"), 21));
+    QCOMPARE(d.ConfirmLine(Typed(0, 3, 13.33)), TSalesDocumentData::Written);
+    QVERIFY(f.value(QStringLiteral("SELECT MQX FROM %1 WHERE %2=? AND PRODUIT=21").arg(table, doc),
+                    {d.DocumentKey()})
+                .isNull());
+    QCOMPARE(Fld(d.Header, "MHT")->AsFloat(), 3 * 13.33 + 2 * 13.33);
+    // A header posted without key still gets a random one.
+    d.Header->Append();
+    Fld(d.Header, "CLIENT")->setAsInteger(10);
+    Fld(d.Header, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    Fld(d.Header, "NUMERO")->setAsInteger(5);
+    d.Header->Post();
+    const int key = d.DocumentKey().toInt();
+    QVERIFY(key > 1 || key < -1);
 }
 
 void TestOrdersQuotesData::placeholderRows_data()
