@@ -78,12 +78,24 @@ double median(const QList<double> &L)
 
 // The document editor Editor moved from a small document onto the 500-line one: lines read,
 // grid painted.
-void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Small, const QString &LinesSql,
-                           const QString &HeaderSql)
+// The statement a query dataset ran, with its values bound in the order of its markers.
+BenchStatement StatementOf(const TSQLQuery *Query, int Rows = -1)
+{
+    QStringList names;
+    BenchStatement s;
+    s.sql = ParseSqlParams(Query->SQL(), &names);
+    for (const QString &name : names)
+        s.values << Query->ParamByName(name)->Value();
+    s.rows = Rows;
+    return s;
+}
+
+void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Small, const QString &HeaderSql)
 {
     Editor.DoEdit();
     TDataSet *h = Editor.HeaderDataSet();
-    const QString key = QString::fromLatin1(Editor.Frame()->Kind.KeyField);
+    const TSalesDocumentKind &kind = Editor.Frame()->Kind;
+    const QString key = QString::fromLatin1(kind.KeyField);
     const QList<double> program = times(
         Runs,
         [&] {
@@ -96,26 +108,14 @@ void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Small, co
         });
     const QList<BenchStatement> bare = {
         {HeaderSql, {Big}},
-        {LinesSql, {Big}},
+        StatementOf(Editor.Frame()->QLines),
         {QStringLiteral(
-             "SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\nWHERE P.CODE IN (SELECT L.PRODUIT FROM ") +
-             QString::fromLatin1(Editor.Frame()->Kind.LinesTable) + QStringLiteral(" L WHERE L.") +
-             QString::fromLatin1(Editor.Frame()->Kind.LineDocument) + QStringLiteral("=?)"),
+             "SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON (P.CODE=L.PRODUIT)\n"
+             "WHERE L.%2=?")
+             .arg(QString::fromLatin1(kind.LinesTable), QString::fromLatin1(kind.LineDocument)),
          {Big}}};
     const QList<double> bareMs = times(Runs, nullptr, [&] { BareCost(bare); });
     report(What, program, bareMs, QStringLiteral("300 ms"), median(program) < 300);
-}
-
-// The statement a query dataset ran, with its values bound in the order of its markers.
-BenchStatement StatementOf(const TSQLQuery *Query, int Rows = -1)
-{
-    QStringList names;
-    BenchStatement s;
-    s.sql = ParseSqlParams(Query->SQL(), &names);
-    for (const QString &name : names)
-        s.values << Query->ParamByName(name)->Value();
-    s.rows = Rows;
-    return s;
 }
 
 // The first screen of a list opened from its template: the program's dataset opened on its
@@ -182,10 +182,8 @@ int main(int argc, char **argv)
                 [&] { quotes.FindCriteria(); });
 
     openingTheBigDocument("Order editor on a 500-line order", orders, smallOrder,
-                          QStringLiteral("SELECT *\nFROM DETAILSBCC\nWHERE (BC=?)OR(PRODUIT=2147483647)"),
                           QStringLiteral("SELECT * FROM BCC WHERE CODE=?"));
     openingTheBigDocument("Quote editor on a 500-line quote", quotes, smallQuote,
-                          QStringLiteral("SELECT *\nFROM DETAILSDEVIS\nWHERE (ID=?)OR(PRODUIT=2147483647)"),
                           QStringLiteral("SELECT * FROM DEVIS WHERE ID=?"));
 
     // ---- Posting a line on the 500-line order.

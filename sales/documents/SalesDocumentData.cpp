@@ -78,10 +78,13 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     QHeader = h.Query;
     Header = h.Data;
     dsHeader = h.Source;
-    const Triplet l = AddDataSet(L1(Kind.Lines),
-                                 QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)OR(PRODUIT=2147483647)")
-                                     .arg(L1(Kind.LinesTable), L1(Kind.LineDocument)),
-                                 TDM::ppIncrementedKeys, false);
+    const Triplet l = AddDataSet(
+        L1(Kind.Lines),
+        // The placeholder rows are read through the same index as the document's lines.
+        QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2) OR ((%2 IN (%3)) AND (PRODUIT=2147483647))")
+            .arg(L1(Kind.LinesTable), L1(Kind.LineDocument),
+                 Kind.NewRowDocument == 0 ? QStringLiteral("0, 1") : QString::number(Kind.NewRowDocument)),
+        TDM::ppIncrementedKeys, false);
     QLines = l.Query;
     Lines = l.Data;
     dsLines = l.Source;
@@ -242,8 +245,9 @@ void TSalesDocumentData::OpenDetails()
     {
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\n"
-                                 "WHERE P.CODE IN (SELECT L.PRODUIT FROM %1 L WHERE L.%2=?)")
+        q.prepare(QStringLiteral("SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON "
+                                 "(P.CODE=L.PRODUIT)\n"
+                                 "WHERE L.%2=?")
                       .arg(L1(Kind.LinesTable), L1(Kind.LineDocument)));
         q.addBindValue(code);
         if (q.exec())
