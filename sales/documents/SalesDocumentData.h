@@ -193,6 +193,7 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
+    QHash<int, QString> m_users; // the names of the users who made the documents shown
 
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);
