@@ -138,23 +138,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    const QString cached = BenchFolder::ensure(&error);
-    if (cached.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
-        return 1;
-    }
     QTemporaryDir dir;
-    const QString path = CopyBenchFolder(cached, dir.path());
+    const QString path = PrepareBenchCopy(dir.path());
     if (path.isEmpty())
         return 1;
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
-        AddBenchKeyUser(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-    UseBenchFolder(dir.path());
     TDM dm;
     if (!BenchSignIn(dm))
         return 1;
@@ -269,10 +256,10 @@ int main(int argc, char **argv)
             pending.ShowMe(client);
             QApplication::processEvents();
         });
-        const BenchStatement orders = StatementOf(qobject_cast<TSQLQuery *>(pending.BCC->DataSet()));
+        const BenchStatement openOrders = StatementOf(qobject_cast<TSQLQuery *>(pending.BCC->DataSet()));
         const int code = pending.Code;
         const QList<double> bare = times(Runs, nullptr, [&] {
-            BareCost({orders,
+            BareCost({openOrders,
                       {QStringLiteral(
                            "SELECT 0 AS DEPOT, A.TVA, C.REF, C.D, A.LINE, A.PRODUIT, (A.QTE-A.LIV) AS QTE, "
                            "A.PUHT, 0.00 AS LIV, C.LOT, C.STOCK, A.LOT AS LOTNUMBER, A.REMISE, A.TREMISE, C. "

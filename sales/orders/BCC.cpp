@@ -73,10 +73,10 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     connect(Reservation, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
                 if (m_showing || !IsReady())
                     return;
-                TDataSet *h = Data->BC;
-                if (h->State() == dsBrowse)
-                    h->Edit();
-                h->FieldByName(QStringLiteral("RESERVATION"))->setAsInteger(on ? 1 : 0);
+                TDataSet *bc = Data->BC;
+                if (bc->State() == dsBrowse)
+                    bc->Edit();
+                bc->FieldByName(QStringLiteral("RESERVATION"))->setAsInteger(on ? 1 : 0);
             }));
     connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
     connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
