@@ -86,6 +86,8 @@ private slots:
     void conversion_data();
     void conversion();
     void twoWorkstationsConvertOneQuote();
+    void otherRefusalsAreTriedAFewTimes_data();
+    void otherRefusalsAreTriedAFewTimes();
 };
 
 // ---- Edit lock ---------------------------------------------------------------------------
@@ -732,6 +734,46 @@ void TestOrdersQuotesData::twoWorkstationsConvertOneQuote()
              QStringLiteral("Le devis en question a déja fait l'objet d'une conversion en commade."));
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM BCC")).toInt(), 1);
     QCOMPARE(f.value(QStringLiteral("SELECT BCC FROM DC WHERE DEVIS=?"), {quote}).toInt(), 88);
+}
+
+void TestOrdersQuotesData::otherRefusalsAreTriedAFewTimes_data()
+{
+    QTest::addColumn<int>("refusals"); // how many conversions the server refuses in a row
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("refused once, then converted") << 1 << true;
+    QTest::newRow("refused every time") << 99 << false;
+}
+
+// A refusal that is neither the quote converted meanwhile nor a forced number taken is tried
+// again, a bounded number of times; then the server's refusal is shown and nothing is left.
+void TestOrdersQuotesData::otherRefusalsAreTriedAFewTimes()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, converted);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    TDM_DEVIS q;
+    QVERIFY(WithLines(q, {21}));
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE SEQUENCE G_TEST_REFUSALS")));
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_BUSY 'Serveur occupé'")));
+    QVERIFY(
+        f.folder.exec(QStringLiteral("CREATE TRIGGER T_TEST_BUSY FOR BCC BEFORE INSERT AS BEGIN "
+                                     "IF (GEN_ID(G_TEST_REFUSALS, 1) <= %1) THEN EXCEPTION E_TEST_BUSY; END")
+                          .arg(refusals)));
+    QString refusal;
+    try {
+        ConvertQuote(q.Devis, TQuoteConversion{});
+    } catch (const Exception &e) {
+        refusal = e.Message;
+    }
+    QCOMPARE(refusal.isEmpty(), converted);
+    if (!converted)
+        QVERIFY2(refusal.contains(QStringLiteral("Serveur occupé")), qPrintable(refusal));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM BCC")).toInt(), converted ? 1 : 0);
+    QCOMPARE(q.IsConverted(), converted);
+    // Three attempts at most.
+    QCOMPARE(f.value(QStringLiteral("SELECT GEN_ID(G_TEST_REFUSALS, 0) FROM RDB$DATABASE")).toInt(),
+             converted ? 2 : 3);
 }
 
 QTEST_MAIN(TestOrdersQuotesData)
