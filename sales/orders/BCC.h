@@ -36,5 +36,8 @@ protected:
     void LineEditorsShown(bool NewRow, bool Cleared) override;
 
 private:
+    void setHeaderValue(const char *Field, const QVariant &Value);
     bool m_showing = false;
+    QList<QPair<QLineEdit *, const char *>> m_texts;
+    QList<QPair<class QDateEdit *, const char *>> m_dates;
 };
