@@ -10,6 +10,7 @@
 #include "stock/documents/StockDocumentForm.h"
 #include "stock/production/FormulaSelect.h"
 #include "stock/production/Nomenclatures.h"
+#include "stock/production/ProductionRegistration.h"
 #include "stock/products/DataProduits.h"
 #include "stock/products/Etiquettes.h"
 #include "stock/products/Filtres.h"
@@ -118,6 +119,7 @@ void registerStockModule()
 {
     registerStockDocuments();
     registerProducts();
+    registerProduction();
     // What a till line may open: the lot dialog, the recipe choice, the quick creation.
     Service<ILotDialog>::Register(std::make_shared<LotDialogService>());
     Service<IFormulaChoice>::Register(std::make_shared<FormulaChoiceService>());

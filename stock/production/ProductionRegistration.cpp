@@ -1,0 +1,11 @@
+#include "stock/production/ProductionRegistration.h"
+
+#include "core/FormRegistry.h"
+#include "stock/production/Fabrication.h"
+
+void registerProduction()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TFabF"),
+                       [](QWidget *parent) -> QWidget * { return new TFabF(parent); });
+}
