@@ -20,6 +20,7 @@
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/Nomenclatures.h"
+#include "stock/production/ProductionWidgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -36,84 +37,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace production;
+
 namespace
 {
 constexpr int None = TDataFabF::None;
 
-struct Col {
-    const char *Field;
-    const char *Title;
-    int Width;
-};
-
-TProGrid *grid(QWidget *parent, const char *name, TDataSource *source, std::initializer_list<Col> cols,
-               bool readOnly = true)
-{
-    auto *g = new TProGrid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setDataSource(source);
-    g->setReadOnly(readOnly);
-    for (const Col &c : cols) {
-        TFieldColumn *col = g->AddColumn();
-        col->setFieldName(QString::fromLatin1(c.Field));
-        col->Title()->setCaption(QString::fromUtf8(c.Title));
-        col->setWidth(c.Width);
-    }
-    return g;
-}
-
-QLineEdit *floating(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->hide();
-    return e;
-}
-
-TRxCalcEdit *calc(QWidget *parent, const char *name)
-{
-    auto *e = new TRxCalcEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDecimalPlaces(10);
-    e->hide();
-    return e;
-}
-
-// Two search edits over one list: typing in either moves the list to the first row starting
-// with the text (by that edit's column) and shows the row's other text in the other edit.
-void searchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField, const QString &DField)
-{
-    auto search = [List](QLineEdit *Typed, QLineEdit *Other, const QString &By, const QString &Shown) {
-        if (!List || !List->Active() || Typed->text().isEmpty())
-            return;
-        List->setIndexName(By);
-        if (List->Locate(By, Typed->text(), loCaseInsensitive | loPartialKey))
-            Other->setText(List->FieldByName(Shown)->AsString());
-    };
-    QObject::connect(Ref, &QLineEdit::textEdited, Ref,
-                     GuardSlot([=](const QString &) { search(Ref, D, RefField, DField); }));
-    QObject::connect(D, &QLineEdit::textEdited, D,
-                     GuardSlot([=](const QString &) { search(D, Ref, DField, RefField); }));
-}
-
 int intOf(TDataSet *d, const char *f)
 {
     return d->FieldByName(QString::fromLatin1(f))->AsInteger();
-}
-
-// Lays Control over its cell of the current row and shows it when Shown and the row is in view.
-void lay(QWidget *Control, TProGrid *Grid, TDataSet *DataSet, const char *Field, bool Shown)
-{
-    QRect r = CurrentRowCell(Grid, DataSet, QString::fromLatin1(Field));
-    if (qobject_cast<QToolButton *>(Control)) // a square at the end of the cell
-        r.setLeft(r.right() - r.height());
-    if (!Shown || r.isEmpty()) {
-        Control->hide();
-        return;
-    }
-    Control->setGeometry(r);
-    Control->show();
-    Control->raise();
 }
 
 bool realRow(TDataSet *d, const char *keyField)
@@ -379,7 +311,15 @@ QWidget *TFabF::buildConsumption()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(new QLabel(QStringLiteral("  Modification de la composition du produit :"), page));
+    auto *title = new QHBoxLayout;
+    title->addWidget(new QLabel(QStringLiteral("  Modification de la composition du produit :"), page));
+    LineTitle = new QLabel(page);
+    LineTitle->setObjectName(QStringLiteral("LineTitle"));
+    QFont bold = LineTitle->font();
+    bold.setBold(true);
+    LineTitle->setFont(bold);
+    title->addWidget(LineTitle, 1);
+    v->addLayout(title);
     KitPages = new QTabWidget(page);
     KitPages->setObjectName(QStringLiteral("KitPages"));
     KitGrid = grid(page, "KitGrid", Data->dsKitFab,
@@ -768,6 +708,8 @@ void TFabF::ShowConsumption()
         return;
     }
     Data->OpenKITFab();
+    LineTitle->setText(Data->Lines->FieldByName(QStringLiteral("REF"))->AsString() + QStringLiteral("  ") +
+                       Data->Lines->FieldByName(QStringLiteral("D"))->AsString());
     QTimer::singleShot(0, this, [this] {
         Guarded([this] {
             placeKitControls();

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -75,6 +76,7 @@ public:
     QCheckBox *SaisieAuto = nullptr, *cbBeforeValidation = nullptr;
     TFNomenclatures *TNomenclature = nullptr;
     QPushButton *Accepter = nullptr, *Annuler = nullptr;
+    QLabel *LineTitle = nullptr; // the line's REF and D over its consumption
     QTabWidget *KitPages = nullptr;
     TProGrid *KitGrid = nullptr, *GRessources = nullptr;
     QComboBox *rxNatures = nullptr;
