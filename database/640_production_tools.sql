@@ -386,6 +386,24 @@ BEGIN
   END
 END^
 
+-- Sales areas form a tree the same way.
+CREATE OR ALTER TRIGGER DECOUPAGE_BIU_CYCLE FOR DECOUPAGE
+ACTIVE BEFORE INSERT OR UPDATE POSITION 5
+AS
+DECLARE VARIABLE M INTEGER;
+DECLARE VARIABLE STEPS INTEGER = 0;
+BEGIN
+  IF (NEW.PARENT IS NULL OR NEW.PARENT = 0) THEN EXIT;
+  IF (UPDATING AND NEW.PARENT IS NOT DISTINCT FROM OLD.PARENT) THEN EXIT;
+  M = NEW.PARENT;
+  WHILE (M IS NOT NULL AND M <> 0 AND STEPS < 10000) DO
+  BEGIN
+    IF (M = NEW.CODE) THEN EXCEPTION E_REFUS;
+    STEPS = STEPS + 1;
+    M = (SELECT PARENT FROM DECOUPAGE WHERE CODE = :M);
+  END
+END^
+
 -- Sale prices from a family's margin rates: for every product of family DESTINATION (0 = all) and its
 -- sub-families, supplied by FOURNISSEUR (0 = all) and of brand MARQUE (0 = all), every tariff that
 -- family ORIGINE has a rate for gets that rate as its value over base NATURE (2-5), or the rate's own

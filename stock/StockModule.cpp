@@ -18,6 +18,7 @@
 #include "stock/products/Products.h"
 #include "stock/products/QProducts.h"
 #include "stock/products/StockInitial.h"
+#include "stock/tools/CodeLists.h"
 
 namespace
 {
@@ -120,6 +121,7 @@ void registerStockModule()
     registerStockDocuments();
     registerProducts();
     registerProduction();
+    registerCodeLists();
     // What a till line may open: the lot dialog, the recipe choice, the quick creation.
     Service<ILotDialog>::Register(std::make_shared<LotDialogService>());
     Service<IFormulaChoice>::Register(std::make_shared<FormulaChoiceService>());
