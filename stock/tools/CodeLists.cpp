@@ -13,6 +13,8 @@
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/tools/FamillesProduits.h"
+#include "stock/tools/SaisieMin.h"
+#include "stock/tools/SaisiePrix.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -422,5 +424,9 @@ void registerCodeLists()
                        [](QWidget *p) -> QWidget * { return new TRessourcesF(p); });
     forms.registerForm(QStringLiteral("TPrefixesF"),
                        [](QWidget *p) -> QWidget * { return new TPrefixesF(p); });
+    forms.registerForm(QStringLiteral("TSaisiePrixF"),
+                       [](QWidget *p) -> QWidget * { return new TSaisiePrixF(p); });
+    forms.registerForm(QStringLiteral("TSaisieMinF"),
+                       [](QWidget *p) -> QWidget * { return new TSaisieMinF(p); });
     registerFamilyTrees();
 }
