@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/tools/Charges.h"
 #include "stock/tools/FamillesProduits.h"
 #include "stock/tools/SaisieMin.h"
 #include "stock/tools/SaisiePrix.h"
@@ -429,4 +430,5 @@ void registerCodeLists()
     forms.registerForm(QStringLiteral("TSaisieMinF"),
                        [](QWidget *p) -> QWidget * { return new TSaisieMinF(p); });
     registerFamilyTrees();
+    registerCharges();
 }
