@@ -147,6 +147,14 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
     Ressources->OnCalcFields = [this](TDataSet *D) { ressourcesCalcFields(D); };
 
     Formules = productList(this, "Formules", QStringLiteral("SELECT *\nFROM FORMULES"), {"REF", "D"});
+    // The main window names the list to read (FORMULES, or FORMULAS when empty recipes are
+    // accepted) as the table of the list's provider when the tab becomes active.
+    Formules->BeforeOpen = [](TDataSet *D) {
+        auto *s = static_cast<TSimpleDataSet *>(D);
+        const QString table = s->Provider() ? s->Provider()->UpdateTableName().toUpper() : QString();
+        if (table == QLatin1String("FORMULES") || table == QLatin1String("FORMULAS"))
+            s->setCommandText(QStringLiteral("SELECT *\nFROM ") + table);
+    };
     dsFormules = sourceOf(this, "dsFormules", Formules);
     Produits = productList(this, "Produits", QStringLiteral("SELECT *\r\nFROM P_FAB"), {"REF", "D", "REF_O"});
     dsProduits = sourceOf(this, "dsProduits", Produits);
@@ -260,8 +268,10 @@ void TDataFabF::OpenKITFab()
 void TDataFabF::OpenFormules()
 {
     Formules->Close();
-    Formules->setCommandText(acceptsEmptyRecipes() ? QStringLiteral("SELECT *\nFROM FORMULAS")
-                                                   : QStringLiteral("SELECT *\nFROM FORMULES"));
+    const QString table = acceptsEmptyRecipes() ? QStringLiteral("FORMULAS") : QStringLiteral("FORMULES");
+    if (Formules->Provider())
+        Formules->Provider()->setUpdateTableName(table);
+    Formules->setCommandText(QStringLiteral("SELECT *\nFROM ") + table);
     Formules->Open();
     if (Produits->Active())
         Produits->Refresh();

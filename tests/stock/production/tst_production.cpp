@@ -6,6 +6,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/DataFab.h"
 #include "tests/stock/StockFixture.h"
@@ -50,6 +51,7 @@ private slots:
     void consumptionRight_data();
     void consumptionRight();
     void deletion();
+    void recipeListNamedByTheMainWindow();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -442,6 +444,23 @@ void TestProduction::deletion()
     QVERIFY(data->DeleteOrder());
     QCOMPARE(data->Fab->State(), dsBrowse);
     QCOMPARE(f->questions.size(), 2);
+}
+
+void TestProduction::recipeListNamedByTheMainWindow()
+{
+    // An empty recipe is listed only from FORMULAS; the main window names the list on activation
+    // as the table of the list's provider, then re-reads it.
+    start(1, {"INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'Vide')"});
+    QVERIFY(!data->Formules->Locate("CODE;FORMULE", QVariantList{20, 2}));
+    data->Formules->Close();
+    data->Formules->Provider()->setUpdateTableName(QStringLiteral("FORMULAS"));
+    data->Formules->Open();
+    QVERIFY(data->Formules->Locate("CODE;FORMULE", QVariantList{20, 2}));
+    // Anything else leaves the list as it was.
+    data->Formules->Close();
+    data->Formules->Provider()->setUpdateTableName(QStringLiteral("PRODUITS; DROP TABLE SP"));
+    data->Formules->Open();
+    QVERIFY(data->Formules->Locate("CODE;FORMULE", QVariantList{20, 2}));
 }
 
 QTEST_MAIN(TestProduction)
