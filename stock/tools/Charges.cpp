@@ -13,7 +13,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -79,11 +81,21 @@ void zeroWhenEmptyOrNegative(TDataSet *D, const char *Field)
 TChargesF::TChargesF(QWidget *parent) : TCodeListF(chargesKind(), parent)
 {
     setObjectName(QStringLiteral("ChargesF"));
-    eTTIC = new QComboBox(this);
-    eTTIC->setObjectName(QStringLiteral("eTTIC"));
-    addPanelWidget(eTTIC);
-    eLot = new QComboBox(this);
-    eLot->setObjectName(QStringLiteral("eLot"));
+    auto labelled = [this](const QString &Caption, const char *Name) {
+        auto *row = new QWidget(this);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *label = new QLabel(Caption, row);
+        label->setMinimumWidth(110);
+        auto *c = new QComboBox(row);
+        c->setObjectName(QString::fromLatin1(Name));
+        h->addWidget(label);
+        h->addWidget(c, 1);
+        addPanelWidget(row);
+        return c;
+    };
+    eTTIC = labelled(QStringLiteral("Autres taxes :"), "eTTIC");
+    eLot = labelled(QStringLiteral("Nature :"), "eLot");
     eLot->addItems(
         {QStringLiteral("Charge mixte"), QStringLiteral("Charge"), QStringLiteral("Charge d'imporation")});
     addPanelWidget(eLot);

@@ -6,6 +6,12 @@
 #include "stock/StockModule.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/Fabrication.h"
+#include "stock/production/DataSP.h"
+#include "stock/production/SimulationProduction.h"
+#include "stock/tools/Charges.h"
+#include "stock/tools/FamillesProduits.h"
+#include "stock/tools/SaisieMin.h"
+#include "stock/tools/SaisiePrix.h"
 #include "tests/manual/ManualRun.h"
 #include "tests/stock/StockFixture.h"
 
@@ -60,6 +66,42 @@ void production()
     w->NavigatorExecute(10);
     shot("fabrication-liste.png");
 }
+void others()
+{
+    if (auto w = open<TSPF>("TSPF")) {
+        w->Data->Formules->Locate(QStringLiteral("CODE"), 20);
+        w->Data->ConfirmerFab(true, 120);
+        w->Data->Formules->Locate(QStringLiteral("CODE"), 22);
+        w->Data->ConfirmerFab(true, 30);
+        w->OpenFab();
+        shot("simulation.png");
+    }
+    if (auto w = open<TSaisiePrixF>("TSaisiePrixF")) {
+        w->Data->Prix->Locate(QStringLiteral("PRODUIT"), 20);
+        shot("prix.png");
+    }
+    if (auto w = open<TSaisieMinF>("TSaisieMinF")) {
+        w->Data->Parents->Append();
+        w->Data->Parents->FieldByName(QStringLiteral("LIBELLE"))->setAsString(QStringLiteral("Hiver"));
+        w->Data->Produits->Locate(QStringLiteral("CODE"), 30);
+        w->Data->EnterQuantity(10);
+        w->Data->Details->Last();
+        w->Data->Produits->Locate(QStringLiteral("CODE"), 32);
+        w->Data->EnterQuantity(4);
+        w->Data->Details->Last();
+        shot("stocks-min.png");
+    }
+    if (auto w = open<TChargesF>("TChargesF")) {
+        w->X->Locate(QStringLiteral("CODE"), 90);
+        shot("charges.png");
+    }
+    if (auto w = open<TFamillesProduitsF>("TFamillesProduitsF")) {
+        w->X->Locate(QStringLiteral("CODE"), 2);
+        w->FillTree(2);
+        w->OpenRates();
+        shot("familles.png");
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,13 +120,29 @@ int main(int argc, char **argv)
             "INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE, PRIX) VALUES (32, 0, 10, 32)",
             "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (40, 'FOUR', 'Four (heure)', 6)",
             "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 1, 'Classique')",
-            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 1, 30, 1, 50, 0, 0)",
-            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 2, 31, 1, 100, 0, 0)",
+            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 1, 30, "
+            "1, 50, 0, 0)",
+            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (20, 1, 2, 31, "
+            "1, 100, 0, 0)",
             "INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (20, 1, 40, 0.02)",
             "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (22, 1, 'Beurre')",
-            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (22, 1, 1, 30, 1, 40, 0, 0)",
-            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (22, 1, 2, 32, 1, 25, 0, 0)"});
+            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (22, 1, 1, 30, "
+            "1, 40, 0, 0)",
+            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) VALUES (22, 1, 2, 32, "
+            "1, 25, 0, 0)",
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, ABREVUM, TVA) VALUES (90, 'TRP', 'Frais de "
+            "transport', 10, 'km', 19)",
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, ABREVUM, TVA) VALUES (91, 'MAN', 'Manutention', 10, "
+            "'h', 19)",
+            "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES (1, 'Boulangerie', 0, 0)",
+            "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES (2, 'Pains', 1, 0)",
+            "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES (3, 'Viennoiseries', 1, 0)",
+            "INSERT INTO FAMILLE (CODE, LIBELLE, MASTER, NATURE) VALUES (4, 'Matières premières', 0, 0)",
+            "INSERT INTO TAUXFAMILLE (FAMILLE, TARIF, TAUX, NATURE) VALUES (2, 1, 35, 2)",
+            "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (20, 1, 0, 1.2)",
+            "UPDATE PRODUITS SET ETAT=0, TVA=7"});
     registerStockModule();
     production();
+    others();
     return 0;
 }
