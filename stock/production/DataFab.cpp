@@ -558,13 +558,10 @@ bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *D
                 return false;
             lot = *chosen;
         }
-        if (KitFab->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot})) {
-            if (MsgDlg(QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"),
-                       mtConfirmation, mbYes | mbNo) != mrYes)
-                return false;
-            KitFab->Edit();
-        } else {
-            KitFab->Append();
+        if (!editOrAppend(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot},
+                          QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?")))
+            return false;
+        if (KitFab->State() == dsInsert) {
             KitFab->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
             KitFab->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(Cumul);
             KitFab->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
@@ -576,14 +573,31 @@ bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *D
     }
     KitFab->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     const int produit = intOf(KitFab, "PRODUIT");
-    postOrDrop(KitFab);
+    postConsumption(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, intOf(KitFab, "LOT")});
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
         RefreshRecordSafe(Produits);
-    refreshLine();
-    const QVariantList key{intOf(KitFab, "PRODUIT"), intOf(KitFab, "LOT")};
-    OpenKITFab();
-    KitFab->Locate(QStringLiteral("PRODUIT;LOT"), key);
     return true;
+}
+
+bool TDataFabF::editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question)
+{
+    if (!D->Locate(Fields, Key)) {
+        D->Append();
+        return true;
+    }
+    if (MsgDlg(Question, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    D->Edit();
+    return true;
+}
+
+void TDataFabF::postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key)
+{
+    postOrDrop(D);
+    // The database re-costed the line: read it back, and show the consumption on the row.
+    refreshLine();
+    OpenKITFab();
+    D->Locate(Fields, Key);
 }
 
 bool TDataFabF::MinusKit()
@@ -625,15 +639,12 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
         if (!DataG || !DataG->Ressources->Active() || DataG->Ressources->IsEmpty())
             return false;
         const int ressource = DataG->Ressources->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        if (Ressources->Locate(QStringLiteral("RESSOURCE"), ressource)) {
-            if (MsgDlg(QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?"),
-                       mtConfirmation, mbYes | mbNo) != mrYes)
-                return false;
-            Ressources->Edit();
-        } else {
-            Ressources->Append();
+        if (!editOrAppend(
+                Ressources, QStringLiteral("RESSOURCE"), ressource,
+                QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?")))
+            return false;
+        if (Ressources->State() == dsInsert)
             Ressources->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(ressource);
-        }
     } else {
         if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
             return false;
@@ -642,11 +653,7 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
     Ressources->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     if (Unit != 0)
         Ressources->FieldByName(QStringLiteral("UNITE"))->setAsFloat(Unit);
-    const int ressource = intOf(Ressources, "RESSOURCE");
-    postOrDrop(Ressources);
-    refreshLine();
-    OpenKITFab();
-    Ressources->Locate(QStringLiteral("RESSOURCE"), ressource);
+    postConsumption(Ressources, QStringLiteral("RESSOURCE"), intOf(Ressources, "RESSOURCE"));
     return true;
 }
 

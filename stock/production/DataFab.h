@@ -3,6 +3,7 @@
 #include "core/DataFrame.h"
 
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 class TClientDataSet;
@@ -122,5 +123,8 @@ private:
     void childBeforePost(TDataSet *D);
     void writeLine(int Produit, int Formule, int Lot, const LineEntry &E);
     void refreshLine();
+    // On the entry row: the row of Key after Question when there is one, else a new row.
+    bool editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question);
+    void postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key);
     int headerCode() const;
 };
