@@ -30,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -135,6 +136,23 @@ QWidget *TFabF::buildList()
                 ScrollFab();
             }));
     }
+    band->addWidget(new QLabel(QStringLiteral("Produit"), page));
+    eProduit = new QComboBox(page);
+    eProduit->setObjectName(QStringLiteral("eProduit"));
+    eProduit->setMinimumWidth(220);
+    band->addWidget(eProduit);
+    connect(eProduit, &QComboBox::activated, this, GuardSlot([this](int) {
+                TClientDataSet *c = Data->Criteria;
+                c->Edit();
+                const int produit = eProduit->currentData().toInt();
+                if (produit == 0)
+                    c->FieldByName(QStringLiteral("PRODUIT"))->Clear();
+                else
+                    c->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+                c->Post();
+                Data->FindCriteria();
+                ScrollFab();
+            }));
     band->addStretch(1);
     v->addLayout(band);
     connect(eNUMERO, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
@@ -481,6 +499,7 @@ void TFabF::PrepareData()
     eFin->setDate(FiscalYearEnd());
     m_syncing = false;
     fillDepots();
+    fillProducts();
     Data->PrepareCriteria();
     ScrollFab();
 }
@@ -489,6 +508,24 @@ void TFabF::RefreshData()
 {
     Data->OpenFormules();
     fillDepots();
+    fillProducts();
+}
+
+void TFabF::fillProducts()
+{
+    // The products that have recipes, once each, by designation.
+    const QVariant kept = eProduit->currentData();
+    eProduit->clear();
+    eProduit->addItem(QStringLiteral("Tous les produits"), 0);
+    QMap<QString, int> products;
+    TDataSet *f = Data->Formules;
+    if (f->Active())
+        for (f->First(); !f->Eof(); f->Next())
+            products.insert(f->FieldByName(QStringLiteral("D"))->AsString(),
+                            f->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    for (auto it = products.cbegin(); it != products.cend(); ++it)
+        eProduit->addItem(it.key(), it.value());
+    eProduit->setCurrentIndex(qMax(0, eProduit->findData(kept)));
 }
 
 void TFabF::fillDepots()

@@ -61,6 +61,7 @@ public:
     // List page
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *eDebut = nullptr, *eFin = nullptr;
+    QComboBox *eProduit = nullptr; // "Tous les produits" or the product the orders made
     TProGrid *Grille = nullptr, *GrilleLines = nullptr;
     // Order page
     QLineEdit *NumFab = nullptr;
@@ -104,6 +105,7 @@ private:
     void numberEntered();
     void headerEdited(const char *Field, const QVariant &Value);
     void fillDepots();
+    void fillProducts();
     void moveLines(TDataSet *D, bool Forward);
     bool m_syncing = false;
     TLineEntry *m_lineKeys = nullptr, *m_kitKeys = nullptr, *m_resourceKeys = nullptr;

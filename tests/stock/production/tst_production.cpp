@@ -160,6 +160,14 @@ void TestProduction::numbering()
     data->FindCriteria();
     QCOMPARE(data->Fab->RecordCount(), 2);
     QCOMPARE(data->Fab->FieldByName("NUMERO")->AsInteger(), 7);
+    // Orders of one product only.
+    QCOMPARE(line(20, 2), TDataFabF::Entry::Written);
+    data->Criteria->Edit();
+    data->Criteria->FieldByName("PRODUIT")->setAsInteger(20);
+    data->Criteria->Post();
+    data->FindCriteria();
+    QCOMPARE(data->Fab->RecordCount(), 1);
+    QCOMPARE(data->Fab->FieldByName("NUMERO")->AsInteger(), 7);
 }
 
 void TestProduction::lines_data()
