@@ -10,6 +10,7 @@
 // Usage: bench_production  (on a copy of the benchmark folder)
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -81,6 +83,7 @@ int main(int argc, char **argv)
     int made = 0;
     {
         QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
+        AddBenchKeyUser(db);
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT MIN(CODE) FROM PRODUITS WHERE NATURE=1 AND CODE>0"));
         q.next();
@@ -101,18 +104,10 @@ int main(int argc, char **argv)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 
-    InitFileKinds();
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbFolder = dir.path() + u'/';
-    DbName = QStringLiteral("BENCH");
-    UserCode = 1;
+    UseBenchFolder(dir.path());
     TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "cannot connect\n");
+    if (!BenchSignIn(dm))
         return 1;
-    }
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
     TDataG dataG;
     QSqlDatabase bare = BenchFolder::open(path, QStringLiteral("bare"));
     const int runs = 11;
@@ -127,9 +122,7 @@ int main(int argc, char **argv)
         QList<double> program, bareRuns;
         for (int r = 0; r < runs; ++r) {
             program << ms([&] {
-                prices.OpenPrix(0);
-                prices.Prix->Last(); // not the whole list: the grid's first screen is what shows
-                prices.Prix->First();
+                prices.OpenPrix(0); // the first packet: the grid's first screen
             });
             bareRuns << ms([&] {
                 QSqlQuery q(bare);
@@ -138,8 +131,8 @@ int main(int argc, char **argv)
                 readRows(q, 60);
             });
         }
-        report("quick prices, first screen (OpenPrix, then to the last row read and back)",
-               BenchStats::of(program), BenchStats::of(bareRuns), 100);
+        report("quick prices, first screen (OpenPrix)", BenchStats::of(program), BenchStats::of(bareRuns),
+               100);
     }
 
     // ---- A 500-line production order ------------------------------------------------------
@@ -165,13 +158,11 @@ int main(int argc, char **argv)
         back.prepare(QStringLiteral("SELECT * FROM DETAILSFABRICATION WHERE FABRICATION=-77 AND NL=?"));
         for (int i = 0; i < 500; ++i) {
             bareRuns << ms([&] {
-                bare.transaction();
                 ins.addBindValue(i + 1);
                 ins.addBindValue(made);
                 ins.addBindValue(double(1 + i % 7));
                 if (!ins.exec())
-                    std::fprintf(stderr, "bare insert refused\n");
-                bare.commit();
+                    std::fprintf(stderr, "bare insert refused: %s\n", qPrintable(ins.lastError().text()));
                 back.addBindValue(i + 1);
                 back.exec();
                 readRows(back, -1);
