@@ -10,6 +10,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/DataFab.h"
 #include "tests/stock/StockFixture.h"
+#include "tests/stock/production/Rows.h"
 
 #include <QSqlRecord>
 
@@ -62,7 +63,7 @@ private:
     void newOrder(int autoprice = 1, int number = 0);
     TDataFabF::Entry line(int produit, double qte, double pu = 0, int formule = 1, bool editRecipe = false);
     double num(const QString &sql) { return f->value(sql).toDouble(); }
-    QString rows(const QString &sql);
+    static QString rows(const QString &sql) { return Rows(sql); }
 };
 
 void TestProduction::init()
@@ -127,21 +128,6 @@ TDataFabF::Entry TestProduction::line(int produit, double qte, double pu, int fo
     e.UnitCost = pu;
     e.EditRecipe = editRecipe;
     return data->ConfirmerFab(e);
-}
-
-QString TestProduction::rows(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    if (!q.exec(sql))
-        return q.lastError().text();
-    QStringList out;
-    while (q.next()) {
-        QStringList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i).toString();
-        out << r.join(',');
-    }
-    return out.join(';');
 }
 
 void TestProduction::numbering()

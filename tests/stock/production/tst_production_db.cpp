@@ -3,6 +3,7 @@
 // their recomputation, deletions, and the margin, minimum-stock and discount procedures.
 
 #include "tests/stock/StockFixture.h"
+#include "tests/stock/production/Rows.h"
 
 #include <QSqlRecord>
 
@@ -29,7 +30,7 @@ private slots:
 
 private:
     std::unique_ptr<StockFixture> f;
-    QString rows(const QString &sql);
+    static QString rows(const QString &sql) { return Rows(sql); }
     double num(const QString &sql) { return f->value(sql).toDouble(); }
     void order(int code, int autoprice, const QString &date = QStringLiteral("2024-03-10"), int depot = 0);
 };
@@ -58,21 +59,6 @@ void TestProductionDb::init()
 void TestProductionDb::cleanup()
 {
     f.reset();
-}
-
-QString TestProductionDb::rows(const QString &sql)
-{
-    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-    if (!q.exec(sql))
-        return q.lastError().text();
-    QStringList out;
-    while (q.next()) {
-        QStringList r;
-        for (int i = 0; i < q.record().count(); ++i)
-            r << q.value(i).toString();
-        out << r.join(',');
-    }
-    return out.join(';');
 }
 
 void TestProductionDb::order(int code, int autoprice, const QString &date, int depot)
