@@ -12,6 +12,8 @@
 #include "tests/stock/StockFixture.h"
 
 #include <QComboBox>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -36,6 +38,7 @@ private slots:
     void renaming_data();
     void renaming();
     void resourcesClosing();
+    void prefixLogo();
     void registered();
 
 private:
@@ -321,6 +324,30 @@ void TestCodeLists::resourcesClosing()
     r->NavigatorExecute(r->Navigator, 5, go);
     QCOMPARE(f->questions.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"));
     QCOMPARE(f->count("SELECT COUNT(*) FROM RESSOURCES WHERE REF='FOUR'"), 1);
+}
+
+void TestCodeLists::prefixLogo()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("logo.png"));
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QVERIFY(img.save(file));
+    auto w = show(new TPrefixesF);
+    w->X->Append();
+    w->X->FieldByName("LIBELLE")->setAsString(QStringLiteral("Siège"));
+    w->LoadLogo(file);
+    w->X->Post();
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    QVERIFY(q.exec("SELECT LOGO FROM PFX WHERE LIBELLE='Siège'") && q.next());
+    QVERIFY(QImage::fromData(q.value(0).toByteArray()).size() == QSize(8, 8));
+    QVERIFY(w->X->Locate("LIBELLE", QStringLiteral("Siège")));
+    w->ClearLogo();
+    w->X->Post();
+    QCOMPARE(f->count("SELECT COUNT(*) FROM PFX WHERE LIBELLE='Siège' AND LOGO IS NULL"), 1);
+    // An unreadable file is named, the prefix left as it was.
+    QVERIFY(raises([&] { w->LoadLogo(dir.filePath(QStringLiteral("absent.png"))); }));
+    QCOMPARE(w->X->State(), dsBrowse);
 }
 
 void TestCodeLists::registered()
