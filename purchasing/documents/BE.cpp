@@ -16,6 +16,7 @@
 #include "core/TMF.h"
 #include "core/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/documents/EntryEdits.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -43,32 +44,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
     TProGrid *g = BoundGrid(parent, name, ds, columns, width);
     g->setReadOnly(true);
     return g;
-}
-
-QLineEdit *edit(QWidget *parent, const QString &name, int width)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setFixedWidth(width);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-// What an operator types in a quantity or price edit: the French form (1 234,5) or a point.
-double typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    if (ok)
-        return v;
-    return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-
-QString shown(double v)
-{
-    return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
 }
 
 constexpr int ColumnWidth = 90;
@@ -176,11 +151,11 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     rxD = new TRecherche(pEntry);
     rxD->setObjectName(QStringLiteral("rxD"));
     rxD->setFixedWidth(180);
-    QteEdit = edit(pEntry, QStringLiteral("QteEdit"), 80);
-    PUEdit = edit(pEntry, QStringLiteral("PUEdit"), 90);
-    eTVA = edit(pEntry, QStringLiteral("eTVA"), 50);
-    rxAutres = edit(pEntry, QStringLiteral("rxAutres"), 70);
-    remise = edit(pEntry, QStringLiteral("remise"), 70);
+    QteEdit = NumberEdit(pEntry, QStringLiteral("QteEdit"), 80);
+    PUEdit = NumberEdit(pEntry, QStringLiteral("PUEdit"), 90);
+    eTVA = NumberEdit(pEntry, QStringLiteral("eTVA"), 50);
+    rxAutres = NumberEdit(pEntry, QStringLiteral("rxAutres"), 70);
+    remise = NumberEdit(pEntry, QStringLiteral("remise"), 70);
     Minus = new QToolButton(pEntry);
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setText(QStringLiteral("-"));
@@ -352,15 +327,7 @@ QWidget *TBE::buildCharges(QWidget *parent)
 void TBE::PrepareData()
 {
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    TiersCode->clear();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    TiersCode->addItem(QString(), 0);
-    for (; !q.Eof(); q.Next())
-        TiersCode->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
+    FillSuppliers(TiersCode);
     if (!Data->Produits->Active())
         Data->Produits->Open();
     TheCode = -1;
@@ -594,11 +561,11 @@ void TBE::DetailsBEScroll()
         if (TTCHT->isChecked())
             price = price * (1 + tva / 100) + L->FieldByName(QStringLiteral("UTIC"))->AsFloat() *
                                                   L->FieldByName(QStringLiteral("TIC"))->AsFloat();
-        QteEdit->setText(shown(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
-        PUEdit->setText(shown(price));
-        remise->setText(shown(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
-        rxAutres->setText(shown(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
-        eTVA->setText(shown(tva));
+        QteEdit->setText(ShownNumber(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
+        PUEdit->setText(ShownNumber(price));
+        remise->setText(ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
+        rxAutres->setText(ShownNumber(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
+        eTVA->setText(ShownNumber(tva));
     } else if (placeholder && wasHidden) {
         ClearEntry(false);
     }
@@ -615,56 +582,15 @@ void TBE::ScrollProduct()
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
         return;
-    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    const bool ttc = TTCHT->isChecked();
-    const QVariant code = Data->BE->FieldByName(QStringLiteral("CODE"))->Value();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral(
-        "SELECT TVA, QTE, PUHT, REMISE, AUTRES\nFROM DETAILSBR\nWHERE (NBON=:BE)\nAND   (PRODUIT=:PRODUIT)"));
-    q.ParamByName(QStringLiteral("BE"))->setValue(code.isNull() ? QVariant(0) : code);
-    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(product);
-    q.Open();
-    if (!q.IsEmpty()) {
-        const double tva = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
-        const double price = q.FieldByName(QStringLiteral("PUHT"))->AsFloat();
-        PUEdit->setText(shown(ttc ? price * (1 + tva / 100) : price));
-        QteEdit->setText(shown(q.FieldByName(QStringLiteral("QTE"))->AsFloat()));
-        remise->setText(shown(q.FieldByName(QStringLiteral("REMISE"))->AsFloat()));
-        rxAutres->setText(shown(q.FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
-        eTVA->setText(shown(tva));
-        return;
-    }
-    q.Close();
-    q.setSQL(QStringLiteral("SELECT TVA, PRIX, REMISE, TREMISE, AUTRES\nFROM PRODUITS\nWHERE CODE=:PRODUIT"));
-    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(product);
-    q.Open();
-    const double tva = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
-    QteEdit->setText(shown(0));
-    eTVA->setText(shown(tva));
     const bool charges = Data->BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
-    rxAutres->setText(shown(charges ? q.FieldByName(QStringLiteral("AUTRES"))->AsFloat() : 0));
-    const QVariant supplierPrice = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT PRIXHT\nFROM PRIXFOURNISSEURS\nWHERE (PRODUIT=?)\nAND   (FOURNISSEUR=?)"),
-        {product, Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()});
-    if (supplierPrice.isNull()) {
-        double price = q.FieldByName(QStringLiteral("PRIX"))->AsFloat();
-        double discount = q.FieldByName(QStringLiteral("REMISE"))->AsFloat();
-        if (ttc)
-            price *= 1 + tva / 100;
-        if (price <= 0 && OptDefaultValues[0]) {
-            price = P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat();
-            discount = 0;
-        }
-        PUEdit->setText(shown(price));
-        remise->setText(shown(discount));
-    } else {
-        const double price = supplierPrice.toDouble();
-        PUEdit->setText(shown(ttc ? price * (1 + tva / 100) : price));
-        remise->setText(shown(0));
-        rxAutres->setText(shown(0));
-    }
+    const TPurchaseFrame::TPriceSuggestion p = Data->SuggestPrice(
+        P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+        P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat(), TTCHT->isChecked(), charges);
+    PUEdit->setText(ShownNumber(p.Prix));
+    QteEdit->setText(ShownNumber(p.Qte));
+    remise->setText(ShownNumber(p.Remise));
+    rxAutres->setText(ShownNumber(p.Autres));
+    eTVA->setText(ShownNumber(p.TVA));
 }
 
 void TBE::ClearEntry(bool ClearVat)
@@ -672,10 +598,10 @@ void TBE::ClearEntry(bool ClearVat)
     dbProd->hide();
     rxREF->ForceClear();
     rxD->ForceClear();
-    PUEdit->setText(shown(0));
-    QteEdit->setText(shown(0));
+    PUEdit->setText(ShownNumber(0));
+    QteEdit->setText(ShownNumber(0));
     if (ClearVat)
-        eTVA->setText(shown(0));
+        eTVA->setText(ShownNumber(0));
     if (Data->IsPlaceholderLine())
         FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
     else
@@ -694,11 +620,11 @@ bool TBE::ConfirmQX(bool Forward)
 {
     TBELineEntry e;
     e.SearchEmpty = rxREF->text().isEmpty() && rxD->text().isEmpty();
-    e.Qte = typed(QteEdit);
-    e.Prix = typed(PUEdit);
-    e.Remise = typed(remise);
-    e.Autres = typed(rxAutres);
-    e.TVA = typed(eTVA);
+    e.Qte = TypedNumber(QteEdit);
+    e.Prix = TypedNumber(PUEdit);
+    e.Remise = TypedNumber(remise);
+    e.Autres = TypedNumber(rxAutres);
+    e.TVA = TypedNumber(eTVA);
     e.TvaVisible = eTVA->isVisibleTo(this);
     e.TTC = TTCHT->isChecked();
     e.Depot = Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
@@ -797,7 +723,7 @@ void TBE::BE_AcceptLots(QObject *Wizard)
     const int product = wizard->Data->_Produit;
     const double total = Data->PrepareLots(wizard->Data->Cumul, product, 0);
     Data->Produits->Locate(QStringLiteral("CODE"), product);
-    QteEdit->setText(shown(total));
+    QteEdit->setText(ShownNumber(total));
     // the wizard is closed once its own handler has returned
     const int opener = WindowNumber();
     QTimer::singleShot(0, this, [this, opener] {

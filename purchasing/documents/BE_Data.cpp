@@ -50,7 +50,7 @@ bool same(double a, double b)
 }
 } // namespace
 
-TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
+TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
     const Triplet be =
@@ -127,6 +127,7 @@ TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
     criteria << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate);
     Criteria = memoryTable(this, QStringLiteral("Criteria"), criteria);
     PrepareLots(nullptr, 0, 0);
+    SetDocument(BE, DetailsBE, QStringLiteral("DETAILSBR"), QStringLiteral("NBON"));
     WirePostingHandlers();
 }
 
@@ -137,14 +138,6 @@ TDM_BE::~TDM_BE() = default;
 int TDM_BE::NextBE(int Nature)
 {
     return NextNumber(QStringLiteral("BE"), QStringLiteral("(CMP=?) AND (EXE=?)"), {Nature, CurrentYear});
-}
-
-int TDM_BE::NextLine()
-{
-    const QVariant max =
-        SelectValue(TDM::SQLConName, QStringLiteral("select Max(NAUTO)\nfrom DETAILSBR\nWHERE NBON=?"),
-                    {BE->FieldByName(QStringLiteral("CODE"))->Value()});
-    return max.isNull() ? 1 : max.toInt() + 1;
 }
 
 void TDM_BE::DefineIndex()
@@ -236,39 +229,13 @@ void TDM_BE::CanBE()
 
 void TDM_BE::OpenDetailsBE()
 {
+    const QVariant code =
+        BE->Active() && !BE->IsEmpty() ? BE->FieldByName(QStringLiteral("CODE"))->Value() : QVariant(0);
     DetailsBE->Close();
-    const int code =
-        BE->Active() && !BE->IsEmpty() ? BE->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
     QDetailsBE->setSQL(FiltreProduit != 0 ? FilteredLinesSql : LinesSql);
-    QDetailsBE->ParamByName(QStringLiteral("BE"))->setValue(code);
     if (FiltreProduit != 0)
         QDetailsBE->ParamByName(QStringLiteral("PRODUIT"))->setValue(FiltreProduit);
-    DetailsBE->Open();
-    if (!m_linesIndexed) {
-        // the display order: the placeholder sorts last, the others by their order then number
-        DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("ITEM;NAUTO"));
-        m_linesIndexed = true;
-    }
-    DetailsBE->setIndexName(QStringLiteral("NL"));
-    DetailsBE->Last();
-}
-
-bool TDM_BE::IsPlaceholderLine() const
-{
-    return !DetailsBE->Active() || DetailsBE->IsEmpty() ||
-           DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Placeholder;
-}
-
-bool TDM_BE::HasRealLines() const
-{
-    if (!DetailsBE->Active())
-        return false;
-    const QVariant code = BE->FieldByName(QStringLiteral("CODE"))->Value();
-    return !SelectValue(
-                TDM::SQLConName,
-                QStringLiteral("SELECT FIRST 1 1 FROM DETAILSBR WHERE (NBON=?) AND (PRODUIT<>2147483647)"),
-                {code})
-                .isNull();
+    OpenLinesOf(QDetailsBE, QStringLiteral("BE"), code);
 }
 
 void TDM_BE::DetailsBEBeforePost(TDataSet *D)
@@ -284,13 +251,9 @@ void TDM_BE::DetailsBEBeforePost(TDataSet *D)
 
 void TDM_BE::DetailsBECalcFields(TDataSet *D)
 {
-    if (D->State() == dsEdit || D->State() == dsInsert)
+    if (!LineProductCalc(D))
         return;
     const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-    if (product == Placeholder || product == 0)
-        return;
-    setCalc(D, "REF", ProductRef(product));
-    setCalc(D, "D", ProductDesignation(product));
     setCalc(D, "MHT", num(D, "PUHT") * num(D, "MPRIX") * num(D, "MQX") * num(D, "QTE"));
     setCalc(D, "NUMERO", LotNumber(product, D->FieldByName(QStringLiteral("LOT"))->AsInteger()));
 }
@@ -396,11 +359,6 @@ double TDM_BE::PrepareLots(TDataSet *Lots, int Produit, double Quantity)
 
 // ---- Confirming the entry row ---------------------------------------------------------------
 
-double TDM_BE::PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC)
-{
-    return (TTC - UTIC * TIC) / (1 + TVA / 100);
-}
-
 TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
 {
     if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
@@ -416,8 +374,7 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
         throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
     if (E.Prix < 0)
         throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
-    if (E.Prix == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                              mbYes | mbNo) != 6)
+    if (!ZeroPriceAccepted(E.Prix))
         return Refused;
 
     TDataSet *L = DetailsBE;

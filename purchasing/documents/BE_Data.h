@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "purchasing/documents/PurchaseFrame.h"
 #include "platform/Exceptions.h"
 
 #include <QObject>
@@ -35,14 +35,12 @@ struct TBELineEntry {
 // The data of goods receipts (nature 0) and purchase invoices (nature 4): header, lines,
 // the products offered, the lots chosen for a new line and the edit lock. The database keeps
 // totals, stock and average costs; the frame re-reads them after every line.
-class TDM_BE : public TDataFrame
+class TDM_BE : public TPurchaseFrame
 {
     Q_OBJECT
 public:
     explicit TDM_BE(QObject *parent = nullptr);
     ~TDM_BE() override;
-
-    static constexpr int Placeholder = 2147483647;
 
     TSQLQuery *QBE = nullptr;
     TqoDataSet *BE = nullptr;
@@ -82,13 +80,10 @@ public:
     // unit) by value, quantity, weight or volume; a kind without base refuses before anything
     // is written.
     void Ventiler();
-    int NextLine();
     void DefineIndex();
     // Opens the documents of one nature of the open fiscal year, on the last one.
     void OpenDocuments(int Nature);
 
-    bool IsPlaceholderLine() const;
-    bool HasRealLines() const;
     // Confirms the entry row as the receipt and invoice editors do: writes a new line (one
     // per chosen lot) or the changes of the current line. False when nothing could be saved
     // (no header) or a zero price was not accepted; refusals raise EEntryRefusal or Exception.
@@ -96,9 +91,6 @@ public:
     ConfirmResult ConfirmQX(const TBELineEntry &Entry, int Nature);
     // Changing the deviations of the lines.
     void PostEcart(double Value);
-
-    // The price before taxes of a price typed with its taxes.
-    static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
 
 private:
     void BEBeforePost(TDataSet *D);
@@ -109,5 +101,4 @@ private:
     void DepensesBeforePost(TDataSet *D);
     void ChargesBEIBeforePost(TDataSet *D);
     bool m_indexDefined = false;
-    bool m_linesIndexed = false;
 };
