@@ -14,9 +14,12 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TMF.h"
+#include "core/_reports.h"
 #include "core/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -31,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -54,16 +59,38 @@ bool editing(TDataSet *D)
 }
 } // namespace
 
-TBE::TBE(QWidget *parent) : QWidget(parent)
+TBE::TBE(QWidget *parent) : TBE(parent, 0) {}
+
+TFactureAchatF::TFactureAchatF(QWidget *parent) : TBE(parent, 4)
 {
+    setObjectName(QStringLiteral("TFactureAchatF"));
+}
+
+TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(DocumentNature)
+{
+    const bool invoice = Nature == 4;
+    const QString title = invoice ? QStringLiteral("Facture d'achat") : QStringLiteral("Bon d'entrée");
     setObjectName(QStringLiteral("TBE"));
-    setWindowTitle(QStringLiteral("Bon d'entrée"));
+    setWindowTitle(title);
     Data = new TDM_BE(this);
+    if (invoice)
+        Data->QProduits->setSQL(QStringLiteral("SELECT * FROM P_FA"));
 
     auto *root = new QVBoxLayout(this);
     MP = new QTabWidget(this);
     MP->setObjectName(QStringLiteral("MP"));
-    root->addWidget(MP);
+    if (invoice) {
+        // the invoice's lot wizard is its own, in a tab beside the document
+        PageDesBE = new QTabWidget(this);
+        PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
+        PageDesBE->addTab(MP, title);
+        Lots = new TFCumulLots(PageDesBE);
+        PageDesBE->addTab(Lots, QStringLiteral("Lots"));
+        PageDesBE->setTabEnabled(1, false);
+        root->addWidget(PageDesBE);
+    } else {
+        root->addWidget(MP);
+    }
 
     // the list of receipts
     GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
@@ -80,7 +107,7 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
         else
             MP->setCurrentIndex(1);
     };
-    MP->addTab(GC, QStringLiteral("Liste des bons"));
+    MP->addTab(GC, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
 
     // the receipt
     auto *doc = new QWidget(MP);
@@ -101,7 +128,8 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     btnEdit = new QToolButton(doc);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setText(QStringLiteral("..."));
-    btnEdit->setVisible(IsAdmin());
+    // invoices may be renumbered by every user, receipts by the administrator
+    btnEdit->setVisible(invoice || IsAdmin());
     head->addWidget(btnEdit);
     connect(btnEdit, &QToolButton::clicked, this, GuardSlot([this] { Renumber(); }));
     head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
@@ -205,18 +233,42 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     dbProd->hide();
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
-    xpDetails->addTab(linesArea, QStringLiteral("Détails du bon"));
-    xpDetails->addTab(buildCharges(xpDetails), QStringLiteral("Charges liées"));
-    connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
-                if (page == 1)
+    xpDetails->addTab(linesArea,
+                      invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon"));
+    auto pickerPage = [this](const QString &button, QPushButton *&b) {
+        auto *page = new QWidget(xpDetails);
+        auto *l = new QVBoxLayout(page);
+        b = new QPushButton(button, page);
+        l->addWidget(b, 0, Qt::AlignLeft);
+        return page;
+    };
+    tbCommandes = pickerPage(QStringLiteral("Ajouter"), AddBtn);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    xpDetails->addTab(tbCommandes, QStringLiteral("Commandes"));
+    if (!invoice) {
+        tbCharges = buildCharges(xpDetails);
+        xpDetails->addTab(tbCharges, QStringLiteral("Charges liées"));
+    }
+    tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    xpDetails->addTab(tbConversion, invoice ? QStringLiteral("Entrées") : QStringLiteral("Factures"));
+    connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                QWidget *page = xpDetails->currentWidget();
+                if (page && page == tbCharges)
                     Data->OpenCharges();
+                else if (page == tbCommandes)
+                    ShowOrders();
+                else if (page == tbConversion)
+                    ShowConversion();
             }));
+    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
+    connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
     dl->addWidget(xpDetails, 1);
 
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
     dl->addWidget(lTotaux);
-    MP->addTab(doc, QStringLiteral("Bon d'entrée"));
+    MP->addTab(doc, title);
 
     Entry = new TLineEntry(pEntry, this);
     Entry->AddEdit(rxREF, TLineEntry::Search);
@@ -244,7 +296,7 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
 
     WNavigator = new TqoDataLink(this);
     WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(QStringLiteral("Bon d'entrée"));
+    WNavigator->setCaption(invoice ? QStringLiteral("Facture d''achat") : title);
     WNavigator->setDataSource(Data->dsBE);
     WNavigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
@@ -271,10 +323,11 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
                 }
                 const int n = eCODE->text().trimmed().toInt();
                 if (editing(Data->BE))
-                    Data->PostBE(n, 0);
+                    Data->PostBE(n, Nature);
                 if (n != Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
                     !TDataFrame::GoToNumber(Data->BE, n))
-                    ShowMsg(QStringLiteral("Entrée introuvable."));
+                    ShowMsg(Nature == 4 ? QStringLiteral("Facture introuvable.")
+                                        : QStringLiteral("Entrée introuvable."));
             }));
 
     QteEdit->installEventFilter(this);
@@ -331,7 +384,7 @@ void TBE::PrepareData()
     if (!Data->Produits->Active())
         Data->Produits->Open();
     TheCode = -1;
-    Data->OpenDocuments(0);
+    Data->OpenDocuments(Nature);
     ScrollBR();
 }
 
@@ -345,7 +398,7 @@ void TBE::DoNew()
     H->Append();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
     H->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);
-    H->FieldByName(QStringLiteral("CMP"))->setAsInteger(0);
+    H->FieldByName(QStringLiteral("CMP"))->setAsInteger(Nature);
     QVariant kind = 1;
     if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty()) {
         if (TField *f = DM->Agents->FindField(QStringLiteral("TENTREES")); f && !f->IsNull())
@@ -355,7 +408,7 @@ void TBE::DoNew()
     }
     H->FieldByName(QStringLiteral("DETTE"))->setValue(kind);
     ScrollBR();
-    eCODE->setText(QString::number(Data->NextBE(0)));
+    eCODE->setText(QString::number(Data->NextBE(Nature)));
     eCODE->setFocus();
 }
 
@@ -385,11 +438,22 @@ void TBE::ScrollBR()
     TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
     TiersCode->setEnabled(current && !Data->HasRealLines());
-    // costs belong to a saved receipt of a supplier
+    // costs belong to a saved receipt of a supplier; orders and other documents are taken
+    // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
-    xpDetails->setTabEnabled(1, costs);
-    if (!costs && xpDetails->currentIndex() == 1)
-        xpDetails->setCurrentIndex(0);
+    const bool linked = current && supplier != 0;
+    for (QWidget *page : {tbCharges, tbCommandes, tbConversion}) {
+        if (!page)
+            continue;
+        const int i = xpDetails->indexOf(page);
+        xpDetails->setTabEnabled(i, page == tbCharges ? costs : linked);
+        if (!xpDetails->isTabEnabled(i) && xpDetails->currentIndex() == i)
+            xpDetails->setCurrentIndex(0);
+    }
+    // a receipt takes invoiced goods only when it is not its own supplier invoice
+    if (Nature == 0)
+        xpDetails->setTabVisible(xpDetails->indexOf(tbConversion),
+                                 H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 0);
     showTotals();
     DetailsBEScroll();
 }
@@ -445,13 +509,15 @@ void TBE::Renumber()
         return;
     // the lock holds for the administrator's renumbering as for any change
     Data->CanBE();
-    if (TDataFrame::Renumber(H, QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
+    if (TDataFrame::Renumber(
+            H, Nature == 4 ? QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")
+                           : QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
         eCODE->setText(H->FieldByName(QStringLiteral("NUMERO"))->AsString());
 }
 
 void TBE::PostHeader()
 {
-    Data->PostBE(eCODE->text().trimmed().toInt(), 0);
+    Data->PostBE(eCODE->text().trimmed().toInt(), Nature);
 }
 
 TDataSet *TBE::HeaderDataSet()
@@ -533,9 +599,13 @@ void TBE::WNavigatorExecute(int Index, bool &Continue)
         if (H->IsEmpty())
             break;
         PostHeader();
+        Data->BE->RefreshRecord();
+        BindReportDocuments(H, QStringLiteral("BE"));
+        ReportFolder =
+            ExeFolder + (Nature == 4 ? QStringLiteral("Reports/BE-Factures") : QStringLiteral("Reports/BE"));
         auto runner = Service<IReportRunner>::Get();
         runner->SetLoadedDataSet(H);
-        runner->SetReportFolder(ExeFolder + QStringLiteral("Reports/BE"));
+        runner->SetReportFolder(ReportFolder);
         runner->ShowModal();
         break;
     }
@@ -629,12 +699,14 @@ bool TBE::ConfirmQX(bool Forward)
     e.TTC = TTCHT->isChecked();
     e.Depot = Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
     e.Number = eCODE->text().trimmed().toInt();
+    // an invoice chooses lots only when the company lets it
+    e.LotsRequired = Nature == 0 || OptTypeGest[17];
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty())
         return false;
     TDM_BE::ConfirmResult r;
     try {
-        r = Data->ConfirmQX(e, 0);
+        r = Data->ConfirmQX(e, Nature);
     } catch (const EEntryRefusal &refusal) {
         FocusAndSelect(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
         throw;
@@ -693,26 +765,81 @@ bool TBE::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
+int TBE::lotKind() const
+{
+    const int dette = Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger();
+    if (Nature == 4)
+        return dette == 2 ? 2 : 0;
+    return dette == 1 ? 0 : -2;
+}
+
+void TBE::openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept)
+{
+    if (Lots) {
+        Lots->FDoIt = [Accept](QObject *w) {
+            if (auto *wizard = qobject_cast<TFCumulLots *>(w))
+                Accept(wizard);
+        };
+        Lots->OpenLots(Product, lotKind());
+        PageDesBE->setTabEnabled(1, true);
+        PageDesBE->setCurrentWidget(Lots);
+        TDM::BindNavigatorBar(Lots->Navigator);
+        return;
+    }
+    if (!MF || !MF->InsertW(QStringLiteral("TFCumulLots"), WindowNumber()))
+        return;
+    auto *wizard = CurrentSheet ? qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data()) : nullptr;
+    if (!wizard)
+        return;
+    wizard->OpenLots(Product, lotKind());
+    wizard->FDoIt = [Accept](QObject *w) {
+        if (auto *x = qobject_cast<TFCumulLots *>(w))
+            Accept(x);
+    };
+}
+
+void TBE::closeLotWizard(const std::function<void()> &Then)
+{
+    if (Lots) {
+        PageDesBE->setCurrentIndex(0);
+        PageDesBE->setTabEnabled(1, false);
+        TDM::BindNavigatorBar(WNavigator);
+        if (Then)
+            QTimer::singleShot(0, this, [Then] { Guarded(Then); });
+        return;
+    }
+    // the wizard is closed once its own handler has returned
+    const int opener = WindowNumber();
+    QTimer::singleShot(0, this, [opener, Then] {
+        Guarded([opener, Then] {
+            if (MF) {
+                MF->SelectW(opener);
+                MF->CloseChilds();
+            }
+            if (Then)
+                Then();
+        });
+    });
+}
+
 void TBE::SelectLots()
 {
     TDataSet *H = Data->BE;
     const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
     if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
         return;
+    if (Nature == 4 && !OptTypeGest[17])
+        return;
     if ((rxREF->text().isEmpty() && rxD->text().isEmpty()) || !Data->IsPlaceholderLine())
         return;
     TDataSet *P = Data->Produits;
-    if (P->IsEmpty() || P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 || !MF)
+    if (P->IsEmpty() || P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0)
+        return;
+    if (!Lots && !MF)
         return;
     PUEdit->setFocus();
-    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (!MF->InsertW(QStringLiteral("TFCumulLots"), WindowNumber()))
-        return;
-    auto *wizard = CurrentSheet ? qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data()) : nullptr;
-    if (!wizard)
-        return;
-    wizard->OpenLots(product, H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 0 : -2);
-    wizard->FDoIt = [this](QObject *w) { BE_AcceptLots(w); };
+    openLotWizard(P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                  [this](TFCumulLots *w) { BE_AcceptLots(w); });
 }
 
 void TBE::BE_AcceptLots(QObject *Wizard)
@@ -724,15 +851,87 @@ void TBE::BE_AcceptLots(QObject *Wizard)
     const double total = Data->PrepareLots(wizard->Data->Cumul, product, 0);
     Data->Produits->Locate(QStringLiteral("CODE"), product);
     QteEdit->setText(ShownNumber(total));
-    // the wizard is closed once its own handler has returned
-    const int opener = WindowNumber();
-    QTimer::singleShot(0, this, [this, opener] {
-        Guarded([this, opener] {
-            if (MF) {
-                MF->SelectW(opener);
-                MF->CloseChilds();
-            }
-            FocusAndSelect(PUEdit);
-        });
+    closeLotWizard([this] { FocusAndSelect(PUEdit); });
+}
+
+// ---- Lines from orders and from other purchase documents ------------------------------------
+
+void TBE::ShowOrders()
+{
+    delete BCF;
+    BCF = new TReliquatsBCF(tbCommandes);
+    tbCommandes->layout()->addWidget(BCF);
+    BCF->OnDivide = [this](QObject *) { DividePicked(BCF); };
+    BCF->OnChangeTab = [this](QObject *) { AddBtn->setEnabled(BCF->HasLines()); };
+    if (Nature == 4)
+        for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+            if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("D10"))
+                BCF->GDetails->Columns().Delete(i);
+    BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+}
+
+void TBE::ShowConversion()
+{
+    delete CF;
+    CF = new TConvertFCF(tbConversion);
+    tbConversion->layout()->addWidget(CF);
+    // a receipt splits an invoice line over lots; an invoice takes receipt lines as they are
+    if (Nature == 0)
+        CF->OnDivide = [this](QObject *) { DividePicked(CF); };
+    CF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(),
+               Nature == 4 ? QStringLiteral("BE_TO_FACTURE.sql") : QStringLiteral("BE_FROM_FACTURE.sql"));
+}
+
+void TBE::LivrerBCF()
+{
+    if (!BCF)
+        return;
+    const bool ttc = TTCHT->isChecked();
+    TTCHT->setChecked(false);
+    struct Restore {
+        QCheckBox *Box;
+        bool Was;
+        ~Restore() { Box->setChecked(Was); }
+    } restore{TTCHT, ttc};
+    Data->DeliverOrderLines(BCF->Details, BCF->OpenCode(), Nature, eCODE->text().trimmed().toInt());
+    TheCode = -1;
+    ScrollBR();
+    BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+}
+
+void TBE::LivrerFacture()
+{
+    if (!CF)
+        return;
+    Data->TakeDocumentLines(CF->Details, CF->OpenCode(), CF->UseMult->isChecked(), Nature,
+                            eCODE->text().trimmed().toInt());
+    TheCode = -1;
+    ScrollBR();
+    CF->FindData();
+}
+
+void TBE::DividePicked(TLinePicker *Picker)
+{
+    TDataSet *H = Data->BE;
+    const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
+    if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0 ||
+        !Picker->Details->Active() || Picker->Details->IsEmpty())
+        return;
+    const int product = Picker->Details->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (!IsLotManaged(product) || Picker->Details->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0)
+        return;
+    QPointer<TLinePicker> picker(Picker);
+    openLotWizard(product, [this, picker, product](TFCumulLots *w) {
+        Data->PrepareLots(w->Data->Cumul, product, 0);
+        QList<QPair<int, double>> lots;
+        TDataSet *S = Data->SelectedLots;
+        for (S->First(); !S->Eof(); S->Next())
+            if (S->FieldByName(QStringLiteral("Lot"))->AsInteger() != 0)
+                lots << qMakePair(S->FieldByName(QStringLiteral("Lot"))->AsInteger(),
+                                  S->FieldByName(QStringLiteral("QX"))->AsFloat());
+        Data->PrepareLots(nullptr, 0, 0);
+        if (picker)
+            picker->AppendCopies(lots);
+        closeLotWizard();
     });
 }

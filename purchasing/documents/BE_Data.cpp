@@ -16,6 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QtMath>
@@ -408,7 +409,7 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
 
     const int product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const bool lotManaged = Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0;
-    if (!lotManaged) {
+    if (!lotManaged || !E.LotsRequired) {
         PrepareLots(nullptr, 0, E.Qte);
     } else {
         // a lot-managed product is only received into the lots chosen for it
@@ -450,6 +451,87 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     L->Last();
     PrepareLots(nullptr, 0, 0);
     return Written;
+}
+
+// ---- Lines carried over from other documents --------------------------------------------------
+
+int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number)
+{
+    CanBE();
+    PostBE(Number, Nature);
+    if (BE->IsEmpty() || !OrderLines || !OrderLines->Active())
+        return 0;
+    const bool charges = BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
+    if (OrderLines->State() == dsEdit || OrderLines->State() == dsInsert)
+        OrderLines->Post();
+    int written = 0;
+    for (OrderLines->First(); !OrderLines->Eof(); OrderLines->Next()) {
+        const double open = num(OrderLines, "QTE");
+        const double qte = qMin(num(OrderLines, "LIV"), open);
+        if (!(qte > 0))
+            continue;
+        const int product = OrderLines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        double autres = 0;
+        if (charges)
+            autres = SelectValue(TDM::SQLConName, QStringLiteral("SELECT AUTRES FROM PRODUITS WHERE CODE=?"),
+                                 {product})
+                         .toDouble();
+        DetailsBE->Last();
+        DetailsBE->Append();
+        DetailsBE->FieldByName(QStringLiteral("NBC"))->setValue(Order);
+        DetailsBE->FieldByName(QStringLiteral("BC"))
+            ->setValue(OrderLines->FieldByName(QStringLiteral("NAUTO"))->Value());
+        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
+        DetailsBE->FieldByName(QStringLiteral("LOT"))
+            ->setAsInteger(OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger());
+        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
+        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(num(OrderLines, "PUHT"));
+        DetailsBE->FieldByName(QStringLiteral("REMISE"))->setAsFloat(num(OrderLines, "REMISE"));
+        DetailsBE->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(autres);
+        PostDetailsBE();
+        ++written;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    DetailsBE->Last();
+    return written;
+}
+
+int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
+                              int Number)
+{
+    if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
+    PostBE(Number, Nature);
+    if (BE->IsEmpty() || !SourceLines || !SourceLines->Active())
+        return 0;
+    // a receipt booked as its own supplier invoice takes no invoice lines
+    if (BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 &&
+        BE->FieldByName(QStringLiteral("CMP"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("Opération non autorisée"));
+    CanBE();
+    if (SourceLines->State() == dsEdit || SourceLines->State() == dsInsert)
+        SourceLines->Post();
+    int written = 0;
+    for (SourceLines->First(); !SourceLines->Eof(); SourceLines->Next()) {
+        const double liv = num(SourceLines, "LIV");
+        if (!(liv > 0))
+            continue;
+        DetailsBE->Last();
+        DetailsBE->Append();
+        for (const char *f : {"TVA", "PRODUIT", "LOT", "PUHT", "MPRIX", "REMISE", "TREMISE", "AUTRES"})
+            DetailsBE->FieldByName(QString::fromLatin1(f))
+                ->setValue(SourceLines->FieldByName(QString::fromLatin1(f))->Value());
+        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(liv);
+        DetailsBE->FieldByName(QStringLiteral("MQX"))->setAsFloat(UseMult ? num(SourceLines, "MQX") : 1.0);
+        DetailsBE->FieldByName(QStringLiteral("LINE"))
+            ->setValue(SourceLines->FieldByName(QStringLiteral("NL"))->Value());
+        DetailsBE->FieldByName(QStringLiteral("DOCUMENT"))->setValue(Document);
+        PostDetailsBE();
+        ++written;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    DetailsBE->Last();
+    return written;
 }
 
 // ---- Costs of the receipt -------------------------------------------------------------------

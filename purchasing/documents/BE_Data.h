@@ -26,10 +26,11 @@ public:
 struct TBELineEntry {
     bool SearchEmpty = false; // both product searches are empty
     double Qte = 0, Prix = 0, Remise = 0, Autres = 0, TVA = 0;
-    int Depot = 0;           // storage place, 0 the main stock
-    bool TvaVisible = false; // the operator may change the rate
-    bool TTC = false;        // the price typed includes the taxes
-    int Number = 0;          // the number typed for a new header
+    int Depot = 0;            // storage place, 0 the main stock
+    bool TvaVisible = false;  // the operator may change the rate
+    bool TTC = false;         // the price typed includes the taxes
+    int Number = 0;           // the number typed for a new header
+    bool LotsRequired = true; // a lot-managed product is written only into chosen lots
 };
 
 // The data of goods receipts (nature 0) and purchase invoices (nature 4): header, lines,
@@ -89,6 +90,15 @@ public:
     // (no header) or a zero price was not accepted; refusals raise EEntryRefusal or Exception.
     enum ConfirmResult { Refused, Unchanged, Written };
     ConfirmResult ConfirmQX(const TBELineEntry &Entry, int Nature);
+    // "Ajouter" of the order picker: each order line of Order with a quantity taken (LIV, at
+    // most what is still to deliver) becomes a line carrying the order's key and line
+    // number. Returns the lines written.
+    int DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number);
+    // "Valider la sélection" of the document-line picker: each line of Document with a
+    // quantity taken becomes a line that names the document and line it comes from; the
+    // quantity multiplier is the source's when UseMult, else 1. Returns the lines written.
+    int TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
+                          int Number);
     // Changing the deviations of the lines.
     void PostEcart(double Value);
 
