@@ -57,7 +57,6 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("TBCFF"));
     setWindowTitle(QStringLiteral("Bon de Commande fournisseur"));
     Data = new TDM_BCF(this);
-    Data->BC->FieldByName(QStringLiteral("NATURE"))->setDefaultExpression(QStringLiteral("0"));
 
     auto *root = new QVBoxLayout(this);
     MP = new QTabWidget(this);
@@ -218,6 +217,7 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     Entry->OnConfirm = [this](bool forward) { return ConfirmBC(forward); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
+        ScrollProduits();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
     };
@@ -334,6 +334,7 @@ void TBCFF::DoNew()
         H->Cancel();
     H->Append();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    H->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
     ScrollBC();
     FP->setText(QString::number(Data->NextBCF()));
     FocusAndSelect(FP);

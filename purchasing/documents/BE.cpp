@@ -285,6 +285,7 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
     Entry->OnSearchEnter = [this](QWidget *) {
+        ScrollProduct();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
     };

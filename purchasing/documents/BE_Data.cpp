@@ -426,8 +426,9 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     if (E.TTC) {
         // the tax per unit counts for each of its units, new line or not
         TField *utic = Produits->FindField(QStringLiteral("UTIC"));
-        price = PriceWithoutTaxes(price, E.TVA, utic && !utic->IsNull() ? utic->AsFloat() : 1.0,
-                                  num(Produits, "TIC"));
+        // the rate is the product's unless the operator may change it
+        price = PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : num(Produits, "TVA"),
+                                  utic && !utic->IsNull() ? utic->AsFloat() : 1.0, num(Produits, "TIC"));
     }
     QList<QPair<int, double>> rows;
     for (SelectedLots->First(); !SelectedLots->Eof(); SelectedLots->Next())
