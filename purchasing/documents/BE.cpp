@@ -20,6 +20,7 @@
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/EntryEdits.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "purchasing/documents/SaisiePrixBE.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -252,6 +253,9 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
     xpDetails->addTab(tbConversion, invoice ? QStringLiteral("Entrées") : QStringLiteral("Factures"));
+    tbPrix = new QWidget(xpDetails);
+    new QVBoxLayout(tbPrix);
+    xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
     connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 QWidget *page = xpDetails->currentWidget();
                 if (page && page == tbCharges)
@@ -260,6 +264,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                     ShowOrders();
                 else if (page == tbConversion)
                     ShowConversion();
+                else if (page == tbPrix)
+                    ShowPrices();
             }));
     connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
     connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
@@ -443,11 +449,11 @@ void TBE::ScrollBR()
     // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
     const bool linked = current && supplier != 0;
-    for (QWidget *page : {tbCharges, tbCommandes, tbConversion}) {
+    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix}) {
         if (!page)
             continue;
         const int i = xpDetails->indexOf(page);
-        xpDetails->setTabEnabled(i, page == tbCharges ? costs : linked);
+        xpDetails->setTabEnabled(i, page == tbCharges || page == tbPrix ? costs : linked);
         if (!xpDetails->isTabEnabled(i) && xpDetails->currentIndex() == i)
             xpDetails->setCurrentIndex(0);
     }
@@ -881,6 +887,15 @@ void TBE::ShowConversion()
         CF->OnDivide = [this](QObject *) { DividePicked(CF); };
     CF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(),
                Nature == 4 ? QStringLiteral("BE_TO_FACTURE.sql") : QStringLiteral("BE_FROM_FACTURE.sql"));
+}
+
+void TBE::ShowPrices()
+{
+    delete Prices;
+    Prices = new TSaisiePrixBE(tbPrix);
+    tbPrix->layout()->addWidget(Prices);
+    Prices->Data->Open(Data->BE->FieldByName(QStringLiteral("CODE"))->Value());
+    Prices->show();
 }
 
 void TBE::LivrerBCF()

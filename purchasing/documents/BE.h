@@ -18,6 +18,7 @@ class TConvertFCF;
 class TFCumulLots;
 class TLinePicker;
 class TReliquatsBCF;
+class TSaisiePrixBE;
 class QToolButton;
 class TLineEntry;
 class TProGrid;
@@ -74,6 +75,8 @@ public:
     QPushButton *Button1 = nullptr; // "Valider la sélection"
     TReliquatsBCF *BCF = nullptr;
     TConvertFCF *CF = nullptr;
+    QWidget *tbPrix = nullptr; // "Prix de vente"
+    TSaisiePrixBE *Prices = nullptr;
 
     // IBusinessForm
     void PrepareData() override;
@@ -102,6 +105,7 @@ public:
     // entered; their lines become lines of this document.
     void ShowOrders();
     void ShowConversion();
+    void ShowPrices();
     void LivrerBCF();
     void LivrerFacture();
     // Ctrl + keypad divide in a picker: its current line is split over the lots chosen.
