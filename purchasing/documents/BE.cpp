@@ -19,6 +19,7 @@
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
 #include "core/services/ReportRunner.h"
@@ -147,6 +148,13 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(NewLine);
     tools->addWidget(TTCHT);
+    if (!invoice) {
+        eKIT = new QToolButton(doc);
+        eKIT->setObjectName(QStringLiteral("eKIT"));
+        eKIT->setText(QStringLiteral("Kit"));
+        tools->addWidget(eKIT);
+        connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
+    }
     tools->addStretch(1);
     dl->addLayout(tools);
 
@@ -253,6 +261,12 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
     xpDetails->addTab(tbConversion, invoice ? QStringLiteral("Entrées") : QStringLiteral("Factures"));
+    if (!invoice) {
+        tbKit = new QWidget(xpDetails);
+        new QVBoxLayout(tbKit);
+        xpDetails->addTab(tbKit, QStringLiteral("Kit"));
+        xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
+    }
     tbPrix = new QWidget(xpDetails);
     new QVBoxLayout(tbPrix);
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
@@ -896,6 +910,33 @@ void TBE::ShowPrices()
     tbPrix->layout()->addWidget(Prices);
     Prices->Data->Open(Data->BE->FieldByName(QStringLiteral("CODE"))->Value());
     Prices->show();
+}
+
+void TBE::ShowKit()
+{
+    TDataSet *L = Data->DetailsBE;
+    if (Data->IsPlaceholderLine())
+        return;
+    if (L->FieldByName(QStringLiteral("NOMENCLATURE"))->AsInteger() == 0) {
+        Data->CanBE();
+        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir désassembler cet article ?"), mtConfirmation,
+                   mbYes | mbNo) != 6)
+            return;
+        L->Edit();
+        L->FieldByName(QStringLiteral("NOMENCLATURE"))->setAsInteger(1);
+        Data->PostDetailsBE();
+    }
+    if (!Kit) {
+        Kit = new TFKITBE(tbKit);
+        tbKit->layout()->addWidget(Kit);
+        connect(Kit->Revenir, &QPushButton::clicked, this, [this] {
+            xpDetails->setCurrentIndex(0);
+            xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
+        });
+    }
+    xpDetails->setTabVisible(xpDetails->indexOf(tbKit), true);
+    xpDetails->setCurrentWidget(tbKit);
+    Kit->OpenKit(L);
 }
 
 void TBE::LivrerBCF()

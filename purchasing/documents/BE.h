@@ -16,6 +16,7 @@ class QPushButton;
 class QTabWidget;
 class TConvertFCF;
 class TFCumulLots;
+class TFKITBE;
 class TLinePicker;
 class TReliquatsBCF;
 class TSaisiePrixBE;
@@ -77,6 +78,9 @@ public:
     TConvertFCF *CF = nullptr;
     QWidget *tbPrix = nullptr; // "Prix de vente"
     TSaisiePrixBE *Prices = nullptr;
+    QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
+    QWidget *tbKit = nullptr;
+    TFKITBE *Kit = nullptr;
 
     // IBusinessForm
     void PrepareData() override;
@@ -106,6 +110,7 @@ public:
     void ShowOrders();
     void ShowConversion();
     void ShowPrices();
+    void ShowKit();
     void LivrerBCF();
     void LivrerFacture();
     // Ctrl + keypad divide in a picker: its current line is split over the lots chosen.
