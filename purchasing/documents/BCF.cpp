@@ -204,6 +204,12 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     dl->addWidget(lTotaux);
     MP->addTab(doc, QStringLiteral("Bon de Commande"));
 
+    // the value edits keep their columns while the searches are hidden on a saved line
+    for (QWidget *search : {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(eD)}) {
+        QSizePolicy keep = search->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        search->setSizePolicy(keep);
+    }
     Entry = new TLineEntry(pEntry, this);
     Entry->AddEdit(rxRef, TLineEntry::Search);
     Entry->AddEdit(eD, TLineEntry::Search);
@@ -306,7 +312,7 @@ void TBCFF::PrepareData()
     cbFamille->addItem(QString(), 0);
     TSQLQuery q;
     q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, D FROM FAMILLES ORDER BY D"));
+    q.setSQL(QStringLiteral("SELECT CODE, LIBELLE FROM FAMILLE ORDER BY LIBELLE"));
     Guarded([&] {
         q.Open();
         for (; !q.Eof(); q.Next())

@@ -290,6 +290,12 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dl->addWidget(lTotaux);
     MP->addTab(doc, title);
 
+    // the value edits keep their columns while the searches are hidden on a saved line
+    for (QWidget *search : {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD)}) {
+        QSizePolicy keep = search->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        search->setSizePolicy(keep);
+    }
     Entry = new TLineEntry(pEntry, this);
     Entry->AddEdit(rxREF, TLineEntry::Search);
     Entry->AddEdit(rxD, TLineEntry::Search);

@@ -238,6 +238,12 @@ TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
     el->addWidget(PrixKIT);
     el->addWidget(MinusKit);
     el->addStretch(1);
+    // the value edits keep their columns while the searches are hidden on a saved line
+    for (QWidget *search : {static_cast<QWidget *>(rxRef_), static_cast<QWidget *>(rxD_)}) {
+        QSizePolicy keep = search->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        search->setSizePolicy(keep);
+    }
     Entry = new TLineEntry(pEntry, this);
     Entry->AddEdit(rxRef_, TLineEntry::Search);
     Entry->AddEdit(rxD_, TLineEntry::Search);
