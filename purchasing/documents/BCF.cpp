@@ -19,6 +19,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/EntryRow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -138,46 +139,26 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     dProfGrid->setReadOnly(true);
     la->addWidget(dProfGrid);
 
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    rxRef = new TRecherche(pEntry);
+    Row = new TEntryRow(linesArea, dProfGrid, Data->Produits, ColumnWidth, this);
+    pEntry = Row->Panel;
+    rxRef = Row->Ref;
     rxRef->setObjectName(QStringLiteral("rxRef"));
-    eD = new TRecherche(pEntry);
+    eD = Row->Designation;
     eD->setObjectName(QStringLiteral("eD"));
-    QteEdit = NumberEdit(pEntry, QStringLiteral("QteEdit"), ColumnWidth);
-    PUEdit = NumberEdit(pEntry, QStringLiteral("PUEdit"), ColumnWidth);
-    eRemise = NumberEdit(pEntry, QStringLiteral("eRemise"), ColumnWidth);
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    for (TRecherche *r : {rxRef, eD}) {
-        r->setFixedWidth(ColumnWidth);
-        r->setDataSet(Data->Produits);
-        el->addWidget(r);
-    }
-    rxRef->setField(QStringLiteral("REF"));
-    eD->setField(QStringLiteral("D"));
-    for (QWidget *w : {static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
-                       static_cast<QWidget *>(eRemise), static_cast<QWidget *>(Minus)})
-        el->addWidget(w);
-    el->addStretch(1);
-
-    dbProd = BoundGrid(linesArea, QStringLiteral("dbProd"), Data->dsProduits,
-                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                        {QStringLiteral("D"), QStringLiteral("Désignation")},
-                        {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                        {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                        {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")},
-                        {QStringLiteral("QX"), QStringLiteral("Quantité conditionnée")},
-                        {QStringLiteral("QU"), QStringLiteral("Quantité unitaire")}},
-                       90);
-    dbProd->setReadOnly(true);
-    dbProd->setFocusPolicy(Qt::NoFocus);
-    dbProd->hide();
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), TLineEntry::Confirming);
+    eRemise = Row->AddValue(QStringLiteral("eRemise"), TLineEntry::Confirming);
+    Row->AddMinus();
+    Minus = Row->Minus;
+    Row->AddProductList(Data->dsProduits,
+                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                         {QStringLiteral("D"), QStringLiteral("Désignation")},
+                         {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                         {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                         {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")},
+                         {QStringLiteral("QX"), QStringLiteral("Quantité conditionnée")},
+                         {QStringLiteral("QU"), QStringLiteral("Quantité unitaire")}});
+    dbProd = Row->ProductList;
 
     auto *automatic = new QWidget(doc);
     auto *al = new QHBoxLayout(automatic);
@@ -204,33 +185,13 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     dl->addWidget(lTotaux);
     MP->addTab(doc, QStringLiteral("Bon de Commande"));
 
-    // the value edits keep their columns while the searches are hidden on a saved line
-    for (QWidget *search : {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(eD)}) {
-        QSizePolicy keep = search->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        search->setSizePolicy(keep);
-    }
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(rxRef, TLineEntry::Search);
-    Entry->AddEdit(eD, TLineEntry::Search);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
-    Entry->AddEdit(eRemise, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = dProfGrid->DataLink ? qMax(0, dProfGrid->DataLink->ActiveRecord()) : 0;
-        return dProfGrid->PaintedTitleHeight() + row * dProfGrid->RowHeight() + 1;
-    };
+    Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmBC(forward); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
         ScrollProduits();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        dbProd->setGeometry(0, pEntry->y() + pEntry->height(), dProfGrid->width(), 160);
-        dbProd->show();
-        dbProd->raise();
     };
 
     Navigator = new TqoDataLink(this);
@@ -494,11 +455,7 @@ void TBCFF::ScrollDetails()
 {
     TDataSet *L = Data->DBCF;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !rxRef->isVisibleTo(this);
-    rxRef->setVisible(placeholder);
-    eD->setVisible(placeholder);
-    Minus->setVisible(!placeholder);
-    dbProd->hide();
+    const bool cameBack = Row->Follow(placeholder);
     if (!placeholder && !editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         const double factor = TTCHT->isChecked() ? 1 + tva / 100 : 1.0;
@@ -507,12 +464,9 @@ void TBCFF::ScrollDetails()
         PUEdit->setText(ShownNumber(L->FieldByName(QStringLiteral("PUHT"))->AsFloat() * factor));
         eRemise->setText(
             ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat() * (amount ? factor : 1.0)));
-    } else if (placeholder && wasHidden) {
+    } else if (cameBack) {
         ClearEntry();
     }
-    pEntry->setGeometry(dProfGrid->x() + dProfGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 6 + 30,
-                        dProfGrid->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TBCFF::ScrollProduits()
@@ -533,13 +487,11 @@ void TBCFF::ScrollProduits()
 
 void TBCFF::ClearEntry()
 {
-    dbProd->hide();
-    rxRef->ForceClear();
-    eD->ForceClear();
+    Row->ClearSearches();
     PUEdit->setText(ShownNumber(0));
     QteEdit->setText(ShownNumber(0));
     if (Data->IsPlaceholderLine())
-        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(rxRef));
+        FocusAndSelect(Row->StartSearch());
     else
         FocusAndSelect(QteEdit);
 }
@@ -550,7 +502,7 @@ void TBCFF::FocusNewLine()
     Details->setCurrentIndex(0);
     if (Data->DBCF->Active())
         Data->DBCF->Last();
-    FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(rxRef));
+    FocusAndSelect(Row->StartSearch());
 }
 
 bool TBCFF::ConfirmBC(bool Forward)
@@ -564,7 +516,7 @@ bool TBCFF::ConfirmBC(bool Forward)
     e.Number = FP->text().trimmed().toInt();
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty()) {
-        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(rxRef));
+        FocusAndSelect(Row->StartSearch());
         return false;
     }
     if (!(e.Qte > 0)) {

@@ -13,6 +13,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QCheckBox;
+class TEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -53,6 +54,7 @@ public:
     QComboBox *cbFamille = nullptr;
     QComboBox *cbFournisseurAuto = nullptr;
     TLineEntry *Entry = nullptr;
+    TEntryRow *Row = nullptr;
 
     // IBusinessForm
     void PrepareData() override;

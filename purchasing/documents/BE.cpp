@@ -19,6 +19,7 @@
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/EntryRow.h"
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
@@ -176,70 +177,36 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                     ColumnWidth);
     la->addWidget(GrilleBE);
 
-    // the entry edits over the current row
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    rxREF = new TRecherche(pEntry);
+    // the entry edits over the current row, in the columns of what they change
+    Row = new TEntryRow(linesArea, GrilleBE, Data->Produits, ColumnWidth, this);
+    pEntry = Row->Panel;
+    rxREF = Row->Ref;
     rxREF->setObjectName(QStringLiteral("rxREF"));
-    rxREF->setFixedWidth(90);
-    rxD = new TRecherche(pEntry);
+    rxD = Row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    rxD->setFixedWidth(180);
-    QteEdit = NumberEdit(pEntry, QStringLiteral("QteEdit"), 80);
-    PUEdit = NumberEdit(pEntry, QStringLiteral("PUEdit"), 90);
-    eTVA = NumberEdit(pEntry, QStringLiteral("eTVA"), 50);
-    rxAutres = NumberEdit(pEntry, QStringLiteral("rxAutres"), 70);
-    remise = NumberEdit(pEntry, QStringLiteral("remise"), 70);
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    // the edits stand in the columns of what they change
-    auto gap = [el, this] {
-        auto *g = new QWidget(pEntry);
-        g->setFixedWidth(ColumnWidth);
-        el->addWidget(g);
-        return g;
-    };
-    for (QWidget *w : {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD)}) {
-        w->setFixedWidth(ColumnWidth);
-        el->addWidget(w);
-    }
-    gap(); // lot number
-    el->addWidget(QteEdit);
-    gap(); // quantity multiplier
-    el->addWidget(PUEdit);
-    el->addWidget(eTVA);
-    QWidget *noVat = gap(); // the rate's column while it may not be changed
-    gap();                  // line total
-    el->addWidget(rxAutres);
-    el->addWidget(remise);
-    el->addWidget(Minus);
-    for (QLineEdit *e : {QteEdit, PUEdit, eTVA, rxAutres, remise})
-        e->setFixedWidth(ColumnWidth);
-    el->addStretch(1);
+    Row->AddGap(); // lot number
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), TLineEntry::Value);
+    Row->AddGap(); // quantity multiplier
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), TLineEntry::Confirming);
+    eTVA = Row->AddValue(QStringLiteral("eTVA"), TLineEntry::Confirming);
+    QWidget *noVat = Row->AddGap(); // the rate's column while it may not be changed
+    Row->AddGap();                  // line total
+    rxAutres = Row->AddValue(QStringLiteral("rxAutres"), TLineEntry::Value);
+    remise = Row->AddValue(QStringLiteral("remise"), TLineEntry::Confirming);
+    Row->AddMinus();
+    Minus = Row->Minus;
     eTVA->setVisible(OptTypeGest[2]);
     noVat->setVisible(!OptTypeGest[2]);
-    rxREF->setDataSet(Data->Produits);
-    rxREF->setField(QStringLiteral("REF"));
-    rxD->setDataSet(Data->Produits);
-    rxD->setField(QStringLiteral("D"));
-
-    dbProd = grid(linesArea, QStringLiteral("dbProd"), Data->dsProduits,
-                  {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                   {QStringLiteral("D"), QStringLiteral("Désignation")},
-                   {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                   {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
-                   {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
-                   {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
-                   {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                   {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}},
-                  90);
-    dbProd->setFocusPolicy(Qt::NoFocus);
-    dbProd->hide();
+    Row->AddProductList(Data->dsProduits,
+                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                         {QStringLiteral("D"), QStringLiteral("Désignation")},
+                         {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                         {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
+                         {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
+                         {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
+                         {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                         {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
     xpDetails->addTab(linesArea,
@@ -290,35 +257,13 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dl->addWidget(lTotaux);
     MP->addTab(doc, title);
 
-    // the value edits keep their columns while the searches are hidden on a saved line
-    for (QWidget *search : {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD)}) {
-        QSizePolicy keep = search->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        search->setSizePolicy(keep);
-    }
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(rxREF, TLineEntry::Search);
-    Entry->AddEdit(rxD, TLineEntry::Search);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
-    Entry->AddEdit(eTVA, TLineEntry::Confirming);
-    Entry->AddEdit(rxAutres, TLineEntry::Value);
-    Entry->AddEdit(remise, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = GrilleBE->DataLink ? qMax(0, GrilleBE->DataLink->ActiveRecord()) : 0;
-        return GrilleBE->PaintedTitleHeight() + row * GrilleBE->RowHeight() + 1;
-    };
+    Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
     Entry->OnSearchEnter = [this](QWidget *) {
         ScrollProduct();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        dbProd->setGeometry(0, pEntry->y() + pEntry->height(), GrilleBE->width(), 160);
-        dbProd->show();
-        dbProd->raise();
     };
 
     WNavigator = new TqoDataLink(this);
@@ -647,11 +592,7 @@ void TBE::DetailsBEScroll()
 {
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !rxREF->isVisibleTo(this);
-    rxREF->setVisible(placeholder);
-    rxD->setVisible(placeholder);
-    Minus->setVisible(!placeholder);
-    dbProd->hide();
+    const bool cameBack = Row->Follow(placeholder);
     if (!placeholder && !editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
@@ -663,12 +604,9 @@ void TBE::DetailsBEScroll()
         remise->setText(ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
         rxAutres->setText(ShownNumber(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
         eTVA->setText(ShownNumber(tva));
-    } else if (placeholder && wasHidden) {
+    } else if (cameBack) {
         ClearEntry(false);
     }
-    pEntry->setGeometry(GrilleBE->x() + GrilleBE->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 11 + 30,
-                        GrilleBE->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TBE::ScrollProduct()
@@ -692,15 +630,13 @@ void TBE::ScrollProduct()
 
 void TBE::ClearEntry(bool ClearVat)
 {
-    dbProd->hide();
-    rxREF->ForceClear();
-    rxD->ForceClear();
+    Row->ClearSearches();
     PUEdit->setText(ShownNumber(0));
     QteEdit->setText(ShownNumber(0));
     if (ClearVat)
         eTVA->setText(ShownNumber(0));
     if (Data->IsPlaceholderLine())
-        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
+        FocusAndSelect(Row->StartSearch());
     else
         FocusAndSelect(QteEdit);
 }
@@ -710,7 +646,7 @@ void TBE::FocusNewLine()
     MP->setCurrentIndex(1);
     if (Data->DetailsBE->Active())
         Data->DetailsBE->Last();
-    FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
+    FocusAndSelect(Row->StartSearch());
 }
 
 bool TBE::ConfirmQX(bool Forward)

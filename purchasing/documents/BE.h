@@ -21,6 +21,7 @@ class TLinePicker;
 class TReliquatsBCF;
 class TSaisiePrixBE;
 class QToolButton;
+class TEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -67,6 +68,7 @@ public:
     QCheckBox *TTCHT = nullptr;
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
+    TEntryRow *Row = nullptr;
     QTabWidget *PageDesBE = nullptr; // the document, and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
     QWidget *tbCommandes = nullptr;

@@ -14,6 +14,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/EntryRow.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -213,46 +214,17 @@ TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
                                        "produit, objet de modification."));
     al->addWidget(kitGrid);
     root->addWidget(area, 1);
-    pEntry = new QWidget(area);
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    rxRef_ = new TRecherche(pEntry);
+    Row = new TEntryRow(area, kitGrid, DM ? DM->Produits : nullptr, 100, this);
+    pEntry = Row->Panel;
+    rxRef_ = Row->Ref;
     rxRef_->setObjectName(QStringLiteral("rxRef_"));
-    rxD_ = new TRecherche(pEntry);
+    rxD_ = Row->Designation;
     rxD_->setObjectName(QStringLiteral("rxD_"));
-    for (TRecherche *r : {rxRef_, rxD_}) {
-        r->setFixedWidth(100);
-        if (DM && DM->Produits)
-            r->setDataSet(DM->Produits);
-        el->addWidget(r);
-    }
-    rxRef_->setField(QStringLiteral("REF"));
-    rxD_->setField(QStringLiteral("D"));
-    QteKit = NumberEdit(pEntry, QStringLiteral("QteKit"), 100);
-    PrixKIT = NumberEdit(pEntry, QStringLiteral("PrixKIT"), 100);
-    MinusKit = new QToolButton(pEntry);
-    MinusKit->setText(QStringLiteral("-"));
-    MinusKit->setToolTip(QStringLiteral("Supprime cette ligne"));
-    el->addWidget(QteKit);
-    el->addWidget(PrixKIT);
-    el->addWidget(MinusKit);
-    el->addStretch(1);
-    // the value edits keep their columns while the searches are hidden on a saved line
-    for (QWidget *search : {static_cast<QWidget *>(rxRef_), static_cast<QWidget *>(rxD_)}) {
-        QSizePolicy keep = search->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        search->setSizePolicy(keep);
-    }
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(rxRef_, TLineEntry::Search);
-    Entry->AddEdit(rxD_, TLineEntry::Search);
-    Entry->AddEdit(QteKit, TLineEntry::Value);
-    Entry->AddEdit(PrixKIT, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = kitGrid->DataLink ? qMax(0, kitGrid->DataLink->ActiveRecord()) : 0;
-        return kitGrid->PaintedTitleHeight() + row * kitGrid->RowHeight() + 1;
-    };
+    QteKit = Row->AddValue(QStringLiteral("QteKit"), TLineEntry::Value);
+    PrixKIT = Row->AddValue(QStringLiteral("PrixKIT"), TLineEntry::Confirming);
+    Row->AddMinus();
+    MinusKit = Row->Minus;
+    Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmKit(forward); };
     Entry->OnClear = [this](QWidget *) { clearEntry(); };
     Data->kitBE->AfterScroll = [this](TDataSet *) { MesKits(); };
@@ -271,25 +243,18 @@ void TFKITBE::OpenKit(TDataSet *Lines)
 void TFKITBE::MesKits()
 {
     const bool placeholder = Data->IsPlaceholderRow();
-    const bool wasHidden = !rxRef_->isVisibleTo(this);
-    rxRef_->setVisible(placeholder);
-    rxD_->setVisible(placeholder);
-    MinusKit->setVisible(!placeholder);
+    const bool cameBack = Row->Follow(placeholder);
     if (!placeholder) {
         QteKit->setText(ShownNumber(num(Data->kitBE, "QTE")));
         PrixKIT->setText(ShownNumber(num(Data->kitBE, "PRIX")));
-    } else if (wasHidden) {
+    } else if (cameBack) {
         clearEntry();
     }
-    pEntry->setGeometry(kitGrid->x() + kitGrid->IndicatorWidth() + 1, pEntry->y(), 420,
-                        kitGrid->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TFKITBE::clearEntry()
 {
-    rxRef_->ForceClear();
-    rxD_->ForceClear();
+    Row->ClearSearches();
     QteKit->setText(ShownNumber(0));
     PrixKIT->setText(ShownNumber(0));
     if (Data->IsPlaceholderRow())

@@ -9,6 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TDataSource;
+class TEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -65,6 +66,7 @@ public:
     QLineEdit *PrixKIT = nullptr;
     QToolButton *MinusKit = nullptr;
     TLineEntry *Entry = nullptr;
+    TEntryRow *Row = nullptr;
 
     void OpenKit(TDataSet *Lines);
     bool ConfirmKit(bool Forward);
