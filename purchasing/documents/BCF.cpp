@@ -18,6 +18,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
 #include "purchasing/documents/EntryRow.h"
 
@@ -199,7 +200,23 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     Navigator->setDataSource(Data->dsBC);
     Navigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) { execute(Index, Continue); };
+    Actions = std::make_unique<TDocumentNavigator>();
+    Actions->Header = Data->BC;
+    Actions->Navigator = Navigator;
+    Actions->Pages = MP;
+    Actions->DoNew = [this] { DoNew(); };
+    Actions->PostHeader = [this] { PostHeader(); };
+    Actions->Refresh = [this] { ScrollBC(); };
+    Actions->HasLines = [this] { return Data->HasRealLines(); };
+    // delivered lines refuse the whole order before its header goes
+    Actions->DeleteLines = [this] { Data->DeleteLines(); };
+    Actions->AfterQuestion = [this] { Details->setCurrentIndex(0); };
+    Actions->EditRuns = false;
+    Actions->ReportName = QStringLiteral("BC");
+    Actions->ReportFolder = QStringLiteral("Reports/BCF");
+    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        Actions->Execute(Index, Continue);
+    };
     Navigator->OnScroll = [this](QObject *) { ScrollBC(); };
 
     Data->BC->AfterScroll = [this](TDataSet *) { ScrollBC(); };
@@ -379,74 +396,7 @@ TDataSet *TBCFF::WindowDataSet(WindowData Role)
 
 void TBCFF::NavigatorExecute(int Index)
 {
-    bool go = true;
-    execute(Index, go);
-    if (go)
-        Navigator->ChData(Index);
-}
-
-void TBCFF::execute(int Index, bool &Continue)
-{
-    TDataSet *H = Data->BC;
-    switch (Index) {
-    case 4:
-        Continue = false;
-        DoNew();
-        break;
-    case 5:
-        if (H->State() == dsInsert) {
-            H->Cancel();
-            Continue = false;
-            break;
-        }
-        if (H->IsEmpty()) {
-            Continue = false;
-            break;
-        }
-        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-                   mbYes | mbNo) != 6) {
-            Navigator->setConfirmDelete(false);
-            Continue = false;
-            Details->setCurrentIndex(0);
-            break;
-        }
-        Navigator->setConfirmDelete(Data->HasRealLines());
-        Data->DeleteLines();
-        Details->setCurrentIndex(0);
-        break;
-    case 6:
-        Continue = false;
-        if (H->IsEmpty())
-            DoNew();
-        else
-            MP->setCurrentIndex(1);
-        break;
-    case 7:
-        Continue = false;
-        PostHeader();
-        ScrollBC();
-        break;
-    case 10:
-        Continue = false;
-        MP->setCurrentIndex(0);
-        break;
-    case 11: {
-        Continue = false;
-        if (H->IsEmpty())
-            break;
-        PostHeader();
-        Data->BC->RefreshRecord();
-        BindReportDocuments(H, QStringLiteral("BC"));
-        ReportFolder = ExeFolder + QStringLiteral("Reports/BCF");
-        auto runner = Service<IReportRunner>::Get();
-        runner->SetLoadedDataSet(H);
-        runner->SetReportFolder(ReportFolder);
-        runner->ShowModal();
-        break;
-    }
-    default:
-        break;
-    }
+    Actions->Run(Index);
 }
 
 // ---- Lines --------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -13,6 +15,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QCheckBox;
+struct TDocumentNavigator;
 class TEntryRow;
 class TLineEntry;
 class TProGrid;
@@ -55,6 +58,7 @@ public:
     QComboBox *cbFournisseurAuto = nullptr;
     TLineEntry *Entry = nullptr;
     TEntryRow *Row = nullptr;
+    std::unique_ptr<TDocumentNavigator> Actions;
 
     // IBusinessForm
     void PrepareData() override;
@@ -75,7 +79,6 @@ protected:
     void keyReleaseEvent(QKeyEvent *e) override;
 
 private:
-    void execute(int Index, bool &Continue);
     void ScrollDetails();
     void ScrollProduits();
     void ClearEntry();

@@ -18,6 +18,7 @@
 #include "core/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
+#include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
 #include "purchasing/documents/EntryRow.h"
 #include "purchasing/documents/KITBE.h"
@@ -272,8 +273,21 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     WNavigator->setDataSource(Data->dsBE);
     WNavigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    Actions = std::make_unique<TDocumentNavigator>();
+    Actions->Header = Data->BE;
+    Actions->Navigator = WNavigator;
+    Actions->Pages = MP;
+    Actions->DoNew = [this] { DoNew(); };
+    Actions->PostHeader = [this] { PostHeader(); };
+    Actions->Refresh = [this] { ScrollBR(); };
+    Actions->CanDelete = [this] { Data->CanBE(); };
+    // the header's deletion takes its lines with it in the same statement, so a refused
+    // line keeps the whole document
+    Actions->HasLines = [this] { return Data->HasRealLines(); };
+    Actions->ReportName = QStringLiteral("BE");
+    Actions->ReportFolder = invoice ? QStringLiteral("Reports/BE-Factures") : QStringLiteral("Reports/BE");
     WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
+        Actions->Execute(Index, Continue);
     };
     WNavigator->OnScroll = [this](QObject *) { ScrollBR(); };
     WNavigator->PostDelete = [this](QObject *) {
@@ -511,79 +525,7 @@ TDataSet *TBE::WindowDataSet(WindowData Role)
 
 void TBE::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
-}
-
-void TBE::WNavigatorExecute(int Index, bool &Continue)
-{
-    TDataSet *H = Data->BE;
-    switch (Index) {
-    case 4:
-        Continue = false;
-        DoNew();
-        break;
-    case 5:
-        if (H->State() == dsInsert) {
-            H->Cancel();
-            Continue = false;
-            break;
-        }
-        if (H->IsEmpty()) {
-            Continue = false;
-            break;
-        }
-        Data->CanBE();
-        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-                   mbYes | mbNo) != 6) {
-            WNavigator->setConfirmDelete(false);
-            Continue = false;
-            break;
-        }
-        {
-            const bool hadLines = Data->HasRealLines();
-            WNavigator->setConfirmDelete(hadLines);
-            // the header's deletion takes its lines with it in the same statement, so a
-            // refused line keeps the whole document
-        }
-        break;
-    case 6:
-        if (H->IsEmpty()) {
-            Continue = false;
-            DoNew();
-        } else {
-            MP->setCurrentIndex(1);
-        }
-        break;
-    case 7:
-        Continue = false;
-        PostHeader();
-        ScrollBR();
-        break;
-    case 10:
-        Continue = false;
-        MP->setCurrentIndex(0);
-        break;
-    case 11: {
-        Continue = false;
-        if (H->IsEmpty())
-            break;
-        PostHeader();
-        Data->BE->RefreshRecord();
-        BindReportDocuments(H, QStringLiteral("BE"));
-        ReportFolder =
-            ExeFolder + (Nature == 4 ? QStringLiteral("Reports/BE-Factures") : QStringLiteral("Reports/BE"));
-        auto runner = Service<IReportRunner>::Get();
-        runner->SetLoadedDataSet(H);
-        runner->SetReportFolder(ReportFolder);
-        runner->ShowModal();
-        break;
-    }
-    default:
-        break;
-    }
+    Actions->Run(Index);
 }
 
 // ---- Line entry ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QDateEdit;
@@ -21,6 +22,7 @@ class TLinePicker;
 class TReliquatsBCF;
 class TSaisiePrixBE;
 class QToolButton;
+struct TDocumentNavigator;
 class TEntryRow;
 class TLineEntry;
 class TProGrid;
@@ -69,6 +71,7 @@ public:
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
     TEntryRow *Row = nullptr;
+    std::unique_ptr<TDocumentNavigator> Actions;
     QTabWidget *PageDesBE = nullptr; // the document, and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
     QWidget *tbCommandes = nullptr;
@@ -126,7 +129,6 @@ protected:
 
 private:
     QWidget *buildCharges(QWidget *parent);
-    void WNavigatorExecute(int Index, bool &Continue);
     void DetailsBEScroll();
     void ScrollProduct();
     void supplierChosen();
