@@ -28,6 +28,7 @@ private slots:
     void invoiceLineLots_data();
     void invoiceLineLots();
     void selfInvoicedReceiptTakesNoInvoice();
+    void averageCostAfterBackDatedReceipts();
 };
 
 namespace
@@ -325,6 +326,39 @@ void TestPurchaseInvoice::selfInvoicedReceiptTakesNoInvoice()
         QCOMPARE(e.Message, QStringLiteral("Opération non autorisée"));
     }
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE DOCUMENT=200")).toInt(), 0);
+}
+
+void TestPurchaseInvoice::averageCostAfterBackDatedReceipts()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    TDM_BE Data;
+    const int year = WorkingDate().year();
+    // receipts of 10 units on the 10th at 2 and the 20th at 4, then one back-dated to the 5th at 8
+    const struct {
+        int day;
+        double price, cmup;
+    } receipts[] = {{10, 2, 2}, {20, 4, 3}, {5, 8, 140.0 / 30}};
+    for (const auto &r : receipts) {
+        newDocument(Data, 0);
+        Data.BE->Edit();
+        Data.BE->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(QDate(year, 1, r.day), QTime()));
+        Data.BE->Post();
+        QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
+        TBELineEntry e;
+        e.Qte = 10;
+        e.Prix = r.price;
+        QCOMPARE(Data.ConfirmQX(e, 0), TDM_BE::Written);
+        QVERIFY(qAbs(fx.value(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=10")).toDouble() -
+                     r.cmup) < 1e-6);
+        // the product list shows what the database computed
+        QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
+        QVERIFY(qAbs(Data.Produits->FieldByName(QStringLiteral("CMUP"))->AsFloat() - r.cmup) < 1e-6);
+    }
+    QCOMPARE(fx.value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=10")).toDouble(), 30.0);
+    // the last purchase price is the latest receipt's by date, not the last one typed
+    QCOMPARE(fx.value(QStringLiteral("SELECT PRIX_REF FROM PRODUITS WHERE CODE=10")).toDouble(), 4.0);
 }
 
 QTEST_MAIN(TestPurchaseInvoice)
