@@ -21,6 +21,7 @@
 #include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
 #include "purchasing/documents/EntryRow.h"
+#include "purchasing/treasury/PaymentsF.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -180,6 +181,21 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     Details->setObjectName(QStringLiteral("Details"));
     Details->addTab(linesArea, QStringLiteral("Détails de la commande"));
     Details->addTab(automatic, QStringLiteral("Création automatique"));
+    auto *advances = new QWidget(Details);
+    Mvt = new TRGFDOCUMENT(advances);
+    Mvt->Host = this;
+    (new QVBoxLayout(advances))->addWidget(Mvt);
+    Details->addTab(advances, QStringLiteral("Avances"));
+    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this, advances](int) {
+                if (Details->currentWidget() != advances)
+                    return;
+                TDataSet *H = Data->BC;
+                PostHeader();
+                if (!Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), 1,
+                                           H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                                           H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
+                    Details->setCurrentIndex(0);
+            }));
     dl->addWidget(Details, 1);
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
@@ -359,6 +375,7 @@ void TBCFF::ScrollBC()
                        static_cast<QWidget *>(Fournisseur), static_cast<QWidget *>(dProfGrid)})
         w->setEnabled(current);
     Details->setTabEnabled(1, supplier != 0);
+    Details->setTabEnabled(2, !inserting && current && supplier != 0);
     if (supplier == 0 && Details->currentIndex() == 1)
         Details->setCurrentIndex(0);
     if (current) {

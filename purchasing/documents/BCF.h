@@ -18,6 +18,7 @@ class QCheckBox;
 struct TDocumentNavigator;
 class TEntryRow;
 class TLineEntry;
+class TRGFDOCUMENT;
 class TProGrid;
 class TRecherche;
 class TqoDataLink;
@@ -57,6 +58,7 @@ public:
     QComboBox *cbFamille = nullptr;
     QComboBox *cbFournisseurAuto = nullptr;
     TLineEntry *Entry = nullptr;
+    TRGFDOCUMENT *Mvt = nullptr; // the order's advance payments
     TEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
 

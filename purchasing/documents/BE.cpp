@@ -24,6 +24,7 @@
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
+#include "purchasing/treasury/PaymentsF.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -238,6 +239,11 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbPrix = new QWidget(xpDetails);
     new QVBoxLayout(tbPrix);
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
+    tbMvt = new QWidget(xpDetails);
+    Mvt = new TRGFDOCUMENT(tbMvt);
+    Mvt->Host = this;
+    (new QVBoxLayout(tbMvt))->addWidget(Mvt);
+    xpDetails->addTab(tbMvt, QStringLiteral("Règlements"));
     connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 QWidget *page = xpDetails->currentWidget();
                 if (page && page == tbCharges)
@@ -248,6 +254,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                     ShowConversion();
                 else if (page == tbPrix)
                     ShowPrices();
+                else if (page == tbMvt)
+                    ShowPayments();
             }));
     connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
     connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
@@ -428,11 +436,11 @@ void TBE::ScrollBR()
     // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
     const bool linked = current && supplier != 0;
-    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix}) {
+    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix, tbMvt}) {
         if (!page)
             continue;
         const int i = xpDetails->indexOf(page);
-        xpDetails->setTabEnabled(i, page == tbCharges || page == tbPrix ? costs : linked);
+        xpDetails->setTabEnabled(i, page == tbCommandes || page == tbConversion ? linked : costs);
         if (!xpDetails->isTabEnabled(i) && xpDetails->currentIndex() == i)
             xpDetails->setCurrentIndex(0);
     }
@@ -821,6 +829,18 @@ void TBE::ShowKit()
     xpDetails->setTabVisible(xpDetails->indexOf(tbKit), true);
     xpDetails->setCurrentWidget(tbKit);
     Kit->OpenKit(L);
+}
+
+void TBE::ShowPayments()
+{
+    TDataSet *H = Data->BE;
+    // a receipt booked as its supplier's invoice is paid as one
+    const int kind = Nature == 4 ? 4 : H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3 : 2;
+    Mvt->Tag = WindowNumber();
+    if (!Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), kind,
+                               H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                               H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
+        xpDetails->setCurrentIndex(0);
 }
 
 void TBE::LivrerBCF()

@@ -21,6 +21,7 @@ class TFKITBE;
 class TLinePicker;
 class TReliquatsBCF;
 class TSaisiePrixBE;
+class TRGFDOCUMENT;
 class QToolButton;
 struct TDocumentNavigator;
 class TEntryRow;
@@ -82,6 +83,8 @@ public:
     TReliquatsBCF *BCF = nullptr;
     TConvertFCF *CF = nullptr;
     QWidget *tbPrix = nullptr; // "Prix de vente"
+    QWidget *tbMvt = nullptr;  // "Règlements"
+    TRGFDOCUMENT *Mvt = nullptr;
     TSaisiePrixBE *Prices = nullptr;
     QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
     QWidget *tbKit = nullptr;
@@ -115,6 +118,7 @@ public:
     void ShowOrders();
     void ShowConversion();
     void ShowPrices();
+    void ShowPayments();
     void ShowKit();
     void LivrerBCF();
     void LivrerFacture();

@@ -197,6 +197,13 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
     QCOMPARE(fx.value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=6")).toDouble(), 4.0);
     QCOMPARE(w->BCF->Details->FieldByName(QStringLiteral("QTE"))->AsFloat(), 6.0);
     QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 208.0);
+    // the payments page: with no payment yet and the offer to enter one declined, the lines stay
+    fx.answer = 7;
+    fx.asked.clear();
+    w->xpDetails->setCurrentWidget(w->tbMvt);
+    QCOMPARE(w->xpDetails->currentIndex(), 0);
+    QVERIFY(!fx.asked.isEmpty());
+    fx.answer = 6;
     // an invoice number that does not exist is told
     w->xpDetails->setCurrentIndex(0);
     fx.asked.clear();
