@@ -86,6 +86,7 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     Produits->AddField(QStringLiteral("QC"), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
+    KeyedByCode(Produits);
 
     const Triplet expenses =
         AddDataSet(QStringLiteral("Depenses"),

@@ -28,6 +28,14 @@ QVariant TPurchaseFrame::HeaderCode() const
     return m_header->FieldByName(QStringLiteral("CODE"))->Value();
 }
 
+void TPurchaseFrame::KeyedByCode(TDataSet *Products)
+{
+    Products->AfterOpen = [](TDataSet *D) {
+        if (TField *code = D->FindField(QStringLiteral("CODE")))
+            code->setProviderFlags(code->ProviderFlags() | pfInKey);
+    };
+}
+
 bool TPurchaseFrame::IsPlaceholderLine() const
 {
     return !m_lines->Active() || m_lines->IsEmpty() ||

@@ -42,6 +42,10 @@ public:
     };
     TPriceSuggestion SuggestPrice(int Product, double LastPurchasePrice, bool TTC, bool WithCharges) const;
 
+    // A product list read from a view: its rows are re-read one by one by CODE once a line
+    // changed the product's stock and cost, instead of the whole list.
+    static void KeyedByCode(TDataSet *Products);
+
 protected:
     // The header, its lines table and the column of the lines that names the header.
     void SetDocument(TqoDataSet *Header, TqoDataSet *Lines, const QString &LinesTable,

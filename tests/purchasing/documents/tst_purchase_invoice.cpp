@@ -357,6 +357,18 @@ void TestPurchaseInvoice::averageCostAfterBackDatedReceipts()
         QVERIFY(qAbs(Data.Produits->FieldByName(QStringLiteral("CMUP"))->AsFloat() - r.cmup) < 1e-6);
     }
     QCOMPARE(fx.value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=10")).toDouble(), 30.0);
+    // the product's own row is read again, not the whole list: a product another workstation
+    // added meanwhile comes only with the next reading of the list
+    fx.product(14, QStringLiteral("CAC"), QStringLiteral("Cacao"));
+    const int listed = Data.Produits->RecordCount();
+    QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
+    TBELineEntry more;
+    more.Qte = 1;
+    more.Prix = 4;
+    QCOMPARE(Data.ConfirmQX(more, 0), TDM_BE::Written);
+    QCOMPARE(Data.Produits->RecordCount(), listed);
+    QVERIFY(Data.Produits->Locate(QStringLiteral("CODE"), 10));
+    QCOMPARE(Data.Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 31.0);
     // the last purchase price is the latest receipt's by date, not the last one typed
     QCOMPARE(fx.value(QStringLiteral("SELECT PRIX_REF FROM PRODUITS WHERE CODE=10")).toDouble(), 4.0);
 }
