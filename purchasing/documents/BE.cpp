@@ -13,6 +13,7 @@
 #include "core/TDataG.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/QueriesXI.h"
 #include "core/TMF.h"
 #include "core/_reports.h"
 #include "core/qoMessages.h"
@@ -141,6 +142,12 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     head->addWidget(eDATE);
     head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
     head->addWidget(TiersCode, 1);
+    Modifier = new QToolButton(doc);
+    Modifier->setObjectName(QStringLiteral("Modifier"));
+    Modifier->setText(QStringLiteral("..."));
+    Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
+    head->addWidget(Modifier);
+    connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] { ChangeSupplier(); }));
     dl->addLayout(head);
 
     auto *tools = new QHBoxLayout;
@@ -151,6 +158,11 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(NewLine);
     tools->addWidget(TTCHT);
+    eTimbre = new QToolButton(doc);
+    eTimbre->setObjectName(QStringLiteral("eTimbre"));
+    eTimbre->setText(QStringLiteral("Timbre"));
+    tools->addWidget(eTimbre);
+    connect(eTimbre, &QToolButton::clicked, this, GuardSlot([this] { Stamp(); }));
     if (!invoice) {
         eKIT = new QToolButton(doc);
         eKIT->setObjectName(QStringLiteral("eKIT"));
@@ -431,7 +443,9 @@ void TBE::ScrollBR()
     const int supplier = H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
-    TiersCode->setEnabled(current && !Data->HasRealLines());
+    const bool lines = current && Data->HasRealLines();
+    TiersCode->setEnabled(current && !lines);
+    Modifier->setVisible(lines);
     // costs belong to a saved receipt of a supplier; orders and other documents are taken
     // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
@@ -658,6 +672,10 @@ void TBE::keyReleaseEvent(QKeyEvent *e)
         Guarded([this] { FocusNewLine(); });
         return;
     }
+    if (e->key() == Qt::Key_F8) {
+        Guarded([this] { HeaderDiscount(); });
+        return;
+    }
     QWidget::keyReleaseEvent(e);
 }
 
@@ -841,6 +859,46 @@ void TBE::ShowPayments()
                                H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
                                H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
         xpDetails->setCurrentIndex(0);
+}
+
+void TBE::HeaderDiscount()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert) ||
+        H->FieldByName(QStringLiteral("MHT"))->AsFloat() == 0)
+        return;
+    Data->CanBE();
+    PostHeader();
+    double value = H->FieldByName(QStringLiteral("REMISE"))->AsFloat();
+    if (!AskNumber(QStringLiteral("Valeur de la remise"), value, true))
+        return;
+    if (Data->ApplyHeaderDiscount(value, eCODE->text().trimmed().toInt(), Nature))
+        ScrollBR();
+}
+
+void TBE::Stamp()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+        return;
+    if (Nature == 0 && H->FieldByName(QStringLiteral("DETTE"))->AsInteger() != 1)
+        return;
+    double value = H->FieldByName(QStringLiteral("TIMBRE"))->AsFloat();
+    if (!AskNumber(QStringLiteral("Valeur du timbre"), value, true))
+        return;
+    if (Data->SetStamp(value, eCODE->text().trimmed().toInt(), Nature))
+        ScrollBR();
+}
+
+void TBE::ChangeSupplier()
+{
+    Data->CanBE();
+    if (Data->HasRealLines() &&
+        MsgDlg(QStringLiteral(
+                   "Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous sûr(e) de "
+                   "vouloir continuer"),
+               mtConfirmation, mbYes | mbNo) == 6)
+        TiersCode->setEnabled(true);
 }
 
 void TBE::LivrerBCF()

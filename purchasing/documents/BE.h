@@ -86,6 +86,8 @@ public:
     QWidget *tbMvt = nullptr;  // "Règlements"
     TRGFDOCUMENT *Mvt = nullptr;
     TSaisiePrixBE *Prices = nullptr;
+    QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
+    QToolButton *eTimbre = nullptr;
     QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
     QWidget *tbKit = nullptr;
     TFKITBE *Kit = nullptr;
@@ -120,6 +122,9 @@ public:
     void ShowPrices();
     void ShowPayments();
     void ShowKit();
+    void HeaderDiscount();
+    void Stamp();
+    void ChangeSupplier();
     void LivrerBCF();
     void LivrerFacture();
     // Ctrl + keypad divide in a picker: its current line is split over the lots chosen.

@@ -455,6 +455,50 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     return Written;
 }
 
+// ---- Header discount and stamp ----------------------------------------------------------------
+
+bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
+{
+    const double total = num(BE, "MHT");
+    if (total == 0)
+        return false;
+    CanBE();
+    PostBE(Number, Nature);
+    if (Value < 0 || Value >= total)
+        return false;
+    const double p = Value * 100 / total;
+    TDataSet *L = DetailsBE;
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
+        const double mprix = L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : num(L, "MPRIX");
+        L->Edit();
+        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(amount ? mprix * num(L, "PUHT") * p / 100 : p);
+        L->Post();
+    }
+    L->Last();
+    BE->RefreshRecord();
+    return true;
+}
+
+bool TDM_BE::SetStamp(double Value, int Number, int Nature)
+{
+    if (Nature == 0 && BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() != 1)
+        return false;
+    CanBE();
+    if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("La saisie du champ fournisseur est obligatoire."));
+    PostBE(Number, Nature);
+    if (Value < 0)
+        return false;
+    BE->Edit();
+    BE->FieldByName(QStringLiteral("TIMBRE"))->setAsFloat(Value);
+    BE->Post();
+    return true;
+}
+
 // ---- Lines carried over from other documents --------------------------------------------------
 
 int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number)

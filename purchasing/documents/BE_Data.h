@@ -99,6 +99,13 @@ public:
     // quantity multiplier is the source's when UseMult, else 1. Returns the lines written.
     int TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
                           int Number);
+    // The header discount typed as an amount, spread over the lines as the same percentage
+    // of each (an amount per unit where a line's discount is one). False when it changes
+    // nothing: no total, or a value negative or not below the total.
+    bool ApplyHeaderDiscount(double Value, int Number, int Nature);
+    // The stamp duty of a document booked as a supplier debt (every invoice; a receipt only
+    // when it is its own invoice). False when the document takes none.
+    bool SetStamp(double Value, int Number, int Nature);
     // Changing the deviations of the lines.
     void PostEcart(double Value);
 

@@ -29,6 +29,10 @@ private slots:
     void invoiceLineLots();
     void selfInvoicedReceiptTakesNoInvoice();
     void averageCostAfterBackDatedReceipts();
+    void headerDiscount_data();
+    void headerDiscount();
+    void stamp_data();
+    void stamp();
 };
 
 namespace
@@ -371,6 +375,79 @@ void TestPurchaseInvoice::averageCostAfterBackDatedReceipts()
     QCOMPARE(Data.Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 31.0);
     // the last purchase price is the latest receipt's by date, not the last one typed
     QCOMPARE(fx.value(QStringLiteral("SELECT PRIX_REF FROM PRODUITS WHERE CODE=10")).toDouble(), 4.0);
+}
+
+void TestPurchaseInvoice::headerDiscount_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("applied");
+    QTest::addColumn<double>("percent"); // the line whose discount is a percentage
+    QTest::addColumn<double>("amount");  // the line whose discount is an amount per unit
+    // lines of 150 (percentage) and 50 (2 x 25, amount): total 200
+    QTest::newRow("20 of 200: 10 %") << 20.0 << true << 10.0 << 2.5;
+    QTest::newRow("the whole total") << 200.0 << false << 0.0 << 0.0;
+    QTest::newRow("negative") << -5.0 << false << 0.0 << 0.0;
+}
+
+void TestPurchaseInvoice::headerDiscount()
+{
+    QFETCH(double, value);
+    QFETCH(bool, applied);
+    QFETCH(double, percent);
+    QFETCH(double, amount);
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    TDM_BE Data;
+    newDocument(Data, 4);
+    const QString doc = Data.BE->FieldByName(QStringLiteral("CODE"))->AsString();
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT, REMISE, TREMISE) "
+                       "VALUES (%1, 1, 10, 1, 1, 1, 150, 0, 0)")
+            .arg(doc));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT, REMISE, TREMISE) "
+                       "VALUES (%1, 2, 13, 2, 1, 1, 25, 0, 1)")
+            .arg(doc));
+    Data.BE->RefreshRecord();
+    Data.OpenDetailsBE();
+    QCOMPARE(Data.BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 200.0);
+    QCOMPARE(Data.ApplyHeaderDiscount(value, 0, 4), applied);
+    QCOMPARE(fx.value(QStringLiteral("SELECT REMISE FROM DETAILSBR WHERE NBON=%1 AND NAUTO=1").arg(doc))
+                 .toDouble(),
+             percent);
+    QCOMPARE(fx.value(QStringLiteral("SELECT REMISE FROM DETAILSBR WHERE NBON=%1 AND NAUTO=2").arg(doc))
+                 .toDouble(),
+             amount);
+    if (applied) // the header's discount total comes back from the database
+        QCOMPARE(Data.BE->FieldByName(QStringLiteral("REMISE"))->AsFloat(), value);
+}
+
+void TestPurchaseInvoice::stamp_data()
+{
+    QTest::addColumn<int>("nature");
+    QTest::addColumn<int>("dette");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("receipt booked as its invoice") << 0 << 1 << true;
+    QTest::newRow("receipt of an invoice to come") << 0 << 0 << false;
+    QTest::newRow("invoice, whatever its debt kind") << 4 << 0 << true;
+}
+
+void TestPurchaseInvoice::stamp()
+{
+    QFETCH(int, nature);
+    QFETCH(int, dette);
+    QFETCH(bool, taken);
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    TDM_BE Data;
+    newDocument(Data, nature, dette);
+    QCOMPARE(Data.SetStamp(1.5, 0, nature), taken);
+    QCOMPARE(fx.value(QStringLiteral("SELECT TIMBRE FROM BE WHERE CODE=%1")
+                          .arg(Data.BE->FieldByName(QStringLiteral("CODE"))->AsString()))
+                 .toDouble(),
+             taken ? 1.5 : 0.0);
 }
 
 QTEST_MAIN(TestPurchaseInvoice)
