@@ -398,6 +398,7 @@ void TestPurchaseInvoice::headerDiscount()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
+    fx.product(13, QStringLiteral("THE"), QStringLiteral("Thé vert"));
     TDM_BE Data;
     newDocument(Data, 4);
     const QString doc = Data.BE->FieldByName(QStringLiteral("CODE"))->AsString();
