@@ -276,16 +276,20 @@ void TDM_BE::PostDetailsBE()
     if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
         DetailsBE->Post();
     RefreshRecordSafe(Produits);
-    TSQLQuery kit;
-    kit.setConnectionName(TDM::SQLConName);
-    kit.setSQL(QStringLiteral("SELECT PRODUIT\nFROM KITBE\nWHERE (BE=:BE)AND(NAUTO=:NL)"));
-    kit.ParamByName(QStringLiteral("BE"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
-    kit.ParamByName(QStringLiteral("NL"))->setValue(DetailsBE->FieldByName(QStringLiteral("NAUTO"))->Value());
-    kit.Open();
+    // a kit broken down moved its components' stock: those are read again too
     QVariantList components;
-    for (; !kit.Eof(); kit.Next())
-        components << kit.Fields().at(0)->Value();
-    kit.Close();
+    if (DetailsBE->FieldByName(QStringLiteral("NOMENCLATURE"))->AsInteger() == 1) {
+        TSQLQuery kit;
+        kit.setConnectionName(TDM::SQLConName);
+        kit.setSQL(QStringLiteral("SELECT PRODUIT\nFROM KITBE\nWHERE (BE=:BE)AND(NAUTO=:NL)"));
+        kit.ParamByName(QStringLiteral("BE"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+        kit.ParamByName(QStringLiteral("NL"))
+            ->setValue(DetailsBE->FieldByName(QStringLiteral("NAUTO"))->Value());
+        kit.Open();
+        for (; !kit.Eof(); kit.Next())
+            components << kit.Fields().at(0)->Value();
+        kit.Close();
+    }
     for (const QVariant &c : components)
         if (Produits->Locate(QStringLiteral("CODE"), c))
             RefreshRecordSafe(Produits);

@@ -69,6 +69,7 @@ int TPurchaseFrame::NextLine() const
 void TPurchaseFrame::OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code)
 {
     m_lines->Close();
+    m_productTexts.clear();
     Query->ParamByName(Param)->setValue(Code.isNull() ? QVariant(0) : Code);
     m_lines->Open();
     if (!m_linesIndexed) {
@@ -86,8 +87,11 @@ bool TPurchaseFrame::LineProductCalc(TDataSet *D) const
     const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
     if (product == Placeholder || product == 0)
         return false;
-    D->FieldByName(QStringLiteral("REF"))->setValue(ProductRef(product));
-    D->FieldByName(QStringLiteral("D"))->setValue(ProductDesignation(product));
+    auto it = m_productTexts.constFind(product);
+    if (it == m_productTexts.constEnd())
+        it = m_productTexts.insert(product, qMakePair(ProductRef(product), ProductDesignation(product)));
+    D->FieldByName(QStringLiteral("REF"))->setValue(it->first);
+    D->FieldByName(QStringLiteral("D"))->setValue(it->second);
     return true;
 }
 

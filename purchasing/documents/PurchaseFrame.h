@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QHash>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -62,4 +64,7 @@ protected:
 
 private:
     bool m_linesIndexed = false;
+    // reference and designation by product: every line's are computed again whenever the
+    // lines change, and each look-up walks the shared product list
+    mutable QHash<int, QPair<QString, QString>> m_productTexts;
 };
