@@ -12,6 +12,7 @@
 // Usage: bench_purchase_documents   (VORNA_BENCH_SCALE / VORNA_BENCH_CACHE as for every bench)
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -36,6 +37,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace
@@ -109,42 +111,19 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
-    QString error;
-    const QString cached = BenchFolder::ensure(&error);
-    if (cached.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+    AnswerEveryQuestionYes();
+    const QString cached = EnsureBenchFolder();
+    if (cached.isEmpty())
         return 1;
-    }
-    std::printf("Folder: %s\n", qPrintable(cached));
     QTemporaryDir dir;
     const QString path = BenchFolder::copyTo(dir.path());
     if (path.isEmpty())
         return 1;
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
+    UseFolderAsFirstUser(path);
     TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
+    if (!ConnectFirstUser(dm))
         return 1;
-    }
-    QSqlDatabase db = dm.SQLCon();
-    QSqlQuery setup(db);
-    setup.exec(
-        QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
+    QSqlQuery setup(dm.SQLCon());
     setup.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM) VALUES (%1, 0, 'Fournisseur banc')")
                    .arg(Supplier));
     QList<int> products;
@@ -261,19 +240,33 @@ int main(int argc, char **argv)
         report("opening a 500-line receipt", ours, bareRuns, 300, false);
     }
 
-    // ---- the pickers' first screen
-    {
+    // ---- the pickers' first screen: opened for the supplier, their lines drawn
+    auto pickerBench = [](const char *what, const std::function<std::unique_ptr<TLinePicker>()> &open,
+                          const std::function<void(const QVariant &)> &bareReads) {
         std::vector<double> ours, bareRuns;
         for (int round = 0; round < 7; ++round) {
             QElapsedTimer t;
             t.start();
-            TReliquatsBCF picker;
-            picker.ShowMe(Supplier);
-            for (int r = 0; r < Screen && !picker.Details->Eof(); ++r, picker.Details->Next())
-                for (TField *f : picker.Details->Fields())
+            std::unique_ptr<TLinePicker> picker = open();
+            for (int r = 0; r < Screen && !picker->Details->Eof(); ++r, picker->Details->Next())
+                for (TField *f : picker->Details->Fields())
                     (void)f->DisplayText();
             ours.push_back(ms(t));
+            const QVariant code = picker->OpenCode().isValid() ? picker->OpenCode() : QVariant(0);
             t.restart();
+            bareReads(code);
+            bareRuns.push_back(ms(t));
+        }
+        report(what, ours, bareRuns, 100, false);
+    };
+    pickerBench(
+        "order-line picker, first screen",
+        [] {
+            auto picker = std::make_unique<TReliquatsBCF>();
+            picker->ShowMe(Supplier);
+            return std::unique_ptr<TLinePicker>(std::move(picker));
+        },
+        [](const QVariant &code) {
             bare(QStringLiteral(
                      "SELECT DISTINCT B.OPDATE, B.CODE, B.NUMERO FROM DETAILSBCF A, BCF B WHERE "
                      "(B.CANCELED=0) AND (A.BC=B.CODE) AND (A.QX-A.MOVEMENT>0) AND (A.PRODUIT<>2147483647) "
@@ -282,23 +275,16 @@ int main(int argc, char **argv)
             bare(QStringLiteral(
                      "SELECT A.TVA, A.NAUTO, A.PRODUIT, (A.QTE-A.MOVEMENT) AS QTE, A.PUHT FROM DETAILSBCF A "
                      "WHERE (A.BC=?) AND (A.QX-A.MOVEMENT>0) AND (A.PRODUIT<>2147483647)"),
-                 {999001});
-            bareRuns.push_back(ms(t));
-        }
-        report("order-line picker, first screen", ours, bareRuns, 100, false);
-    }
-    {
-        std::vector<double> ours, bareRuns;
-        for (int round = 0; round < 7; ++round) {
-            QElapsedTimer t;
-            t.start();
-            TConvertFCF picker;
-            picker.ShowMe(Supplier, QStringLiteral("BE_TO_FACTURE.sql"));
-            for (int r = 0; r < Screen && !picker.Details->Eof(); ++r, picker.Details->Next())
-                for (TField *f : picker.Details->Fields())
-                    (void)f->DisplayText();
-            ours.push_back(ms(t));
-            t.restart();
+                 {code});
+        });
+    pickerBench(
+        "receipt-line picker, first screen",
+        [] {
+            auto picker = std::make_unique<TConvertFCF>();
+            picker->ShowMe(Supplier, QStringLiteral("BE_TO_FACTURE.sql"));
+            return std::unique_ptr<TLinePicker>(std::move(picker));
+        },
+        [](const QVariant &code) {
             bare(QStringLiteral(
                      "SELECT B.CODE, B.NUMERO, B.OPDATE FROM BE B WHERE (B.CMP=0) AND (B.DETTE=0) AND "
                      "(B.FOURNISSEUR=?) AND EXISTS (SELECT 1 FROM DETAILSBR D WHERE (D.NBON=B.CODE) AND "
@@ -308,10 +294,7 @@ int main(int argc, char **argv)
                      "SELECT B.PRODUIT, B.LOT, B.QTE, B.MQX, B.PUHT, C.REF, C.D FROM DETAILSBR B, PRODUITS "
                      "C WHERE (B.NBON=?) AND (B.QTE*B.MQX>B.MOUVEMENT) AND (B.PRODUIT=C.CODE) AND "
                      "(B.DOCUMENT=0)"),
-                 {picker.OpenCode().isValid() ? picker.OpenCode() : QVariant(0)});
-            bareRuns.push_back(ms(t));
-        }
-        report("receipt-line picker, first screen", ours, bareRuns, 100, false);
-    }
+                 {code});
+        });
     return 0;
 }
