@@ -148,6 +148,24 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
     head->addWidget(Modifier);
     connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] { ChangeSupplier(); }));
+    if (!invoice) {
+        eDette = new QCheckBox(QStringLiteral("BL - Facture"), doc);
+        eDette->setObjectName(QStringLiteral("eDette"));
+        eDette->setToolTip(
+            QStringLiteral("Lorsque cette case est cochée\rLa présente entrée est comptabilisée dans "
+                           "l'état des dettes fournisseur"));
+        head->addWidget(eDette);
+        connect(eDette, &QCheckBox::clicked, this, GuardSlot([this](bool debt) {
+                    TDataSet *H = Data->BE;
+                    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+                        return;
+                    Data->CanBE();
+                    if (!editing(H))
+                        H->Edit();
+                    H->FieldByName(QStringLiteral("DETTE"))->setAsInteger(debt ? 1 : 0);
+                    ScrollBR();
+                }));
+    }
     dl->addLayout(head);
 
     auto *tools = new QHBoxLayout;
@@ -446,6 +464,11 @@ void TBE::ScrollBR()
     const bool lines = current && Data->HasRealLines();
     TiersCode->setEnabled(current && !lines);
     Modifier->setVisible(lines);
+    if (eDette) {
+        // a receipt's kind of debt is chosen before its lines are
+        eDette->setChecked(H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1);
+        eDette->setEnabled(current && !lines);
+    }
     // costs belong to a saved receipt of a supplier; orders and other documents are taken
     // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;

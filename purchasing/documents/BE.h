@@ -87,6 +87,7 @@ public:
     TRGFDOCUMENT *Mvt = nullptr;
     TSaisiePrixBE *Prices = nullptr;
     QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
+    QCheckBox *eDette = nullptr;     // "BL - Facture": the receipt is its own supplier invoice
     QToolButton *eTimbre = nullptr;
     QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
     QWidget *tbKit = nullptr;

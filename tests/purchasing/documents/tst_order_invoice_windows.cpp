@@ -14,6 +14,7 @@
 #include "purchasing/PurchasingModule.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "tests/support/TestMainWindow.h"
 
@@ -31,6 +32,7 @@ class TestOrderInvoiceWindows : public QObject
 private slots:
     void orderTypedWithTheKeyboard();
     void invoiceTakesAnOrder();
+    void receiptTakesInvoicedGoods();
 };
 
 namespace
@@ -210,6 +212,48 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
     w->eCODE->setText(QStringLiteral("99"));
     emit w->eCODE->returnPressed();
     QCOMPARE(fx.asked, QStringList{QStringLiteral("Facture introuvable.")});
+}
+
+void TestOrderInvoiceWindows::receiptTakesInvoicedGoods()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (200, 1, 4, 50, '%1')")
+            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, MPRIX, REMISE, "
+                       "TREMISE) VALUES (200, 1, 10, 8, 1, 3, 19, 1, 0, 0)"));
+    Windows windows;
+    auto *w = qobject_cast<TBE *>(openFromRibbon(QStringLiteral("Fournir")));
+    QVERIFY(w);
+    QTRY_VERIFY(w->Data->BE->Active());
+    w->NavigatorExecute(4);
+    chooseSupplier(w->TiersCode, QStringLiteral("Grossiste Nord"));
+    // booked as its own invoice, a receipt takes no invoiced goods
+    const int page = w->xpDetails->indexOf(w->tbConversion);
+    w->Data->BE->FieldByName(QStringLiteral("DETTE"))->setAsInteger(1);
+    w->ScrollBR();
+    QVERIFY(w->eDette->isChecked());
+    QVERIFY(!w->xpDetails->isTabVisible(page));
+    w->eDette->click();
+    QVERIFY(!w->eDette->isChecked());
+    QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger(), 0);
+    QVERIFY(w->xpDetails->isTabVisible(page));
+    w->xpDetails->setCurrentWidget(w->tbConversion);
+    QVERIFY(w->CF);
+    QCOMPARE(w->CF->OpenCode().toInt(), 200);
+    w->CF->Details->Edit();
+    w->CF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(5);
+    w->CF->Details->Post();
+    w->Button1->click();
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE DOCUMENT=200 AND LINE=1")).toDouble(),
+             5.0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON=200")).toDouble(), 5.0);
+    // the line is in the receipt now: its kind of debt stays
+    QVERIFY(!w->eDette->isEnabled());
+    QCOMPARE(w->CF->Details->FieldByName(QStringLiteral("QX"))->AsFloat(), 3.0);
 }
 
 QTEST_MAIN(TestOrderInvoiceWindows)
