@@ -50,19 +50,21 @@ TProGrid *NotesGrid(QWidget *Parent, TqoDataSet *Notes, const QString &Name)
 
 } // namespace
 
-bool TAffecterDDF::AttachNote(const QString &Connection, int Document, int Note)
+bool TAffecterDDF::AttachNote(const QString &Connection, int Document, int Note, const QString &Column)
 {
     // Only a note still free: another workstation's attachment is never moved.
-    return UpdateOne(Connection,
-                     QStringLiteral("UPDATE BED\rSET DOCUMENT=?\rWHERE (CODE=?) AND (DOCUMENT IS NULL)"),
-                     {Document, Note});
+    return UpdateOne(
+        Connection,
+        QStringLiteral("UPDATE BED\rSET %1=?\rWHERE (CODE=?) AND (%1 IS NULL)").arg(QuoteIdentifier(Column)),
+        {Document, Note});
 }
 
-bool TAffecterDDF::DetachNote(const QString &Connection, int Document, int Note)
+bool TAffecterDDF::DetachNote(const QString &Connection, int Document, int Note, const QString &Column)
 {
-    return UpdateOne(Connection,
-                     QStringLiteral("UPDATE BED\rSET DOCUMENT=NULL\rWHERE (CODE=?) AND (DOCUMENT=?)"),
-                     {Note, Document});
+    return UpdateOne(
+        Connection,
+        QStringLiteral("UPDATE BED\rSET %1=NULL\rWHERE (CODE=?) AND (%1=?)").arg(QuoteIdentifier(Column)),
+        {Note, Document});
 }
 
 TAffecterDDF::TAffecterDDF(QWidget *parent) : QWidget(parent)

@@ -19,10 +19,12 @@ public:
 
     // Attaches the free note Note to Document on a connection; false (nothing changed) when
     // the note was attached meanwhile, by this or another workstation, or the database
-    // refused.
-    static bool AttachNote(const QString &Connection, int Document, int Note);
+    // refused. Column is the link: DOCUMENT (delivery notes, invoices) or RL (credit notes).
+    static bool AttachNote(const QString &Connection, int Document, int Note,
+                           const QString &Column = QStringLiteral("DOCUMENT"));
     // Detaches Note from Document; false when it is not attached to it any more.
-    static bool DetachNote(const QString &Connection, int Document, int Note);
+    static bool DetachNote(const QString &Connection, int Document, int Note,
+                           const QString &Column = QStringLiteral("DOCUMENT"));
 
     void OpenDebours(TDataSet *Header, int CanBL);
     void Attach();
