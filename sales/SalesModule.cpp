@@ -9,6 +9,7 @@
 #include "sales/documents/SharedDialogs.h"
 #include "sales/fleet/FleetModule.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/returns/RL.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
 
@@ -28,6 +29,7 @@ void registerSalesModule()
     registerPayments();
     registerFleet();
     registerThirdParties();
+    registerReturns();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }
