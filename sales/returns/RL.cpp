@@ -815,8 +815,8 @@ void TRC::corpsChanging(int Index)
     m_page = Index;
     if (Index == leaving)
         return;
-    if (!Data->PostRL(eCODE->text().trimmed().toInt()) ||
-        F(Data->RL, "CLIENT")->AsInteger() == TFDataRL::Placeholder) {
+    const int client = Data->RL->Active() ? F(Data->RL, "CLIENT")->AsInteger() : 0;
+    if (client == 0 || client == TFDataRL::Placeholder || !Data->PostRL(eCODE->text().trimmed().toInt())) {
         m_page = leaving;
         throw Exception(QStringLiteral("La définition de l'entête est manquante"));
     }

@@ -162,6 +162,7 @@ void TFTrouveBL::ShowMe(int depot, int Customer, bool AvailableOnly)
     TX = Customer;
     Rechercher();
     show();
+    showMvt();
 }
 
 void TFTrouveBL::Rechercher()

@@ -1,0 +1,366 @@
+// The return and credit-note editors driven by an operator's keys: part of a delivery taken
+// back through the line picker and a line typed by hand, an invoice credited with its voucher
+// and printed, a document deleted with one question; stock and balances read back.
+
+#include "tests/sales/documents/DocumentFixture.h"
+
+#include "admin/ReportRunnerService.h"
+#include "admin/TDataScript.h"
+#include "admin/Tfsqolma.h"
+#include "admin/TrepForm.h"
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/_reports.h"
+#include "core/qoMessages.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/Guard.h"
+#include "platform/Registry.h"
+#include "sales/documents/AffecterDD.h"
+#include "sales/returns/RL.h"
+#include "sales/returns/TrouveBL.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+// The runner's dialog answered as an operator who picks the folder's template.
+class PickingRunner : public IReportRunner
+{
+public:
+    PickingRunner(std::shared_ptr<IReportRunner> Real, QString Template)
+        : m_real(std::move(Real)), m_template(std::move(Template))
+    {
+    }
+    void SetLoadedDataSet(TDataSet *D) override { m_real->SetLoadedDataSet(D); }
+    void SetReportFolder(const QString &F) override
+    {
+        folder = F;
+        m_real->SetReportFolder(F);
+    }
+    void PrintByName(const QString &File, const QString &Printer, int Copies) override
+    {
+        m_real->PrintByName(File, Printer, Copies);
+    }
+    int ShowModal() override
+    {
+        m_real->PrintByName(m_template, QStringLiteral("Bureau"));
+        return 1;
+    }
+    void RouteOutputToPdf(const QString &F) override { m_real->RouteOutputToPdf(F); }
+    QString folder;
+
+private:
+    std::shared_ptr<IReportRunner> m_real;
+    QString m_template;
+};
+
+QString PdfText(const QString &Pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct EditorFixture : DocumentFixture {
+    QTemporaryDir work;
+    std::unique_ptr<TfrDM> reports;
+    std::unique_ptr<TrepForm> runnerForm;
+    std::unique_ptr<TDataScript> script;
+    QStringList errors;
+
+    EditorFixture()
+    {
+        if (!ok)
+            return;
+        Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
+        DefaultPrinterName = QStringLiteral("Imprimante par défaut");
+        reports = std::make_unique<TfrDM>();
+        runnerForm = std::make_unique<TrepForm>();
+        script = std::make_unique<TDataScript>();
+        RegisterReportScriptFunctions();
+        registerReportRunnerService();
+        SetGuardHandler([this](std::exception_ptr e) { errors << ExceptionText(e); });
+    }
+    ~EditorFixture()
+    {
+        SetGuardHandler(nullptr);
+        Service<IReportRunner>::Unregister();
+        MsgDlgTestHook = nullptr;
+    }
+
+    // A delivery note (detail 0) or an invoice (detail 7) of customer 10 with two lines:
+    // 5 × CAF-01 at 10.00 (19 %) and 4 × SUC-02 at 3.00 (18 %).
+    void addSource(int Code, int Detail)
+    {
+        folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                   "VALUES (%1, 7, %2, %3, 10, '%4-03-01')")
+                        .arg(Code)
+                        .arg(Detail == 0 ? 3 : 10)
+                        .arg(Detail)
+                        .arg(CurrentYear));
+        folder.exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
+                           "REMISE, TREMISE) VALUES (%1, 1, 1, 21, 5, 1, 10, 1, 19, 0, 0)")
+                .arg(Code));
+        folder.exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
+                           "REMISE, TREMISE) VALUES (%1, 2, 2, 22, 4, 1, 3, 1, 18, 0, 0)")
+                .arg(Code));
+    }
+    double stock(int Product)
+    {
+        return value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=?"), {Product}).toDouble();
+    }
+    double balance()
+    {
+        return value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=10")).toDouble();
+    }
+    QString failures() const { return errors.join(QLatin1Char('\n')); }
+};
+
+void Type(QWidget *W, const QString &Text)
+{
+    QTest::keyClicks(W, Text);
+}
+
+void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
+{
+    QTest::keyClick(W, K, M);
+}
+
+QWidget *Focused()
+{
+    return QApplication::focusWidget();
+}
+
+// A new document begun with the navigator's key and given customer C001.
+void NewDocumentFor(TRC &w)
+{
+    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(w.Data->RL->State(), dsInsert);
+    QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.eCODE));
+    Key(w.eCODE, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.DateRL));
+    w.rxClient->setFocus();
+    Type(w.rxClient, QStringLiteral("C001"));
+    Key(w.rxClient, Qt::Key_Return);
+    QCOMPARE(w.Data->RL->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), 10);
+}
+
+// On the page "Ajouter des lignes": the quantities typed line after line in the picker's
+// quantity editor, then "Valider la séléction".
+void Pick(TRC &w, const QStringList &Quantities)
+{
+    w.Corps->setCurrentWidget(w.LesBL);
+    QVERIFY(w.FindBL);
+    QCOMPARE(w.FindBL->QBL->RecordCount(), 1);
+    QVERIFY(w.FindBL->Lines->Active());
+    QCOMPARE(w.FindBL->Lines->RecordCount(), int(Quantities.size()));
+    w.FindBL->eMvt->setFocus();
+    for (const QString &q : Quantities) {
+        w.FindBL->eMvt->selectAll();
+        Type(w.FindBL->eMvt, q);
+        Key(w.FindBL->eMvt, Qt::Key_Return);
+    }
+    QTest::mouseClick(w.FacturerBon, Qt::LeftButton);
+    w.Corps->setCurrentIndex(0);
+}
+
+} // namespace
+
+class TestRLEditor : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deliveryReturnedInPart();
+    void invoiceCreditedWithItsVoucher();
+    void headerFirst();
+    void deleteAsksOnceAndGivesBack();
+};
+
+void TestRLEditor::deliveryReturnedInPart()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    f.addSource(1001, 0);
+    const double caf = f.stock(21), suc = f.stock(22), the = f.stock(23);
+    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("RL"));
+    ScopedService<IReportRunner> scoped(picking);
+    const QString out = f.work.filePath(QStringLiteral("pdf"));
+    picking->RouteOutputToPdf(out);
+
+    TRLF w;
+    w.resize(1200, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    NewDocumentFor(w);
+    // 2 of the 5 coffees come back, none of the sugar.
+    Pick(w, {QStringLiteral("2"), QStringLiteral("0")});
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    const QVariant code = w.Data->RL->FieldByName(QStringLiteral("CODE"))->Value();
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=?"), {code}).toInt(), 1);
+    QCOMPARE(f.stock(21), caf + 2);
+    QCOMPARE(f.stock(22), suc);
+
+    // A line typed by hand on the entry row: reference, quantity, price, cost.
+    QVERIFY(w.Data->DetailsRL->Locate(QStringLiteral("ID"), 2147483647));
+    w.ScrollRL();
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
+    Type(w.rxRef, QStringLiteral("THE-03"));
+    Key(w.rxRef, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
+    Type(w.QteEdit, QStringLiteral("3"));
+    Key(w.QteEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
+    Type(w.PUEdit, QStringLiteral("4,125"));
+    Key(w.PUEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.ePMP));
+    Type(w.ePMP, QStringLiteral("2"));
+    Key(w.ePMP, Qt::Key_Return);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=?"), {code}).toInt(), 2);
+    // The price is kept to the company's price decimals.
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT PUHT FROM DETAILSRL WHERE RL=? AND PRODUIT=23"), {code}).toDouble(),
+        4.13);
+    QCOMPARE(f.stock(23), the + 3);
+    // The editors wait on the entry row for the next line.
+    QCOMPARE(w.Data->DetailsRL->FieldByName(QStringLiteral("ID"))->AsInteger(), 2147483647);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
+
+    // What is left to return of the delivery is 3 coffees and the sugar.
+    QCOMPARE(f.value(QStringLiteral("SELECT QX FROM PREPARE_RL WHERE BL=1001 AND NL=1")).toDouble(), 3.0);
+
+    // F11 prints the return from "Reports/RL".
+    Key(Focused(), Qt::Key_F11);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QCOMPARE(QDir(picking->folder).dirName(), QStringLiteral("RL"));
+    const QString text = PdfText(QDir(out).filePath(QStringLiteral("Bureau.pdf")));
+    QVERIFY2(text.contains(QStringLiteral("Bon de réintégration N° 1/%1").arg(CurrentYear)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Café moulu 250 g")) && text.contains(QStringLiteral("THE-03")),
+             qPrintable(text));
+    QCOMPARE(f.value(QStringLiteral("SELECT PRINTED FROM RL WHERE CODE=?"), {code}).toInt(), 1);
+}
+
+void TestRLEditor::invoiceCreditedWithItsVoucher()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    f.addSource(1001, 7);
+    f.folder.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
+                                 "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, 1001)"));
+    const double caf = f.stock(21), balance = f.balance();
+    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("Avoir"));
+    ScopedService<IReportRunner> scoped(picking);
+    const QString out = f.work.filePath(QStringLiteral("pdf"));
+    picking->RouteOutputToPdf(out);
+
+    TAvoirsF w;
+    w.resize(1200, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NewDocumentFor(w);
+    // A new credit note returns goods unless the operator says otherwise.
+    QCOMPARE(w.eRL->currentData().toInt(), 10);
+    Pick(w, {QStringLiteral("3"), QStringLiteral("0")});
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QCOMPARE(f.stock(21), caf + 3);
+    QCOMPARE(f.balance(), balance - 35.7);
+
+    // The voucher of the invoice, linked from the page "Débours".
+    w.Corps->setCurrentWidget(w.DeboursPage);
+    QCOMPARE(w.Data->BEC->RecordCount(), 1);
+    w.DeboursPage->Attach();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    const QVariant code = w.Data->RL->FieldByName(QStringLiteral("CODE"))->Value();
+    QCOMPARE(f.value(QStringLiteral("SELECT RL FROM BED WHERE CODE=900")), code);
+    QCOMPARE(w.Data->RL->FieldByName(QStringLiteral("TTC"))->AsFloat(), 35.7 + 50.0);
+    QCOMPARE(f.balance(), balance - 85.7);
+    // Its kind and customer are now fixed.
+    w.Corps->setCurrentIndex(0);
+    w.eRL->setCurrentIndex(1);
+    QVERIFY(!Guarded([&] { w.PostHeader(); }));
+    QVERIFY2(f.failures().startsWith(
+                 QStringLiteral("Il n'est pas possible de modifier le type d'avoir ou le nom du client.")),
+             qPrintable(f.failures()));
+    f.errors.clear();
+    if (w.Data->RL->State() != dsBrowse)
+        w.Data->RL->Cancel();
+    QCOMPARE(f.value(QStringLiteral("SELECT CMP FROM RL WHERE CODE=?"), {code}).toInt(), 10);
+
+    Key(&w, Qt::Key_F11);
+    QCOMPARE(QDir(picking->folder).dirName(), QStringLiteral("Avoirs"));
+    const QString text = PdfText(QDir(out).filePath(QStringLiteral("Bureau.pdf")));
+    QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° 1/%1").arg(CurrentYear)),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("85.70")) || text.contains(QStringLiteral("85,70")),
+             qPrintable(text));
+}
+
+void TestRLEditor::headerFirst()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    TRLF w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    // Without a customer the other pages stay closed and nothing is stored.
+    w.Corps->setCurrentWidget(w.LesBL);
+    QCOMPARE(w.Corps->currentIndex(), 0);
+    QCOMPARE(f.errors, QStringList{QStringLiteral("La définition de l'entête est manquante")});
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM RL")).toInt(), 0);
+}
+
+void TestRLEditor::deleteAsksOnceAndGivesBack()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    f.addSource(1001, 0);
+    const double caf = f.stock(21);
+    TRLF w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    NewDocumentFor(w);
+    Pick(w, {QStringLiteral("5"), QStringLiteral("4")});
+    QCOMPARE(f.stock(21), caf + 5);
+    QStringList asked;
+    int answer = 7;
+    MsgDlgTestHook = [&](const QString &t, int, int) {
+        asked << t;
+        return answer;
+    };
+    Key(&w, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(asked, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?")});
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE ID<>2147483647")).toInt(), 2);
+    answer = 6;
+    asked.clear();
+    Key(&w, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE ID<>2147483647")).toInt(), 0);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM RL")).toInt(), 0);
+    QCOMPARE(f.stock(21), caf);
+    // The whole delivery may be returned again.
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=1001")).toInt(), 2);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+}
+
+QTEST_MAIN(TestRLEditor)
+#include "tst_rl_editor.moc"
