@@ -182,15 +182,15 @@ QWidget *TRC::buildList()
     v->addLayout(panel);
     auto *split = new QSplitter(Qt::Vertical, page);
     UDetails = Grid(split, "UDetails", Data->dsRL,
-                    {{"PRINTED", "", 24},
+                    {{"PRINTED", " ", 24},
                      {"NUMERO", "N°", 80},
                      {"Dénomination", "Client", 240},
                      {"OPDATE", "Date", 90},
                      {"TTC", "Total TTC", 100},
                      {"EstablishedBy", "Etabli par", 120},
                      {"DT", "Date et heure", 130}});
-    auto *lines = Grid(split, "LinesList", Data->dsDetailsRL, LineColumns);
-    Q_UNUSED(lines);
+    Grid(split, "LinesList", Data->dsDetailsRL, LineColumns);
+    ShowPrintedMark(UDetails, Data->RL);
     v->addWidget(split, 1);
 
     UDetails->OnDblClick = [this](QObject *) { Guarded([this] { EditData(); }); };
@@ -296,6 +296,7 @@ QWidget *TRC::buildDocument()
     Minus = new QPushButton(QStringLiteral("−"));
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    Minus->setFixedWidth(26);
     m_overlay->AddEditor(rxRef, QStringLiteral("REF"));
     m_overlay->AddEditor(rxD, QStringLiteral("DESIGNATION"));
     m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));

@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/LineEntryOverlay.h"
+#include "core/PrintedMark.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
@@ -44,12 +45,25 @@ TProGrid *PickerGrid(QWidget *Parent, TDataSource *Source, const char *Name,
         TFieldColumn *c = g->AddColumn();
         c->setFieldName(QString::fromUtf8(field));
         c->Title()->setCaption(QString::fromUtf8(title));
-        c->setWidth(QString::fromUtf8(field) == QLatin1String("D") ? 260 : 90);
+        const QString f = QString::fromUtf8(field);
+        c->setWidth(f == QLatin1String("D") ? 260 : (f == QLatin1String("PRINTED") ? 24 : 90));
     }
     return g;
 }
 
 } // namespace
+
+void ShowPrintedMark(TProGrid *Grid, const TDataSet *Data)
+{
+    Grid->OnDraw = [Data](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
+                          QPainter &Canvas) {
+        if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
+            return;
+        Column->LockDrawing = true;
+        const TField *printed = Data->FindField(QStringLiteral("PRINTED"));
+        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
+    };
+}
 
 TFTrouveBL::TFTrouveBL(const TTrouveBLQueries &Queries, QWidget *parent) : QWidget(parent), m_queries(Queries)
 {
@@ -101,7 +115,7 @@ TFTrouveBL::TFTrouveBL(const TTrouveBLQueries &Queries, QWidget *parent) : QWidg
 
     auto *split = new QSplitter(Qt::Vertical, this);
     UDetails = PickerGrid(split, m_dsParent, "UDetails",
-                          {{"PRINTED", ""}, {"NUMERO", "N°"}, {"OPDATE", "Date"}, {"TTC", "Total TTC"}});
+                          {{"PRINTED", " "}, {"NUMERO", "N°"}, {"OPDATE", "Date"}, {"TTC", "Total TTC"}});
     GDetails = PickerGrid(split, m_dsLines, "GDetails",
                           {{"Qt", "Reliquat"},
                            {"MVT", "Quantité"},
@@ -110,6 +124,7 @@ TFTrouveBL::TFTrouveBL(const TTrouveBLQueries &Queries, QWidget *parent) : QWidg
                            {"PUHT", "P.U.H.T"},
                            {"LotNumber", "N° de lot"}});
     v->addWidget(split, 1);
+    ShowPrintedMark(UDetails, QBL);
 
     eMvt = new QLineEdit;
     eMvt->setObjectName(QStringLiteral("eMvt"));

@@ -71,6 +71,9 @@ private:
     bool m_loading = false;
 };
 
+// Paints the column PRINTED of a document list as its printed mark (the row's PRINTED of Data).
+void ShowPrintedMark(TProGrid *Grid, const class TDataSet *Data);
+
 // The customer's delivered lines that may be returned (returns).
 class TBL_To_RL : public TFTrouveBL
 {
