@@ -28,6 +28,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
+#include "sales/documents/SalesEditor.h"
 #include "sales/returns/TrouveBL.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -59,29 +61,18 @@ QString U8(const char *Text)
     return QString::fromUtf8(Text);
 }
 
-struct RLColumn {
-    const char *Field;
-    const char *Title;
-    int Width;
-};
-
 TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
-               std::initializer_list<RLColumn> Columns)
+               std::initializer_list<TSalesColumn> Columns)
 {
     auto *g = new TProGrid(Parent);
     g->setObjectName(U8(Name));
     g->setDataSource(Source);
-    for (const RLColumn &c : Columns) {
-        TFieldColumn *column = g->AddColumn();
-        column->setFieldName(U8(c.Field));
-        column->Title()->setCaption(U8(c.Title));
-        column->setWidth(c.Width);
-    }
+    AddGridColumns(g, Columns);
     return g;
 }
 
 // The lines of a document, on the list page and on the document page.
-const std::initializer_list<RLColumn> LineColumns = {
+const std::initializer_list<TSalesColumn> LineColumns = {
     {"REF", "Réf.", 100}, {"DESIGNATION", "Désignation", 260}, {"QTE", "Quantité", 80},
     {"PUHT", "PUHT", 90}, {"MPRIX", "Mult. Prix", 70},         {"TVA", "TVA", 50},
     {"PMP", "PMP", 80},   {"MHT", "Montant HT", 100},          {"eLot", "N° de lot", 90}};
@@ -230,25 +221,12 @@ QWidget *TRC::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
-    header->addWidget(new QLabel(U8(V.NumberLabel)));
-    eCODE = new QLineEdit(page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(80);
-    header->addWidget(eCODE);
-    header->addWidget(new QLabel(QStringLiteral("Date :")));
-    DateRL = new QDateEdit(page);
-    DateRL->setObjectName(QStringLiteral("DateRL"));
-    DateRL->setCalendarPopup(true);
-    header->addWidget(DateRL);
-    header->addWidget(new QLabel(QStringLiteral("&Client :")));
-    rxClient = new QLineEdit(page);
-    rxClient->setObjectName(QStringLiteral("rxClient"));
-    rxClient->setMaximumWidth(110);
-    header->addWidget(rxClient);
-    CustomerName = new QLabel(page);
-    CustomerName->setObjectName(QStringLiteral("CustomerName"));
-    CustomerName->setMinimumWidth(200);
-    header->addWidget(CustomerName);
+    const TDocumentHeaderStrip strip =
+        AddDocumentHeader(page, header, U8(V.NumberLabel), 80, QStringLiteral("DateRL"));
+    eCODE = strip.Number;
+    DateRL = strip.Date;
+    rxClient = strip.Customer;
+    CustomerName = strip.CustomerName;
     if (Data->IsCreditNote()) {
         eRL = new QComboBox(page);
         eRL->setObjectName(QStringLiteral("eRL"));
@@ -429,11 +407,7 @@ void TRC::showEvent(QShowEvent *Event)
 void TRC::PrepareData()
 {
     const QDate start = FiscalYearStart(), end = FiscalYearEnd();
-    m_busy = true;
-    struct Done {
-        bool &Flag;
-        ~Done() { Flag = false; }
-    } done{m_busy};
+    const QScopedValueRollback busy(m_busy, true);
     for (QDateEdit *d : {eDebut, eFin, DateRL})
         d->setDateRange(start, end);
     eDebut->setDate(start);
@@ -562,11 +536,7 @@ void TRC::ScrollRL()
     TDataSet *h = Data->RL;
     if (!h->Active())
         return;
-    m_busy = true;
-    struct Done {
-        bool &Flag;
-        ~Done() { Flag = false; }
-    } done{m_busy};
+    QScopedValueRollback busy(m_busy, true);
     const bool inserting = h->State() == dsInsert;
     const bool ready = inserting || !h->IsEmpty();
     const int code = ready ? F(h, "CODE")->AsInteger() : -1;
@@ -662,18 +632,12 @@ void TRC::clearEntry()
 
 double TRC::amount(QLineEdit *Edit) const
 {
-    QString t = Edit->text().trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return 0;
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok) {
+    try {
+        return LineEditValue(Edit);
+    } catch (const Exception &) {
         Edit->setFocus();
-        throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
+        throw;
     }
-    return value;
 }
 
 void TRC::ChooseProduct()
@@ -1018,13 +982,7 @@ bool TRC::eventFilter(QObject *Watched, QEvent *Event)
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
     Guarded([&] {
-        taken = lineKey(qobject_cast<QWidget *>(Watched), key);
-        // A window on its own (not in the main window's tabs) runs its navigator's keys.
-        if (!taken && !(MF && MF->isAncestorOf(this))) {
-            int k = key->key();
-            Navigator->LaTouche(this, k, key->modifiers());
-            taken = k == 0;
-        }
+        taken = lineKey(qobject_cast<QWidget *>(Watched), key) || RunNavigatorKeyAlone(this, Navigator, key);
     });
     return taken || QWidget::eventFilter(Watched, Event);
 }

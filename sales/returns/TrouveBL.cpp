@@ -10,6 +10,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/SalesEditor.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -34,20 +35,13 @@ QDate CompanyStart()
     return d.isValid() ? d : FiscalYearStart();
 }
 
-// A grid over a dataset with its columns given as field and title pairs.
 TProGrid *PickerGrid(QWidget *Parent, TDataSource *Source, const char *Name,
-                     std::initializer_list<std::pair<const char *, const char *>> Columns)
+                     std::initializer_list<TSalesColumn> Columns)
 {
     auto *g = new TProGrid(Parent);
     g->setObjectName(QString::fromLatin1(Name));
     g->setDataSource(Source);
-    for (const auto &[field, title] : Columns) {
-        TFieldColumn *c = g->AddColumn();
-        c->setFieldName(QString::fromUtf8(field));
-        c->Title()->setCaption(QString::fromUtf8(title));
-        const QString f = QString::fromUtf8(field);
-        c->setWidth(f == QLatin1String("D") ? 260 : (f == QLatin1String("PRINTED") ? 24 : 90));
-    }
+    AddGridColumns(g, Columns);
     return g;
 }
 
@@ -114,15 +108,16 @@ TFTrouveBL::TFTrouveBL(const TTrouveBLQueries &Queries, QWidget *parent) : QWidg
     v->addLayout(criteria);
 
     auto *split = new QSplitter(Qt::Vertical, this);
-    UDetails = PickerGrid(split, m_dsParent, "UDetails",
-                          {{"PRINTED", " "}, {"NUMERO", "N°"}, {"OPDATE", "Date"}, {"TTC", "Total TTC"}});
+    UDetails = PickerGrid(
+        split, m_dsParent, "UDetails",
+        {{"PRINTED", " ", 24}, {"NUMERO", "N°", 90}, {"OPDATE", "Date", 90}, {"TTC", "Total TTC", 100}});
     GDetails = PickerGrid(split, m_dsLines, "GDetails",
-                          {{"Qt", "Reliquat"},
-                           {"MVT", "Quantité"},
-                           {"REF", "Réf."},
-                           {"D", "Désignation"},
-                           {"PUHT", "P.U.H.T"},
-                           {"LotNumber", "N° de lot"}});
+                          {{"Qt", "Reliquat", 80},
+                           {"MVT", "Quantité", 80},
+                           {"REF", "Réf.", 100},
+                           {"D", "Désignation", 260},
+                           {"PUHT", "P.U.H.T", 90},
+                           {"LotNumber", "N° de lot", 90}});
     v->addWidget(split, 1);
     ShowPrintedMark(UDetails, QBL);
 

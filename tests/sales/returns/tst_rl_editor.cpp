@@ -2,21 +2,13 @@
 // back through the line picker and a line typed by hand, an invoice credited with its voucher
 // and printed, a document deleted with one question; stock and balances read back.
 
-#include "tests/sales/documents/DocumentFixture.h"
+#include "tests/sales/documents/EditorFixture.h"
 
-#include "admin/ReportRunnerService.h"
-#include "admin/TDataScript.h"
-#include "admin/Tfsqolma.h"
-#include "admin/TrepForm.h"
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/_reports.h"
 #include "core/qoMessages.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "platform/Guard.h"
-#include "platform/Registry.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/returns/RL.h"
 #include "sales/returns/TrouveBL.h"
@@ -26,81 +18,14 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace
 {
 
-// The runner's dialog answered as an operator who picks the folder's template.
-class PickingRunner : public IReportRunner
-{
-public:
-    PickingRunner(std::shared_ptr<IReportRunner> Real, QString Template)
-        : m_real(std::move(Real)), m_template(std::move(Template))
-    {
-    }
-    void SetLoadedDataSet(TDataSet *D) override { m_real->SetLoadedDataSet(D); }
-    void SetReportFolder(const QString &F) override
-    {
-        folder = F;
-        m_real->SetReportFolder(F);
-    }
-    void PrintByName(const QString &File, const QString &Printer, int Copies) override
-    {
-        m_real->PrintByName(File, Printer, Copies);
-    }
-    int ShowModal() override
-    {
-        m_real->PrintByName(m_template, QStringLiteral("Bureau"));
-        return 1;
-    }
-    void RouteOutputToPdf(const QString &F) override { m_real->RouteOutputToPdf(F); }
-    QString folder;
-
-private:
-    std::shared_ptr<IReportRunner> m_real;
-    QString m_template;
-};
-
-QString PdfText(const QString &Pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct EditorFixture : DocumentFixture {
-    QTemporaryDir work;
-    std::unique_ptr<TfrDM> reports;
-    std::unique_ptr<TrepForm> runnerForm;
-    std::unique_ptr<TDataScript> script;
-    QStringList errors;
-
-    EditorFixture()
-    {
-        if (!ok)
-            return;
-        Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
-        DefaultPrinterName = QStringLiteral("Imprimante par défaut");
-        reports = std::make_unique<TfrDM>();
-        runnerForm = std::make_unique<TrepForm>();
-        script = std::make_unique<TDataScript>();
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        SetGuardHandler([this](std::exception_ptr e) { errors << ExceptionText(e); });
-    }
-    ~EditorFixture()
-    {
-        SetGuardHandler(nullptr);
-        Service<IReportRunner>::Unregister();
-        MsgDlgTestHook = nullptr;
-    }
-
+struct ReturnsFixture : EditorFixture {
     // A delivery note (detail 0) or an invoice (detail 7) of customer 10 with two lines:
     // 5 × CAF-01 at 10.00 (19 %) and 4 × SUC-02 at 3.00 (18 %).
     void addSource(int Code, int Detail)
@@ -111,14 +36,12 @@ struct EditorFixture : DocumentFixture {
                         .arg(Detail == 0 ? 3 : 10)
                         .arg(Detail)
                         .arg(CurrentYear));
-        folder.exec(
-            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
-                           "REMISE, TREMISE) VALUES (%1, 1, 1, 21, 5, 1, 10, 1, 19, 0, 0)")
-                .arg(Code));
-        folder.exec(
-            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
-                           "REMISE, TREMISE) VALUES (%1, 2, 2, 22, 4, 1, 3, 1, 18, 0, 0)")
-                .arg(Code));
+        for (const char *line : {"1, 1, 21, 5, 1, 10, 1, 19", "2, 2, 22, 4, 1, 3, 1, 18"})
+            folder.exec(
+                QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA, "
+                               "REMISE, TREMISE) VALUES (%1, %2, 0, 0)")
+                    .arg(Code)
+                    .arg(QString::fromLatin1(line)));
     }
     double stock(int Product)
     {
@@ -128,23 +51,7 @@ struct EditorFixture : DocumentFixture {
     {
         return value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=10")).toDouble();
     }
-    QString failures() const { return errors.join(QLatin1Char('\n')); }
 };
-
-void Type(QWidget *W, const QString &Text)
-{
-    QTest::keyClicks(W, Text);
-}
-
-void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-{
-    QTest::keyClick(W, K, M);
-}
-
-QWidget *Focused()
-{
-    return QApplication::focusWidget();
-}
 
 // A new document begun with the navigator's key and given customer C001.
 void NewDocumentFor(TRC &w)
@@ -195,7 +102,7 @@ private slots:
 
 void TestRLEditor::deliveryReturnedInPart()
 {
-    EditorFixture f;
+    ReturnsFixture f;
     QVERIFY(f.ok);
     f.addSource(1001, 0);
     const double caf = f.stock(21), suc = f.stock(22), the = f.stock(23);
@@ -261,7 +168,7 @@ void TestRLEditor::deliveryReturnedInPart()
 
 void TestRLEditor::invoiceCreditedWithItsVoucher()
 {
-    EditorFixture f;
+    ReturnsFixture f;
     QVERIFY(f.ok);
     f.addSource(1001, 7);
     f.folder.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
@@ -308,15 +215,14 @@ void TestRLEditor::invoiceCreditedWithItsVoucher()
     Key(&w, Qt::Key_F11);
     QCOMPARE(QDir(picking->folder).dirName(), QStringLiteral("Avoirs"));
     const QString text = PdfText(QDir(out).filePath(QStringLiteral("Bureau.pdf")));
-    QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° 1/%1").arg(CurrentYear)),
-             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° 1/%1").arg(CurrentYear)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("85.70")) || text.contains(QStringLiteral("85,70")),
              qPrintable(text));
 }
 
 void TestRLEditor::headerFirst()
 {
-    EditorFixture f;
+    ReturnsFixture f;
     QVERIFY(f.ok);
     TRLF w;
     w.show();
@@ -331,7 +237,7 @@ void TestRLEditor::headerFirst()
 
 void TestRLEditor::deleteAsksOnceAndGivesBack()
 {
-    EditorFixture f;
+    ReturnsFixture f;
     QVERIFY(f.ok);
     f.addSource(1001, 0);
     const double caf = f.stock(21);
