@@ -136,6 +136,20 @@ TRC::TRC(const TRCVariant &Variant, QWidget *parent) : QWidget(parent), V(Varian
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    RunOnFirstShow(this, [this] {
+        TDM::ApplyFormLook(this);
+        Data->WirePostingHandlers();
+        if (!CanSeeCosts())
+            RemoveColumns(dbProd, {"CMUP"});
+        if (IsTG2()) {
+            FooterRL->hide();
+            RemoveColumns(GRL, {"TVA", "PUHT", "MPRIX"});
+        }
+        Data->Produits->Open();
+        MP->setCurrentIndex(0);
+        PrepareData();
+        Navigator->Loaded();
+    });
     FollowFiscalYear(this, [this] { PrepareData(); });
 }
 
@@ -377,29 +391,6 @@ void TRC::buildProductList()
     dbProd->OnDblClick = [this](QObject *) { Guarded([this] { ChooseProduct(); }); };
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);
-}
-
-void TRC::showEvent(QShowEvent *Event)
-{
-    QWidget::showEvent(Event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Guarded([this] {
-        TDM::ApplyFormLook(this);
-        Data->WirePostingHandlers();
-        if (!CanSeeCosts())
-            RemoveColumns(dbProd, {"CMUP"});
-        if (IsTG2()) {
-            FooterRL->hide();
-            RemoveColumns(GRL, {"TVA", "PUHT", "MPRIX"});
-            m_overlay->AddEditor(ePMP, QStringLiteral("PMP"));
-        }
-        Data->Produits->Open();
-        MP->setCurrentIndex(0);
-        PrepareData();
-        Navigator->Loaded();
-    });
 }
 
 // ---- List ------------------------------------------------------------------------------

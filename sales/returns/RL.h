@@ -102,7 +102,6 @@ public:
 protected:
     TRC(const TRCVariant &Variant, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void showEvent(QShowEvent *Event) override;
 
 private:
     QWidget *buildList();
@@ -126,7 +125,6 @@ private:
     QLabel *m_totals[7] = {};
     int m_product = 0;
     int m_page = 0;
-    bool m_shown = false;
     bool m_busy = false;
 };
 
