@@ -126,3 +126,6 @@ SET TERM ; ^
 
 -- The lines of a document's returns are read by document and by source line.
 CREATE INDEX DETAILSRL_RL ON DETAILSRL (RL);
+-- The next key of a return and of a return line is the largest plus one: read from the top.
+CREATE DESCENDING INDEX RL_CODE_DESC ON RL (CODE);
+CREATE DESCENDING INDEX DETAILSRL_ID_DESC ON DETAILSRL (ID);

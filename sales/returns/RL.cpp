@@ -433,6 +433,7 @@ void TRC::FindCriteria()
     if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
         return;
     CodeRL = -1;
+    Data->ForgetNames();
     OpenTemplate(m_criteria, Data->RL, SQLFile, true);
 }
 

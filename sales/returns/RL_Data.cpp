@@ -191,8 +191,11 @@ void TFDataRL::PostDetails()
         RefreshRecordSafe(RL);
         return;
     }
-    OpenKit();
-    if (!KitRL->IsEmpty()) {
+    // Only a line taken from a delivered kit has components to re-read.
+    const bool fromSource = F(DetailsRL, "BL")->AsInteger() != 0;
+    if (fromSource)
+        OpenKit();
+    if (fromSource && !KitRL->IsEmpty()) {
         for (KitRL->First(); !KitRL->Eof(); KitRL->Next())
             if (Produits->Locate(QStringLiteral("CODE"), F(KitRL, "PRODUIT")->Value()))
                 RefreshRecordSafe(Produits);
@@ -282,8 +285,12 @@ void TFDataRL::rlCalcFields(TDataSet *D)
     const double notva = F(D, "NOTVA")->AsFloat();
     F(D, "TTC")->setAsFloat((1 - notva) * F(D, "TVA")->AsFloat() + F(D, "MHT")->AsFloat() +
                             F(D, "TIC")->AsFloat() - F(D, "REMISE")->AsFloat() + F(D, "DEBOURS")->AsFloat());
-    if (DM)
-        F(D, "EstablishedBy")->setAsString(DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()));
+    const int user = F(D, "COMMERCIAL")->AsInteger();
+    auto name = m_userNames.find(user);
+    if (name == m_userNames.end() && DM)
+        name = m_userNames.insert(user, DM->NomDuCommercial(user));
+    if (name != m_userNames.end())
+        F(D, "EstablishedBy")->setAsString(*name);
     F(D, "Dénomination")->setAsString(ThirdPartyName(F(D, "CLIENT")->AsInteger()));
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QHash>
+
 class TClientDataSet;
 class TDataSet;
 
@@ -63,7 +65,12 @@ public:
     bool IsCreditNote() const { return Tag != 0; }
     bool HasLines() const;
 
+    // Forgets the users' names read for the list (a list read again reads them again).
+    void ForgetNames() { m_userNames.clear(); }
+
 private:
+    // Users' names by code: a list of a year's documents asks them of a handful of users.
+    QHash<int, QString> m_userNames;
     void rlCalcFields(TDataSet *D);
     void detailsCalcFields(TDataSet *D);
     void produitsCalcFields(TDataSet *D);
