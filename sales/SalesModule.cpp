@@ -8,6 +8,7 @@
 #include "sales/documents/SalesCommands.h"
 #include "sales/documents/SharedDialogs.h"
 #include "sales/fleet/FleetModule.h"
+#include "sales/orders/OrdersModule.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/returns/RL.h"
 #include "sales/thirdparties/ThirdParties.h"
@@ -28,6 +29,7 @@ void registerSalesModule()
     forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
     registerPayments();
     registerFleet();
+    registerOrdersAndQuotes();
     registerThirdParties();
     registerReturns();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),

@@ -381,6 +381,25 @@ void TSalesDocumentData::DeleteDocument()
     OpenDetails();
 }
 
+void TSalesDocumentData::CopyInto(const char *Procedure, int Origine)
+{
+    const QVariant key = DocumentKey();
+    try {
+        ExecuteInOneTransaction(
+            {{QStringLiteral("EXECUTE PROCEDURE %1(?, ?)").arg(L1(Procedure)), {Origine, key}}});
+    } catch (const Exception &) {
+        // The document was saved only to receive the copy: it goes with the refusal.
+        ExecuteInOneTransaction(
+            {{QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(L1(Kind.HeaderTable), L1(Kind.KeyField)),
+              {key}}});
+        Header->Refresh();
+        OpenDetails();
+        throw;
+    }
+    RefreshHeader();
+    OpenDetails();
+}
+
 void TSalesDocumentData::headerCalcFields(TDataSet *D)
 {
     const double notva = F(D, "NOTVA")->AsInteger();
@@ -445,8 +464,8 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
 void TSalesDocumentData::produitsCalcFields(TDataSet *D)
 {
     const double stock = F(D, "STOCK")->AsFloat();
-    F(D, "DISPONIBLE")->setAsFloat(stock - F(D, "QTE_EXT")->AsFloat());
-    const double mqx = F(D, "MQX")->AsFloat();
+    F(D, "DISPONIBLE")->setAsFloat(stock - ValueOr0(D, "QTE_EXT"));
+    const double mqx = ValueOr0(D, "MQX");
     if (mqx == 1) {
         F(D, "QC")->setAsFloat(stock);
         F(D, "QCU")->setAsFloat(0);
@@ -472,7 +491,8 @@ void TSalesDocumentData::CheckCustomer() const
 TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedLine &T)
 {
     // "Aux bons de livraison": the customer's required fields are checked.
-    if (OptTypeGest[Kind.CustomerFieldsOption] && !F(Header, "CLIENT")->IsNull())
+    if (Kind.CustomerFieldsOption >= 0 && OptTypeGest[Kind.CustomerFieldsOption] &&
+        !F(Header, "CLIENT")->IsNull())
         TDM::CheckClientFields(F(Header, "CLIENT")->AsInteger());
     const bool existing = !IsPlaceholder() && Lines->Active() && !Lines->IsEmpty();
     int product = existing ? ProductOfLine() : T.Product;

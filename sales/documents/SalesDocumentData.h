@@ -53,13 +53,14 @@ struct TSalesDocumentKind {
 
     // ---- Rules ------------------------------------------------------------------------------
     int PrefixChoice = 0;               // ChooseDocumentPrefix's kind for a new document; 0 none
-    int CustomerFieldsOption = 26;      // TYPEGEST bit checking the customer's required fields
+    int CustomerFieldsOption = 26;      // TYPEGEST bit checking the customer's required fields; -1 none
     const char *CustomerKinds = "0, 1"; // FRCLT a typed customer code may have
     bool NegativeLocksPrinted = true;   // a negative delay locks printed documents
     // The total with tax leaves out the consumption tax of an exempt document and adds the
     // stamp duty (orders, quotes); otherwise it adds the disbursements (BL rows).
     bool StampInTotal = false;
     const char *DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
+    const char *DeleteQuestion = "Êtes vous sûr de vouloir supprimer ce document ?";
     // Shown instead of the database's text when deleting the document's lines is refused.
     const char *DeleteRefused = nullptr;
     const char *NewLineText = "Cliquez ici pour insérer un nouveau produit (F4)";
@@ -97,7 +98,7 @@ public:
     // Posts a header being inserted or edited; a new one takes Numero and a random key.
     void PostHeader(int Numero);
     // Re-reads the lines of the current header (placeholder rows included).
-    void OpenDetails();
+    virtual void OpenDetails();
     // Line number and display order of a new line: (1, 1) on a document without lines.
     QPair<int, int> MaxLine() const;
     // The discount of the last tier of Remises not above Quantity; 0 below the first
@@ -174,6 +175,9 @@ protected:
     virtual void NewHeader(TDataSet *) {}
     // A kind's own checks before a header is posted (after the edit lock).
     virtual void CheckHeader(TDataSet *) {}
+    // Runs Procedure(Origine, the current document's key) to copy Origine into the document
+    // just saved for it; a refusal removes that document and raises the server's text.
+    void CopyInto(const char *Procedure, int Origine);
     // A kind's own calculated header fields.
     virtual void MoreHeaderFields(TDataSet *) {}
     // Only the fields a table has are touched by the shared rules.

@@ -20,6 +20,7 @@
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
+#include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
@@ -93,13 +94,8 @@ void AddGridColumns(TProGrid *Grid, std::initializer_list<TSalesColumn> Columns)
 
 double LineEditValue(const QLineEdit *Edit)
 {
-    QString t = Edit->text().trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return 0;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
     if (!ok)
         throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
     return v;
@@ -119,9 +115,12 @@ TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, QBoxLayout *Row, const Q
     s.Date->setObjectName(DateName);
     s.Date->setCalendarPopup(true);
     Row->addWidget(s.Date);
-    Row->addWidget(new QLabel(QStringLiteral("&Client :"), Parent));
+    auto *customerLabel = new QLabel(QStringLiteral("&Client :"), Parent);
+    Row->addWidget(customerLabel);
     s.Customer = new QLineEdit(Parent);
     s.Customer->setObjectName(QStringLiteral("rxClient"));
+    // Alt+C reaches the customer's code.
+    customerLabel->setBuddy(s.Customer);
     s.Customer->setMaximumWidth(110);
     Row->addWidget(s.Customer);
     s.CustomerName = new QLabel(Parent);
@@ -436,6 +435,13 @@ void TSalesEditor::showEvent(QShowEvent *e)
     m_shown = true;
     Guarded([this] {
         TDM::ApplyFormLook(this);
+        if (E.OptionsKey) {
+            Registry r;
+            if (r.OpenKey(U8(E.OptionsKey), false))
+                for (QCheckBox *b : RememberedBoxes())
+                    if (r.ValueExists(b->objectName()))
+                        b->setChecked(r.ReadBool(b->objectName()));
+        }
         m_data->WirePostingHandlers();
         if (!m_data->Produits->Active())
             m_data->Produits->Open();
@@ -444,8 +450,44 @@ void TSalesEditor::showEvent(QShowEvent *e)
     });
 }
 
+QList<QCheckBox *> TSalesEditor::RememberedBoxes() const
+{
+    return {TTCHT, Multiplicateurs};
+}
+
+void TSalesEditor::AddDateCriteria()
+{
+    auto *h = qobject_cast<QBoxLayout *>(SelectionPanel()->layout());
+    int at = 2;
+    for (const char *caption : {"entre le :", "et le :"}) {
+        const bool start = at == 2;
+        auto *d = new QDateEdit(SelectionPanel());
+        d->setObjectName(start ? QStringLiteral("DEBUT") : QStringLiteral("FIN"));
+        d->setCalendarPopup(true);
+        h->insertWidget(at++, new QLabel(U8(caption), SelectionPanel()));
+        h->insertWidget(at++, d);
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, start](const QDate &day) {
+                    if (m_scrolling || !m_criteria->Active() || m_criteria->IsEmpty())
+                        return;
+                    if (F(m_criteria, start ? "DEBUT" : "FIN")->AsDateTime().date() == day)
+                        return;
+                    m_criteria->Edit();
+                    F(m_criteria, start ? "DEBUT" : "FIN")->setValue(day);
+                    m_criteria->Post();
+                    FindCriteria();
+                    ScrollDocument();
+                }));
+    }
+}
+
 void TSalesEditor::closeEvent(QCloseEvent *e)
 {
+    if (E.OptionsKey) {
+        Registry r;
+        if (r.OpenKey(U8(E.OptionsKey), true))
+            for (QCheckBox *b : RememberedBoxes())
+                r.WriteBool(b->objectName(), b->isChecked());
+    }
     // A document the server refuses keeps its window open with the reason: nothing typed is
     // lost by closing.
     bool saved = true;
@@ -486,6 +528,8 @@ void TSalesEditor::PrepareData()
         bool &Flag;
         ~Restore() { Flag = false; }
     } restore{m_scrolling};
+    for (QDateEdit *d : SelectionPanel()->findChildren<QDateEdit *>())
+        d->setDate(d->objectName() == QLatin1String("DEBUT") ? FiscalYearStart() : FiscalYearEnd());
     FindCriteria();
     m_theCode = -1;
     m_scrolling = false;
@@ -499,6 +543,13 @@ void TSalesEditor::FindCriteria()
     m_data->Header->Close();
     OpenTemplate(m_criteria, m_data->Header, ExeFolder + QStringLiteral("LocateQueries/") + ListTemplate(),
                  true);
+}
+
+void TSalesEditor::ForgetLinesAndScroll()
+{
+    m_data->RefreshHeader();
+    m_theCode = -1;
+    ScrollDocument();
 }
 
 QString TSalesEditor::ListTemplate() const
@@ -605,7 +656,11 @@ void TSalesEditor::showTotals()
 void TSalesEditor::DoNew()
 {
     // Nothing changes on screen until the prefix is known.
-    const int prefix = m_data->Kind.PrefixChoice ? ChooseDocumentPrefix(m_data->Kind.PrefixChoice) : 0;
+    BeginNew(m_data->Kind.PrefixChoice ? ChooseDocumentPrefix(m_data->Kind.PrefixChoice) : 0);
+}
+
+void TSalesEditor::BeginNew(int prefix)
+{
     if (m_data->Kind.LastSaved)
         *m_data->Kind.LastSaved = 0;
     MP->setCurrentIndex(1);
@@ -710,8 +765,7 @@ void TSalesEditor::DeleteDocument()
         return;
     if (m_data->CanDocument() != TDataFrame::LockNone)
         throw Exception(QStringLiteral("Suppression impossible."));
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
+    if (MsgDlg(U8(m_data->Kind.DeleteQuestion), mtConfirmation, mbYes | mbNo) != 6)
         return;
     m_data->DeleteDocument();
     m_theCode = -1;
@@ -818,7 +872,8 @@ void TSalesEditor::scrollLines()
         VueProduit->hide();
     m_overlay->Place();
     if (newRow) {
-        if (!wasShown || m_product == 0) {
+        const bool cleared = !wasShown || m_product == 0;
+        if (cleared) {
             ClearLineEditors();
             setEditValue(QteEdit, 0);
             setEditValue(PUEdit, 0);
@@ -826,7 +881,7 @@ void TSalesEditor::scrollLines()
             if (!eCODE->hasFocus())
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
         }
-        LineEditorsShown(true);
+        LineEditorsShown(true, cleared);
         return;
     }
     if (any && !comment) {
@@ -839,7 +894,7 @@ void TSalesEditor::scrollLines()
             r *= 1 + F(l, "TVA")->AsFloat() / 100;
         setEditValue(eRemise, r);
     }
-    LineEditorsShown(false);
+    LineEditorsShown(false, false);
 }
 
 void TSalesEditor::ChooseProduct()
@@ -866,7 +921,8 @@ void TSalesEditor::proposePrice()
     const double t = ttc ? 1 : 0;
     try {
         const double tva = F(p, "TVA")->AsFloat(), tic = F(p, "TIC")->AsFloat();
-        double mpx = F(p, "MPX")->AsFloat();
+        const TField *mpxField = p->FindField(QStringLiteral("MPX"));
+        double mpx = mpxField ? mpxField->AsFloat() : 1;
         if (mpx == 0)
             mpx = 1;
         PriceResult price;

@@ -63,6 +63,9 @@ struct TSalesEditorElements {
     // of the documents kept in BL.
     const TSalesColumn *ListColumns = nullptr;
     bool Disbursements = true; // the "Débours" page
+    // The registry key keeping the editor's option boxes ("SOFTWARE/ZQ/QVN/CONFIG/BCC");
+    // nullptr: not kept.
+    const char *OptionsKey = nullptr;
 };
 
 // The editor core of the sales documents (delivery notes, invoices, orders, quotes ...): the
@@ -108,6 +111,8 @@ public:
 
     // ---- Operations -------------------------------------------------------------------
     void DoNew();
+    // A new document with the prefix already known.
+    void BeginNew(int Prefix);
     void DoEdit();
     bool IsReady() const;
     void FindCriteria();
@@ -131,6 +136,10 @@ public:
     void DeleteDocument();
     virtual void PrintDocument();
     int Number() const;
+    // Forces the lines to be re-read at the next scroll.
+    void ForgetLines() { m_theCode = -1; }
+    // Re-reads the header, its lines and totals (after lines were written elsewhere).
+    void ForgetLinesAndScroll();
 
     // ---- IBusinessForm / IDocumentForm / IPaymentDocument -----------------------------
     void PrepareData() override;
@@ -161,8 +170,13 @@ protected:
     virtual QString ListTemplate() const;
     // What an editor adds to the typed line (free text, a VAT rate typed ...).
     virtual void CompleteTypedLine(TSalesDocumentData::TTypedLine &) {}
-    // Called when the line editors were laid over a new row (NewRow: the new-line row).
-    virtual void LineEditorsShown(bool) {}
+    // Called when the line editors were laid over a new row (NewRow: the new-line row;
+    // Cleared: its editors were emptied for a new line).
+    virtual void LineEditorsShown(bool, bool) {}
+    // The option boxes kept in the registry (the TTC entry, the multipliers ...).
+    virtual QList<QCheckBox *> RememberedBoxes() const;
+    // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.
+    void AddDateCriteria();
     // Places an editor of the subclass over the current row's cell of Field.
     void AddLineEditor(QWidget *Editor, const QString &Field);
     void PlaceLineEditors();
@@ -170,8 +184,6 @@ protected:
     QWidget *SelectionPanel() const;
     class QBoxLayout *LineTools() const { return m_lineTools; }
     TqoDataSet *Criteria() const { return m_criteria; }
-    // Forces the lines to be re-read at the next scroll.
-    void ForgetLines() { m_theCode = -1; }
 
     const TSalesEditorElements E;
     TSalesDocumentData *m_data;

@@ -41,11 +41,13 @@ const TSalesEditorElements TBCCF::Elements = {
     .NatureChoice = false,
     .ListColumns = OrderColumns,
     .Disbursements = false,
+    .OptionsKey = "SOFTWARE/ZQ/QVN/CONFIG/BCC",
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
 {
     Data = static_cast<TDataBC *>(Frame());
+    AddDateCriteria();
     QWidget *panel = SelectionPanel();
     auto *h = qobject_cast<QBoxLayout *>(panel->layout());
     h->addWidget(new QLabel(QStringLiteral("Afficher"), panel));
@@ -80,7 +82,7 @@ QString TBCCF::ListTemplate() const
     }
 }
 
-void TBCCF::LineEditorsShown(bool)
+void TBCCF::LineEditorsShown(bool, bool)
 {
     const bool present = IsReady();
     const int etat = present && Data->BC->State() != dsInsert

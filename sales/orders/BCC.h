@@ -31,5 +31,5 @@ public:
 protected:
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;
-    void LineEditorsShown(bool NewRow) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
 };

@@ -34,29 +34,21 @@ void ClearBlankRichText(TDataSet *D, const char *Field)
 const TSalesDocumentKind TDataBC::Order = {
     .Header = "BC",
     .Lines = "DetailsBC",
-    .Complement = 0,
     .Series = "(EXERCICE=?)",
     .UsesPrefix = false,
     .DelayColumn = "BLOCAGE",
     .LastSaved = &LastBCCCode,
     .Products = "SELECT *\r\nFROM PC_BCC",
-    .DetailColumn = nullptr,
-    .DetailOffset = 0,
-    .CustomerOptional = false,
-    .SourceLabel = "",
     .ReportKind = "BCC",
     .NotFound = "Commande introuvable.",
     .HeaderTable = "BCC",
-    .KeyField = "CODE",
     .LinesTable = "DETAILSBCC",
     .LineDocument = "BC",
     .LineNumber = "LINE",
-    .NewRowDocument = 0,
     .MovementField = "LIV",
     .TiedLines = "SELECT COUNT(*)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647) AND (LIV<>0)",
     .PrefixChoice = 2,
     .CustomerFieldsOption = 25,
-    .CustomerKinds = "0, 1",
     .NegativeLocksPrinted = false,
     .StampInTotal = true,
     .DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer cette ligne ?",
@@ -159,16 +151,5 @@ int TDataBC::CancelAll()
 
 void TDataBC::Duplicate(int Origine)
 {
-    const QVariant code = DocumentKey();
-    try {
-        ExecuteInOneTransaction({{QStringLiteral("EXECUTE PROCEDURE DUPLIQUER_BC(?, ?)"), {Origine, code}}});
-    } catch (const Exception &) {
-        // The order was saved only to receive the copy: it goes with the refusal.
-        ExecuteInOneTransaction({{QStringLiteral("DELETE FROM BCC WHERE CODE=?"), {code}}});
-        Header->Refresh();
-        OpenDetails();
-        throw;
-    }
-    RefreshHeader();
-    OpenDetails();
+    CopyInto("DUPLIQUER_BC", Origine);
 }

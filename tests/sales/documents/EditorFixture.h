@@ -1,10 +1,9 @@
 #pragma once
 
-// The editors' tests on a signed-in folder with the report runner ready: every print job
-// becomes a PDF, what the operator would have picked in the runner's dialog is given, and
-// refusals shown through the guard are collected.
+// The signed-in folder with the report engine ready, for the sales editors driven by keys:
+// a runner that prints one template by name into PDF files, and the key helpers.
 
-#include "tests/sales/documents/DocumentFixture.h"
+#include "DocumentFixture.h"
 
 #include "admin/ReportRunnerService.h"
 #include "admin/TDataScript.h"
@@ -16,6 +15,10 @@
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
+#include "components/Recherche.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QLineEdit>
 
 #include <QApplication>
 #include <QProcess>
@@ -103,4 +106,18 @@ inline void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
 inline QWidget *Focused()
 {
     return QApplication::focusWidget();
+}
+
+// A product line typed on the new-product row: reference, quantity, price, each with Enter.
+inline void TypeLine(TSalesEditor &w, const QString &Ref, const QString &Qty, const QString &Price)
+{
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
+    Type(w.rxRef, Ref);
+    Key(w.rxRef, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
+    Type(w.QteEdit, Qty);
+    Key(w.QteEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
+    Type(w.PUEdit, Price);
+    Key(w.PUEdit, Qt::Key_Return);
 }

@@ -25,25 +25,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace
-{
-
-// A product line typed on the new-product row: reference, quantity, price, each with Enter.
-void TypeLine(TBLF &w, const QString &Ref, const QString &Qty, const QString &Price)
-{
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
-    Type(w.rxRef, Ref);
-    Key(w.rxRef, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
-    Type(w.QteEdit, Qty);
-    Key(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
-    Type(w.PUEdit, Price);
-    Key(w.PUEdit, Qt::Key_Return);
-}
-
-} // namespace
-
 class TestBLEditor : public QObject
 {
     Q_OBJECT
