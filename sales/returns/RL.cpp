@@ -183,6 +183,12 @@ QWidget *TRC::buildList()
     ePrincipal->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
     ePrincipal->setMaximumWidth(110);
     panel->addWidget(ePrincipal);
+    panel->addWidget(new QLabel(QStringLiteral("Produit")));
+    eProduit = new QLineEdit(page);
+    eProduit->setObjectName(QStringLiteral("eProduit"));
+    eProduit->setPlaceholderText(QStringLiteral("Tous les produits"));
+    eProduit->setMaximumWidth(130);
+    panel->addWidget(eProduit);
     panel->addStretch();
     v->addLayout(panel);
     auto *split = new QSplitter(Qt::Vertical, page);
@@ -226,6 +232,17 @@ QWidget *TRC::buildList()
                         throw Exception(QStringLiteral("Client introuvable."));
                 }
                 criteriaChanged("CLIENT", client);
+            }));
+    connect(eProduit, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
+                const QString ref = eProduit->text().trimmed();
+                QVariant product;
+                if (!ref.isEmpty()) {
+                    product = SelectValue(TDM::SQLConName,
+                                          QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF=?"), {ref});
+                    if (product.isNull())
+                        throw Exception(QStringLiteral("Produit introuvable."));
+                }
+                criteriaChanged("PRODUIT", product);
             }));
     return page;
 }

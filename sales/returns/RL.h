@@ -54,6 +54,7 @@ public:
     QDateEdit *eDebut = nullptr;
     QDateEdit *eFin = nullptr;
     QLineEdit *ePrincipal = nullptr;
+    QLineEdit *eProduit = nullptr; // by reference, empty: every product
     TProGrid *UDetails = nullptr;
     QLineEdit *eCODE = nullptr;
     QDateEdit *DateRL = nullptr;

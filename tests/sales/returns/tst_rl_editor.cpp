@@ -98,6 +98,7 @@ private slots:
     void invoiceCreditedWithItsVoucher();
     void headerFirst();
     void deleteAsksOnceAndGivesBack();
+    void listFollowsItsCriteria();
 };
 
 void TestRLEditor::deliveryReturnedInPart()
@@ -265,6 +266,56 @@ void TestRLEditor::deleteAsksOnceAndGivesBack()
     QCOMPARE(f.stock(21), caf);
     // The whole delivery may be returned again.
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=1001")).toInt(), 2);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+}
+
+void TestRLEditor::listFollowsItsCriteria()
+{
+    ReturnsFixture f;
+    QVERIFY(f.ok);
+    // Returns of this year: two of C001 (one with tea), one of C002; one of last year; one
+    // credit note.
+    const char *rows[] = {"1, 1, 0, 10, 0, 23", "2, 2, 0, 10, 0, 21", "3, 3, 0, 11, 0, 21",
+                          "4, 4, 0, 10, -1, 21", "5, 1, 10, 10, 0, 21"};
+    for (const char *r : rows) {
+        const QStringList v = QString::fromLatin1(r).split(QStringLiteral(", "));
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE) VALUES "
+                                             "(%1, %2, %3, %4, '%5-05-02')")
+                                  .arg(v[0], v[1], v[2], v[3])
+                                  .arg(CurrentYear + v[4].toInt())));
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
+                                             "(%1, %1, %2, 1, 5, 19)")
+                                  .arg(v[0], v[5])));
+    }
+    TRLF w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto numbers = [&w] {
+        QStringList n;
+        for (w.Data->RL->First(); !w.Data->RL->Eof(); w.Data->RL->Next())
+            n << w.Data->RL->FieldByName(QStringLiteral("NUMERO"))->AsString();
+        return n.join(QLatin1Char(' '));
+    };
+    // The open year's returns only, not the credit note nor last year's.
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
+    w.ePrincipal->setFocus();
+    Type(w.ePrincipal, QStringLiteral("C001"));
+    Key(w.ePrincipal, Qt::Key_Return);
+    QCOMPARE(numbers(), QStringLiteral("1 2"));
+    w.eProduit->setFocus();
+    Type(w.eProduit, QStringLiteral("THE-03"));
+    Key(w.eProduit, Qt::Key_Return);
+    QCOMPARE(numbers(), QStringLiteral("1"));
+    w.ePrincipal->clear();
+    Key(w.ePrincipal, Qt::Key_Return);
+    w.eProduit->clear();
+    Key(w.eProduit, Qt::Key_Return);
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
+    // A number typed goes to its return.
+    w.eNUMERO->setFocus();
+    Type(w.eNUMERO, QStringLiteral("2"));
+    Key(w.eNUMERO, Qt::Key_Return);
+    QCOMPARE(w.Data->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
 }
 
