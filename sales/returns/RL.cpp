@@ -32,6 +32,7 @@
 #include "sales/returns/TrouveBL.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -41,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSplitter>
@@ -405,7 +407,22 @@ void TRC::buildProductList()
                    {"MQX", "Qté. Cond.", 70}});
     v->addWidget(dbProd);
     m_overlay->SetFloatingWindow(VueProduit);
-    dbProd->OnDblClick = [this](QObject *) { Guarded([this] { ChooseProduct(); }); };
+    dbProd->OnClick = [this](QObject *) { Guarded([this] { ChooseProduct(); }); };
+    // An empty stock shows silver, a negative one green, so the operator sees at a glance
+    // what he takes back.
+    dbProd->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState State,
+                            QPainter &Canvas) {
+        if (!Column || Column->FieldName() != QLatin1String("STOCK") || State != psNone)
+            return;
+        const double stock = F(Data->Produits, "STOCK")->AsFloat();
+        if (stock > 0)
+            return;
+        Column->LockDrawing = true;
+        Canvas.fillRect(Rect, stock == 0 ? QColor(Qt::lightGray) : QColor(Qt::green));
+        Canvas.setPen(stock == 0 ? QColor(Qt::darkBlue) : QColor(Qt::black));
+        Canvas.drawText(Rect.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                        F(Data->Produits, "STOCK")->DisplayText());
+    };
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);
 }
@@ -506,6 +523,21 @@ void TRC::editHeader(const char *Field, const QVariant &Value)
 void TRC::PostHeader()
 {
     Data->PostRL(eCODE->text().trimmed().toInt());
+}
+
+bool TRC::CanCloseTab()
+{
+    if (Data->RL->State() == dsEdit || (Data->RL->State() == dsInsert && Data->HasLines()))
+        PostHeader();
+    return true;
+}
+
+void TRC::closeEvent(QCloseEvent *Event)
+{
+    if (Guarded([this] { CanCloseTab(); }))
+        QWidget::closeEvent(Event);
+    else
+        Event->ignore();
 }
 
 void TRC::numberEntered()

@@ -99,10 +99,13 @@ public:
     TDataSet *HeaderDataSet() override;
     TDataSet *LinesDataSet() override;
     void PostHeader() override;
+    // A header change not yet stored is stored before the window goes; a refusal keeps it.
+    bool CanCloseTab() override;
 
 protected:
     TRC(const TRCVariant &Variant, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
 
 private:
     QWidget *buildList();

@@ -165,6 +165,14 @@ void TestRLEditor::deliveryReturnedInPart()
     QVERIFY2(text.contains(QStringLiteral("Café moulu 250 g")) && text.contains(QStringLiteral("THE-03")),
              qPrintable(text));
     QCOMPARE(f.value(QStringLiteral("SELECT PRINTED FROM RL WHERE CODE=?"), {code}).toInt(), 1);
+
+    // Information typed and the window closed: it is stored, not lost.
+    w.InfosComp->setFocus();
+    Type(w.InfosComp, QStringLiteral("Emballage ouvert"));
+    w.rxRef->setFocus();
+    QVERIFY(w.close());
+    QCOMPARE(f.value(QStringLiteral("SELECT INFOS FROM RL WHERE CODE=?"), {code}).toString(),
+             QStringLiteral("Emballage ouvert"));
 }
 
 void TestRLEditor::invoiceCreditedWithItsVoucher()
