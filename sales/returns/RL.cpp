@@ -767,12 +767,13 @@ bool TRC::ConfirmRL(int Pas)
             if (costShown && !ePMP->text().trimmed().isEmpty())
                 F(l, "PMP")->setAsFloat(cost);
             Data->PostDetails();
-            CodeRL = F(h, "CODE")->AsInteger();
-            Data->OpenRL();
-            if (!placeholder)
-                l->Locate(QStringLiteral("PRODUIT"), product);
-            else
-                l->Locate(QStringLiteral("ID"), TFDataRL::Placeholder);
+            const QVariant written = F(l, "ID")->Value();
+            // A document stored by this line has its key now: its lines are read under it.
+            if (F(h, "CODE")->AsInteger() != CodeRL) {
+                CodeRL = F(h, "CODE")->AsInteger();
+                Data->OpenRL();
+            }
+            l->Locate(QStringLiteral("ID"), placeholder ? QVariant(TFDataRL::Placeholder) : written);
             showTotals();
         }
     }
