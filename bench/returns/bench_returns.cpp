@@ -5,6 +5,7 @@
 // - the first screen of the returns list of the open year (template, criteria, last row).
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
@@ -31,41 +32,27 @@
 
 namespace
 {
+using BenchStats::Stats;
+
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-struct Figures {
-    double median = 0, min = 0, max = 0;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
-bool run(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
-QVariant one(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+// The first value of a statement run directly; an empty variant when it is refused (the
+// reason on stderr) or reads nothing.
+QVariant Direct(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(sql);
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec() || !q.next())
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
         return QVariant();
-    return q.value(0);
+    }
+    return q.next() ? q.value(0) : QVariant(true);
 }
 
 // Reads up to Rows rows of a prepared statement, every column.
@@ -85,7 +72,7 @@ int readRows(QSqlQuery &q, const QVariantList &values, int Rows)
     return n;
 }
 
-void print(const char *what, const char *ours, const Figures &o, const char *bare, const Figures &b,
+void print(const char *what, const char *ours, const Stats &o, const char *bare, const Stats &b,
            double limit, const char *target)
 {
     std::printf("%s\n  %-32s median %8.3f ms (min %8.3f, max %8.3f)\n  %-32s median %8.3f ms (min %8.3f, max "
@@ -100,38 +87,42 @@ int addReturns(QSqlDatabase &db, int year)
 {
     QElapsedTimer t;
     t.start();
-    const bool ok = run(
-        db, QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE C INTEGER; DECLARE P INTEGER; "
-                           "DECLARE K INTEGER; DECLARE L INTEGER = -2147483647; BEGIN "
-                           "WHILE (N < 3000) DO BEGIN "
-                           "SELECT FIRST 1 SKIP (MOD(:N * 7, 900)) CODE FROM CLIENTS WHERE FRCLT IN (0, 1) "
-                           "INTO :C; "
-                           "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) VALUES "
-                           "(-2147483647 + :N, :N / 3 + 1, MOD(:N, 2), :C, DATEADD(YEAR, -MOD(:N, 3), "
-                           "DATEADD(DAY, MOD(:N * 11, 360), CAST('%1-01-01' AS TIMESTAMP))), 1); "
-                           "K = 0; WHILE (K < 3) DO BEGIN "
-                           "SELECT FIRST 1 SKIP (MOD(:N * 13 + :K * 101, 4000)) CODE FROM PRODUITS WHERE "
-                           "NATURE = 1 INTO :P; "
-                           "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (:L, "
-                           "-2147483647 + :N, :P, 1 + :K, 10, 19); L = L + 1; K = K + 1; END "
-                           "N = N + 1; END END")
-                .arg(year));
+    const bool ok =
+        Direct(db, QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE C INTEGER; DECLARE P INTEGER; "
+                       "DECLARE K INTEGER; DECLARE L INTEGER = -2147483647; BEGIN "
+                       "WHILE (N < 3000) DO BEGIN "
+                       "SELECT FIRST 1 SKIP (MOD(:N * 7, 900)) CODE FROM CLIENTS WHERE FRCLT IN (0, 1) "
+                       "INTO :C; "
+                       "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) VALUES "
+                       "(-2147483647 + :N, :N / 3 + 1, MOD(:N, 2), :C, DATEADD(YEAR, -MOD(:N, 3), "
+                       "DATEADD(DAY, MOD(:N * 11, 360), CAST('%1-01-01' AS TIMESTAMP))), 1); "
+                       "K = 0; WHILE (K < 3) DO BEGIN "
+                       "SELECT FIRST 1 SKIP (MOD(:N * 13 + :K * 101, 4000)) CODE FROM PRODUITS WHERE "
+                       "NATURE = 1 INTO :P; "
+                       "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (:L, "
+                       "-2147483647 + :N, :P, 1 + :K, 10, 19); L = L + 1; K = K + 1; END "
+                       "N = N + 1; END END")
+                       .arg(year))
+            .isValid();
     if (!ok)
         return 0;
-    const int big = one(db, QStringLiteral("SELECT MAX(CODE) FROM RL")).toInt() + 1;
+    const int big = Direct(db, QStringLiteral("SELECT MAX(CODE) FROM RL")).toInt() + 1;
     const bool lines =
-        run(db, QStringLiteral(
-                    "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) SELECT FIRST 1 %1, "
-                    "5000, 0, CODE, CAST('%2-06-01' AS TIMESTAMP), 1 FROM CLIENTS WHERE FRCLT IN (0, 1)")
-                    .arg(big)
-                    .arg(year)) &&
-        run(db, QStringLiteral(
-                    "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE P INTEGER; DECLARE L INTEGER; BEGIN "
-                    "SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647 INTO :L; "
-                    "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 INTO :P DO BEGIN "
-                    "L = L + 1; INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
-                    "(:L, %1, :P, 2, 12.5, 19); END END")
-                    .arg(big));
+        Direct(db, QStringLiteral(
+                       "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) SELECT FIRST 1 %1, "
+                       "5000, 0, CODE, CAST('%2-06-01' AS TIMESTAMP), 1 FROM CLIENTS WHERE FRCLT IN (0, 1)")
+                       .arg(big)
+                       .arg(year))
+            .isValid() &&
+        Direct(db, QStringLiteral(
+                       "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE P INTEGER; DECLARE L INTEGER; BEGIN "
+                       "SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647 INTO :L; "
+                       "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 INTO :P DO BEGIN "
+                       "L = L + 1; INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
+                       "(:L, %1, :P, 2, 12.5, 19); END END")
+                       .arg(big))
+            .isValid();
     std::printf("returns added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
     return lines ? big : 0;
 }
@@ -170,8 +161,8 @@ int main(int argc, char **argv)
         return 1;
     }
     QSqlDatabase db = dm.SQLCon();
-    run(db,
-        QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
+    Direct(db,
+           QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
     dm.Entreprise->Open();
     dm.OpenDataSets();
     const int year = CurrentYear;
@@ -205,8 +196,8 @@ int main(int argc, char **argv)
             readRows(lines, {big}, 1 << 30);
             bare.push_back(ms(t));
         }
-        print("opening a return of 500 lines", "frame (header, lines, shown)", figures(ours),
-              "bare SELECTs, every row", figures(bare), 300, "within 300 ms");
+        print("opening a return of 500 lines", "frame (header, lines, shown)", BenchStats::of(ours),
+              "bare SELECTs, every row", BenchStats::of(bare), 300, "within 300 ms");
     }
 
     // ---- typing a line
@@ -217,11 +208,11 @@ int main(int argc, char **argv)
         data.RL->Open();
         data.OpenRL();
         const QVariant product =
-            one(db, QStringLiteral("SELECT FIRST 1 SKIP 700 CODE FROM PRODUITS WHERE NATURE = 1"));
+            Direct(db, QStringLiteral("SELECT FIRST 1 SKIP 700 CODE FROM PRODUITS WHERE NATURE = 1"));
         // The bare side writes into another return and moves another product: each side's
         // header and stock rows are its own.
         const QVariant other =
-            one(db, QStringLiteral("SELECT FIRST 1 SKIP 701 CODE FROM PRODUITS WHERE NATURE = 1"));
+            Direct(db, QStringLiteral("SELECT FIRST 1 SKIP 701 CODE FROM PRODUITS WHERE NATURE = 1"));
         QSqlQuery insert(db), reProduct(db), reHeader(db), remove(db);
         insert.prepare(QStringLiteral(
             "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (?, ?, ?, 1, 9, 19)"));
@@ -247,7 +238,8 @@ int main(int argc, char **argv)
             t.restart();
             // The line's key, as the program reads it.
             const int id =
-                one(db, QStringLiteral("SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647")).toInt() + 1;
+                Direct(db, QStringLiteral("SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647")).toInt() +
+                1;
             insert.bindValue(0, id);
             insert.bindValue(1, -2147483647);
             insert.bindValue(2, other);
@@ -261,7 +253,7 @@ int main(int argc, char **argv)
             remove.bindValue(0, id);
             remove.exec();
         }
-        const Figures o = figures(ours), b = figures(bare);
+        const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
         print("typing one line of a return", "frame (post, re-reads)", o, "bare INSERT and re-reads", b,
               2 * b.median, "within 2x the bare cost");
     }
@@ -304,10 +296,10 @@ int main(int argc, char **argv)
         }
         std::printf(
             "returns of the year: %d\n",
-            one(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
+            Direct(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
                 .toInt());
-        print("returns list, open year", "window's list (template, last)", figures(ours),
-              "bare SELECT, every row", figures(bare), 100, "first screen within 100 ms");
+        print("returns list, open year", "window's list (template, last)", BenchStats::of(ours),
+              "bare SELECT, every row", BenchStats::of(bare), 100, "first screen within 100 ms");
     }
     return 0;
 }
