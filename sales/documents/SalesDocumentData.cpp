@@ -78,10 +78,13 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     QHeader = h.Query;
     Header = h.Data;
     dsHeader = h.Source;
-    const Triplet l = AddDataSet(L1(Kind.Lines),
-                                 QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2)OR(PRODUIT=2147483647)")
-                                     .arg(L1(Kind.LinesTable), L1(Kind.LineDocument)),
-                                 TDM::ppIncrementedKeys, false);
+    const Triplet l = AddDataSet(
+        L1(Kind.Lines),
+        // The placeholder rows are read through the same index as the document's lines.
+        QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2) OR ((%2 IN (%3)) AND (PRODUIT=2147483647))")
+            .arg(L1(Kind.LinesTable), L1(Kind.LineDocument),
+                 Kind.NewRowDocument == 0 ? QStringLiteral("0, 1") : QString::number(Kind.NewRowDocument)),
+        TDM::ppIncrementedKeys, false);
     QLines = l.Query;
     Lines = l.Data;
     dsLines = l.Source;
@@ -239,11 +242,13 @@ void TSalesDocumentData::OpenDetails()
     const QVariant key = DocumentKey();
     const QVariant code = key.isNull() ? QVariant(-1) : key;
     m_products.clear();
+    m_users.clear();
     {
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\n"
-                                 "WHERE P.CODE IN (SELECT L.PRODUIT FROM %1 L WHERE L.%2=?)")
+        q.prepare(QStringLiteral("SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON "
+                                 "(P.CODE=L.PRODUIT)\n"
+                                 "WHERE L.%2=?")
                       .arg(L1(Kind.LinesTable), L1(Kind.LineDocument)));
         q.addBindValue(code);
         if (q.exec())
@@ -267,12 +272,15 @@ const TSalesDocumentData::ProductTexts &TSalesDocumentData::productTexts(int Pro
 
 QPair<int, int> TSalesDocumentData::MaxLine() const
 {
-    const QVariant code = F(Header, Kind.KeyField)->Value();
-    const QString from = QStringLiteral("\nFROM %1\nWHERE %2 AND (%3<>2147483647)")
-                             .arg(L1(Kind.LinesTable), LinesWhere(), L1(Kind.LineNumber));
-    const QVariant n = SelectValue(TDM::SQLConName,
-                                   QStringLiteral("SELECT MAX(%1)").arg(L1(Kind.LineNumber)) + from, {code});
-    const QVariant i = SelectValue(TDM::SQLConName, QStringLiteral("SELECT MAX(ITEM)") + from, {code});
+    // Both maxima in one read: the line being posted waits for it.
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT MAX(%3), MAX(ITEM)\nFROM %1\nWHERE %2 AND (%3<>2147483647)")
+                  .arg(L1(Kind.LinesTable), LinesWhere(), L1(Kind.LineNumber)));
+    q.addBindValue(F(Header, Kind.KeyField)->Value());
+    if (!q.exec() || !q.next())
+        throw Exception(SqlErrorText(q.lastError()));
+    const QVariant n = q.value(0), i = q.value(1);
     return {n.isNull() ? 1 : n.toInt() + 1, i.isNull() ? 1 : i.toInt() + 1};
 }
 
@@ -409,8 +417,14 @@ void TSalesDocumentData::headerCalcFields(TDataSet *D)
         ->setAsFloat(Kind.StampInTotal
                          ? base + (1 - ValueOr0(D, "NOTIC")) * F(D, "TIC")->AsFloat() + ValueOr0(D, "TIMBRE")
                          : base + F(D, "TIC")->AsFloat() + ValueOr0(D, "DEBOURS"));
-    if (DM)
-        F(D, "EtabliPar")->setAsString(DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()));
+    if (DM) {
+        // A list paints the same few users on every row: each name is read once.
+        const int user = F(D, "COMMERCIAL")->AsInteger();
+        auto it = m_users.find(user);
+        if (it == m_users.end())
+            it = m_users.insert(user, DM->NomDuCommercial(user));
+        F(D, "EtabliPar")->setAsString(*it);
+    }
     const QString pfx = PrefixName(F(D, "PFX")->AsInteger());
     F(D, "PFX_")->setAsString(pfx);
     F(D, "N°")->setAsString(pfx + QLatin1Char(' ') + QLocale().toString(F(D, "NUMERO")->AsInteger()));

@@ -15,7 +15,7 @@ class TClientDataSet;
 struct TSalesDocumentKind {
     const char *Header; // header dataset: "BL"
     const char *Lines;  // line dataset: "DetailsBL", "DF"
-    int Complement;     // COMPLEMENT of a new document
+    int Complement = 0; // COMPLEMENT of a new document
     // The number series in BL, "?" bound to the open fiscal year then, when UsesPrefix,
     // the prefix.
     const char *Series;
@@ -26,14 +26,14 @@ struct TSalesDocumentKind {
     const char *Products; // the product list's SQL
     // The default nature (DETAIL) of a new document: the user's column plus Offset, or
     // Offset alone without a column.
-    const char *DetailColumn;
-    int DetailOffset;
+    const char *DetailColumn = nullptr;
+    int DetailOffset = 0;
     // A new document has no customer when the company option "Ne pas affecter "Clients
     // divers"..." is on.
-    bool CustomerOptional;
-    const char *SourceLabel; // "F. N° ": the source document of a line taken over
-    const char *ReportKind;  // "BL", "Facture": the templates' folder and the bound name
-    const char *NotFound;    // "BL introuvable."
+    bool CustomerOptional = false;
+    const char *SourceLabel = ""; // "F. N° ": the source document of a line taken over
+    const char *ReportKind;       // "BL", "Facture": the templates' folder and the bound name
+    const char *NotFound;         // "BL introuvable."
 
     // ---- Tables ---------------------------------------------------------------------------
     const char *HeaderTable = "BL";      // "BCC", "DEVIS"
@@ -193,6 +193,7 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
+    QHash<int, QString> m_users; // the names of the users who made the documents shown
 
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);

@@ -10,7 +10,12 @@
 #include "platform/data/DataSet.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 
@@ -64,10 +69,71 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     AnnulerTout->setObjectName(QStringLiteral("AnnulerTout"));
     for (QPushButton *b : {Annuler, Dupliquer, AnnulerTout})
         h->addWidget(b);
+    Reservation = new QCheckBox(QStringLiteral("Réservation"), this);
+    Reservation->setObjectName(QStringLiteral("Reservation"));
+    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
+        if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
+            row->insertWidget(row->count() - 1, Reservation);
+    connect(Reservation, &QCheckBox::toggled, this,
+            GuardSlot([this](bool on) { setHeaderValue("RESERVATION", on ? 1 : 0); }));
+    // The customer's own order reference, its date, the supplier's order and the deadline.
+    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete"))) {
+        auto *row = new QWidget(header->parentWidget());
+        row->setObjectName(QStringLiteral("EnteteBC"));
+        auto *h2 = new QHBoxLayout(row);
+        h2->setContentsMargins(header->layout()->contentsMargins());
+        auto text = [&](const char *Caption, const char *Field) {
+            h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
+            auto *e = new QLineEdit(row);
+            e->setObjectName(QString::fromLatin1(Field));
+            h2->addWidget(e);
+            connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e, Field] {
+                        const QString t = e->text().trimmed();
+                        setHeaderValue(Field, t.isEmpty() ? QVariant() : QVariant(t));
+                    }));
+            m_texts.append({e, Field});
+        };
+        auto date = [&](const char *Caption, const char *Field) {
+            h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
+            auto *d = new QDateEdit(row);
+            d->setObjectName(QString::fromLatin1(Field));
+            d->setCalendarPopup(true);
+            // The first day shows blank: no date.
+            d->setMinimumDate(QDate(2000, 1, 1));
+            d->setSpecialValueText(QStringLiteral(" "));
+            h2->addWidget(d);
+            connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d, Field](const QDate &day) {
+                        setHeaderValue(Field, day == d->minimumDate()
+                                                  ? QVariant()
+                                                  : QVariant(QDateTime(day, QTime(0, 0))));
+                    }));
+            m_dates.append({d, Field});
+        };
+        text("BC N° :", "REFBON");
+        date("du :", "DATEBON");
+        text("N° BC Fournisseur :", "CF");
+        date("Date limite de livraison :", "DATELIMITE");
+        h2->addStretch();
+        if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
+            page->insertWidget(page->indexOf(header) + 1, row);
+    }
     connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
     connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
     connect(Dupliquer, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
     connect(AnnulerTout, &QPushButton::clicked, this, GuardSlot([this] { AnnulerToutClick(); }));
+}
+
+void TBCCF::setHeaderValue(const char *Field, const QVariant &Value)
+{
+    if (m_showing || !IsReady())
+        return;
+    TDataSet *bc = Data->BC;
+    TField *f = bc->FieldByName(QString::fromLatin1(Field));
+    if (f->Value() == Value)
+        return;
+    if (bc->State() == dsBrowse)
+        bc->Edit();
+    f->setValue(Value);
 }
 
 QString TBCCF::ListTemplate() const
@@ -92,6 +158,20 @@ void TBCCF::LineEditorsShown(bool, bool)
                                : QStringLiteral("Annuler cette commande"));
     Annuler->setEnabled(present);
     Dupliquer->setEnabled(present);
+    m_showing = true;
+    Reservation->setChecked(present &&
+                            Data->BC->FieldByName(QStringLiteral("RESERVATION"))->AsInteger() == 1);
+    Reservation->setEnabled(present);
+    for (const auto &[e, field] : m_texts) {
+        e->setText(present ? Data->BC->FieldByName(QString::fromLatin1(field))->AsString() : QString());
+        e->setEnabled(present);
+    }
+    for (const auto &[d, field] : m_dates) {
+        const TField *f = Data->BC->FieldByName(QString::fromLatin1(field));
+        d->setDate(present && !f->IsNull() ? f->AsDateTime().date() : d->minimumDate());
+        d->setEnabled(present);
+    }
+    m_showing = false;
 }
 
 void TBCCF::AnnulerClick()

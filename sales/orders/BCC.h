@@ -3,6 +3,7 @@
 #include "sales/documents/SalesEditor.h"
 #include "sales/orders/BCC_Data.h"
 
+class QCheckBox;
 class QComboBox;
 class QPushButton;
 
@@ -20,7 +21,8 @@ public:
     QPushButton *Annuler = nullptr;
     QPushButton *Dupliquer = nullptr;
     QPushButton *AnnulerTout = nullptr;
-    QComboBox *Modele = nullptr; // "Afficher"
+    QComboBox *Modele = nullptr;      // "Afficher"
+    QCheckBox *Reservation = nullptr; // "Réservation": goods reserved, not an ordinary order
 
     void PostBCC() { PostHeader(); }
     void AnnulerClick();
@@ -32,4 +34,10 @@ protected:
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
+
+private:
+    void setHeaderValue(const char *Field, const QVariant &Value);
+    bool m_showing = false;
+    QList<QPair<QLineEdit *, const char *>> m_texts;
+    QList<QPair<class QDateEdit *, const char *>> m_dates;
 };

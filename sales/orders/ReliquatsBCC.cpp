@@ -214,9 +214,13 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
 
 void TReliquatsBCC::ShowMe(int Client)
 {
-    TDM::ApplyFormLook(this);
-    if (!HasDepotsAndRounds())
-        G_Details->DeleteColumn(QStringLiteral("eDepot"));
+    // The look and the columns are set once; each customer only reopens the lists.
+    if (!m_prepared) {
+        m_prepared = true;
+        TDM::ApplyFormLook(this);
+        if (!HasDepotsAndRounds())
+            G_Details->DeleteColumn(QStringLiteral("eDepot"));
+    }
     m_loading = true;
     const QDate start =
         DM && DM->Entreprise && DM->Entreprise->Active() && DM->Entreprise->FindField(QStringLiteral("DEBUT"))

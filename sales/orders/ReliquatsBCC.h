@@ -78,4 +78,5 @@ private:
 
     TLineEntryOverlay *m_overlay = nullptr;
     bool m_loading = false;
+    bool m_prepared = false;
 };

@@ -70,6 +70,8 @@ private slots:
     void numbering();
     void confirmLine_data();
     void confirmLine();
+    void pricesStayRoundedAndMultipliersKept_data();
+    void pricesStayRoundedAndMultipliersKept();
     void placeholderRows_data();
     void placeholderRows();
     void deletingIsAllOrNothing_data();
@@ -84,6 +86,8 @@ private slots:
     void conversion_data();
     void conversion();
     void twoWorkstationsConvertOneQuote();
+    void otherRefusalsAreTriedAFewTimes_data();
+    void otherRefusalsAreTriedAFewTimes();
 };
 
 // ---- Edit lock ---------------------------------------------------------------------------
@@ -309,6 +313,46 @@ void TestOrdersQuotesData::confirmLine()
         total += qp[0].toDouble() * qp[1].toDouble();
     }
     QCOMPARE(Fld(d.Header, "MHT")->AsFloat(), total);
+}
+
+void TestOrdersQuotesData::pricesStayRoundedAndMultipliersKept_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("order") << "order";
+    QTest::newRow("quote") << "quote";
+}
+
+// "+/- les prix " stores prices rounded to the decimals; a line whose multiplier is empty
+// keeps it when it is confirmed again (never 0, which would zero its amount).
+void TestOrdersQuotesData::pricesStayRoundedAndMultipliersKept()
+{
+    QFETCH(QString, kind);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    auto frame = FrameOf(kind);
+    TSalesDocumentData &d = *frame;
+    QVERIFY(WithLines(d, {21, 22}));
+    d.ChangePrices(100.0 / 3);
+    const QString table = LinesTable(d), doc = QString::fromLatin1(d.Kind.LineDocument);
+    QCOMPARE(f.lines(table, doc, d.DocumentKey()), (QStringList{"21:2@13.33", "22:2@13.33"}));
+    f.folder.exec(QStringLiteral("UPDATE %1 SET MQX=NULL WHERE %2=%3 AND PRODUIT=21")
+                      .arg(table, doc)
+                      .arg(d.DocumentKey().toInt()));
+    d.OpenDetails();
+    QVERIFY(d.Lines->Locate(QStringLiteral("PRODUIT"), 21));
+    QCOMPARE(d.ConfirmLine(Typed(0, 3, 13.33)), TSalesDocumentData::Written);
+    QVERIFY(f.value(QStringLiteral("SELECT MQX FROM %1 WHERE %2=? AND PRODUIT=21").arg(table, doc),
+                    {d.DocumentKey()})
+                .isNull());
+    QCOMPARE(Fld(d.Header, "MHT")->AsFloat(), 3 * 13.33 + 2 * 13.33);
+    // A header posted without key still gets a random one.
+    d.Header->Append();
+    Fld(d.Header, "CLIENT")->setAsInteger(10);
+    Fld(d.Header, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    Fld(d.Header, "NUMERO")->setAsInteger(5);
+    d.Header->Post();
+    const int key = d.DocumentKey().toInt();
+    QVERIFY(key > 1 || key < -1);
 }
 
 void TestOrdersQuotesData::placeholderRows_data()
@@ -690,6 +734,46 @@ void TestOrdersQuotesData::twoWorkstationsConvertOneQuote()
              QStringLiteral("Le devis en question a déja fait l'objet d'une conversion en commade."));
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM BCC")).toInt(), 1);
     QCOMPARE(f.value(QStringLiteral("SELECT BCC FROM DC WHERE DEVIS=?"), {quote}).toInt(), 88);
+}
+
+void TestOrdersQuotesData::otherRefusalsAreTriedAFewTimes_data()
+{
+    QTest::addColumn<int>("refusals"); // how many conversions the server refuses in a row
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("refused once, then converted") << 1 << true;
+    QTest::newRow("refused every time") << 99 << false;
+}
+
+// A refusal that is neither the quote converted meanwhile nor a forced number taken is tried
+// again, a bounded number of times; then the server's refusal is shown and nothing is left.
+void TestOrdersQuotesData::otherRefusalsAreTriedAFewTimes()
+{
+    QFETCH(int, refusals);
+    QFETCH(bool, converted);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    TDM_DEVIS q;
+    QVERIFY(WithLines(q, {21}));
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE SEQUENCE G_TEST_REFUSALS")));
+    QVERIFY(f.folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_BUSY 'Serveur occupé'")));
+    QVERIFY(
+        f.folder.exec(QStringLiteral("CREATE TRIGGER T_TEST_BUSY FOR BCC BEFORE INSERT AS BEGIN "
+                                     "IF (GEN_ID(G_TEST_REFUSALS, 1) <= %1) THEN EXCEPTION E_TEST_BUSY; END")
+                          .arg(refusals)));
+    QString refusal;
+    try {
+        ConvertQuote(q.Devis, TQuoteConversion{});
+    } catch (const Exception &e) {
+        refusal = e.Message;
+    }
+    QCOMPARE(refusal.isEmpty(), converted);
+    if (!converted)
+        QVERIFY2(refusal.contains(QStringLiteral("Serveur occupé")), qPrintable(refusal));
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM BCC")).toInt(), converted ? 1 : 0);
+    QCOMPARE(q.IsConverted(), converted);
+    // Three attempts at most.
+    QCOMPARE(f.value(QStringLiteral("SELECT GEN_ID(G_TEST_REFUSALS, 0) FROM RDB$DATABASE")).toInt(),
+             converted ? 2 : 3);
 }
 
 QTEST_MAIN(TestOrdersQuotesData)

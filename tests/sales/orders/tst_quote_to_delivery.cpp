@@ -143,6 +143,18 @@ void TestQuoteToDelivery::quoteOrderDeliveryAndRest()
                  qPrintable(text));
     }
 
+    // The customer's own order number is typed on the order and kept.
+    orders.DoEdit();
+    auto *refbon = orders.findChild<QLineEdit *>(QStringLiteral("REFBON"));
+    QVERIFY(refbon && refbon->isEnabled());
+    refbon->setFocus();
+    Type(refbon, QStringLiteral("CL-778"));
+    Key(refbon, Qt::Key_Return);
+    orders.PostBCC();
+    NO_ERRORS(f);
+    QCOMPARE(f.value(QStringLiteral("SELECT REFBON FROM BCC WHERE CODE=?"), {order}).toString(),
+             QStringLiteral("CL-778"));
+
     // ---- A delivery note takes 2 of the 3 coffees from its pending orders.
     TBLF note;
     note.resize(1200, 700);
