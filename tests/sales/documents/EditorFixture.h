@@ -10,6 +10,7 @@
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
 #include "core/_reports.h"
+#include "core/qoMessages.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -87,7 +88,9 @@ struct EditorFixture : DocumentFixture {
     {
         SetGuardHandler(nullptr);
         Service<IReportRunner>::Unregister();
+        MsgDlgTestHook = nullptr;
     }
+    QString failures() const { return errors.join(QLatin1Char('\n')); }
 };
 
 inline void Type(QWidget *W, const QString &Text)
