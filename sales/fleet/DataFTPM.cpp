@@ -1,6 +1,7 @@
 #include "sales/fleet/DataFTPM.h"
 
 #include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"
@@ -8,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/fleet/FleetFinder.h"
 
 TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
 {
@@ -42,6 +44,11 @@ TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
     QMissions = t.Query;
     Missions = t.Data;
     dsMissions = t.Source;
+    // Both mission lists show the labels of the route, goods, loading type, driver and vehicle.
+    for (TqoDataSet *d : {DF, Missions}) {
+        AddMissionLabels(d);
+        d->OnCalcFields = [](TDataSet *D) { MissionLabels(D); };
+    }
 }
 
 void TFTPMData::OpenBL()
@@ -188,4 +195,23 @@ void TFTPMData::RefreshFacture()
 {
     if (Facture->State() == dsBrowse && !Facture->IsEmpty())
         Facture->RefreshRecord();
+}
+
+void TFTPMData::DeleteInvoice()
+{
+    if (!Facture->Active() || Facture->IsEmpty())
+        return;
+    if (Facture->State() == dsInsert) {
+        Facture->Cancel();
+        return;
+    }
+    const QVariant code = Facture->FieldByName(QStringLiteral("CODE"))->Value();
+    // Its missions are released with the header, or neither.
+    ExecuteInOneTransaction({{QStringLiteral("EXECUTE PROCEDURE FACTURER_MISSION(NULL, ?, NULL)"), {code}},
+                             {QStringLiteral("DELETE FROM FACTURE\nWHERE CODE=?"), {code}}});
+    const int rec = Facture->RecNo();
+    Facture->Refresh();
+    if (rec > 1 && !Facture->IsEmpty())
+        Facture->setRecNo(qMin(rec, Facture->RecordCount()));
+    OpenDF();
 }

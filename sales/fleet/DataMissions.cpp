@@ -18,6 +18,16 @@ TMissionsData::TMissionsData(QObject *parent) : TDataFrame(parent)
     Missions = t.Data;
     dsMissions = t.Source;
     Missions->BeforePost = [this](TDataSet *D) { MissionsBP(D); };
+    // A mission names its customer, route and goods: the required-field check refuses it
+    // without them, by the names the sheet shows.
+    Missions->AfterOpen = [](TDataSet *D) {
+        for (auto [name, label] :
+             {std::pair{"CLIENT", "Client"}, {"ITINERAIRE", "Itinéraire"}, {"PRODUIT", "Marchandise"}}) {
+            TField *f = D->FieldByName(QString::fromLatin1(name));
+            f->setRequired(true);
+            f->setDisplayLabel(QString::fromUtf8(label));
+        }
+    };
     Missions->OnNewRecord = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
         D->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime()));
