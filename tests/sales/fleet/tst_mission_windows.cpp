@@ -103,6 +103,16 @@ void TypeInto(QWidget *Window, const char *Name, const QString &Text)
     QTest::keyClicks(e, Text);
 }
 
+// Pictures of the windows for whoever looks at them: saved when VORNA_SHOT_DIR names a folder.
+void Shot(QWidget *W, const char *Name)
+{
+    const QString dir = qEnvironmentVariable("VORNA_SHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200);
+    W->grab().save(QDir(dir).filePath(QString::fromLatin1(Name) + QStringLiteral(".png")));
+}
+
 struct WindowsFixture : FleetFixture {
     QTemporaryDir work;
     std::unique_ptr<TfrDM> reports;
@@ -175,7 +185,8 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     TMissions w;
     w.resize(1100, 700);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 
     // Ctrl + keypad "+" begins a mission and proposes the year's first number.
@@ -197,6 +208,7 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     QCOMPARE(m->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 1);
     QCOMPARE(m->FieldByName(QStringLiteral("CHAUFFEUR"))->AsInteger(), 1);
     QVERIFY(!w.Creance->text().isEmpty());
+    Shot(&w, "mission-typed");
     Key(Focused(), Qt::Key_E, Qt::ControlModifier);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
     QCOMPARE(m->State(), dsBrowse);
@@ -218,7 +230,8 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     TTPMF t;
     t.resize(1100, 700);
     t.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
     Key(&t, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(t.Data->Facture->State(), dsInsert);
     QCOMPARE(t.eNUMERO->text(), QStringLiteral("1"));
@@ -234,6 +247,7 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     const int invoice = f.value(QStringLiteral("SELECT CODE FROM FACTURE WHERE NATURE=1")).toInt();
     QCOMPARE(invoice, -2147483647);
     QCOMPARE(t.Data->Missions->RecordCount(), 1);
+    Shot(&t, "invoice-missions-page");
     t.InvoiceMission->setFocus();
     Key(t.InvoiceMission, Qt::Key_Space);
     QCOMPARE(f.value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
@@ -245,6 +259,7 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     t.CorpsBL->setCurrentIndex(0);
     QVERIFY(!t.rxClient->isEnabled());
     QVERIFY(t.MinusDF->isVisible());
+    Shot(&t, "invoice-details");
 
     // Printed from "Reports/Facture TPM".
     Key(Focused(), Qt::Key_F11);
@@ -310,7 +325,8 @@ void TestMissionWindows::finderFollowsItsCriteria()
     TMissions w;
     w.resize(1100, 700);
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(w.eNUMERO->text(), QStringLiteral("3"));
     Key(Focused() ? Focused() : &w, Qt::Key_F, Qt::ControlModifier);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
@@ -322,6 +338,9 @@ void TestMissionWindows::finderFollowsItsCriteria()
     QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
     QVERIFY(list->Locate(QStringLiteral("NUMERO"), 2));
     QCOMPARE(list->FieldByName(QStringLiteral("NomChauffeur"))->AsString(), QStringLiteral("Karim Benali"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Marchandise"))->AsString(), QStringLiteral("Ciment"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Itinéraire"))->AsString(), QStringLiteral("Blida->Oran"));
+    Shot(&w, "mission-finder");
 
     // The loading type alone does not search again; the driver does, with both applied.
     finder->Criteria->Edit();
@@ -341,6 +360,7 @@ void TestMissionWindows::finderFollowsItsCriteria()
     Key(finder->Selectionner, Qt::Key_Space);
     QCOMPARE(w.ShownPage(), QStringLiteral("SheetPage"));
     QCOMPARE(w.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+    Shot(&w, "mission-sheet");
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 
@@ -365,7 +385,8 @@ void TestMissionWindows::numberEditor()
                            .arg(day)));
     TMissions w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     f.shown.clear();
     w.eNUMERO->setFocus();
     w.eNUMERO->setText(QStringLiteral("77"));
@@ -378,7 +399,8 @@ void TestMissionWindows::numberEditor()
 
     TTPMF t;
     t.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&t));
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
     QCOMPARE(t.eNUMERO->text(), QStringLiteral("2"));
     TypeInto(&t, "eINFOS", QStringLiteral("Payable sous 30 jours"));
     t.eNUMERO->setFocus();
