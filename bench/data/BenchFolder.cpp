@@ -20,7 +20,7 @@ namespace
 {
 
 // Changes to the generator below must change this number, so that old caches are rebuilt.
-constexpr int GeneratorVersion = 1;
+constexpr int GeneratorVersion = 2;
 
 double scale()
 {
@@ -152,6 +152,7 @@ bool generate(const QString &path, QString *error)
             error);
         progress("lignes", to * s.linesPerDocument, s.documents * s.linesPerDocument, t);
     }
+    ok = ok && generateFleet(db, s, error);
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-generator"));

@@ -34,6 +34,8 @@ QString copyTo(const QString &folder);
 void exec(const QString &path, const QStringList &statements);
 // An embedded connection on `path` under `connectionName` (UNICODE_FSS, SYSDBA).
 QSqlDatabase open(const QString &path, const QString &connectionName);
+// The missions and mission invoices of the folder (BenchFolder_fleet.cpp).
+bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error);
 // The template beside the program (the bin folder of the build).
 QString templatePath();
 

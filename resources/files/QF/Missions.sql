@@ -1,7 +1,7 @@
 -- Missions by criteria: the finder of the mission window (dates of the open fiscal year).
 SELECT M.*
 FROM MISSIONS M
-WHERE (CAST(M.OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)
+WHERE (M.OPDATE >= :DEBUT) AND (M.OPDATE < DATEADD(1 DAY TO CAST(:FIN AS DATE)))
 AND   (COALESCE(M.NATURE, 0)=:NATURE)
 !PREFIXE
 AND   (M.PREFIXE=:PREFIXE)

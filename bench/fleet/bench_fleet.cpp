@@ -1,0 +1,255 @@
+// Missions and mission invoices on a copy of the large folder (100,000 missions over three
+// years at full scale, past years billed ten by ten, 1,000 missions of customer 11 waiting):
+// - the first screen of the mission list (the open year, on its last mission);
+// - the first screen of the mission finder and of the invoice finder (criteria of the year);
+// - opening an invoice: its header re-read and its missions read;
+// - "Tout facturer" of customer 11's 1,000 missions through the data frame.
+// Each is printed beside the bare cost of the same statements run directly.
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/data/Field.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/fleet/DataFTPM.h"
+#include "sales/fleet/DataMissions.h"
+#include "sales/fleet/FleetFinder.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Reads up to Rows rows of a statement, every column, as a grid shows them; -1 when refused.
+int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, int Rows)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return -1;
+    }
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < Rows && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            (void)q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        return true;
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
+void print(const char *what, const std::vector<double> &ours, const std::vector<double> &bare, double limit)
+{
+    const BenchStats::Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
+    std::printf(
+        "%s\n  program  median %8.3f ms (min %8.3f, max %8.3f)\n  bare     median %8.3f ms (min %8.3f, "
+        "max %8.3f)\n  ratio %5.2f%s\n",
+        what, o.median, o.min, o.max, b.median, b.min, b.max, b.median > 0 ? o.median / b.median : 0,
+        limit > 0 ? (o.median <= limit ? "; within 100 ms: OK" : "; within 100 ms: OVER") : "");
+}
+
+// The screen a grid shows: 30 rows, every field's text.
+void screen(TDataSet *D, bool Backwards)
+{
+    for (int r = 0; r < 30 && !(Backwards ? D->Bof() : D->Eof()); ++r) {
+        for (TField *f : D->Fields())
+            (void)f->DisplayText();
+        if (Backwards)
+            D->Prior();
+        else
+            D->Next();
+    }
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    MsgDlgTestHook = [](const QString &Text, int, int) {
+        std::printf("message: %s\n", qPrintable(Text));
+        return 6;
+    };
+    QString error;
+    if (BenchFolder::ensure(&error).isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+        return 1;
+    }
+    QTemporaryDir work;
+    const QString path = BenchFolder::copyTo(work.path());
+    if (path.isEmpty())
+        return 1;
+    std::printf("Folder: %s (scale %s)\n", qPrintable(path), qgetenv("VORNA_BENCH_SCALE").constData());
+    const QFileInfo fi(path);
+    InitFileKinds();
+    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbServer.clear();
+    DbFolder = fi.absolutePath() + QLatin1Char('/');
+    DbName = fi.completeBaseName();
+    UserCode = 1;
+    TDM dm;
+    if (!dm.ConnectToDB(false)) {
+        std::fprintf(stderr, "connection refused\n");
+        return 1;
+    }
+    QSqlDatabase db = dm.SQLCon();
+    exec(db,
+         QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
+    dm.Entreprise->Open();
+    dm.OpenDataSets();
+    const int year = CurrentYear;
+    const QDateTime from(FiscalYearStart(), QTime()), to(FiscalYearEnd(), QTime(23, 59, 59));
+    std::printf(
+        "missions %d, mission invoices %d, year %d\n",
+        SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM MISSIONS")).toInt(),
+        SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM FACTURE WHERE NATURE=1")).toInt(),
+        year);
+    const int rounds = 9;
+
+    // ---- the mission list: the open year, its last mission current
+    {
+        std::vector<double> ours, bare;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer t;
+            t.start();
+            TMissionsData d;
+            d.OpenBE();
+            screen(d.Missions, true);
+            ours.push_back(ms(t));
+            t.restart();
+            readRows(
+                db,
+                QStringLiteral("SELECT * FROM MISSIONS WHERE (OPDATE BETWEEN ? AND ?) ORDER BY CODE DESC"),
+                {from, to}, 30);
+            bare.push_back(ms(t));
+        }
+        print("Mission list, first screen", ours, bare, 100);
+    }
+
+    // ---- the finders: criteria of the open year, ordered by date
+    const auto finder = [&](const char *what, const std::function<TFleetFinder *()> &make,
+                            const QString &bareSql) {
+        std::vector<double> ours, bare;
+        for (int i = 0; i < rounds; ++i) {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<TFleetFinder> f(make());
+            f->ShowMe(0);
+            f->List->First();
+            screen(f->List, false);
+            ours.push_back(ms(t));
+            t.restart();
+            readRows(db, bareSql, {FiscalYearStart(), FiscalYearEnd()}, 30);
+            bare.push_back(ms(t));
+        }
+        print(what, ours, bare, 100);
+    };
+    finder(
+        "Mission finder, first screen", [] { return new TFindMission; },
+        QStringLiteral("SELECT M.* FROM MISSIONS M WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
+                       "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY OPDATE, NUMERO"));
+    finder(
+        "Invoice finder, first screen", [] { return new TFindFactures; },
+        QStringLiteral("SELECT F.* FROM FACTURE F WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
+                       "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY OPDATE, NUMERO"));
+
+    // ---- opening an invoice of last year: header re-read, its missions read
+    {
+        const QVariant code = SelectValue(
+            TDM::SQLConName, QStringLiteral("SELECT MAX(CODE) FROM FACTURE WHERE NATURE=1 AND PREFIXE=?"),
+            {year - 1});
+        std::vector<double> ours, bare;
+        TFTPMData d;
+        d.Facture->Close();
+        d.QFacture->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(QDate(year - 1, 1, 1), QTime()));
+        d.QFacture->ParamByName(QStringLiteral("FIN"))
+            ->setValue(QDateTime(QDate(year - 1, 12, 31), QTime(23, 59)));
+        d.WirePostingHandlers();
+        d.Facture->Open();
+        for (int i = 0; i < rounds && code.isValid(); ++i) {
+            d.Facture->First();
+            QElapsedTimer t;
+            t.start();
+            d.Facture->Locate(QStringLiteral("CODE"), code);
+            d.RefreshFacture();
+            d.OpenDF();
+            screen(d.DF, false);
+            ours.push_back(ms(t));
+            t.restart();
+            readRows(db, QStringLiteral("SELECT * FROM FACTURE WHERE CODE=?"), {code}, 1);
+            readRows(db, QStringLiteral("SELECT * FROM MISSIONS WHERE FACTURE=?"), {code}, 30);
+            bare.push_back(ms(t));
+        }
+        print("Opening a mission invoice (header and its missions)", ours, bare, 0);
+    }
+
+    // ---- "Tout facturer" of customer 11's 1,000 missions, released after each run
+    {
+        std::vector<double> ours, bare;
+        TFTPMData d;
+        d.OpenBL();
+        d.Facture->Append();
+        d.Facture->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(11);
+        d.PostHeader(0);
+        const QVariant code = d.Facture->FieldByName(QStringLiteral("CODE"))->Value();
+        for (int i = 0; i < rounds; ++i) {
+            d.OpenMissions();
+            QElapsedTimer t;
+            t.start();
+            if (!d.InvoiceAll())
+                return 1;
+            ours.push_back(ms(t));
+            if (i == 0)
+                std::printf("invoiced %d missions, HT %.2f\n", d.DF->RecordCount(),
+                            d.Facture->FieldByName(QStringLiteral("HT"))->AsFloat());
+            d.DeleteAllDetails();
+            t.restart();
+            exec(db,
+                 QStringLiteral("UPDATE MISSIONS SET FACTURE = ? WHERE CLIENT = ? AND FACTURE IS NULL AND "
+                                "COALESCE(NATURE, 0) = 0"),
+                 {code, 11});
+            bare.push_back(ms(t));
+            exec(db, QStringLiteral("UPDATE MISSIONS SET FACTURE = NULL WHERE FACTURE = ?"), {code});
+        }
+        print("Tout facturer, 1,000 missions (program: procedure, invoice and lists re-read)", ours, bare, 0);
+    }
+    return 0;
+}
