@@ -20,7 +20,7 @@ namespace
 {
 
 // Changes to the generator below must change this number, so that old caches are rebuilt.
-constexpr int GeneratorVersion = 2;
+constexpr int GeneratorVersion = 3;
 
 double scale()
 {

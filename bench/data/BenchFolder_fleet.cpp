@@ -12,8 +12,8 @@ namespace BenchFolder
 
 // The transport side of the large folder: routes, goods, loading types and drivers, then
 // missions over the three years (100,000 at full scale), written through the mission and
-// invoice triggers. Missions of past years are billed ten by ten on mission invoices; those
-// of the current year wait to be invoiced, among them 1,000 of customer 11.
+// invoice triggers. Missions are billed ten by ten on mission invoices (in the current year
+// every other ten); the others wait to be invoiced, among them 1,000 of customer 11.
 bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error)
 {
     QElapsedTimer t;
@@ -50,7 +50,7 @@ bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error)
                 "Y = EXTRACT(YEAR FROM DT); "
                 "C = 12 + MOD(((D - 1) / 10) * 37, %5); "
                 "F = NULL; "
-                "IF (Y < %6) THEN BEGIN F = (D - 1) / 10 + 1; "
+                "IF (Y < %6 OR MOD((D - 1) / 10, 2) = 0) THEN BEGIN F = (D - 1) / 10 + 1; "
                 "IF (MOD(D - 1, 10) = 0) THEN INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, "
                 "COMMERCIAL, CLIENT, OPDATE, MP) VALUES (:F, 1, :Y, :F, 1, :C, :DT, 1); END "
                 "INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, NATURE, COMMERCIAL, OPDATE, CLIENT, "

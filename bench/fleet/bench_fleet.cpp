@@ -143,6 +143,16 @@ int main(int argc, char **argv)
         SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM FACTURE WHERE NATURE=1")).toInt(),
         year);
     const int rounds = 9;
+    // The number of the open year's last document of a table, by date.
+    const auto lastNumber = [&](const QString &Table) {
+        return SelectValue(
+                   TDM::SQLConName,
+                   QStringLiteral(
+                       "SELECT FIRST 1 NUMERO FROM %1 WHERE PREFIXE=? ORDER BY OPDATE DESC, NUMERO DESC")
+                       .arg(Table),
+                   {year})
+            .toInt();
+    };
 
     // ---- the mission list: the open year, its last mission current
     {
@@ -166,18 +176,18 @@ int main(int argc, char **argv)
 
     // ---- the finders: criteria of the open year, ordered by date
     const auto finder = [&](const char *what, const std::function<TFleetFinder *()> &make,
-                            const QString &bareSql) {
+                            const QString &bareSql, int last) {
         std::vector<double> ours, bare;
         for (int i = 0; i < rounds; ++i) {
             QElapsedTimer t;
             t.start();
             std::unique_ptr<TFleetFinder> f(make());
-            f->ShowMe(0);
-            f->List->First();
-            screen(f->List, false);
+            // As the window opens it: on the number of the year's last document.
+            f->ShowMe(last);
+            screen(f->List, true);
             ours.push_back(ms(t));
             t.restart();
-            readRows(db, bareSql, {FiscalYearStart(), FiscalYearEnd()}, 30);
+            readRows(db, bareSql + QStringLiteral(" DESC"), {FiscalYearStart(), FiscalYearEnd()}, 30);
             bare.push_back(ms(t));
         }
         print(what, ours, bare, 100);
@@ -185,11 +195,13 @@ int main(int argc, char **argv)
     finder(
         "Mission finder, first screen", [] { return new TFindMission; },
         QStringLiteral("SELECT M.* FROM MISSIONS M WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
-                       "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY OPDATE, NUMERO"));
+                       "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY OPDATE DESC, NUMERO"),
+        lastNumber(QStringLiteral("MISSIONS")));
     finder(
         "Invoice finder, first screen", [] { return new TFindFactures; },
         QStringLiteral("SELECT F.* FROM FACTURE F WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
-                       "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY OPDATE, NUMERO"));
+                       "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY OPDATE DESC, NUMERO"),
+        lastNumber(QStringLiteral("FACTURE")));
 
     // ---- opening an invoice of last year: header re-read, its missions read
     {

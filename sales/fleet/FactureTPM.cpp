@@ -13,6 +13,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/WindowPlacement.h"
 #include "core/qoMessages.h"
 #include "core/services/Service.h"
 #include "core/services/ThirdPartyInfo.h"
@@ -189,9 +190,15 @@ TFleetFinder *TTPMF::CreateFinder(QWidget *Parent)
     return new TFindFactures(Parent);
 }
 
+namespace
+{
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/BL");
+} // namespace
+
 void TTPMF::FormShow()
 {
     OpenBL();
+    RestoreWindowPlacement(this, PlacementKey, true);
 }
 
 void TTPMF::OpenBL()
@@ -381,6 +388,7 @@ void TTPMF::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    StoreWindowPlacement(this, PlacementKey, true);
     delete Finder;
     Finder = nullptr;
     QWidget::closeEvent(e);

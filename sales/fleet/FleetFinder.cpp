@@ -249,8 +249,13 @@ void TFleetFinder::ShowMe(int Numero)
     m_filling = false;
     m_pending = false;
     FindWithCriteria();
-    if (List->Active() && !List->IsEmpty())
-        List->Locate(QStringLiteral("NUMERO"), Numero);
+    // The document shown is most often the year's last: the list's end is read first, and the
+    // whole list only when the number is elsewhere.
+    if (Numero > 0 && List->Active() && !List->IsEmpty()) {
+        List->Last();
+        if (F(List, "NUMERO")->AsInteger() != Numero && !List->Locate(QStringLiteral("NUMERO"), Numero))
+            List->First();
+    }
     show();
 }
 
