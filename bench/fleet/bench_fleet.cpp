@@ -194,12 +194,14 @@ int main(int argc, char **argv)
     };
     finder(
         "Mission finder, first screen", [] { return new TFindMission; },
-        QStringLiteral("SELECT M.* FROM MISSIONS M WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
+        QStringLiteral("SELECT M.*, C.RSOUNOM AS DENOMINATION FROM MISSIONS M LEFT JOIN CLIENTS C ON "
+                       "(C.CODE=M.CLIENT) WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
                        "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY OPDATE DESC, NUMERO"),
         lastNumber(QStringLiteral("MISSIONS")));
     finder(
         "Invoice finder, first screen", [] { return new TFindFactures; },
-        QStringLiteral("SELECT F.* FROM FACTURE F WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
+        QStringLiteral("SELECT F.*, C.RSOUNOM AS DENOMINATION FROM FACTURE F LEFT JOIN CLIENTS C ON "
+                       "(C.CODE=F.CLIENT) WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
                        "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY OPDATE DESC, NUMERO"),
         lastNumber(QStringLiteral("FACTURE")));
 

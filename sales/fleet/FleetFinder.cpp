@@ -5,6 +5,7 @@
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/SimpleDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
@@ -12,6 +13,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "core/SimpleDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QComboBox>
@@ -62,8 +64,10 @@ void AddMissionLabels(TDataSet *Missions)
 void MissionLabels(TDataSet *D)
 {
     for (const MissionLabel &l : missionLabels) {
-        const TField *code = F(D, l.Code);
-        F(D, l.Field)->setAsString(code->IsNull() ? QString() : l.Name(code->AsInteger()));
+        // 0 is "none" (no vehicle, no driver): nothing to look for, and a code the shared
+        // list lacks would have it read again for every row.
+        const int code = F(D, l.Code)->AsInteger();
+        F(D, l.Field)->setAsString(code == 0 || code == 2147483647 ? QString() : l.Name(code));
     }
 }
 
@@ -85,12 +89,11 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     dsCriteria = new TDataSource(this);
     dsCriteria->setDataSet(Criteria);
 
-    List = new TSimpleDataSet(this);
+    // A read-only list of a whole year: read a screenful at a time, its end read from the end.
+    List = new TSQLQuery(this);
     List->setObjectName(QString::fromLatin1(E.ListName));
     List->setConnectionName(TDM::SQLConName);
     List->setPacketRecords(100);
-    List->AddField(QStringLiteral("EtabliPar"), ftString, 60, fkCalculated);
-    List->AddField(QStringLiteral("Denomination"), ftString, 100, fkCalculated);
     List->OnCalcFields = [this](TDataSet *D) { ListCalcFields(D); };
     List->AfterOpen = [](TDataSet *D) {
         if (TField *ttc = D->FindField(QStringLiteral("TTC")))
@@ -276,8 +279,7 @@ void TFleetFinder::FindWithCriteria()
     QStringList lines = SQL;
     lines << (m_sort == 0 ? QStringLiteral("ORDER BY OPDATE, NUMERO")
                           : QStringLiteral("ORDER BY NUMERO, OPDATE"));
-    List->setQuery(lines);
-    OpenTemplate(Criteria, List, QString(), false);
+    OpenTemplateLines(Criteria, List, lines, false);
 }
 
 void TFleetFinder::Trier(int By)
@@ -327,8 +329,6 @@ TFindMission::TFindMission(QWidget *parent)
 void TFindMission::ListCalcFields(TDataSet *D)
 {
     MissionLabels(D);
-    F(D, "Denomination")->setAsString(ThirdPartyName(F(D, "CLIENT")->AsInteger()));
-    F(D, "EtabliPar")->setAsString(DM ? DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()) : QString());
 }
 
 // ---------------------------------------------------------------------------------- invoices
@@ -339,12 +339,5 @@ TFindFactures::TFindFactures(QWidget *parent)
     AddFleetColumns(Grid, {{"NUMERO", "N°", 70},
                            {"OPDATE", "Date", 90},
                            {"Denomination", "Client", 260},
-                           {"TTC", "Montant", 110},
-                           {"EtabliPar", "Etabli par", 130}});
-}
-
-void TFindFactures::ListCalcFields(TDataSet *D)
-{
-    F(D, "Denomination")->setAsString(ThirdPartyName(F(D, "CLIENT")->AsInteger()));
-    F(D, "EtabliPar")->setAsString(DM ? DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()) : QString());
+                           {"TTC", "Montant", 110}});
 }

@@ -15,7 +15,7 @@ class TClientDataSet;
 class TDataSet;
 class TDataSource;
 class TProGrid;
-class TSimpleDataSet;
+class TSQLQuery;
 class TqoDBLookupEdit;
 
 // One column of a fleet grid: field, title (UTF-8) and width.
@@ -60,7 +60,7 @@ public:
     QStringList SQL; // the template
     TClientDataSet *Criteria = nullptr;
     TDataSource *dsCriteria = nullptr;
-    TSimpleDataSet *List = nullptr;
+    TSQLQuery *List = nullptr;
     TDataSource *dsList = nullptr;
     TProGrid *Grid = nullptr;
     QLineEdit *eNUMERO = nullptr;
@@ -75,7 +75,8 @@ public:
 
 protected:
     TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent);
-    virtual void ListCalcFields(TDataSet *D) = 0;
+    // The labels a row shows beside its codes.
+    virtual void ListCalcFields(TDataSet *D) { Q_UNUSED(D); }
     TqoDBLookupEdit *addPicker(const QString &Field, const QString &Caption, TDataSet *List,
                                const QString &Display);
 
@@ -108,7 +109,4 @@ class TFindFactures : public TFleetFinder
     Q_OBJECT
 public:
     explicit TFindFactures(QWidget *parent = nullptr);
-
-protected:
-    void ListCalcFields(TDataSet *D) override;
 };

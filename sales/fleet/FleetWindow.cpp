@@ -4,7 +4,7 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "core/Rights.h"
-#include "core/SimpleDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
 #include "platform/Guard.h"

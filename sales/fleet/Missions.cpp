@@ -10,6 +10,7 @@
 #include "core/Globals.h"
 #include "core/OptionsControls.h"
 #include "core/SimpleDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"

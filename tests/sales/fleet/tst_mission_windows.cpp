@@ -14,7 +14,7 @@
 #include "components/qoDataSet.h"
 #include "core/BusinessForm.h"
 #include "core/Globals.h"
-#include "core/SimpleDataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "core/TDM_Keys.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"

@@ -8,6 +8,7 @@
 #include "core/QueryTemplates.h"
 #include "core/TDM_Keys.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "platform/data/Field.h"
 #include "sales/fleet/DataFTPM.h"
 #include "sales/fleet/DataMissions.h"
@@ -206,6 +207,38 @@ private slots:
                      QStringLiteral("Cette mission ne peut pas être ajoutée à la facture.")),
                  qPrintable(f->shown.first()));
     }
+    // Missions and mission invoices carry no edit lock: with the company's option that lets
+    // users change only their own documents, another user's mission and invoice still change.
+    void creatorOnlyOptionLocksNothing()
+    {
+        mission(1, 10);
+        invoice(90, 10);
+        QVERIFY(f->exec(QStringLiteral("UPDATE MISSIONS SET COMMERCIAL=2")));
+        QVERIFY(f->exec(QStringLiteral("UPDATE FACTURE SET COMMERCIAL=2")));
+        const bool before = OptTypeGest[18];
+        OptTypeGest[18] = true;
+        QVERIFY(IsOthersDocument(2));
+        TMissionsData m;
+        m.OpenBE();
+        QVERIFY(m.Missions->Locate(QStringLiteral("CODE"), 1));
+        m.Missions->Edit();
+        m.Missions->FieldByName(QStringLiteral("PUHT"))->setAsFloat(120);
+        m.PostMission(4);
+        QCOMPARE(f->value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=1")).toDouble(), 120.0);
+        TFTPMData d;
+        d.OpenBL();
+        QVERIFY(d.Facture->Locate(QStringLiteral("CODE"), 90));
+        d.Facture->Edit();
+        d.Facture->FieldByName(QStringLiteral("INFOS"))->setAsString(QStringLiteral("Modifiée"));
+        d.PostHeader(0);
+        d.OpenMissions();
+        QVERIFY(d.InvoiceAll());
+        OptTypeGest[18] = before;
+        QCOMPARE(f->value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=90")).toString(),
+                 QStringLiteral("Modifiée"));
+        QCOMPARE(facturedOn(1), 90);
+    }
+
     // The finders' templates beside the program accept their criteria: the missions of the
     // year for one customer, not billable ones left out; the mission invoices holding a route.
     void finderTemplates_data()
