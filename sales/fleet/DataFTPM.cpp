@@ -44,6 +44,15 @@ TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
     QMissions = t.Query;
     Missions = t.Data;
     dsMissions = t.Source;
+    // On the invoice a mission's price and the customer's references may be corrected; the
+    // rest of the mission is the mission window's.
+    DF->AfterOpen = [](TDataSet *D) {
+        for (TField *f : D->Fields())
+            if (f->FieldKind() == fkData)
+                f->setReadOnly(f->FieldName() != QLatin1String("PUHT") &&
+                               f->FieldName() != QLatin1String("FC") &&
+                               f->FieldName() != QLatin1String("DATE_FC"));
+    };
     // Both mission lists show the labels of the route, goods, loading type, driver and vehicle.
     for (TqoDataSet *d : {DF, Missions}) {
         AddMissionLabels(d);

@@ -103,10 +103,11 @@ void TypeInto(QWidget *Window, const char *Name, const QString &Text)
     QTest::keyClicks(e, Text);
 }
 
-// Pictures of the windows for whoever looks at them: saved when VORNA_SHOT_DIR names a folder.
+// Pictures of the windows for a person to look at (run under Xvfb with VORNA_SCREENS set to a
+// folder).
 void Shot(QWidget *W, const char *Name)
 {
-    const QString dir = qEnvironmentVariable("VORNA_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("VORNA_SCREENS");
     if (dir.isEmpty())
         return;
     QTest::qWait(200);
@@ -322,11 +323,17 @@ void TestMissionWindows::finderFollowsItsCriteria()
                        .arg(day)
                        .arg(n == 2 ? 1 : 0)
                        .arg(n == 3 ? 1 : 0)));
+    // A mission of the year before is neither in the window nor in its finder.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                                  "PRODUIT, PUHT, TTVA) VALUES (9, %1, 9, '%2', 10, 1, 1, 100, 0)")
+                       .arg(OpenFiscalYear() - 1)
+                       .arg(FiscalYearStart().addDays(-1).toString(Qt::ISODate))));
     TMissions w;
     w.resize(1100, 700);
     w.show();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.Data->Missions->RecordCount(), 3);
     QCOMPARE(w.eNUMERO->text(), QStringLiteral("3"));
     Key(Focused() ? Focused() : &w, Qt::Key_F, Qt::ControlModifier);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));

@@ -239,6 +239,28 @@ private slots:
         QCOMPARE(facturedOn(1), 90);
     }
 
+    // A mission's price changed on the invoice's grid is saved at once and the invoice's totals
+    // are read again.
+    void missionChangedOnTheInvoice()
+    {
+        invoice(95, 10);
+        mission(1, 10, 0, QStringLiteral("95"));
+        mission(2, 10, 0, QStringLiteral("95"));
+        TFTPMData d;
+        d.OpenBL();
+        QVERIFY(d.Facture->Locate(QStringLiteral("CODE"), 95));
+        d.OpenDF();
+        d.RefreshFacture();
+        QCOMPARE(d.Facture->FieldByName(QStringLiteral("HT"))->AsFloat(), 200.0);
+        QVERIFY(d.DF->Locate(QStringLiteral("CODE"), 2));
+        d.DF->Edit();
+        d.DF->FieldByName(QStringLiteral("PUHT"))->setAsFloat(150);
+        d.DF->Post();
+        QCOMPARE(f->value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=2")).toDouble(), 150.0);
+        QCOMPARE(f->value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=95")).toDouble(), 250.0);
+        QCOMPARE(d.Facture->FieldByName(QStringLiteral("HT"))->AsFloat(), 250.0);
+    }
+
     // The finders' templates beside the program accept their criteria: the missions of the
     // year for one customer, not billable ones left out; the mission invoices holding a route.
     void finderTemplates_data()
