@@ -63,7 +63,7 @@ protected:
     TqoDBEdit *dbEdit(TDataSource *Source, const QString &Field, const QString &Caption,
                       int TitleWidth = 120);
     TqoDBLookupEdit *dbPicker(TDataSource *Source, const QString &Field, const QString &Caption,
-                              TDataSet *List, const QString &Display, int TitleWidth = 120);
+                              TDataSet *List, const QString &Display, int TitleWidth = 150);
     QLabel *balanceLabel(const QString &Name);
     void hookKeys();
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -190,8 +190,9 @@ void TMissions::eClientChange()
 {
     TqoDataSet *m = Data->Missions;
     const bool shown = m->Active() && (!m->IsEmpty() || m->State() == dsInsert);
-    Creance->setText(shown && !F(m, "CLIENT")->IsNull() ? CustomerBalanceText(F(m, "CLIENT")->AsInteger())
-                                                        : QString());
+    Creance->setText(shown && !F(m, "CLIENT")->IsNull()
+                         ? QStringLiteral("Créance : ") + CustomerBalanceText(F(m, "CLIENT")->AsInteger())
+                         : QString());
 }
 
 void TMissions::eFournisseurChange()
@@ -199,7 +200,7 @@ void TMissions::eFournisseurChange()
     TqoDataSet *m = Data->Missions;
     const bool shown = m->Active() && (!m->IsEmpty() || m->State() == dsInsert);
     Dette->setText(shown && !F(m, "FOURNISSEUR")->IsNull()
-                       ? SupplierBalanceText(F(m, "FOURNISSEUR")->AsInteger())
+                       ? QStringLiteral("Dette : ") + SupplierBalanceText(F(m, "FOURNISSEUR")->AsInteger())
                        : QString());
 }
 
