@@ -1,9 +1,12 @@
 #pragma once
 
+#include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/TDM.h"
+#include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"
 
@@ -11,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QString>
 
 // Points the program at the copy of the large folder in Folder, as the windows' benchmarks
@@ -38,5 +43,35 @@ inline bool BenchSignIn(TDM &dm)
         std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(e.Message));
         return false;
     }
+    return true;
+}
+
+// Points the program at Path (a copy of the large folder) and connects user 1 there, the open
+// fiscal year this year's and the shared lists open: how the data frames' benchmarks start.
+// False, with the reason on stderr, when the connection is refused.
+inline bool ConnectUserOne(TDM &dm, const QString &Path)
+{
+    const QFileInfo fi(Path);
+    InitFileKinds();
+    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbServer.clear();
+    DbFolder = fi.absolutePath() + u'/';
+    DbName = fi.completeBaseName();
+    UserCode = 1;
+    // No one answers a dialog here: a message is printed and answered "Oui".
+    MsgDlgTestHook = [](const QString &Text, int, int) {
+        std::printf("message: %s\n", qPrintable(Text));
+        return 6;
+    };
+    if (!dm.ConnectToDB(false)) {
+        std::fprintf(stderr, "connection refused\n");
+        return false;
+    }
+    QSqlQuery q(dm.SQLCon());
+    q.exec(QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
+    dm.Entreprise->Open();
+    dm.OpenDataSets();
     return true;
 }

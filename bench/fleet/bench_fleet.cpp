@@ -6,6 +6,7 @@
 // - "Tout facturer" of customer 11's 1,000 missions through the data frame.
 // Each is printed beside the bare cost of the same statements run directly.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -37,28 +38,6 @@ namespace
 double ms(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Reads up to Rows rows of a statement, every column, as a grid shows them; -1 when refused.
-int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, int Rows)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
-        return -1;
-    }
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < Rows && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)q.value(c);
-        ++n;
-    }
-    return n;
 }
 
 bool exec(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
@@ -102,10 +81,6 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setvbuf(stdout, nullptr, _IONBF, 0);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
     QString error;
     if (BenchFolder::ensure(&error).isEmpty()) {
         std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
@@ -116,25 +91,10 @@ int main(int argc, char **argv)
     if (path.isEmpty())
         return 1;
     std::printf("Folder: %s (scale %s)\n", qPrintable(path), qgetenv("VORNA_BENCH_SCALE").constData());
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
     TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
+    if (!ConnectUserOne(dm, path))
         return 1;
-    }
     QSqlDatabase db = dm.SQLCon();
-    exec(db,
-         QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
     const int year = CurrentYear;
     const QDateTime from(FiscalYearStart(), QTime()), to(FiscalYearEnd(), QTime(23, 59, 59));
     std::printf(
@@ -164,12 +124,11 @@ int main(int argc, char **argv)
             d.OpenBE();
             screen(d.Missions, true);
             ours.push_back(ms(t));
-            t.restart();
-            readRows(
-                db,
-                QStringLiteral("SELECT * FROM MISSIONS WHERE (OPDATE BETWEEN ? AND ?) ORDER BY CODE DESC"),
-                {from, to}, 30);
-            bare.push_back(ms(t));
+            // The same statement, every row read: the window holds the whole year.
+            bare.push_back(BareCost(
+                {{QStringLiteral("SELECT * FROM MISSIONS WHERE (OPDATE BETWEEN ? AND ?) ORDER BY CODE"),
+                  {from, to}}},
+                db.connectionName()));
         }
         print("Mission list, first screen", ours, bare, 100);
     }
@@ -186,9 +145,9 @@ int main(int argc, char **argv)
             f->ShowMe(last);
             screen(f->List, true);
             ours.push_back(ms(t));
-            t.restart();
-            readRows(db, bareSql + QStringLiteral(" DESC"), {FiscalYearStart(), FiscalYearEnd()}, 30);
-            bare.push_back(ms(t));
+            bare.push_back(
+                BareCost({{bareSql + QStringLiteral(" DESC"), {FiscalYearStart(), FiscalYearEnd()}, 30}},
+                         db.connectionName()));
         }
         print(what, ours, bare, 100);
     };
@@ -227,10 +186,9 @@ int main(int argc, char **argv)
             d.OpenDF();
             screen(d.DF, false);
             ours.push_back(ms(t));
-            t.restart();
-            readRows(db, QStringLiteral("SELECT * FROM FACTURE WHERE CODE=?"), {code}, 1);
-            readRows(db, QStringLiteral("SELECT * FROM MISSIONS WHERE FACTURE=?"), {code}, 30);
-            bare.push_back(ms(t));
+            bare.push_back(BareCost({{QStringLiteral("SELECT * FROM FACTURE WHERE CODE=?"), {code}},
+                                     {QStringLiteral("SELECT * FROM MISSIONS WHERE FACTURE=?"), {code}}},
+                                    db.connectionName()));
         }
         print("Opening a mission invoice (header and its missions)", ours, bare, 0);
     }

@@ -58,25 +58,7 @@ TTPMF::TTPMF(QWidget *parent)
 
     auto *v = new QVBoxLayout(SheetPage);
     auto *header = new QGridLayout;
-    auto *numero = new QHBoxLayout;
-    numero->addWidget(new QLabel(QStringLiteral("N° :"), this));
-    eNUMERO = new QLineEdit(this);
-    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
-    eNUMERO->setMaximumWidth(90);
-    eNUMERO->setValidator(new QIntValidator(eNUMERO));
-    numero->addWidget(eNUMERO);
-    eOPDATE = dbEdit(ds, QStringLiteral("OPDATE"), QStringLiteral("Date :"), 60);
-    numero->addWidget(eOPDATE);
-    cNOTVA = new TGMCheckBox(QStringLiteral("Exon. TVA"), this);
-    cNOTVA->setObjectName(QStringLiteral("cNOTVA"));
-    BindCheckBox(cNOTVA, ds, QStringLiteral("NOTVA"));
-    numero->addWidget(cNOTVA);
-    numero->addStretch();
-    numero->addWidget(new QLabel(QStringLiteral("Etabli par"), this));
-    EtabliPar = new QLabel(this);
-    EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
-    numero->addWidget(EtabliPar);
-    header->addLayout(numero, 0, 0, 1, 2);
+    header->addLayout(numberRow(ds, QStringLiteral("NOTVA"), QStringLiteral("Exon. TVA")), 0, 0, 1, 2);
     rxClient = dbPicker(ds, QStringLiteral("CLIENT"), QStringLiteral("Client :"), DM ? DM->CX : nullptr,
                         QStringLiteral("RSOUNOM"));
     header->addWidget(rxClient, 1, 0);
@@ -103,16 +85,7 @@ TTPMF::TTPMF(QWidget *parent)
     DF_G = new TProGrid(details);
     DF_G->setObjectName(QStringLiteral("DF_G"));
     DF_G->setDataSource(Data->dsDF);
-    AddFleetColumns(DF_G, {{"NUMERO", "N°", 60},
-                           {"OPDATE", "Date", 85},
-                           {"Itinéraire", "Itinéraire", 180},
-                           {"Marchandise", "Marchandise", 130},
-                           {"TypeChargement", "Type de chargement", 120},
-                           {"NomChauffeur", "Chauffeur", 130},
-                           {"Immatriculation", "Matricule", 90},
-                           {"PUHT", "Prix unitaire HT", 100},
-                           {"FC", "BL/Facture client", 110},
-                           {"DATE_FC", "Date", 85}});
+    AddMissionColumns(DF_G, "Prix unitaire HT");
     dl->addWidget(DF_G, 1);
     MinusDF = new QPushButton(QStringLiteral("Supprime cette ligne"), details);
     MinusDF->setObjectName(QStringLiteral("MinusDF"));
@@ -123,16 +96,7 @@ TTPMF::TTPMF(QWidget *parent)
     MissionsG = new TProGrid(missions);
     MissionsG->setObjectName(QStringLiteral("MissionsG"));
     MissionsG->setDataSource(Data->dsMissions);
-    AddFleetColumns(MissionsG, {{"NUMERO", "N°", 60},
-                                {"OPDATE", "Date", 85},
-                                {"Itinéraire", "Itinéraire", 180},
-                                {"Marchandise", "Marchandise", 130},
-                                {"TypeChargement", "Type de chargement", 120},
-                                {"NomChauffeur", "Chauffeur", 130},
-                                {"Immatriculation", "Matricule", 90},
-                                {"PUHT", "Prix HT", 100},
-                                {"FC", "BL/Facture client", 110},
-                                {"DATE_FC", "Date", 85}});
+    AddMissionColumns(MissionsG, "Prix HT");
     ml->addWidget(MissionsG, 1);
     auto *buttons = new QHBoxLayout;
     InvoiceAll = new QPushButton(QStringLiteral("Tout facturer"), missions);

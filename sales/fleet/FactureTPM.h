@@ -18,13 +18,9 @@ public:
     ~TTPMF() override;
 
     TFTPMData *Data = nullptr;
-    QLineEdit *eNUMERO = nullptr;
-    TqoDBEdit *eOPDATE = nullptr;
     TqoDBLookupEdit *rxClient = nullptr;
     TqoDBLookupEdit *eMP = nullptr;
-    TGMCheckBox *cNOTVA = nullptr;
     QLabel *Creance = nullptr;
-    QLabel *EtabliPar = nullptr;
     QPushButton *InformationsTiers = nullptr;
     QTabWidget *CorpsBL = nullptr;
     TProGrid *DF_G = nullptr;

@@ -55,6 +55,40 @@ void AddFleetColumns(TProGrid *Grid, std::initializer_list<TFleetColumn> Columns
     }
 }
 
+TqoDBLookupEdit *FleetPicker(QWidget *Parent, TDataSource *Source, const QString &Field,
+                             const QString &Caption, TDataSet *List, const QString &Display, int TitleWidth)
+{
+    auto *e = new TqoDBLookupEdit(Parent);
+    if (!Caption.isEmpty()) {
+        e->setShowTitle(true);
+        e->setTitleCaption(Caption);
+        e->setTitleWidth(TitleWidth);
+    }
+    auto *list = new TDataSource(e);
+    list->setDataSet(List);
+    e->setLookupSource(list);
+    e->setLookupField(QStringLiteral("CODE"));
+    e->setLookupDisplay(Display);
+    e->LookupColumns().Add()->setFieldName(Display);
+    e->setDataSource(Source);
+    e->setDataField(Field);
+    return e;
+}
+
+void AddMissionColumns(TProGrid *Grid, const char *PriceTitle)
+{
+    AddFleetColumns(Grid, {{"NUMERO", "N°", 60},
+                           {"OPDATE", "Date", 85},
+                           {"Itinéraire", "Itinéraire", 180},
+                           {"Marchandise", "Marchandise", 130},
+                           {"TypeChargement", "Type de chargement", 120},
+                           {"NomChauffeur", "Chauffeur", 130},
+                           {"Immatriculation", "Matricule", 90},
+                           {"PUHT", PriceTitle, 100},
+                           {"FC", "BL/Facture client", 110},
+                           {"DATE_FC", "Date", 85}});
+}
+
 void AddMissionLabels(TDataSet *Missions)
 {
     for (const MissionLabel &l : missionLabels)
@@ -107,14 +141,15 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
     eNUMERO = new QLineEdit(this);
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
     eNUMERO->setMaximumWidth(90);
-    eDebut = new QDateEdit(this);
-    eDebut->setObjectName(QStringLiteral("eDebut"));
-    eFin = new QDateEdit(this);
-    eFin->setObjectName(QStringLiteral("eFin"));
-    for (QDateEdit *d : {eDebut, eFin}) {
+    const auto dateEdit = [this](const char *Name) {
+        auto *d = new QDateEdit(this);
+        d->setObjectName(QString::fromLatin1(Name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
+        return d;
+    };
+    eDebut = dateEdit("eDebut");
+    eFin = dateEdit("eFin");
     eCodeClient = new QLineEdit(this);
     eCodeClient->setObjectName(QStringLiteral("eCodeClient"));
     eCodeClient->setPlaceholderText(QStringLiteral("Code"));
@@ -195,23 +230,10 @@ TFleetFinder::~TFleetFinder() = default;
 TqoDBLookupEdit *TFleetFinder::addPicker(const QString &Field, const QString &Caption, TDataSet *Source,
                                          const QString &Display)
 {
-    auto *e = new TqoDBLookupEdit(this);
+    TqoDBLookupEdit *e = FleetPicker(this, dsCriteria, Field, Caption, Source, Display, 130);
     e->setObjectName(QStringLiteral("c") + Field);
-    if (!Caption.isEmpty()) {
-        e->setShowTitle(true);
-        e->setTitleCaption(Caption);
-        e->setTitleWidth(130);
-    }
-    auto *source = new TDataSource(e);
-    source->setDataSet(Source);
-    e->setLookupSource(source);
-    e->setLookupField(QStringLiteral("CODE"));
-    e->setLookupDisplay(Display);
-    e->LookupColumns().Add()->setFieldName(Display);
     e->setDisplayEmpty(QStringLiteral("Tous"));
     e->setEscapeClear(true);
-    e->setDataSource(dsCriteria);
-    e->setDataField(Field);
     // A picked row is a criterion written: the criteria are posted, which searches when needed.
     e->OnChange = [this](QObject *) {
         if (Criteria->State() == dsEdit || Criteria->State() == dsInsert)

@@ -26,6 +26,11 @@ struct TFleetColumn {
 };
 // Adds the columns to a grid of the fleet windows.
 void AddFleetColumns(TProGrid *Grid, std::initializer_list<TFleetColumn> Columns);
+// A picker of a code over a shared list, shown by its label, with its title when it has one.
+TqoDBLookupEdit *FleetPicker(QWidget *Parent, TDataSource *Source, const QString &Field,
+                             const QString &Caption, TDataSet *List, const QString &Display, int TitleWidth);
+// The columns of a grid of missions (the invoice's, the customer's still to invoice).
+void AddMissionColumns(TProGrid *Grid, const char *PriceTitle);
 // The labels the mission grids show beside the codes of a mission row: "Itinéraire",
 // "Marchandise", "TypeChargement", "NomChauffeur", "Immatriculation" (calculated fields).
 void AddMissionLabels(TDataSet *Missions);

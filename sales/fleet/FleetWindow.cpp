@@ -1,8 +1,11 @@
 #include "sales/fleet/FleetWindow.h"
 
+#include "components/GMButtons.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
+#include "core/FirstShow.h"
+#include "core/OptionsControls.h"
 #include "core/Rights.h"
 #include "platform/data/SqlDataSet.h"
 #include "core/TDM.h"
@@ -14,8 +17,11 @@
 #include "sales/fleet/FleetFinder.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -60,23 +66,15 @@ TFleetWindow::TFleetWindow(const QString &Caption, const QString &DocumentItem, 
             ShowSheet();
         navigatorExecute(Index, Continue);
     };
-}
-
-TFleetWindow::~TFleetWindow() = default;
-
-void TFleetWindow::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Guarded([this] {
+    RunOnFirstShow(this, [this] {
         TDM::ApplyFormLook(this);
         FormShow();
         Navigator->Loaded();
+        hookKeys();
     });
-    hookKeys();
 }
+
+TFleetWindow::~TFleetWindow() = default;
 
 TqoDBEdit *TFleetWindow::dbEdit(TDataSource *Source, const QString &Field, const QString &Caption,
                                 int TitleWidth)
@@ -94,20 +92,33 @@ TqoDBEdit *TFleetWindow::dbEdit(TDataSource *Source, const QString &Field, const
 TqoDBLookupEdit *TFleetWindow::dbPicker(TDataSource *Source, const QString &Field, const QString &Caption,
                                         TDataSet *List, const QString &Display, int TitleWidth)
 {
-    auto *e = new TqoDBLookupEdit(this);
+    TqoDBLookupEdit *e = FleetPicker(this, Source, Field, Caption, List, Display, TitleWidth);
     e->setObjectName(QStringLiteral("r") + Field);
-    e->setShowTitle(true);
-    e->setTitleCaption(Caption);
-    e->setTitleWidth(TitleWidth);
-    auto *list = new TDataSource(e);
-    list->setDataSet(List);
-    e->setLookupSource(list);
-    e->setLookupField(QStringLiteral("CODE"));
-    e->setLookupDisplay(Display);
-    e->LookupColumns().Add()->setFieldName(Display);
-    e->setDataSource(Source);
-    e->setDataField(Field);
     return e;
+}
+
+QHBoxLayout *TFleetWindow::numberRow(TDataSource *Source, const QString &CheckField,
+                                     const QString &CheckCaption)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("N° :"), this));
+    eNUMERO = new QLineEdit(this);
+    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    eNUMERO->setMaximumWidth(90);
+    eNUMERO->setValidator(new QIntValidator(eNUMERO));
+    row->addWidget(eNUMERO);
+    eOPDATE = dbEdit(Source, QStringLiteral("OPDATE"), QStringLiteral("Date :"), 60);
+    row->addWidget(eOPDATE);
+    auto *check = new TGMCheckBox(CheckCaption, this);
+    check->setObjectName(QStringLiteral("c") + CheckField);
+    BindCheckBox(check, Source, CheckField);
+    row->addWidget(check);
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("Etabli par"), this));
+    EtabliPar = new QLabel(this);
+    EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
+    row->addWidget(EtabliPar);
+    return row;
 }
 
 QLabel *TFleetWindow::balanceLabel(const QString &Name)

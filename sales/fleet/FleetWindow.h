@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -34,6 +35,10 @@ public:
     QWidget *ListPage = nullptr;
     QWidget *SheetPage = nullptr;
     TqoDataLink *Navigator = nullptr;
+    // The top row of the sheet (numberRow).
+    QLineEdit *eNUMERO = nullptr;
+    TqoDBEdit *eOPDATE = nullptr;
+    QLabel *EtabliPar = nullptr;
     // The finder shown on the list page; replaced at each search.
     TFleetFinder *Finder = nullptr;
 
@@ -67,8 +72,6 @@ protected:
     QLabel *balanceLabel(const QString &Name);
     void hookKeys();
     bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void showEvent(QShowEvent *e) override;
-
-private:
-    bool m_shown = false;
+    // "N° :", the date, a check box of the document and "Etabli par": the top row of both sheets.
+    QHBoxLayout *numberRow(TDataSource *Source, const QString &CheckField, const QString &CheckCaption);
 };

@@ -47,25 +47,8 @@ TMissions::TMissions(QWidget *parent)
 
     auto *grid = new QGridLayout(SheetPage);
     int row = 0;
-    auto *numero = new QHBoxLayout;
-    numero->addWidget(new QLabel(QStringLiteral("N° :"), this));
-    eNUMERO = new QLineEdit(this);
-    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
-    eNUMERO->setMaximumWidth(90);
-    eNUMERO->setValidator(new QIntValidator(eNUMERO));
-    numero->addWidget(eNUMERO);
-    eOPDATE = dbEdit(ds, QStringLiteral("OPDATE"), QStringLiteral("Date :"), 60);
-    numero->addWidget(eOPDATE);
-    cNATURE = new TGMCheckBox(QStringLiteral("Non facturable"), this);
-    cNATURE->setObjectName(QStringLiteral("cNATURE"));
-    BindCheckBox(cNATURE, ds, QStringLiteral("NATURE"));
-    numero->addWidget(cNATURE);
-    numero->addStretch();
-    EtabliPar = new QLabel(this);
-    EtabliPar->setObjectName(QStringLiteral("EtabliPar"));
-    numero->addWidget(new QLabel(QStringLiteral("Etabli par"), this));
-    numero->addWidget(EtabliPar);
-    grid->addLayout(numero, row++, 0, 1, 2);
+    grid->addLayout(numberRow(ds, QStringLiteral("NATURE"), QStringLiteral("Non facturable")), row++, 0, 1,
+                    2);
 
     eClient = dbPicker(ds, QStringLiteral("CLIENT"), QStringLiteral("Client :"), DM ? DM->CX : nullptr,
                        QStringLiteral("RSOUNOM"));

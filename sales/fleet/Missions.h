@@ -17,8 +17,6 @@ public:
     ~TMissions() override;
 
     TMissionsData *Data = nullptr;
-    QLineEdit *eNUMERO = nullptr;
-    TqoDBEdit *eOPDATE = nullptr;
     TqoDBLookupEdit *eClient = nullptr;
     TqoDBLookupEdit *eFournisseur = nullptr;
     TqoDBLookupEdit *eItineraire = nullptr;
@@ -26,8 +24,6 @@ public:
     TqoDBLookupEdit *eChauffeur = nullptr;
     QLabel *Creance = nullptr;
     QLabel *Dette = nullptr;
-    QLabel *EtabliPar = nullptr;
-    TGMCheckBox *cNATURE = nullptr;
 
     void OpenBE();
     void ScrollBR();

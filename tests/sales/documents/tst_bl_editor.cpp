@@ -11,6 +11,7 @@
 #include "components/qoDataSet.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
+#include "tests/sales/ReportCapture.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
@@ -28,65 +29,15 @@
 namespace
 {
 
-// The runner's dialog answered as an operator who picks the template "BL" in it.
-class PickingRunner : public IReportRunner
-{
-public:
-    explicit PickingRunner(std::shared_ptr<IReportRunner> Real) : m_real(std::move(Real)) {}
-    void SetLoadedDataSet(TDataSet *D) override { m_real->SetLoadedDataSet(D); }
-    void SetReportFolder(const QString &F) override
-    {
-        folder = F;
-        m_real->SetReportFolder(F);
-    }
-    void PrintByName(const QString &File, const QString &Printer, int Copies) override
-    {
-        m_real->PrintByName(File, Printer, Copies);
-    }
-    int ShowModal() override
-    {
-        m_real->PrintByName(QStringLiteral("BL"), QStringLiteral("Bureau"));
-        return 1;
-    }
-    void RouteOutputToPdf(const QString &F) override { m_real->RouteOutputToPdf(F); }
-    QString folder;
-
-private:
-    std::shared_ptr<IReportRunner> m_real;
-};
-
-QString PdfText(const QString &Pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 struct EditorFixture : DocumentFixture {
     QTemporaryDir work;
-    std::unique_ptr<TfrDM> reports;
-    std::unique_ptr<TrepForm> runnerForm;
-    std::unique_ptr<TDataScript> script;
     QStringList errors;
+    std::unique_ptr<ReportPrinting> printing;
 
     EditorFixture()
     {
-        if (!ok)
-            return;
-        Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
-        DefaultPrinterName = QStringLiteral("Imprimante par défaut");
-        reports = std::make_unique<TfrDM>();
-        runnerForm = std::make_unique<TrepForm>();
-        script = std::make_unique<TDataScript>();
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        SetGuardHandler([this](std::exception_ptr e) { errors << ExceptionText(e); });
-    }
-    ~EditorFixture()
-    {
-        SetGuardHandler(nullptr);
-        Service<IReportRunner>::Unregister();
+        if (ok)
+            printing = std::make_unique<ReportPrinting>(work.path(), errors);
     }
 };
 
@@ -136,7 +87,7 @@ void TestBLEditor::newNoteTypedAndPrinted()
 {
     EditorFixture f;
     QVERIFY(f.ok);
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
+    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("BL"));
     ScopedService<IReportRunner> scoped(picking);
     const QString out = f.work.filePath(QStringLiteral("pdf"));
     picking->RouteOutputToPdf(out);

@@ -18,6 +18,7 @@
 #include "core/TDM_Keys.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
+#include "tests/sales/ReportCapture.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
@@ -38,43 +39,6 @@
 
 namespace
 {
-// The runner's dialog answered as an operator who picks the folder's one template.
-class PickingRunner : public IReportRunner
-{
-public:
-    explicit PickingRunner(std::shared_ptr<IReportRunner> Real) : m_real(std::move(Real)) {}
-    void SetLoadedDataSet(TDataSet *D) override { m_real->SetLoadedDataSet(D); }
-    void SetReportFolder(const QString &F) override
-    {
-        folder = F;
-        m_real->SetReportFolder(F);
-    }
-    void PrintByName(const QString &File, const QString &Printer, int Copies) override
-    {
-        m_real->PrintByName(File, Printer, Copies);
-    }
-    int ShowModal() override
-    {
-        const QStringList t = QDir(folder).entryList({QStringLiteral("*.fr3")}, QDir::Files);
-        if (!t.isEmpty())
-            m_real->PrintByName(QFileInfo(t.first()).completeBaseName(), QStringLiteral("Bureau"));
-        return 1;
-    }
-    void RouteOutputToPdf(const QString &F) override { m_real->RouteOutputToPdf(F); }
-    QString folder;
-
-private:
-    std::shared_ptr<IReportRunner> m_real;
-};
-
-QString PdfText(const QString &Pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
 {
     QTest::keyClick(W, K, M);
@@ -116,18 +80,14 @@ void Shot(QWidget *W, const char *Name)
 
 struct WindowsFixture : FleetFixture {
     QTemporaryDir work;
-    std::unique_ptr<TfrDM> reports;
-    std::unique_ptr<TrepForm> runnerForm;
-    std::unique_ptr<TDataScript> script;
     QStringList errors;
+    std::unique_ptr<ReportPrinting> printing;
     std::shared_ptr<PickingRunner> picking;
     std::unique_ptr<ScopedService<IReportRunner>> scoped;
     QString out;
 
     WindowsFixture()
     {
-        Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
-        DefaultPrinterName = QStringLiteral("Imprimante par défaut");
         // A customer, a route, a kind of goods and a driver the sheet picks by their labels.
         exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (10, 'C10', "
                             "'Transports Atlas', 1)"));
@@ -138,12 +98,7 @@ struct WindowsFixture : FleetFixture {
             "INSERT INTO CHAUFFEURS (CODE, CODE_TIERS, NAME) VALUES (1, 'CH1', 'Karim Benali')"));
         exec(QStringLiteral("INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Benne')"));
         signIn();
-        reports = std::make_unique<TfrDM>();
-        runnerForm = std::make_unique<TrepForm>();
-        script = std::make_unique<TDataScript>();
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        SetGuardHandler([this](std::exception_ptr e) { errors << ExceptionText(e); });
+        printing = std::make_unique<ReportPrinting>(work.path(), errors);
         picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
         scoped = std::make_unique<ScopedService<IReportRunner>>(picking);
         out = work.filePath(QStringLiteral("pdf"));
@@ -151,9 +106,8 @@ struct WindowsFixture : FleetFixture {
     }
     ~WindowsFixture()
     {
-        SetGuardHandler(nullptr);
         scoped.reset();
-        Service<IReportRunner>::Unregister();
+        printing.reset();
     }
     // The text of the one PDF printed since the last call.
     QString printed()
