@@ -336,8 +336,7 @@ void TTPMF::navigatorExecute(int Index, bool &Continue)
         Continue = false;
         if (editing(f))
             postHeader();
-        if (!f->IsEmpty())
-            PrintDocument(f, QStringLiteral("Facture TPM"), QStringLiteral("Facture"));
+        printCurrent(QStringLiteral("FACTURE"), QStringLiteral("Facture TPM"), QStringLiteral("Facture"));
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
+#include "core/DocumentActions.h"
 #include "core/FirstShow.h"
 #include "core/OptionsControls.h"
 #include "core/Rights.h"
@@ -128,6 +129,19 @@ QLabel *TFleetWindow::balanceLabel(const QString &Name)
     l->setMinimumWidth(160);
     l->setStyleSheet(QStringLiteral("color: #8b0000; font-weight: bold;"));
     return l;
+}
+
+void TFleetWindow::printCurrent(const QString &Table, const QString &Kind, const QString &BoundName)
+{
+    TDataSet *d = Documents();
+    if (!d->Active() || d->IsEmpty())
+        return;
+    TSQLQuery one;
+    one.setConnectionName(TDM::SQLConName);
+    one.setSQL(QStringLiteral("SELECT *\nFROM %1\nWHERE CODE=:CODE").arg(Table));
+    one.ParamByName(QStringLiteral("CODE"))->setValue(d->FieldByName(QStringLiteral("CODE"))->Value());
+    one.Open();
+    PrintDocument(&one, Kind, BoundName);
 }
 
 void TFleetWindow::ShowSheet()

@@ -70,6 +70,9 @@ protected:
     TqoDBLookupEdit *dbPicker(TDataSource *Source, const QString &Field, const QString &Caption,
                               TDataSet *List, const QString &Display, int TitleWidth = 150);
     QLabel *balanceLabel(const QString &Name);
+    // Prints the current document alone (the templates print every row of what they are
+    // given), re-read from Table, under BoundName from "Reports/" + Kind.
+    void printCurrent(const QString &Table, const QString &Kind, const QString &BoundName);
     void hookKeys();
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     // "N° :", the date, a check box of the document and "Etabli par": the top row of both sheets.

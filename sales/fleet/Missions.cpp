@@ -242,8 +242,7 @@ void TMissions::navigatorExecute(int Index, bool &Continue)
         Continue = false;
         if (m->State() == dsEdit || m->State() == dsInsert)
             Data->PostMission(eNUMERO->text().trimmed().toInt());
-        if (!m->IsEmpty())
-            PrintDocument(m, QStringLiteral("TPM/Missions"), QStringLiteral("Missions"));
+        printCurrent(QStringLiteral("MISSIONS"), QStringLiteral("TPM/Missions"), QStringLiteral("Missions"));
         break;
     default:
         break;

@@ -322,6 +322,11 @@ void TestMissionWindows::finderFollowsItsCriteria()
     QCOMPARE(w.ShownPage(), QStringLiteral("SheetPage"));
     QCOMPARE(w.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
     Shot(&w, "mission-sheet");
+    // F11 prints the mission shown, not every mission of the year.
+    Key(Focused() ? Focused() : &w, Qt::Key_F11);
+    const QString text = f.printed();
+    QVERIFY2(text.contains(QStringLiteral("Mission N° 00003")) && !text.contains(QStringLiteral("00001")),
+             qPrintable(text));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 
@@ -370,6 +375,10 @@ void TestMissionWindows::numberEditor()
     QCOMPARE(f.value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=2")).toString(),
              QStringLiteral("Payable sous 30 jours"));
     QCOMPARE(t.Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    Key(t.eNUMERO, Qt::Key_F11);
+    const QString text = f.printed();
+    QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) && !text.contains(QStringLiteral("00002")),
+             qPrintable(text));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 
