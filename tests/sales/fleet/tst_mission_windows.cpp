@@ -377,7 +377,8 @@ void TestMissionWindows::numberEditor()
     QCOMPARE(t.Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
     Key(t.eNUMERO, Qt::Key_F11);
     const QString text = f.printed();
-    QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) && !text.contains(QStringLiteral("00002")),
+    QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) &&
+                 text.count(QStringLiteral("Total HT :")) == 1,
              qPrintable(text));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
