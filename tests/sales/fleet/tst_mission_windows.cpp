@@ -132,6 +132,7 @@ private slots:
     void finderFollowsItsCriteria();
     void numberEditor();
     void ribbonOpensTheWindows();
+    void invoiceWindowPlacementKept();
 };
 
 void TestMissionWindows::missionTypedInvoicedAndPrinted()
@@ -397,6 +398,36 @@ void TestMissionWindows::ribbonOpensTheWindows()
     QVERIFY(form);
     QCOMPARE(form->WindowDataSet(WindowData::Missions),
              static_cast<TDataSet *>(qobject_cast<TMissions *>(m.get())->Data->Missions));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
+// A mission invoice window of its own comes back where it was closed, the control that had the
+// focus focused again.
+void TestMissionWindows::invoiceWindowPlacementKept()
+{
+    WindowsFixture f;
+    QVERIFY(
+        f.exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) VALUES "
+                              "(1, 1, %1, 1, 10, '%2')")
+                   .arg(OpenFiscalYear())
+                   .arg(WorkingDate().toString(Qt::ISODate))));
+    const QRect where(120, 90, 900, 600);
+    {
+        TTPMF t;
+        t.show();
+        t.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&t));
+        t.setGeometry(where);
+        QTest::qWait(50);
+        t.eMP->setFocus();
+        QVERIFY(t.close());
+    }
+    TTPMF t;
+    t.show();
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    QCOMPARE(t.geometry().size(), where.size());
+    QCOMPARE(Focused(), static_cast<QWidget *>(t.eMP));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 
