@@ -90,6 +90,9 @@ int TFTPMData::CODEMax()
 
 void TFTPMData::FactureBeforePost(TDataSet *D)
 {
+    // A new invoice saved by moving away from it takes the next number of its year.
+    if (D->FieldByName(QStringLiteral("NUMERO"))->IsNull())
+        D->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(NumeroMax());
     if (D->FieldByName(QStringLiteral("CODE"))->AsInteger() == 0)
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(CODEMax());
 }

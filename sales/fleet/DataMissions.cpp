@@ -51,6 +51,10 @@ int TMissionsData::NextNUMERO()
 
 void TMissionsData::MissionsBP(TDataSet *D)
 {
+    // A new mission saved by moving away from it (not by the post action, which sets the typed
+    // number) takes the next number of its year rather than none.
+    if (D->FieldByName(QStringLiteral("NUMERO"))->IsNull())
+        D->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(NextNUMERO());
     if (!D->FieldByName(QStringLiteral("PREFIXE"))->IsNull())
         return;
     D->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);

@@ -98,6 +98,27 @@ private slots:
         QCOMPARE(f->value(QStringLiteral("SELECT PREFIXE FROM MISSIONS")).toInt(), OpenFiscalYear());
     }
 
+    // A new mission or invoice saved without the post action (the operator moved away from it)
+    // still gets the next number of its year.
+    void savedByMovingAwayNumbered()
+    {
+        mission(1, 10);
+        invoice(40, 10);
+        TMissionsData m;
+        m.OpenBE();
+        m.Missions->Append();
+        for (const char *n : {"CLIENT", "ITINERAIRE", "PRODUIT"})
+            m.Missions->FieldByName(QString::fromLatin1(n))->setAsInteger(n[0] == 'C' ? 10 : 0);
+        m.Missions->First();
+        QCOMPARE(f->value(QStringLiteral("SELECT MAX(NUMERO) FROM MISSIONS")).toInt(), 2);
+        TFTPMData d;
+        d.OpenBL();
+        d.Facture->Append();
+        d.Facture->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(10);
+        d.Facture->First();
+        QCOMPARE(f->value(QStringLiteral("SELECT NUMERO FROM FACTURE WHERE CODE<>40")).toInt(), 41);
+    }
+
     // A mission first saved in another year keeps its series when changed.
     void prefixKept()
     {
