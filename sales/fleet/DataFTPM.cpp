@@ -23,6 +23,11 @@ TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
     Facture = t.Data;
     dsFacture = t.Source;
     Facture->BeforePost = [this](TDataSet *D) { FactureBeforePost(D); };
+    // Invoices are dated within the open fiscal year.
+    Facture->AfterOpen = [](TDataSet *D) {
+        if (TField *date = D->FieldByName(QStringLiteral("OPDATE")); !date->OnChange)
+            HoldInFiscalYear(date);
+    };
     Facture->OnNewRecord = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(0);
         D->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(2147483647);

@@ -27,6 +27,9 @@ TMissionsData::TMissionsData(QObject *parent) : TDataFrame(parent)
             f->setRequired(true);
             f->setDisplayLabel(QString::fromUtf8(label));
         }
+        // Missions are dated within the open fiscal year.
+        if (TField *date = D->FieldByName(QStringLiteral("OPDATE")); !date->OnChange)
+            HoldInFiscalYear(date);
     };
     Missions->OnNewRecord = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);

@@ -119,6 +119,26 @@ private slots:
         QCOMPARE(f->value(QStringLiteral("SELECT NUMERO FROM FACTURE WHERE CODE<>40")).toInt(), 41);
     }
 
+    // Missions and invoices are dated within the open fiscal year: a date typed outside it is
+    // moved to the nearer end.
+    void datesHeldInTheYear()
+    {
+        TMissionsData m;
+        m.OpenBE();
+        m.Missions->Append();
+        TField *date = m.Missions->FieldByName(QStringLiteral("OPDATE"));
+        date->setAsDateTime(QDateTime(FiscalYearEnd().addDays(40), QTime()));
+        QCOMPARE(date->AsDateTime().date(), FiscalYearEnd());
+        m.Missions->Cancel();
+        TFTPMData d;
+        d.OpenBL();
+        d.Facture->Append();
+        date = d.Facture->FieldByName(QStringLiteral("OPDATE"));
+        date->setAsDateTime(QDateTime(FiscalYearStart().addDays(-3), QTime()));
+        QCOMPARE(date->AsDateTime().date(), FiscalYearStart());
+        d.Facture->Cancel();
+    }
+
     // A mission first saved in another year keeps its series when changed.
     void prefixKept()
     {
