@@ -194,10 +194,11 @@ void TMissions::eNUMEROKeyDown()
         eOPDATE->setFocus();
         return;
     }
-    if (m->State() == dsEdit)
-        m->Cancel();
     bool ok = false;
     const int n = eNUMERO->text().trimmed().toInt(&ok);
+    // What was typed on the mission is kept before another one is shown, as any move does.
+    if (m->State() == dsEdit)
+        m->Post();
     // An unknown number leaves the current mission shown.
     if (ok)
         m->Locate(QStringLiteral("NUMERO"), n);

@@ -360,9 +360,13 @@ void TestMissionWindows::numberEditor()
     Key(w.eNUMERO, Qt::Key_Return);
     QCOMPARE(w.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
     QVERIFY(f.shown.isEmpty());
+    // A price typed on mission 2 is kept when the operator goes to mission 1.
+    TypeInto(&w, "ePUHT", QStringLiteral("175"));
+    w.eNUMERO->setFocus();
     w.eNUMERO->setText(QStringLiteral("1"));
     Key(w.eNUMERO, Qt::Key_Return);
     QCOMPARE(w.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=2")).toDouble(), 175.0);
 
     TTPMF t;
     t.show();
