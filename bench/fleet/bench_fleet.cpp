@@ -145,9 +145,12 @@ int main(int argc, char **argv)
             f->ShowMe(last);
             screen(f->List, true);
             ours.push_back(ms(t));
-            bare.push_back(
-                BareCost({{bareSql + QStringLiteral(" DESC"), {FiscalYearStart(), FiscalYearEnd()}, 30}},
-                         db.connectionName()));
+            // What the list asks of the server to open on its end: the rows counted, then the
+            // last hundred read from the end.
+            const QVariantList bounds{FiscalYearStart(), FiscalYearEnd()};
+            bare.push_back(BareCost({{QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(bareSql), bounds},
+                                     {bareSql + QStringLiteral(" DESC ROWS 100"), bounds}},
+                                    db.connectionName()));
         }
         print(what, ours, bare, 100);
     };
@@ -155,13 +158,13 @@ int main(int argc, char **argv)
         "Mission finder, first screen", [] { return new TFindMission; },
         QStringLiteral("SELECT M.*, C.RSOUNOM AS DENOMINATION FROM MISSIONS M LEFT JOIN CLIENTS C ON "
                        "(C.CODE=M.CLIENT) WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
-                       "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY OPDATE DESC, NUMERO"),
+                       "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY M.OPDATE DESC, M.NUMERO"),
         lastNumber(QStringLiteral("MISSIONS")));
     finder(
         "Invoice finder, first screen", [] { return new TFindFactures; },
         QStringLiteral("SELECT F.*, C.RSOUNOM AS DENOMINATION FROM FACTURE F LEFT JOIN CLIENTS C ON "
                        "(C.CODE=F.CLIENT) WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
-                       "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY OPDATE DESC, NUMERO"),
+                       "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY F.OPDATE DESC, F.NUMERO"),
         lastNumber(QStringLiteral("FACTURE")));
 
     // ---- opening an invoice of last year: header re-read, its missions read
