@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,32 @@ inline void UseBenchFolder(const QString &Folder)
     SetDriveProvider(&drive);
     SignInNoticeHook = [](const QString &) {};
     SignInProgressHook = [](const QString &, const QString &) {};
+}
+
+// The copy of the large folder in Folder with the key user added (Setup runs its own
+// statements on it first) and the program pointed at it: its path, empty (with the reason
+// on stderr) when the folder cannot be built or copied.
+inline QString PrepareBenchCopy(const QString &Folder, const std::function<void(QSqlDatabase &)> &Setup = {})
+{
+    QString error;
+    const QString cached = BenchFolder::ensure(&error);
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+        return QString();
+    }
+    const QString path = CopyBenchFolder(cached, Folder);
+    if (path.isEmpty())
+        return path;
+    {
+        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
+        AddBenchKeyUser(db);
+        if (Setup)
+            Setup(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    UseBenchFolder(Folder);
+    return path;
 }
 
 // Signs the key user in; false, with the reason on stderr, when the program refuses.

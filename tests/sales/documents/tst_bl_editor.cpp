@@ -1,7 +1,7 @@
 // The delivery-note editor driven by an operator's keys: a new note typed line by line and
 // printed, the line editors' refusals, and a note deleted with one question.
 
-#include "DocumentFixture.h"
+#include "EditorFixture.h"
 
 #include "admin/ReportRunnerService.h"
 #include "admin/TDataScript.h"
@@ -11,7 +11,6 @@
 #include "components/qoDataSet.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
-#include "tests/sales/ReportCapture.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
@@ -25,52 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace
-{
-
-struct EditorFixture : DocumentFixture {
-    QTemporaryDir work;
-    QStringList errors;
-    std::unique_ptr<ReportPrinting> printing;
-
-    EditorFixture()
-    {
-        if (ok)
-            printing = std::make_unique<ReportPrinting>(work.path(), errors);
-    }
-};
-
-void Type(QWidget *W, const QString &Text)
-{
-    QTest::keyClicks(W, Text);
-}
-
-void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-{
-    QTest::keyClick(W, K, M);
-}
-
-QWidget *Focused()
-{
-    return QApplication::focusWidget();
-}
-
-// A product line typed on the new-product row: reference, quantity, price, each with Enter.
-void TypeLine(TBLF &w, const QString &Ref, const QString &Qty, const QString &Price)
-{
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
-    Type(w.rxRef, Ref);
-    Key(w.rxRef, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
-    Type(w.QteEdit, Qty);
-    Key(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
-    Type(w.PUEdit, Price);
-    Key(w.PUEdit, Qt::Key_Return);
-}
-
-} // namespace
 
 class TestBLEditor : public QObject
 {

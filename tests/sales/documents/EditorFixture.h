@@ -1,0 +1,67 @@
+#pragma once
+
+// The signed-in folder with the report engine ready, for the sales editors driven by keys:
+// a runner that prints one template by name into PDF files, and the key helpers.
+
+#include "DocumentFixture.h"
+#include "tests/sales/ReportCapture.h"
+
+#include "admin/ReportRunnerService.h"
+#include "admin/TDataScript.h"
+#include "admin/Tfsqolma.h"
+#include "admin/TrepForm.h"
+#include "core/_reports.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/Guard.h"
+#include "platform/Registry.h"
+#include "components/Recherche.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QLineEdit>
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+struct EditorFixture : DocumentFixture {
+    QTemporaryDir work;
+    QStringList errors;
+    std::unique_ptr<ReportPrinting> printing;
+
+    EditorFixture()
+    {
+        if (ok)
+            printing = std::make_unique<ReportPrinting>(work.path(), errors);
+    }
+};
+
+inline void Type(QWidget *W, const QString &Text)
+{
+    QTest::keyClicks(W, Text);
+}
+
+inline void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
+{
+    QTest::keyClick(W, K, M);
+}
+
+inline QWidget *Focused()
+{
+    return QApplication::focusWidget();
+}
+
+// A product line typed on the new-product row: reference, quantity, price, each with Enter.
+inline void TypeLine(TSalesEditor &w, const QString &Ref, const QString &Qty, const QString &Price)
+{
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
+    Type(w.rxRef, Ref);
+    Key(w.rxRef, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
+    Type(w.QteEdit, Qty);
+    Key(w.QteEdit, Qt::Key_Return);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
+    Type(w.PUEdit, Price);
+    Key(w.PUEdit, Qt::Key_Return);
+}
