@@ -57,24 +57,6 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
             f->setRequired(true);
 }
 
-// A date typed outside the open fiscal year is moved to its nearer end, before whatever the
-// field did on a change.
-void holdInFiscalYear(TField *F)
-{
-    TFieldNotifyEvent then = F->OnChange;
-    F->OnChange = [then](TField *Changed) {
-        if (!Changed->IsNull()) {
-            const QDate d = Changed->AsDateTime().date();
-            const QDate held = std::clamp(d, FiscalYearStart(), FiscalYearEnd());
-            if (held != d) {
-                Changed->setAsDateTime(QDateTime(held, Changed->AsDateTime().time()));
-                return; // the change to the held date has run `then`
-            }
-        }
-        if (then)
-            then(Changed);
-    };
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------- movements
@@ -264,7 +246,7 @@ void TMovementsF::OpenList()
         Criteria->FieldByName(f)->OnChange = [this](TField *) { ChangeCriteria(); };
     if (m_datesInYear)
         for (const char *n : {"DEBUT", "FIN"})
-            holdInFiscalYear(field(Criteria, n));
+            HoldInFiscalYear(field(Criteria, n));
     Criteria->Append();
     field(Criteria, "DEBUT")->setValue(FiscalYearStart());
     field(Criteria, "FIN")->setValue(FiscalYearEnd());
@@ -368,7 +350,7 @@ TFExpense::TFExpense(QWidget *parent)
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
         TField *date = field(D, "OPDATE");
         if (!date->OnChange)
-            holdInFiscalYear(date);
+            HoldInFiscalYear(date);
     };
     X->BeforePost = [this](TDataSet *D) { ExpenseBeforePost(D); };
     X->BeforeDelete = [](TDataSet *D) {
