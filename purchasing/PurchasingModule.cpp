@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/returns/RF.h"
 #include "purchasing/treasury/Treasury.h"
 
 namespace
@@ -21,4 +22,5 @@ void registerPurchasingModule()
 {
     registerPurchaseDocuments();
     registerTreasury();
+    registerReturns();
 }
