@@ -257,6 +257,7 @@ void TRFData::PostDetails(TDataSet *DataSet)
         RefreshRecordSafe(D);
         throw Exception(text);
     };
+    const bool inserted = D->UpdateStatus() == usInserted;
     int errors = 0;
     for (int round = 1; round <= MaxApplyRounds; ++round) {
         errors = D->ApplyUpdates(0);
@@ -272,6 +273,12 @@ void TRFData::PostDetails(TDataSet *DataSet)
     }
     // Refused without a message: the change goes onto the line of the same product, origin and lot,
     // never back onto the refused line itself; without such a line the refusal is said.
+    if (inserted) {
+        // a new line that never reached the database has nothing to be carried over to
+        D->CancelUpdates();
+        RefreshRecordSafe(D);
+        throw Exception(PostRefusedText(QString()));
+    }
     const QList<TField *> &fields = D->Fields();
     QList<QPair<int, QVariant>> changed;
     const int from = fields.indexOf(F(D, "LOT"));

@@ -33,6 +33,8 @@ private slots:
     void linesTakenThroughThePicker_data();
     void linesTakenThroughThePicker();
     void returnBeyondTheReceiptRefused();
+    void refusedChangeCarriedOverOnce_data();
+    void refusedChangeCarriedOverOnce();
     void deletingADocument();
     void pickerDateRange_data();
     void pickerDateRange();
@@ -304,6 +306,47 @@ void TestReturns::returnBeyondTheReceiptRefused()
     QVERIFY(refusals.first().contains(QStringLiteral("dépasse la quantité")));
     QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSRF WHERE BE = 100 AND NL = 1")).toDouble(), 5.0);
     QCOMPARE(F(w.Data->DetailsRF, "QTE")->AsFloat(), 5.0);
+}
+
+void TestReturns::refusedChangeCarriedOverOnce_data()
+{
+    QTest::addColumn<int>("lines");           // lines of the product typed by hand
+    QTest::addColumn<bool>("refused");        // the operator reads a refusal
+    QTest::addColumn<QList<double>>("stored"); // quantities stored afterwards, by line
+
+    // the change goes onto the other line of the same product and origin, never back onto itself
+    QTest::newRow("a partner line") << 2 << false << QList<double>{1, 99};
+    QTest::newRow("no partner: said, not lost in a loop") << 1 << true << QList<double>{1};
+}
+
+void TestReturns::refusedChangeCarriedOverOnce()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, refused);
+    QFETCH(QList<double>, stored);
+
+    // the database refuses, without any code, a quantity of 99 on line 1
+    fx->folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_REFUS 'refused'"));
+    fx->folder.exec(QStringLiteral("CREATE TRIGGER DETAILSRF_TEST FOR DETAILSRF BEFORE UPDATE AS BEGIN "
+                                   "IF (NEW.LINE = 1 AND NEW.QTE = 99) THEN EXCEPTION E_TEST_REFUS; END"));
+    TretoursF w;
+    newDocument(w);
+    for (int i = 0; i < lines; ++i) {
+        w.Data->DetailsRF->Last();
+        QVERIFY(w.Data->ConfirmLine({10, 1, 2, 1}));
+    }
+    QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("LINE"), 1));
+    w.QteEdit->setText(QStringLiteral("99"));
+    const bool done = Guarded([&] { w.ConfirmRF(1); });
+    QCOMPARE(!done, refused);
+    if (refused)
+        QVERIFY(refusals.first().contains(QStringLiteral("Enregistrement impossible")));
+    QList<double> quantities;
+    QSqlQuery q(fx->folder.open());
+    QVERIFY(q.exec(QStringLiteral("SELECT QTE FROM DETAILSRF WHERE PRODUIT = 10 ORDER BY LINE")));
+    while (q.next())
+        quantities << q.value(0).toDouble();
+    QCOMPARE(quantities, stored);
 }
 
 void TestReturns::deletingADocument()
