@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/imports/BED.h"
 #include "purchasing/returns/RF.h"
 #include "purchasing/treasury/Treasury.h"
 
@@ -23,4 +24,5 @@ void registerPurchasingModule()
     registerPurchaseDocuments();
     registerTreasury();
     registerReturns();
+    registerDisbursementNotes();
 }
