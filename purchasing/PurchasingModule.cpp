@@ -3,8 +3,7 @@
 #include "core/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
-#include "purchasing/imports/BED.h"
-#include "purchasing/returns/RF.h"
+#include "purchasing/imports/ImportsRegistration.h"
 #include "purchasing/treasury/Treasury.h"
 
 namespace
@@ -23,6 +22,5 @@ void registerPurchasingModule()
 {
     registerPurchaseDocuments();
     registerTreasury();
-    registerReturns();
-    registerDisbursementNotes();
+    registerImportsAndReturns();
 }
