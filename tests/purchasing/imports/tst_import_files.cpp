@@ -237,6 +237,9 @@ void TestImportFiles::editLock()
     QFETCH(bool, locked);
     fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=%1 WHERE CODE=2").arg(delay));
     fx->signInDirectly(2);
+    QList<int> words(7, 0);
+    words[1] = 1 << 5; // right 206: the file's lines
+    ExpandUserRights(words);
     const QDate date = qMax(LockDate().addDays(-age), FiscalYearStart());
     QVERIFY(LockDate().addDays(-age) >= FiscalYearStart());
     fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE, COMMERCIAL) "
@@ -259,6 +262,7 @@ void TestImportFiles::editLock()
     newFile(w);
     QVERIFY(Guarded([&] { w.PostHeader(); }));
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 2);
+    ExpandUserRights(QList<int>(7, 0));
 }
 
 void TestImportFiles::lineEntry_data()
