@@ -22,6 +22,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QCheckBox>
@@ -90,6 +91,32 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds, const QLis
     g->setReadOnly(true);
     return g;
 }
+// The choices of a row editor's list: an empty one, then the rows of Sql (code, text).
+QList<QPair<QVariant, QString>> choices(const QString &Sql)
+{
+    QList<QPair<QVariant, QString>> list{{0, QString()}};
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(Sql);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        list.append({q.Fields().at(0)->AsInteger(), q.Fields().at(1)->AsString()});
+    q.Close();
+    return list;
+}
+// A grid with the editor of its current row under it.
+QWidget *withEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
+{
+    auto *w = new QWidget(Parent);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    Grid->setParent(w);
+    Editor->setParent(w);
+    l->addWidget(Grid, 1);
+    l->addWidget(Editor);
+    return w;
+}
+
 // The supplier-payments button of the ribbon decides whether the payments page shows.
 bool supplierPaymentsOpen()
 {
@@ -312,14 +339,32 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                  {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
-    customsPages->addTab(GD10, QStringLiteral("D10"));
+    using C = TRowEditor::Column;
+    const auto number = [](const char *f, const char *label) {
+        return C{QString::fromLatin1(f), QString::fromUtf8(label), TRowEditor::Number, {}};
+    };
+    const auto suppliers =
+        choices(QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    const auto chargeItems = choices(QStringLiteral(
+        "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+    D10Editor = new TRowEditor(Data->D10,
+                               {number("POIDS", "Poids"), number("TAUX", "Taux"), number("DROITS", "Droits de douane"),
+                                number("CHARGES_DD", "Charges"), number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
+                               false, customsPages);
+    customsPages->addTab(withEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
     GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
                            {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
                             {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
                             {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
                             {QStringLiteral("HT"), QStringLiteral("Montant HT")}},
                            130);
-    customsPages->addTab(GrilleQuittance, QStringLiteral("Autres quittances"));
+    QuittancesEditor = new TRowEditor(
+        Data->Quittances,
+        {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
+         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers}, number("HT", "Montant HT")},
+        true, customsPages);
+    customsPages->addTab(withEditor(customsPages, GrilleQuittance, QuittancesEditor), QStringLiteral("Autres quittances"));
     cl->addWidget(customsPages, 1);
     Details->addTab(customs, QStringLiteral("Déclaration de douane"));
 
@@ -339,7 +384,19 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                      {QStringLiteral("TVA"), QStringLiteral("TVA")},
                      {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")},
                      {QStringLiteral("TTC"), QStringLiteral("Montant TTC")}});
-    ChargesPages->addTab(GCharges, QStringLiteral("Factures"));
+    ChargesEditor = new TRowEditor(
+        Data->ChargesBEI,
+        {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         C{QStringLiteral("DD"), QStringLiteral("Douane"), TRowEditor::Choice,
+           {{0, QStringLiteral("Ne pas intégrer")}, {1, QStringLiteral("Partager au poids")},
+            {2, QStringLiteral("Partager en valeur")}}},
+         number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
+        true, ChargesPages);
+    ChargesPages->addTab(withEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
     GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -347,7 +404,16 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                       {QStringLiteral("eCHARGE"), QStringLiteral("Charge")},
                       {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
                      130);
-    ChargesPages->addTab(GDepenses, QStringLiteral("Dépenses directes"));
+    DepensesEditor = new TRowEditor(
+        Data->Depenses,
+        {C{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
+           choices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         number("MONTANT", "Montant")},
+        true, ChargesPages);
+    ChargesPages->addTab(withEditor(ChargesPages, GDepenses, DepensesEditor), QStringLiteral("Dépenses directes"));
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
@@ -360,7 +426,19 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                      {QStringLiteral("MONTANT"), QStringLiteral("Montant réglé")},
                      {QStringLiteral("ePG"), QStringLiteral("Perte/Gain")}},
                     130);
-    Details->addTab(GChanges, QStringLiteral("Taux de change"));
+    RatesEditor = new TRowEditor(Data->TauxImport,
+                                 {number("TAUX", "Taux"), number("MONTANT", "Montant réglé"),
+                                  C{QStringLiteral("PG"), QStringLiteral("Perte / Gain de change"), TRowEditor::Choice,
+                                    {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
+                                 true, Details);
+    Details->addTab(withEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
+    // a new file is stored before its first charge, receipt, expense or rate
+    for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+        e->BeforeAppend = [this] {
+            headerEdited();
+            Data->PostBEI(eCODE->text().trimmed().toInt());
+            CX = F(Data->BEI, "CODE")->AsInteger();
+        };
     dl->addWidget(Details, 1);
     MP->addTab(doc, QStringLiteral("Dossier"));
 
@@ -634,6 +712,11 @@ void TBEI::ScrollBR()
         w->setEnabled(editable);
     eFournisseur->setEnabled(editable && !Data->HasRealLines());
     Modifier->setVisible(Data->HasRealLines());
+    for (TRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+        if (e) {
+            e->Follow();
+            e->setEnabled(exists);
+        }
     MesAffichages();
 }
 

@@ -17,6 +17,7 @@ class TLineEntry;
 class TProGrid;
 class TRecherche;
 class TRGFDOCUMENT;
+class TRowEditor;
 class TqoDataLink;
 
 // "Dossiers d'importation": the import files of the open fiscal year and the file being entered:
@@ -74,6 +75,11 @@ public:
     TProGrid *GrilleQuittance = nullptr;
     TProGrid *GChanges = nullptr;
     TLineEntry *Entry = nullptr;
+    TRowEditor *D10Editor = nullptr;
+    TRowEditor *QuittancesEditor = nullptr;
+    TRowEditor *ChargesEditor = nullptr;
+    TRowEditor *DepensesEditor = nullptr;
+    TRowEditor *RatesEditor = nullptr;
     TRGFDOCUMENT *Mvt = nullptr;
 
     // IBusinessForm
