@@ -278,6 +278,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     }
     eRef->setField(QStringLiteral("REF"));
     eD->setField(QStringLiteral("D"));
+    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
+    searchGap = new QWidget(pEntry);
+    searchGap->setFixedWidth(2 * ColumnWidth + 1);
+    el->addWidget(searchGap);
     eD10 = numberEdit(pEntry, QStringLiteral("eD10"));
     QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
     PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
@@ -865,6 +869,7 @@ void TBEI::MesAffichages()
     const bool wasHidden = !eRef->isVisibleTo(this);
     eRef->setVisible(placeholder);
     eD->setVisible(placeholder);
+    searchGap->setVisible(!placeholder);
     Minus->setVisible(!placeholder);
     VueProduits->hide();
     if (!placeholder && !editing(L)) {

@@ -118,6 +118,7 @@ private:
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;
+    QWidget *searchGap = nullptr;
 };
 
 void registerImportFiles();

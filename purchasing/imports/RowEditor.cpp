@@ -6,7 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,11 +34,13 @@ double typed(const QLineEdit *E)
 TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent)
     : QWidget(parent), m_data(DataSet), m_columns(Columns)
 {
-    auto *l = new QHBoxLayout(this);
+    // five edits a row, so that a wide row stays within the window
+    constexpr int PerRow = 5;
+    auto *l = new QGridLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
-        l->addWidget(new QLabel(c.Label + QStringLiteral(" :"), this));
+        l->addWidget(new QLabel(c.Label + QStringLiteral(" :"), this), i / PerRow, 2 * (i % PerRow));
         QWidget *w = nullptr;
         switch (c.K) {
         case Choice: {
@@ -72,7 +74,7 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
         }
         w->setObjectName(QStringLiteral("e") + c.Field);
         w->installEventFilter(this);
-        l->addWidget(w, c.K == Text ? 1 : 0);
+        l->addWidget(w, i / PerRow, 2 * (i % PerRow) + 1);
         m_edits << w;
     }
     Add = new QToolButton(this);
@@ -84,9 +86,9 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
     Remove->setObjectName(QStringLiteral("Remove"));
     Remove->setText(QStringLiteral("-"));
     Remove->setToolTip(QStringLiteral("Supprime cette ligne"));
-    l->addWidget(Add);
-    l->addWidget(Remove);
-    l->addStretch(0);
+    l->addWidget(Add, 0, 2 * PerRow);
+    l->addWidget(Remove, 0, 2 * PerRow + 1);
+    l->setColumnStretch(2 * PerRow + 2, 1);
     connect(Add, &QToolButton::clicked, this, GuardSlot([this] {
                 if (BeforeAppend)
                     BeforeAppend();

@@ -174,6 +174,10 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
         r->setDataSet(Data->Produits);
         el->addWidget(r);
     }
+    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
+    searchGap = new QWidget(pEntry);
+    searchGap->setFixedWidth(2 * ColumnWidth + 1);
+    el->addWidget(searchGap);
     rxRef->setField(QStringLiteral("REF"));
     rxD->setField(QStringLiteral("D"));
     QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
@@ -184,6 +188,9 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
     el->addWidget(QteEdit);
     el->addWidget(PUEdit);
+    priceGap = new QWidget(pEntry);
+    priceGap->setFixedWidth(ColumnWidth);
+    el->addWidget(priceGap);
     el->addWidget(Minus);
     el->addStretch(1);
 
@@ -511,6 +518,8 @@ void TRFF::DetailsScroll()
     QteEdit->setVisible(rows);
     // a line copied from a document keeps that document's price
     PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
+    searchGap->setVisible(!placeholder);
+    priceGap->setVisible(!PUEdit->isVisibleTo(pEntry));
     VueProduit->hide();
     if (!placeholder && !editing(L)) {
         QteEdit->setText(shown(F(L, "QTE")->AsFloat()));

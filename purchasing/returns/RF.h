@@ -84,6 +84,8 @@ private:
     void DetailsScroll();
     void headerEdited();
     bool m_following = false;
+    QWidget *searchGap = nullptr;
+    QWidget *priceGap = nullptr;
 };
 
 class TretoursF : public TRFF
