@@ -1,4 +1,5 @@
 #include "purchasing/imports/BED.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -34,66 +35,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace PurchaseForms;
+
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setMinimumDate(QDate(1900, 1, 1));
-    e->setSpecialValueText(QStringLiteral(" "));
-    return e;
-}
 QLineEdit *lineEdit(QWidget *parent, const QString &name, int max = 100)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setMaxLength(max);
     return e;
-}
-double typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-QString shown(double v)
-{
-    return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
-}
-void fillCombo(QComboBox *C, const QString &Sql)
-{
-    const QVariant kept = C->currentData();
-    C->clear();
-    C->addItem(QString(), 0);
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(Sql);
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        C->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
-    C->setCurrentIndex(qMax(0, C->findData(kept)));
-}
-QVariant dateValue(const QDateEdit *E)
-{
-    return E->date() <= QDate(1900, 1, 1) ? QVariant() : QVariant(QDateTime(E->date(), QTime(0, 0)));
-}
-void showDate(QDateEdit *E, const QVariant &V)
-{
-    E->setDate(V.isNull() ? QDate(1900, 1, 1) : V.toDateTime().date());
 }
 } // namespace
 
@@ -131,7 +82,7 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     auto *form = new QFormLayout(note);
     eNUMERO = lineEdit(note, QStringLiteral("eNUMERO"), 9);
     eNUMERO->setFixedWidth(90);
-    eDATE = dateEdit(note, QStringLiteral("eDATE"));
+    eDATE = OptionalDateEdit(note, QStringLiteral("eDATE"));
     form->addRow(QStringLiteral("N° :"), eNUMERO);
     form->addRow(QStringLiteral("Date :"), eDATE);
     auto *supplier = new QHBoxLayout;
@@ -152,7 +103,7 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     form->addRow(QStringLiteral("Débours :"), eCharge);
     auto *order = new QHBoxLayout;
     eNBC = lineEdit(note, QStringLiteral("eNBC"), 20);
-    eDATEBC = dateEdit(note, QStringLiteral("eDATEBC"));
+    eDATEBC = OptionalDateEdit(note, QStringLiteral("eDATEBC"));
     order->addWidget(eNBC);
     order->addWidget(new QLabel(QStringLiteral("du"), note));
     order->addWidget(eDATEBC);
@@ -160,7 +111,7 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     form->addRow(QStringLiteral("BC N° :"), order);
     auto *invoice = new QHBoxLayout;
     eFACTURE = lineEdit(note, QStringLiteral("eFACTURE"), 20);
-    eDATEFACTURE = dateEdit(note, QStringLiteral("eDATEFACTURE"));
+    eDATEFACTURE = OptionalDateEdit(note, QStringLiteral("eDATEFACTURE"));
     invoice->addWidget(eFACTURE);
     invoice->addWidget(new QLabel(QStringLiteral("du"), note));
     invoice->addWidget(eDATEFACTURE);
@@ -227,7 +178,7 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     eDATE->setFocus();
                     return;
                 }
-                if (editing(H))
+                if (Editing(H))
                     H->Cancel();
                 if (!TDataFrame::GoToNumber(H, eNUMERO->text().trimmed().toInt()))
                     ShowMsg(QStringLiteral("Bon de débours introuvable."));
@@ -249,17 +200,17 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
 
 TBED::~TBED()
 {
-    if (Data->BED->Active() && editing(Data->BED))
+    if (Data->BED->Active() && Editing(Data->BED))
         Data->BED->Cancel();
 }
 
 void TBED::fillLists()
 {
-    fillCombo(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    fillCombo(eClient, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
-    fillCombo(eCharge, QStringLiteral("SELECT CODE, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0) AND "
+    FillCodes(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eClient, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
+    FillCodes(eCharge, QStringLiteral("SELECT CODE, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0) AND "
                                       "(LOT IN (0, 1))\nORDER BY D"));
-    fillCombo(eMP, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE CODE<>2147483647\nORDER BY MPAIEMENT"));
+    FillCodes(eMP, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE CODE<>2147483647\nORDER BY MPAIEMENT"));
 }
 
 void TBED::PrepareData()
@@ -290,7 +241,7 @@ void TBED::ScrollBR()
     if (!H->Active())
         return;
     rxFourChange();
-    const bool exists = editing(H) || !H->IsEmpty();
+    const bool exists = Editing(H) || !H->IsEmpty();
     if (H->State() != dsInsert)
         eNUMERO->setText(exists ? F(H, "NUMERO")->AsString() : QString());
     auto combo = [H](QComboBox *C, const char *Field) {
@@ -300,13 +251,13 @@ void TBED::ScrollBR()
     combo(eClient, "CLIENT");
     combo(eCharge, "CHARGE");
     combo(eMP, "MP");
-    showDate(eDATE, F(H, "OPDATE")->Value());
-    showDate(eDATEBC, F(H, "DATEBC")->Value());
-    showDate(eDATEFACTURE, F(H, "DATEFACTURE")->Value());
+    ShowOptionalDate(eDATE, F(H, "OPDATE")->Value());
+    ShowOptionalDate(eDATEBC, F(H, "DATEBC")->Value());
+    ShowOptionalDate(eDATEFACTURE, F(H, "DATEFACTURE")->Value());
     eNBC->setText(F(H, "NBC")->AsString());
     eFACTURE->setText(F(H, "FACTURE")->AsString());
-    ePU->setText(exists ? shown(F(H, "PU")->AsFloat()) : QString());
-    eQX->setText(exists ? shown(F(H, "QX")->AsFloat()) : QString());
+    ePU->setText(exists ? Shown(F(H, "PU")->AsFloat()) : QString());
+    eQX->setText(exists ? Shown(F(H, "QX")->AsFloat()) : QString());
     eMATRICULE->setText(F(H, "MATRICULE")->AsString());
     eCHAUFFEUR->setText(F(H, "CHAUFFEUR")->AsString());
     {
@@ -329,20 +280,20 @@ void TBED::ScrollBR()
 void TBED::edited()
 {
     TDataSet *H = Data->BED;
-    if (m_following || !H->Active() || (!editing(H) && H->IsEmpty()))
+    if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()))
         return;
     QList<QPair<const char *, QVariant>> values = {
-        {"OPDATE", dateValue(eDATE)},
+        {"OPDATE", OptionalDate(eDATE)},
         {"FOURNISSEUR", eFournisseur->currentData().toInt() == 0 ? QVariant() : eFournisseur->currentData()},
         {"CLIENT", eClient->currentData().toInt() == 0 ? QVariant() : eClient->currentData()},
         {"CHARGE", eCharge->currentData().toInt() == 0 ? QVariant() : eCharge->currentData()},
         {"MP", eMP->currentData().toInt() == 0 ? QVariant() : eMP->currentData()},
         {"NBC", eNBC->text().isEmpty() ? QVariant() : QVariant(eNBC->text())},
-        {"DATEBC", dateValue(eDATEBC)},
+        {"DATEBC", OptionalDate(eDATEBC)},
         {"FACTURE", eFACTURE->text().isEmpty() ? QVariant() : QVariant(eFACTURE->text())},
-        {"DATEFACTURE", dateValue(eDATEFACTURE)},
-        {"PU", typed(ePU)},
-        {"QX", typed(eQX)},
+        {"DATEFACTURE", OptionalDate(eDATEFACTURE)},
+        {"PU", Typed(ePU)},
+        {"QX", Typed(eQX)},
         {"MATRICULE", eMATRICULE->text().isEmpty() ? QVariant() : QVariant(eMATRICULE->text())},
         {"CHAUFFEUR", eCHAUFFEUR->text().isEmpty() ? QVariant() : QVariant(eCHAUFFEUR->text())},
         {"INFOS", eINFOS->toPlainText().isEmpty() ? QVariant() : QVariant(eINFOS->toPlainText())},
@@ -359,7 +310,7 @@ void TBED::edited()
     }
     if (!changed)
         return;
-    if (!editing(H))
+    if (!Editing(H))
         H->Edit();
     for (const auto &v : values)
         F(H, v.first)->setValue(v.second);
@@ -408,9 +359,7 @@ bool TBED::ShowPayments()
     TDataSet *H = Data->BED;
     if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "TTC")->AsFloat() <= 0)
         return false;
-    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
-        if (auto *sheet = qobject_cast<TqoTabsheet *>(p))
-            Mvt->Tag = sheet->WTag;
+    Mvt->Tag = HostWindowNumber(this);
     return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 7, F(H, "CODE")->AsInteger(),
                                  F(H, "TTC")->AsFloat());
 }
@@ -439,7 +388,7 @@ void TBED::WNavigatorExecute(int Index, bool &Continue)
     case 4:
         Continue = false;
         Pages->setCurrentIndex(1);
-        if (editing(H))
+        if (Editing(H))
             H->Cancel();
         H->Append();
         F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
@@ -465,26 +414,10 @@ void TBED::WNavigatorExecute(int Index, bool &Continue)
         }
         ScrollBR();
         break;
-    case 6:
-        Continue = false;
-        Pages->setCurrentIndex(1);
-        break;
-    case 7:
-        Continue = false;
-        PostHeader();
-        ScrollBR();
-        break;
-    case 10:
-        Pages->setCurrentIndex(0);
-        break;
-    case 11:
-        Continue = false;
-        if (H->IsEmpty() && H->State() != dsInsert)
-            break;
-        PostHeader();
-        PrintDocument(H, QStringLiteral("BED"), QStringLiteral("BE"));
-        break;
     default:
+        CommonNavigatorAction({Pages, H, [this] { PostHeader(); }, [this] { ScrollBR(); }, QStringLiteral("BED"),
+                               QStringLiteral("BE")},
+                              Index, Continue);
         break;
     }
 }

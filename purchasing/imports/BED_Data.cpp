@@ -1,4 +1,5 @@
 #include "purchasing/imports/BED_Data.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -16,19 +17,10 @@
 
 #include <QDateTime>
 
+using namespace PurchaseForms;
+
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-QVariant agentValue(const char *Name)
-{
-    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
-        if (TField *f = DM->Agents->FindField(QString::fromLatin1(Name)))
-            return f->Value();
-    return QVariant();
-}
 } // namespace
 
 TBEDData::TBEDData(QObject *parent) : TDataFrame(parent)
@@ -73,24 +65,12 @@ void TBEDData::PostBED(int I)
 
 int TBEDData::EditLockReasonBED()
 {
-    EditLock l;
-    l.Unlocked = IsAdmin();
-    l.OthersDocument = IsOthersDocument(F(BED, "COMMERCIAL")->AsInteger());
-    l.Delay = agentValue("BLOCAGE");
-    l.Inserting = BED->State() == dsInsert;
-    TField *date = F(BED, "OPDATE");
-    if (!l.Inserting)
-        l.StoredDate = date->OldValue().toDate();
-    l.EnteredDate = date->Value().toDate();
-    l.LockDate = LockDate();
-    return EditLockReason(l);
+    return DocumentLockReason(BED, "COMMERCIAL");
 }
 
 void TBEDData::CanBE()
 {
-    if (EditLockReasonBED() != LockNone)
-        throw Exception(QStringLiteral(
-            "Enregistrement verrouillé.\rLa modification, l'ajout et la suppression ne sont pas autorisés."));
+    RaiseLocked(EditLockReasonBED());
 }
 
 void TBEDData::BEDBeforePost(TDataSet *D)
@@ -100,7 +80,7 @@ void TBEDData::BEDBeforePost(TDataSet *D)
     if (F(D, "COMMERCIAL")->IsNull())
         F(D, "COMMERCIAL")->setAsInteger(UserCode);
     if (F(D, "MP")->IsNull())
-        F(D, "MP")->setValue(agentValue("MP"));
+        F(D, "MP")->setValue(AgentValue("MP"));
     if (F(D, "QX")->IsNull())
         F(D, "QX")->setAsFloat(1);
     if (F(D, "DETTE")->IsNull())
@@ -137,7 +117,7 @@ void TBEDData::ResetCriteria()
     F(Criteria, "CX")->setAsInteger(1);
     F(Criteria, "CB")->setAsInteger(1);
     for (const char *f : {"DCX", "FCX", "ACX"})
-        F(Criteria, f)->setValue(agentValue(f));
+        F(Criteria, f)->setValue(AgentValue(f));
     F(Criteria, "DEBUT")->setValue(FiscalYearStart());
     F(Criteria, "FIN")->setValue(FiscalYearEnd());
     Criteria->Post();

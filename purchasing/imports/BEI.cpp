@@ -1,4 +1,5 @@
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -38,51 +39,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace PurchaseForms;
+
 namespace
 {
 constexpr int ColumnWidth = 90;
 
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
 QLineEdit *numberEdit(QWidget *parent, const QString &name, int width = ColumnWidth)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setFixedWidth(width);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-double typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-QString shown(double v)
-{
-    return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
-}
-void fillCombo(QComboBox *C, const QString &Sql)
-{
-    const QVariant kept = C->currentData();
-    C->clear();
-    C->addItem(QString(), 0);
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(Sql);
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        C->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
-    C->setCurrentIndex(qMax(0, C->findData(kept)));
+    return NumberEdit(parent, name, width);
 }
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds, const QList<QPair<QString, QString>> &columns,
                int width = ColumnWidth)
@@ -90,19 +55,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds, const QLis
     TProGrid *g = BoundGrid(parent, name, ds, columns, width);
     g->setReadOnly(true);
     return g;
-}
-// The choices of a row editor's list: an empty one, then the rows of Sql (code, text).
-QList<QPair<QVariant, QString>> choices(const QString &Sql)
-{
-    QList<QPair<QVariant, QString>> list{{0, QString()}};
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(Sql);
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        list.append({q.Fields().at(0)->AsInteger(), q.Fields().at(1)->AsString()});
-    q.Close();
-    return list;
 }
 // A grid with the editor of its current row under it.
 QWidget *withEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
@@ -117,16 +69,6 @@ QWidget *withEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
     return w;
 }
 
-// The supplier-payments button of the ribbon decides whether the payments page shows.
-bool supplierPaymentsOpen()
-{
-    if (!MF)
-        return true;
-    for (QToolButton *b : MF->RibbonButtons())
-        if (b->objectName() == QLatin1String("regFr"))
-            return b->isEnabled();
-    return true;
-}
 } // namespace
 
 TBEI::TBEI(QWidget *parent) : QWidget(parent)
@@ -348,8 +290,8 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
         return C{QString::fromLatin1(f), QString::fromUtf8(label), TRowEditor::Number, {}};
     };
     const auto suppliers =
-        choices(QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
-    const auto chargeItems = choices(QStringLiteral(
+        CodeChoices(QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    const auto chargeItems = CodeChoices(QStringLiteral(
         "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
     D10Editor = new TRowEditor(Data->D10,
                                {number("POIDS", "Poids"), number("TAUX", "Taux"), number("DROITS", "Droits de douane"),
@@ -413,7 +355,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
         {C{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture"), TRowEditor::Text, {}},
          C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
          C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
-           choices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
+           CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
          number("MONTANT", "Montant")},
         true, ChargesPages);
@@ -530,7 +472,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
             }));
     connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 // a declaration line left being changed is stored before another page shows
-                if (Data->D10->Active() && editing(Data->D10))
+                if (Data->D10->Active() && Editing(Data->D10))
                     Data->D10->Post();
             }));
     connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
@@ -538,7 +480,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                     eDATE->setFocus();
                     return;
                 }
-                if (editing(Data->BEI))
+                if (Editing(Data->BEI))
                     Data->BEI->Cancel();
                 if (!TDataFrame::GoToNumber(Data->BEI, eCODE->text().trimmed().toInt()))
                     ShowMsg(QStringLiteral("Dossier introuvable."));
@@ -550,7 +492,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
 
 TBEI::~TBEI()
 {
-    if (Data->BEI->Active() && editing(Data->BEI))
+    if (Data->BEI->Active() && Editing(Data->BEI))
         Data->BEI->Cancel();
 }
 
@@ -583,14 +525,14 @@ void TBEI::ApplyRights()
             Details->setCurrentIndex(i);
             break;
         }
-    Pages->setTabVisible(1, supplierPaymentsOpen());
+    Pages->setTabVisible(1, SupplierPaymentsOpen());
 }
 
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    fillCombo(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    fillCombo(eDouane, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    FillCodes(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eDouane, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
@@ -615,7 +557,7 @@ void TBEI::DoNew()
     CX = -1;
     Details->setCurrentIndex(0);
     TDataSet *H = Data->BEI;
-    if (editing(H))
+    if (Editing(H))
         H->Cancel();
     H->Append();
     F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
@@ -631,7 +573,7 @@ void TBEI::DoNew()
 void TBEI::headerEdited()
 {
     TDataSet *H = Data->BEI;
-    if (m_following || !H->Active() || (!editing(H) && H->IsEmpty()) || !m_linesRight)
+    if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()) || !m_linesRight)
         return;
     auto code = [](QComboBox *C) { return C->currentData().toInt() == 0 ? QVariant() : C->currentData(); };
     const QList<QPair<const char *, QVariant>> values = {
@@ -639,9 +581,9 @@ void TBEI::headerEdited()
         {"FOURNISSEUR", code(eFournisseur)},
         {"DOUANE", code(eDouane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
-        {"TXCHANGE", typed(eTXCHANGE)},
-        {"FRETDEVISE", typed(eFRETDEVISE)},
-        {"DEBOURS", typed(eDEBOURS)},
+        {"TXCHANGE", Typed(eTXCHANGE)},
+        {"FRETDEVISE", Typed(eFRETDEVISE)},
+        {"DEBOURS", Typed(eDEBOURS)},
         {"DEBOURSFRET", xDEBOURSFRET->isChecked() ? 1 : 0},
         {"FRAIS_AU_POIDS", xFRAIS_AU_POIDS->isChecked() ? 1 : 0}};
     bool changed = false;
@@ -657,7 +599,7 @@ void TBEI::headerEdited()
         return;
     if (H->State() != dsInsert)
         Data->CanBE();
-    if (!editing(H))
+    if (!Editing(H))
         H->Edit();
     for (const auto &v : values)
         F(H, v.first)->setValue(v.second);
@@ -693,9 +635,9 @@ void TBEI::ScrollBR()
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
-    eTXCHANGE->setText(exists ? shown(F(H, "TXCHANGE")->AsFloat()) : QString());
-    eFRETDEVISE->setText(exists ? shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
-    eDEBOURS->setText(exists ? shown(F(H, "DEBOURS")->AsFloat()) : QString());
+    eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
+    eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
+    eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
     {
         const QSignalBlocker a(xDEBOURSFRET), b(xFRAIS_AU_POIDS);
         xDEBOURSFRET->setChecked(exists && F(H, "DEBOURSFRET")->AsInteger() != 0);
@@ -765,9 +707,7 @@ bool TBEI::ShowPayments()
     TDataSet *H = Data->BEI;
     if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "ValeurDA")->AsFloat() <= 0)
         return false;
-    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
-        if (auto *sheet = qobject_cast<TqoTabsheet *>(p))
-            Mvt->Tag = sheet->WTag;
+    Mvt->Tag = HostWindowNumber(this);
     return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 5, F(H, "CODE")->AsInteger(),
                                  F(H, "ValeurDA")->AsFloat());
 }
@@ -775,7 +715,7 @@ bool TBEI::ShowPayments()
 void TBEI::Calculer()
 {
     headerEdited();
-    if (editing(Data->BEI))
+    if (Editing(Data->BEI))
         Data->PostBEI(eCODE->text().trimmed().toInt());
     Data->CalculerImport();
     CX = -1;
@@ -836,26 +776,10 @@ void TBEI::WNavigatorExecute(int Index, bool &Continue)
         CX = -1;
         ScrollBR();
         break;
-    case 6:
-        Continue = false;
-        MP->setCurrentIndex(1);
-        break;
-    case 7:
-        Continue = false;
-        PostHeader();
-        ScrollBR();
-        break;
-    case 10:
-        MP->setCurrentIndex(0);
-        break;
-    case 11:
-        Continue = false;
-        if (H->IsEmpty() && H->State() != dsInsert)
-            break;
-        PostHeader();
-        PrintDocument(H, QStringLiteral("Importations"), QStringLiteral("BE"));
-        break;
     default:
+        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollBR(); }, QStringLiteral("Importations"),
+                               QStringLiteral("BE")},
+                              Index, Continue);
         break;
     }
 }
@@ -872,11 +796,11 @@ void TBEI::MesAffichages()
     searchGap->setVisible(!placeholder);
     Minus->setVisible(!placeholder);
     VueProduits->hide();
-    if (!placeholder && !editing(L)) {
-        QteEdit->setText(shown(F(L, "QTE")->AsFloat()));
+    if (!placeholder && !Editing(L)) {
+        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
         eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
-        PUEdit->setText(shown(F(L, "PUHTEURO")->AsFloat()));
-        eONDA->setText(shown(F(L, "ONDA")->AsFloat()));
+        PUEdit->setText(Shown(F(L, "PUHTEURO")->AsFloat()));
+        eONDA->setText(Shown(F(L, "ONDA")->AsFloat()));
     } else if (placeholder && wasHidden) {
         ClearEntry();
     }
@@ -901,8 +825,8 @@ void TBEI::ScrollProducts()
     q.ParamByName(QStringLiteral("PRODUIT"))->setValue(F(P, "CODE")->Value());
     q.Open();
     const bool found = !q.IsEmpty();
-    PUEdit->setText(shown(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
-    QteEdit->setText(shown(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
+    PUEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
+    QteEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
     eD10->setText(QString::number(found ? q.FieldByName(QStringLiteral("LIGNED10"))->AsInteger() : 0));
 }
 
@@ -911,9 +835,9 @@ void TBEI::ClearEntry()
     VueProduits->hide();
     eRef->ForceClear();
     eD->ForceClear();
-    QteEdit->setText(shown(0));
-    PUEdit->setText(shown(0));
-    eONDA->setText(shown(0));
+    QteEdit->setText(Shown(0));
+    PUEdit->setText(Shown(0));
+    eONDA->setText(Shown(0));
     if (Data->IsPlaceholderLine())
         FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eRef));
     else
@@ -938,9 +862,9 @@ bool TBEI::ConfirmBR(bool Forward)
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && !Data->Produits->IsEmpty())
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
-    e.Qte = typed(QteEdit);
-    e.Prix = typed(PUEdit);
-    e.Onda = typed(eONDA);
+    e.Qte = Typed(QteEdit);
+    e.Prix = Typed(PUEdit);
+    e.Onda = Typed(eONDA);
     e.D10 = eD10->text().trimmed().toInt();
     e.Number = eCODE->text().trimmed().toInt();
     headerEdited();

@@ -1,4 +1,5 @@
 #include "purchasing/imports/BEI_Data.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
@@ -23,23 +24,10 @@
 #include <QDateTime>
 #include <cmath>
 
+using namespace PurchaseForms;
+
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
-QVariant agentValue(const char *Name)
-{
-    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
-        if (TField *f = DM->Agents->FindField(QString::fromLatin1(Name)))
-            return f->Value();
-    return QVariant();
-}
 bool same(double a, double b)
 {
     return qAbs(a - b) < 1e-9;
@@ -56,8 +44,6 @@ int maxPlusOne(const QString &Sql)
     const QVariant v = SelectValue(TDM::SQLConName, Sql);
     return v.isNull() ? 1 : v.toInt() + 1;
 }
-const QString LockedText =
-    QStringLiteral("Enregistrement verrouillé.\rLa modification, l'ajout et la suppression ne sont pas autorisés.");
 } // namespace
 
 TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
@@ -192,7 +178,7 @@ void TBEIData::PostBEI(int I)
         F(BEI, "NUMERO")->setAsInteger(I < 1 ? NextBEI() : I);
         F(BEI, "CODE")->setAsInteger(RandomKey());
     }
-    if (editing(BEI))
+    if (Editing(BEI))
         BEI->Post();
 }
 
@@ -203,7 +189,7 @@ void TBEIData::BEIBeforePost(TDataSet *D)
     if (F(D, "COMMERCIAL")->IsNull())
         F(D, "COMMERCIAL")->setAsInteger(UserCode);
     if (F(D, "MP")->IsNull())
-        F(D, "MP")->setValue(agentValue("MP"));
+        F(D, "MP")->setValue(AgentValue("MP"));
 }
 
 void TBEIData::BEICalcFields(TDataSet *D)
@@ -219,23 +205,13 @@ void TBEIData::BEICalcFields(TDataSet *D)
 
 int TBEIData::EditLockReasonBEI()
 {
-    EditLock l;
-    l.Unlocked = IsAdmin();
-    l.OthersDocument = IsOthersDocument(F(BEI, "COMMERCIAL")->AsInteger());
-    l.Delay = agentValue("BLOCAGE");
-    l.Inserting = BEI->State() == dsInsert;
-    TField *date = F(BEI, "OPDATE");
-    if (!l.Inserting)
-        l.StoredDate = date->OldValue().toDate();
-    l.EnteredDate = date->Value().toDate();
-    l.LockDate = LockDate();
-    return EditLockReason(l);
+    return DocumentLockReason(BEI, "COMMERCIAL");
 }
 
 void TBEIData::CanBE()
 {
-    if (BEI->Active() && EditLockReasonBEI() != LockNone)
-        throw Exception(LockedText);
+    if (BEI->Active())
+        RaiseLocked(EditLockReasonBEI());
 }
 
 void TBEIData::OpenDocuments()
@@ -247,7 +223,7 @@ void TBEIData::OpenDocuments()
     F(Criteria, "FX")->setAsInteger(1);
     F(Criteria, "CB")->setAsInteger(1);
     for (const char *f : {"FX", "CB", "FFX", "AFX", "DFX"})
-        if (const QVariant v = agentValue(f); !v.isNull())
+        if (const QVariant v = AgentValue(f); !v.isNull())
             F(Criteria, f)->setValue(v);
     F(Criteria, "DEBUT")->setValue(FiscalYearStart());
     F(Criteria, "FIN")->setValue(FiscalYearEnd());
@@ -341,7 +317,7 @@ void TBEIData::DetailsCalcFields(TDataSet *D)
 void TBEIData::PostDetailsBE()
 {
     const int product = F(DetailsBE, "PRODUIT")->AsInteger();
-    if (editing(DetailsBE))
+    if (Editing(DetailsBE))
         DetailsBE->Post();
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
         RefreshRecordSafe(Produits);
@@ -560,7 +536,7 @@ void TBEIData::CalculerImport()
     for (TDataSet *d : {static_cast<TDataSet *>(BEI), static_cast<TDataSet *>(D10),
                         static_cast<TDataSet *>(ChargesBEI), static_cast<TDataSet *>(Depenses),
                         static_cast<TDataSet *>(TauxImport), static_cast<TDataSet *>(Quittances)})
-        if (d->Active() && editing(d))
+        if (d->Active() && Editing(d))
             d->Post();
     CanBE();
     if (!DM || !DM->MYPROC)

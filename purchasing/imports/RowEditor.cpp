@@ -1,4 +1,5 @@
 #include "purchasing/imports/RowEditor.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "core/qoMessages.h"
 #include "platform/Guard.h"
@@ -13,22 +14,11 @@
 #include <QLocale>
 #include <QToolButton>
 
+using namespace PurchaseForms;
+
 namespace
 {
-const QDate EmptyDate(1900, 1, 1);
 
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
-double typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
 } // namespace
 
 TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent)
@@ -52,11 +42,7 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
             break;
         }
         case Date: {
-            auto *d = new QDateEdit(this);
-            d->setCalendarPopup(true);
-            d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-            d->setMinimumDate(EmptyDate);
-            d->setSpecialValueText(QStringLiteral(" "));
+            auto *d = OptionalDateEdit(this, QString());
             connect(d, &QDateEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
             w = d;
             break;
@@ -92,7 +78,7 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
     connect(Add, &QToolButton::clicked, this, GuardSlot([this] {
                 if (BeforeAppend)
                     BeforeAppend();
-                if (editing(m_data))
+                if (Editing(m_data))
                     m_data->Post();
                 m_data->Append();
                 Follow();
@@ -106,7 +92,7 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
                     m_data->Cancel();
                 } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
                                   mbYes | mbNo) == 6) {
-                    if (editing(m_data))
+                    if (Editing(m_data))
                         m_data->Cancel();
                     m_data->Delete();
                 }
@@ -126,7 +112,7 @@ QWidget *TRowEditor::Edit(const QString &Field) const
 void TRowEditor::Follow()
 {
     m_following = true;
-    const bool row = m_data->Active() && (editing(m_data) || !m_data->IsEmpty());
+    const bool row = m_data->Active() && (Editing(m_data) || !m_data->IsEmpty());
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
         TField *f = row ? m_data->FindField(c.Field) : nullptr;
@@ -136,7 +122,7 @@ void TRowEditor::Follow()
         if (auto *box = qobject_cast<QComboBox *>(w))
             box->setCurrentIndex(qMax(0, box->findData(v.isNull() ? QVariant(0) : QVariant(v.toInt()))));
         else if (auto *d = qobject_cast<QDateEdit *>(w))
-            d->setDate(v.isNull() ? EmptyDate : v.toDateTime().date());
+            ShowOptionalDate(d, v);
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->setText(v.isNull() ? QString()
                                   : c.K == Number ? QLocale(QLocale::French).toString(v.toDouble(), 'g', 12)
@@ -148,7 +134,7 @@ void TRowEditor::Follow()
 
 void TRowEditor::write(int Index)
 {
-    if (m_following || !m_data->Active() || (!editing(m_data) && m_data->IsEmpty()))
+    if (m_following || !m_data->Active() || (!Editing(m_data) && m_data->IsEmpty()))
         return;
     const Column &c = m_columns[Index];
     QWidget *w = m_edits[Index];
@@ -156,14 +142,14 @@ void TRowEditor::write(int Index)
     if (auto *box = qobject_cast<QComboBox *>(w))
         v = box->currentData();
     else if (auto *d = qobject_cast<QDateEdit *>(w))
-        v = d->date() <= EmptyDate ? QVariant() : QVariant(QDateTime(d->date(), QTime(0, 0)));
+        v = OptionalDate(d);
     else if (auto *e = qobject_cast<QLineEdit *>(w))
-        v = e->text().isEmpty() ? QVariant() : c.K == Number ? QVariant(typed(e)) : QVariant(e->text());
+        v = e->text().isEmpty() ? QVariant() : c.K == Number ? QVariant(Typed(e)) : QVariant(e->text());
     TField *f = m_data->FieldByName(c.Field);
     const QVariant old = f->Value();
     if ((old.isNull() && v.isNull()) || (!old.isNull() && !v.isNull() && old.toString() == v.toString()))
         return;
-    if (!editing(m_data))
+    if (!Editing(m_data))
         m_data->Edit();
     f->setValue(v);
 }
@@ -172,7 +158,7 @@ void TRowEditor::PostRow()
 {
     for (int i = 0; i < m_edits.size(); ++i)
         write(i);
-    if (editing(m_data))
+    if (Editing(m_data))
         m_data->Post();
     Follow();
 }
@@ -193,7 +179,7 @@ bool TRowEditor::eventFilter(QObject *o, QEvent *e)
             return true;
         }
         if (i >= 0 && k->key() == Qt::Key_Escape) {
-            if (editing(m_data))
+            if (Editing(m_data))
                 m_data->Cancel();
             Follow();
             return true;

@@ -1,5 +1,7 @@
 #include "purchasing/returns/BESource.h"
 
+#include "purchasing/imports/FormTools.h"
+
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "core/DocumentLineGrids.h"
@@ -23,21 +25,6 @@
 
 namespace
 {
-// A date edit shows nothing at its minimum: the date left empty.
-const QDate EmptyDate(1900, 1, 1);
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setMinimumDate(EmptyDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(EmptyDate);
-    return e;
-}
-
 QDate companyStart()
 {
     if (DM && DM->Entreprise && DM->Entreprise->Active() && !DM->Entreprise->IsEmpty())
@@ -76,8 +63,8 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     rechBR->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), rechBR));
     top->addWidget(rechBR);
     top->addWidget(new QLabel(QStringLiteral("Date :"), this));
-    Date1 = dateEdit(this, QStringLiteral("Date1"));
-    Date2 = dateEdit(this, QStringLiteral("Date2"));
+    Date1 = PurchaseForms::OptionalDateEdit(this, QStringLiteral("Date1"));
+    Date2 = PurchaseForms::OptionalDateEdit(this, QStringLiteral("Date2"));
     top->addWidget(Date1);
     top->addWidget(Date2);
     top->addSpacing(20);
@@ -186,7 +173,8 @@ QString TBESource::ViewName(int Kind)
 
 QDate TBESource::DateOf(const QDateEdit *Edit)
 {
-    return Edit->date() <= EmptyDate ? QDate() : Edit->date();
+    const QVariant v = PurchaseForms::OptionalDate(Edit);
+    return v.isNull() ? QDate() : v.toDate();
 }
 
 QPair<QDate, QDate> TBESource::SearchRange(const QDate &CompanyStart, const QDate &First, const QDate &Last,

@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -36,38 +37,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace PurchaseForms;
+
 namespace
 {
 constexpr int ColumnWidth = 100;
 
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name));
-}
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
 QLineEdit *numberEdit(QWidget *parent, const QString &name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setFixedWidth(ColumnWidth);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-// What an operator types in a quantity or price edit: the French form (1 234,5) or a point.
-double typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-QString shown(double v)
-{
-    return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
+    return NumberEdit(parent, name, ColumnWidth);
 }
 } // namespace
 
@@ -285,7 +263,7 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
                     return;
                 }
                 const int n = eRF->text().trimmed().toInt();
-                if (editing(Data->RF))
+                if (Editing(Data->RF))
                     Data->RF->Cancel();
                 if (!TDataFrame::GoToNumber(Data->RF, n))
                     ShowMsg(QStringLiteral("Document introuvable."));
@@ -296,7 +274,7 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
 
 TRFF::~TRFF()
 {
-    if (Data->RF->Active() && editing(Data->RF))
+    if (Data->RF->Active() && Editing(Data->RF))
         Data->RF->Cancel();
 }
 
@@ -346,7 +324,7 @@ void TRFF::DoNew()
     MP->setCurrentIndex(1);
     Pages->setCurrentIndex(0);
     TDataSet *H = Data->RF;
-    if (editing(H))
+    if (Editing(H))
         H->Cancel();
     H->Append();
     F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
@@ -373,7 +351,7 @@ void TRFF::headerEdited()
                       F(H, "INFOS")->AsString() == eINFOS->text() && F(H, "STOCK")->AsInteger() == stock;
     if (same)
         return;
-    if (!editing(H))
+    if (!Editing(H))
         H->Edit();
     F(H, "OPDATE")->setValue(date);
     F(H, "FOURNISSEUR")->setValue(supplier == 0 ? QVariant() : QVariant(supplier));
@@ -480,26 +458,10 @@ void TRFF::WNavigatorExecute(int Index, bool &Continue)
         TheCode = -1;
         ScrollRF();
         break;
-    case 6:
-        Continue = false;
-        MP->setCurrentIndex(1);
-        break;
-    case 7:
-        Continue = false;
-        PostHeader();
-        ScrollRF();
-        break;
-    case 10:
-        MP->setCurrentIndex(0);
-        break;
-    case 11:
-        Continue = false;
-        if (H->IsEmpty() && H->State() != dsInsert)
-            break;
-        PostHeader();
-        PrintDocument(H, Data->Kind.ReportFolder, QStringLiteral("RF"));
-        break;
     default:
+        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollRF(); }, Data->Kind.ReportFolder,
+                               QStringLiteral("RF")},
+                              Index, Continue);
         break;
     }
 }
@@ -521,14 +483,14 @@ void TRFF::DetailsScroll()
     searchGap->setVisible(!placeholder);
     priceGap->setVisible(!PUEdit->isVisibleTo(pEntry));
     VueProduit->hide();
-    if (!placeholder && !editing(L)) {
-        QteEdit->setText(shown(F(L, "QTE")->AsFloat()));
-        PUEdit->setText(shown(F(L, "PUHT")->AsFloat()));
+    if (!placeholder && !Editing(L)) {
+        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
+        PUEdit->setText(Shown(F(L, "PUHT")->AsFloat()));
     } else if (placeholder && wasHidden) {
         rxRef->ForceClear();
         rxD->ForceClear();
-        QteEdit->setText(shown(0));
-        PUEdit->setText(shown(0));
+        QteEdit->setText(Shown(0));
+        PUEdit->setText(Shown(0));
     }
     pEntry->setGeometry(rfGrid->x() + rfGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 5 + 30,
                         rfGrid->RowHeight() + 2);
@@ -540,8 +502,8 @@ void TRFF::ClearEntry()
     VueProduit->hide();
     rxRef->ForceClear();
     rxD->ForceClear();
-    QteEdit->setText(shown(0));
-    PUEdit->setText(shown(0));
+    QteEdit->setText(Shown(0));
+    PUEdit->setText(Shown(0));
     FocusAndSelect(QteEdit);
 }
 
@@ -554,8 +516,8 @@ bool TRFF::ConfirmRF(int Step)
             return false;
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
     }
-    e.Qte = typed(QteEdit);
-    e.Prix = typed(PUEdit);
+    e.Qte = Typed(QteEdit);
+    e.Prix = Typed(PUEdit);
     e.Number = eRF->text().trimmed().toInt();
     if (e.Qte <= 0) {
         FocusAndSelect(QteEdit);

@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF_Data.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
@@ -17,22 +18,16 @@
 
 #include <QDateTime>
 
+using namespace PurchaseForms;
+
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name));
-}
 bool hasIndex(TDataSet *D, const QString &Name)
 {
     for (const TIndexDef &i : D->IndexDefs())
         if (i.Name == Name)
             return true;
     return false;
-}
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
 }
 } // namespace
 
@@ -143,7 +138,7 @@ void TRFData::PostRF(int Number)
         F(RF, "NUMERO")->setAsInteger(Number < 1 ? 1 : Number);
         F(RF, "CODE")->setAsInteger(CodeMax());
     }
-    if (editing(RF))
+    if (Editing(RF))
         RF->Post();
 }
 
@@ -237,7 +232,7 @@ void TRFData::DetailsCalcFields(TDataSet *D)
 void TRFData::PostDetailsRF()
 {
     const int product = F(DetailsRF, "PRODUIT")->AsInteger();
-    if (editing(DetailsRF))
+    if (Editing(DetailsRF))
         DetailsRF->Post();
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
         RefreshRecordSafe(Produits);
