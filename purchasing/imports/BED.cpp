@@ -19,6 +19,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/ListCriteria.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QCheckBox>
@@ -76,7 +77,16 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                        110);
     Grille->setReadOnly(true);
     Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
-    Pages->addTab(Grille, QStringLiteral("Liste"));
+    auto *list = new QWidget(Pages);
+    auto *ll = new QVBoxLayout(list);
+    Criteres = new TListCriteria(Data->Criteria, Data->BED, [this] {
+        Data->FindCriteria();
+        ScrollBR();
+    }, list);
+    ll->addWidget(Criteres);
+    Grille->setParent(list);
+    ll->addWidget(Grille, 1);
+    Pages->addTab(list, QStringLiteral("Liste"));
 
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
@@ -218,6 +228,7 @@ void TBED::PrepareData()
     fillLists();
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     Data->ResetCriteria();
+    Criteres->Follow();
     Data->FindCriteria();
     ScrollBR();
 }

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class TProGrid;
+class TListCriteria;
 class TRGFDOCUMENT;
 class TqoDataLink;
 
@@ -33,6 +34,7 @@ public:
     QTabWidget *PageDesBE = nullptr; // the note, its payments
     QTabWidget *Pages = nullptr;     // list, note
     TProGrid *Grille = nullptr;
+    TListCriteria *Criteres = nullptr;
     TRGFDOCUMENT *Mvt = nullptr;
 
     QLineEdit *eNUMERO = nullptr;

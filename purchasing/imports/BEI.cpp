@@ -23,6 +23,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/ListCriteria.h"
 #include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 
@@ -101,6 +102,12 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                {QStringLiteral("IDENTIFIANT"), QStringLiteral("Identifiant")}},
               110);
     GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
+    Criteres = new TListCriteria(Data->Criteria, Data->BEI, [this] {
+        CX = -1;
+        Data->FindCriteria();
+        ScrollBR();
+    }, list);
+    ll->addWidget(Criteres);
     ll->addWidget(GC, 2);
     ListLines = grid(list, QStringLiteral("ListLines"), Data->dsDetailsBE,
                      {{QStringLiteral("REF"), QStringLiteral("Réf.")},
@@ -538,6 +545,7 @@ void TBEI::PrepareData()
         Data->Produits->Open();
     CX = -1;
     Data->OpenDocuments();
+    Criteres->Follow();
     ScrollBR();
 }
 

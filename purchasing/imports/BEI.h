@@ -16,6 +16,7 @@ class QToolButton;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
+class TListCriteria;
 class TRGFDOCUMENT;
 class TRowEditor;
 class TqoDataLink;
@@ -40,6 +41,7 @@ public:
     QTabWidget *Details = nullptr; // purchase lines, orders, declaration, charges, rates
     QTabWidget *ChargesPages = nullptr;
     TProGrid *GC = nullptr;
+    TListCriteria *Criteres = nullptr;
     TProGrid *ListLines = nullptr;
     QLineEdit *eCODE = nullptr;
     QComboBox *eFournisseur = nullptr;

@@ -228,6 +228,13 @@ void TBEIData::OpenDocuments()
     F(Criteria, "DEBUT")->setValue(FiscalYearStart());
     F(Criteria, "FIN")->setValue(FiscalYearEnd());
     Criteria->Post();
+    FindCriteria();
+}
+
+void TBEIData::FindCriteria()
+{
+    if (!Criteria->Active() || Criteria->IsEmpty() || Criteria->State() == dsInsert)
+        return;
     BEI->Close();
     if (!hasIndex(BEI, QStringLiteral("CODE"))) {
         BEI->AddIndex(QStringLiteral("CODE"), QStringLiteral("NUMERO"));

@@ -77,6 +77,8 @@ public:
     int EditLockReasonBEI();
     // A new criteria row for the open fiscal year and the signed-in user, then the files of it.
     void OpenDocuments();
+    // The files of the criteria record as it stands, on the last one.
+    void FindCriteria();
     bool IsPlaceholderLine() const;
     bool HasRealLines() const;
 

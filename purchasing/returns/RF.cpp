@@ -22,6 +22,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/ListCriteria.h"
 #include "purchasing/returns/BESource.h"
 
 #include <QApplication>
@@ -70,7 +71,17 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
                    130);
     GC->setReadOnly(true);
     GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
-    MP->addTab(GC, QStringLiteral("Liste"));
+    auto *list = new QWidget(MP);
+    auto *listLayout = new QVBoxLayout(list);
+    Criteres = new TListCriteria(Data->Criteria, Data->RF, [this] {
+        TheCode = -1;
+        Data->OpenDocuments();
+        ScrollRF();
+    }, list);
+    listLayout->addWidget(Criteres);
+    GC->setParent(list);
+    listLayout->addWidget(GC, 1);
+    MP->addTab(list, QStringLiteral("Liste"));
 
     auto *doc = new QWidget(MP);
     auto *dl = new QVBoxLayout(doc);
@@ -313,6 +324,7 @@ void TRFF::PrepareData()
     F(C, "DEBUT")->setValue(FiscalYearStart());
     F(C, "FIN")->setValue(FiscalYearEnd());
     C->Post();
+    Criteres->Follow();
     TheCode = -1;
     Data->OpenDocuments();
     ScrollRF();

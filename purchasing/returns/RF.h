@@ -14,6 +14,7 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TBESource;
+class TListCriteria;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -36,6 +37,7 @@ public:
     QTabWidget *MP = nullptr;    // list, document
     QTabWidget *Pages = nullptr; // lines, source
     TProGrid *GC = nullptr;
+    TListCriteria *Criteres = nullptr;
     QLineEdit *eRF = nullptr;
     QComboBox *eFournisseur = nullptr;
     QLabel *SF = nullptr;
