@@ -79,10 +79,13 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
     auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
-    Criteres = new TListCriteria(Data->Criteria, Data->BED, [this] {
-        Data->FindCriteria();
-        ScrollBR();
-    }, list);
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->BED,
+        [this] {
+            Data->FindCriteria();
+            ScrollBR();
+        },
+        list);
     ll->addWidget(Criteres);
     Grille->setParent(list);
     ll->addWidget(Grille, 1);
@@ -172,8 +175,8 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     MF->SetNavigator(WNavigator);
             }));
 
-    m_edits = {eDATE, eFournisseur, eClient, eCharge, eNBC, eDATEBC, eFACTURE, eDATEFACTURE, ePU, eQX,
-               eMATRICULE, eCHAUFFEUR, eINFOS, eMP, xDette};
+    m_edits = {eDATE, eFournisseur, eClient,    eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
+               ePU,   eQX,          eMATRICULE, eCHAUFFEUR, eINFOS, eMP,     xDette};
     for (QComboBox *c : {eFournisseur, eClient, eCharge, eMP})
         connect(c, &QComboBox::activated, this, GuardSlot([this] { edited(); }));
     for (QDateEdit *d : {eDATE, eDATEBC, eDATEFACTURE})
@@ -201,7 +204,9 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     WNavigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
     WNavigator->setConfirmDelete(false);
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) { WNavigatorExecute(Index, Continue); };
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
     WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
     Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     PrepareData();
@@ -216,11 +221,15 @@ TBED::~TBED()
 
 void TBED::fillLists()
 {
-    FillCodes(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    FillCodes(eClient, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
-    FillCodes(eCharge, QStringLiteral("SELECT CODE, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0) AND "
-                                      "(LOT IN (0, 1))\nORDER BY D"));
-    FillCodes(eMP, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE CODE<>2147483647\nORDER BY MPAIEMENT"));
+    FillCodes(eFournisseur,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eClient,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
+    FillCodes(eCharge,
+              QStringLiteral("SELECT CODE, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0) AND "
+                             "(LOT IN (0, 1))\nORDER BY D"));
+    FillCodes(eMP,
+              QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE CODE<>2147483647\nORDER BY MPAIEMENT"));
 }
 
 void TBED::PrepareData()
@@ -312,11 +321,12 @@ void TBED::edited()
     bool changed = false;
     for (const auto &v : values) {
         TField *f = F(H, v.first);
-        const bool same = (f->IsNull() && v.second.isNull()) ||
-                          (!f->IsNull() && !v.second.isNull() && f->Value().toString() == v.second.toString()) ||
-                          (f->DataType() == ftFloat || f->DataType() == ftBCD
-                               ? !f->IsNull() && qAbs(f->AsFloat() - v.second.toDouble()) < 1e-9
-                               : false);
+        const bool same =
+            (f->IsNull() && v.second.isNull()) ||
+            (!f->IsNull() && !v.second.isNull() && f->Value().toString() == v.second.toString()) ||
+            (f->DataType() == ftFloat || f->DataType() == ftBCD
+                 ? !f->IsNull() && qAbs(f->AsFloat() - v.second.toDouble()) < 1e-9
+                 : false);
         changed = changed || !same;
     }
     if (!changed)
@@ -325,7 +335,8 @@ void TBED::edited()
         H->Edit();
     for (const auto &v : values)
         F(H, v.first)->setValue(v.second);
-    lMontant->setText(QLocale(QLocale::French).toString(F(H, "PU")->AsFloat() * F(H, "QX")->AsFloat(), 'f', 2));
+    lMontant->setText(
+        QLocale(QLocale::French).toString(F(H, "PU")->AsFloat() * F(H, "QX")->AsFloat(), 'f', 2));
     rxFourChange();
 }
 
@@ -426,8 +437,8 @@ void TBED::WNavigatorExecute(int Index, bool &Continue)
         ScrollBR();
         break;
     default:
-        CommonNavigatorAction({Pages, H, [this] { PostHeader(); }, [this] { ScrollBR(); }, QStringLiteral("BED"),
-                               QStringLiteral("BE")},
+        CommonNavigatorAction({Pages, H, [this] { PostHeader(); }, [this] { ScrollBR(); },
+                               QStringLiteral("BED"), QStringLiteral("BE")},
                               Index, Continue);
         break;
     }

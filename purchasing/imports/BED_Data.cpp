@@ -26,7 +26,8 @@ namespace
 TBEDData::TBEDData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    const Triplet bed = AddDataSet(QStringLiteral("BED"), QStringLiteral("SELECT *\nFROM BED"), TDM::ppRandomKeys);
+    const Triplet bed =
+        AddDataSet(QStringLiteral("BED"), QStringLiteral("SELECT *\nFROM BED"), TDM::ppRandomKeys);
     QBE = bed.Query;
     BED = bed.Data;
     dsBED = bed.Source;
@@ -43,7 +44,8 @@ TBEDData::TBEDData(QObject *parent) : TDataFrame(parent)
     Criteria->setObjectName(QStringLiteral("Criteria"));
     for (const char *f : {"CLIENT", "FOURNISSEUR", "CHARGE", "CX", "DCX", "FCX", "ACX", "CB", "UID"})
         Criteria->FieldDefs() << TFieldDef(QString::fromLatin1(f), ftInteger);
-    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate);
+    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate)
+                          << TFieldDef(QStringLiteral("FIN"), ftDate);
 }
 
 TBEDData::~TBEDData() = default;
@@ -85,11 +87,12 @@ void TBEDData::BEDBeforePost(TDataSet *D)
         F(D, "QX")->setAsFloat(1);
     if (F(D, "DETTE")->IsNull())
         F(D, "DETTE")->setAsInteger(1);
-    for (const auto &[field, label] : {std::pair{"OPDATE", "Date"}, std::pair{"FOURNISSEUR", "Fournisseur"},
-                                       std::pair{"CLIENT", "Client"}, std::pair{"CHARGE", "Débours"},
-                                       std::pair{"MP", "Mode de règlement"}})
+    for (const auto &[field, label] :
+         {std::pair{"OPDATE", "Date"}, std::pair{"FOURNISSEUR", "Fournisseur"}, std::pair{"CLIENT", "Client"},
+          std::pair{"CHARGE", "Débours"}, std::pair{"MP", "Mode de règlement"}})
         if (F(D, field)->IsNull() || (qstrcmp(field, "OPDATE") != 0 && F(D, field)->AsInteger() == 0))
-            throw Exception(QStringLiteral("Le champ %1 doit avoir une valeur.").arg(QString::fromUtf8(label)));
+            throw Exception(
+                QStringLiteral("Le champ %1 doit avoir une valeur.").arg(QString::fromUtf8(label)));
     CanBE();
 }
 

@@ -50,8 +50,8 @@ QLineEdit *numberEdit(QWidget *parent, const QString &name, int width = ColumnWi
 {
     return NumberEdit(parent, name, width);
 }
-TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds, const QList<QPair<QString, QString>> &columns,
-               int width = ColumnWidth)
+TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
+               const QList<QPair<QString, QString>> &columns, int width = ColumnWidth)
 {
     TProGrid *g = BoundGrid(parent, name, ds, columns, width);
     g->setReadOnly(true);
@@ -102,11 +102,14 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                {QStringLiteral("IDENTIFIANT"), QStringLiteral("Identifiant")}},
               110);
     GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
-    Criteres = new TListCriteria(Data->Criteria, Data->BEI, [this] {
-        CX = -1;
-        Data->FindCriteria();
-        ScrollBR();
-    }, list);
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->BEI,
+        [this] {
+            CX = -1;
+            Data->FindCriteria();
+            ScrollBR();
+        },
+        list);
     ll->addWidget(Criteres);
     ll->addWidget(GC, 2);
     ListLines = grid(list, QStringLiteral("ListLines"), Data->dsDetailsBE,
@@ -239,8 +242,9 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setText(QStringLiteral("-"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    for (QWidget *w : {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit),
-                       static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
+          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus)})
         el->addWidget(w);
     el->addStretch(1);
     VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
@@ -251,7 +255,8 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                        110);
     VueProduits->setFocusPolicy(Qt::NoFocus);
     VueProduits->hide();
-    qoFilter = new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);
+    qoFilter =
+        new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
     pl->addWidget(qoFilter);
     Details->addTab(purchase, QStringLiteral("Facture d'achat"));
@@ -296,13 +301,14 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     const auto number = [](const char *f, const char *label) {
         return C{QString::fromLatin1(f), QString::fromUtf8(label), TRowEditor::Number, {}};
     };
-    const auto suppliers =
-        CodeChoices(QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    const auto suppliers = CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     const auto chargeItems = CodeChoices(QStringLiteral(
         "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
     D10Editor = new TRowEditor(Data->D10,
-                               {number("POIDS", "Poids"), number("TAUX", "Taux"), number("DROITS", "Droits de douane"),
-                                number("CHARGES_DD", "Charges"), number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
+                               {number("POIDS", "Poids"), number("TAUX", "Taux"),
+                                number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
+                                number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
                                false, customsPages);
     customsPages->addTab(withEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
     GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
@@ -315,9 +321,11 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
         Data->Quittances,
         {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
          C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
-         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers}, number("HT", "Montant HT")},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         number("HT", "Montant HT")},
         true, customsPages);
-    customsPages->addTab(withEditor(customsPages, GrilleQuittance, QuittancesEditor), QStringLiteral("Autres quittances"));
+    customsPages->addTab(withEditor(customsPages, GrilleQuittance, QuittancesEditor),
+                         QStringLiteral("Autres quittances"));
     cl->addWidget(customsPages, 1);
     Details->addTab(customs, QStringLiteral("Déclaration de douane"));
 
@@ -344,8 +352,11 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
          C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
          C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
-         C{QStringLiteral("DD"), QStringLiteral("Douane"), TRowEditor::Choice,
-           {{0, QStringLiteral("Ne pas intégrer")}, {1, QStringLiteral("Partager au poids")},
+         C{QStringLiteral("DD"),
+           QStringLiteral("Douane"),
+           TRowEditor::Choice,
+           {{0, QStringLiteral("Ne pas intégrer")},
+            {1, QStringLiteral("Partager au poids")},
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
         true, ChargesPages);
@@ -366,7 +377,8 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
          number("MONTANT", "Montant")},
         true, ChargesPages);
-    ChargesPages->addTab(withEditor(ChargesPages, GDepenses, DepensesEditor), QStringLiteral("Dépenses directes"));
+    ChargesPages->addTab(withEditor(ChargesPages, GDepenses, DepensesEditor),
+                         QStringLiteral("Dépenses directes"));
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
@@ -381,7 +393,9 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                     130);
     RatesEditor = new TRowEditor(Data->TauxImport,
                                  {number("TAUX", "Taux"), number("MONTANT", "Montant réglé"),
-                                  C{QStringLiteral("PG"), QStringLiteral("Perte / Gain de change"), TRowEditor::Choice,
+                                  C{QStringLiteral("PG"),
+                                    QStringLiteral("Perte / Gain de change"),
+                                    TRowEditor::Choice,
                                     {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
                                  true, Details);
     Details->addTab(withEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
@@ -428,7 +442,9 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     WNavigator->setDataSource(Data->dsBEI);
     WNavigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) { WNavigatorExecute(Index, Continue); };
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
     WNavigator->PostDelete = [this](QObject *) {
         CX = -1;
         ScrollBR();
@@ -458,8 +474,9 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] {
                 Data->CanBE();
                 if (!Data->HasRealLines() ||
-                    MsgDlg(QStringLiteral("Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous "
-                                          "sûr(e) de vouloir continuer"),
+                    MsgDlg(QStringLiteral(
+                               "Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous "
+                               "sûr(e) de vouloir continuer"),
                            mtConfirmation, mbYes | mbNo) == 6)
                     eFournisseur->setEnabled(true);
             }));
@@ -538,8 +555,10 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    FillCodes(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    FillCodes(eDouane, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    FillCodes(eFournisseur,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eDouane,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
@@ -600,7 +619,8 @@ void TBEI::headerEdited()
         if (f->IsNull() != v.second.isNull())
             changed = true;
         else if (!f->IsNull() && f->Value().toString() != v.second.toString() &&
-                 !(v.second.typeId() == QMetaType::Double && qAbs(f->AsFloat() - v.second.toDouble()) < 1e-12))
+                 !(v.second.typeId() == QMetaType::Double &&
+                   qAbs(f->AsFloat() - v.second.toDouble()) < 1e-12))
             changed = true;
     }
     if (!changed)
@@ -785,8 +805,8 @@ void TBEI::WNavigatorExecute(int Index, bool &Continue)
         ScrollBR();
         break;
     default:
-        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollBR(); }, QStringLiteral("Importations"),
-                               QStringLiteral("BE")},
+        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollBR(); },
+                               QStringLiteral("Importations"), QStringLiteral("BE")},
                               Index, Continue);
         break;
     }
@@ -828,8 +848,10 @@ void TBEI::ScrollProducts()
     const QVariant code = F(Data->BEI, "CODE")->Value();
     TSQLQuery q;
     q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT QTE, PUHT, PUHTEURO, LIGNED10\nFROM DETAILSBEI\nWHERE (BEI=:BE)AND(PRODUIT=:PRODUIT)"));
-    q.ParamByName(QStringLiteral("BE"))->setValue(Data->BEI->State() == dsInsert || code.isNull() ? QVariant(-1) : code);
+    q.setSQL(QStringLiteral(
+        "SELECT QTE, PUHT, PUHTEURO, LIGNED10\nFROM DETAILSBEI\nWHERE (BEI=:BE)AND(PRODUIT=:PRODUIT)"));
+    q.ParamByName(QStringLiteral("BE"))
+        ->setValue(Data->BEI->State() == dsInsert || code.isNull() ? QVariant(-1) : code);
     q.ParamByName(QStringLiteral("PRODUIT"))->setValue(F(P, "CODE")->Value());
     q.Open();
     const bool found = !q.IsEmpty();

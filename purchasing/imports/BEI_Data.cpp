@@ -49,7 +49,8 @@ int maxPlusOne(const QString &Sql)
 TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    const Triplet bei = AddDataSet(QStringLiteral("BEI"), QStringLiteral("SELECT *\nFROM BEI"), TDM::ppRandomKeys);
+    const Triplet bei =
+        AddDataSet(QStringLiteral("BEI"), QStringLiteral("SELECT *\nFROM BEI"), TDM::ppRandomKeys);
     QBE = bei.Query;
     BEI = bei.Data;
     dsBEI = bei.Source;
@@ -74,8 +75,8 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     DetailsBE->BeforePost = [this](TDataSet *D) { DetailsBeforePost(D); };
     DetailsBE->OnCalcFields = [this](TDataSet *D) { DetailsCalcFields(D); };
 
-    const Triplet d10 =
-        AddDataSet(QStringLiteral("D10"), QStringLiteral("SELECT * FROM D10\nWHERE BEI=:BEI"), TDM::ppIncrementedKeys);
+    const Triplet d10 = AddDataSet(QStringLiteral("D10"), QStringLiteral("SELECT * FROM D10\nWHERE BEI=:BEI"),
+                                   TDM::ppIncrementedKeys);
     QD10 = d10.Query;
     D10 = d10.Data;
     dsD10 = d10.Source;
@@ -85,8 +86,9 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     D10->BeforePost = [this](TDataSet *D) { D10BeforePost(D); };
     D10->OnCalcFields = [this](TDataSet *D) { D10CalcFields(D); };
 
-    const Triplet rates = AddDataSet(QStringLiteral("TauxImport"),
-                                     QStringLiteral("select *\nfrom TAUXIMPORT\nwhere BEI=:BEI"), TDM::ppIncrementedKeys);
+    const Triplet rates =
+        AddDataSet(QStringLiteral("TauxImport"), QStringLiteral("select *\nfrom TAUXIMPORT\nwhere BEI=:BEI"),
+                   TDM::ppIncrementedKeys);
     QTauxImport = rates.Query;
     TauxImport = rates.Data;
     dsTauxImport = rates.Source;
@@ -99,18 +101,21 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     };
     TauxImport->BeforeDelete = [this](TDataSet *) { CanBE(); };
     TauxImport->OnCalcFields = [](TDataSet *D) {
-        F(D, "ePG")->setValue(F(D, "PG")->AsInteger() == 1 ? QStringLiteral("Perte/Gain") : QStringLiteral("Produit"));
+        F(D, "ePG")->setValue(F(D, "PG")->AsInteger() == 1 ? QStringLiteral("Perte/Gain")
+                                                           : QStringLiteral("Produit"));
     };
 
-    const Triplet charges = AddDataSet(QStringLiteral("ChargesBEI"),
-                                       QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=0)"),
-                                       TDM::ppIncrementedKeys);
+    const Triplet charges =
+        AddDataSet(QStringLiteral("ChargesBEI"),
+                   QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=0)"),
+                   TDM::ppIncrementedKeys);
     QChargesBEI = charges.Query;
     ChargesBEI = charges.Data;
     dsChargesBEI = charges.Source;
-    const Triplet receipts = AddDataSet(QStringLiteral("Quittances"),
-                                        QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=2)"),
-                                        TDM::ppIncrementedKeys);
+    const Triplet receipts =
+        AddDataSet(QStringLiteral("Quittances"),
+                   QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=2)"),
+                   TDM::ppIncrementedKeys);
     QQuittances = receipts.Query;
     Quittances = receipts.Data;
     dsQuittances = receipts.Source;
@@ -135,15 +140,17 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
     Depenses->OnCalcFields = [](TDataSet *D) {
         if (const int o = F(D, "ORIGINE")->AsInteger())
-            F(D, "eCB")->setValue(SelectValue(TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM CAISSES WHERE CODE=?"), {o}));
+            F(D, "eCB")->setValue(SelectValue(
+                TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM CAISSES WHERE CODE=?"), {o}));
         if (const int c = F(D, "CHARGE")->AsInteger())
             F(D, "eCHARGE")->setValue(ChargeName(c));
     };
 
     const Triplet products = AddDataSet(
         QStringLiteral("Produits"),
-        QStringLiteral("SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, MPRIXRECEP, MINMARGE, "
-                       "RECEP\nFROM PRODUITS\nWHERE (NATURE IN (1, 2))\nAND   (ETAT=0)"),
+        QStringLiteral(
+            "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, MPRIXRECEP, MINMARGE, "
+            "RECEP\nFROM PRODUITS\nWHERE (NATURE IN (1, 2))\nAND   (ETAT=0)"),
         TDM::ppPlainTables);
     QProduits = products.Query;
     Produits = products.Data;
@@ -151,12 +158,15 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
 
     Criteria = new TClientDataSet(this);
     Criteria->setObjectName(QStringLiteral("Criteria"));
-    for (const char *f : {"PRODUIT", "FOURNISSEUR", "MODELE", "FX", "DFX", "RFX", "FFX", "AFX", "CB", "UID", "NATURE", "BE"})
+    for (const char *f :
+         {"PRODUIT", "FOURNISSEUR", "MODELE", "FX", "DFX", "RFX", "FFX", "AFX", "CB", "UID", "NATURE", "BE"})
         Criteria->FieldDefs() << TFieldDef(QString::fromLatin1(f), ftInteger);
-    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate);
+    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate)
+                          << TFieldDef(QStringLiteral("FIN"), ftDate);
     TDD = new TClientDataSet(this);
     TDD->setObjectName(QStringLiteral("TDD"));
-    TDD->FieldDefs() << TFieldDef(QStringLiteral("CODE"), ftInteger) << TFieldDef(QStringLiteral("LIBELLE"), ftString, 100);
+    TDD->FieldDefs() << TFieldDef(QStringLiteral("CODE"), ftInteger)
+                     << TFieldDef(QStringLiteral("LIBELLE"), ftString, 100);
     TDD->CreateDataSet();
     TDD->AppendRecord({0, QStringLiteral("Ne pas intégrer")});
     TDD->AppendRecord({1, QStringLiteral("Partager au poids")});
@@ -248,21 +258,25 @@ void TBEIData::FindCriteria()
 
 int TBEIData::NextLine()
 {
-    const QVariant max = SelectValue(TDM::SQLConName, QStringLiteral("select Max(NL)\nfrom DETAILSBEI\nWHERE BEI=?"),
-                                     {F(BEI, "CODE")->Value()});
+    const QVariant max =
+        SelectValue(TDM::SQLConName, QStringLiteral("select Max(NL)\nfrom DETAILSBEI\nWHERE BEI=?"),
+                    {F(BEI, "CODE")->Value()});
     return max.isNull() ? 1 : max.toInt() + 1;
 }
 
 void TBEIData::OpenDetailsBE()
 {
     DetailsBE->Close();
-    const int code = BEI->Active() && !BEI->IsEmpty() && BEI->State() != dsInsert ? F(BEI, "CODE")->AsInteger() : -1;
+    const int code =
+        BEI->Active() && !BEI->IsEmpty() && BEI->State() != dsInsert ? F(BEI, "CODE")->AsInteger() : -1;
     if (FiltreProduit != 0) {
-        QDetailsBE->setSQL(QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE ((BEI=:BE)\nAND(PRODUIT=:PRODUIT))\n"
-                                          "OR    (PRODUIT=2147483647)"));
+        QDetailsBE->setSQL(
+            QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE ((BEI=:BE)\nAND(PRODUIT=:PRODUIT))\n"
+                           "OR    (PRODUIT=2147483647)"));
         QDetailsBE->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(FiltreProduit);
     } else {
-        QDetailsBE->setSQL(QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE (BEI=:BE)\nOR    (PRODUIT=2147483647)"));
+        QDetailsBE->setSQL(
+            QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE (BEI=:BE)\nOR    (PRODUIT=2147483647)"));
     }
     QDetailsBE->ParamByName(QStringLiteral("BE"))->setAsInteger(code);
     DetailsBE->Open();
@@ -274,11 +288,11 @@ void TBEIData::OpenDetailsBE()
 
 void TBEIData::OpenImport()
 {
-    const QVariant code = BEI->Active() && !BEI->IsEmpty() && BEI->State() != dsInsert ? F(BEI, "CODE")->Value()
-                                                                                         : QVariant(-1);
-    for (auto [query, data] : {std::pair{QTauxImport, TauxImport}, std::pair{QD10, D10},
-                               std::pair{QChargesBEI, ChargesBEI}, std::pair{QQuittances, Quittances},
-                               std::pair{QDepenses, Depenses}}) {
+    const QVariant code =
+        BEI->Active() && !BEI->IsEmpty() && BEI->State() != dsInsert ? F(BEI, "CODE")->Value() : QVariant(-1);
+    for (auto [query, data] :
+         {std::pair{QTauxImport, TauxImport}, std::pair{QD10, D10}, std::pair{QChargesBEI, ChargesBEI},
+          std::pair{QQuittances, Quittances}, std::pair{QDepenses, Depenses}}) {
         data->Close();
         query->ParamByName(QStringLiteral("BEI"))->setValue(code);
         data->Open();
@@ -290,7 +304,8 @@ void TBEIData::OpenImport()
 
 bool TBEIData::IsPlaceholderLine() const
 {
-    return !DetailsBE->Active() || DetailsBE->IsEmpty() || F(DetailsBE, "PRODUIT")->AsInteger() == Placeholder;
+    return !DetailsBE->Active() || DetailsBE->IsEmpty() ||
+           F(DetailsBE, "PRODUIT")->AsInteger() == Placeholder;
 }
 
 bool TBEIData::HasRealLines() const
@@ -300,6 +315,8 @@ bool TBEIData::HasRealLines() const
 
 void TBEIData::DetailsBeforePost(TDataSet *D)
 {
+    // a line's deviation typed in its grid changes the file as much as the entry does
+    CanBE();
     if (F(D, "BEI")->IsNull()) {
         F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
         F(D, "NL")->setAsInteger(NextLine());
@@ -345,8 +362,9 @@ void TBEIData::DeleteLine()
 void TBEIData::DeleteBE()
 {
     CanBE();
-    ExecuteInOneTransaction({{QStringLiteral("DELETE FROM DETAILSBEI\nWHERE (BEI=?)\nAND   (PRODUIT<>2147483647)"),
-                              {F(BEI, "CODE")->Value()}}});
+    ExecuteInOneTransaction(
+        {{QStringLiteral("DELETE FROM DETAILSBEI\nWHERE (BEI=?)\nAND   (PRODUIT<>2147483647)"),
+          {F(BEI, "CODE")->Value()}}});
     BEI->RefreshRecord();
 }
 
@@ -377,8 +395,8 @@ void TBEIData::MoveLine(bool Up)
 
 // ---- Declaration lines, charges, expenses -----------------------------------------------------
 
-double TBEIData::MTVA(double TxChange, double Debours, int DeboursFret, double Euro, double Mht, double Droits,
-                      double FretDevise, double ChargesDD, double Tic, double Tva)
+double TBEIData::MTVA(double TxChange, double Debours, int DeboursFret, double Euro, double Mht,
+                      double Droits, double FretDevise, double ChargesDD, double Tic, double Tva)
 {
     double share = 0;
     if (DeboursFret == 0 && Euro != 0) {
@@ -402,9 +420,10 @@ void TBEIData::D10BeforePost(TDataSet *D)
 void TBEIData::D10CalcFields(TDataSet *D)
 {
     F(D, "MTVA")->setValue(MTVA(F(BEI, "TXCHANGE")->AsFloat(), F(BEI, "DEBOURS")->AsFloat(),
-                                F(BEI, "DEBOURSFRET")->AsInteger(), F(BEI, "EURO")->AsFloat(), F(D, "MHT")->AsFloat(),
-                                F(D, "DROITS")->AsFloat(), F(D, "FRET_DEVISE")->AsFloat(),
-                                F(D, "CHARGES_DD")->AsFloat(), F(D, "TIC")->AsFloat(), F(D, "TVA")->AsFloat()));
+                                F(BEI, "DEBOURSFRET")->AsInteger(), F(BEI, "EURO")->AsFloat(),
+                                F(D, "MHT")->AsFloat(), F(D, "DROITS")->AsFloat(),
+                                F(D, "FRET_DEVISE")->AsFloat(), F(D, "CHARGES_DD")->AsFloat(),
+                                F(D, "TIC")->AsFloat(), F(D, "TVA")->AsFloat()));
 }
 
 void TBEIData::ChargesBeforePost(TDataSet *D)
@@ -437,8 +456,9 @@ void TBEIData::ChargesCalcFields(TDataSet *D)
     if (const int c = F(D, "CHARGE")->AsInteger())
         F(D, "eCharge")->setValue(ChargeName(c));
     const int dd = F(D, "DD")->AsInteger();
-    F(D, "eDD")->setValue(dd == 1 ? QStringLiteral("Partager au poids")
-                                  : dd == 2 ? QStringLiteral("Partager en valeur") : QStringLiteral("Ne pas intégrer"));
+    F(D, "eDD")->setValue(dd == 1   ? QStringLiteral("Partager au poids")
+                          : dd == 2 ? QStringLiteral("Partager en valeur")
+                                    : QStringLiteral("Ne pas intégrer"));
     F(D, "TTC")->setValue(F(D, "HT")->AsFloat() + F(D, "TVA")->AsFloat() + F(D, "TIMBRE")->AsFloat());
 }
 
@@ -462,8 +482,8 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
         throw Exception(QStringLiteral("Quantité invalide"));
     if (Entry.Prix < 0)
         throw Exception(QStringLiteral("Erreur ! Prix négatif"));
-    if (Entry.Prix == 0 &&
-        MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (Entry.Prix == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
+                                  mbYes | mbNo) != 6)
         return Refused;
     int product = 0;
     int lot = 0;
@@ -472,14 +492,15 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
         if (product == 0 || !Produits->Locate(QStringLiteral("CODE"), product))
             return Refused;
         if (F(Produits, "NATURE")->AsInteger() == 2 &&
-            MsgDlg(QStringLiteral("Le produit que vous tenter d'ajouter au bon de réception est un produit en "
-                                  "kit\rVoulez vous continuer ?"),
-                   mtConfirmation, mbYes | mbNo) != 6)
+            MsgDlg(
+                QStringLiteral("Le produit que vous tenter d'ajouter au bon de réception est un produit en "
+                               "kit\rVoulez vous continuer ?"),
+                mtConfirmation, mbYes | mbNo) != 6)
             return Refused;
     } else {
         if (same(F(DetailsBE, "PUHTEURO")->AsFloat(), Entry.Prix) &&
-            F(DetailsBE, "LIGNED10")->AsInteger() == Entry.D10 && same(F(DetailsBE, "QTE")->AsFloat(), Entry.Qte) &&
-            same(F(DetailsBE, "ONDA")->AsFloat(), onda))
+            F(DetailsBE, "LIGNED10")->AsInteger() == Entry.D10 &&
+            same(F(DetailsBE, "QTE")->AsFloat(), Entry.Qte) && same(F(DetailsBE, "ONDA")->AsFloat(), onda))
             return Unchanged;
     }
     if (!placeholder && F(DetailsBE, "QTE")->AsFloat() != 0) {

@@ -16,8 +16,8 @@ struct TBEILineEntry {
     bool SearchEmpty = false; // both product searches are empty
     int Produit = 0;          // the product chosen in the list, for a new line
     double Qte = 0, Prix = 0, Onda = 0;
-    int D10 = 0;    // the declaration line
-    int Number = 0; // the number typed for a new file
+    int D10 = 0;         // the declaration line
+    int Number = 0;      // the number typed for a new file
     int NBC = 0, BC = 0; // the supplier order line it comes from
 };
 
@@ -97,8 +97,8 @@ public:
     int AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number);
 
     // The calculated VAT of a declaration line, from the header's rate and disbursements.
-    static double MTVA(double TxChange, double Debours, int DeboursFret, double Euro, double Mht, double Droits,
-                       double FretDevise, double ChargesDD, double Tic, double Tva);
+    static double MTVA(double TxChange, double Debours, int DeboursFret, double Euro, double Mht,
+                       double Droits, double FretDevise, double ChargesDD, double Tic, double Tva);
 
 private:
     void BEIBeforePost(TDataSet *D);

@@ -15,7 +15,8 @@
 
 using namespace PurchaseForms;
 
-TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find, QWidget *parent)
+TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find,
+                             QWidget *parent)
     : QWidget(parent), m_criteria(Criteria), m_header(Header), m_find(std::move(Find))
 {
     auto *l = new QHBoxLayout(this);
@@ -26,7 +27,8 @@ TListCriteria::TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::fu
     eFournisseur = new QComboBox(this);
     eFournisseur->setObjectName(QStringLiteral("eFournisseurCritere"));
     eFournisseur->setMinimumWidth(220);
-    FillCodes(eFournisseur, QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eFournisseur,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
     eFournisseur->setItemText(0, QStringLiteral("Tous les fournisseurs"));
     l->addWidget(new QLabel(QStringLiteral("N° :"), this));
     l->addWidget(eNumero);
@@ -52,8 +54,8 @@ void TListCriteria::Follow()
     if (m_criteria->Active() && !m_criteria->IsEmpty()) {
         ShowOptionalDate(eDebut, m_criteria->FieldByName(QStringLiteral("DEBUT"))->Value());
         ShowOptionalDate(eFin, m_criteria->FieldByName(QStringLiteral("FIN"))->Value());
-        eFournisseur->setCurrentIndex(
-            qMax(0, eFournisseur->findData(m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger())));
+        eFournisseur->setCurrentIndex(qMax(
+            0, eFournisseur->findData(m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger())));
     }
     m_following = false;
 }
@@ -67,10 +69,12 @@ void TListCriteria::write()
     m_criteria->Edit();
     const QVariant from = OptionalDate(eDebut), to = OptionalDate(eFin);
     // a date left empty is the fiscal year's own bound
-    m_criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(from.isNull() ? FiscalYearStart() : from.toDate());
+    m_criteria->FieldByName(QStringLiteral("DEBUT"))
+        ->setValue(from.isNull() ? FiscalYearStart() : from.toDate());
     m_criteria->FieldByName(QStringLiteral("FIN"))->setValue(to.isNull() ? FiscalYearEnd() : to.toDate());
     const int supplier = eFournisseur->currentData().toInt();
-    m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(supplier == 0 ? QVariant() : QVariant(supplier));
+    m_criteria->FieldByName(QStringLiteral("FOURNISSEUR"))
+        ->setValue(supplier == 0 ? QVariant() : QVariant(supplier));
     m_criteria->Post();
     m_find();
 }

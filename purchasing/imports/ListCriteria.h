@@ -17,7 +17,8 @@ class TListCriteria : public QWidget
 {
     Q_OBJECT
 public:
-    TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find, QWidget *parent = nullptr);
+    TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find,
+                  QWidget *parent = nullptr);
 
     // Shows the criteria record's values (after it was made again).
     void Follow();

@@ -90,8 +90,8 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
                     return;
                 if (m_data->State() == dsInsert) {
                     m_data->Cancel();
-                } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-                                  mbYes | mbNo) == 6) {
+                } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                                  mtConfirmation, mbYes | mbNo) == 6) {
                     if (Editing(m_data))
                         m_data->Cancel();
                     m_data->Delete();
@@ -124,9 +124,9 @@ void TRowEditor::Follow()
         else if (auto *d = qobject_cast<QDateEdit *>(w))
             ShowOptionalDate(d, v);
         else if (auto *e = qobject_cast<QLineEdit *>(w))
-            e->setText(v.isNull() ? QString()
-                                  : c.K == Number ? QLocale(QLocale::French).toString(v.toDouble(), 'g', 12)
-                                                  : v.toString());
+            e->setText(v.isNull()      ? QString()
+                       : c.K == Number ? QLocale(QLocale::French).toString(v.toDouble(), 'g', 12)
+                                       : v.toString());
     }
     Remove->setEnabled(row);
     m_following = false;

@@ -60,7 +60,8 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     rechBR = new QLineEdit(this);
     rechBR->setObjectName(QStringLiteral("rechBR"));
     rechBR->setFixedWidth(80);
-    rechBR->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), rechBR));
+    rechBR->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), rechBR));
     top->addWidget(rechBR);
     top->addWidget(new QLabel(QStringLiteral("Date :"), this));
     Date1 = PurchaseForms::OptionalDateEdit(this, QStringLiteral("Date1"));
@@ -124,14 +125,14 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
 
     connect(Date1, &QDateEdit::dateChanged, this, GuardSlot([this] { Rechercher(rechBR->text()); }));
     connect(Date2, &QDateEdit::dateChanged, this, GuardSlot([this] { Rechercher(rechBR->text()); }));
-    connect(rechBR, &QLineEdit::textChanged, this, GuardSlot([this](const QString &t) {
-                Rechercher(t.toLongLong() == 0 ? QString() : t);
-            }));
+    connect(rechBR, &QLineEdit::textChanged, this,
+            GuardSlot([this](const QString &t) { Rechercher(t.toLongLong() == 0 ? QString() : t); }));
     connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this] { multipliersChanged(); }));
     QBE->AfterScroll = [this](TDataSet *) { Guarded([this] { loadLines(); }); };
     DetailsBE->AfterScroll = [this](TDataSet *D) {
         if (D->Active() && !D->IsEmpty())
-            eLIV->setText(QLocale(QLocale::French).toString(D->FieldByName(QStringLiteral("LIV"))->AsFloat(), 'g', 12));
+            eLIV->setText(
+                QLocale(QLocale::French).toString(D->FieldByName(QStringLiteral("LIV"))->AsFloat(), 'g', 12));
     };
     // the quantity typed is the current line's; Enter goes on to the next line
     connect(eLIV, &QLineEdit::returnPressed, this, GuardSlot([this] {
@@ -208,7 +209,8 @@ void TBESource::ShowMe(int Supplier, int Kind)
 
 bool TBESource::Rechercher(const QString &Number)
 {
-    const QPair<QDate, QDate> range = SearchRange(companyStart(), DateOf(Date1), DateOf(Date2), FiscalYearEnd());
+    const QPair<QDate, QDate> range =
+        SearchRange(companyStart(), DateOf(Date1), DateOf(Date2), FiscalYearEnd());
     if (QBE->Active() && !m_showing && range.first == Debut && range.second == Fin && Number == nBE)
         return false;
     cBE = -1;
@@ -216,8 +218,10 @@ bool TBESource::Rechercher(const QString &Number)
     Fin = range.second;
     nBE = Number;
     QBE->Close();
-    QString sql = QStringLiteral("SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE\nFROM ") + ViewName(eCMP) +
-                  QStringLiteral("\nWHERE (FOURNISSEUR=:FOURNISSEUR)\nAND (CAST(OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)");
+    QString sql =
+        QStringLiteral("SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE\nFROM ") + ViewName(eCMP) +
+        QStringLiteral(
+            "\nWHERE (FOURNISSEUR=:FOURNISSEUR)\nAND (CAST(OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)");
     // the number as the operator reads it, matched on its leading digits
     QString digits = Number;
     digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
@@ -230,8 +234,10 @@ bool TBESource::Rechercher(const QString &Number)
     QBE->setCommandText(sql);
     TSQLQuery *q = QBE->InnerQuery();
     q->ParamByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(Fournisseur);
-    q->ParamByName(QStringLiteral("DEBUT"))->setValue(Debut.isValid() ? QVariant(Debut) : QVariant(QDate(1900, 1, 1)));
-    q->ParamByName(QStringLiteral("FIN"))->setValue(Fin.isValid() ? QVariant(Fin) : QVariant(QDate(9999, 12, 31)));
+    q->ParamByName(QStringLiteral("DEBUT"))
+        ->setValue(Debut.isValid() ? QVariant(Debut) : QVariant(QDate(1900, 1, 1)));
+    q->ParamByName(QStringLiteral("FIN"))
+        ->setValue(Fin.isValid() ? QVariant(Fin) : QVariant(QDate(9999, 12, 31)));
     if (!digits.isEmpty())
         q->ParamByName(QStringLiteral("NUMERO"))->setAsString(digits);
     QBE->Open();
@@ -248,7 +254,8 @@ void TBESource::loadLines()
         return;
     cBE = be;
     DetailsBE->Close();
-    DetailsBE->setCommandText(QStringLiteral("SELECT *\nFROM ") + ViewName(eCMP) + QStringLiteral("\nWHERE (BE=:BE)"));
+    DetailsBE->setCommandText(QStringLiteral("SELECT *\nFROM ") + ViewName(eCMP) +
+                              QStringLiteral("\nWHERE (BE=:BE)"));
     DetailsBE->InnerQuery()->ParamByName(QStringLiteral("BE"))->setAsInteger(be);
     DetailsBE->Open();
     for (TField *f : DetailsBE->Fields())
@@ -276,7 +283,8 @@ void TBESource::multipliersChanged()
 {
     if (GDetails->Columns().Count() == 0)
         return;
-    GDetails->Columns().GetItem(0)->setFieldName(UseMult->isChecked() ? QStringLiteral("QX") : QStringLiteral("QTE"));
+    GDetails->Columns().GetItem(0)->setFieldName(UseMult->isChecked() ? QStringLiteral("QX")
+                                                                      : QStringLiteral("QTE"));
     GDetails->Columns().Changed();
 }
 

@@ -73,11 +73,14 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
     auto *list = new QWidget(MP);
     auto *listLayout = new QVBoxLayout(list);
-    Criteres = new TListCriteria(Data->Criteria, Data->RF, [this] {
-        TheCode = -1;
-        Data->OpenDocuments();
-        ScrollRF();
-    }, list);
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->RF,
+        [this] {
+            TheCode = -1;
+            Data->OpenDocuments();
+            ScrollRF();
+        },
+        list);
     listLayout->addWidget(Criteres);
     GC->setParent(list);
     listLayout->addWidget(GC, 1);
@@ -239,7 +242,9 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     WNavigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
     WNavigator->setConfirmDelete(false);
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) { WNavigatorExecute(Index, Continue); };
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
     WNavigator->PostDelete = [this](QObject *) {
         TheCode = -1;
         ScrollRF();
@@ -359,7 +364,8 @@ void TRFF::headerEdited()
     const int supplier = eFournisseur->currentData().toInt();
     const int stock = xStock->isChecked() || !Data->Kind.StockChoice ? 1 : 0;
     const bool same = F(H, "OPDATE")->AsDateTime().date() == eDATE->date() &&
-                      F(H, "FOURNISSEUR")->AsInteger() == supplier && F(H, "FACTURE")->AsString() == eFACTURE->text() &&
+                      F(H, "FOURNISSEUR")->AsInteger() == supplier &&
+                      F(H, "FACTURE")->AsString() == eFACTURE->text() &&
                       F(H, "INFOS")->AsString() == eINFOS->text() && F(H, "STOCK")->AsInteger() == stock;
     if (same)
         return;
@@ -405,12 +411,13 @@ void TRFF::ScrollRF()
     eFournisseur->setEnabled(current && !Data->HasRealLines());
     xStock->setEnabled(current);
     const QLocale fr(QLocale::French);
-    lTotaux->setText(current ? QStringLiteral("Total HT : %1    TVA : %2    TIC/Taxe VN : %3    Total TTC : %4")
-                                   .arg(fr.toString(F(H, "MHT")->AsFloat(), 'f', 2),
-                                        fr.toString(F(H, "TVA")->AsFloat(), 'f', 2),
-                                        fr.toString(F(H, "TIC")->AsFloat(), 'f', 2),
-                                        fr.toString(F(H, "TTC")->AsFloat(), 'f', 2))
-                             : QString());
+    lTotaux->setText(current
+                         ? QStringLiteral("Total HT : %1    TVA : %2    TIC/Taxe VN : %3    Total TTC : %4")
+                               .arg(fr.toString(F(H, "MHT")->AsFloat(), 'f', 2),
+                                    fr.toString(F(H, "TVA")->AsFloat(), 'f', 2),
+                                    fr.toString(F(H, "TIC")->AsFloat(), 'f', 2),
+                                    fr.toString(F(H, "TTC")->AsFloat(), 'f', 2))
+                         : QString());
     DetailsScroll();
 }
 
@@ -471,8 +478,8 @@ void TRFF::WNavigatorExecute(int Index, bool &Continue)
         ScrollRF();
         break;
     default:
-        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollRF(); }, Data->Kind.ReportFolder,
-                               QStringLiteral("RF")},
+        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollRF(); },
+                               Data->Kind.ReportFolder, QStringLiteral("RF")},
                               Index, Continue);
         break;
     }
@@ -558,7 +565,8 @@ void TRFF::DeleteCurrentLine()
 {
     if (Data->IsPlaceholderLine())
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation, mbYes | mbNo) != 6)
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
         return;
     Data->DeleteLine();
     ScrollRF();

@@ -83,9 +83,10 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     RF->BeforePost = [this](TDataSet *D) { RFBeforePost(D); };
     RF->OnCalcFields = [this](TDataSet *D) { RFCalcFields(D); };
 
-    const Triplet lines = AddDataSet(QStringLiteral("DetailsRF"),
-                                     QStringLiteral("SELECT *\nFROM DETAILSRF\nWHERE (RF=:RF)OR(PRODUIT=2147483647)"),
-                                     TDM::ppIncrementedKeys, false);
+    const Triplet lines =
+        AddDataSet(QStringLiteral("DetailsRF"),
+                   QStringLiteral("SELECT *\nFROM DETAILSRF\nWHERE (RF=:RF)OR(PRODUIT=2147483647)"),
+                   TDM::ppIncrementedKeys, false);
     QDetailsRF = lines.Query;
     DetailsRF = lines.Data;
     dsDetailsRF = lines.Source;
@@ -98,8 +99,9 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
 
     const Triplet products = AddDataSet(
         QStringLiteral("Produits"),
-        QStringLiteral("SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TREMISE, TIC, UTIC, MPRIXRECEP, "
-                       "MINMARGE, RECEP, AUTRES\nFROM PRODUITS\nWHERE (NATURE IN (1, 2, 5))\nAND   (ETAT=0)"),
+        QStringLiteral(
+            "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TREMISE, TIC, UTIC, MPRIXRECEP, "
+            "MINMARGE, RECEP, AUTRES\nFROM PRODUITS\nWHERE (NATURE IN (1, 2, 5))\nAND   (ETAT=0)"),
         TDM::ppPlainTables, false);
     QProduits = products.Query;
     Produits = products.Data;
@@ -109,7 +111,8 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     Criteria->setObjectName(QStringLiteral("Criteria"));
     for (const char *f : {"FOURNISSEUR", "PRODUIT", "MODELE", "FX", "DFX", "RFX", "FFX", "AFX", "CB", "UID"})
         Criteria->FieldDefs() << TFieldDef(QString::fromLatin1(f), ftInteger);
-    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate);
+    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate)
+                          << TFieldDef(QStringLiteral("FIN"), ftDate);
     Wire();
 }
 
@@ -129,7 +132,8 @@ int TRFData::CodeMax()
 
 int TRFData::NumeroMax()
 {
-    return NextNumber(QStringLiteral("RF"), QStringLiteral("(NATURE=?) AND (EXERCICE=?)"), {Kind.Nature, CurrentYear});
+    return NextNumber(QStringLiteral("RF"), QStringLiteral("(NATURE=?) AND (EXERCICE=?)"),
+                      {Kind.Nature, CurrentYear});
 }
 
 void TRFData::PostRF(int Number)
@@ -195,7 +199,8 @@ void TRFData::OpenDetails()
 
 bool TRFData::IsPlaceholderLine() const
 {
-    return !DetailsRF->Active() || DetailsRF->IsEmpty() || F(DetailsRF, "PRODUIT")->AsInteger() == Placeholder;
+    return !DetailsRF->Active() || DetailsRF->IsEmpty() ||
+           F(DetailsRF, "PRODUIT")->AsInteger() == Placeholder;
 }
 
 bool TRFData::HasRealLines() const
@@ -208,8 +213,8 @@ void TRFData::DetailsBeforePost(TDataSet *D)
     if (F(D, "RF")->IsNull()) {
         const QVariant code = F(RF, "CODE")->Value();
         F(D, "RF")->setValue(code);
-        const QVariant max = SelectValue(TDM::SQLConName,
-                                         QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSRF\nWHERE (RF=?)"), {code});
+        const QVariant max = SelectValue(
+            TDM::SQLConName, QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSRF\nWHERE (RF=?)"), {code});
         F(D, "LINE")->setAsInteger(max.isNull() ? 1 : max.toInt() + 1);
     }
 }
@@ -334,7 +339,8 @@ void TRFData::DeleteAllDetails()
 {
     if (RF->State() == dsInsert || F(RF, "CODE")->AsInteger() == 0)
         return;
-    ExecuteInOneTransaction({{QStringLiteral("DELETE FROM DETAILSRF\nWHERE RF=?"), {F(RF, "CODE")->Value()}}});
+    ExecuteInOneTransaction(
+        {{QStringLiteral("DELETE FROM DETAILSRF\nWHERE RF=?"), {F(RF, "CODE")->Value()}}});
     RF->RefreshRecord();
     OpenDetails();
 }

@@ -13,14 +13,14 @@ class TqoDataSet;
 
 // The two documents that give goods or debt back to a supplier, told apart by RF.NATURE.
 struct TRFKind {
-    int Nature = 0;         // 0 return, 1 credit note: the number series and NATURE of new documents
-    QString Caption;        // the window's caption
-    bool StockChoice;       // the operator chooses whether goods go back ("Retour de marchandises")
-    QString InvoiceLabel;   // label of the supplier's document number
-    QString LinesPage;      // caption of the lines page
-    QString SourcePage;     // caption of the page the lines are taken from
-    QString ReportFolder;   // its templates, under Reports/
-    QString ListTemplate;   // under LocateQueries/
+    int Nature = 0;       // 0 return, 1 credit note: the number series and NATURE of new documents
+    QString Caption;      // the window's caption
+    bool StockChoice;     // the operator chooses whether goods go back ("Retour de marchandises")
+    QString InvoiceLabel; // label of the supplier's document number
+    QString LinesPage;    // caption of the lines page
+    QString SourcePage;   // caption of the page the lines are taken from
+    QString ReportFolder; // its templates, under Reports/
+    QString ListTemplate; // under LocateQueries/
     // The picker's view for a document whose goods go back (Stock) or not.
     int PickerKind(bool Stock) const;
 

@@ -49,20 +49,25 @@ int main(int argc, char **argv)
     BEFixture fx;
     if (!fx.folder.isValid())
         return 1;
-    fx.folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
-    fx.folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (61, 1, 'CLI', 'Café du port')"));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (61, 1, 'CLI', 'Café du port')"));
     fx.product(13, QStringLiteral("VIS"), QStringLiteral("Vis inox 6 mm (boîte)"));
     fx.product(70, QStringLiteral("TRANS"), QStringLiteral("Transport"), 10, QStringLiteral("LOT=1"));
     fx.folder.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, LIVFACT) "
                                   "VALUES (100, 12, 0, 50, '2024-03-01', 1, 'BL 5521')"));
     fx.folder.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE, LIVFACT) "
                                   "VALUES (200, 3, 4, 50, '2024-03-05', 1, 'FA 118')"));
-    fx.folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
-                                  "(100, 1, 10, 5, 1, 2, 1)"));
-    fx.folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
-                                  "(100, 2, 13, 3, 2, 4, 1)"));
-    fx.folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
-                                  "(200, 1, 10, 4, 1, 2, 1)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
+                       "(100, 1, 10, 5, 1, 2, 1)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
+                       "(100, 2, 13, 3, 2, 4, 1)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
+                       "(200, 1, 10, 4, 1, 2, 1)"));
     fx.signInDirectly(1);
 
     {
@@ -75,7 +80,8 @@ int main(int argc, char **argv)
         emit w.eTXCHANGE->editingFinished();
         w.eFRETDEVISE->setText(QStringLiteral("30"));
         emit w.eFRETDEVISE->editingFinished();
-        for (const auto &[produit, qte, prix, d10] : {std::tuple{10, 10.0, 2.0, 1}, std::tuple{13, 5.0, 4.0, 2}}) {
+        for (const auto &[produit, qte, prix, d10] :
+             {std::tuple{10, 10.0, 2.0, 1}, std::tuple{13, 5.0, 4.0, 2}}) {
             w.Data->DetailsBE->Last();
             TBEILineEntry e;
             e.Produit = produit;

@@ -61,7 +61,8 @@ void TestDisbursementNotes::init()
 {
     fx = std::make_unique<BEFixture>();
     QVERIFY(fx->folder.isValid());
-    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 1, 'CLI', 'Café du port')"));
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 1, 'CLI', 'Café du port')"));
     fx->product(70, QStringLiteral("TRANS"), QStringLiteral("Transport"), 10, QStringLiteral("LOT=1"));
     fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
     refusals.clear();
@@ -111,10 +112,12 @@ void TestDisbursementNotes::newNote()
 void TestDisbursementNotes::attachedToASalesDocument()
 {
     fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) "
-                                   "VALUES (900, 41, 0, 7, '2024-03-01', 1, 60)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, FOURNISSEUR, CLIENT, CHARGE, MP, PU, QX, "
-                                   "DOCUMENT) VALUES (5, 1, '2024-03-02', 50, 60, 70, 1, 10, 1, 900)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) "
+                       "VALUES (900, 41, 0, 7, '2024-03-01', 1, 60)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, FOURNISSEUR, CLIENT, CHARGE, MP, PU, QX, "
+                       "DOCUMENT) VALUES (5, 1, '2024-03-02', 50, 60, 70, 1, 10, 1, 900)"));
     TBED w;
     QVERIFY(w.Data->BED->Locate(QStringLiteral("CODE"), 5));
     QVERIFY(!w.lAssocie->text().isEmpty());

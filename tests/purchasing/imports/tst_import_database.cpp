@@ -47,9 +47,12 @@ namespace
 // with 30 of freight, lines 10 × 2.00 on declaration line 1 and 5 × 4.00 on declaration line 2.
 void importFixture(TestFolder &f, const QString &byWeight)
 {
-    f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (50, 0, 'EXP', 'Exportateur')"));
-    f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (52, 0, 'TRA', 'Transitaire')"));
-    f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (50, 0, 'EXP', 'Exportateur')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (52, 0, 'TRA', 'Transitaire')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
     f.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC) "
                           "VALUES (10, 'VIS', 'Vis', 1, 19, 0, 1)"));
     f.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC) "
@@ -199,8 +202,10 @@ void TestImportDatabase::orderLinesCarriedIntoAFile()
     TestFolder f;
     QVERIFY2(f.isValid(), qPrintable(f.errorString()));
     importFixture(f, QStringLiteral("1"));
-    f.exec(QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2026-03-01')"));
-    f.exec(QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 10, 6, 2)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2026-03-01')"));
+    f.exec(
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 10, 6, 2)"));
     QSqlDatabase db = f.open();
     QCOMPARE(run(db, "INSERT INTO DETAILSBEI (BEI, NL, PRODUIT, QTE, PUHTEURO, LIGNED10, NBC, BC) "
                      "VALUES (300, 3, 10, 3.5, 2, 1, 400, 1)"),
@@ -220,22 +225,24 @@ void TestImportDatabase::deletedFileLeavesNothing()
     TestFolder f;
     QVERIFY2(f.isValid(), qPrintable(f.errorString()));
     importFixture(f, QStringLiteral("1"));
-    f.exec(QStringLiteral("INSERT INTO CHARGESBE (LINE, BEI, NATURE, FOURNISSEUR, HT, DD) VALUES (1, 300, 0, 52, 400, 1)"));
-    f.exec(QStringLiteral("INSERT INTO CHARGESBE (LINE, BEI, NATURE, HT, DATEFACTURE) VALUES (2, 300, 2, 120, '2026-03-03')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO CHARGESBE (LINE, BEI, NATURE, FOURNISSEUR, HT, DD) VALUES (1, 300, 0, 52, 400, 1)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO CHARGESBE (LINE, BEI, NATURE, HT, DATEFACTURE) VALUES (2, 300, 2, 120, '2026-03-03')"));
     f.exec(QStringLiteral("INSERT INTO TAUXIMPORT (BEI, TAUX, MONTANT) VALUES (300, 110, 20)"));
-    f.exec(QStringLiteral("INSERT INTO DEPENSES (NL, OPDATE, MONTANT, NATURE, DOCUMENT) VALUES (9, '2026-03-03', 50, 1, 300)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO DEPENSES (NL, OPDATE, MONTANT, NATURE, DOCUMENT) VALUES (9, '2026-03-03', 50, 1, 300)"));
     f.exec(QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(300)"));
     QSqlDatabase db = f.open();
     QCOMPARE(run(db, "DELETE FROM BEI WHERE CODE = 300"), QString());
-    for (const char *left : {"SELECT COUNT(*) FROM DETAILSBEI WHERE BEI = 300",
-                             "SELECT COUNT(*) FROM D10 WHERE BEI = 300",
-                             "SELECT COUNT(*) FROM TAUXIMPORT WHERE BEI = 300",
-                             "SELECT COUNT(*) FROM CHARGESBE WHERE BEI = 300",
-                             "SELECT COUNT(*) FROM DEPENSES WHERE DOCUMENT = 300 AND NATURE = 1",
-                             "SELECT STOCK FROM PRODUITS WHERE CODE = 10",
-                             "SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 50",
-                             "SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 52",
-                             "SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 60"})
+    for (const char *left :
+         {"SELECT COUNT(*) FROM DETAILSBEI WHERE BEI = 300", "SELECT COUNT(*) FROM D10 WHERE BEI = 300",
+          "SELECT COUNT(*) FROM TAUXIMPORT WHERE BEI = 300", "SELECT COUNT(*) FROM CHARGESBE WHERE BEI = 300",
+          "SELECT COUNT(*) FROM DEPENSES WHERE DOCUMENT = 300 AND NATURE = 1",
+          "SELECT STOCK FROM PRODUITS WHERE CODE = 10",
+          "SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 50",
+          "SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 52",
+          "SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 60"})
         QVERIFY2(qAbs(number(db, QString::fromLatin1(left))) < 1e-9, left);
     // the placeholder line stays for every other file
     QCOMPARE(number(db, "SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 2147483647"), 1.0);
@@ -249,16 +256,20 @@ void TestImportDatabase::supplierKeptOnceDependedOn_data()
 
     QTest::newRow("return line from a receipt")
         << "INSERT INTO DETAILSRF (LINE, RF, PRODUIT, BE, NL, QTE) VALUES (1, 500, 10, 100, 1, 2)"
-        << "UPDATE RF SET FOURNISSEUR = 52 WHERE CODE = 500" << "UPDATE RF SET FOURNISSEUR = 50 WHERE CODE = 500";
+        << "UPDATE RF SET FOURNISSEUR = 52 WHERE CODE = 500"
+        << "UPDATE RF SET FOURNISSEUR = 50 WHERE CODE = 500";
     QTest::newRow("return turned into a credit note")
         << "INSERT INTO DETAILSRF (LINE, RF, PRODUIT, BE, NL, QTE) VALUES (1, 500, 10, 100, 1, 2)"
-        << "UPDATE RF SET NATURE = 1 WHERE CODE = 500" << "UPDATE RF SET NATURE = 0 WHERE CODE = 500";
+        << "UPDATE RF SET NATURE = 1 WHERE CODE = 500"
+        << "UPDATE RF SET NATURE = 0 WHERE CODE = 500";
     QTest::newRow("disbursement note paid")
         << "INSERT INTO DETAILS_F (REGLEMENT, DOCUMENT, NUMERO, MONTANT) VALUES (700, 7, 600, 10)"
-        << "UPDATE BED SET FOURNISSEUR = 52 WHERE CODE = 600" << "UPDATE BED SET FOURNISSEUR = 50 WHERE CODE = 600";
+        << "UPDATE BED SET FOURNISSEUR = 52 WHERE CODE = 600"
+        << "UPDATE BED SET FOURNISSEUR = 50 WHERE CODE = 600";
     QTest::newRow("import file paid")
         << "INSERT INTO DETAILS_F (REGLEMENT, DOCUMENT, NUMERO, MONTANT) VALUES (700, 5, 300, 10)"
-        << "UPDATE BEI SET FOURNISSEUR = 52 WHERE CODE = 300" << "UPDATE BEI SET FOURNISSEUR = 50 WHERE CODE = 300";
+        << "UPDATE BEI SET FOURNISSEUR = 52 WHERE CODE = 300"
+        << "UPDATE BEI SET FOURNISSEUR = 50 WHERE CODE = 300";
 }
 
 void TestImportDatabase::supplierKeptOnceDependedOn()
@@ -272,8 +283,10 @@ void TestImportDatabase::supplierKeptOnceDependedOn()
     importFixture(f, QStringLiteral("1"));
     f.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
                           "VALUES (100, 1, 0, 50, '2026-03-01', 1)"));
-    f.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 1, 10, 5, 1, 2)"));
-    f.exec(QStringLiteral("INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE) VALUES (500, 1, 0, 50, '2026-03-04')"));
+    f.exec(QStringLiteral(
+        "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (100, 1, 10, 5, 1, 2)"));
+    f.exec(QStringLiteral(
+        "INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE) VALUES (500, 1, 0, 50, '2026-03-04')"));
     f.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, FOURNISSEUR, CLIENT, CHARGE, OPDATE, PU, QX, MP) "
                           "VALUES (600, 1, 50, 52, 1, '2026-03-04', 10, 1, 1)"));
     f.exec(QStringLiteral("INSERT INTO REGLEMENT_F (CODE, NUMERO, TIERS, MONTANT, OPDATE, ETAT) "

@@ -110,7 +110,8 @@ void TestImportFiles::init()
 {
     fx = std::make_unique<BEFixture>();
     QVERIFY(fx->folder.isValid());
-    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
     fx->product(13, QStringLiteral("VIS"), QStringLiteral("Vis"));
     refusals.clear();
     SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
@@ -125,7 +126,8 @@ void TestImportFiles::cleanup()
 void TestImportFiles::numberingAndPlaceholder()
 {
     fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (7, 4, 50, '2023-05-01')"));
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (7, 4, 50, '2023-05-01')"));
     TBEI w;
     newFile(w);
     // the files of another year do not count
@@ -171,7 +173,8 @@ void TestImportFiles::chargeAndExpenseSeries()
     fx->signInDirectly(1);
     // rows of other documents already hold the numbers
     fx->folder.exec(QStringLiteral("INSERT INTO CHARGESBE (LINE, NATURE, HT) VALUES (40, 1, 0)"));
-    fx->folder.exec(QStringLiteral("INSERT INTO DEPENSES (NL, OPDATE, MONTANT, NATURE) VALUES (70, '2024-01-02', 0, 0)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO DEPENSES (NL, OPDATE, MONTANT, NATURE) VALUES (70, '2024-01-02', 0, 0)"));
     TBEI w;
     newFile(w);
     w.PostHeader();
@@ -206,7 +209,8 @@ void TestImportFiles::calculatedVat_data()
     QTest::addColumn<double>("mtva");
 
     // rate 100, line 20 of 40, duties 200, freight 22.5, VAT 19 %
-    QTest::newRow("disbursements shared by value") << 10.0 << 0 << 40.0 << (2000 + 200 + 5 * 100 + 22.5) * 0.19;
+    QTest::newRow("disbursements shared by value")
+        << 10.0 << 0 << 40.0 << (2000 + 200 + 5 * 100 + 22.5) * 0.19;
     QTest::newRow("disbursements in the freight") << 10.0 << 1 << 40.0 << (2000 + 200 + 22.5) * 0.19;
     QTest::newRow("no foreign amount") << 10.0 << 0 << 0.0 << (2000 + 200 + 22.5) * 0.19;
 }
@@ -245,13 +249,15 @@ void TestImportFiles::editLock()
     ExpandUserRights(words);
     const QDate date = qMax(LockDate().addDays(-age), FiscalYearStart());
     QVERIFY(LockDate().addDays(-age) >= FiscalYearStart());
-    fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE, COMMERCIAL) "
-                                   "VALUES (7, 1, 50, 60, '%1', 100, 2)")
-                        .arg(date.toString(Qt::ISODate)));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE, COMMERCIAL) "
+                       "VALUES (7, 1, 50, 60, '%1', 100, 2)")
+            .arg(date.toString(Qt::ISODate)));
     TBEI w;
     QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 7));
     QCOMPARE(Guarded([&] { addLine(w, line(10, 1, 2, 1)); }), !locked);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE BEI = 7")).toInt(), locked ? 0 : 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE BEI = 7")).toInt(),
+             locked ? 0 : 1);
     // the exchange rates change the costs: they are held by the same lock
     w.Data->OpenImport();
     w.Data->TauxImport->Append();
@@ -279,8 +285,8 @@ void TestImportFiles::lineEntry_data()
 
     QTest::newRow("a line") << 2.0 << 3.0 << 1 << 1.5 << "" << 1.5;
     QTest::newRow("negative other charges stored as 0") << 2.0 << 3.0 << 1 << -4.0 << "" << 0.0;
-    QTest::newRow("negative declaration line") << 2.0 << 3.0 << -1 << 0.0 << "Facture d'achat\rN° de ligne D10 érroné"
-                                               << 0.0;
+    QTest::newRow("negative declaration line")
+        << 2.0 << 3.0 << -1 << 0.0 << "Facture d'achat\rN° de ligne D10 érroné" << 0.0;
     QTest::newRow("no quantity") << 0.0 << 3.0 << 1 << 0.0 << "Quantité invalide" << 0.0;
     QTest::newRow("negative price") << 1.0 << -3.0 << 1 << 0.0 << "Erreur ! Prix négatif" << 0.0;
 }
@@ -303,7 +309,8 @@ void TestImportFiles::lineEntry()
         QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 0);
         return;
     }
-    QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), ondaStored);
+    QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(),
+             ondaStored);
     // confirmed again unchanged: nothing written; a changed charge rewrites the line
     QVERIFY(w.Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), 10));
     QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, ondaStored)), TBEIData::Unchanged);
@@ -342,7 +349,8 @@ void TestImportFiles::lineTypedWithTheKeyboard()
     QTest::keyClick(w.eONDA, Qt::Key_Return);
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
     QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 12.0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 1.25);
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(),
+             1.25);
     QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 0.5);
     QCOMPARE(fx->value(QStringLiteral("SELECT LIGNED10 FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 3);
     // the header went first, with the number shown; the entry waits on the next new line
@@ -380,8 +388,10 @@ void TestImportFiles::lotCancelledWritesNothing()
 void TestImportFiles::orderLinesInUnits()
 {
     fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
-    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
     auto lots = std::make_shared<FakeLots>();
     lots->lots = {1, 2, 3, 1};
     ScopedService<ILotDialog> scoped(lots);
@@ -413,15 +423,16 @@ void TestImportFiles::pagesByRights_data()
     QTest::addColumn<bool>("chargeTabs");
     QTest::addColumn<QString>("chargePage");
 
-    QTest::newRow("206 only") << QList<int>{206} << QList<bool>{true, true, false, false, false} << false << "";
-    QTest::newRow("207 and 209") << QList<int>{207, 209} << QList<bool>{false, false, true, false, true} << false
-                                 << "";
-    QTest::newRow("208 only: expenses") << QList<int>{208} << QList<bool>{false, false, false, true, false} << false
-                                        << "Dépenses directes";
-    QTest::newRow("210 only: invoices") << QList<int>{210} << QList<bool>{false, false, false, true, false} << false
-                                        << "Factures";
-    QTest::newRow("208 and 210") << QList<int>{208, 210} << QList<bool>{false, false, false, true, false} << true
-                                 << "Factures";
+    QTest::newRow("206 only") << QList<int>{206} << QList<bool>{true, true, false, false, false} << false
+                              << "";
+    QTest::newRow("207 and 209") << QList<int>{207, 209} << QList<bool>{false, false, true, false, true}
+                                 << false << "";
+    QTest::newRow("208 only: expenses")
+        << QList<int>{208} << QList<bool>{false, false, false, true, false} << false << "Dépenses directes";
+    QTest::newRow("210 only: invoices")
+        << QList<int>{210} << QList<bool>{false, false, false, true, false} << false << "Factures";
+    QTest::newRow("208 and 210") << QList<int>{208, 210} << QList<bool>{false, false, false, true, false}
+                                 << true << "Factures";
 }
 
 void TestImportFiles::pagesByRights()
@@ -479,7 +490,8 @@ void TestImportFiles::landedCostsFromTheWindow()
     emit w.eDouane->activated(0);
     w.CalculerImport->click();
     QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")), qPrintable(refusals.first()));
+    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(refusals.first()));
 }
 
 void TestImportFiles::rowsTypedUnderTheGrids()
@@ -502,7 +514,8 @@ void TestImportFiles::rowsTypedUnderTheGrids()
     QTest::keyClick(amount, Qt::Key_Return);
     QTest::keyClick(w.RatesEditor->Edit(QStringLiteral("PG")), Qt::Key_Return);
     QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")), qPrintable(refusals.first()));
+    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(refusals.first()));
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT")).toInt(), 0);
     w.Data->TauxImport->Cancel();
     refusals.clear();

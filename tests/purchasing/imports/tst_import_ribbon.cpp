@@ -26,10 +26,18 @@ void TestImportRibbon::commandsOpenTheWindows_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("title");
 
-    QTest::newRow("Dossiers d'importation") << "ImportationsClick" << "TBEI" << "Dossiers d'importation";
-    QTest::newRow("Bons de débours") << "DeboursClick" << "TBED" << "Bon de débours";
-    QTest::newRow("Avoirs fournisseurs") << "RFClick" << "TAvoirsFF" << "Facture d'avoir fournisseur";
-    QTest::newRow("Retours fournisseurs") << "AdvGlowButton11Click" << "TretoursF" << "Bon de retour";
+    QTest::newRow("Dossiers d'importation") << "ImportationsClick"
+                                            << "TBEI"
+                                            << "Dossiers d'importation";
+    QTest::newRow("Bons de débours") << "DeboursClick"
+                                     << "TBED"
+                                     << "Bon de débours";
+    QTest::newRow("Avoirs fournisseurs") << "RFClick"
+                                         << "TAvoirsFF"
+                                         << "Facture d'avoir fournisseur";
+    QTest::newRow("Retours fournisseurs") << "AdvGlowButton11Click"
+                                          << "TretoursF"
+                                          << "Bon de retour";
 }
 
 void TestImportRibbon::commandsOpenTheWindows()

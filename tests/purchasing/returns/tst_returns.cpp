@@ -64,8 +64,7 @@ void newDocument(TRFF &w)
 // The picker's line of document Be and line Nl.
 bool pickLine(TBESource *s, int Be, int Nl)
 {
-    return s->QBE->Locate(QStringLiteral("BE"), Be) &&
-           s->DetailsBE->Locate(QStringLiteral("NL"), Nl);
+    return s->QBE->Locate(QStringLiteral("BE"), Be) && s->DetailsBE->Locate(QStringLiteral("NL"), Nl);
 }
 } // namespace
 
@@ -112,12 +111,14 @@ void TestReturns::twoNumberSeries()
     newDocument(returns);
     QCOMPARE(returns.eRF->text(), QStringLiteral("1"));
     returns.PostHeader();
-    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 0 AND NUMERO = 1")).toInt(), -2147483647);
+    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 0 AND NUMERO = 1")).toInt(),
+             -2147483647);
     // the credit notes count on their own; the next key follows the returns'
     newDocument(credits);
     QCOMPARE(credits.eRF->text(), QStringLiteral("1"));
     credits.PostHeader();
-    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 1 AND NUMERO = 1")).toInt(), -2147483646);
+    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 1 AND NUMERO = 1")).toInt(),
+             -2147483646);
     QCOMPARE(returns.Data->NumeroMax(), 2);
     // a number below 1 asks for 1, taken already: the next one of the series is stored
     newDocument(returns);
@@ -134,10 +135,14 @@ void TestReturns::lineTypedWithTheKeyboard_data()
     QTest::addColumn<double>("puht");  // price stored
     QTest::addColumn<double>("stock"); // stock of the product afterwards (21 received before)
 
-    QTest::newRow("two at 3") << "2" << "3" << 1 << 3.0 << 19.0;
-    QTest::newRow("decimal comma") << "1,5" << "2,25" << 1 << 2.25 << 19.5;
-    QTest::newRow("negative price kept as 0") << "1" << "-4" << 1 << 0.0 << 20.0;
-    QTest::newRow("no quantity") << "0" << "3" << 0 << 0.0 << 21.0;
+    QTest::newRow("two at 3") << "2"
+                              << "3" << 1 << 3.0 << 19.0;
+    QTest::newRow("decimal comma") << "1,5"
+                                   << "2,25" << 1 << 2.25 << 19.5;
+    QTest::newRow("negative price kept as 0") << "1"
+                                              << "-4" << 1 << 0.0 << 20.0;
+    QTest::newRow("no quantity") << "0"
+                                 << "3" << 0 << 0.0 << 21.0;
 }
 
 void TestReturns::lineTypedWithTheKeyboard()
@@ -190,7 +195,8 @@ void TestReturns::pickerKindFollowsGoodsReturned_data()
     QTest::addColumn<QList<int>>("documents"); // keys offered, by date
 
     QTest::newRow("return: receipts") << false << true << 5 << QList<int>{100, 101};
-    QTest::newRow("credit with goods: receipts owed and invoices") << true << true << 3 << QList<int>{100, 101, 200};
+    QTest::newRow("credit with goods: receipts owed and invoices")
+        << true << true << 3 << QList<int>{100, 101, 200};
     QTest::newRow("credit without goods: invoices") << true << false << 1 << QList<int>{200};
 }
 
@@ -247,8 +253,10 @@ void TestReturns::linesTakenThroughThePicker()
     QCOMPARE(F(s->DetailsBE, "QX")->AsFloat(), 3.0);
     s->eLIV->setText(QStringLiteral("1"));
     QTest::keyClick(s->eLIV, Qt::Key_Return);
-    const double stockBefore = fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble();
-    const double debtBefore = fx->value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 50")).toDouble();
+    const double stockBefore =
+        fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble();
+    const double debtBefore =
+        fx->value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 50")).toDouble();
     w.Valider->click();
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
 
@@ -257,14 +265,16 @@ void TestReturns::linesTakenThroughThePicker()
     QCOMPARE(fx->value(QStringLiteral("SELECT NL FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 2);
     QCOMPARE(fx->value(QStringLiteral("SELECT MQX FROM DETAILSRF WHERE PRODUIT = 10")).toDouble(), mqx);
     QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSRF WHERE PRODUIT = 10")).toDouble(), 4.0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON = 100 AND NAUTO = 2")).toDouble(),
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON = 100 AND NAUTO = 2"))
+                 .toDouble(),
              stockTaken);
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(),
              stockBefore - stockTaken);
     // the supplier owes back the document's total
     const double ttc = F(w.Data->RF, "TTC")->AsFloat();
     QVERIFY(ttc > 0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 50")).toDouble(), debtBefore + ttc);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 50")).toDouble(),
+             debtBefore + ttc);
     // the picker reads the line again: what was typed is gone, less remains
     QVERIFY(pickLine(s, 100, 2));
     QCOMPARE(F(s->DetailsBE, "LIV")->AsFloat(), 0.0);
@@ -288,7 +298,8 @@ void TestReturns::returnBeyondTheReceiptRefused()
     QCOMPARE(refusals.size(), 1);
     QVERIFY2(refusals.first().contains(QStringLiteral("dépasse la quantité")), qPrintable(refusals.first()));
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON = 100 AND NAUTO = 1"))
+    QCOMPARE(fx->value(QStringLiteral(
+                           "SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON = 100 AND NAUTO = 1"))
                  .toDouble(),
              0.0);
 
@@ -304,14 +315,15 @@ void TestReturns::returnBeyondTheReceiptRefused()
     QVERIFY(!Guarded([&] { w.ConfirmRF(1); }));
     QCOMPARE(refusals.size(), 1);
     QVERIFY(refusals.first().contains(QStringLiteral("dépasse la quantité")));
-    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSRF WHERE BE = 100 AND NL = 1")).toDouble(), 5.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSRF WHERE BE = 100 AND NL = 1")).toDouble(),
+             5.0);
     QCOMPARE(F(w.Data->DetailsRF, "QTE")->AsFloat(), 5.0);
 }
 
 void TestReturns::refusedChangeCarriedOverOnce_data()
 {
-    QTest::addColumn<int>("lines");           // lines of the product typed by hand
-    QTest::addColumn<bool>("refused");        // the operator reads a refusal
+    QTest::addColumn<int>("lines");            // lines of the product typed by hand
+    QTest::addColumn<bool>("refused");         // the operator reads a refusal
     QTest::addColumn<QList<double>>("stored"); // quantities stored afterwards, by line
 
     // the change goes onto the other line of the same product and origin, never back onto itself
@@ -381,10 +393,12 @@ void TestReturns::pickerDateRange_data()
 
     const QDate start(2020, 1, 1), yearEnd(2024, 12, 31);
     QTest::newRow("both empty") << QDate() << QDate() << start << yearEnd;
-    QTest::newRow("before the company's first day") << QDate(2019, 5, 1) << QDate(2024, 6, 30) << start
-                                                   << QDate(2024, 6, 30);
-    QTest::newRow("first after last") << QDate(2024, 7, 1) << QDate(2024, 6, 30) << QDate(2024, 7, 1) << yearEnd;
-    QTest::newRow("a range") << QDate(2024, 2, 1) << QDate(2024, 3, 1) << QDate(2024, 2, 1) << QDate(2024, 3, 1);
+    QTest::newRow("before the company's first day")
+        << QDate(2019, 5, 1) << QDate(2024, 6, 30) << start << QDate(2024, 6, 30);
+    QTest::newRow("first after last")
+        << QDate(2024, 7, 1) << QDate(2024, 6, 30) << QDate(2024, 7, 1) << yearEnd;
+    QTest::newRow("a range") << QDate(2024, 2, 1) << QDate(2024, 3, 1) << QDate(2024, 2, 1)
+                             << QDate(2024, 3, 1);
 }
 
 void TestReturns::pickerDateRange()
