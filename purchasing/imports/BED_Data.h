@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QHash>
+
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
@@ -36,6 +38,8 @@ public:
     void FindCriteria();
 
 private:
+    QString UserName(int Code);
+    QHash<int, QString> m_userNames;
     void BEDBeforePost(TDataSet *D);
     void BEDCalcFields(TDataSet *D);
 };

@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QHash>
+
 #include <QString>
 #include <QVariant>
 
@@ -101,6 +103,8 @@ public:
                        double Droits, double FretDevise, double ChargesDD, double Tic, double Tva);
 
 private:
+    QString UserName(int Code);
+    QHash<int, QString> m_userNames;
     void BEIBeforePost(TDataSet *D);
     void BEICalcFields(TDataSet *D);
     void DetailsBeforePost(TDataSet *D);

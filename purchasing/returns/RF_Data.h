@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QHash>
+
 #include <QString>
 #include <QVariant>
 
@@ -85,6 +87,8 @@ public:
     int CopyLines(TDataSet *Picked, bool UseMult);
 
 private:
+    QString UserName(int Code);
+    QHash<int, QString> m_userNames;
     void RFBeforePost(TDataSet *D);
     void RFCalcFields(TDataSet *D);
     void DetailsBeforePost(TDataSet *D);
