@@ -106,7 +106,7 @@ void TBEDData::BEDCalcFields(TDataSet *D)
     if (const int c = F(D, "CHARGE")->AsInteger())
         F(D, "Débours")->setValue(ChargeName(c));
     if (DM)
-        F(D, "EtabliPar")->setValue(UserName(F(D, "COMMERCIAL")->AsInteger()));
+        F(D, "EtabliPar")->setValue(m_userNames.Name(F(D, "COMMERCIAL")->AsInteger()));
     if (!F(D, "DOCUMENT")->IsNull())
         F(D, "eDocument")->setValue(BLRef(F(D, "DOCUMENT")->AsInteger()));
 }
@@ -128,7 +128,7 @@ void TBEDData::ResetCriteria()
 
 void TBEDData::FindCriteria()
 {
-    m_userNames.clear();
+    m_userNames.Clear();
     if (!Criteria->Active() || Criteria->IsEmpty() || Criteria->State() == dsInsert)
         return;
     BED->Close();
@@ -142,13 +142,4 @@ void TBEDData::FindCriteria()
     BED->setIndexName(QStringLiteral("NUMERO"));
     OpenTemplate(Criteria, BED, ExeFolder + QStringLiteral("LocateQueries/BED.sql"), true);
     TheCode = -1;
-}
-
-// The author's name of each row of a list, read once per author while the list is open.
-QString TBEDData::UserName(int Code)
-{
-    auto it = m_userNames.constFind(Code);
-    if (it == m_userNames.constEnd())
-        it = m_userNames.insert(Code, DM ? DM->NomDuCommercial(Code) : QString());
-    return *it;
 }

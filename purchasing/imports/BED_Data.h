@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/DataFrame.h"
-
-#include <QHash>
+#include "purchasing/imports/FormTools.h"
 
 class TClientDataSet;
 class TDataSet;
@@ -38,8 +37,7 @@ public:
     void FindCriteria();
 
 private:
-    QString UserName(int Code);
-    QHash<int, QString> m_userNames;
+    PurchaseForms::TUserNames m_userNames;
     void BEDBeforePost(TDataSet *D);
     void BEDCalcFields(TDataSet *D);
 };

@@ -210,7 +210,7 @@ void TBEIData::BEICalcFields(TDataSet *D)
     F(D, "Total")->setValue(total);
     F(D, "ValeurDA")->setValue(total * F(D, "TAUXREEL")->AsFloat());
     if (DM)
-        F(D, "EtabliPar")->setValue(UserName(F(D, "COMMERCIAL")->AsInteger()));
+        F(D, "EtabliPar")->setValue(m_userNames.Name(F(D, "COMMERCIAL")->AsInteger()));
 }
 
 int TBEIData::EditLockReasonBEI()
@@ -243,7 +243,7 @@ void TBEIData::OpenDocuments()
 
 void TBEIData::FindCriteria()
 {
-    m_userNames.clear();
+    m_userNames.Clear();
     if (!Criteria->Active() || Criteria->IsEmpty() || Criteria->State() == dsInsert)
         return;
     BEI->Close();
@@ -583,13 +583,4 @@ void TBEIData::CalculerImport()
     OpenImport();
     if (Produits->Active())
         Produits->Refresh();
-}
-
-// The author's name of each row of a list, read once per author while the list is open.
-QString TBEIData::UserName(int Code)
-{
-    auto it = m_userNames.constFind(Code);
-    if (it == m_userNames.constEnd())
-        it = m_userNames.insert(Code, DM ? DM->NomDuCommercial(Code) : QString());
-    return *it;
 }

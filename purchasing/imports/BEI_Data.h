@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/DataFrame.h"
-
-#include <QHash>
+#include "purchasing/imports/FormTools.h"
 
 #include <QString>
 #include <QVariant>
@@ -103,8 +102,7 @@ public:
                        double Droits, double FretDevise, double ChargesDD, double Tic, double Tva);
 
 private:
-    QString UserName(int Code);
-    QHash<int, QString> m_userNames;
+    PurchaseForms::TUserNames m_userNames;
     void BEIBeforePost(TDataSet *D);
     void BEICalcFields(TDataSet *D);
     void DetailsBeforePost(TDataSet *D);

@@ -150,6 +150,14 @@ bool SupplierPaymentsOpen()
     return true;
 }
 
+QString TUserNames::Name(int Code)
+{
+    auto it = m_names.constFind(Code);
+    if (it == m_names.constEnd())
+        it = m_names.insert(Code, DM ? DM->NomDuCommercial(Code) : QString());
+    return *it;
+}
+
 bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
 {
     switch (Index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -46,6 +47,17 @@ void RaiseLocked(int Reason);
 int HostWindowNumber(const QWidget *W);
 // The supplier-payments ribbon button is enabled (or no main window).
 bool SupplierPaymentsOpen();
+
+// The authors' names of a list's rows, each read once while the list is open.
+class TUserNames
+{
+public:
+    QString Name(int Code);
+    void Clear() { m_names.clear(); }
+
+private:
+    QHash<int, QString> m_names;
+};
 
 // The navigator actions the document windows handle alike: 6 shows the document page, 7 posts the header,
 // 10 shows the list page and lets the navigator go on, 11 posts and prints (ReportKind under Reports/, the

@@ -168,12 +168,12 @@ void TRFData::RFCalcFields(TDataSet *D)
     if (supplier != 0)
         F(D, "Denomination")->setValue(ThirdPartyName(supplier));
     if (DM)
-        F(D, "Utilisateur")->setValue(UserName(F(D, "UID")->AsInteger()));
+        F(D, "Utilisateur")->setValue(m_userNames.Name(F(D, "UID")->AsInteger()));
 }
 
 void TRFData::OpenDocuments()
 {
-    m_userNames.clear();
+    m_userNames.Clear();
     RF->Close();
     if (!hasIndex(RF, QStringLiteral("NUMERO"))) {
         RF->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
@@ -391,13 +391,4 @@ int TRFData::CopyLines(TDataSet *Picked, bool UseMult)
         ++copied;
     }
     return copied;
-}
-
-// The author's name of each row of a list, read once per author while the list is open.
-QString TRFData::UserName(int Code)
-{
-    auto it = m_userNames.constFind(Code);
-    if (it == m_userNames.constEnd())
-        it = m_userNames.insert(Code, DM ? DM->NomDuCommercial(Code) : QString());
-    return *it;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/DataFrame.h"
-
-#include <QHash>
+#include "purchasing/imports/FormTools.h"
 
 #include <QString>
 #include <QVariant>
@@ -87,8 +86,7 @@ public:
     int CopyLines(TDataSet *Picked, bool UseMult);
 
 private:
-    QString UserName(int Code);
-    QHash<int, QString> m_userNames;
+    PurchaseForms::TUserNames m_userNames;
     void RFBeforePost(TDataSet *D);
     void RFCalcFields(TDataSet *D);
     void DetailsBeforePost(TDataSet *D);
