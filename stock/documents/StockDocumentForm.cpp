@@ -12,6 +12,7 @@
 #include "components/qoTypes.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockLineEntry.h"
 
@@ -29,37 +30,6 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QVBoxLayout>
-
-namespace
-{
-struct Col {
-    const char *Field;
-    const char *Title;
-    int Width;
-};
-
-void columns(TProGrid *g, std::initializer_list<Col> cols)
-{
-    for (const Col &c : cols) {
-        TFieldColumn *col = g->AddColumn();
-        col->setFieldName(QString::fromLatin1(c.Field));
-        col->Title()->setCaption(QString::fromUtf8(c.Title));
-        col->setWidth(c.Width);
-    }
-}
-
-TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const char *field, const char *caption,
-                  int titleWidth = 100)
-{
-    auto *e = new TqoDBEdit(parent);
-    e->setObjectName(QString::fromLatin1(field));
-    e->setTitleCaption(QString::fromUtf8(caption));
-    e->setTitleWidth(titleWidth);
-    e->setDataSource(ds);
-    e->setDataField(QString::fromLatin1(field));
-    return e;
-}
-} // namespace
 
 TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent)
     : QWidget(parent), Data(Frame)
@@ -114,19 +84,20 @@ QWidget *TStockDocumentForm::buildList()
     Grille = new TProGrid(page);
     Grille->setObjectName(QStringLiteral("Grille"));
     Grille->setDataSource(Data->dsHeader);
-    columns(Grille, {{"PRINTED", "", 24},
-                     {"NUMERO", "N°", 70},
-                     {"OPDATE", "Date", 90},
-                     {"Structure", "Structure", 220},
-                     {"TotalHT", "Total HT", 100},
-                     {"DT", "Date et heure", 140},
-                     {"EtabliPar", "Etabli par", 140}});
+    AddGridColumns(Grille, {{"PRINTED", "", 24},
+                            {"NUMERO", "N°", 70},
+                            {"OPDATE", "Date", 90},
+                            {"Structure", "Structure", 220},
+                            {"TotalHT", "Total HT", 100},
+                            {"DT", "Date et heure", 140},
+                            {"EtabliPar", "Etabli par", 140}});
     Grille->OnDblClick = [this](QObject *) { EditData(); };
     GrilleLines = new TProGrid(page);
     GrilleLines->setObjectName(QStringLiteral("GrilleDetails"));
     GrilleLines->setDataSource(Data->dsLines);
     GrilleLines->setReadOnly(true);
-    columns(GrilleLines, {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    AddGridColumns(GrilleLines,
+                   {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
     v->addWidget(new QLabel(QStringLiteral("Liste des sorties"), page));
     v->addWidget(Grille, 3);
     v->addWidget(GrilleLines, 2);
@@ -174,7 +145,7 @@ QWidget *TStockDocumentForm::buildDocument()
     head->addWidget(eDate);
     head->addWidget(new QLabel(QStringLiteral("Structure"), page));
     head->addWidget(eSTRUCTURE);
-    head->addWidget(dbEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
+    head->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
     head->addWidget(Multiplicateurs);
     v->addLayout(head);
 
@@ -182,17 +153,18 @@ QWidget *TStockDocumentForm::buildDocument()
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
     if (Data->Kind().WithDepot)
-        columns(lines, {{"REF", "Référence", 100},
-                        {"D", "Désignation", 240},
-                        {"eDEPOT", "Lieu de déstockage", 130},
-                        {"eDestination", "Affectation", 130}});
+        AddGridColumns(lines, {{"REF", "Référence", 100},
+                               {"D", "Désignation", 240},
+                               {"eDEPOT", "Lieu de déstockage", 130},
+                               {"eDestination", "Affectation", 130}});
     else
-        columns(lines, {{"REF", "Réf.", 100}, {"D", "Désignation", 240}, {"eDestination", "Nature", 150}});
-    columns(lines, {{"LotNumber", "N° de lot", 90},
-                    {"QTE", "Quantité", 80},
-                    {"MX", "Mult. Qté", 60},
-                    {"PMP", "PMP", 80},
-                    {"MHT", "Montant HT", 100}});
+        AddGridColumns(lines,
+                       {{"REF", "Réf.", 100}, {"D", "Désignation", 240}, {"eDestination", "Nature", 150}});
+    AddGridColumns(lines, {{"LotNumber", "N° de lot", 90},
+                           {"QTE", "Quantité", 80},
+                           {"MX", "Mult. Qté", 60},
+                           {"PMP", "PMP", 80},
+                           {"MHT", "Montant HT", 100}});
     DetailsTabs = new QTabWidget(page);
     DetailsTabs->setObjectName(QStringLiteral("DetailsTabs"));
     auto *linesPage = new QWidget;
@@ -225,8 +197,8 @@ QWidget *TStockDocumentForm::buildDocument()
     bar->addStretch();
     lv->addLayout(bar);
     auto *foot = new QHBoxLayout;
-    foot->addWidget(dbEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
-    foot->addWidget(dbEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
+    foot->addWidget(HeaderEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
+    foot->addWidget(HeaderEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
     v->addLayout(foot);
     return page;
 }
@@ -405,7 +377,7 @@ TPV_F::TPV_F(QWidget *parent) : TStockDocumentForm(new TData_PV, QStringLiteral(
     auto *grid = new TProGrid(page);
     grid->setObjectName(QStringLiteral("Signataires_G"));
     grid->setDataSource(pv->dsSignataires);
-    columns(grid, {{"SIGNATAIRE", "Signataire", 260}, {"QUALITY", "Qualité", 220}});
+    AddGridColumns(grid, {{"SIGNATAIRE", "Signataire", 260}, {"QUALITY", "Qualité", 220}});
     v->addWidget(grid, 1);
     auto *row = new QHBoxLayout;
     eSignataire = new QLineEdit(page);
