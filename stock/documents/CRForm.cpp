@@ -53,18 +53,8 @@ TCRF::TCRF(QWidget *parent) : QWidget(parent), Data(new TCRData(this))
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(Pages);
 
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(QStringLiteral("Cessions reçues"));
-    Navigator->setDataSource(Data->dsCR);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
-            Continue = false;
-            NavigatorExecute(Index);
-        }
-    };
+    Navigator = DocumentNavigator(this, Data->dsCR, QStringLiteral("Cessions reçues"),
+                                  [this](int Index) { NavigatorExecute(Index); });
     Data->dsCR->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
             Guarded([this] { showHeader(); });
@@ -133,24 +123,18 @@ QWidget *TCRF::buildDocument()
     eDate = new QDateEdit(page);
     eDate->setObjectName(QStringLiteral("eDate"));
     eDate->setCalendarPopup(true);
-    connect(eDate, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
-                TDataSet *h = Data->CR;
-                if (!h->Active() || (h->IsEmpty() && h->State() != dsInsert) ||
-                    h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date() == d)
-                    return;
-                if (h->State() == dsBrowse)
-                    h->Edit();
-                h->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
-            }));
+    BindHeaderDate(eDate, Data->CR);
     eUnit = new QComboBox(page);
     eUnit->setObjectName(QStringLiteral("eUnit"));
     eUnit->setMinimumWidth(200);
     connect(eUnit, &QComboBox::activated, this, GuardSlot([this](int) {
+                // Read before the header goes into edit: showing it again resets the list.
+                const int chosen = eUnit->currentData().toInt();
                 TDataSet *h = Data->CR;
                 if (h->State() == dsBrowse && !h->IsEmpty())
                     h->Edit();
                 if (h->State() != dsBrowse)
-                    h->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(eUnit->currentData().toInt());
+                    h->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(chosen);
             }));
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(NumBR);

@@ -2,6 +2,13 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoTypes.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+
+#include <QDateEdit>
+#include <QDateTime>
 
 void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns)
 {
@@ -23,4 +30,35 @@ TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, c
     e->setDataSource(Source);
     e->setDataField(QString::fromLatin1(Field));
     return e;
+}
+
+TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
+                               std::function<void(int)> Act)
+{
+    auto *n = new TqoDataLink(Window);
+    n->setObjectName(QStringLiteral("Navigator"));
+    n->setCaption(Caption);
+    n->setDataSource(Header);
+    n->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    n->OnExecute = [Act](QObject *, int Index, bool &Continue) {
+        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+            Continue = false;
+            Act(Index);
+        }
+    };
+    return n;
+}
+
+void BindHeaderDate(QDateEdit *Edit, TDataSet *Header)
+{
+    QObject::connect(
+        Edit, &QDateEdit::dateChanged, Edit, GuardSlot([Header](const QDate &d) {
+            if (!Header->Active() || (Header->IsEmpty() && Header->State() != dsInsert) ||
+                Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date() == d)
+                return;
+            if (Header->State() == dsBrowse)
+                Header->Edit();
+            Header->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
+        }));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <initializer_list>
 
 class QWidget;
@@ -18,3 +21,13 @@ void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns);
 // A titled edit of a header field.
 TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, const char *Caption,
                       int TitleWidth = 100);
+
+class QDateEdit;
+class TDataSet;
+class TqoDataLink;
+// A navigator over a document header whose window does insert, delete, edit, post, search
+// and print itself (Act); the navigator only moves and cancels.
+TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
+                               std::function<void(int)> Act);
+// The date edit writes the header's OPDATE (the header goes into edit when stored).
+void BindHeaderDate(QDateEdit *Edit, TDataSet *Header);

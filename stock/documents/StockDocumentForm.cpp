@@ -44,19 +44,8 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
     lay->setContentsMargins(2, 2, 2, 2);
     lay->addWidget(Pages);
 
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(Caption);
-    Navigator->setDataSource(Data->dsHeader);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        // The window does these itself; the navigator only moves and cancels.
-        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
-            Continue = false;
-            NavigatorExecute(Index);
-        }
-    };
+    Navigator =
+        DocumentNavigator(this, Data->dsHeader, Caption, [this](int Index) { NavigatorExecute(Index); });
 
     Data->dsHeader->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
@@ -116,28 +105,20 @@ QWidget *TStockDocumentForm::buildDocument()
     eDate = new QDateEdit(page);
     eDate->setObjectName(QStringLiteral("eDate"));
     eDate->setCalendarPopup(true);
-    connect(eDate, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
-                TDataSet *h = Data->Header;
-                if (!h->Active() || (h->IsEmpty() && h->State() != dsInsert))
-                    return;
-                if (h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date() == d)
-                    return;
-                if (h->State() == dsBrowse)
-                    h->Edit();
-                h->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
-            }));
+    BindHeaderDate(eDate, Data->Header);
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), page);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
     eSTRUCTURE = new QComboBox(page);
     eSTRUCTURE->setObjectName(QStringLiteral("eSTRUCTURE"));
     eSTRUCTURE->setMinimumWidth(200);
     connect(eSTRUCTURE, &QComboBox::activated, this, GuardSlot([this](int) {
+                // Read before the header goes into edit: showing it again resets the list.
+                const int chosen = eSTRUCTURE->currentData().toInt();
                 TDataSet *h = Data->Header;
                 if (h->State() == dsBrowse && !h->IsEmpty())
                     h->Edit();
                 if (h->State() != dsBrowse)
-                    h->FieldByName(Data->Kind().CounterpartField)
-                        ->setAsInteger(eSTRUCTURE->currentData().toInt());
+                    h->FieldByName(Data->Kind().CounterpartField)->setAsInteger(chosen);
             }));
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);

@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "stock/documents/CRForm.h"
+#include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentForm.h"
 
 namespace
@@ -19,4 +20,5 @@ void registerStockDocuments()
     add<TPV_F>("TPV_F");
     add<TBonDeCessionF>("TBonDeCessionF");
     add<TCRF>("TCRF");
+    add<TFReintegration>("TFReintegration");
 }

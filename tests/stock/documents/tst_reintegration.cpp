@@ -5,13 +5,25 @@
 #include "components/qoDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/FormRegistry.h"
+#include "stock/StockModule.h"
+#include "stock/documents/PricedLineEntry.h"
 #include "stock/documents/ReintegrationData.h"
+#include "stock/documents/ReintegrationForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include "tests/stock/StockFixture.h"
 
 class TestReintegration : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerStockModule(); }
     void init();
     void cleanup();
     void fromIssueNote_data();
@@ -20,6 +32,7 @@ private slots:
     void typedLine_data();
     void typedLine();
     void numberingAndDeletion();
+    void windowPickerAndTypedLine();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -211,6 +224,76 @@ void TestReintegration::numberingAndDeletion()
     QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATION"), 0);
     QCOMPARE(issueMovement(), 0.0);
     QCOMPARE(stock(30), -12.0); // the issue note's own movement stays
+}
+
+void TestReintegration::windowPickerAndTypedLine()
+{
+    d.reset();
+    // The picker lists the notes of the open fiscal year.
+    QVERIFY(f->exec(QStringLiteral("UPDATE BS SET OPDATE='%1' WHERE CODE=100")
+                        .arg(FiscalYearStart().addDays(3).toString(Qt::ISODate))));
+    std::unique_ptr<TFReintegration> w(qobject_cast<TFReintegration *>(
+        FormRegistry::instance().create(QStringLiteral("TFReintegration"), nullptr)));
+    QVERIFY(w);
+    w->resize(1100, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->NavigatorExecute(4);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
+    // No structure yet: the lines cannot be chosen.
+    w->Corps->setCurrentIndex(1);
+    QCOMPARE(w->Corps->currentIndex(), 0);
+    QVERIFY(f->refusals.join(QLatin1Char('|'))
+                .contains(QStringLiteral("La définition de l'entête est manquante")) ||
+            f->questions.join(QLatin1Char('|'))
+                .contains(QStringLiteral("La définition de l'entête est manquante")));
+    const int i = w->eStructure->findData(800);
+    QVERIFY(i > 0);
+    w->eStructure->setCurrentIndex(i);
+    emit w->eStructure->activated(i);
+    w->Corps->setCurrentIndex(1);
+    QCOMPARE(w->Corps->currentIndex(), 1);
+    TReliquatsBSM *p = w->Picker;
+    QCOMPARE(p->BSM->rowCount(), 1);
+    QCOMPARE(p->Lines->rowCount(), 2);
+    QVERIFY(p->UseMult->isChecked());
+    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("2")); // 12 units = 2 packages of 6
+    p->Lines->item(0, 4)->setText(QStringLiteral("1"));
+    p->findChild<QPushButton *>(QStringLiteral("Reintegrer2"))->click();
+    QVERIFY2(f->refusals.size() <= 1, qPrintable(f->refusals.join(QLatin1Char('|'))));
+    QCOMPARE(f->value("SELECT QTE FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble(), 1.0);
+    QCOMPARE(f->value("SELECT MQX FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble(), 6.0);
+    QCOMPARE(issueMovement(), 6.0);
+    // The picker now offers what is left: one package.
+    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("1"));
+    // Above the reliquat: refused, nothing more written.
+    p->Lines->item(0, 4)->setText(QStringLiteral("2"));
+    p->findChild<QPushButton *>(QStringLiteral("Reintegrer2"))->click();
+    QVERIFY(f->refusals.last().contains(QStringLiteral("dépasse le reliquat")));
+    QCOMPARE(issueMovement(), 6.0);
+
+    // A line typed by hand with its cost, by keys.
+    w->Corps->setCurrentIndex(0);
+    const double before = stock(32);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TPricedLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->rxRef->isVisible());
+    e->rxRef->setFocus();
+    QTest::keyClicks(e->rxRef, QStringLiteral("SEL"));
+    QTest::keyClick(e->rxRef, Qt::Key_Return);
+    e->QteEdit->selectAll();
+    QTest::keyClicks(e->QteEdit, QStringLiteral("4"));
+    QTest::keyClick(e->QteEdit, Qt::Key_Return);
+    QVERIFY(e->PUEdit->hasFocus());
+    e->PUEdit->selectAll();
+    QTest::keyClicks(e->PUEdit, QStringLiteral("1,5"));
+    QTest::keyClick(e->PUEdit, Qt::Key_Return);
+    QCOMPARE(f->value("SELECT PMP FROM REINTEGRATIONS WHERE PRODUIT=32 AND BL=0").toDouble(), 1.5);
+    QCOMPARE(stock(32) - before, 4.0);
+    // The cost of a line taken from an issue note is not typed.
+    QVERIFY(w->Data->DetailsRL->Locate(QStringLiteral("PRODUIT"), 30));
+    QTRY_VERIFY(e->QteEdit->isVisible());
+    QVERIFY(!e->PUEdit->isVisible());
 }
 
 QTEST_MAIN(TestReintegration)
