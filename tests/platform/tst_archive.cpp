@@ -253,6 +253,29 @@ void TestArchive::wrongPasswordRefusedInFrench()
         }
     }
     QCOMPARE(readFile(dir.filePath(QStringLiteral("W.QVB"))), QByteArray("old"));
+    if (method != ZIP_EM_TRAD_PKWARE)
+        return;
+    // One wrong password in 256 passes the traditional encryption's one-byte check: such a
+    // password must be refused all the same, before any restore starts.
+    QString lucky;
+    for (int i = 0; i < 5000 && lucky.isEmpty(); ++i) {
+        const QString candidate = QStringLiteral("essai %1").arg(i);
+        zip_t *z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, nullptr);
+        QVERIFY(z);
+        zip_file_t *f = zip_fopen_index_encrypted(z, 0, 0, candidate.toUtf8().constData());
+        if (f) {
+            lucky = candidate;
+            zip_fclose(f);
+        }
+        zip_discard(z);
+    }
+    QVERIFY2(!lucky.isEmpty(), "no password passed the one-byte check");
+    try {
+        Zip::list(zipPath, lucky);
+        QFAIL("a wrong password that passes the one-byte check was accepted");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(QStringLiteral("mot de passe de l'archive")), qPrintable(e.Message));
+    }
 }
 
 void TestArchive::readsTraditionalEncryption()
