@@ -9,10 +9,9 @@
 #include "core/TDataG.h"
 #include "core/TDM_Posting.h"
 #include "core/UDataServices.h"
-#include "core/_reports.h"
+#include "core/DocumentActions.h"
 #include "core/qoMessages.h"
 #include "core/services/LotChoice.h"
-#include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "components/qoTypes.h"
 #include "platform/data/DataSource.h"
@@ -436,18 +435,7 @@ void TCRData::Print()
 {
     if (CR->State() == dsInsert || CR->State() == dsEdit)
         PostCR();
-    else if (!CR->IsEmpty()) {
-        try {
-            CR->RefreshRecord();
-        } catch (...) {
-        }
-    }
     if (CR->IsEmpty())
         return;
-    BindReportDocuments(CR, QStringLiteral("BE"));
-    ReportFolder = DocumentReportFolder(QStringLiteral("CR"));
-    auto runner = Service<IReportRunner>::Get();
-    runner->SetReportFolder(ReportFolder);
-    runner->SetLoadedDataSet(CR);
-    runner->ShowModal();
+    PrintDocument(CR, QStringLiteral("CR"), QStringLiteral("BE"));
 }

@@ -59,6 +59,27 @@ TPricedLineEntry::TPricedLineEntry(TProGrid *Grid, TDataSet *Produits, const QSt
             }));
 }
 
+QLineEdit *TPricedLineEntry::AddMiddleEdit(const QString &Name, const QString &Field)
+{
+    auto *e = new QLineEdit(m_grid->viewport());
+    e->setObjectName(Name);
+    e->setAlignment(Qt::AlignRight);
+    e->hide();
+    e->installEventFilter(this);
+    Middle << e;
+    m_middleFields << Field;
+    return e;
+}
+
+QList<QLineEdit *> TPricedLineEntry::chain() const
+{
+    QList<QLineEdit *> c{QteEdit};
+    c << Middle;
+    if (PUEdit->isVisible())
+        c << PUEdit;
+    return c;
+}
+
 void TPricedLineEntry::SetSearchField(int Field)
 {
     m_index = Field >= RefIndex && Field <= CbIndex ? Field : RefIndex;
@@ -143,6 +164,15 @@ void TPricedLineEntry::Sync()
     const bool wasSearching = rxD->isVisible();
     QteEdit->setVisible(any);
     PUEdit->setVisible(any && priced);
+    for (int i = 0; i < Middle.size(); ++i) {
+        Middle[i]->setVisible(any);
+        if (!newRow)
+            Middle[i]->setText(QLocale().toString(l->FieldByName(m_middleFields[i])->AsFloat()));
+        else if (!wasSearching)
+            Middle[i]->clear();
+        if (any)
+            LayOverCurrentRow(Middle[i], m_grid, l, m_middleFields[i]);
+    }
     Minus->setVisible(!newRow && any);
     if (!newRow) {
         QteEdit->setText(QLocale().toString(l->FieldByName(m_qty)->AsFloat()));
@@ -191,6 +221,8 @@ bool TPricedLineEntry::ConfirmLine()
     e.Quantity = numberOf(QteEdit);
     e.PriceShown = PUEdit->isVisible();
     e.Price = numberOf(PUEdit);
+    for (QLineEdit *m : Middle)
+        e.Middle << numberOf(m);
     if (!Confirm || !Confirm(e))
         return false;
     if (e.NewRow && !e.SearchEmpty) {
@@ -233,11 +265,14 @@ bool TPricedLineEntry::eventFilter(QObject *Watched, QEvent *Event)
                 (Watched == rxRef ? static_cast<QWidget *>(rxD) : QteEdit)->setFocus();
                 handled = true;
             }
-        } else if (Watched == QteEdit || Watched == PUEdit) {
+        } else if (Watched == QteEdit || Watched == PUEdit ||
+                   Middle.contains(qobject_cast<QLineEdit *>(Watched))) {
             auto *e = static_cast<QLineEdit *>(Watched);
-            if (enter && Watched == QteEdit && PUEdit->isVisible()) {
-                PUEdit->setFocus();
-                PUEdit->selectAll();
+            const QList<QLineEdit *> c = chain();
+            const int at = c.indexOf(e);
+            if (enter && at >= 0 && at + 1 < c.size()) {
+                c[at + 1]->setFocus();
+                c[at + 1]->selectAll();
                 handled = true;
             } else if (enter || key == Qt::Key_Up || key == Qt::Key_Down) {
                 handled = true;
@@ -249,10 +284,10 @@ bool TPricedLineEntry::eventFilter(QObject *Watched, QEvent *Event)
                 Clear();
                 handled = true;
             } else if (key == Qt::Key_Left && atStart(e)) {
-                (Watched == QteEdit ? rxD : QteEdit)->setFocus();
+                (at > 0 ? static_cast<QWidget *>(c[at - 1]) : rxD)->setFocus();
                 handled = true;
             } else if (key == Qt::Key_Right && atEnd(e)) {
-                (Watched == QteEdit ? (PUEdit->isVisible() ? PUEdit : rxRef) : rxRef)->setFocus();
+                (at >= 0 && at + 1 < c.size() ? static_cast<QWidget *>(c[at + 1]) : rxRef)->setFocus();
                 handled = true;
             }
         }

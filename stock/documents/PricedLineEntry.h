@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -19,6 +21,7 @@ struct PricedEntry {
     double Quantity = 0;
     bool PriceShown = true; // the price edit takes a value on this row
     double Price = 0;
+    QList<double> Middle; // the edits between the quantity and the price, in order
 };
 
 // The entry row of the documents whose lines carry a quantity and a unit price or cost
@@ -53,6 +56,11 @@ public:
     std::function<bool(const PricedEntry &)> Confirm;
     std::function<bool()> DeleteLine;
 
+    // A number edit between the quantity and the price (in that order of the chain),
+    // showing Field of the line.
+    QLineEdit *AddMiddleEdit(const QString &Name, const QString &Field);
+    QList<QLineEdit *> Middle;
+
     void SetSearchField(int Field);
     int SearchFieldIndex() const { return m_index; }
     // Shows the controls that fit the current row and lays them over it.
@@ -70,6 +78,8 @@ private:
     void barcodeEntered();
     void setProduct(int Produit);
     void focusSearch();
+    QList<QLineEdit *> chain() const;
+    QStringList m_middleFields;
     TProGrid *m_grid;
     TDataSet *m_produits;
     QString m_qty, m_price, m_designation;

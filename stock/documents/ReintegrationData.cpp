@@ -9,10 +9,9 @@
 #include "core/TDM_Posting.h"
 #include "core/TDataG.h"
 #include "core/UDataServices.h"
-#include "core/_reports.h"
+#include "core/DocumentActions.h"
 #include "core/qoMessages.h"
 #include "core/services/LotChoice.h"
-#include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
@@ -370,10 +369,5 @@ void TDataReintegration::Print()
         PostRL();
     if (RL->IsEmpty())
         return;
-    BindReportDocuments(RL, QStringLiteral("RL"));
-    ReportFolder = DocumentReportFolder(QStringLiteral("Réintégration"));
-    auto runner = Service<IReportRunner>::Get();
-    runner->SetReportFolder(ReportFolder);
-    runner->SetLoadedDataSet(RL);
-    runner->ShowModal();
+    PrintDocument(RL, QStringLiteral("Réintégration"), QStringLiteral("RL"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/FormRegistry.h"
 #include "stock/documents/CRForm.h"
+#include "stock/documents/DotationForm.h"
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentForm.h"
 
@@ -21,4 +22,5 @@ void registerStockDocuments()
     add<TBonDeCessionF>("TBonDeCessionF");
     add<TCRF>("TCRF");
     add<TFReintegration>("TFReintegration");
+    add<TDotation>("TDotation");
 }

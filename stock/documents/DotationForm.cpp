@@ -1,0 +1,352 @@
+#include "stock/documents/DotationForm.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/DotationData.h"
+#include "stock/documents/PricedLineEntry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+TDotation::TDotation(QWidget *parent) : QWidget(parent), Data(new TDOTDM(this))
+{
+    setObjectName(QStringLiteral("TDotation"));
+    setWindowTitle(QStringLiteral("Transferts inetrnes"));
+    // The statements the folder's data script holds run at each opening.
+    TDOTDM::RunDataScript(ExeFolder + QStringLiteral("Scripts.sql"));
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("MP"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(Pages);
+    Navigator = DocumentNavigator(this, Data->dsDotations, QStringLiteral("Bon de dotation commercial"),
+                                  [this](int Index) { NavigatorExecute(Index); });
+    Data->dsDotations->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F)
+            Guarded([this] { showHeader(); });
+    };
+    Data->dsDetailsDotation->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F && Pages->currentIndex() == 1)
+            Guarded([this] { Entry->Sync(); });
+    };
+    PrepareData();
+    Pages->setCurrentIndex(0);
+}
+
+TDotation::~TDotation()
+{
+    Data->dsDotations->OnDataChange = nullptr;
+    Data->dsDetailsDotation->OnDataChange = nullptr;
+}
+
+QWidget *TDotation::buildList()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    GDotations = new TProGrid(page);
+    GDotations->setObjectName(QStringLiteral("GDotations"));
+    GDotations->setDataSource(Data->dsDotations);
+    AddGridColumns(GDotations, {{"BE", "Bon d'enlèvement", 110},
+                                {"NUMERO", "N°", 60},
+                                {"OPDATE", "Date", 90},
+                                {"rsOrigine", "Origine", 150},
+                                {"rsDestination", "Destination", 150},
+                                {"MATRICULE", "Matricule", 100},
+                                {"CHAUFFEUR", "Chauffeur", 120}});
+    GDotations->OnDblClick = [this](QObject *) { NavigatorExecute(6); };
+    auto *lines = new TProGrid(page);
+    lines->setObjectName(QStringLiteral("GrilleDetails"));
+    lines->setDataSource(Data->dsDetailsDotation);
+    lines->setReadOnly(true);
+    AddGridColumns(lines, {{"REF", "Référence", 100},
+                           {"D", "Désignation", 240},
+                           {"QTE", "Quantité reçue", 90},
+                           {"MHT", "Montant HT", 100}});
+    v->addWidget(GDotations, 3);
+    v->addWidget(lines, 2);
+    return page;
+}
+
+void TDotation::fillPlaces(QComboBox *Which, bool Workshop)
+{
+    const QVariant kept = Which->currentData();
+    Which->clear();
+    Which->addItem(QStringLiteral("Stock"), OwnStock);
+    if (Workshop)
+        Which->addItem(QStringLiteral("ATELIER"), 0);
+    if (DM && DM->Depots) {
+        if (!DM->Depots->Active())
+            DM->Depots->Open();
+        for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
+            if (DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger() != 0) // 0: the own stock
+                Which->addItem(DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
+                           DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    const int i = Which->findData(kept);
+    Which->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+QWidget *TDotation::buildDocument()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *head = new QHBoxLayout;
+    eCODE = new QLineEdit(page);
+    eCODE->setObjectName(QStringLiteral("eCODE"));
+    eCODE->setMaximumWidth(80);
+    eCODE->installEventFilter(this);
+    eDate = new QDateEdit(page);
+    eDate->setObjectName(QStringLiteral("eDate"));
+    eDate->setCalendarPopup(true);
+    BindHeaderDate(eDate, Data->Dotations);
+    eOrigine = new QComboBox(page);
+    eOrigine->setObjectName(QStringLiteral("eOrigine"));
+    eDestination = new QComboBox(page);
+    eDestination->setObjectName(QStringLiteral("eDestination"));
+    for (QComboBox *c : {eOrigine, eDestination}) {
+        c->setMinimumWidth(150);
+        const QString field = c == eOrigine ? QStringLiteral("ORIGINE") : QStringLiteral("DESTINATION");
+        connect(c, &QComboBox::activated, this, GuardSlot([this, c, field](int) {
+                    // Read before the header goes into edit: showing it again resets the list.
+                    const int chosen = c->currentData().toInt();
+                    TDataSet *h = Data->Dotations;
+                    if (h->State() == dsBrowse && !h->IsEmpty())
+                        h->Edit();
+                    if (h->State() == dsBrowse)
+                        return;
+                    if (chosen == OwnStock)
+                        h->FieldByName(field)->Clear();
+                    else
+                        h->FieldByName(field)->setAsInteger(chosen);
+                }));
+    }
+    Multiplicateurs = new QCheckBox(QStringLiteral("&Multiplicateurs"), page);
+    Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
+    Multiplicateurs->setToolTip(
+        QStringLiteral("Cochez cette case si vous désirez que la quantité soit multipliée par le "
+                       "multiplicateur de quantitités defini dans la fiche produit"));
+    head->addWidget(new QLabel(QStringLiteral("N°"), page));
+    head->addWidget(eCODE);
+    head->addWidget(new QLabel(QStringLiteral("Date du bon"), page));
+    head->addWidget(eDate);
+    head->addWidget(new QLabel(QStringLiteral("Origine :"), page));
+    head->addWidget(eOrigine);
+    head->addWidget(new QLabel(QStringLiteral("Destination :"), page));
+    head->addWidget(eDestination);
+    head->addWidget(HeaderEdit(page, Data->dsDotations, "NBC", "BC N° :", 50));
+    head->addWidget(Multiplicateurs);
+    v->addLayout(head);
+
+    v->addWidget(new QLabel(QStringLiteral("Détails du Bon"), page));
+    DCFGrid = new TProGrid(page);
+    DCFGrid->setObjectName(QStringLiteral("DCFGrid"));
+    DCFGrid->setDataSource(Data->dsDetailsDotation);
+    AddGridColumns(DCFGrid, {{"REF", "Référence", 100},
+                             {"D", "Désignation", 230},
+                             {"MQX", "Mult. Qté", 60},
+                             {"QTE", "Quantité reçue", 90},
+                             {"QE", "Quantité livrée", 90},
+                             {"QL", "Unité de transport", 90},
+                             {"TRANSPORT", "Frais de transport", 100},
+                             {"eLot", "N° de lot", 90},
+                             {"PUHT", "Prix HT", 80},
+                             {"MHT", "Montant HT", 100}});
+    v->addWidget(DCFGrid, 1);
+    Entry = new TPricedLineEntry(DCFGrid, Data->Produits, QStringLiteral("QTE"), QStringLiteral("TRANSPORT"),
+                                 QStringLiteral("D"), this);
+    Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
+    Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
+    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Entry->HasDocument = [this] {
+        return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert;
+    };
+    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Entry->Confirm = [this](const PricedEntry &E) {
+        DotationEntry d;
+        d.Produit = E.Produit;
+        d.SearchEmpty = E.SearchEmpty;
+        d.Quantity = E.Quantity;
+        d.Delivered = E.Middle.value(0);
+        d.TransportUnits = E.Middle.value(1);
+        d.Transport = E.Price;
+        d.UseMultipliers = Multiplicateurs->isChecked();
+        const TDOTDM::Entry r = Data->ConfirmCF(d, eCODE->text().toInt(), window());
+        if (r == TDOTDM::Entry::BadQuantity) {
+            QApplication::beep();
+            Entry->QteEdit->setFocus();
+            return false;
+        }
+        if (r == TDOTDM::Entry::Stopped)
+            return false;
+        showHeader();
+        return true;
+    };
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "MHT", "Total HT :", 70));
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "CHAUFFEUR", "Enlevée par :", 90));
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "BE", "N° du bon d'enlèvement :", 150));
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "MATRICULE", "Matricule :", 70));
+    v->addLayout(foot);
+    return page;
+}
+
+void TDotation::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    fillPlaces(eOrigine, false);
+    fillPlaces(eDestination, true);
+    m_shownCode = 0;
+    Data->OpenList(FiscalYearStart(), FiscalYearEnd());
+    showHeader();
+}
+
+void TDotation::SetPlace(QComboBox *Which, int Place)
+{
+    const int i = Which->findData(Place);
+    if (i < 0)
+        return;
+    Which->setCurrentIndex(i);
+    emit Which->activated(i);
+}
+
+void TDotation::showHeader()
+{
+    TDataSet *h = Data->Dotations;
+    if (!h->Active())
+        return;
+    const bool any = !h->IsEmpty() || h->State() == dsInsert;
+    for (QWidget *w : {static_cast<QWidget *>(eDate), static_cast<QWidget *>(eOrigine),
+                       static_cast<QWidget *>(eDestination)})
+        w->setEnabled(any);
+    if (!any)
+        return;
+    if (h->State() != dsInsert)
+        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
+    const QSignalBlocker b(eDate);
+    eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+    for (QComboBox *c : {eOrigine, eDestination}) {
+        TField *f = h->FieldByName(c == eOrigine ? QStringLiteral("ORIGINE") : QStringLiteral("DESTINATION"));
+        const int i = c->findData(f->IsNull() ? OwnStock : f->AsInteger());
+        c->setCurrentIndex(i < 0 ? 0 : i);
+    }
+    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (h->State() == dsBrowse && code != m_shownCode) {
+        m_shownCode = code;
+        Data->OpenDetails();
+    }
+}
+
+void TDotation::NavigatorExecute(int Index)
+{
+    Pages->setCurrentIndex(Index == 10 ? 0 : 1);
+    switch (Index) {
+    case 4:
+        m_shownCode = 0;
+        Data->NewNote();
+        Multiplicateurs->setChecked(true);
+        showHeader();
+        eCODE->setText(QString::number(Data->GetNext()));
+        Entry->Sync();
+        eCODE->setFocus();
+        eCODE->selectAll();
+        break;
+    case 5:
+        if (Data->DeleteNote()) {
+            m_shownCode = 0;
+            showHeader();
+        }
+        break;
+    case 6:
+        if (Data->Dotations->IsEmpty() && Data->Dotations->State() != dsInsert)
+            NavigatorExecute(4);
+        else
+            Entry->Sync();
+        break;
+    case 7:
+        PostHeader();
+        break;
+    case 11:
+        Data->Print();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDotation::PostHeader()
+{
+    Data->PostDotation(eCODE->text().toInt());
+    showHeader();
+}
+
+TDataSet *TDotation::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Produits ? Data->Produits : nullptr;
+}
+
+TDataSet *TDotation::HeaderDataSet()
+{
+    return Data->Dotations;
+}
+
+TDataSet *TDotation::LinesDataSet()
+{
+    return Data->DetailsDotation;
+}
+
+bool TDotation::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded([this] {
+                TDataSet *h = Data->Dotations;
+                if (h->State() == dsInsert) {
+                    eDate->setFocus();
+                    return;
+                }
+                if (h->State() == dsEdit)
+                    h->Cancel();
+                TDataFrame::GoToNumber(h, eCODE->text().toInt());
+            });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TDotation::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
+        Guarded([this] {
+            if (Pages->currentIndex() != 1)
+                NavigatorExecute(6);
+            Entry->GoToNewLine();
+        });
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}
