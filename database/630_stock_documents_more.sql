@@ -1,5 +1,27 @@
 -- Stock documents: reintegrations counted against their issue lines, internal transfer
--- lines valued on insert, one packaging return per delivery note.
+-- lines valued on insert, one packaging return per delivery note, inventory validation.
+
+-- What a validated count changed in the stock, so that cancelling the validation gives
+-- back exactly that: the difference moved and the cost it entered at.
+CREATE TABLE ECARTS_INVENTAIRE (
+  PRODUIT INTEGER NOT NULL,
+  LOT INTEGER NOT NULL,
+  OPDATE TIMESTAMP NOT NULL,
+  ECART DOUBLE PRECISION DEFAULT 0 NOT NULL,
+  COUT DOUBLE PRECISION,
+  CONSTRAINT PK_ECARTS_INVENTAIRE PRIMARY KEY (PRODUIT, LOT, OPDATE)
+);
+
+-- The latest day with a movement up to the count date, per product and lot, for each
+-- report-criteria row: the inventory window's script writes the count date into its own
+-- EVENTS row (DATEFIN) and reads this view by that row's CODE. The view is defined once
+-- here, so workstations never redefine it under each other.
+CREATE VIEW MAXDATE (EC, PRODUIT, LOT, OPDATE) AS
+  SELECT E.CODE, I.PRODUIT, I.LOT, MAX(I.OPDATE)
+  FROM EVENTS E
+  JOIN INPUTOUTPUT I ON I.OPDATE <= CAST(E.DATEFIN AS DATE)
+  WHERE E.DATEFIN IS NOT NULL
+  GROUP BY E.CODE, I.PRODUIT, I.LOT;
 
 SET TERM ^ ;
 
@@ -105,6 +127,69 @@ BEGIN
   IF (COALESCE(NEW.NATURE, 0) = 0 AND COALESCE(NEW.BL, 0) <> 0 AND
       EXISTS (SELECT 1 FROM BONEMBALLAGE WHERE BL = NEW.BL AND COALESCE(NATURE, 0) = 0 AND CODE <> NEW.CODE)) THEN
     EXCEPTION E_X5;
+END^
+
+-- Turns the counts of a date into stock: the count kept is the third team's when EQUIPE,
+-- else the first team's when the second agrees or did not count, else the third's; a
+-- count that cannot be kept refuses the whole validation (I1). Each row's stock moves by
+-- the count less the book stock at the end of that day; an entry comes in at the day's
+-- average cost.
+CREATE OR ALTER PROCEDURE VALIDER_INVENTAIRE (EQUIPE SMALLINT, OPDATE TIMESTAMP)
+AS
+DECLARE VARIABLE P INTEGER;
+DECLARE VARIABLE L INTEGER;
+DECLARE VARIABLE Q1 DOUBLE PRECISION;
+DECLARE VARIABLE Q2 DOUBLE PRECISION;
+DECLARE VARIABLE Q3 DOUBLE PRECISION;
+DECLARE VARIABLE KEPT DOUBLE PRECISION;
+DECLARE VARIABLE BOOK DOUBLE PRECISION;
+DECLARE VARIABLE CM DOUBLE PRECISION;
+DECLARE VARIABLE D DATE;
+BEGIN
+  D = CAST(OPDATE AS DATE);
+  FOR SELECT PRODUIT, LOT, Q1, Q2, Q3 FROM STOCKINIT
+      WHERE OPDATE = :OPDATE AND COALESCE(VALID, 0) = 0
+      INTO :P, :L, :Q1, :Q2, :Q3
+  DO
+  BEGIN
+    IF (COALESCE(EQUIPE, 0) <> 0) THEN
+      KEPT = Q3;
+    ELSE IF (Q2 IS NULL OR Q1 IS NOT DISTINCT FROM Q2) THEN
+      KEPT = Q1;
+    ELSE
+      KEPT = Q3;
+    IF (KEPT IS NULL) THEN EXCEPTION E_I1;
+    BOOK = 0;
+    CM = NULL;
+    SELECT FIRST 1 STOCK, CMUP FROM INPUTOUTPUT WHERE PRODUIT = :P AND LOT = :L AND OPDATE <= :D
+      ORDER BY OPDATE DESC INTO :BOOK, :CM;
+    IF (CM IS NULL OR CM = 0) THEN SELECT CMUP FROM PRODUITS WHERE CODE = :P INTO :CM;
+    UPDATE STOCKINIT SET QTE = :KEPT, VALID = 1 WHERE PRODUIT = :P AND LOT = :L AND OPDATE = :OPDATE;
+    IF (ABS(KEPT - BOOK) > 0.0000001) THEN
+    BEGIN
+      EXECUTE PROCEDURE STOCK_MOVE(:P, :L, NULL, :D, :KEPT - :BOOK, IIF(:KEPT > :BOOK, COALESCE(:CM, 0), NULL));
+      UPDATE OR INSERT INTO ECARTS_INVENTAIRE (PRODUIT, LOT, OPDATE, ECART, COUT)
+        VALUES (:P, :L, :OPDATE, :KEPT - :BOOK, IIF(:KEPT > :BOOK, COALESCE(:CM, 0), NULL))
+        MATCHING (PRODUIT, LOT, OPDATE);
+    END
+  END
+END^
+
+-- Undoes the validation of a date: the stock moves back by what it moved, the counts open
+-- again.
+CREATE OR ALTER PROCEDURE DEVALIDER_INVENTAIRE (OPDATE TIMESTAMP)
+AS
+DECLARE VARIABLE P INTEGER;
+DECLARE VARIABLE L INTEGER;
+DECLARE VARIABLE E DOUBLE PRECISION;
+DECLARE VARIABLE C DOUBLE PRECISION;
+BEGIN
+  FOR SELECT PRODUIT, LOT, ECART, COUT FROM ECARTS_INVENTAIRE WHERE OPDATE = :OPDATE
+      INTO :P, :L, :E, :C
+  DO
+    EXECUTE PROCEDURE STOCK_MOVE(:P, :L, NULL, CAST(:OPDATE AS DATE), -:E, :C);
+  DELETE FROM ECARTS_INVENTAIRE WHERE OPDATE = :OPDATE;
+  UPDATE STOCKINIT SET VALID = 0 WHERE OPDATE = :OPDATE;
 END^
 
 SET TERM ; ^

@@ -103,7 +103,7 @@ void TDotation::fillPlaces(QComboBox *Which, bool Workshop)
         for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
             if (DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger() != 0) // 0: the own stock
                 Which->addItem(DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
-                           DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger());
+                               DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger());
     }
     const int i = Which->findData(kept);
     Which->setCurrentIndex(i < 0 ? 0 : i);
