@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "stock/documents/CRForm.h"
 #include "stock/documents/DotationForm.h"
+#include "stock/documents/InventaireForm.h"
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentForm.h"
 
@@ -23,4 +24,5 @@ void registerStockDocuments()
     add<TCRF>("TCRF");
     add<TFReintegration>("TFReintegration");
     add<TDotation>("TDotation");
+    add<TEcartsStocks>("TEcartsStocks");
 }

@@ -6,7 +6,13 @@
 #include "core/Rights.h"
 #include "core/TDM_Keys.h"
 #include "platform/data/ClientDataSet.h"
+#include "core/FormRegistry.h"
+#include "stock/StockModule.h"
 #include "stock/documents/InventaireData.h"
+#include "stock/documents/InventaireForm.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
 #include "tests/stock/StockFixture.h"
 
 #include <QFile>
@@ -16,6 +22,7 @@ class TestInventory : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerStockModule(); }
     void init();
     void cleanup();
     void packages_data();
@@ -29,6 +36,7 @@ private slots:
     void validationAllOrNone_data();
     void validationAllOrNone();
     void boundTeam();
+    void windowByKeys();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -276,6 +284,43 @@ void TestInventory::boundTeam()
     QCOMPARE(TInventaireData::BoundTeam(), 2);
     UserCode = user;
     RightsV1[10] = kept;
+}
+
+void TestInventory::windowByKeys()
+{
+    d.reset();
+    std::unique_ptr<TEcartsStocks> w(qobject_cast<TEcartsStocks *>(
+        FormRegistry::instance().create(QStringLiteral("TEcartsStocks"), nullptr)));
+    QVERIFY(w);
+    w->resize(1200, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The salt by its barcode, 12 counted, Enter.
+    w->eCB->setFocus();
+    QTest::keyClicks(w->eCB, QStringLiteral("b32"));
+    QTest::keyClick(w->eCB, Qt::Key_Return);
+    QVERIFY(w->QteEdit->hasFocus());
+    QCOMPARE(w->Data->Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 32);
+    QTest::keyClicks(w->QteEdit, QStringLiteral("12"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Return);
+    QCOMPARE(count(32).toDouble(), 12.0);
+    // A count file in partial mode: the salt keeps its 12, an unknown barcode is named.
+    w->findChild<QRadioButton *>(QStringLiteral("Partiel"))->setChecked(true);
+    const QString name = file("B30,20\nZZ,1\n");
+    TEcartsStocks::CountFileHook = [name] { return name; };
+    w->RecupererInventaire();
+    TEcartsStocks::CountFileHook = nullptr;
+    QCOMPARE(count(30).toDouble(), 20.0);
+    QCOMPARE(count(32).toDouble(), 12.0);
+    QVERIFY(f->questions.contains(QStringLiteral("Aucun produit ne correspond au code à barre suivant :ZZ")));
+    w->Valider();
+    QVERIFY(f->questions.contains(QStringLiteral("Inventaire validé avec succès")));
+    QCOMPARE(stock(30), 20.0);
+    QCOMPARE(stock(32), 12.0);
+    // The validated row's count edit is read-only.
+    QVERIFY(w->Data->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    w->Data->PrepareInventaire();
+    QVERIFY(w->QteEdit->isReadOnly());
 }
 
 QTEST_MAIN(TestInventory)
