@@ -4,6 +4,7 @@
 #include "stock/documents/CRForm.h"
 #include "stock/documents/DotationForm.h"
 #include "stock/documents/InventaireForm.h"
+#include "stock/documents/PackagingForm.h"
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentForm.h"
 
@@ -25,4 +26,7 @@ void registerStockDocuments()
     add<TFReintegration>("TFReintegration");
     add<TDotation>("TDotation");
     add<TEcartsStocks>("TEcartsStocks");
+    add<TRetourEmballage>("TRetourEmballage");
+    add<TSortieEmballage>("TSortieEmballage");
+    add<TTransfertEmballage>("TTransfertEmballage");
 }
