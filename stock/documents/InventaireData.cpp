@@ -61,10 +61,14 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
             D->FieldByName(QStringLiteral("QC"))->setAsFloat(p->first);
             D->FieldByName(QStringLiteral("QCU"))->setAsFloat(p->second);
         }
-        D->FieldByName(QStringLiteral("eTaille"))
-            ->setAsString(SizeName(D->FieldByName(QStringLiteral("TAILLE"))->AsInteger()));
-        D->FieldByName(QStringLiteral("eCOULEUR"))
-            ->setAsString(ColourName(D->FieldByName(QStringLiteral("COULEUR"))->AsInteger()));
+        // Names are looked up only for rows that have a size or a colour: the lookup may
+        // read its list, and the rows are calculated while the grid paints.
+        const int taille = D->FieldByName(QStringLiteral("TAILLE"))->AsInteger();
+        const int couleur = D->FieldByName(QStringLiteral("COULEUR"))->AsInteger();
+        if (taille != 0)
+            D->FieldByName(QStringLiteral("eTaille"))->setAsString(SizeName(taille));
+        if (couleur != 0)
+            D->FieldByName(QStringLiteral("eCOULEUR"))->setAsString(ColourName(couleur));
     };
     // Posting a row writes the team's count: the list itself is never applied.
     l->BeforePost = [this](TDataSet *D) {
@@ -237,6 +241,9 @@ bool TInventaireData::WriteCount(const QVariant &Count, const QString &Text)
     Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(Count);
     Inventaire->FieldByName(QStringLiteral("T") + t)->setAsString(Text);
     Inventaire->Post();
+    // The count is in the database already: the list keeps it as read, with nothing pending.
+    Inventaire->MergeChangeLog();
+    Inventaire->Resync();
     return true;
 }
 

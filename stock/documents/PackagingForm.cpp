@@ -154,9 +154,13 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
     const bool transfer = Nature == TDataEmballage::Transfert;
     head->addWidget(new QLabel(QStringLiteral("N° :"), page));
     head->addWidget(eCODE);
-    head->addWidget(new QLabel(transfer ? QStringLiteral("&Origine :") : QStringLiteral("&Tiers :"), page));
+    auto *tiersLabel = new QLabel(transfer ? QStringLiteral("&Origine :") : QStringLiteral("&Tiers :"), page);
+    tiersLabel->setBuddy(eTiers);
+    auto *dateLabel = new QLabel(QStringLiteral("&Date :"), page);
+    dateLabel->setBuddy(eDate);
+    head->addWidget(tiersLabel);
     head->addWidget(eTiers);
-    head->addWidget(new QLabel(QStringLiteral("&Date :"), page));
+    head->addWidget(dateLabel);
     head->addWidget(eDate);
     head->addWidget(HeaderEdit(page, Data->dsBE, "DOCUMENT",
                                transfer ? "N° interne :" : "N° du bon du tiers :", transfer ? 80 : 130));
