@@ -16,6 +16,7 @@
 #include "components/qoTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -103,14 +104,11 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
         }
     };
 
-    auto *p = new TSimpleDataSet(this);
-    p->setObjectName(QStringLiteral("Produits"));
-    p->setConnectionName(TDM::SQLConName);
-    p->setCommandText(QStringLiteral("SELECT CODE, REF, D, REF_O, STOCK, CMUP, LOT, RECEP, TAILLE, COULEUR "
-                                     "FROM PRODUITS WHERE (NATURE IN (1, 2)) AND   (ETAT=0)"));
-    p->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
+    auto *p =
+        ProductList(this,
+                    QStringLiteral("SELECT CODE, REF, D, REF_O, STOCK, CMUP, LOT, RECEP, TAILLE, COULEUR "
+                                   "FROM PRODUITS WHERE (NATURE IN (1, 2)) AND   (ETAT=0)"),
+                    {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("REF_O")});
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));
@@ -250,13 +248,7 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
             ->setAsFloat(exp.FieldByName(QStringLiteral("PUHT"))->AsFloat());
         DetailsBE->FieldByName(QStringLiteral("QTE"))
             ->setAsFloat(exp.FieldByName(QStringLiteral("QTE"))->AsFloat());
-        try {
-            DetailsBE->Post();
-        } catch (...) {
-            if (DetailsBE->State() != dsBrowse)
-                DetailsBE->Cancel();
-            throw;
-        }
+        PostOrCancel(DetailsBE);
         ++r.Written;
     }
     try {
@@ -298,13 +290,7 @@ void TCRData::PostDetailsBE()
     if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit) {
         // A refused line leaves nothing pending behind its message, whether or not the
         // window lists its product.
-        try {
-            DetailsBE->Post();
-        } catch (...) {
-            if (DetailsBE->State() != dsBrowse)
-                DetailsBE->Cancel();
-            throw;
-        }
+        PostOrCancel(DetailsBE);
     }
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
         RefreshRecordSafe(Produits);

@@ -41,29 +41,17 @@ namespace
 const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/CR");
 } // namespace
 
-TCRF::TCRF(QWidget *parent) : QWidget(parent), Data(new TCRData(this))
+TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
+
+TCRF::TCRF(TCRData *Frame, QWidget *parent)
+    : TDocumentWindow(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
+                      Frame->dsDetailsBE, Frame->Produits, parent),
+      Data(Frame)
 {
+    Data->setParent(this);
     setObjectName(QStringLiteral("TCRF"));
-    setWindowTitle(QStringLiteral("Cessions reçues"));
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-
-    Navigator = DocumentNavigator(this, Data->dsCR, QStringLiteral("Cessions reçues"),
-                                  [this](int Index) { NavigatorExecute(Index); });
-    Data->dsCR->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { showHeader(); });
-    };
-    Data->dsDetailsBE->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F && Pages->currentIndex() == 1)
-            Guarded([this] { Entry->Sync(); });
-    };
-
     Registry r;
     int index = TPricedLineEntry::RefIndex;
     if (r.OpenKey(PlacementKey, false) && r.ValueExists(QStringLiteral("Index")))
@@ -71,12 +59,6 @@ TCRF::TCRF(QWidget *parent) : QWidget(parent), Data(new TCRData(this))
     ChangeIndex(index);
     PrepareData();
     Pages->setCurrentIndex(0);
-}
-
-TCRF::~TCRF()
-{
-    Data->dsCR->OnDataChange = nullptr;
-    Data->dsDetailsBE->OnDataChange = nullptr;
 }
 
 QWidget *TCRF::buildList()
@@ -95,7 +77,7 @@ QWidget *TCRF::buildList()
                             {"MATRICULE", "Matricule", 100},
                             {"DT", "Date et heure", 140},
                             {"EtabliPar", "Utilisateur", 130}});
-    Grille->OnDblClick = [this](QObject *) { NavigatorExecute(6); };
+    Grille->OnDblClick = [this](QObject *) { EditData(); };
     auto *lines = new TProGrid(page);
     lines->setObjectName(QStringLiteral("GrilleDetails"));
     lines->setDataSource(Data->dsDetailsBE);
@@ -116,14 +98,8 @@ QWidget *TCRF::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    NumBR = new QLineEdit(page);
-    NumBR->setObjectName(QStringLiteral("NumBR"));
-    NumBR->setMaximumWidth(90);
-    NumBR->installEventFilter(this);
-    eDate = new QDateEdit(page);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCalendarPopup(true);
-    BindHeaderDate(eDate, Data->CR);
+    NumberEdit(page);
+    DateEdit(page);
     eUnit = new QComboBox(page);
     eUnit->setObjectName(QStringLiteral("eUnit"));
     eUnit->setMinimumWidth(200);
@@ -137,7 +113,7 @@ QWidget *TCRF::buildDocument()
                     h->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(chosen);
             }));
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
-    head->addWidget(NumBR);
+    head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
     head->addWidget(eDate);
     head->addWidget(new QLabel(QStringLiteral("Unité :"), page));
@@ -173,7 +149,7 @@ QWidget *TCRF::buildDocument()
         e.Price = E.Price;
         TCRData::Entry r = TCRData::Entry::Stopped;
         try {
-            r = Data->ConfirmLine(e, NumBR->text().toInt(), window());
+            r = Data->ConfirmLine(e, eCODE->text().toInt(), window());
         } catch (const Exception &x) {
             // The faulty edit takes the focus before the message goes up.
             if (x.Message == QLatin1String("Quantité invalide"))
@@ -186,7 +162,7 @@ QWidget *TCRF::buildDocument()
             Entry->PUEdit->setFocus();
             return false;
         }
-        showHeader();
+        ShowHeader();
         return true;
     };
 
@@ -205,7 +181,7 @@ QWidget *TCRF::buildDocument()
     }
     auto *nl = new QPushButton(QStringLiteral("Nouvelle ligne (F4)"), page);
     nl->setFocusPolicy(Qt::NoFocus);
-    connect(nl, &QPushButton::clicked, this, GuardSlot([this] { Entry->GoToNewLine(); }));
+    connect(nl, &QPushButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
     bar->addWidget(nl);
     IndexMenu = new QMenu(this);
     auto *group = new QActionGroup(IndexMenu);
@@ -253,10 +229,10 @@ void TCRF::PrepareData()
     }
     m_shownCode = 0;
     Data->OpenList();
-    showHeader();
+    ShowHeader();
 }
 
-void TCRF::showHeader()
+void TCRF::ShowHeader()
 {
     TDataSet *h = Data->CR;
     if (!h->Active())
@@ -266,7 +242,7 @@ void TCRF::showHeader()
     if (!any)
         return;
     if (h->State() != dsInsert)
-        NumBR->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
+        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
     const QSignalBlocker b(eDate);
     eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
     const int i = eUnit->findData(h->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
@@ -302,103 +278,48 @@ void TCRF::Import()
     if (file.isEmpty())
         return;
     if (Data->CR->IsEmpty() && Data->CR->State() != dsInsert)
-        NavigatorExecute(4);
-    const TCRData::ImportResult r = Data->ImportFile(file, NumBR->text().toInt());
+        DoNew();
+    const TCRData::ImportResult r = Data->ImportFile(file, eCODE->text().toInt());
     Data->Produits->Refresh();
-    showHeader();
+    ShowHeader();
     Entry->Sync();
     ShowMsg(TCRData::ImportMessage(r));
 }
 
-void TCRF::NavigatorExecute(int Index)
+void TCRF::NewDocument()
 {
-    Pages->setCurrentIndex(Index == 10 ? 0 : 1);
-    switch (Index) {
-    case 4:
-        Data->NewNote();
-        m_shownCode = 0;
-        showHeader();
-        NumBR->setText(QString::number(Data->MaxCR()));
-        Entry->Sync();
-        NumBR->setFocus();
-        NumBR->selectAll();
-        break;
-    case 5:
-        if (Data->DeleteNote()) {
-            m_shownCode = 0;
-            showHeader();
-        }
-        break;
-    case 6:
-        if (Data->CR->IsEmpty() && Data->CR->State() != dsInsert)
-            NavigatorExecute(4);
-        else
-            Entry->Sync();
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 11:
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    Data->NewNote();
+}
+
+int TCRF::NextDocumentNumber()
+{
+    return Data->MaxCR();
+}
+
+bool TCRF::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TCRF::PrintDocument()
+{
+    Data->Print();
+}
+
+void TCRF::SyncEntry()
+{
+    Entry->Sync();
+}
+
+void TCRF::GoToNewLine()
+{
+    Entry->GoToNewLine();
 }
 
 void TCRF::PostHeader()
 {
-    Data->PostCR(NumBR->text().toInt());
-    showHeader();
-}
-
-TDataSet *TCRF::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-TDataSet *TCRF::HeaderDataSet()
-{
-    return Data->CR;
-}
-
-TDataSet *TCRF::LinesDataSet()
-{
-    return Data->DetailsBE;
-}
-
-bool TCRF::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == NumBR && Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] {
-                TDataSet *h = Data->CR;
-                if (h->State() == dsInsert) {
-                    eDate->setFocus();
-                    return;
-                }
-                if (h->State() == dsEdit)
-                    h->Cancel();
-                TDataFrame::GoToNumber(h, NumBR->text().toInt());
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}
-
-void TCRF::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
-        Guarded([this] {
-            if (Pages->currentIndex() != 1)
-                NavigatorExecute(6);
-            Entry->GoToNewLine();
-        });
-        return;
-    }
-    QWidget::keyPressEvent(Event);
+    Data->PostCR(eCODE->text().toInt());
+    ShowHeader();
 }
 
 void TCRF::closeEvent(QCloseEvent *Event)

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
-
-#include <QWidget>
+#include "stock/documents/DocumentWindow.h"
 
 #include <functional>
 
@@ -18,30 +16,20 @@ class TqoDataLink;
 
 // The received transfers: page 0 lists the notes of the fiscal year, page 1 shows one with
 // the entry row (search edits, quantity and price) floating over its lines.
-class TCRF : public QWidget, public IBusinessForm, public IDocumentForm
+class TCRF : public TDocumentWindow
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
     explicit TCRF(QWidget *parent = nullptr);
-    ~TCRF() override;
 
     TCRData *Data = nullptr;
-    QStackedWidget *Pages = nullptr;
     TProGrid *Grille = nullptr;
     TProGrid *GrilleCR = nullptr;
-    QLineEdit *NumBR = nullptr;
-    QDateEdit *eDate = nullptr;
     QComboBox *eUnit = nullptr;
     TPricedLineEntry *Entry = nullptr;
     QMenu *IndexMenu = nullptr;
-    TqoDataLink *Navigator = nullptr;
 
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     // "Réf.", "Réf. d'origine" or "Code à barres" for the reference search edit.
     void ChangeIndex(int Item);
@@ -51,13 +39,17 @@ public:
     static inline std::function<QString()> ImportFileHook;
 
 protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    TCRF(TCRData *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();
-    void showHeader();
-    int m_shownCode = 0;
 };

@@ -5,6 +5,8 @@
 #include "components/qoDataLink.h"
 #include "components/qoTypes.h"
 #include "platform/Guard.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
 #include "platform/data/DataSet.h"
 
 #include <QDateEdit>
@@ -61,4 +63,28 @@ void BindHeaderDate(QDateEdit *Edit, TDataSet *Header)
                 Header->Edit();
             Header->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
         }));
+}
+
+void PostOrCancel(TDataSet *DataSet)
+{
+    if (DataSet->State() != dsInsert && DataSet->State() != dsEdit)
+        return;
+    try {
+        DataSet->Post();
+    } catch (...) {
+        if (DataSet->State() != dsBrowse)
+            DataSet->Cancel();
+        throw;
+    }
+}
+
+TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringList &SearchFields)
+{
+    auto *p = new TSimpleDataSet(Owner);
+    p->setObjectName(QStringLiteral("Produits"));
+    p->setConnectionName(TDM::SQLConName);
+    p->setCommandText(Sql);
+    for (const QString &f : SearchFields)
+        p->AddIndex(f, f, ixCaseInsensitive);
+    return p;
 }

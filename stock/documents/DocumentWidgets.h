@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
 
+class QObject;
 class QWidget;
 class TDataSource;
 class TProGrid;
@@ -31,3 +33,10 @@ TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QStri
                                std::function<void(int)> Act);
 // The date edit writes the header's OPDATE (the header goes into edit when stored).
 void BindHeaderDate(QDateEdit *Edit, TDataSet *Header);
+// Posts the row being edited or inserted; a refused row is cancelled before the refusal
+// goes on, so that nothing stays pending behind its message.
+void PostOrCancel(TDataSet *DataSet);
+class TSimpleDataSet;
+// The product list of a document window on the shared connection, searchable by the
+// given fields.
+TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringList &SearchFields);

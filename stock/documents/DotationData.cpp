@@ -15,6 +15,7 @@
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -89,13 +90,8 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
             D->FieldByName(QStringLiteral("LINE"))->setAsInteger(GetNextLine());
     };
 
-    auto *p = new TSimpleDataSet(this);
-    p->setObjectName(QStringLiteral("Produits"));
-    p->setConnectionName(TDM::SQLConName);
-    p->setCommandText(QStringLiteral("SELECT * FROM P_DOTATION"));
-    p->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
+    auto *p = ProductList(this, QStringLiteral("SELECT * FROM P_DOTATION"),
+                          {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("REF_O")});
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setDataSet(Produits);
@@ -193,13 +189,7 @@ bool TDOTDM::IsPlaceholder() const
 void TDOTDM::PostLine()
 {
     if (DetailsDotation->State() == dsInsert || DetailsDotation->State() == dsEdit) {
-        try {
-            DetailsDotation->Post();
-        } catch (...) {
-            if (DetailsDotation->State() != dsBrowse)
-                DetailsDotation->Cancel();
-            throw;
-        }
+        PostOrCancel(DetailsDotation);
     }
     if (!IsPlaceholder() && !DetailsDotation->IsEmpty() &&
         DetailsDotation->FieldByName(QStringLiteral("QTE"))->AsFloat() == 0)

@@ -29,37 +29,22 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-TDotation::TDotation(QWidget *parent) : QWidget(parent), Data(new TDOTDM(this))
+TDotation::TDotation(QWidget *parent) : TDotation(new TDOTDM, parent) {}
+
+TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
+    : TDocumentWindow(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
+                      Frame->dsDotations, Frame->dsDetailsDotation, Frame->Produits, parent),
+      Data(Frame)
 {
+    Data->setParent(this);
     setObjectName(QStringLiteral("TDotation"));
-    setWindowTitle(QStringLiteral("Transferts inetrnes"));
+    Pages->setObjectName(QStringLiteral("MP"));
     // The statements the folder's data script holds run at each opening.
     TDOTDM::RunDataScript(ExeFolder + QStringLiteral("Scripts.sql"));
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("MP"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-    Navigator = DocumentNavigator(this, Data->dsDotations, QStringLiteral("Bon de dotation commercial"),
-                                  [this](int Index) { NavigatorExecute(Index); });
-    Data->dsDotations->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { showHeader(); });
-    };
-    Data->dsDetailsDotation->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F && Pages->currentIndex() == 1)
-            Guarded([this] { Entry->Sync(); });
-    };
     PrepareData();
     Pages->setCurrentIndex(0);
-}
-
-TDotation::~TDotation()
-{
-    Data->dsDotations->OnDataChange = nullptr;
-    Data->dsDetailsDotation->OnDataChange = nullptr;
 }
 
 QWidget *TDotation::buildList()
@@ -76,7 +61,7 @@ QWidget *TDotation::buildList()
                                 {"rsDestination", "Destination", 150},
                                 {"MATRICULE", "Matricule", 100},
                                 {"CHAUFFEUR", "Chauffeur", 120}});
-    GDotations->OnDblClick = [this](QObject *) { NavigatorExecute(6); };
+    GDotations->OnDblClick = [this](QObject *) { EditData(); };
     auto *lines = new TProGrid(page);
     lines->setObjectName(QStringLiteral("GrilleDetails"));
     lines->setDataSource(Data->dsDetailsDotation);
@@ -114,14 +99,8 @@ QWidget *TDotation::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    eCODE = new QLineEdit(page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(80);
-    eCODE->installEventFilter(this);
-    eDate = new QDateEdit(page);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCalendarPopup(true);
-    BindHeaderDate(eDate, Data->Dotations);
+    NumberEdit(page);
+    DateEdit(page);
     eOrigine = new QComboBox(page);
     eOrigine->setObjectName(QStringLiteral("eOrigine"));
     eDestination = new QComboBox(page);
@@ -201,7 +180,7 @@ QWidget *TDotation::buildDocument()
         }
         if (r == TDOTDM::Entry::Stopped)
             return false;
-        showHeader();
+        ShowHeader();
         return true;
     };
     auto *foot = new QHBoxLayout;
@@ -220,7 +199,7 @@ void TDotation::PrepareData()
     fillPlaces(eDestination, true);
     m_shownCode = 0;
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
-    showHeader();
+    ShowHeader();
 }
 
 void TDotation::SetPlace(QComboBox *Which, int Place)
@@ -232,7 +211,7 @@ void TDotation::SetPlace(QComboBox *Which, int Place)
     emit Which->activated(i);
 }
 
-void TDotation::showHeader()
+void TDotation::ShowHeader()
 {
     TDataSet *h = Data->Dotations;
     if (!h->Active())
@@ -259,94 +238,39 @@ void TDotation::showHeader()
     }
 }
 
-void TDotation::NavigatorExecute(int Index)
+void TDotation::NewDocument()
 {
-    Pages->setCurrentIndex(Index == 10 ? 0 : 1);
-    switch (Index) {
-    case 4:
-        m_shownCode = 0;
-        Data->NewNote();
-        Multiplicateurs->setChecked(true);
-        showHeader();
-        eCODE->setText(QString::number(Data->GetNext()));
-        Entry->Sync();
-        eCODE->setFocus();
-        eCODE->selectAll();
-        break;
-    case 5:
-        if (Data->DeleteNote()) {
-            m_shownCode = 0;
-            showHeader();
-        }
-        break;
-    case 6:
-        if (Data->Dotations->IsEmpty() && Data->Dotations->State() != dsInsert)
-            NavigatorExecute(4);
-        else
-            Entry->Sync();
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 11:
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    Data->NewNote();
+    Multiplicateurs->setChecked(true);
+}
+
+int TDotation::NextDocumentNumber()
+{
+    return Data->GetNext();
+}
+
+bool TDotation::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TDotation::PrintDocument()
+{
+    Data->Print();
+}
+
+void TDotation::SyncEntry()
+{
+    Entry->Sync();
+}
+
+void TDotation::GoToNewLine()
+{
+    Entry->GoToNewLine();
 }
 
 void TDotation::PostHeader()
 {
     Data->PostDotation(eCODE->text().toInt());
-    showHeader();
-}
-
-TDataSet *TDotation::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-TDataSet *TDotation::HeaderDataSet()
-{
-    return Data->Dotations;
-}
-
-TDataSet *TDotation::LinesDataSet()
-{
-    return Data->DetailsDotation;
-}
-
-bool TDotation::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] {
-                TDataSet *h = Data->Dotations;
-                if (h->State() == dsInsert) {
-                    eDate->setFocus();
-                    return;
-                }
-                if (h->State() == dsEdit)
-                    h->Cancel();
-                TDataFrame::GoToNumber(h, eCODE->text().toInt());
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}
-
-void TDotation::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
-        Guarded([this] {
-            if (Pages->currentIndex() != 1)
-                NavigatorExecute(6);
-            Entry->GoToNewLine();
-        });
-        return;
-    }
-    QWidget::keyPressEvent(Event);
+    ShowHeader();
 }

@@ -11,6 +11,7 @@
 #include "core/UDataServices.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -164,13 +165,7 @@ bool TDataEmballage::ConfirmRE(int Emballage, const QString &Infos, double Quant
         DetailsBE->Edit();
     }
     DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
-    try {
-        DetailsBE->Post();
-    } catch (...) {
-        if (DetailsBE->State() != dsBrowse)
-            DetailsBE->Cancel();
-        throw;
-    }
+    PostOrCancel(DetailsBE);
     return true;
 }
 

@@ -114,11 +114,17 @@ QDate TFindBEmballage::ChosenDate() const
 // ---- The editor ------------------------------------------------------------------------
 
 TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
-    : QWidget(parent), Data(new TDataEmballage(Nature, this))
+    : TBEmballageF(new TDataEmballage(Nature), Caption, parent)
 {
-    setWindowTitle(Caption);
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
+}
+
+TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent)
+    : TDocumentWindow(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
+                      nullptr, parent),
+      Data(Frame)
+{
+    Data->setParent(this);
+    const int Nature = Data->Nature();
     auto *listPage = new QWidget;
     auto *lv = new QVBoxLayout(listPage);
     lv->setContentsMargins(0, 0, 0, 0);
@@ -127,14 +133,8 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    eCODE = new QLineEdit(page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(80);
-    eCODE->installEventFilter(this);
-    eDate = new QDateEdit(page);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCalendarPopup(true);
-    BindHeaderDate(eDate, Data->BE);
+    NumberEdit(page);
+    DateEdit(page);
     eTiers = new QComboBox(page);
     eTiers->setObjectName(QStringLiteral("eTiers"));
     eTiers->setMinimumWidth(200);
@@ -193,7 +193,7 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
                 if (Data->DeleteLine())
-                    showHeader();
+                    ShowHeader();
             }));
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsBE, "EtabliPar", "Document établi par :", 140));
@@ -201,26 +201,6 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
     foot->addWidget(HeaderEdit(page, Data->dsBE, "MATRICULE", "Matricule :", 70));
     v->addLayout(foot);
     Pages->addWidget(page);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-
-    Navigator = DocumentNavigator(this, Data->dsBE, QStringLiteral("Entête Bon d'emballage"),
-                                  [this](int Index) { NavigatorExecute(Index); });
-    Data->dsBE->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { showHeader(); });
-    };
-    Data->dsDetailsBE->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { syncLines(); });
-    };
-}
-
-TBEmballageF::~TBEmballageF()
-{
-    Data->dsBE->OnDataChange = nullptr;
-    Data->dsDetailsBE->OnDataChange = nullptr;
 }
 
 QString TBEmballageF::tiersField() const
@@ -261,10 +241,10 @@ void TBEmballageF::PrepareData()
     fillChoices();
     m_shownCode = -1;
     Data->OpenData();
-    showHeader();
+    ShowHeader();
 }
 
-void TBEmballageF::showHeader()
+void TBEmballageF::ShowHeader()
 {
     TDataSet *h = Data->BE;
     if (!h->Active())
@@ -294,10 +274,10 @@ void TBEmballageF::showHeader()
     eTiers->setEnabled(free);
     if (Data->Nature() == TDataEmballage::Transfert)
         eDepot->setEnabled(free);
-    syncLines();
+    SyncEntry();
 }
 
-void TBEmballageF::syncLines()
+void TBEmballageF::SyncEntry()
 {
     TDataSet *l = Data->DetailsBE;
     if (!l->Active())
@@ -339,10 +319,10 @@ void TBEmballageF::ConfirmRE()
     } else {
         l->Next();
     }
-    showHeader();
+    ShowHeader();
 }
 
-void TBEmballageF::Rechercher()
+void TBEmballageF::ShowList()
 {
     if (!FindBE) {
         FindBE = new TFindBEmballage(Data, Pages->widget(0));
@@ -371,79 +351,49 @@ void TBEmballageF::SelectMe()
     Pages->setCurrentIndex(1);
 }
 
-void TBEmballageF::NavigatorExecute(int Index)
+void TBEmballageF::NewDocument()
 {
-    switch (Index) {
-    case 4:
-        Pages->setCurrentIndex(1);
-        Data->NewNote();
-        showHeader();
-        eCODE->setText(QString::number(Data->GetNumero()));
-        eCODE->setFocus();
-        eCODE->selectAll();
-        break;
-    case 5:
-        if (Data->DeleteNote())
-            showHeader();
-        break;
-    case 6:
-        Pages->setCurrentIndex(1);
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 10:
-        Rechercher();
-        break;
-    case 11:
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    Data->NewNote();
+}
+
+int TBEmballageF::NextDocumentNumber()
+{
+    return Data->GetNumero();
+}
+
+bool TBEmballageF::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TBEmballageF::PrintDocument()
+{
+    Data->Print();
+}
+
+void TBEmballageF::GoToNewLine()
+{
+    Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder);
+    SyncEntry();
+    rxD->setFocus();
 }
 
 void TBEmballageF::PostHeader()
 {
     Data->PostBE(eCODE->text().toInt());
-    showHeader();
-}
-
-TDataSet *TBEmballageF::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::BE ? Data->BE : nullptr;
-}
-
-TDataSet *TBEmballageF::HeaderDataSet()
-{
-    return Data->BE;
-}
-
-TDataSet *TBEmballageF::LinesDataSet()
-{
-    return Data->DetailsBE;
+    ShowHeader();
 }
 
 bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(Watched, Event);
+    if (Event->type() != QEvent::KeyPress || Watched == eCODE)
+        return TDocumentWindow::eventFilter(Watched, Event);
     auto *k = static_cast<QKeyEvent *>(Event);
     const int key = k->key();
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     bool handled = false;
     Guarded([&] {
-        if (Watched == eCODE && enter) {
-            handled = true;
-            TDataSet *h = Data->BE;
-            if (h->State() == dsInsert) {
-                eDate->setFocus();
-                return;
-            }
-            if (h->State() == dsEdit)
-                h->Cancel();
-            TDataFrame::GoToNumber(h, eCODE->text().toInt());
-        } else if (Watched == rxD && (enter || key == Qt::Key_Right)) {
+        if (Watched == rxD && (enter || key == Qt::Key_Right)) {
             handled = true;
             eInfos->setFocus();
         } else if (Watched == eInfos) {

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
-
-#include <QWidget>
+#include "stock/documents/DocumentWindow.h"
 
 class QComboBox;
 class QDateEdit;
@@ -40,18 +38,12 @@ private:
 };
 
 // A packaging note editor; the nature decides which side is a third party and which a depot.
-class TBEmballageF : public QWidget, public IBusinessForm, public IDocumentForm
+class TBEmballageF : public TDocumentWindow
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
-    ~TBEmballageF() override;
-
     TDataEmballage *Data = nullptr;
-    QStackedWidget *Pages = nullptr;
     TFindBEmballage *FindBE = nullptr;
-    QLineEdit *eCODE = nullptr;
-    QDateEdit *eDate = nullptr;
     QComboBox *eTiers = nullptr; // the third party, or the origin depot of a transfer
     QComboBox *eDepot = nullptr; // the depot, or the destination depot of a transfer
     TProGrid *DBLGrid = nullptr;
@@ -59,29 +51,30 @@ public:
     QLineEdit *eInfos = nullptr;
     QLineEdit *QteEdit = nullptr;
     QToolButton *Minus = nullptr;
-    TqoDataLink *Navigator = nullptr;
 
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     void ConfirmRE();
-    void Rechercher();
     void SelectMe();
 
 protected:
     TBEmballageF(int Nature, const QString &Caption, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
+    // The finder, docked into the list page.
+    void ShowList() override;
 
 private:
-    void showHeader();
-    void syncLines();
+    TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent);
     void fillChoices();
     QString tiersField() const;
     QString depotField() const;
-    int m_shownCode = -1;
 };
 
 class TRetourEmballage : public TBEmballageF

@@ -14,6 +14,7 @@
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -113,14 +114,11 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
             D->FieldByName(QStringLiteral("ID"))->setAsInteger(NextLineId());
     };
 
-    auto *p = new TSimpleDataSet(this);
-    p->setObjectName(QStringLiteral("Produits"));
-    p->setConnectionName(TDM::SQLConName);
-    p->setCommandText(
+    auto *p = ProductList(
+        this,
         QStringLiteral("SELECT CODE, REF, D, STOCK, CMUP, LOT, LIV, QTE_EXT, NATURE FROM PRODUITS "
-                       "WHERE NATURE IN (0, 1, 2, 4, 5)"));
-    p->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
+                       "WHERE NATURE IN (0, 1, 2, 4, 5)"),
+        {QStringLiteral("REF"), QStringLiteral("D")});
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setDataSet(Produits);
@@ -204,13 +202,7 @@ void TDataReintegration::PostDetails()
     const int produit = intOf(DetailsRL, "PRODUIT");
     if (DetailsRL->State() == dsInsert || DetailsRL->State() == dsEdit) {
         // Posted whether or not the window lists the product: nothing stays pending.
-        try {
-            DetailsRL->Post();
-        } catch (...) {
-            if (DetailsRL->State() != dsBrowse)
-                DetailsRL->Cancel();
-            throw;
-        }
+        PostOrCancel(DetailsRL);
     }
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
         RefreshRecordSafe(Produits);

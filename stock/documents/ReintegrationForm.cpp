@@ -182,35 +182,19 @@ void TReliquatsBSM::Reload()
 
 // ---- The window ------------------------------------------------------------------------
 
-TFReintegration::TFReintegration(QWidget *parent) : QWidget(parent), Data(new TDataReintegration(this))
+TFReintegration::TFReintegration(QWidget *parent) : TFReintegration(new TDataReintegration, parent) {}
+
+TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
+    : TDocumentWindow(QStringLiteral("Bon de réintégration"), QStringLiteral("Bon de réintégration"),
+                      Frame->dsRL, Frame->dsDetailsRL, Frame->Produits, parent),
+      Data(Frame)
 {
+    Data->setParent(this);
     setObjectName(QStringLiteral("TFReintegration"));
-    setWindowTitle(QStringLiteral("Bon de réintégration"));
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-    Navigator = DocumentNavigator(this, Data->dsRL, QStringLiteral("Bon de réintégration"),
-                                  [this](int Index) { NavigatorExecute(Index); });
-    Data->dsRL->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { showHeader(); });
-    };
-    Data->dsDetailsRL->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F && Pages->currentIndex() == 1)
-            Guarded([this] { Entry->Sync(); });
-    };
     PrepareData();
     Pages->setCurrentIndex(0);
-}
-
-TFReintegration::~TFReintegration()
-{
-    Data->dsRL->OnDataChange = nullptr;
-    Data->dsDetailsRL->OnDataChange = nullptr;
 }
 
 QWidget *TFReintegration::buildList()
@@ -226,7 +210,7 @@ QWidget *TFReintegration::buildList()
                               {"OPDATE", "Date", 90},
                               {"EstablishedBy", "Etabli par", 140},
                               {"DT", "Date et heure", 140}});
-    UDetails->OnDblClick = [this](QObject *) { NavigatorExecute(6); };
+    UDetails->OnDblClick = [this](QObject *) { EditData(); };
     auto *lines = new TProGrid(page);
     lines->setObjectName(QStringLiteral("GrilleDetails"));
     lines->setDataSource(Data->dsDetailsRL);
@@ -248,14 +232,8 @@ QWidget *TFReintegration::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    eCODE = new QLineEdit(page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(90);
-    eCODE->installEventFilter(this);
-    eDate = new QDateEdit(page);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCalendarPopup(true);
-    BindHeaderDate(eDate, Data->RL);
+    NumberEdit(page);
+    DateEdit(page);
     eStructure = new QComboBox(page);
     eStructure->setObjectName(QStringLiteral("eStructure"));
     eStructure->setMinimumWidth(220);
@@ -313,7 +291,7 @@ QWidget *TFReintegration::buildDocument()
         }
         if (r == TDataReintegration::Entry::Stopped)
             return false;
-        showHeader();
+        ShowHeader();
         return true;
     };
     Corps->addTab(linesPage, QStringLiteral("Détails du retour"));
@@ -348,7 +326,7 @@ bool TFReintegration::corpsChanging(int To)
         ShowMsg(QStringLiteral("La définition de l'entête est manquante"));
         return false;
     }
-    showHeader();
+    ShowHeader();
     return true;
 }
 
@@ -363,7 +341,7 @@ void TFReintegration::Reintegrate(int Mode)
     }
     Data->Reintegrate(lines, Mode != 2, Picker->UseMult->isChecked(), eCODE->text().toInt());
     Picker->Reload();
-    showHeader();
+    ShowHeader();
 }
 
 void TFReintegration::PrepareData()
@@ -380,10 +358,10 @@ void TFReintegration::PrepareData()
     }
     m_shownCode = 0;
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
-    showHeader();
+    ShowHeader();
 }
 
-void TFReintegration::showHeader()
+void TFReintegration::ShowHeader()
 {
     TDataSet *h = Data->RL;
     if (!h->Active())
@@ -409,99 +387,56 @@ void TFReintegration::showHeader()
 
 void TFReintegration::NavigatorExecute(int Index)
 {
-    Pages->setCurrentIndex(Index == 10 ? 0 : 1);
+    // Every action shows the lines, not the picker.
     if (Index != 10 && Corps->currentIndex() != 0) {
         const QSignalBlocker b(Corps);
         Corps->setCurrentIndex(0);
         m_corps = 0;
     }
-    switch (Index) {
-    case 4:
-        m_shownCode = 0;
-        Data->NewNote();
-        showHeader();
-        eCODE->setText(QString::number(Data->NextRL()));
-        Entry->Sync();
-        eCODE->setFocus();
-        eCODE->selectAll();
-        break;
-    case 5:
-        if (Data->DeleteNote()) {
-            m_shownCode = 0;
-            showHeader();
-        }
-        break;
-    case 6:
-        if (Data->RL->IsEmpty() && Data->RL->State() != dsInsert)
-            NavigatorExecute(4);
-        else
-            Entry->Sync();
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 11:
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    TDocumentWindow::NavigatorExecute(Index);
+}
+
+void TFReintegration::NewDocument()
+{
+    Data->NewNote();
+}
+
+int TFReintegration::NextDocumentNumber()
+{
+    return Data->NextRL();
+}
+
+bool TFReintegration::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TFReintegration::PrintDocument()
+{
+    Data->Print();
+}
+
+void TFReintegration::SyncEntry()
+{
+    Entry->Sync();
+}
+
+void TFReintegration::GoToNewLine()
+{
+    Corps->setCurrentIndex(0);
+    Entry->GoToNewLine();
+}
+
+void TFReintegration::NumberEntered(int Number)
+{
+    TDataSet *h = Data->RL;
+    Data->PostRL(Number);
+    if (Number != h->FieldByName(QStringLiteral("NUMERO"))->AsInteger() && !TDataFrame::GoToNumber(h, Number))
+        throw Exception(QStringLiteral("Recherche infructueuse."));
 }
 
 void TFReintegration::PostHeader()
 {
     Data->PostRL(eCODE->text().toInt());
-    showHeader();
-}
-
-TDataSet *TFReintegration::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-TDataSet *TFReintegration::HeaderDataSet()
-{
-    return Data->RL;
-}
-
-TDataSet *TFReintegration::LinesDataSet()
-{
-    return Data->DetailsRL;
-}
-
-bool TFReintegration::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] {
-                TDataSet *h = Data->RL;
-                if (h->State() == dsInsert) {
-                    eDate->setFocus();
-                    return;
-                }
-                Data->PostRL(eCODE->text().toInt());
-                const int n = eCODE->text().toInt();
-                if (n != h->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
-                    !TDataFrame::GoToNumber(h, n))
-                    throw Exception(QStringLiteral("Recherche infructueuse."));
-            });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}
-
-void TFReintegration::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
-        Guarded([this] {
-            if (Pages->currentIndex() != 1)
-                NavigatorExecute(6);
-            Corps->setCurrentIndex(0);
-            Entry->GoToNewLine();
-        });
-        return;
-    }
-    QWidget::keyPressEvent(Event);
+    ShowHeader();
 }

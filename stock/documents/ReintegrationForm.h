@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
+#include "stock/documents/DocumentWindow.h"
 #include "stock/documents/ReintegrationData.h"
 
 #include <QWidget>
@@ -53,44 +53,40 @@ private:
 
 // The reintegration notes: page 0 lists them, page 1 shows one with its lines ("Détails du
 // retour") and the picker of the structure's issue notes ("Ajouter des lignes").
-class TFReintegration : public QWidget, public IBusinessForm, public IDocumentForm
+class TFReintegration : public TDocumentWindow
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
     explicit TFReintegration(QWidget *parent = nullptr);
-    ~TFReintegration() override;
 
     TDataReintegration *Data = nullptr;
-    QStackedWidget *Pages = nullptr;
     TProGrid *UDetails = nullptr;
     TProGrid *GRL = nullptr;
-    QLineEdit *eCODE = nullptr;
-    QDateEdit *eDate = nullptr;
     QComboBox *eStructure = nullptr;
     QTabWidget *Corps = nullptr;
     TReliquatsBSM *Picker = nullptr;
     TPricedLineEntry *Entry = nullptr;
-    TqoDataLink *Navigator = nullptr;
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     // What the picker's buttons do.
     void Reintegrate(int Mode);
 
 protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
+    void NumberEntered(int Number) override;
 
 private:
+    TFReintegration(TDataReintegration *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();
-    void showHeader();
     bool corpsChanging(int To);
-    int m_shownCode = 0;
     int m_corps = 0;
 };

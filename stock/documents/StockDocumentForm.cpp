@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -32,38 +33,13 @@
 #include <QVBoxLayout>
 
 TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent)
-    : QWidget(parent), Data(Frame)
+    : TDocumentWindow(Caption, Caption, Frame->dsHeader, Frame->dsLines, Frame->Produits, parent), Data(Frame)
 {
-    setWindowTitle(Caption);
     Data->setParent(this);
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-
-    Navigator =
-        DocumentNavigator(this, Data->dsHeader, Caption, [this](int Index) { NavigatorExecute(Index); });
-
-    Data->dsHeader->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { showHeader(); });
-    };
-    Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F && Pages->currentIndex() == 1)
-            Guarded([this] { Entry->Sync(); });
-    };
-    installEventFilter(this);
     PrepareData();
     Pages->setCurrentIndex(0);
-}
-
-TStockDocumentForm::~TStockDocumentForm()
-{
-    Data->dsHeader->OnDataChange = nullptr;
-    Data->dsLines->OnDataChange = nullptr;
 }
 
 QWidget *TStockDocumentForm::buildList()
@@ -98,14 +74,8 @@ QWidget *TStockDocumentForm::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    eCODE = new QLineEdit(page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(90);
-    eCODE->installEventFilter(this);
-    eDate = new QDateEdit(page);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCalendarPopup(true);
-    BindHeaderDate(eDate, Data->Header);
+    NumberEdit(page);
+    DateEdit(page);
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), page);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
     eSTRUCTURE = new QComboBox(page);
@@ -192,10 +162,10 @@ void TStockDocumentForm::PrepareData()
         eSTRUCTURE->addItem(label, code);
     Entry->FillLists();
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
-    showHeader();
+    ShowHeader();
 }
 
-void TStockDocumentForm::showHeader()
+void TStockDocumentForm::ShowHeader()
 {
     TDataSet *h = Data->Header;
     if (!h->Active())
@@ -218,24 +188,40 @@ void TStockDocumentForm::showHeader()
     }
 }
 
-void TStockDocumentForm::DoNew()
+void TStockDocumentForm::NewDocument()
 {
-    Pages->setCurrentIndex(1);
     Data->NewDocument();
-    showHeader();
-    eCODE->setText(QString::number(Data->MaxNumber()));
-    eCODE->setFocus();
-    eCODE->selectAll();
 }
 
-void TStockDocumentForm::EditData()
+int TStockDocumentForm::NextDocumentNumber()
 {
-    if (Data->Header->IsEmpty() && Data->Header->State() != dsInsert) {
-        DoNew();
-        return;
-    }
-    Pages->setCurrentIndex(1);
+    return Data->MaxNumber();
+}
+
+bool TStockDocumentForm::DeleteDocument()
+{
+    return Data->DeleteDocument();
+}
+
+void TStockDocumentForm::PrintDocument()
+{
+    if (Data->Header->State() == dsInsert || Data->Header->State() == dsEdit)
+        PostHeader();
+    Data->Print();
+}
+
+void TStockDocumentForm::SyncEntry()
+{
     Entry->Sync();
+}
+
+void TStockDocumentForm::GoToNewLine()
+{
+    // The lines of a new document belong to a stored header.
+    if (Data->Header->State() == dsInsert)
+        PostHeader();
+    Entry->GoToNewLine();
+    (OptTypeGest[5] ? Entry->eD : Entry->eREF)->setFocus();
 }
 
 void TStockDocumentForm::PostHeader()
@@ -243,91 +229,18 @@ void TStockDocumentForm::PostHeader()
     Data->PostHeader(eCODE->text().toInt());
 }
 
-void TStockDocumentForm::numberEntered()
+void TStockDocumentForm::NumberEntered(int Number)
 {
     TDataSet *h = Data->Header;
-    if (h->State() == dsInsert) {
-        eDate->setFocus();
+    if (h->IsEmpty() || Number == h->FieldByName(QStringLiteral("NUMERO"))->AsInteger())
         return;
-    }
-    const int n = eCODE->text().toInt();
-    if (h->IsEmpty() || n == h->FieldByName(QStringLiteral("NUMERO"))->AsInteger())
-        return;
-    if (h->State() == dsEdit)
-        h->Cancel();
-    TDataFrame::GoToNumber(h, n);
+    TDocumentWindow::NumberEntered(Number);
 }
 
 void TStockDocumentForm::NavigatorExecute(int Index)
 {
-    switch (Index) {
-    case 4:
-        DoNew();
-        break;
-    case 5:
-        if (Data->DeleteDocument())
-            showHeader();
-        break;
-    case 6:
-        EditData();
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 10:
-        Pages->setCurrentIndex(0);
-        break;
-    case 11:
-        if (Data->Header->State() == dsInsert || Data->Header->State() == dsEdit)
-            PostHeader();
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    TDocumentWindow::NavigatorExecute(Index);
     eCODE->setFocus();
-}
-
-TDataSet *TStockDocumentForm::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-TDataSet *TStockDocumentForm::HeaderDataSet()
-{
-    return Data->Header;
-}
-
-TDataSet *TStockDocumentForm::LinesDataSet()
-{
-    return Data->Lines;
-}
-
-bool TStockDocumentForm::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(Event);
-        if (Watched == eCODE && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            Guarded([this] { numberEntered(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}
-
-void TStockDocumentForm::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
-        Guarded([this] {
-            if (Pages->currentIndex() != 1)
-                EditData();
-            if (Data->Header->State() == dsInsert)
-                PostHeader();
-            Entry->GoToNewLine();
-        });
-        return;
-    }
-    QWidget::keyPressEvent(Event);
 }
 
 void TStockDocumentForm::closeEvent(QCloseEvent *Event)

@@ -98,7 +98,7 @@ void TestTransfersReceived::typeLine(const QString &ref, const QString &qte, con
 void TestTransfersReceived::lineByKeys()
 {
     newNoteWithUnit();
-    QCOMPARE(w->NumBR->text(), QStringLiteral("1"));
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
     typeLine(QStringLiteral("su"), QStringLiteral("4"), QStringLiteral("2,5"));
     typeLine(QStringLiteral("SEL"), QStringLiteral("10"), QStringLiteral("1"));
     QVERIFY2(f->refusals.isEmpty(), qPrintable(f->refusals.join(QLatin1Char('\n'))));
