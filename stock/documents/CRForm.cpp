@@ -63,34 +63,21 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
 
 QWidget *TCRF::buildList()
 {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    Grille = new TProGrid(page);
-    Grille->setObjectName(QStringLiteral("Grille"));
-    Grille->setDataSource(Data->dsCR);
-    AddGridColumns(Grille, {{"PRINTED", "", 24},
-                            {"NUMERO", "N°", 70},
-                            {"OPDATE", "Date", 90},
-                            {"Unité", "Unité", 200},
-                            {"HT", "Total HT", 100},
-                            {"CHAUFFEUR", "Chauffeur", 120},
-                            {"MATRICULE", "Matricule", 100},
-                            {"DT", "Date et heure", 140},
-                            {"EtabliPar", "Utilisateur", 130}});
-    Grille->OnDblClick = [this](QObject *) { EditData(); };
-    auto *lines = new TProGrid(page);
-    lines->setObjectName(QStringLiteral("GrilleDetails"));
-    lines->setDataSource(Data->dsDetailsBE);
-    lines->setReadOnly(true);
-    AddGridColumns(lines, {{"REF", "Référence", 100},
-                           {"D", "Désignation", 260},
-                           {"QTE", "Quantité", 80},
-                           {"PUHT", "P.U. HT", 90},
-                           {"MHT", "Total HT", 100}});
-    v->addWidget(new QLabel(QStringLiteral("Liste des bons"), page));
-    v->addWidget(Grille, 3);
-    v->addWidget(lines, 2);
-    return page;
+    return ListPage(QStringLiteral("Liste des bons"), Grille,
+                    {{"PRINTED", "", 24},
+                     {"NUMERO", "N°", 70},
+                     {"OPDATE", "Date", 90},
+                     {"Unité", "Unité", 200},
+                     {"HT", "Total HT", 100},
+                     {"CHAUFFEUR", "Chauffeur", 120},
+                     {"MATRICULE", "Matricule", 100},
+                     {"DT", "Date et heure", 140},
+                     {"EtabliPar", "Utilisateur", 130}},
+                    {{"REF", "Référence", 100},
+                     {"D", "Désignation", 260},
+                     {"QTE", "Quantité", 80},
+                     {"PUHT", "P.U. HT", 90},
+                     {"MHT", "Total HT", 100}});
 }
 
 QWidget *TCRF::buildDocument()
@@ -100,18 +87,9 @@ QWidget *TCRF::buildDocument()
     auto *head = new QHBoxLayout;
     NumberEdit(page);
     DateEdit(page);
-    eUnit = new QComboBox(page);
-    eUnit->setObjectName(QStringLiteral("eUnit"));
+    eUnit = FieldChoice(page, QStringLiteral("eUnit"), QStringLiteral("FOURNISSEUR"));
     eUnit->setMinimumWidth(200);
-    connect(eUnit, &QComboBox::activated, this, GuardSlot([this](int) {
-                // Read before the header goes into edit: showing it again resets the list.
-                const int chosen = eUnit->currentData().toInt();
-                TDataSet *h = Data->CR;
-                if (h->State() == dsBrowse && !h->IsEmpty())
-                    h->Edit();
-                if (h->State() != dsBrowse)
-                    h->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(chosen);
-            }));
+
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
@@ -234,26 +212,15 @@ void TCRF::PrepareData()
 
 void TCRF::ShowHeader()
 {
-    TDataSet *h = Data->CR;
-    if (!h->Active())
+    if (!ShowHeaderFields())
         return;
-    const bool any = !h->IsEmpty() || h->State() == dsInsert;
-    eDate->setEnabled(any);
-    if (!any)
-        return;
-    if (h->State() != dsInsert)
-        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
-    const QSignalBlocker b(eDate);
-    eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-    const int i = eUnit->findData(h->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
-    eUnit->setCurrentIndex(i < 0 ? 0 : i);
-    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (h->State() == dsBrowse && code != m_shownCode) {
-        m_shownCode = code;
-        Data->OpenDetailsBE();
-    }
     // The ceding unit is chosen before the first line, and stays.
     eUnit->setEnabled(Data->DetailsBE->Active() && Data->DetailsBE->RecordCount() < 2);
+}
+
+void TCRF::OpenLines()
+{
+    Data->OpenDetailsBE();
 }
 
 void TCRF::ChangeIndex(int Item)

@@ -7,7 +7,11 @@
 #include "platform/data/DataSource.h"
 #include "stock/documents/DocumentWidgets.h"
 
+#include "components/ProGrid.h"
+
+#include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -57,6 +61,79 @@ QDateEdit *TDocumentWindow::DateEdit(QWidget *Page)
     eDate->setCalendarPopup(true);
     BindHeaderDate(eDate, m_header->DataSet());
     return eDate;
+}
+
+QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+                                        std::optional<int> NullCode)
+{
+    auto *c = new QComboBox(Page);
+    c->setObjectName(Name);
+    c->setMinimumWidth(160);
+    m_choices.append({c, Field, NullCode});
+    TDataSet *h = m_header->DataSet();
+    connect(c, &QComboBox::activated, this, GuardSlot([h, c, Field, NullCode](int) {
+                // Read before the header goes into edit: showing it again resets the list.
+                const int chosen = c->currentData().toInt();
+                if (h->State() == dsBrowse && !h->IsEmpty())
+                    h->Edit();
+                if (h->State() == dsBrowse)
+                    return;
+                if (NullCode && chosen == *NullCode)
+                    h->FieldByName(Field)->Clear();
+                else
+                    h->FieldByName(Field)->setAsInteger(chosen);
+            }));
+    return c;
+}
+
+QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,
+                                   std::initializer_list<GridColumn> Documents,
+                                   std::initializer_list<GridColumn> Lines)
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    Grid = new TProGrid(page);
+    Grid->setObjectName(QStringLiteral("Grille"));
+    Grid->setDataSource(m_header);
+    AddGridColumns(Grid, Documents);
+    Grid->OnDblClick = [this](QObject *) { EditData(); };
+    auto *lines = new TProGrid(page);
+    lines->setObjectName(QStringLiteral("GrilleDetails"));
+    lines->setDataSource(m_lines);
+    lines->setReadOnly(true);
+    AddGridColumns(lines, Lines);
+    if (!Title.isEmpty())
+        v->addWidget(new QLabel(Title, page));
+    v->addWidget(Grid, 3);
+    v->addWidget(lines, 2);
+    return page;
+}
+
+bool TDocumentWindow::ShowHeaderFields()
+{
+    TDataSet *h = m_header->DataSet();
+    if (!h->Active())
+        return false;
+    const bool any = !h->IsEmpty() || h->State() == dsInsert;
+    eDate->setEnabled(any);
+    if (any) {
+        if (h->State() != dsInsert)
+            eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
+        const QSignalBlocker b(eDate);
+        eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+        for (const Choice &c : std::as_const(m_choices)) {
+            TField *f = h->FieldByName(c.Field);
+            const int i = c.Combo->findData(f->IsNull() && c.NullCode ? *c.NullCode : f->AsInteger());
+            c.Combo->setCurrentIndex(i < 0 ? 0 : i);
+        }
+    }
+    const int code =
+        h->State() == dsInsert || h->IsEmpty() ? 0 : h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (code != m_shownCode) {
+        m_shownCode = code;
+        OpenLines();
+    }
+    return any;
 }
 
 void TDocumentWindow::DoNew()

@@ -2,13 +2,20 @@
 
 #include "core/BusinessForm.h"
 
+#include "stock/documents/DocumentWidgets.h"
+
+#include <QList>
 #include <QWidget>
 
+#include <optional>
+
+class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QStackedWidget;
 class TDataSet;
 class TDataSource;
+class TProGrid;
 class TqoDataLink;
 
 // What every stock document window does the same way: page 0 the list, page 1 the document;
@@ -42,6 +49,17 @@ protected:
     // The number and date edits of the document page.
     QLineEdit *NumberEdit(QWidget *Page);
     QDateEdit *DateEdit(QWidget *Page);
+    // A list of codes writing Field of the header; NullCode is the item that stands for an
+    // empty field.
+    QComboBox *FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+                           std::optional<int> NullCode = std::nullopt);
+    // The list page: the documents (into Grid) over the current one's lines.
+    QWidget *ListPage(const QString &Title, TProGrid *&Grid, std::initializer_list<GridColumn> Documents,
+                      std::initializer_list<GridColumn> Lines);
+    // Shows the number, the date and the header's choices; reopens the lines when another
+    // document became current. False when there is no document.
+    bool ShowHeaderFields();
+    virtual void OpenLines() = 0;
 
     virtual void NewDocument() = 0;
     virtual int NextDocumentNumber() = 0;
@@ -60,6 +78,12 @@ protected:
     int m_shownCode = -1; // the document whose lines are open
 
 private:
+    struct Choice {
+        QComboBox *Combo;
+        QString Field;
+        std::optional<int> NullCode;
+    };
+    QList<Choice> m_choices;
     TDataSource *m_header;
     TDataSource *m_lines;
     TDataSet *m_produits;

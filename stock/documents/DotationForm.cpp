@@ -49,29 +49,19 @@ TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
 
 QWidget *TDotation::buildList()
 {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    GDotations = new TProGrid(page);
+    QWidget *page = ListPage(QString(), GDotations,
+                             {{"BE", "Bon d'enlèvement", 110},
+                              {"NUMERO", "N°", 60},
+                              {"OPDATE", "Date", 90},
+                              {"rsOrigine", "Origine", 150},
+                              {"rsDestination", "Destination", 150},
+                              {"MATRICULE", "Matricule", 100},
+                              {"CHAUFFEUR", "Chauffeur", 120}},
+                             {{"REF", "Référence", 100},
+                              {"D", "Désignation", 240},
+                              {"QTE", "Quantité reçue", 90},
+                              {"MHT", "Montant HT", 100}});
     GDotations->setObjectName(QStringLiteral("GDotations"));
-    GDotations->setDataSource(Data->dsDotations);
-    AddGridColumns(GDotations, {{"BE", "Bon d'enlèvement", 110},
-                                {"NUMERO", "N°", 60},
-                                {"OPDATE", "Date", 90},
-                                {"rsOrigine", "Origine", 150},
-                                {"rsDestination", "Destination", 150},
-                                {"MATRICULE", "Matricule", 100},
-                                {"CHAUFFEUR", "Chauffeur", 120}});
-    GDotations->OnDblClick = [this](QObject *) { EditData(); };
-    auto *lines = new TProGrid(page);
-    lines->setObjectName(QStringLiteral("GrilleDetails"));
-    lines->setDataSource(Data->dsDetailsDotation);
-    lines->setReadOnly(true);
-    AddGridColumns(lines, {{"REF", "Référence", 100},
-                           {"D", "Désignation", 240},
-                           {"QTE", "Quantité reçue", 90},
-                           {"MHT", "Montant HT", 100}});
-    v->addWidget(GDotations, 3);
-    v->addWidget(lines, 2);
     return page;
 }
 
@@ -101,27 +91,9 @@ QWidget *TDotation::buildDocument()
     auto *head = new QHBoxLayout;
     NumberEdit(page);
     DateEdit(page);
-    eOrigine = new QComboBox(page);
-    eOrigine->setObjectName(QStringLiteral("eOrigine"));
-    eDestination = new QComboBox(page);
-    eDestination->setObjectName(QStringLiteral("eDestination"));
-    for (QComboBox *c : {eOrigine, eDestination}) {
-        c->setMinimumWidth(150);
-        const QString field = c == eOrigine ? QStringLiteral("ORIGINE") : QStringLiteral("DESTINATION");
-        connect(c, &QComboBox::activated, this, GuardSlot([this, c, field](int) {
-                    // Read before the header goes into edit: showing it again resets the list.
-                    const int chosen = c->currentData().toInt();
-                    TDataSet *h = Data->Dotations;
-                    if (h->State() == dsBrowse && !h->IsEmpty())
-                        h->Edit();
-                    if (h->State() == dsBrowse)
-                        return;
-                    if (chosen == OwnStock)
-                        h->FieldByName(field)->Clear();
-                    else
-                        h->FieldByName(field)->setAsInteger(chosen);
-                }));
-    }
+    // No place is the own stock, 0 the workshop.
+    eOrigine = FieldChoice(page, QStringLiteral("eOrigine"), QStringLiteral("ORIGINE"), OwnStock);
+    eDestination = FieldChoice(page, QStringLiteral("eDestination"), QStringLiteral("DESTINATION"), OwnStock);
     Multiplicateurs = new QCheckBox(QStringLiteral("&Multiplicateurs"), page);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
     Multiplicateurs->setToolTip(
@@ -213,29 +185,14 @@ void TDotation::SetPlace(QComboBox *Which, int Place)
 
 void TDotation::ShowHeader()
 {
-    TDataSet *h = Data->Dotations;
-    if (!h->Active())
-        return;
-    const bool any = !h->IsEmpty() || h->State() == dsInsert;
-    for (QWidget *w : {static_cast<QWidget *>(eDate), static_cast<QWidget *>(eOrigine),
-                       static_cast<QWidget *>(eDestination)})
-        w->setEnabled(any);
-    if (!any)
-        return;
-    if (h->State() != dsInsert)
-        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
-    const QSignalBlocker b(eDate);
-    eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-    for (QComboBox *c : {eOrigine, eDestination}) {
-        TField *f = h->FieldByName(c == eOrigine ? QStringLiteral("ORIGINE") : QStringLiteral("DESTINATION"));
-        const int i = c->findData(f->IsNull() ? OwnStock : f->AsInteger());
-        c->setCurrentIndex(i < 0 ? 0 : i);
-    }
-    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (h->State() == dsBrowse && code != m_shownCode) {
-        m_shownCode = code;
-        Data->OpenDetails();
-    }
+    const bool any = ShowHeaderFields();
+    eOrigine->setEnabled(any);
+    eDestination->setEnabled(any);
+}
+
+void TDotation::OpenLines()
+{
+    Data->OpenDetails();
 }
 
 void TDotation::NewDocument()

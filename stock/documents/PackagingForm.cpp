@@ -135,22 +135,9 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
     auto *head = new QHBoxLayout;
     NumberEdit(page);
     DateEdit(page);
-    eTiers = new QComboBox(page);
-    eTiers->setObjectName(QStringLiteral("eTiers"));
+    eTiers = FieldChoice(page, QStringLiteral("eTiers"), tiersField());
     eTiers->setMinimumWidth(200);
-    eDepot = new QComboBox(page);
-    eDepot->setObjectName(QStringLiteral("eDepot"));
-    eDepot->setMinimumWidth(160);
-    for (QComboBox *c : {eTiers, eDepot})
-        connect(c, &QComboBox::activated, this, GuardSlot([this, c](int) {
-                    // Read before the header goes into edit: showing it again resets the list.
-                    const int chosen = c->currentData().toInt();
-                    TDataSet *h = Data->BE;
-                    if (h->State() == dsBrowse && !h->IsEmpty())
-                        h->Edit();
-                    if (h->State() != dsBrowse)
-                        h->FieldByName(c == eTiers ? tiersField() : depotField())->setAsInteger(chosen);
-                }));
+    eDepot = FieldChoice(page, QStringLiteral("eDepot"), depotField());
     const bool transfer = Nature == TDataEmballage::Transfert;
     head->addWidget(new QLabel(QStringLiteral("N° :"), page));
     head->addWidget(eCODE);
@@ -246,35 +233,20 @@ void TBEmballageF::PrepareData()
 
 void TBEmballageF::ShowHeader()
 {
-    TDataSet *h = Data->BE;
-    if (!h->Active())
-        return;
-    const bool any = !h->IsEmpty() || h->State() == dsInsert;
-    eDate->setEnabled(any);
-    if (any) {
-        if (h->State() != dsInsert)
-            eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
-        const QSignalBlocker b(eDate);
-        eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-        for (QComboBox *c : {eTiers, eDepot}) {
-            const int i = c->findData(h->FieldByName(c == eTiers ? tiersField() : depotField())->AsInteger());
-            c->setCurrentIndex(i < 0 ? 0 : i);
-        }
-    }
-    const int code =
-        h->State() == dsInsert || h->IsEmpty() ? 0 : h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (code != m_shownCode) {
-        m_shownCode = code;
-        Data->OpenLines();
-        if (any)
-            Pages->setCurrentIndex(1);
-    }
+    const bool any = ShowHeaderFields();
     // The third party (both depots of a transfer) stays once the note has a line.
     const bool free = any && Data->LineCount() == 0;
     eTiers->setEnabled(free);
     if (Data->Nature() == TDataEmballage::Transfert)
         eDepot->setEnabled(free);
     SyncEntry();
+}
+
+void TBEmballageF::OpenLines()
+{
+    Data->OpenLines();
+    if (!Data->BE->IsEmpty() || Data->BE->State() == dsInsert)
+        Pages->setCurrentIndex(1);
 }
 
 void TBEmballageF::SyncEntry()

@@ -65,6 +65,7 @@ protected:
     bool DeleteDocument() override;
     void PrintDocument() override;
     void ShowHeader() override;
+    void OpenLines() override;
     void SyncEntry() override;
     void GoToNewLine() override;
     // The finder, docked into the list page.

@@ -199,31 +199,20 @@ TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
 
 QWidget *TFReintegration::buildList()
 {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    UDetails = new TProGrid(page);
-    UDetails->setObjectName(QStringLiteral("UDetails"));
-    UDetails->setDataSource(Data->dsRL);
-    AddGridColumns(UDetails, {{"PRINTED", "", 24},
+    QWidget *page = ListPage(QStringLiteral("Liste des bons"), UDetails,
+                             {{"PRINTED", "", 24},
                               {"NUMERO", "N°", 70},
                               {"Dénomination", "Structure", 220},
                               {"OPDATE", "Date", 90},
                               {"EstablishedBy", "Etabli par", 140},
-                              {"DT", "Date et heure", 140}});
-    UDetails->OnDblClick = [this](QObject *) { EditData(); };
-    auto *lines = new TProGrid(page);
-    lines->setObjectName(QStringLiteral("GrilleDetails"));
-    lines->setDataSource(Data->dsDetailsRL);
-    lines->setReadOnly(true);
-    AddGridColumns(lines, {{"REF", "Référence", 100},
-                           {"DESIGNATION", "Désignation", 240},
-                           {"QTE", "Quantité", 80},
-                           {"PUHT", "PMP", 80},
-                           {"MHT", "Montant HT", 100},
-                           {"eLot", "N° de lot", 90}});
-    v->addWidget(new QLabel(QStringLiteral("Liste des bons"), page));
-    v->addWidget(UDetails, 3);
-    v->addWidget(lines, 2);
+                              {"DT", "Date et heure", 140}},
+                             {{"REF", "Référence", 100},
+                              {"DESIGNATION", "Désignation", 240},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "PMP", 80},
+                              {"MHT", "Montant HT", 100},
+                              {"eLot", "N° de lot", 90}});
+    UDetails->setObjectName(QStringLiteral("UDetails"));
     return page;
 }
 
@@ -234,18 +223,9 @@ QWidget *TFReintegration::buildDocument()
     auto *head = new QHBoxLayout;
     NumberEdit(page);
     DateEdit(page);
-    eStructure = new QComboBox(page);
-    eStructure->setObjectName(QStringLiteral("eStructure"));
+    eStructure = FieldChoice(page, QStringLiteral("eStructure"), QStringLiteral("CLIENT"));
     eStructure->setMinimumWidth(220);
-    connect(eStructure, &QComboBox::activated, this, GuardSlot([this](int) {
-                // Read before the header goes into edit: showing it again resets the list.
-                const int chosen = eStructure->currentData().toInt();
-                TDataSet *h = Data->RL;
-                if (h->State() == dsBrowse && !h->IsEmpty())
-                    h->Edit();
-                if (h->State() != dsBrowse)
-                    h->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(chosen);
-            }));
+
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
@@ -363,26 +343,15 @@ void TFReintegration::PrepareData()
 
 void TFReintegration::ShowHeader()
 {
-    TDataSet *h = Data->RL;
-    if (!h->Active())
+    if (!ShowHeaderFields())
         return;
-    const bool any = !h->IsEmpty() || h->State() == dsInsert;
-    eDate->setEnabled(any);
-    if (!any)
-        return;
-    if (h->State() != dsInsert)
-        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
-    const QSignalBlocker b(eDate);
-    eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-    const int i = eStructure->findData(h->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
-    eStructure->setCurrentIndex(i < 0 ? 0 : i);
-    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (h->State() == dsBrowse && code != m_shownCode) {
-        m_shownCode = code;
-        Data->OpenRL();
-    }
     // The structure is chosen before the first line, and stays.
     eStructure->setEnabled(Data->DetailsRL->Active() && Data->DetailsRL->RecordCount() < 2);
+}
+
+void TFReintegration::OpenLines()
+{
+    Data->OpenRL();
 }
 
 void TFReintegration::NavigatorExecute(int Index)

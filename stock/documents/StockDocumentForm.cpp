@@ -44,29 +44,15 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
 
 QWidget *TStockDocumentForm::buildList()
 {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    Grille = new TProGrid(page);
-    Grille->setObjectName(QStringLiteral("Grille"));
-    Grille->setDataSource(Data->dsHeader);
-    AddGridColumns(Grille, {{"PRINTED", "", 24},
-                            {"NUMERO", "N°", 70},
-                            {"OPDATE", "Date", 90},
-                            {"Structure", "Structure", 220},
-                            {"TotalHT", "Total HT", 100},
-                            {"DT", "Date et heure", 140},
-                            {"EtabliPar", "Etabli par", 140}});
-    Grille->OnDblClick = [this](QObject *) { EditData(); };
-    GrilleLines = new TProGrid(page);
-    GrilleLines->setObjectName(QStringLiteral("GrilleDetails"));
-    GrilleLines->setDataSource(Data->dsLines);
-    GrilleLines->setReadOnly(true);
-    AddGridColumns(GrilleLines,
-                   {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
-    v->addWidget(new QLabel(QStringLiteral("Liste des sorties"), page));
-    v->addWidget(Grille, 3);
-    v->addWidget(GrilleLines, 2);
-    return page;
+    return ListPage(QStringLiteral("Liste des sorties"), Grille,
+                    {{"PRINTED", "", 24},
+                     {"NUMERO", "N°", 70},
+                     {"OPDATE", "Date", 90},
+                     {"Structure", "Structure", 220},
+                     {"TotalHT", "Total HT", 100},
+                     {"DT", "Date et heure", 140},
+                     {"EtabliPar", "Etabli par", 140}},
+                    {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
 }
 
 QWidget *TStockDocumentForm::buildDocument()
@@ -78,18 +64,9 @@ QWidget *TStockDocumentForm::buildDocument()
     DateEdit(page);
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), page);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
-    eSTRUCTURE = new QComboBox(page);
-    eSTRUCTURE->setObjectName(QStringLiteral("eSTRUCTURE"));
+    eSTRUCTURE = FieldChoice(page, QStringLiteral("eSTRUCTURE"), Data->Kind().CounterpartField);
     eSTRUCTURE->setMinimumWidth(200);
-    connect(eSTRUCTURE, &QComboBox::activated, this, GuardSlot([this](int) {
-                // Read before the header goes into edit: showing it again resets the list.
-                const int chosen = eSTRUCTURE->currentData().toInt();
-                TDataSet *h = Data->Header;
-                if (h->State() == dsBrowse && !h->IsEmpty())
-                    h->Edit();
-                if (h->State() != dsBrowse)
-                    h->FieldByName(Data->Kind().CounterpartField)->setAsInteger(chosen);
-            }));
+
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
@@ -167,25 +144,12 @@ void TStockDocumentForm::PrepareData()
 
 void TStockDocumentForm::ShowHeader()
 {
-    TDataSet *h = Data->Header;
-    if (!h->Active())
-        return;
-    const bool any = !h->IsEmpty() || h->State() == dsInsert;
-    eDate->setEnabled(any);
-    eSTRUCTURE->setEnabled(any);
-    if (!any)
-        return;
-    if (h->State() != dsInsert)
-        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
-    const QSignalBlocker b(eDate);
-    eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-    const int i = eSTRUCTURE->findData(h->FieldByName(Data->Kind().CounterpartField)->AsInteger());
-    eSTRUCTURE->setCurrentIndex(i < 0 ? 0 : i);
-    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (h->State() == dsBrowse && code != m_shownCode) {
-        m_shownCode = code;
-        Data->OpenDetails();
-    }
+    eSTRUCTURE->setEnabled(ShowHeaderFields());
+}
+
+void TStockDocumentForm::OpenLines()
+{
+    Data->OpenDetails();
 }
 
 void TStockDocumentForm::NewDocument()

@@ -43,6 +43,7 @@ protected:
     bool DeleteDocument() override;
     void PrintDocument() override;
     void ShowHeader() override;
+    void OpenLines() override;
     void SyncEntry() override;
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
