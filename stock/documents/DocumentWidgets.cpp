@@ -11,6 +11,7 @@
 
 #include <QDateEdit>
 #include <QDateTime>
+#include <QKeyEvent>
 
 void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns)
 {
@@ -87,4 +88,14 @@ TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringLis
     for (const QString &f : SearchFields)
         p->AddIndex(f, f, ixCaseInsensitive);
     return p;
+}
+
+int PlainKey(QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return 0;
+    auto *k = static_cast<QKeyEvent *>(Event);
+    if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    return k->key();
 }

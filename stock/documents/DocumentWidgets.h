@@ -40,3 +40,11 @@ class TSimpleDataSet;
 // The product list of a document window on the shared connection, searchable by the
 // given fields.
 TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringList &SearchFields);
+class QEvent;
+// The key of a key press typed without Shift, Ctrl or Alt (the entry rows' keys); 0 for
+// any other event.
+int PlainKey(QEvent *Event);
+inline bool IsEnterKey(int Key)
+{
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+}

@@ -9,6 +9,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
+#include "stock/documents/DocumentWidgets.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -234,13 +235,10 @@ bool TPricedLineEntry::ConfirmLine()
 
 bool TPricedLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() != QEvent::KeyPress)
+    const int key = PlainKey(Event);
+    if (key == 0)
         return false;
-    auto *k = static_cast<QKeyEvent *>(Event);
-    if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const int key = k->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enter = IsEnterKey(key);
     bool handled = false;
     auto atStart = [](const QLineEdit *e) { return e->cursorPosition() == 0; };
     auto atEnd = [](const QLineEdit *e) { return e->cursorPosition() == e->text().size(); };
