@@ -169,6 +169,8 @@ Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool la
     }
     deflateEnd(&zs);
     c.deflated.resize(produced);
+    if (Zip::Testing::damagePiece && produced > 0)
+        Zip::Testing::damagePiece(c.deflated);
     if (check && produced > 0 && !inflatesBack(c, dictionary, last))
         c.deflated.clear(); // taken for a failure by the reader
     return c;
@@ -663,6 +665,11 @@ static void checkPassword(const Reader &reader, zip_uint64_t index, const QStrin
     if (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_CRC)
         throw Exception(describe(ZIP_ER_WRONGPASSWD, archivePath));
     fail(zip_file_get_error(f), archivePath);
+}
+
+namespace Testing
+{
+std::function<void(QByteArray &deflated)> damagePiece;
 }
 
 QList<Entry> list(const QString &archivePath, const QString &password)
