@@ -1,9 +1,9 @@
 // The stock documents on the large folder, each beside the bare Firebird cost of the same
 // work in the same run:
-// - an inventory count of 10,000 file lines imported (global mode) and validated, against
+// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode) and validated, against
 //   the same count writes (UPDATE OR INSERT, prepared once) and the same validation call;
 //   budget 2x;
-// - a transfer note of 10,000 lines written to its transfer file and read back; budget 1 s.
+// - a transfer note of as many lines written to its transfer file and read back; budget 1 s.
 //
 // Usage: bench_stock_documents  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for every benchmark)
 
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
         });
     }
-    report("inventory: 10,000-line count file imported and validated", program, bareRuns, 2, 0);
+    report("inventory: the count file imported (global mode) and validated", program, bareRuns, 2, 0);
 
     // A transfer note of 10,000 lines, written by bare INSERTs, then its file.
     int note = 0;
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
         if (r == 0)
             std::printf("transfer file: %d records\n", records);
     }
-    report("transfer file: 10,000 lines written and read back (lines already listed)", exportRuns, exportBare,
+    report("transfer file: the note written and read back (its lines already listed)", exportRuns, exportBare,
            0, 1000);
     return 0;
 }
