@@ -1,6 +1,7 @@
 // The stock documents on the large folder, each beside the bare Firebird cost of the same
 // work in the same run:
-// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode) and validated, against
+// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode) and
+// validated, against
 //   the same count writes (UPDATE OR INSERT, prepared once) and the same validation call;
 //   budget 2x;
 // - a transfer note of as many lines written to its transfer file and read back; budget 1 s.
