@@ -7,6 +7,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoHooks.h"
+#include "core/PrintedMark.h"
 #include "core/DataFrame.h"
 #include "core/FirstShow.h"
 #include "core/FormRegistry.h"
@@ -324,22 +325,9 @@ TFExpense::TFExpense(QWidget *parent)
                             QPainter &Canvas) {
         if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
             return;
-        // A box holding the print icon once the expense was printed (a tick where the
-        // desktop has no print icon).
         Column->LockDrawing = true;
-        const QRect box = Rect.adjusted(2, 2, -3, -3);
-        Canvas.fillRect(Rect, Qt::white);
-        Canvas.setPen(Qt::black);
-        Canvas.drawRect(box);
-        TField *printed = X->FindField(QStringLiteral("PRINTED"));
-        if (!printed || printed->AsInteger() != 1)
-            return;
-        static const QIcon icon = QIcon::fromTheme(QStringLiteral("document-print"));
-        const QRect inside = box.adjusted(1, 1, 0, 0);
-        if (icon.isNull())
-            Canvas.drawText(box, Qt::AlignCenter, QStringLiteral("✓"));
-        else
-            icon.paint(&Canvas, inside, Qt::AlignLeft | Qt::AlignTop);
+        const TField *printed = X->FindField(QStringLiteral("PRINTED"));
+        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
     };
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
