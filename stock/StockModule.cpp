@@ -7,7 +7,7 @@
 #include "core/services/ProductFilter.h"
 #include "core/services/ProductPanels.h"
 #include "core/services/Service.h"
-#include "stock/documents/StockDocumentForm.h"
+#include "stock/documents/StockDocumentsModule.h"
 #include "stock/production/FormulaSelect.h"
 #include "stock/production/Nomenclatures.h"
 #include "stock/production/ProductionRegistration.h"
@@ -99,19 +99,6 @@ void registerProducts()
     reg.registerForm(QStringLiteral("TFEtiquettes"),
                      [](QWidget *parent) -> QWidget * { return new TFEtiquettes(parent); });
     Service<IProductFilter>::Register(std::make_shared<ProductFilter>());
-}
-
-// The stock documents the ribbon opens.
-void registerStockDocuments()
-{
-    FormRegistry::instance().registerForm(QStringLiteral("TBonDeSortie"), [](QWidget *parent) -> QWidget * {
-        return new TBonDeSortie(parent);
-    });
-    FormRegistry::instance().registerForm(QStringLiteral("TPV_F"),
-                                          [](QWidget *parent) -> QWidget * { return new TPV_F(parent); });
-    FormRegistry::instance().registerForm(QStringLiteral("TBonDeCessionF"), [](QWidget *parent) -> QWidget * {
-        return new TBonDeCessionF(parent);
-    });
 }
 
 } // namespace

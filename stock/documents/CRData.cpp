@@ -6,8 +6,17 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/TDM_Posting.h"
 #include "core/UDataServices.h"
+#include "core/DocumentActions.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "components/qoTypes.h"
+#include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -35,10 +44,22 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
     CR = h.Data;
     dsCR = h.Source;
     CR->setTag(-1);
+    CR->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
+    CR->AddField(QStringLiteral("Unité"), ftString, 100, fkCalculated);
+    CR->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO;OPDATE"));
+    CR->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    CR->setIndexName(QStringLiteral("NUMERO"));
     CR->BeforePost = [](TDataSet *D) {
         TField *dt = D->FieldByName(QStringLiteral("DT"));
         if (dt->IsNull())
             dt->setAsDateTime(QDateTime::currentDateTime());
+    };
+    CR->OnCalcFields = [](TDataSet *D) {
+        if (DM)
+            D->FieldByName(QStringLiteral("EtabliPar"))
+                ->setAsString(DM->NomDuCommercial(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+        D->FieldByName(QStringLiteral("Unité"))
+            ->setAsString(ThirdPartyName(D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()));
     };
     Triplet l = AddDataSet(QStringLiteral("DetailsBE"),
                            QStringLiteral("SELECT * FROM DETAILSCR WHERE (BE=:BE)OR(PRODUIT=2147483647)"),
@@ -49,13 +70,49 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
     DetailsBE->setTag(-1);
     DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("ITEM;NL"));
     DetailsBE->setIndexName(QStringLiteral("NL"));
+    for (const char *f : {"REF", "REF_O", "D", "NUMERO"})
+        DetailsBE->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    DetailsBE->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
+    DetailsBE->OnCalcFields = [](TDataSet *D) {
+        const int produit = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (produit == 2147483647) {
+            D->FieldByName(QStringLiteral("D"))
+                ->setAsString(QStringLiteral("Cliquez ici pour insérer un nouveau produit (F4)"));
+            return;
+        }
+        if (D->State() == dsInsert || D->State() == dsEdit)
+            return;
+        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(produit));
+        D->FieldByName(QStringLiteral("REF_O"))->setAsString(ProductOriginalRef(produit));
+        D->FieldByName(QStringLiteral("D"))->setAsString(ProductDesignation(produit));
+        const int lot = D->FieldByName(QStringLiteral("LOT"))->AsInteger();
+        if (lot != 0)
+            D->FieldByName(QStringLiteral("NUMERO"))->setAsString(LotNumber(produit, lot));
+        TField *mqx = D->FieldByName(QStringLiteral("MQX"));
+        D->FieldByName(QStringLiteral("MHT"))
+            ->setAsFloat(D->FieldByName(QStringLiteral("PUHT"))->AsFloat() *
+                         (mqx->IsNull() ? 1 : mqx->AsFloat()) *
+                         D->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    };
+    DetailsBE->BeforeDelete = [this](TDataSet *) { CanBE(); };
     DetailsBE->BeforePost = [this](TDataSet *D) {
+        CanBE();
         if (D->FieldByName(QStringLiteral("BE"))->IsNull() ||
             D->FieldByName(QStringLiteral("BE"))->AsInteger() == 0) {
             D->FieldByName(QStringLiteral("BE"))->setAsInteger(codeOf(CR));
             D->FieldByName(QStringLiteral("NL"))->setAsInteger(NextLine());
         }
     };
+
+    auto *p =
+        ProductList(this,
+                    QStringLiteral("SELECT CODE, REF, D, REF_O, STOCK, CMUP, LOT, RECEP, TAILLE, COULEUR "
+                                   "FROM PRODUITS WHERE (NATURE IN (1, 2)) AND   (ETAT=0)"),
+                    {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("REF_O")});
+    Produits = p;
+    dsProduits = new TDataSource(this);
+    dsProduits->setObjectName(QStringLiteral("dsProduits"));
+    dsProduits->setDataSet(Produits);
 }
 
 void TCRData::OpenList()
@@ -66,6 +123,8 @@ void TCRData::OpenList()
     CR->Open();
     CR->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
     CR->Last();
+    if (!Produits->Active())
+        Produits->Open();
     OpenDetailsBE();
 }
 
@@ -131,7 +190,7 @@ void TCRData::PostCR(int Number)
     }
 }
 
-TCRData::ImportResult TCRData::ImportFile(const QString &FileName)
+TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
 {
     TClientDataSet exp;
     try {
@@ -158,7 +217,7 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName)
 
     CanBE();
     // The note is stored first, so that its lines have a header to belong to.
-    PostCR();
+    PostCR(Number);
     if (CR->IsEmpty())
         return {};
     CanBE();
@@ -189,13 +248,7 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName)
             ->setAsFloat(exp.FieldByName(QStringLiteral("PUHT"))->AsFloat());
         DetailsBE->FieldByName(QStringLiteral("QTE"))
             ->setAsFloat(exp.FieldByName(QStringLiteral("QTE"))->AsFloat());
-        try {
-            DetailsBE->Post();
-        } catch (...) {
-            if (DetailsBE->State() != dsBrowse)
-                DetailsBE->Cancel();
-            throw;
-        }
+        PostOrCancel(DetailsBE);
         ++r.Written;
     }
     try {
@@ -212,4 +265,163 @@ QString TCRData::ImportMessage(const ImportResult &R)
         m += QStringLiteral("\nRéférences introuvables dans ce dossier, non importées :\n") +
              R.Unmatched.join(QStringLiteral(", "));
     return m;
+}
+
+bool TCRData::IsPlaceholder() const
+{
+    return !DetailsBE->IsEmpty() &&
+           DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
+}
+
+QPair<double, double> TCRData::InfosBE(int Produit) const
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT QTE, PUHT FROM DETAILSCR WHERE (BE=?)AND(PRODUIT=?)"));
+    q.addBindValue(codeOf(CR));
+    q.addBindValue(Produit);
+    if (q.exec() && q.next())
+        return {q.value(0).toDouble(), q.value(1).toDouble()};
+    return {0, 0};
+}
+
+void TCRData::PostDetailsBE()
+{
+    const int produit = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit) {
+        // A refused line leaves nothing pending behind its message, whether or not the
+        // window lists its product.
+        PostOrCancel(DetailsBE);
+    }
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
+        RefreshRecordSafe(Produits);
+    try {
+        CR->RefreshRecord();
+    } catch (...) {
+    }
+}
+
+TCRData::Entry TCRData::ConfirmLine(const CRLineEntry &E, int Number, QWidget *DialogParent)
+{
+    const bool placeholder = IsPlaceholder();
+    if (CR->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("Vous devrez saisir l'unité cédante pour pouvoir continuer"));
+    if (placeholder && (E.SearchEmpty || E.Produit == 0))
+        return Entry::Unchanged;
+    if (E.Price == DetailsBE->FieldByName(QStringLiteral("PUHT"))->AsFloat() &&
+        E.Quantity == DetailsBE->FieldByName(QStringLiteral("QTE"))->AsFloat())
+        return Entry::Unchanged;
+    PostCR(Number);
+    if (CR->IsEmpty())
+        return Entry::Stopped;
+    CanBE();
+    if (E.Quantity <= 0)
+        throw Exception(QStringLiteral("Quantité invalide"));
+    if (E.Price < 0)
+        throw Exception(QStringLiteral("Erreur ! Prix négatif"));
+    if (E.Price == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
+                               mbYes | mbNo) != mrYes)
+        return Entry::Stopped;
+    const int produit =
+        placeholder ? E.Produit : DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (!placeholder && DetailsBE->FieldByName(QStringLiteral("QTE"))->AsFloat() != 0) {
+        DetailsBE->Edit();
+    } else {
+        int lot = 0;
+        if (Produits->Locate(QStringLiteral("CODE"), produit) &&
+            Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
+            const std::optional<int> l = Service<ILotDialog>::Get()->OpenLots(produit, 1, DialogParent);
+            if (!l)
+                return Entry::Stopped;
+            lot = *l;
+        }
+        DetailsBE->Append();
+        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+        DetailsBE->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+    }
+    DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
+    DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(E.Price);
+    PostDetailsBE();
+    return Entry::Written;
+}
+
+bool TCRData::DeleteLine()
+{
+    if (DetailsBE->IsEmpty() || IsPlaceholder())
+        return false;
+    CanBE();
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    const int produit = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    DetailsBE->Delete();
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
+        RefreshRecordSafe(Produits);
+    try {
+        CR->RefreshRecord();
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TCRData::DeleteNote()
+{
+    if (!CR->Active())
+        return false;
+    if (CR->State() == dsInsert) {
+        CR->Cancel();
+        OpenDetailsBE();
+        return true;
+    }
+    if (CR->IsEmpty())
+        return false;
+    CanBE();
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    if (CR->State() == dsEdit)
+        CR->Cancel();
+    // One DELETE: the database removes the lines with their note, so both go or neither.
+    CR->Delete();
+    OpenDetailsBE();
+    return true;
+}
+
+bool TCRData::MoveLine(bool Down)
+{
+    if (DetailsBE->IsEmpty() || IsPlaceholder())
+        return false;
+    const int nl = DetailsBE->FieldByName(QStringLiteral("NL"))->AsInteger();
+    const int rec = DetailsBE->RecNo();
+    if (Down) {
+        DetailsBE->Next();
+        if (DetailsBE->Eof() || IsPlaceholder()) {
+            DetailsBE->Locate(QStringLiteral("NL"), nl);
+            return false;
+        }
+    } else {
+        if (rec <= 1)
+            return false;
+        DetailsBE->Prior();
+    }
+    // Lines never moved have no order yet: both take one the swap can keep.
+    const int a = Down ? 2 * rec + 2 : 2 * rec - 2;
+    const int b = 2 * rec;
+    DetailsBE->Edit();
+    DetailsBE->FieldByName(QStringLiteral("ITEM"))->setAsInteger(b);
+    DetailsBE->Post();
+    DetailsBE->Locate(QStringLiteral("NL"), nl);
+    DetailsBE->Edit();
+    DetailsBE->FieldByName(QStringLiteral("ITEM"))->setAsInteger(a);
+    DetailsBE->Post();
+    DetailsBE->Locate(QStringLiteral("NL"), nl);
+    return true;
+}
+
+void TCRData::Print()
+{
+    if (CR->State() == dsInsert || CR->State() == dsEdit)
+        PostCR();
+    if (CR->IsEmpty())
+        return;
+    PrintDocument(CR, QStringLiteral("CR"), QStringLiteral("BE"));
 }

@@ -2,11 +2,23 @@
 
 #include "core/DataFrame.h"
 
+#include <QPair>
 #include <QStringList>
 
+class QWidget;
+class TClientDataSet;
 class TDataSource;
 class TSQLQuery;
 class TqoDataSet;
+
+// What the operator typed on the entry row of a received transfer: the product found by
+// the search edits (0 on a real line), the quantity and the unit price.
+struct CRLineEntry {
+    int Produit = 0;
+    bool SearchEmpty = false; // both search edits empty on the new-line row
+    double Quantity = 0;
+    double Price = 0;
+};
 
 // The data side of the received transfers: the note (CR), its lines (DETAILSCR) with
 // quantity and unit price, and the import of a transfer file written by the ceding unit.
@@ -25,6 +37,27 @@ public:
     void NewNote();
     void PostCR(int Number = 0);
 
+    // Outcome of a line entry: Written, Unchanged (nothing to write: move on), Stopped (a
+    // question answered Non or a dialog cancelled: stay).
+    enum class Entry { Written, Unchanged, Stopped };
+    // The entry row's confirmation; Number is the number typed for a note not yet stored.
+    // Refusals are raised in French.
+    Entry ConfirmLine(const CRLineEntry &E, int Number = 0, QWidget *DialogParent = nullptr);
+    // Posts the current line; a refused one is cancelled before its message goes up. The
+    // product's stock and the note's total are read back.
+    void PostDetailsBE();
+    // The quantity and price this note already has for Produit (0, 0 when none).
+    QPair<double, double> InfosBE(int Produit) const;
+    bool IsPlaceholder() const;
+    // Asks once, then deletes the current line. False when nothing was deleted.
+    bool DeleteLine();
+    // Asks once, then deletes the note with its lines in one statement.
+    bool DeleteNote();
+    // Posts pending changes and hands the note to the report runner.
+    void Print();
+    // Swaps ITEM with the next (Down) or previous line; the placeholder never moves.
+    bool MoveLine(bool Down);
+
     // What an import did: lines written, and the references no product of this folder has.
     struct ImportResult {
         int Written = 0;
@@ -33,7 +66,7 @@ public:
     // Appends one line per record of the transfer file FileName, matched by reference; the
     // note is stored first. A file of another layout is refused whole, before anything is
     // written.
-    ImportResult ImportFile(const QString &FileName);
+    ImportResult ImportFile(const QString &FileName, int Number = 0);
     // The message shown after an import.
     static QString ImportMessage(const ImportResult &R);
 
@@ -43,4 +76,6 @@ public:
     TSQLQuery *QDetailsBE = nullptr;
     TqoDataSet *DetailsBE = nullptr;
     TDataSource *dsDetailsBE = nullptr;
+    TClientDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -85,15 +86,11 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
             throw Exception(QStringLiteral("Suppression impossible."));
     };
 
-    auto *p = new TSimpleDataSet(this);
-    p->setObjectName(QStringLiteral("Produits"));
-    p->setConnectionName(TDM::SQLConName);
-    p->setCommandText(
+    auto *p = ProductList(
+        this,
         QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, QTE_EXT, "
-                       "COULEUR, TAILLE FROM PRODUITS WHERE (NATURE IN (1, 2))"));
-    p->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
-    p->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
+                       "COULEUR, TAILLE FROM PRODUITS WHERE (NATURE IN (1, 2))"),
+        {QStringLiteral("REF"), QStringLiteral("D"), QStringLiteral("REF_O")});
     Produits = p;
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));
@@ -178,13 +175,7 @@ void TStockDocumentData::PostLine()
     if (Lines->State() != dsInsert && Lines->State() != dsEdit)
         return;
     // A refused line leaves nothing pending behind its message.
-    try {
-        Lines->Post();
-    } catch (...) {
-        if (Lines->State() != dsBrowse)
-            Lines->Cancel();
-        throw;
-    }
+    PostOrCancel(Lines);
 }
 
 bool TStockDocumentData::IsPlaceholder() const

@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -12,6 +13,7 @@
 #include "components/qoTypes.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockLineEntry.h"
 
@@ -30,107 +32,27 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-namespace
-{
-struct Col {
-    const char *Field;
-    const char *Title;
-    int Width;
-};
-
-void columns(TProGrid *g, std::initializer_list<Col> cols)
-{
-    for (const Col &c : cols) {
-        TFieldColumn *col = g->AddColumn();
-        col->setFieldName(QString::fromLatin1(c.Field));
-        col->Title()->setCaption(QString::fromUtf8(c.Title));
-        col->setWidth(c.Width);
-    }
-}
-
-TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const char *field, const char *caption,
-                  int titleWidth = 100)
-{
-    auto *e = new TqoDBEdit(parent);
-    e->setObjectName(QString::fromLatin1(field));
-    e->setTitleCaption(QString::fromUtf8(caption));
-    e->setTitleWidth(titleWidth);
-    e->setDataSource(ds);
-    e->setDataField(QString::fromLatin1(field));
-    return e;
-}
-} // namespace
-
 TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent)
-    : QWidget(parent), Data(Frame)
+    : TDocumentWindow(Caption, Caption, Frame->dsHeader, Frame->dsLines, Frame->Produits, parent), Data(Frame)
 {
-    setWindowTitle(Caption);
     Data->setParent(this);
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(Caption);
-    Navigator->setDataSource(Data->dsHeader);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        // The window does these itself; the navigator only moves and cancels.
-        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
-            Continue = false;
-            NavigatorExecute(Index);
-        }
-    };
-
-    Data->dsHeader->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { showHeader(); });
-    };
-    Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F && Pages->currentIndex() == 1)
-            Guarded([this] { Entry->Sync(); });
-    };
-    installEventFilter(this);
     PrepareData();
     Pages->setCurrentIndex(0);
 }
 
-TStockDocumentForm::~TStockDocumentForm()
-{
-    Data->dsHeader->OnDataChange = nullptr;
-    Data->dsLines->OnDataChange = nullptr;
-}
-
 QWidget *TStockDocumentForm::buildList()
 {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
-    Grille = new TProGrid(page);
-    Grille->setObjectName(QStringLiteral("Grille"));
-    Grille->setDataSource(Data->dsHeader);
-    columns(Grille, {{"PRINTED", "", 24},
+    return ListPage(QStringLiteral("Liste des sorties"), Grille,
+                    {{"PRINTED", "", 24},
                      {"NUMERO", "N°", 70},
                      {"OPDATE", "Date", 90},
                      {"Structure", "Structure", 220},
                      {"TotalHT", "Total HT", 100},
                      {"DT", "Date et heure", 140},
-                     {"EtabliPar", "Etabli par", 140}});
-    Grille->OnDblClick = [this](QObject *) { EditData(); };
-    GrilleLines = new TProGrid(page);
-    GrilleLines->setObjectName(QStringLiteral("GrilleDetails"));
-    GrilleLines->setDataSource(Data->dsLines);
-    GrilleLines->setReadOnly(true);
-    columns(GrilleLines, {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
-    v->addWidget(new QLabel(QStringLiteral("Liste des sorties"), page));
-    v->addWidget(Grille, 3);
-    v->addWidget(GrilleLines, 2);
-    return page;
+                     {"EtabliPar", "Etabli par", 140}},
+                    {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
 }
 
 QWidget *TStockDocumentForm::buildDocument()
@@ -138,43 +60,20 @@ QWidget *TStockDocumentForm::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *head = new QHBoxLayout;
-    eCODE = new QLineEdit(page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(90);
-    eCODE->installEventFilter(this);
-    eDate = new QDateEdit(page);
-    eDate->setObjectName(QStringLiteral("eDate"));
-    eDate->setCalendarPopup(true);
-    connect(eDate, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
-                TDataSet *h = Data->Header;
-                if (!h->Active() || (h->IsEmpty() && h->State() != dsInsert))
-                    return;
-                if (h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date() == d)
-                    return;
-                if (h->State() == dsBrowse)
-                    h->Edit();
-                h->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
-            }));
+    NumberEdit(page);
+    DateEdit(page);
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), page);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
-    eSTRUCTURE = new QComboBox(page);
-    eSTRUCTURE->setObjectName(QStringLiteral("eSTRUCTURE"));
+    eSTRUCTURE = FieldChoice(page, QStringLiteral("eSTRUCTURE"), Data->Kind().CounterpartField);
     eSTRUCTURE->setMinimumWidth(200);
-    connect(eSTRUCTURE, &QComboBox::activated, this, GuardSlot([this](int) {
-                TDataSet *h = Data->Header;
-                if (h->State() == dsBrowse && !h->IsEmpty())
-                    h->Edit();
-                if (h->State() != dsBrowse)
-                    h->FieldByName(Data->Kind().CounterpartField)
-                        ->setAsInteger(eSTRUCTURE->currentData().toInt());
-            }));
+
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
     head->addWidget(eDate);
     head->addWidget(new QLabel(QStringLiteral("Structure"), page));
     head->addWidget(eSTRUCTURE);
-    head->addWidget(dbEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
+    head->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
     head->addWidget(Multiplicateurs);
     v->addLayout(head);
 
@@ -182,17 +81,18 @@ QWidget *TStockDocumentForm::buildDocument()
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
     if (Data->Kind().WithDepot)
-        columns(lines, {{"REF", "Référence", 100},
-                        {"D", "Désignation", 240},
-                        {"eDEPOT", "Lieu de déstockage", 130},
-                        {"eDestination", "Affectation", 130}});
+        AddGridColumns(lines, {{"REF", "Référence", 100},
+                               {"D", "Désignation", 240},
+                               {"eDEPOT", "Lieu de déstockage", 130},
+                               {"eDestination", "Affectation", 130}});
     else
-        columns(lines, {{"REF", "Réf.", 100}, {"D", "Désignation", 240}, {"eDestination", "Nature", 150}});
-    columns(lines, {{"LotNumber", "N° de lot", 90},
-                    {"QTE", "Quantité", 80},
-                    {"MX", "Mult. Qté", 60},
-                    {"PMP", "PMP", 80},
-                    {"MHT", "Montant HT", 100}});
+        AddGridColumns(lines,
+                       {{"REF", "Réf.", 100}, {"D", "Désignation", 240}, {"eDestination", "Nature", 150}});
+    AddGridColumns(lines, {{"LotNumber", "N° de lot", 90},
+                           {"QTE", "Quantité", 80},
+                           {"MX", "Mult. Qté", 60},
+                           {"PMP", "PMP", 80},
+                           {"MHT", "Montant HT", 100}});
     DetailsTabs = new QTabWidget(page);
     DetailsTabs->setObjectName(QStringLiteral("DetailsTabs"));
     auto *linesPage = new QWidget;
@@ -225,8 +125,8 @@ QWidget *TStockDocumentForm::buildDocument()
     bar->addStretch();
     lv->addLayout(bar);
     auto *foot = new QHBoxLayout;
-    foot->addWidget(dbEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
-    foot->addWidget(dbEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
+    foot->addWidget(HeaderEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
+    foot->addWidget(HeaderEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
     v->addLayout(foot);
     return page;
 }
@@ -239,50 +139,53 @@ void TStockDocumentForm::PrepareData()
         eSTRUCTURE->addItem(label, code);
     Entry->FillLists();
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
-    showHeader();
+    ShowHeader();
 }
 
-void TStockDocumentForm::showHeader()
+void TStockDocumentForm::ShowHeader()
 {
-    TDataSet *h = Data->Header;
-    if (!h->Active())
-        return;
-    const bool any = !h->IsEmpty() || h->State() == dsInsert;
-    eDate->setEnabled(any);
-    eSTRUCTURE->setEnabled(any);
-    if (!any)
-        return;
-    if (h->State() != dsInsert)
-        eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
-    const QSignalBlocker b(eDate);
-    eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
-    const int i = eSTRUCTURE->findData(h->FieldByName(Data->Kind().CounterpartField)->AsInteger());
-    eSTRUCTURE->setCurrentIndex(i < 0 ? 0 : i);
-    const int code = h->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (h->State() == dsBrowse && code != m_shownCode) {
-        m_shownCode = code;
-        Data->OpenDetails();
-    }
+    eSTRUCTURE->setEnabled(ShowHeaderFields());
 }
 
-void TStockDocumentForm::DoNew()
+void TStockDocumentForm::OpenLines()
 {
-    Pages->setCurrentIndex(1);
+    Data->OpenDetails();
+}
+
+void TStockDocumentForm::NewDocument()
+{
     Data->NewDocument();
-    showHeader();
-    eCODE->setText(QString::number(Data->MaxNumber()));
-    eCODE->setFocus();
-    eCODE->selectAll();
 }
 
-void TStockDocumentForm::EditData()
+int TStockDocumentForm::NextDocumentNumber()
 {
-    if (Data->Header->IsEmpty() && Data->Header->State() != dsInsert) {
-        DoNew();
-        return;
-    }
-    Pages->setCurrentIndex(1);
+    return Data->MaxNumber();
+}
+
+bool TStockDocumentForm::DeleteDocument()
+{
+    return Data->DeleteDocument();
+}
+
+void TStockDocumentForm::PrintDocument()
+{
+    if (Data->Header->State() == dsInsert || Data->Header->State() == dsEdit)
+        PostHeader();
+    Data->Print();
+}
+
+void TStockDocumentForm::SyncEntry()
+{
     Entry->Sync();
+}
+
+void TStockDocumentForm::GoToNewLine()
+{
+    // The lines of a new document belong to a stored header.
+    if (Data->Header->State() == dsInsert)
+        PostHeader();
+    Entry->GoToNewLine();
+    (OptTypeGest[5] ? Entry->eD : Entry->eREF)->setFocus();
 }
 
 void TStockDocumentForm::PostHeader()
@@ -290,91 +193,18 @@ void TStockDocumentForm::PostHeader()
     Data->PostHeader(eCODE->text().toInt());
 }
 
-void TStockDocumentForm::numberEntered()
+void TStockDocumentForm::NumberEntered(int Number)
 {
     TDataSet *h = Data->Header;
-    if (h->State() == dsInsert) {
-        eDate->setFocus();
+    if (h->IsEmpty() || Number == h->FieldByName(QStringLiteral("NUMERO"))->AsInteger())
         return;
-    }
-    const int n = eCODE->text().toInt();
-    if (h->IsEmpty() || n == h->FieldByName(QStringLiteral("NUMERO"))->AsInteger())
-        return;
-    if (h->State() == dsEdit)
-        h->Cancel();
-    TDataFrame::GoToNumber(h, n);
+    TDocumentWindow::NumberEntered(Number);
 }
 
 void TStockDocumentForm::NavigatorExecute(int Index)
 {
-    switch (Index) {
-    case 4:
-        DoNew();
-        break;
-    case 5:
-        if (Data->DeleteDocument())
-            showHeader();
-        break;
-    case 6:
-        EditData();
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 10:
-        Pages->setCurrentIndex(0);
-        break;
-    case 11:
-        if (Data->Header->State() == dsInsert || Data->Header->State() == dsEdit)
-            PostHeader();
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    TDocumentWindow::NavigatorExecute(Index);
     eCODE->setFocus();
-}
-
-TDataSet *TStockDocumentForm::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-TDataSet *TStockDocumentForm::HeaderDataSet()
-{
-    return Data->Header;
-}
-
-TDataSet *TStockDocumentForm::LinesDataSet()
-{
-    return Data->Lines;
-}
-
-bool TStockDocumentForm::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(Event);
-        if (Watched == eCODE && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
-            Guarded([this] { numberEntered(); });
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}
-
-void TStockDocumentForm::keyPressEvent(QKeyEvent *Event)
-{
-    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
-        Guarded([this] {
-            if (Pages->currentIndex() != 1)
-                EditData();
-            if (Data->Header->State() == dsInsert)
-                PostHeader();
-            Entry->GoToNewLine();
-        });
-        return;
-    }
-    QWidget::keyPressEvent(Event);
 }
 
 void TStockDocumentForm::closeEvent(QCloseEvent *Event)
@@ -405,7 +235,7 @@ TPV_F::TPV_F(QWidget *parent) : TStockDocumentForm(new TData_PV, QStringLiteral(
     auto *grid = new TProGrid(page);
     grid->setObjectName(QStringLiteral("Signataires_G"));
     grid->setDataSource(pv->dsSignataires);
-    columns(grid, {{"SIGNATAIRE", "Signataire", 260}, {"QUALITY", "Qualité", 220}});
+    AddGridColumns(grid, {{"SIGNATAIRE", "Signataire", 260}, {"QUALITY", "Qualité", 220}});
     v->addWidget(grid, 1);
     auto *row = new QHBoxLayout;
     eSignataire = new QLineEdit(page);

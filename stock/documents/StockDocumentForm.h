@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
+#include "stock/documents/DocumentWindow.h"
 
 #include <QWidget>
 
@@ -20,46 +20,38 @@ class TqoDataLink;
 // The window of a stock document: page 0 lists the documents of the fiscal year, page 1
 // shows one with its header and its lines under the floating entry row. The main window's
 // navigator bar drives it through Navigator.
-class TStockDocumentForm : public QWidget, public IBusinessForm, public IDocumentForm
+class TStockDocumentForm : public TDocumentWindow
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
-    ~TStockDocumentForm() override;
-
     TStockDocumentData *Data = nullptr;
-    QStackedWidget *Pages = nullptr;
     TProGrid *Grille = nullptr;
     TProGrid *GrilleLines = nullptr;
-    QLineEdit *eCODE = nullptr;
-    QDateEdit *eDate = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
     QComboBox *eSTRUCTURE = nullptr;
     TStockLineEntry *Entry = nullptr;
-    TqoDataLink *Navigator = nullptr;
     QTabWidget *DetailsTabs = nullptr; // the lines, and what a kind adds beside them
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
-    void DoNew();
-    void EditData();
 
 protected:
     TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent);
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-    void keyPressEvent(QKeyEvent *Event) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void OpenLines() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
+    void NumberEntered(int Number) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    void showHeader();
-    void numberEntered();
     QWidget *buildList();
     QWidget *buildDocument();
-    int m_shownCode = 0;
 };
 
 class TBonDeSortie : public TStockDocumentForm

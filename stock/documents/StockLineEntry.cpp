@@ -7,6 +7,7 @@
 #include "core/SimpleDataSet.h"
 #include "platform/Guard.h"
 #include "stock/common/GridRowEditors.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 
 #include <QApplication>
@@ -254,13 +255,10 @@ bool TStockLineEntry::ConfirmLine()
 
 bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() != QEvent::KeyPress)
+    const int key = PlainKey(Event);
+    if (key == 0)
         return false;
-    auto *k = static_cast<QKeyEvent *>(Event);
-    if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const int key = k->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool enter = IsEnterKey(key);
     bool handled = false;
     Guarded([&] {
         TDataSet *l = m_data->Lines;

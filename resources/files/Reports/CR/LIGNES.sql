@@ -1,0 +1,6 @@
+/* Les lignes de la cession reçue imprimée, dans l'ordre de l'écran */
+SELECT L.ITEM, L.NL, P.REF, P.D, L.QTE, L.PUHT, L.QTE * L.PUHT * COALESCE(L.MQX, 1) AS MONTANT
+FROM DETAILSCR L
+LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
+WHERE (L.BE = :CODE) AND (L.PRODUIT <> 2147483647)
+ORDER BY L.ITEM, L.NL

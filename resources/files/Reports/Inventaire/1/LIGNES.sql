@@ -1,0 +1,6 @@
+/* Le comptage de l'équipe 1 à la date de l'inventaire */
+SELECT P.REF, P.D, S.Q1 AS QTE, S.T1 AS TEXTE
+FROM STOCKINIT S
+JOIN PRODUITS P ON (P.CODE = S.PRODUIT)
+WHERE (S.OPDATE = :OPDATE)
+ORDER BY P.REF

@@ -1,0 +1,6 @@
+/* Le comptage de l'équipe 2 à la date de l'inventaire */
+SELECT P.REF, P.D, S.Q2 AS QTE, S.T2 AS TEXTE
+FROM STOCKINIT S
+JOIN PRODUITS P ON (P.CODE = S.PRODUIT)
+WHERE (S.OPDATE = :OPDATE)
+ORDER BY P.REF

@@ -1,0 +1,6 @@
+/* Le comptage de l'équipe 3 à la date de l'inventaire */
+SELECT P.REF, P.D, S.Q3 AS QTE, S.T3 AS TEXTE
+FROM STOCKINIT S
+JOIN PRODUITS P ON (P.CODE = S.PRODUIT)
+WHERE (S.OPDATE = :OPDATE)
+ORDER BY P.REF

@@ -1,0 +1,3 @@
+-- Statements run by the internal transfers window each time it opens, separated by lines
+-- beginning with ">>". Only data statements run here: definitions of tables, views or
+-- procedures are left out (the database scripts of the program hold them).

@@ -1,0 +1,297 @@
+#include "stock/documents/CRForm.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/Registry.h"
+#include "platform/data/DataSource.h"
+#include "stock/common/GridRowEditors.h"
+#include "stock/documents/CRData.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/PricedLineEntry.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/CR");
+} // namespace
+
+TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
+
+TCRF::TCRF(TCRData *Frame, QWidget *parent)
+    : TDocumentWindow(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
+                      Frame->dsDetailsBE, Frame->Produits, parent),
+      Data(Frame)
+{
+    Data->setParent(this);
+    setObjectName(QStringLiteral("TCRF"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    Registry r;
+    int index = TPricedLineEntry::RefIndex;
+    if (r.OpenKey(PlacementKey, false) && r.ValueExists(QStringLiteral("Index")))
+        index = r.ReadInteger(QStringLiteral("Index"));
+    ChangeIndex(index);
+    PrepareData();
+    Pages->setCurrentIndex(0);
+}
+
+QWidget *TCRF::buildList()
+{
+    return ListPage(QStringLiteral("Liste des bons"), Grille,
+                    {{"PRINTED", "", 24},
+                     {"NUMERO", "N°", 70},
+                     {"OPDATE", "Date", 90},
+                     {"Unité", "Unité", 200},
+                     {"HT", "Total HT", 100},
+                     {"CHAUFFEUR", "Chauffeur", 120},
+                     {"MATRICULE", "Matricule", 100},
+                     {"DT", "Date et heure", 140},
+                     {"EtabliPar", "Utilisateur", 130}},
+                    {{"REF", "Référence", 100},
+                     {"D", "Désignation", 260},
+                     {"QTE", "Quantité", 80},
+                     {"PUHT", "P.U. HT", 90},
+                     {"MHT", "Total HT", 100}});
+}
+
+QWidget *TCRF::buildDocument()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *head = new QHBoxLayout;
+    NumberEdit(page);
+    DateEdit(page);
+    eUnit = FieldChoice(page, QStringLiteral("eUnit"), QStringLiteral("FOURNISSEUR"));
+    eUnit->setMinimumWidth(200);
+
+    head->addWidget(new QLabel(QStringLiteral("N°"), page));
+    head->addWidget(eCODE);
+    head->addWidget(new QLabel(QStringLiteral("Date"), page));
+    head->addWidget(eDate);
+    head->addWidget(new QLabel(QStringLiteral("Unité :"), page));
+    head->addWidget(eUnit);
+    head->addWidget(HeaderEdit(page, Data->dsCR, "CF", "CF N° :", 60));
+    head->addWidget(HeaderEdit(page, Data->dsCR, "BC", "BC N° :", 60));
+    head->addWidget(HeaderEdit(page, Data->dsCR, "BL", "BL N° :", 60));
+    v->addLayout(head);
+
+    GrilleCR = new TProGrid(page);
+    GrilleCR->setObjectName(QStringLiteral("GrilleCR"));
+    GrilleCR->setDataSource(Data->dsDetailsBE);
+    AddGridColumns(GrilleCR, {{"REF", "Référence", 110},
+                              {"D", "Désignation", 260},
+                              {"NUMERO", "N° de lot", 90},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "P.U. HT", 90},
+                              {"MQX", "Mult. Qté", 60},
+                              {"MHT", "Total HT", 100}});
+    v->addWidget(GrilleCR, 1);
+
+    Entry = new TPricedLineEntry(GrilleCR, Data->Produits, QStringLiteral("QTE"), QStringLiteral("PUHT"),
+                                 QStringLiteral("D"), this);
+    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Entry->HasDocument = [this] { return !Data->CR->IsEmpty() || Data->CR->State() == dsInsert; };
+    Entry->Infos = [this](int Produit) { return Data->InfosBE(Produit); };
+    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Entry->Confirm = [this](const PricedEntry &E) {
+        CRLineEntry e;
+        e.Produit = E.Produit;
+        e.SearchEmpty = E.SearchEmpty;
+        e.Quantity = E.Quantity;
+        e.Price = E.Price;
+        TCRData::Entry r = TCRData::Entry::Stopped;
+        try {
+            r = Data->ConfirmLine(e, eCODE->text().toInt(), window());
+        } catch (const Exception &x) {
+            // The faulty edit takes the focus before the message goes up.
+            if (x.Message == QLatin1String("Quantité invalide"))
+                Entry->QteEdit->setFocus();
+            else if (x.Message == QLatin1String("Erreur ! Prix négatif"))
+                Entry->PUEdit->setFocus();
+            throw;
+        }
+        if (r == TCRData::Entry::Stopped) {
+            Entry->PUEdit->setFocus();
+            return false;
+        }
+        ShowHeader();
+        return true;
+    };
+
+    auto *bar = new QHBoxLayout;
+    for (const auto &[name, text, down] :
+         {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
+        auto *b = new QPushButton(QString::fromUtf8(text), page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        const bool d = down;
+        connect(b, &QPushButton::clicked, this, GuardSlot([this, d] {
+                    Data->MoveLine(d);
+                    Entry->Sync();
+                }));
+        bar->addWidget(b);
+    }
+    auto *nl = new QPushButton(QStringLiteral("Nouvelle ligne (F4)"), page);
+    nl->setFocusPolicy(Qt::NoFocus);
+    connect(nl, &QPushButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
+    bar->addWidget(nl);
+    IndexMenu = new QMenu(this);
+    auto *group = new QActionGroup(IndexMenu);
+    int i = 0;
+    for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
+        QAction *a = IndexMenu->addAction(QString::fromUtf8(t));
+        a->setCheckable(true);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, GuardSlot([this, i] { ChangeIndex(i); }));
+        ++i;
+    }
+    auto *dots = new QToolButton(page);
+    dots->setObjectName(QStringLiteral("IndexButton"));
+    dots->setText(QStringLiteral("..."));
+    dots->setFocusPolicy(Qt::NoFocus);
+    dots->setMenu(IndexMenu);
+    dots->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(dots);
+    auto *imp = new QPushButton(QStringLiteral("Importer depuis un fichier"), page);
+    imp->setObjectName(QStringLiteral("Importer"));
+    imp->setFocusPolicy(Qt::NoFocus);
+    connect(imp, &QPushButton::clicked, this, GuardSlot([this] { Import(); }));
+    bar->addWidget(imp);
+    bar->addStretch();
+    v->addLayout(bar);
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(HeaderEdit(page, Data->dsCR, "CHAUFFEUR", "Enlevées par :"));
+    foot->addWidget(HeaderEdit(page, Data->dsCR, "MATRICULE", "Matricule :"));
+    v->addLayout(foot);
+    return page;
+}
+
+void TCRF::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eUnit->clear();
+    eUnit->addItem(QString(), 0);
+    if (DM && DM->Units) {
+        if (!DM->Units->Active())
+            DM->Units->Open();
+        for (DM->Units->First(); !DM->Units->Eof(); DM->Units->Next())
+            eUnit->addItem(DM->Units->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
+                           DM->Units->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    m_shownCode = 0;
+    Data->OpenList();
+    ShowHeader();
+}
+
+void TCRF::ShowHeader()
+{
+    if (!ShowHeaderFields())
+        return;
+    // The ceding unit is chosen before the first line, and stays.
+    eUnit->setEnabled(Data->DetailsBE->Active() && Data->DetailsBE->RecordCount() < 2);
+}
+
+void TCRF::OpenLines()
+{
+    Data->OpenDetailsBE();
+}
+
+void TCRF::ChangeIndex(int Item)
+{
+    Entry->SetSearchField(Item);
+    const int index = Entry->SearchFieldIndex();
+    for (QAction *a : IndexMenu->actions())
+        a->setChecked(a->data().toInt() == index);
+    GrilleCR->Columns().GetItem(0)->setFieldName(
+        index == TPricedLineEntry::RefOIndex ? QStringLiteral("REF_O") : QStringLiteral("REF"));
+    Registry r;
+    if (r.OpenKey(PlacementKey, true))
+        r.WriteInteger(QStringLiteral("Index"), index);
+}
+
+void TCRF::Import()
+{
+    const QString file = ImportFileHook
+                             ? ImportFileHook()
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("Importer ..."), QString(),
+                                                            QStringLiteral("Fichiers Export(*.exp)"));
+    if (file.isEmpty())
+        return;
+    if (Data->CR->IsEmpty() && Data->CR->State() != dsInsert)
+        DoNew();
+    const TCRData::ImportResult r = Data->ImportFile(file, eCODE->text().toInt());
+    Data->Produits->Refresh();
+    ShowHeader();
+    Entry->Sync();
+    ShowMsg(TCRData::ImportMessage(r));
+}
+
+void TCRF::NewDocument()
+{
+    Data->NewNote();
+}
+
+int TCRF::NextDocumentNumber()
+{
+    return Data->MaxCR();
+}
+
+bool TCRF::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TCRF::PrintDocument()
+{
+    Data->Print();
+}
+
+void TCRF::SyncEntry()
+{
+    Entry->Sync();
+}
+
+void TCRF::GoToNewLine()
+{
+    Entry->GoToNewLine();
+}
+
+void TCRF::PostHeader()
+{
+    Data->PostCR(eCODE->text().toInt());
+    ShowHeader();
+}
+
+void TCRF::closeEvent(QCloseEvent *Event)
+{
+    if (Data->CR->State() == dsEdit)
+        Data->CR->Cancel();
+    QWidget::closeEvent(Event);
+}

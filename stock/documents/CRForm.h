@@ -1,0 +1,56 @@
+#pragma once
+
+#include "stock/documents/DocumentWindow.h"
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class TCRData;
+class TPricedLineEntry;
+class TProGrid;
+class TqoDataLink;
+
+// The received transfers: page 0 lists the notes of the fiscal year, page 1 shows one with
+// the entry row (search edits, quantity and price) floating over its lines.
+class TCRF : public TDocumentWindow
+{
+    Q_OBJECT
+public:
+    explicit TCRF(QWidget *parent = nullptr);
+
+    TCRData *Data = nullptr;
+    TProGrid *Grille = nullptr;
+    TProGrid *GrilleCR = nullptr;
+    QComboBox *eUnit = nullptr;
+    TPricedLineEntry *Entry = nullptr;
+    QMenu *IndexMenu = nullptr;
+
+    void PrepareData() override;
+    void PostHeader() override;
+    // "Réf.", "Réf. d'origine" or "Code à barres" for the reference search edit.
+    void ChangeIndex(int Item);
+    // "Importer depuis un fichier".
+    void Import();
+    // Answers the open dialog instead of showing it (tests).
+    static inline std::function<QString()> ImportFileHook;
+
+protected:
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void OpenLines() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    TCRF(TCRData *Frame, QWidget *parent);
+    QWidget *buildList();
+    QWidget *buildDocument();
+};

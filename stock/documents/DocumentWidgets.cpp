@@ -1,0 +1,101 @@
+#include "stock/documents/DocumentWidgets.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoTypes.h"
+#include "platform/Guard.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "platform/data/DataSet.h"
+
+#include <QDateEdit>
+#include <QDateTime>
+#include <QKeyEvent>
+
+void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns)
+{
+    for (const GridColumn &c : Columns) {
+        TFieldColumn *col = Grid->AddColumn();
+        col->setFieldName(QString::fromLatin1(c.Field));
+        col->Title()->setCaption(QString::fromUtf8(c.Title));
+        col->setWidth(c.Width);
+    }
+}
+
+TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, const char *Caption,
+                      int TitleWidth)
+{
+    auto *e = new TqoDBEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Field));
+    e->setTitleCaption(QString::fromUtf8(Caption));
+    e->setTitleWidth(TitleWidth);
+    e->setDataSource(Source);
+    e->setDataField(QString::fromLatin1(Field));
+    return e;
+}
+
+TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
+                               std::function<void(int)> Act)
+{
+    auto *n = new TqoDataLink(Window);
+    n->setObjectName(QStringLiteral("Navigator"));
+    n->setCaption(Caption);
+    n->setDataSource(Header);
+    n->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    n->OnExecute = [Act](QObject *, int Index, bool &Continue) {
+        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+            Continue = false;
+            Act(Index);
+        }
+    };
+    return n;
+}
+
+void BindHeaderDate(QDateEdit *Edit, TDataSet *Header)
+{
+    QObject::connect(
+        Edit, &QDateEdit::dateChanged, Edit, GuardSlot([Header](const QDate &d) {
+            if (!Header->Active() || (Header->IsEmpty() && Header->State() != dsInsert) ||
+                Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date() == d)
+                return;
+            if (Header->State() == dsBrowse)
+                Header->Edit();
+            Header->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
+        }));
+}
+
+void PostOrCancel(TDataSet *DataSet)
+{
+    if (DataSet->State() != dsInsert && DataSet->State() != dsEdit)
+        return;
+    try {
+        DataSet->Post();
+    } catch (...) {
+        if (DataSet->State() != dsBrowse)
+            DataSet->Cancel();
+        throw;
+    }
+}
+
+TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringList &SearchFields)
+{
+    auto *p = new TSimpleDataSet(Owner);
+    p->setObjectName(QStringLiteral("Produits"));
+    p->setConnectionName(TDM::SQLConName);
+    p->setCommandText(Sql);
+    for (const QString &f : SearchFields)
+        p->AddIndex(f, f, ixCaseInsensitive);
+    return p;
+}
+
+int PlainKey(QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return 0;
+    auto *k = static_cast<QKeyEvent *>(Event);
+    if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return 0;
+    return k->key();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <initializer_list>
+
+class QObject;
+class QWidget;
+class TDataSource;
+class TProGrid;
+class TqoDBEdit;
+
+// Pieces every stock document window lays out the same way.
+struct GridColumn {
+    const char *Field;
+    const char *Title;
+    int Width;
+};
+// Adds the columns to Grid, in order.
+void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns);
+// A titled edit of a header field.
+TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, const char *Caption,
+                      int TitleWidth = 100);
+
+class QDateEdit;
+class TDataSet;
+class TqoDataLink;
+// A navigator over a document header whose window does insert, delete, edit, post, search
+// and print itself (Act); the navigator only moves and cancels.
+TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
+                               std::function<void(int)> Act);
+// The date edit writes the header's OPDATE (the header goes into edit when stored).
+void BindHeaderDate(QDateEdit *Edit, TDataSet *Header);
+// Posts the row being edited or inserted; a refused row is cancelled before the refusal
+// goes on, so that nothing stays pending behind its message.
+void PostOrCancel(TDataSet *DataSet);
+class TSimpleDataSet;
+// The product list of a document window on the shared connection, searchable by the
+// given fields.
+TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringList &SearchFields);
+class QEvent;
+// The key of a key press typed without Shift, Ctrl or Alt (the entry rows' keys); 0 for
+// any other event.
+int PlainKey(QEvent *Event);
+inline bool IsEnterKey(int Key)
+{
+    return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+}

@@ -1,0 +1,251 @@
+#include "stock/documents/DocumentWindow.h"
+
+#include "components/qoDataLink.h"
+#include "core/DataFrame.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "stock/documents/DocumentWidgets.h"
+
+#include "components/ProGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
+                                 TDataSource *Lines, TDataSet *Produits, QWidget *parent)
+    : QWidget(parent), m_header(Header), m_lines(Lines), m_produits(Produits)
+{
+    setWindowTitle(Caption);
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(Pages);
+    Navigator =
+        DocumentNavigator(this, Header, NavigatorCaption, [this](int Index) { NavigatorExecute(Index); });
+    Header->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F)
+            Guarded([this] { ShowHeader(); });
+    };
+    Lines->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F && Pages->currentIndex() == 1)
+            Guarded([this] { SyncEntry(); });
+    };
+}
+
+TDocumentWindow::~TDocumentWindow()
+{
+    m_header->OnDataChange = nullptr;
+    m_lines->OnDataChange = nullptr;
+}
+
+QLineEdit *TDocumentWindow::NumberEdit(QWidget *Page)
+{
+    eCODE = new QLineEdit(Page);
+    eCODE->setObjectName(QStringLiteral("eCODE"));
+    eCODE->setMaximumWidth(90);
+    eCODE->installEventFilter(this);
+    return eCODE;
+}
+
+QDateEdit *TDocumentWindow::DateEdit(QWidget *Page)
+{
+    eDate = new QDateEdit(Page);
+    eDate->setObjectName(QStringLiteral("eDate"));
+    eDate->setCalendarPopup(true);
+    BindHeaderDate(eDate, m_header->DataSet());
+    return eDate;
+}
+
+QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+                                        std::optional<int> NullCode)
+{
+    auto *c = new QComboBox(Page);
+    c->setObjectName(Name);
+    c->setMinimumWidth(160);
+    m_choices.append({c, Field, NullCode});
+    TDataSet *h = m_header->DataSet();
+    connect(c, &QComboBox::activated, this, GuardSlot([h, c, Field, NullCode](int) {
+                // Read before the header goes into edit: showing it again resets the list.
+                const int chosen = c->currentData().toInt();
+                if (h->State() == dsBrowse && !h->IsEmpty())
+                    h->Edit();
+                if (h->State() == dsBrowse)
+                    return;
+                if (NullCode && chosen == *NullCode)
+                    h->FieldByName(Field)->Clear();
+                else
+                    h->FieldByName(Field)->setAsInteger(chosen);
+            }));
+    return c;
+}
+
+QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,
+                                   std::initializer_list<GridColumn> Documents,
+                                   std::initializer_list<GridColumn> Lines)
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    Grid = new TProGrid(page);
+    Grid->setObjectName(QStringLiteral("Grille"));
+    Grid->setDataSource(m_header);
+    AddGridColumns(Grid, Documents);
+    Grid->OnDblClick = [this](QObject *) { EditData(); };
+    auto *lines = new TProGrid(page);
+    lines->setObjectName(QStringLiteral("GrilleDetails"));
+    lines->setDataSource(m_lines);
+    lines->setReadOnly(true);
+    AddGridColumns(lines, Lines);
+    if (!Title.isEmpty())
+        v->addWidget(new QLabel(Title, page));
+    v->addWidget(Grid, 3);
+    v->addWidget(lines, 2);
+    return page;
+}
+
+bool TDocumentWindow::ShowHeaderFields()
+{
+    TDataSet *h = m_header->DataSet();
+    if (!h->Active())
+        return false;
+    const bool any = !h->IsEmpty() || h->State() == dsInsert;
+    eDate->setEnabled(any);
+    if (any) {
+        if (h->State() != dsInsert)
+            eCODE->setText(h->FieldByName(QStringLiteral("NUMERO"))->AsString());
+        const QSignalBlocker b(eDate);
+        eDate->setDate(h->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+        for (const Choice &c : std::as_const(m_choices)) {
+            TField *f = h->FieldByName(c.Field);
+            const int i = c.Combo->findData(f->IsNull() && c.NullCode ? *c.NullCode : f->AsInteger());
+            c.Combo->setCurrentIndex(i < 0 ? 0 : i);
+        }
+    }
+    const int code =
+        h->State() == dsInsert || h->IsEmpty() ? 0 : h->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (code != m_shownCode) {
+        m_shownCode = code;
+        OpenLines();
+    }
+    return any;
+}
+
+void TDocumentWindow::DoNew()
+{
+    Pages->setCurrentIndex(1);
+    m_shownCode = -1;
+    NewDocument();
+    ShowHeader();
+    eCODE->setText(QString::number(NextDocumentNumber()));
+    SyncEntry();
+    eCODE->setFocus();
+    eCODE->selectAll();
+}
+
+void TDocumentWindow::EditData()
+{
+    TDataSet *h = m_header->DataSet();
+    if (h->IsEmpty() && h->State() != dsInsert) {
+        DoNew();
+        return;
+    }
+    Pages->setCurrentIndex(1);
+    SyncEntry();
+}
+
+void TDocumentWindow::ShowList()
+{
+    Pages->setCurrentIndex(0);
+}
+
+void TDocumentWindow::NavigatorExecute(int Index)
+{
+    switch (Index) {
+    case 4:
+        DoNew();
+        break;
+    case 5:
+        Pages->setCurrentIndex(1);
+        if (DeleteDocument()) {
+            m_shownCode = -1;
+            ShowHeader();
+        }
+        break;
+    case 6:
+        EditData();
+        break;
+    case 7:
+        Pages->setCurrentIndex(1);
+        PostHeader();
+        break;
+    case 10:
+        ShowList();
+        break;
+    case 11:
+        PrintDocument();
+        break;
+    default:
+        break;
+    }
+}
+
+void TDocumentWindow::NumberEntered(int Number)
+{
+    TDataSet *h = m_header->DataSet();
+    if (h->State() == dsEdit)
+        h->Cancel();
+    TDataFrame::GoToNumber(h, Number);
+}
+
+TDataSet *TDocumentWindow::WindowDataSet(WindowData Role)
+{
+    if (Role == WindowData::Produits)
+        return m_produits;
+    return Role == WindowData::BE ? m_header->DataSet() : nullptr;
+}
+
+TDataSet *TDocumentWindow::HeaderDataSet()
+{
+    return m_header->DataSet();
+}
+
+TDataSet *TDocumentWindow::LinesDataSet()
+{
+    return m_lines->DataSet();
+}
+
+bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Guarded([this] {
+                if (m_header->DataSet()->State() == dsInsert)
+                    eDate->setFocus();
+                else
+                    NumberEntered(eCODE->text().toInt());
+            });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+void TDocumentWindow::keyPressEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
+        Guarded([this] {
+            if (Pages->currentIndex() != 1)
+                EditData();
+            GoToNewLine();
+        });
+        return;
+    }
+    QWidget::keyPressEvent(Event);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/BusinessForm.h"
+
+#include "stock/documents/DocumentWidgets.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QStackedWidget;
+class TDataSet;
+class TDataSource;
+class TProGrid;
+class TqoDataLink;
+
+// What every stock document window does the same way: page 0 the list, page 1 the document;
+// the number edit (Enter goes to the date of a new document, else to the document of that
+// number), the date edit, F4 for a new line, and the navigator's insert, delete, edit,
+// post, search and print, each handed to the document's own hooks.
+class TDocumentWindow : public QWidget, public IBusinessForm, public IDocumentForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm IDocumentForm)
+public:
+    ~TDocumentWindow() override;
+
+    QStackedWidget *Pages = nullptr;
+    QLineEdit *eCODE = nullptr;
+    QDateEdit *eDate = nullptr;
+    TqoDataLink *Navigator = nullptr;
+
+    void NavigatorExecute(int Index) override;
+    TDataSet *WindowDataSet(WindowData Role) override;
+    TDataSet *HeaderDataSet() override;
+    TDataSet *LinesDataSet() override;
+    // A new document on page 1, its proposed number in the number edit.
+    void DoNew();
+    // Page 1, or a new document when there is none.
+    void EditData();
+
+protected:
+    TDocumentWindow(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
+                    TDataSource *Lines, TDataSet *Produits, QWidget *parent);
+    // The number and date edits of the document page.
+    QLineEdit *NumberEdit(QWidget *Page);
+    QDateEdit *DateEdit(QWidget *Page);
+    // A list of codes writing Field of the header; NullCode is the item that stands for an
+    // empty field.
+    QComboBox *FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+                           std::optional<int> NullCode = std::nullopt);
+    // The list page: the documents (into Grid) over the current one's lines.
+    QWidget *ListPage(const QString &Title, TProGrid *&Grid, std::initializer_list<GridColumn> Documents,
+                      std::initializer_list<GridColumn> Lines);
+    // Shows the number, the date and the header's choices; reopens the lines when another
+    // document became current. False when there is no document.
+    bool ShowHeaderFields();
+    virtual void OpenLines() = 0;
+
+    virtual void NewDocument() = 0;
+    virtual int NextDocumentNumber() = 0;
+    virtual bool DeleteDocument() = 0;
+    virtual void PrintDocument() = 0;
+    virtual void ShowHeader() = 0;
+    virtual void SyncEntry() = 0;
+    virtual void GoToNewLine() = 0;
+    virtual void ShowList();
+    // Enter in the number edit of a stored document.
+    virtual void NumberEntered(int Number);
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+
+    int m_shownCode = -1; // the document whose lines are open
+
+private:
+    struct Choice {
+        QComboBox *Combo;
+        QString Field;
+        std::optional<int> NullCode;
+    };
+    QList<Choice> m_choices;
+    TDataSource *m_header;
+    TDataSource *m_lines;
+    TDataSet *m_produits;
+};

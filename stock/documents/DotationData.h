@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QVariant>
+
+class QWidget;
+class TClientDataSet;
+class TDataSource;
+class TSQLQuery;
+class TqoDataSet;
+
+// What the operator typed on the entry row of an internal transfer.
+struct DotationEntry {
+    int Produit = 0;          // the product list's current row on the new-line row
+    bool SearchEmpty = false; // both search edits empty on the new-line row
+    double Quantity = 0;
+    double Delivered = 0;       // "Quantité livrée"
+    bool DeliveredShown = true; // its edit takes a value
+    double TransportUnits = 0;
+    double Transport = 0;
+    bool UseMultipliers = true; // "Multiplicateurs"
+};
+
+// The data side of the internal transfers: notes (DOTATIONS) moving goods from the own
+// stock or a depot to the own stock, a depot or the workshop, their lines
+// (DETAILSDOTATION) and the note's total kept after each line.
+class TDOTDM : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TDOTDM(QObject *parent = nullptr);
+
+    static constexpr int Placeholder = 2147483647;
+
+    void OpenList(const QDate &Debut, const QDate &Fin);
+    void OpenDetails();
+    int GetNext() const;
+    int GetNextLine() const;
+    void NewNote();
+    // Stores the note being inserted (I, or the next number below 1) or edited. The own
+    // stock (no place), the workshop (0) and each depot are distinct places; the same place
+    // on both sides is refused. True when a stored note is current afterwards.
+    bool PostDotation(int I = 0);
+    // Posts the current line (a quantity of 0 removes it) and rewrites the note's total.
+    void PostLine();
+    void CalcDotation();
+    bool IsPlaceholder() const;
+
+    enum class Entry { Written, Unchanged, BadQuantity, Stopped };
+    Entry ConfirmCF(const DotationEntry &E, int Number = 0, QWidget *DialogParent = nullptr);
+
+    // Asks once, then deletes the current line; the note's total is rewritten.
+    bool DeleteLine();
+    // Asks once, then deletes the note with its lines in one statement.
+    bool DeleteNote();
+    void Print();
+
+    // Runs the statements of the data script beside the program (FileName): statements
+    // that would define or drop database objects are left out, since the program writes
+    // no table definitions. Returns the statements run; a refused one is skipped.
+    static int RunDataScript(const QString &FileName, QStringList *Skipped = nullptr);
+
+    // "Stock" for no place, "ATELIER" for the workshop, else the depot's name.
+    static QString PlaceName(const QVariant &Place);
+
+    TSQLQuery *QDotations = nullptr;
+    TqoDataSet *Dotations = nullptr;
+    TDataSource *dsDotations = nullptr;
+    TSQLQuery *QDetailsDotation = nullptr;
+    TqoDataSet *DetailsDotation = nullptr;
+    TDataSource *dsDetailsDotation = nullptr;
+    TClientDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+
+private:
+    int code() const;
+};

@@ -1,0 +1,233 @@
+#include "stock/documents/DotationForm.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/DotationData.h"
+#include "stock/documents/PricedLineEntry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+TDotation::TDotation(QWidget *parent) : TDotation(new TDOTDM, parent) {}
+
+TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
+    : TDocumentWindow(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
+                      Frame->dsDotations, Frame->dsDetailsDotation, Frame->Produits, parent),
+      Data(Frame)
+{
+    Data->setParent(this);
+    setObjectName(QStringLiteral("TDotation"));
+    Pages->setObjectName(QStringLiteral("MP"));
+    // The statements the folder's data script holds run at each opening.
+    TDOTDM::RunDataScript(ExeFolder + QStringLiteral("Scripts.sql"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    PrepareData();
+    Pages->setCurrentIndex(0);
+}
+
+QWidget *TDotation::buildList()
+{
+    QWidget *page = ListPage(QString(), GDotations,
+                             {{"BE", "Bon d'enlèvement", 110},
+                              {"NUMERO", "N°", 60},
+                              {"OPDATE", "Date", 90},
+                              {"rsOrigine", "Origine", 150},
+                              {"rsDestination", "Destination", 150},
+                              {"MATRICULE", "Matricule", 100},
+                              {"CHAUFFEUR", "Chauffeur", 120}},
+                             {{"REF", "Référence", 100},
+                              {"D", "Désignation", 240},
+                              {"QTE", "Quantité reçue", 90},
+                              {"MHT", "Montant HT", 100}});
+    GDotations->setObjectName(QStringLiteral("GDotations"));
+    return page;
+}
+
+void TDotation::fillPlaces(QComboBox *Which, bool Workshop)
+{
+    const QVariant kept = Which->currentData();
+    Which->clear();
+    Which->addItem(QStringLiteral("Stock"), OwnStock);
+    if (Workshop)
+        Which->addItem(QStringLiteral("ATELIER"), 0);
+    if (DM && DM->Depots) {
+        if (!DM->Depots->Active())
+            DM->Depots->Open();
+        for (DM->Depots->First(); !DM->Depots->Eof(); DM->Depots->Next())
+            if (DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger() != 0) // 0: the own stock
+                Which->addItem(DM->Depots->FieldByName(QStringLiteral("DEPOT"))->AsString(),
+                               DM->Depots->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    const int i = Which->findData(kept);
+    Which->setCurrentIndex(i < 0 ? 0 : i);
+}
+
+QWidget *TDotation::buildDocument()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *head = new QHBoxLayout;
+    NumberEdit(page);
+    DateEdit(page);
+    // No place is the own stock, 0 the workshop.
+    eOrigine = FieldChoice(page, QStringLiteral("eOrigine"), QStringLiteral("ORIGINE"), OwnStock);
+    eDestination = FieldChoice(page, QStringLiteral("eDestination"), QStringLiteral("DESTINATION"), OwnStock);
+    Multiplicateurs = new QCheckBox(QStringLiteral("&Multiplicateurs"), page);
+    Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
+    Multiplicateurs->setToolTip(
+        QStringLiteral("Cochez cette case si vous désirez que la quantité soit multipliée par le "
+                       "multiplicateur de quantitités defini dans la fiche produit"));
+    head->addWidget(new QLabel(QStringLiteral("N°"), page));
+    head->addWidget(eCODE);
+    head->addWidget(new QLabel(QStringLiteral("Date du bon"), page));
+    head->addWidget(eDate);
+    head->addWidget(new QLabel(QStringLiteral("Origine :"), page));
+    head->addWidget(eOrigine);
+    head->addWidget(new QLabel(QStringLiteral("Destination :"), page));
+    head->addWidget(eDestination);
+    head->addWidget(HeaderEdit(page, Data->dsDotations, "NBC", "BC N° :", 50));
+    head->addWidget(Multiplicateurs);
+    v->addLayout(head);
+
+    v->addWidget(new QLabel(QStringLiteral("Détails du Bon"), page));
+    DCFGrid = new TProGrid(page);
+    DCFGrid->setObjectName(QStringLiteral("DCFGrid"));
+    DCFGrid->setDataSource(Data->dsDetailsDotation);
+    AddGridColumns(DCFGrid, {{"REF", "Référence", 100},
+                             {"D", "Désignation", 230},
+                             {"MQX", "Mult. Qté", 60},
+                             {"QTE", "Quantité reçue", 90},
+                             {"QE", "Quantité livrée", 90},
+                             {"QL", "Unité de transport", 90},
+                             {"TRANSPORT", "Frais de transport", 100},
+                             {"eLot", "N° de lot", 90},
+                             {"PUHT", "Prix HT", 80},
+                             {"MHT", "Montant HT", 100}});
+    v->addWidget(DCFGrid, 1);
+    Entry = new TPricedLineEntry(DCFGrid, Data->Produits, QStringLiteral("QTE"), QStringLiteral("TRANSPORT"),
+                                 QStringLiteral("D"), this);
+    Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
+    Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
+    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Entry->HasDocument = [this] {
+        return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert;
+    };
+    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Entry->Confirm = [this](const PricedEntry &E) {
+        DotationEntry d;
+        d.Produit = E.Produit;
+        d.SearchEmpty = E.SearchEmpty;
+        d.Quantity = E.Quantity;
+        d.Delivered = E.Middle.value(0);
+        d.TransportUnits = E.Middle.value(1);
+        d.Transport = E.Price;
+        d.UseMultipliers = Multiplicateurs->isChecked();
+        const TDOTDM::Entry r = Data->ConfirmCF(d, eCODE->text().toInt(), window());
+        if (r == TDOTDM::Entry::BadQuantity) {
+            QApplication::beep();
+            Entry->QteEdit->setFocus();
+            return false;
+        }
+        if (r == TDOTDM::Entry::Stopped)
+            return false;
+        ShowHeader();
+        return true;
+    };
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "MHT", "Total HT :", 70));
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "CHAUFFEUR", "Enlevée par :", 90));
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "BE", "N° du bon d'enlèvement :", 150));
+    foot->addWidget(HeaderEdit(page, Data->dsDotations, "MATRICULE", "Matricule :", 70));
+    v->addLayout(foot);
+    return page;
+}
+
+void TDotation::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    fillPlaces(eOrigine, false);
+    fillPlaces(eDestination, true);
+    m_shownCode = 0;
+    Data->OpenList(FiscalYearStart(), FiscalYearEnd());
+    ShowHeader();
+}
+
+void TDotation::SetPlace(QComboBox *Which, int Place)
+{
+    const int i = Which->findData(Place);
+    if (i < 0)
+        return;
+    Which->setCurrentIndex(i);
+    emit Which->activated(i);
+}
+
+void TDotation::ShowHeader()
+{
+    const bool any = ShowHeaderFields();
+    eOrigine->setEnabled(any);
+    eDestination->setEnabled(any);
+}
+
+void TDotation::OpenLines()
+{
+    Data->OpenDetails();
+}
+
+void TDotation::NewDocument()
+{
+    Data->NewNote();
+    Multiplicateurs->setChecked(true);
+}
+
+int TDotation::NextDocumentNumber()
+{
+    return Data->GetNext();
+}
+
+bool TDotation::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TDotation::PrintDocument()
+{
+    Data->Print();
+}
+
+void TDotation::SyncEntry()
+{
+    Entry->Sync();
+}
+
+void TDotation::GoToNewLine()
+{
+    Entry->GoToNewLine();
+}
+
+void TDotation::PostHeader()
+{
+    Data->PostDotation(eCODE->text().toInt());
+    ShowHeader();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "stock/documents/DocumentWindow.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QStackedWidget;
+class TDOTDM;
+class TPricedLineEntry;
+class TProGrid;
+class TqoDataLink;
+
+// The internal transfers: page 0 lists the notes of the fiscal year, page 1 shows one with
+// its places, its lines (quantity, delivered quantity, transport units and cost) and the
+// pick-up.
+class TDotation : public TDocumentWindow
+{
+    Q_OBJECT
+public:
+    explicit TDotation(QWidget *parent = nullptr);
+
+    // The place lists' code of the own stock (stored as no place).
+    static constexpr int OwnStock = -1;
+
+    TDOTDM *Data = nullptr;
+    TProGrid *GDotations = nullptr;
+    TProGrid *DCFGrid = nullptr;
+    QComboBox *eOrigine = nullptr;
+    QComboBox *eDestination = nullptr;
+    QCheckBox *Multiplicateurs = nullptr;
+    TPricedLineEntry *Entry = nullptr;
+
+    void PrepareData() override;
+    void PostHeader() override;
+    // Chooses a place in one of the two lists (OwnStock, 0 the workshop, or a depot).
+    void SetPlace(QComboBox *Which, int Place);
+
+protected:
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void OpenLines() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
+
+private:
+    TDotation(TDOTDM *Frame, QWidget *parent);
+    QWidget *buildList();
+    QWidget *buildDocument();
+    void fillPlaces(QComboBox *Which, bool Workshop);
+};

@@ -1,0 +1,336 @@
+#include "stock/documents/InventaireData.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cmath>
+
+TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    Codes = new TClientDataSet(this);
+    Codes->setObjectName(QStringLiteral("Codes"));
+    Codes->FieldDefs() = {
+        TFieldDef(QStringLiteral("FAMILLE"), ftInteger), TFieldDef(QStringLiteral("DEPOT"), ftInteger),
+        TFieldDef(QStringLiteral("OPDATE"), ftDateTime), TFieldDef(QStringLiteral("Equipe"), ftInteger),
+        TFieldDef(QStringLiteral("EC"), ftInteger)};
+    Codes->CreateDataSet();
+    Codes->Append();
+    Codes->FieldByName(QStringLiteral("Equipe"))->setAsInteger(BoundTeam() ? BoundTeam() : 1);
+    Codes->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    Codes->FieldByName(QStringLiteral("EC"))->setAsInteger(0);
+    Codes->Post();
+
+    auto *l = new TSimpleDataSet(this);
+    l->setObjectName(QStringLiteral("Inventaire"));
+    l->setConnectionName(TDM::SQLConName);
+    l->AddField(QStringLiteral("QC"), ftFloat, 0, fkCalculated);
+    l->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
+    l->AddField(QStringLiteral("eTaille"), ftString, 100, fkCalculated);
+    l->AddField(QStringLiteral("eCOULEUR"), ftString, 100, fkCalculated);
+    l->AddField(QStringLiteral("CB"), ftString, 1, fkCalculated);
+    l->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
+    l->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
+    l->AddIndex(QStringLiteral("REF_O"), QStringLiteral("REF_O"), ixCaseInsensitive);
+    l->OnCalcFields = [](TDataSet *D) {
+        const auto p = Packages(D->FieldByName(QStringLiteral("STOCK"))->AsFloat(),
+                                D->FieldByName(QStringLiteral("RECEP"))->Value());
+        if (p) {
+            D->FieldByName(QStringLiteral("QC"))->setAsFloat(p->first);
+            D->FieldByName(QStringLiteral("QCU"))->setAsFloat(p->second);
+        }
+        // Names are looked up only for rows that have a size or a colour: the lookup may
+        // read its list, and the rows are calculated while the grid paints.
+        const int taille = D->FieldByName(QStringLiteral("TAILLE"))->AsInteger();
+        const int couleur = D->FieldByName(QStringLiteral("COULEUR"))->AsInteger();
+        if (taille != 0)
+            D->FieldByName(QStringLiteral("eTaille"))->setAsString(SizeName(taille));
+        if (couleur != 0)
+            D->FieldByName(QStringLiteral("eCOULEUR"))->setAsString(ColourName(couleur));
+    };
+    // Posting a row writes the team's count: the list itself is never applied.
+    l->BeforePost = [this](TDataSet *D) {
+        if (D->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1) {
+            D->Cancel();
+            throw EAbort();
+        }
+        const QString t = QString::number(Team());
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.prepare(
+            QStringLiteral(
+                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q%1, T%1) VALUES (?, ?, ?, ?, ?) "
+                "MATCHING (PRODUIT, OPDATE, LOT)")
+                .arg(t));
+        q.addBindValue(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger());
+        q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+        q.addBindValue(D->FieldByName(QStringLiteral("LOT"))->AsInteger());
+        const QVariant e = D->FieldByName(QStringLiteral("E") + t)->Value();
+        q.addBindValue(e.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(e.toDouble()));
+        q.addBindValue(D->FieldByName(QStringLiteral("T") + t)->AsString());
+        if (!q.exec()) {
+            D->Cancel();
+            throw Exception(KnownErrorText(q.lastError().text()).isEmpty()
+                                ? q.lastError().text()
+                                : KnownErrorText(q.lastError().text()));
+        }
+    };
+    Inventaire = l;
+    dsInventaire = new TDataSource(this);
+    dsInventaire->setDataSet(Inventaire);
+}
+
+TInventaireData::~TInventaireData()
+{
+    try {
+        dropEvent();
+    } catch (...) {
+    }
+}
+
+int TInventaireData::BoundTeam()
+{
+    return !IsAdmin() && RightsV1[10] ? 2 : 0;
+}
+
+std::optional<QPair<double, double>> TInventaireData::Packages(double Stock, const QVariant &Recep)
+{
+    if (Recep.isNull() || Recep.toDouble() == 0)
+        return std::nullopt;
+    const double r = Recep.toDouble();
+    if (r == 1)
+        return QPair<double, double>{Stock, 0};
+    const double qc = std::trunc(Stock / r);
+    return QPair<double, double>{qc, Stock - qc * r};
+}
+
+QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw Exception(QStringLiteral("Le fichier %1 ne peut pas être lu.").arg(FileName));
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    QList<CountLine> r;
+    QTextStream in(&f);
+    int n = 0;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        ++n;
+        const int comma = line.indexOf(QLatin1Char(','));
+        if (comma < 0)
+            continue;
+        CountLine c;
+        c.CB = line.left(comma);
+        const QString q = line.mid(comma + 1).trimmed();
+        if (!q.isEmpty()) {
+            if (!whole.match(q).hasMatch())
+                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).\r"
+                                               "Aucun comptage n'a été modifié.")
+                                    .arg(q)
+                                    .arg(n));
+            c.QX = q.toInt();
+        }
+        r << c;
+    }
+    return r;
+}
+
+int TInventaireData::Team() const
+{
+    return std::clamp(Codes->FieldByName(QStringLiteral("Equipe"))->AsInteger(), 1, 3);
+}
+
+QDate TInventaireData::Date() const
+{
+    return Codes->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date();
+}
+
+void TInventaireData::SetDate(const QDate &Day)
+{
+    Codes->Edit();
+    Codes->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(Day, QTime(0, 0)));
+    Codes->Post();
+    PrepareInventaire();
+}
+
+void TInventaireData::SetTeam(int Team)
+{
+    // A user bound to one team counts for it only.
+    if (BoundTeam() != 0)
+        Team = BoundTeam();
+    Codes->Edit();
+    Codes->FieldByName(QStringLiteral("Equipe"))->setAsInteger(std::clamp(Team, 1, 3));
+    Codes->Post();
+    PrepareInventaire();
+}
+
+void TInventaireData::dropEvent()
+{
+    const int ec = Codes->FieldByName(QStringLiteral("EC"))->AsInteger();
+    if (ec == 0)
+        return;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("DELETE FROM EVENTS WHERE CODE=?"));
+    q.addBindValue(ec);
+    q.exec();
+}
+
+void TInventaireData::PrepareInventaire()
+{
+    if (Date() < FiscalYearStart())
+        return;
+    Inventaire->Close();
+    // The window's criteria row: the previous one goes, so rows do not pile up.
+    dropEvent();
+    int ec = 0;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    for (int tries = 0; tries < 20 && ec == 0; ++tries) {
+        const int code = int(QRandomGenerator::global()->bounded(50000, 2147483000));
+        q.prepare(QStringLiteral("INSERT INTO EVENTS (CODE) VALUES (?)"));
+        q.addBindValue(code);
+        if (q.exec())
+            ec = code;
+    }
+    Codes->Edit();
+    Codes->FieldByName(QStringLiteral("EC"))->setAsInteger(ec);
+    Codes->Post();
+    RunSqlFile(false, Codes, ExeFolder + QStringLiteral("LocateQueries/MAXDATE.view"),
+               QSqlDatabase::database(TDM::SQLConName));
+    OpenTemplate(Codes, Inventaire, ExeFolder + QStringLiteral("LocateQueries/Inventaire.sql"), false);
+    Inventaire->First();
+}
+
+void TInventaireData::SetFilter(int Famille, int Depot)
+{
+    QString f;
+    if (Famille != 0)
+        f = QStringLiteral("(FAMILLE=%1)").arg(Famille);
+    if (Depot != 0)
+        f += (f.isEmpty() ? QStringLiteral("(DEPOT=%1)") : QStringLiteral("AND(DEPOT=%1)")).arg(Depot);
+    Inventaire->setFilter(f);
+    Inventaire->setFiltered(!f.isEmpty());
+}
+
+bool TInventaireData::WriteCount(const QVariant &Count, const QString &Text)
+{
+    if (Inventaire->IsEmpty() || Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
+        return false;
+    const QString t = QString::number(Team());
+    Inventaire->Edit();
+    Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(Count);
+    Inventaire->FieldByName(QStringLiteral("T") + t)->setAsString(Text);
+    Inventaire->Post();
+    // The count is in the database already: the list keeps it as read, with nothing pending.
+    Inventaire->MergeChangeLog();
+    Inventaire->Resync();
+    return true;
+}
+
+bool TInventaireData::locateProduct(int Produit)
+{
+    return Produit > 0 && Inventaire->Locate(QStringLiteral("PRODUIT"), Produit);
+}
+
+void TInventaireData::addToCount(double Quantity)
+{
+    if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
+        return;
+    const QString t = QString::number(Team());
+    WriteCount(Inventaire->FieldByName(QStringLiteral("E") + t)->AsFloat() + Quantity,
+               Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
+}
+
+QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
+{
+    Inventaire->setFiltered(false);
+    Inventaire->setFilter(QString());
+    QStringList missing;
+    QList<int> products;
+    for (const CountLine &l : Lines)
+        products << ProductOfBarcode(l.CB.trimmed());
+    const QString t = QString::number(Team());
+    if (Global) {
+        for (Inventaire->First(); !Inventaire->Eof(); Inventaire->Next()) {
+            WriteCount(0.0, Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
+            QApplication::processEvents();
+        }
+    } else {
+        for (int i = 0; i < Lines.size(); ++i) {
+            if (locateProduct(products[i]))
+                WriteCount(0.0, Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
+            else
+                missing << Lines[i].CB;
+        }
+    }
+    for (int i = 0; i < Lines.size(); ++i) {
+        if (locateProduct(products[i]))
+            addToCount(Lines[i].QX);
+        else if (Global)
+            missing << Lines[i].CB;
+        QApplication::processEvents();
+    }
+    Inventaire->First();
+    return missing;
+}
+
+void TInventaireData::Validate()
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(?, ?)"));
+    q.addBindValue(OptTypeGest[20] ? 1 : 0);
+    q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+    if (!q.exec()) {
+        const QString known = KnownErrorText(q.lastError().text());
+        throw Exception(known.isEmpty() ? q.lastError().text() : known);
+    }
+}
+
+void TInventaireData::Unvalidate()
+{
+    {
+        // The statement ends (and commits) before the list is read again.
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.prepare(QStringLiteral("EXECUTE PROCEDURE DEVALIDER_INVENTAIRE(?)"));
+        q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+        if (!q.exec()) {
+            const QString known = KnownErrorText(q.lastError().text());
+            throw Exception(known.isEmpty() ? q.lastError().text() : known);
+        }
+    }
+    PrepareInventaire();
+}
+
+QList<QDate> TInventaireData::CountDates() const
+{
+    QList<QDate> r;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(
+        QStringLiteral("SELECT DISTINCT OPDATE FROM STOCKINIT WHERE OPDATE BETWEEN ? AND ? ORDER BY 1"));
+    q.addBindValue(QDateTime(FiscalYearStart(), QTime(0, 0)));
+    q.addBindValue(QDateTime(QDate(CurrentYear, 12, 31), QTime(23, 59, 59)));
+    if (q.exec())
+        while (q.next())
+            r << q.value(0).toDate();
+    return r;
+}

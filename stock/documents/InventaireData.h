@@ -1,0 +1,72 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+class TClientDataSet;
+class TDataSource;
+class TqoDataSet;
+
+// One line of a count file: a barcode and a whole quantity.
+struct CountLine {
+    QString CB;
+    int QX = 0;
+};
+
+// The data side of the inventory counts: the count list of a date (book stock beside the
+// three teams' counts), the writing of a team's count, the count files, and the database's
+// validation of a date.
+class TInventaireData : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TInventaireData(QObject *parent = nullptr);
+    ~TInventaireData() override;
+
+    // The team a user is bound to: 2 for a user other than the administrator holding the
+    // right of the second team's count, 0 (free choice) otherwise.
+    static int BoundTeam();
+    // Book stock in whole packages and the units left over; nothing when there is no
+    // packaging quantity.
+    static std::optional<QPair<double, double>> Packages(double Stock, const QVariant &Recep);
+    // The lines of a count file; a quantity that is not a whole number refuses the whole
+    // file (nothing is counted). Lines without a comma are left out.
+    static QList<CountLine> ReadCountFile(const QString &FileName);
+
+    // Re-reads the list for the date and team of Codes (a new criteria row each time; the
+    // previous one goes).
+    void PrepareInventaire();
+    void SetDate(const QDate &Day);
+    void SetTeam(int Team);
+    int Team() const;
+    QDate Date() const;
+    // Family and depot filter (0: all).
+    void SetFilter(int Famille, int Depot);
+
+    // Writes the current row's count and text for the current team; a validated row takes
+    // no change. False when nothing was written.
+    bool WriteCount(const QVariant &Count, const QString &Text);
+    // Counts a count file into the list: Global sets every listed row to 0 first, otherwise
+    // only the rows of the file's products. Returns the barcodes no listed product carries.
+    QStringList Import(const QList<CountLine> &Lines, bool Global);
+
+    // The database's validation of the date (team 3 only under the company option); a
+    // refusal is raised in French.
+    void Validate();
+    void Unvalidate();
+    // The dates of the fiscal year that have counts.
+    QList<QDate> CountDates() const;
+
+    TClientDataSet *Codes = nullptr;
+    TqoDataSet *Inventaire = nullptr;
+    TDataSource *dsInventaire = nullptr;
+
+private:
+    void dropEvent();
+    bool locateProduct(int Produit);
+    void addToCount(double Quantity);
+};

@@ -1,0 +1,379 @@
+#include "stock/documents/InventaireForm.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "stock/common/GridRowEditors.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/InventaireData.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInventaireData(this))
+{
+    setObjectName(QStringLiteral("TEcartsStocks"));
+    setWindowTitle(QStringLiteral("Saisie des inventaires"));
+    auto *v = new QVBoxLayout(this);
+    auto *head = new QHBoxLayout;
+    eDate = new QDateEdit(this);
+    eDate->setObjectName(QStringLiteral("eDate"));
+    eDate->setCalendarPopup(true);
+    eEquipe = new QComboBox(this);
+    eEquipe->setObjectName(QStringLiteral("eEquipe"));
+    for (int t = 1; t <= 3; ++t)
+        eEquipe->addItem(QStringLiteral("%1 Equipe").arg(t), t);
+    eFamille = new QComboBox(this);
+    eFamille->setObjectName(QStringLiteral("eFamille"));
+    eDepot = new QComboBox(this);
+    eDepot->setObjectName(QStringLiteral("eDepot"));
+    head->addWidget(new QLabel(QStringLiteral("Date de saisie :"), this));
+    head->addWidget(eDate);
+    head->addWidget(new QLabel(QStringLiteral("Equipe de saisie :"), this));
+    head->addWidget(eEquipe);
+    head->addWidget(eFamille);
+    head->addWidget(eDepot);
+    auto *valider = new QPushButton(QStringLiteral("Valider l'inventaire"), this);
+    valider->setObjectName(QStringLiteral("qoValider"));
+    auto *devalider = new QPushButton(QStringLiteral("Dévalider l'inventaire"), this);
+    devalider->setObjectName(QStringLiteral("Button2"));
+    head->addWidget(valider);
+    head->addWidget(devalider);
+    head->addStretch();
+    v->addLayout(head);
+
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto *manual = new QWidget;
+    auto *mv = new QVBoxLayout(manual);
+    eCB = new QLineEdit(manual);
+    eCB->setObjectName(QStringLiteral("eCB"));
+    eCB->setPlaceholderText(QStringLiteral("Code à barres"));
+    eCB->installEventFilter(this);
+    mv->addWidget(eCB);
+    GProduits = new TProGrid(manual);
+    GProduits->setObjectName(QStringLiteral("GProduits"));
+    GProduits->setDataSource(Data->dsInventaire);
+    GProduits->setReadOnly(true);
+    AddGridColumns(GProduits, {{"REF", "Référence", 100},
+                               {"REF_O", "Réf. d'origine", 100},
+                               {"D", "Désignation", 230},
+                               {"NUMERO", "N° de lot", 80},
+                               {"eTaille", "Taille", 60},
+                               {"eCOULEUR", "Couleur", 60},
+                               {"T1", "Observations", 120},
+                               {"E1", "Equipe 1", 70},
+                               {"E2", "Equipe 2", 70},
+                               {"E3", "Equipe 3", 70},
+                               {"STOCK", "Stock th.", 80},
+                               {"CMUP", "CMUP", 70},
+                               {"RECEP", "Mult.Qté", 60},
+                               {"QC", "Quantité conditionnée", 90},
+                               {"QCU", "Quantité (U)", 70}});
+    GProduits->Columns().GetItem(3)->Title()->setCaption(LotNumberCaption());
+    mv->addWidget(GProduits, 1);
+    QWidget *vp = GProduits->viewport();
+    QteEdit = new QLineEdit(vp);
+    QteEdit->setObjectName(QStringLiteral("QteEdit"));
+    QteEdit->setAlignment(Qt::AlignRight);
+    QteEdit->installEventFilter(this);
+    eInfos = new QLineEdit(vp);
+    eInfos->setObjectName(QStringLiteral("eInfos"));
+    eInfos->installEventFilter(this);
+    Pages->addTab(manual, QStringLiteral("Saisie manuelle"));
+
+    auto *automatic = new QWidget;
+    auto *av = new QVBoxLayout(automatic);
+    auto *ah = new QHBoxLayout;
+    Global = new QRadioButton(QStringLiteral("Inventaire global"), automatic);
+    Global->setObjectName(QStringLiteral("Global"));
+    Global->setChecked(true);
+    auto *partial = new QRadioButton(QStringLiteral("Inventaire partiel"), automatic);
+    partial->setObjectName(QStringLiteral("Partiel"));
+    auto *recuperer = new QPushButton(QStringLiteral("Récupérer"), automatic);
+    recuperer->setObjectName(QStringLiteral("Recuperer"));
+    ah->addWidget(Global);
+    ah->addWidget(partial);
+    ah->addWidget(recuperer);
+    ah->addStretch();
+    av->addLayout(ah);
+    IOFile = new QTableWidget(0, 2, automatic);
+    IOFile->setObjectName(QStringLiteral("IOFile"));
+    IOFile->setHorizontalHeaderLabels({QStringLiteral("Code à barres"), QStringLiteral("Quantité")});
+    IOFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    av->addWidget(IOFile, 1);
+    Pages->addTab(automatic, QStringLiteral("Saisie automatique"));
+
+    Inventaires = new QListWidget;
+    Inventaires->setObjectName(QStringLiteral("Inventaires"));
+    Pages->addTab(Inventaires, QStringLiteral("Liste des inventaires"));
+    v->addWidget(Pages, 1);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QStringLiteral("Saisie des inventaires"));
+    Navigator->setDataSource(Data->dsInventaire);
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxPrint});
+    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        if (Index == 11) {
+            Continue = false;
+            NavigatorExecute(Index);
+        }
+    };
+
+    connect(eDate, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
+                Data->SetDate(d);
+                listChanged();
+            }));
+    connect(eEquipe, &QComboBox::activated, this, GuardSlot([this](int) {
+                Data->SetTeam(eEquipe->currentData().toInt());
+                listChanged();
+            }));
+    for (QComboBox *c : {eFamille, eDepot})
+        connect(c, &QComboBox::activated, this, GuardSlot([this](int) {
+                    Data->SetFilter(eFamille->currentData().toInt(), eDepot->currentData().toInt());
+                    placeEditors();
+                }));
+    connect(valider, &QPushButton::clicked, this, GuardSlot([this] { Valider(); }));
+    connect(devalider, &QPushButton::clicked, this, GuardSlot([this] { Devalider(); }));
+    connect(recuperer, &QPushButton::clicked, this, GuardSlot([this] { RecupererInventaire(); }));
+    connect(Inventaires, &QListWidget::itemDoubleClicked, this, GuardSlot([this](QListWidgetItem *i) {
+                eDate->setDate(i->data(Qt::UserRole).toDate());
+                Pages->setCurrentIndex(0);
+            }));
+    Data->dsInventaire->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F)
+            Guarded([this] { placeEditors(); });
+    };
+    PrepareData();
+}
+
+TEcartsStocks::~TEcartsStocks()
+{
+    Data->dsInventaire->OnDataChange = nullptr;
+}
+
+void TEcartsStocks::PrepareData()
+{
+    // The family and depot lists the filter offers.
+    for (const auto &[combo, empty, sql] :
+         {std::tuple{eFamille, "Toutes les familles", "SELECT CODE, LIBELLE FROM FAMILLE ORDER BY LIBELLE"},
+          std::tuple{eDepot, "Tous les dépôts",
+                     "SELECT CODE, DEPOT FROM DEPOTS WHERE CODE<>0 ORDER BY DEPOT"}}) {
+        combo->clear();
+        combo->addItem(QString::fromUtf8(empty), 0);
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        if (q.exec(QString::fromLatin1(sql)))
+            while (q.next())
+                combo->addItem(q.value(1).toString(), q.value(0).toInt());
+    }
+    // A user bound to one team counts for it only.
+    const int bound = TInventaireData::BoundTeam();
+    eEquipe->setEnabled(bound == 0);
+    {
+        const QSignalBlocker b(eDate);
+        eDate->setDateRange(FiscalYearStart(), QDate(CurrentYear, 12, 31));
+        eDate->setDate(WorkingDate());
+    }
+    eEquipe->setCurrentIndex(Data->Team() - 1);
+    Data->PrepareInventaire();
+    listChanged();
+    fillDates();
+}
+
+void TEcartsStocks::fillDates()
+{
+    Inventaires->clear();
+    for (const QDate &d : Data->CountDates()) {
+        auto *i = new QListWidgetItem(QLocale().toString(d, QLocale::ShortFormat), Inventaires);
+        i->setData(Qt::UserRole, d);
+    }
+}
+
+void TEcartsStocks::listChanged()
+{
+    const QString t = QString::number(Data->Team());
+    GProduits->Columns().GetItem(6)->setFieldName(QStringLiteral("T") + t);
+    // A team bound by its rights sees neither the other counts nor the book stock.
+    const int bound = TInventaireData::BoundTeam();
+    for (int c : {7, 8, 9, 10}) {
+        const bool other = c == 10 || c - 6 != Data->Team();
+        GProduits->Columns().GetItem(c)->setVisible(!(bound != 0 && other));
+    }
+    placeEditors();
+}
+
+void TEcartsStocks::placeEditors()
+{
+    TDataSet *l = Data->Inventaire;
+    if (!l->Active() || l->IsEmpty()) {
+        QteEdit->hide();
+        eInfos->hide();
+        return;
+    }
+    const QString t = QString::number(Data->Team());
+    QteEdit->show();
+    eInfos->show();
+    LayOverCurrentRow(QteEdit, GProduits, l, QStringLiteral("E") + t);
+    LayOverCurrentRow(eInfos, GProduits, l, QStringLiteral("T") + t);
+    const TField *e = l->FieldByName(QStringLiteral("E") + t);
+    QteEdit->setText(e->IsNull() ? QString() : QLocale().toString(e->AsFloat()));
+    eInfos->setText(l->FieldByName(QStringLiteral("T") + t)->AsString());
+    const bool valid = l->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1;
+    QteEdit->setReadOnly(valid);
+    eInfos->setReadOnly(valid);
+    QteEdit->setStyleSheet(valid ? QStringLiteral("background: palette(button);") : QString());
+}
+
+void TEcartsStocks::confirmCount(int Move)
+{
+    TDataSet *l = Data->Inventaire;
+    if (l->Active() && !l->IsEmpty()) {
+        QString text = QteEdit->text().trimmed();
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+        const QVariant count = text.isEmpty() ? QVariant() : QVariant(text.toDouble());
+        const TField *e = l->FieldByName(QStringLiteral("E") + QString::number(Data->Team()));
+        const TField *tx = l->FieldByName(QStringLiteral("T") + QString::number(Data->Team()));
+        if (count != (e->IsNull() ? QVariant() : QVariant(e->AsFloat())) || eInfos->text() != tx->AsString())
+            Data->WriteCount(count, eInfos->text());
+    }
+    if (Move > 0)
+        l->Next();
+    else if (Move < 0)
+        l->Prior();
+    placeEditors();
+}
+
+void TEcartsStocks::RecupererInventaire()
+{
+    const QString file = CountFileHook ? CountFileHook() : QFileDialog::getOpenFileName(this);
+    if (file.isEmpty())
+        return;
+    const QList<CountLine> lines = TInventaireData::ReadCountFile(file);
+    IOFile->setRowCount(0);
+    for (const CountLine &c : lines) {
+        const int r = IOFile->rowCount();
+        IOFile->insertRow(r);
+        IOFile->setItem(r, 0, new QTableWidgetItem(c.CB));
+        IOFile->setItem(r, 1, new QTableWidgetItem(QString::number(c.QX)));
+    }
+    {
+        const QSignalBlocker b(eFamille), c(eDepot);
+        eFamille->setCurrentIndex(0);
+        eDepot->setCurrentIndex(0);
+    }
+    Pages->setCurrentIndex(0);
+    const bool global = Global->isChecked();
+    const QStringList missing = Data->Import(lines, global);
+    for (const QString &cb : missing)
+        ShowMsg((global ? QStringLiteral("Aucun produit ne correspond au code à barres suivant :")
+                        : QStringLiteral("Aucun produit ne correspond au code à barre suivant :")) +
+                cb);
+    placeEditors();
+}
+
+void TEcartsStocks::Valider()
+{
+    try {
+        Data->Validate();
+    } catch (const Exception &e) {
+        ShowMsg(e.Message);
+        return;
+    }
+    ShowMsg(QStringLiteral("Inventaire validé avec succès"));
+    fillDates();
+}
+
+void TEcartsStocks::Devalider()
+{
+    try {
+        Data->Unvalidate();
+    } catch (const Exception &e) {
+        ShowMsg(e.Message);
+        return;
+    }
+    listChanged();
+}
+
+void TEcartsStocks::NavigatorExecute(int Index)
+{
+    if (Index != 11)
+        return;
+    auto print = [this](int Team) {
+        TDataSet *codes = Data->Codes;
+        codes->Edit();
+        codes->FieldByName(QStringLiteral("Equipe"))->setAsInteger(Team);
+        codes->Post();
+        PrintDocument(codes, QStringLiteral("Inventaire/%1").arg(Team), QStringLiteral("Inventaire"));
+        codes->Edit();
+        codes->FieldByName(QStringLiteral("Equipe"))->setAsInteger(Data->Team());
+        codes->Post();
+    };
+    // A bound team prints its own count only.
+    if (TInventaireData::BoundTeam() != 0) {
+        print(TInventaireData::BoundTeam());
+        return;
+    }
+    QMenu menu(this);
+    for (int t = 1; t <= 3; ++t)
+        menu.addAction(QStringLiteral("Equipe %1").arg(t), this, [print, t] { Guarded([&] { print(t); }); });
+    menu.exec(QCursor::pos());
+}
+
+bool TEcartsStocks::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    const int key = static_cast<QKeyEvent *>(Event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    bool handled = false;
+    Guarded([&] {
+        if (Watched == eCB && enter) {
+            handled = true;
+            if (!eCB->text().trimmed().isEmpty() &&
+                LocateByBarcode(Data->Inventaire, QStringLiteral("PRODUIT"), eCB->text().toUpper())) {
+                QteEdit->setFocus();
+                QteEdit->selectAll();
+            }
+        } else if (Watched == QteEdit && (enter || key == Qt::Key_Down || key == Qt::Key_Up)) {
+            handled = true;
+            confirmCount(key == Qt::Key_Up ? -1 : 1);
+            QteEdit->setFocus();
+            QteEdit->selectAll();
+        } else if (Watched == eInfos && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+            handled = true;
+            confirmCount(key == Qt::Key_Up ? -1 : 1);
+            eInfos->setFocus();
+        } else if (Watched == eInfos && enter) {
+            handled = true;
+            confirmCount(0);
+            QteEdit->setFocus();
+        }
+    });
+    return handled;
+}

@@ -1,0 +1,412 @@
+#include "stock/documents/PackagingForm.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "stock/common/GridRowEditors.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/PackagingData.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// ---- The finder ------------------------------------------------------------------------
+
+TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidget(parent), m_data(Data)
+{
+    setObjectName(QStringLiteral("TFindBEmballage"));
+    auto *v = new QVBoxLayout(this);
+    auto *h = new QHBoxLayout;
+    eDebut = new QDateEdit(this);
+    eFin = new QDateEdit(this);
+    h->addWidget(new QLabel(QStringLiteral("Date du document comprise entre le :"), this));
+    h->addWidget(eDebut);
+    h->addWidget(new QLabel(QStringLiteral("et le :"), this));
+    h->addWidget(eFin);
+    auto *choose = new QPushButton(QStringLiteral("Sélectionner"), this);
+    choose->setObjectName(QStringLiteral("Selectionner"));
+    h->addWidget(choose);
+    h->addStretch();
+    v->addLayout(h);
+    List = new TSimpleDataSet(this);
+    List->setConnectionName(TDM::SQLConName);
+    List->AddField(QStringLiteral("rsOrigine"), ftString, 100, fkCalculated);
+    List->AddField(QStringLiteral("rsDestination"), ftString, 100, fkCalculated);
+    const int nature = Data->Nature();
+    List->OnCalcFields = [nature](TDataSet *D) {
+        const int o = D->FieldByName(QStringLiteral("ORIGINE"))->AsInteger();
+        const int t = D->FieldByName(QStringLiteral("DESTINATION"))->AsInteger();
+        // A third party on one side, a depot on the other, as the nature says.
+        D->FieldByName(QStringLiteral("rsOrigine"))
+            ->setAsString(nature == TDataEmballage::Retour ? ThirdPartyName(o) : DepotName(o));
+        D->FieldByName(QStringLiteral("rsDestination"))
+            ->setAsString(nature == TDataEmballage::Sortie ? ThirdPartyName(t) : DepotName(t));
+    };
+    auto *ds = new TDataSource(this);
+    ds->setDataSet(List);
+    Liste = new TProGrid(this);
+    Liste->setObjectName(QStringLiteral("Liste"));
+    Liste->setDataSource(ds);
+    Liste->setReadOnly(true);
+    AddGridColumns(Liste, {{"NUMERO", "Numéro", 70},
+                           {"OPDATE", "Date", 90},
+                           {"rsOrigine", "Origine", 200},
+                           {"rsDestination", "Destination", 200}});
+    Liste->OnDblClick = [this](QObject *) { emit selected(); };
+    v->addWidget(Liste, 1);
+    connect(choose, &QPushButton::clicked, this, &TFindBEmballage::selected);
+    for (QDateEdit *d : {eDebut, eFin})
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) { findData(); }));
+}
+
+void TFindBEmballage::ShowMe(int Numero)
+{
+    {
+        const QSignalBlocker a(eDebut), b(eFin);
+        for (QDateEdit *d : {eDebut, eFin})
+            d->setDateRange(FiscalYearStart(), FiscalYearEnd());
+        eDebut->setDate(FiscalYearStart());
+        eFin->setDate(FiscalYearEnd());
+    }
+    findData();
+    if (Numero > 0)
+        List->Locate(QStringLiteral("NUMERO"), Numero);
+}
+
+void TFindBEmballage::findData()
+{
+    m_data->Find(List, eDebut->date(), eFin->date());
+}
+
+int TFindBEmballage::ChosenCode() const
+{
+    return List->Active() && !List->IsEmpty() ? List->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
+}
+
+QDate TFindBEmballage::ChosenDate() const
+{
+    return List->Active() && !List->IsEmpty()
+               ? List->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date()
+               : QDate();
+}
+
+// ---- The editor ------------------------------------------------------------------------
+
+TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
+    : TBEmballageF(new TDataEmballage(Nature), Caption, parent)
+{
+}
+
+TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent)
+    : TDocumentWindow(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
+                      nullptr, parent),
+      Data(Frame)
+{
+    Data->setParent(this);
+    const int Nature = Data->Nature();
+    auto *listPage = new QWidget;
+    auto *lv = new QVBoxLayout(listPage);
+    lv->setContentsMargins(0, 0, 0, 0);
+    Pages->addWidget(listPage);
+
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *head = new QHBoxLayout;
+    NumberEdit(page);
+    DateEdit(page);
+    eTiers = FieldChoice(page, QStringLiteral("eTiers"), tiersField());
+    eTiers->setMinimumWidth(200);
+    eDepot = FieldChoice(page, QStringLiteral("eDepot"), depotField());
+    const bool transfer = Nature == TDataEmballage::Transfert;
+    head->addWidget(new QLabel(QStringLiteral("N° :"), page));
+    head->addWidget(eCODE);
+    auto *tiersLabel = new QLabel(transfer ? QStringLiteral("&Origine :") : QStringLiteral("&Tiers :"), page);
+    tiersLabel->setBuddy(eTiers);
+    auto *dateLabel = new QLabel(QStringLiteral("&Date :"), page);
+    dateLabel->setBuddy(eDate);
+    head->addWidget(tiersLabel);
+    head->addWidget(eTiers);
+    head->addWidget(dateLabel);
+    head->addWidget(eDate);
+    head->addWidget(HeaderEdit(page, Data->dsBE, "DOCUMENT",
+                               transfer ? "N° interne :" : "N° du bon du tiers :", transfer ? 80 : 130));
+    head->addWidget(new QLabel(Nature == TDataEmballage::Retour   ? QStringLiteral("Lieu de stockage :")
+                               : Nature == TDataEmballage::Sortie ? QStringLiteral("Lieu de déstockage :")
+                                                                  : QStringLiteral("Destination :"),
+                               page));
+    head->addWidget(eDepot);
+    v->addLayout(head);
+    v->addWidget(new QLabel(QStringLiteral("  Détails du Bon"), page));
+    DBLGrid = new TProGrid(page);
+    DBLGrid->setObjectName(QStringLiteral("DBLGrid"));
+    DBLGrid->setDataSource(Data->dsDetailsBE);
+    DBLGrid->setReadOnly(true);
+    AddGridColumns(
+        DBLGrid, {{"EMBALLAGE", "Emballage", 260}, {"INFOS", "Observations", 260}, {"QTE", "Quantité", 90}});
+    v->addWidget(DBLGrid, 1);
+    QWidget *vp = DBLGrid->viewport();
+    rxD = new QComboBox(vp);
+    rxD->setObjectName(QStringLiteral("rxD"));
+    rxD->installEventFilter(this);
+    eInfos = new QLineEdit(vp);
+    eInfos->setObjectName(QStringLiteral("eInfos"));
+    eInfos->installEventFilter(this);
+    QteEdit = new QLineEdit(vp);
+    QteEdit->setObjectName(QStringLiteral("QteEdit"));
+    QteEdit->setAlignment(Qt::AlignRight);
+    QteEdit->setToolTip(QStringLiteral("Confirmez cette ligne en enfonçant la touche Entrée"));
+    QteEdit->installEventFilter(this);
+    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
+                if (Data->DeleteLine())
+                    ShowHeader();
+            }));
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(HeaderEdit(page, Data->dsBE, "EtabliPar", "Document établi par :", 140));
+    foot->addWidget(HeaderEdit(page, Data->dsBE, "CHAUFFEUR", "Enlevées par :"));
+    foot->addWidget(HeaderEdit(page, Data->dsBE, "MATRICULE", "Matricule :", 70));
+    v->addLayout(foot);
+    Pages->addWidget(page);
+}
+
+QString TBEmballageF::tiersField() const
+{
+    return Data->Nature() == TDataEmballage::Sortie ? QStringLiteral("DESTINATION")
+                                                    : QStringLiteral("ORIGINE");
+}
+
+QString TBEmballageF::depotField() const
+{
+    return Data->Nature() == TDataEmballage::Sortie ? QStringLiteral("ORIGINE")
+                                                    : QStringLiteral("DESTINATION");
+}
+
+void TBEmballageF::fillChoices()
+{
+    auto fill = [](QComboBox *c, const QString &empty, const QString &sql) {
+        c->clear();
+        c->addItem(empty, 0);
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        if (q.exec(sql))
+            while (q.next())
+                c->addItem(q.value(1).toString(), q.value(0).toInt());
+    };
+    const QString depots = QStringLiteral("SELECT CODE, DEPOT FROM DEPOTS WHERE CODE<>0 ORDER BY DEPOT");
+    if (Data->Nature() == TDataEmballage::Transfert)
+        fill(eTiers, QString(), depots);
+    else
+        fill(eTiers, QString(),
+             QStringLiteral("SELECT CODE, DENOMINATION FROM TIERS_EMBALLAGE ORDER BY DENOMINATION"));
+    fill(eDepot, Data->Nature() == TDataEmballage::Transfert ? QString() : QStringLiteral("(Ecart)"), depots);
+    fill(rxD, QString(), QStringLiteral("SELECT CODE, D FROM PRODUITS WHERE NATURE=2 ORDER BY D"));
+}
+
+void TBEmballageF::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    fillChoices();
+    m_shownCode = -1;
+    Data->OpenData();
+    ShowHeader();
+}
+
+void TBEmballageF::ShowHeader()
+{
+    const bool any = ShowHeaderFields();
+    // The third party (both depots of a transfer) stays once the note has a line.
+    const bool free = any && Data->LineCount() == 0;
+    eTiers->setEnabled(free);
+    if (Data->Nature() == TDataEmballage::Transfert)
+        eDepot->setEnabled(free);
+    SyncEntry();
+}
+
+void TBEmballageF::OpenLines()
+{
+    Data->OpenLines();
+    if (!Data->BE->IsEmpty() || Data->BE->State() == dsInsert)
+        Pages->setCurrentIndex(1);
+}
+
+void TBEmballageF::SyncEntry()
+{
+    TDataSet *l = Data->DetailsBE;
+    if (!l->Active())
+        return;
+    const bool any = !Data->BE->IsEmpty() || Data->BE->State() == dsInsert;
+    const bool newRow = Data->IsPlaceholder();
+    rxD->setVisible(any && newRow);
+    eInfos->setVisible(any && newRow);
+    QteEdit->setVisible(any);
+    Minus->setVisible(any && !newRow && !l->IsEmpty());
+    if (!any)
+        return;
+    LayOverCurrentRow(rxD, DBLGrid, l, QStringLiteral("EMBALLAGE"));
+    LayOverCurrentRow(eInfos, DBLGrid, l, QStringLiteral("INFOS"));
+    LayOverCurrentRow(QteEdit, DBLGrid, l, QStringLiteral("QTE"));
+    if (Minus->isVisible()) {
+        const QRect r = CurrentRowCell(DBLGrid, l);
+        Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
+    }
+    QteEdit->setText(newRow ? QString()
+                            : QLocale().toString(l->FieldByName(QStringLiteral("QTE"))->AsFloat()));
+}
+
+void TBEmballageF::ConfirmRE()
+{
+    QString t = QteEdit->text().trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    const bool newRow = Data->IsPlaceholder();
+    if (!Data->ConfirmRE(newRow ? rxD->currentData().toInt() : 0, eInfos->text(), t.toDouble(),
+                         eCODE->text().toInt()))
+        return;
+    eInfos->clear();
+    TDataSet *l = Data->DetailsBE;
+    if (newRow) {
+        // Back to the entry row for the next packaging.
+        l->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder);
+        rxD->setCurrentIndex(0);
+        rxD->setFocus();
+    } else {
+        l->Next();
+    }
+    ShowHeader();
+}
+
+void TBEmballageF::ShowList()
+{
+    if (!FindBE) {
+        FindBE = new TFindBEmballage(Data, Pages->widget(0));
+        Pages->widget(0)->layout()->addWidget(FindBE);
+        connect(FindBE, &TFindBEmballage::selected, this, GuardSlot([this] { SelectMe(); }));
+    }
+    FindBE->ShowMe(Data->BE->IsEmpty() ? 0 : Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger());
+    Pages->setCurrentIndex(0);
+}
+
+void TBEmballageF::SelectMe()
+{
+    const int code = FindBE->ChosenCode();
+    if (code == 0)
+        return;
+    if (FindBE->ChosenDate().year() != CurrentYear) {
+        if (MsgDlg(QStringLiteral("Désirez-vous retourner aux documents de vente ?"), mtConfirmation,
+                   mbYes | mbNo) == mrYes)
+            Pages->setCurrentIndex(1);
+        return;
+    }
+    if (!Data->BE->Locate(QStringLiteral("CODE"), code)) {
+        Data->BE->Refresh();
+        Data->BE->Locate(QStringLiteral("CODE"), code);
+    }
+    Pages->setCurrentIndex(1);
+}
+
+void TBEmballageF::NewDocument()
+{
+    Data->NewNote();
+}
+
+int TBEmballageF::NextDocumentNumber()
+{
+    return Data->GetNumero();
+}
+
+bool TBEmballageF::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TBEmballageF::PrintDocument()
+{
+    Data->Print();
+}
+
+void TBEmballageF::GoToNewLine()
+{
+    Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder);
+    SyncEntry();
+    rxD->setFocus();
+}
+
+void TBEmballageF::PostHeader()
+{
+    Data->PostBE(eCODE->text().toInt());
+    ShowHeader();
+}
+
+bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress || Watched == eCODE)
+        return TDocumentWindow::eventFilter(Watched, Event);
+    auto *k = static_cast<QKeyEvent *>(Event);
+    const int key = k->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    bool handled = false;
+    Guarded([&] {
+        if (Watched == rxD && (enter || key == Qt::Key_Right)) {
+            handled = true;
+            eInfos->setFocus();
+        } else if (Watched == eInfos) {
+            if (enter || (key == Qt::Key_Right && eInfos->cursorPosition() == eInfos->text().size())) {
+                handled = true;
+                QteEdit->setFocus();
+                QteEdit->selectAll();
+            } else if (key == Qt::Key_Left && eInfos->cursorPosition() == 0) {
+                handled = true;
+                rxD->setFocus();
+            }
+        } else if (Watched == QteEdit) {
+            if (enter) {
+                handled = true;
+                ConfirmRE();
+            } else if (key == Qt::Key_Left) {
+                handled = true;
+                eInfos->setFocus();
+            }
+        }
+    });
+    return handled;
+}
+
+TRetourEmballage::TRetourEmballage(QWidget *parent)
+    : TBEmballageF(TDataEmballage::Retour, QStringLiteral("Bon de retour/entrée d'emballage"), parent)
+{
+    setObjectName(QStringLiteral("TRetourEmballage"));
+    PrepareData();
+}
+
+TSortieEmballage::TSortieEmballage(QWidget *parent)
+    : TBEmballageF(TDataEmballage::Sortie, QStringLiteral("Bon de sortie d'emballage"), parent)
+{
+    setObjectName(QStringLiteral("TSortieEmballage"));
+    PrepareData();
+}
+
+TTransfertEmballage::TTransfertEmballage(QWidget *parent)
+    : TBEmballageF(TDataEmballage::Transfert, QStringLiteral("Emballages - Transferts inter-dépôts"), parent)
+{
+    setObjectName(QStringLiteral("TTransfertEmballage"));
+    PrepareData();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "stock/documents/DocumentWindow.h"
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class TDataEmballage;
+class TProGrid;
+class TSimpleDataSet;
+class TqoDataLink;
+
+// The finder of packaging notes docked into an editor's list page: the notes of a nature
+// between two dates, and the lines of the chosen one.
+class TFindBEmballage : public QWidget
+{
+    Q_OBJECT
+public:
+    TFindBEmballage(TDataEmballage *Data, QWidget *parent = nullptr);
+    void ShowMe(int Numero);
+    // The chosen note's CODE and date.
+    int ChosenCode() const;
+    QDate ChosenDate() const;
+
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    TProGrid *Liste = nullptr;
+    TSimpleDataSet *List = nullptr;
+
+signals:
+    void selected();
+
+private:
+    void findData();
+    TDataEmballage *m_data;
+};
+
+// A packaging note editor; the nature decides which side is a third party and which a depot.
+class TBEmballageF : public TDocumentWindow
+{
+    Q_OBJECT
+public:
+    TDataEmballage *Data = nullptr;
+    TFindBEmballage *FindBE = nullptr;
+    QComboBox *eTiers = nullptr; // the third party, or the origin depot of a transfer
+    QComboBox *eDepot = nullptr; // the depot, or the destination depot of a transfer
+    TProGrid *DBLGrid = nullptr;
+    QComboBox *rxD = nullptr; // the packaging of a new line
+    QLineEdit *eInfos = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    QToolButton *Minus = nullptr;
+
+    void PrepareData() override;
+    void PostHeader() override;
+    void ConfirmRE();
+    void SelectMe();
+
+protected:
+    TBEmballageF(int Nature, const QString &Caption, QWidget *parent);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    bool DeleteDocument() override;
+    void PrintDocument() override;
+    void ShowHeader() override;
+    void OpenLines() override;
+    void SyncEntry() override;
+    void GoToNewLine() override;
+    // The finder, docked into the list page.
+    void ShowList() override;
+
+private:
+    TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent);
+    void fillChoices();
+    QString tiersField() const;
+    QString depotField() const;
+};
+
+class TRetourEmballage : public TBEmballageF
+{
+    Q_OBJECT
+public:
+    explicit TRetourEmballage(QWidget *parent = nullptr);
+};
+
+class TSortieEmballage : public TBEmballageF
+{
+    Q_OBJECT
+public:
+    explicit TSortieEmballage(QWidget *parent = nullptr);
+};
+
+class TTransfertEmballage : public TBEmballageF
+{
+    Q_OBJECT
+public:
+    explicit TTransfertEmballage(QWidget *parent = nullptr);
+};

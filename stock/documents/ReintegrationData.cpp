@@ -1,0 +1,365 @@
+#include "stock/documents/ReintegrationData.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/TDataG.h"
+#include "core/UDataServices.h"
+#include "core/DocumentActions.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace
+{
+int intOf(TDataSet *d, const char *f)
+{
+    return d->FieldByName(QString::fromLatin1(f))->AsInteger();
+}
+
+double floatOf(TDataSet *d, const char *f)
+{
+    return d->FieldByName(QString::fromLatin1(f))->AsFloat();
+}
+
+// The cost the goods left with: the average of the issue's day for the product and lot.
+double issueCost(int Produit, int Lot, int BS)
+{
+    const QVariant v =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT A.CMUP FROM INPUTOUTPUT A, BS B WHERE (A.PRODUIT=?) "
+                                   "AND   (A.LOT=?) AND   (B.CODE=?) AND   (A.OPDATE=B.OPDATE)"),
+                    {Produit, Lot, BS});
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+} // namespace
+
+TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    Triplet h = AddDataSet(QStringLiteral("RL"),
+                           QStringLiteral("SELECT * FROM REINTEGRATION WHERE OPDATE BETWEEN :DEBUT AND :FIN"),
+                           TDM::ppRandomKeys, false);
+    QRL = h.Query;
+    RL = h.Data;
+    dsRL = h.Source;
+    RL->setTag(-1);
+    RL->AddField(QStringLiteral("Dénomination"), ftString, 100, fkCalculated);
+    RL->AddField(QStringLiteral("EstablishedBy"), ftString, 100, fkCalculated);
+    RL->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
+    RL->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    RL->setIndexName(QStringLiteral("NUMERO"));
+    RL->BeforePost = [](TDataSet *D) {
+        TField *dt = D->FieldByName(QStringLiteral("DT"));
+        if (dt->IsNull())
+            dt->setAsDateTime(QDateTime::currentDateTime());
+    };
+    RL->OnCalcFields = [](TDataSet *D) {
+        D->FieldByName(QStringLiteral("Dénomination"))->setAsString(ThirdPartyName(intOf(D, "CLIENT")));
+        if (DM)
+            D->FieldByName(QStringLiteral("EstablishedBy"))
+                ->setAsString(DM->NomDuCommercial(intOf(D, "COMMERCIAL")));
+    };
+
+    Triplet l = AddDataSet(QStringLiteral("DetailsRL"),
+                           QStringLiteral("SELECT * FROM REINTEGRATIONS WHERE (  (REINTEGRATION=:RL)        "
+                                          "OR(REINTEGRATION=2147483647))"),
+                           TDM::ppIncrementedKeys, false);
+    QDetailsRL = l.Query;
+    DetailsRL = l.Data;
+    dsDetailsRL = l.Source;
+    for (const char *f : {"REF", "DESIGNATION", "eLot"})
+        DetailsRL->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    DetailsRL->AddField(QStringLiteral("PUHT"), ftFloat, 0, fkCalculated);
+    DetailsRL->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
+    DetailsRL->AddIndex(QStringLiteral("LINE"), QStringLiteral("ID"));
+    DetailsRL->setIndexName(QStringLiteral("LINE"));
+    DetailsRL->OnCalcFields = [](TDataSet *D) {
+        if (intOf(D, "REINTEGRATION") == Placeholder) {
+            D->FieldByName(QStringLiteral("DESIGNATION"))
+                ->setAsString(QStringLiteral("Cliquez ici pour insérer un nouveau produit (F4)"));
+            return;
+        }
+        const int produit = intOf(D, "PRODUIT");
+        const int lot = intOf(D, "LOT");
+        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(produit));
+        D->FieldByName(QStringLiteral("DESIGNATION"))->setAsString(ProductDesignation(produit));
+        if (lot != 0)
+            D->FieldByName(QStringLiteral("eLot"))->setAsString(LotNumber(produit, lot));
+        if (D->State() == dsInsert)
+            return;
+        const double pu = D->FieldByName(QStringLiteral("PMP"))->IsNull()
+                              ? issueCost(produit, lot, intOf(D, "BL"))
+                              : floatOf(D, "PMP");
+        TField *mqx = D->FieldByName(QStringLiteral("MQX"));
+        D->FieldByName(QStringLiteral("PUHT"))->setAsFloat(pu);
+        D->FieldByName(QStringLiteral("MHT"))
+            ->setAsFloat(floatOf(D, "QTE") * pu * (mqx->IsNull() ? 1.0 : mqx->AsFloat()));
+    };
+    DetailsRL->BeforePost = [this](TDataSet *D) {
+        if (D->FieldByName(QStringLiteral("REINTEGRATION"))->IsNull() || intOf(D, "REINTEGRATION") == 0)
+            D->FieldByName(QStringLiteral("REINTEGRATION"))->setAsInteger(code());
+        if (D->FieldByName(QStringLiteral("ID"))->IsNull())
+            D->FieldByName(QStringLiteral("ID"))->setAsInteger(NextLineId());
+    };
+
+    auto *p = ProductList(
+        this,
+        QStringLiteral("SELECT CODE, REF, D, STOCK, CMUP, LOT, LIV, QTE_EXT, NATURE FROM PRODUITS "
+                       "WHERE NATURE IN (0, 1, 2, 4, 5)"),
+        {QStringLiteral("REF"), QStringLiteral("D")});
+    Produits = p;
+    dsProduits = new TDataSource(this);
+    dsProduits->setDataSet(Produits);
+}
+
+int TDataReintegration::code() const
+{
+    return RL->State() == dsInsert || RL->IsEmpty() ? 0 : intOf(RL, "CODE");
+}
+
+void TDataReintegration::OpenList(const QDate &Debut, const QDate &Fin)
+{
+    WirePostingHandlers();
+    RL->Close();
+    QRL->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
+    QRL->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
+    RL->Open();
+    RL->FieldByName(QStringLiteral("COMMERCIAL"))->setDefaultExpression(QString::number(UserCode));
+    RL->Last();
+    if (!Produits->Active())
+        Produits->Open();
+    OpenRL();
+}
+
+void TDataReintegration::OpenRL()
+{
+    DetailsRL->Close();
+    QDetailsRL->ParamByName(QStringLiteral("RL"))->setAsInteger(code());
+    DetailsRL->Open();
+    WirePostingHandlers();
+}
+
+int TDataReintegration::NextRL() const
+{
+    return NextNumber(QStringLiteral("REINTEGRATION"), QStringLiteral("EXERCICE=?"), {CurrentYear});
+}
+
+int TDataReintegration::NextLineId() const
+{
+    const QVariant m = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT MAX(ID) FROM REINTEGRATIONS WHERE ID<>2147483647"), {});
+    if (m.isNull() || m.toInt() == 0)
+        return -2147483647;
+    const int next = m.toInt() + 1;
+    // The sequence steps over the keys that mean "none".
+    return next >= -1 && next <= 1 ? 2 : next;
+}
+
+void TDataReintegration::NewNote()
+{
+    if (!RL->Active())
+        OpenList(FiscalYearStart(), FiscalYearEnd());
+    RL->Append();
+    RL->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
+    RL->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    OpenRL();
+}
+
+bool TDataReintegration::PostRL(int Numero)
+{
+    if (RL->State() == dsInsert) {
+        RL->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Numero >= 1 ? Numero : NextRL());
+        RL->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
+    }
+    if (RL->State() == dsInsert || RL->State() == dsEdit) {
+        const bool wasNew = RL->State() == dsInsert;
+        RL->Post();
+        if (wasNew)
+            OpenRL();
+    }
+    return RL->State() != dsInsert && !RL->IsEmpty();
+}
+
+bool TDataReintegration::IsPlaceholder() const
+{
+    return !DetailsRL->IsEmpty() && intOf(DetailsRL, "REINTEGRATION") == Placeholder;
+}
+
+void TDataReintegration::PostDetails()
+{
+    const int produit = intOf(DetailsRL, "PRODUIT");
+    if (DetailsRL->State() == dsInsert || DetailsRL->State() == dsEdit) {
+        // Posted whether or not the window lists the product: nothing stays pending.
+        PostOrCancel(DetailsRL);
+    }
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
+        RefreshRecordSafe(Produits);
+    try {
+        RL->RefreshRecord();
+    } catch (...) {
+    }
+}
+
+void TDataReintegration::requireStructure() const
+{
+    const int client = intOf(RL, "CLIENT");
+    if (client == 0)
+        throw Exception(QStringLiteral(
+            "Vous devriez renseigner le bénificiaire du présent document avant de pouvoir poursuivre"));
+    if (IsClientBlocked(client))
+        throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
+}
+
+TDataReintegration::Entry TDataReintegration::ConfirmRL(int Produit, bool SearchEmpty, double Quantity,
+                                                        std::optional<double> Cost, int Numero,
+                                                        QWidget *DialogParent)
+{
+    requireStructure();
+    const bool placeholder = IsPlaceholder();
+    if (placeholder && (SearchEmpty || Produit == 0))
+        return Entry::Unchanged;
+    if (Cost && *Cost < 0)
+        return Entry::BadCost;
+    if (Quantity <= 0)
+        return Entry::BadQuantity;
+    if ((!Cost || *Cost == floatOf(DetailsRL, "PMP")) && Quantity == floatOf(DetailsRL, "QTE"))
+        return Entry::Unchanged;
+    PostRL(Numero);
+    const int produit = placeholder ? Produit : intOf(DetailsRL, "PRODUIT");
+    if (placeholder) {
+        int lot = 0;
+        if (Produits->Locate(QStringLiteral("CODE"), produit) && intOf(Produits, "LOT") != 0) {
+            const std::optional<int> l = Service<ILotDialog>::Get()->OpenLots(produit, 0, DialogParent);
+            if (!l)
+                return Entry::Stopped;
+            lot = *l;
+        }
+        DetailsRL->Append();
+        DetailsRL->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+        DetailsRL->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+        DetailsRL->FieldByName(QStringLiteral("REINTEGRATION"))->setAsInteger(code());
+    } else {
+        DetailsRL->Edit();
+    }
+    DetailsRL->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
+    if (Cost)
+        DetailsRL->FieldByName(QStringLiteral("PMP"))->setAsFloat(*Cost);
+    PostDetails();
+    return Entry::Written;
+}
+
+QList<OpenIssueLine> TDataReintegration::OpenLines(int BS) const
+{
+    QList<OpenIssueLine> r;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral(
+        "SELECT A.ITEM, A.LINE, A.PRODUIT, A.LOT, A.MX, A.QX-A.MOVEMENT AS QX FROM DETAILSBS A "
+        "WHERE (BS=?) AND  (PRODUIT<>0) AND (PRODUIT<>2147483647) AND  (QX>MOVEMENT) "
+        "ORDER BY A.ITEM, A.LINE"));
+    q.addBindValue(BS);
+    if (!q.exec())
+        return r;
+    while (q.next()) {
+        OpenIssueLine l;
+        l.BS = BS;
+        l.Line = q.value(1).toInt();
+        l.Produit = q.value(2).toInt();
+        l.Lot = q.value(3).toInt();
+        // A line without a multiplier counts one unit per package.
+        l.MX = q.value(4).isNull() || q.value(4).toDouble() == 0 ? 1.0 : q.value(4).toDouble();
+        l.QX = q.value(5).toDouble();
+        r << l;
+    }
+    return r;
+}
+
+int TDataReintegration::Reintegrate(const QList<OpenIssueLine> &Lines, bool Whole, bool UseMult, int Numero)
+{
+    requireStructure();
+    // Every choice is checked before the first line is written.
+    for (const OpenIssueLine &l : Lines) {
+        const double open = UseMult ? l.QX / l.MX : l.QX;
+        if (!Whole && l.Chosen > open + 1e-9)
+            throw Exception(QStringLiteral("La quantité choisie pour %1 (%2) dépasse le reliquat (%3).")
+                                .arg(ProductDesignation(l.Produit))
+                                .arg(l.Chosen)
+                                .arg(open));
+    }
+    if (!PostRL(Numero))
+        return 0;
+    int written = 0;
+    for (const OpenIssueLine &l : Lines) {
+        const double qte = Whole ? (UseMult ? l.QX / l.MX : l.QX) : l.Chosen;
+        if (qte <= 0)
+            continue;
+        DetailsRL->Append();
+        DetailsRL->FieldByName(QStringLiteral("REINTEGRATION"))->setAsInteger(code());
+        DetailsRL->FieldByName(QStringLiteral("BL"))->setAsInteger(l.BS);
+        DetailsRL->FieldByName(QStringLiteral("NL"))->setAsInteger(l.Line);
+        DetailsRL->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(l.Produit);
+        DetailsRL->FieldByName(QStringLiteral("LOT"))->setAsInteger(l.Lot);
+        DetailsRL->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
+        DetailsRL->FieldByName(QStringLiteral("MQX"))->setAsFloat(UseMult ? l.MX : 1.0);
+        PostDetails();
+        ++written;
+    }
+    return written;
+}
+
+bool TDataReintegration::DeleteLine()
+{
+    if (DetailsRL->IsEmpty() || IsPlaceholder())
+        return false;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    const int produit = intOf(DetailsRL, "PRODUIT");
+    DetailsRL->Delete();
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
+        RefreshRecordSafe(Produits);
+    try {
+        RL->RefreshRecord();
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TDataReintegration::DeleteNote()
+{
+    if (!RL->Active() || (RL->IsEmpty() && RL->State() != dsInsert))
+        return false;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    if (RL->State() == dsInsert) {
+        RL->Cancel();
+    } else {
+        if (RL->State() == dsEdit)
+            RL->Cancel();
+        // One DELETE: the database removes the lines with their note.
+        RL->Delete();
+    }
+    OpenRL();
+    return true;
+}
+
+void TDataReintegration::Print()
+{
+    if (RL->State() == dsInsert || RL->State() == dsEdit)
+        PostRL();
+    if (RL->IsEmpty())
+        return;
+    PrintDocument(RL, QStringLiteral("Réintégration"), QStringLiteral("RL"));
+}

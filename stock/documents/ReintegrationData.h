@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QList>
+
+#include <optional>
+
+class QWidget;
+class TClientDataSet;
+class TDataSource;
+class TSQLQuery;
+class TqoDataSet;
+
+// An issue line still open, as the picker offers it, and what the operator chose of it.
+struct OpenIssueLine {
+    int BS = 0;   // the issue note's CODE
+    int Line = 0; // the issue line's LINE
+    int Produit = 0;
+    int Lot = 0;
+    double MX = 1;     // units per package of the issue line
+    double QX = 0;     // open quantity, in units
+    double Chosen = 0; // what the operator typed (in packages with the multipliers)
+};
+
+// The data side of the reintegration notes: the note (REINTEGRATION), its lines
+// (REINTEGRATIONS) taken from a structure's issue notes or typed with a cost, numbering per
+// fiscal year and the note's deletion with its lines.
+class TDataReintegration : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TDataReintegration(QObject *parent = nullptr);
+
+    static constexpr int Placeholder = 2147483647;
+
+    void OpenList(const QDate &Debut, const QDate &Fin);
+    void OpenRL();
+    int NextRL() const;
+    // The key of the next line: one sequence over the whole table.
+    int NextLineId() const;
+    void NewNote();
+    // Stores the note being inserted (Numero, or the next number below 1) or edited; true
+    // when a stored note is current afterwards.
+    bool PostRL(int Numero = 0);
+    // Posts the current line; a refused one is cancelled before its message goes up. The
+    // product's stock and the note are read back.
+    void PostDetails();
+    bool IsPlaceholder() const;
+
+    // Lines typed by hand (no issue note): the product, the quantity and, when the cost edit
+    // shows, the cost. Refusals are raised in French; Stopped when a dialog was cancelled.
+    enum class Entry { Written, Unchanged, BadCost, BadQuantity, Stopped };
+    Entry ConfirmRL(int Produit, bool SearchEmpty, double Quantity, std::optional<double> Cost,
+                    int Numero = 0, QWidget *DialogParent = nullptr);
+
+    // The open lines of an issue note, in their order.
+    QList<OpenIssueLine> OpenLines(int BS) const;
+    // Writes one line per issue line: the whole open quantity (Whole), else what was chosen
+    // (lines chosen 0 are skipped). With the multipliers the quantity is in packages of the
+    // issue line's MX. A choice above the open quantity is refused before anything is
+    // written. Returns the lines written.
+    int Reintegrate(const QList<OpenIssueLine> &Lines, bool Whole, bool UseMult, int Numero = 0);
+
+    // Asks once, then deletes the current line. False when nothing was deleted.
+    bool DeleteLine();
+    // Asks once, then deletes the note with its lines in one statement.
+    bool DeleteNote();
+    void Print();
+
+    TSQLQuery *QRL = nullptr;
+    TqoDataSet *RL = nullptr;
+    TDataSource *dsRL = nullptr;
+    TSQLQuery *QDetailsRL = nullptr;
+    TqoDataSet *DetailsRL = nullptr;
+    TDataSource *dsDetailsRL = nullptr;
+    TClientDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+
+private:
+    int code() const;
+    void requireStructure() const;
+};

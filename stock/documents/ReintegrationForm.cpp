@@ -1,0 +1,411 @@
+#include "stock/documents/ReintegrationForm.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/PricedLineEntry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+// ---- The picker ------------------------------------------------------------------------
+
+TReliquatsBSM::TReliquatsBSM(TDataReintegration *Data, QWidget *parent) : QWidget(parent), m_data(Data)
+{
+    setObjectName(QStringLiteral("TReliquatsBSM"));
+    auto *v = new QVBoxLayout(this);
+    auto *crit = new QHBoxLayout;
+    eDebut = new QDateEdit(this);
+    eFin = new QDateEdit(this);
+    for (QDateEdit *d : {eDebut, eFin}) {
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) { fillNotes(); }));
+    }
+    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
+    UseMult->setObjectName(QStringLiteral("UseMult"));
+    UseMult->setChecked(true);
+    connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this](bool) { fillLines(); }));
+    crit->addWidget(new QLabel(QStringLiteral("Du :"), this));
+    crit->addWidget(eDebut);
+    crit->addWidget(new QLabel(QStringLiteral("au :"), this));
+    crit->addWidget(eFin);
+    crit->addWidget(UseMult);
+    crit->addStretch();
+    v->addLayout(crit);
+
+    auto *h = new QHBoxLayout;
+    BSM = new QTableWidget(0, 2, this);
+    BSM->setObjectName(QStringLiteral("BSM"));
+    BSM->setHorizontalHeaderLabels({QStringLiteral("N°"), QStringLiteral("Date")});
+    BSM->setSelectionBehavior(QAbstractItemView::SelectRows);
+    BSM->setSelectionMode(QAbstractItemView::SingleSelection);
+    BSM->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(BSM, &QTableWidget::currentCellChanged, this,
+            GuardSlot([this](int, int, int, int) { fillLines(); }));
+    Lines = new QTableWidget(0, 5, this);
+    Lines->setObjectName(QStringLiteral("LinesG"));
+    Lines->setHorizontalHeaderLabels({QStringLiteral("Référence"), QStringLiteral("Désignation"),
+                                      LotNumberCaption(), QStringLiteral("Reliquat"),
+                                      QStringLiteral("Quantité")});
+    Lines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    h->addWidget(BSM, 1);
+    h->addWidget(Lines, 3);
+    v->addLayout(h, 1);
+
+    auto *bar = new QHBoxLayout;
+    int mode = 0;
+    for (const char *t :
+         {"Réintégrer tout le bon", "Réintégrer la ligne sélectionnée", "Réintégrer mes choix"}) {
+        auto *b = new QPushButton(QString::fromUtf8(t), this);
+        b->setObjectName(QStringLiteral("Reintegrer%1").arg(mode));
+        connect(b, &QPushButton::clicked, this, [this, mode] { emit reintegrate(mode); });
+        bar->addWidget(b);
+        ++mode;
+    }
+    bar->addStretch();
+    v->addLayout(bar);
+}
+
+void TReliquatsBSM::ShowMe(int TX)
+{
+    m_tx = TX;
+    const QSignalBlocker a(eDebut), b(eFin);
+    eDebut->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eFin->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eDebut->setDate(FiscalYearStart());
+    eFin->setDate(FiscalYearEnd());
+    fillNotes();
+}
+
+void TReliquatsBSM::fillNotes()
+{
+    const QSignalBlocker block(BSM);
+    BSM->setRowCount(0);
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(
+        QStringLiteral("SELECT CODE, NUMERO, OPDATE FROM BS WHERE (TIERS=?) AND (OPDATE BETWEEN ? AND ?) "
+                       "ORDER BY OPDATE, NUMERO"));
+    q.addBindValue(m_tx);
+    q.addBindValue(QDateTime(eDebut->date(), QTime(0, 0)));
+    q.addBindValue(QDateTime(eFin->date(), QTime(23, 59, 59)));
+    if (q.exec())
+        while (q.next()) {
+            const int r = BSM->rowCount();
+            BSM->insertRow(r);
+            auto *n = new QTableWidgetItem(q.value(1).toString());
+            n->setData(Qt::UserRole, q.value(0).toInt());
+            BSM->setItem(r, 0, n);
+            BSM->setItem(r, 1,
+                         new QTableWidgetItem(QLocale().toString(q.value(2).toDate(), QLocale::ShortFormat)));
+        }
+    if (BSM->rowCount() > 0)
+        BSM->setCurrentCell(BSM->rowCount() - 1, 0);
+    fillLines();
+}
+
+void TReliquatsBSM::fillLines()
+{
+    Lines->setRowCount(0);
+    m_lines.clear();
+    const int row = BSM->currentRow();
+    if (row < 0)
+        return;
+    m_lines = m_data->OpenLines(BSM->item(row, 0)->data(Qt::UserRole).toInt());
+    const bool mult = UseMult->isChecked();
+    for (const OpenIssueLine &l : m_lines) {
+        const int r = Lines->rowCount();
+        Lines->insertRow(r);
+        auto ro = [](const QString &t) {
+            auto *i = new QTableWidgetItem(t);
+            i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+            return i;
+        };
+        Lines->setItem(r, 0, ro(ProductRef(l.Produit)));
+        Lines->setItem(r, 1, ro(ProductDesignation(l.Produit)));
+        Lines->setItem(r, 2, ro(l.Lot ? LotNumber(l.Produit, l.Lot) : QString()));
+        // The open quantity in packages with the multipliers, in units without.
+        Lines->setItem(r, 3, ro(QLocale().toString(mult ? l.QX / l.MX : l.QX)));
+        Lines->setItem(r, 4, new QTableWidgetItem(QStringLiteral("0")));
+    }
+}
+
+QList<OpenIssueLine> TReliquatsBSM::OpenLines() const
+{
+    QList<OpenIssueLine> r = m_lines;
+    for (int i = 0; i < r.size(); ++i) {
+        QString t = Lines->item(i, 4) ? Lines->item(i, 4)->text().trimmed() : QString();
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        r[i].Chosen = t.toDouble();
+    }
+    return r;
+}
+
+int TReliquatsBSM::CurrentLine() const
+{
+    return Lines->currentRow();
+}
+
+void TReliquatsBSM::Reload()
+{
+    const int row = BSM->currentRow();
+    fillNotes();
+    if (row >= 0 && row < BSM->rowCount())
+        BSM->setCurrentCell(row, 0);
+}
+
+// ---- The window ------------------------------------------------------------------------
+
+TFReintegration::TFReintegration(QWidget *parent) : TFReintegration(new TDataReintegration, parent) {}
+
+TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
+    : TDocumentWindow(QStringLiteral("Bon de réintégration"), QStringLiteral("Bon de réintégration"),
+                      Frame->dsRL, Frame->dsDetailsRL, Frame->Produits, parent),
+      Data(Frame)
+{
+    Data->setParent(this);
+    setObjectName(QStringLiteral("TFReintegration"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    PrepareData();
+    Pages->setCurrentIndex(0);
+}
+
+QWidget *TFReintegration::buildList()
+{
+    QWidget *page = ListPage(QStringLiteral("Liste des bons"), UDetails,
+                             {{"PRINTED", "", 24},
+                              {"NUMERO", "N°", 70},
+                              {"Dénomination", "Structure", 220},
+                              {"OPDATE", "Date", 90},
+                              {"EstablishedBy", "Etabli par", 140},
+                              {"DT", "Date et heure", 140}},
+                             {{"REF", "Référence", 100},
+                              {"DESIGNATION", "Désignation", 240},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "PMP", 80},
+                              {"MHT", "Montant HT", 100},
+                              {"eLot", "N° de lot", 90}});
+    UDetails->setObjectName(QStringLiteral("UDetails"));
+    return page;
+}
+
+QWidget *TFReintegration::buildDocument()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *head = new QHBoxLayout;
+    NumberEdit(page);
+    DateEdit(page);
+    eStructure = FieldChoice(page, QStringLiteral("eStructure"), QStringLiteral("CLIENT"));
+    eStructure->setMinimumWidth(220);
+
+    head->addWidget(new QLabel(QStringLiteral("N°"), page));
+    head->addWidget(eCODE);
+    head->addWidget(new QLabel(QStringLiteral("Date"), page));
+    head->addWidget(eDate);
+    head->addWidget(new QLabel(QStringLiteral("Structure"), page));
+    head->addWidget(eStructure);
+    head->addWidget(HeaderEdit(page, Data->dsRL, "INFOS", "Observations :", 90), 1);
+    v->addLayout(head);
+
+    Corps = new QTabWidget(page);
+    Corps->setObjectName(QStringLiteral("Corps"));
+    auto *linesPage = new QWidget;
+    auto *lv = new QVBoxLayout(linesPage);
+    lv->setContentsMargins(0, 0, 0, 0);
+    GRL = new TProGrid(linesPage);
+    GRL->setObjectName(QStringLiteral("GRL"));
+    GRL->setDataSource(Data->dsDetailsRL);
+    AddGridColumns(GRL, {{"REF", "Référence", 110},
+                         {"DESIGNATION", "Désignation", 260},
+                         {"eLot", "N° de lot", 90},
+                         {"QTE", "Quantité", 80},
+                         {"MQX", "Mult. Qté", 60},
+                         {"PMP", "PMP", 90},
+                         {"MHT", "Montant HT", 100}});
+    lv->addWidget(GRL, 1);
+    Entry = new TPricedLineEntry(GRL, Data->Produits, QStringLiteral("QTE"), QStringLiteral("PMP"),
+                                 QStringLiteral("DESIGNATION"), this);
+    Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
+    Entry->HasDocument = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
+    // The cost of a line that came from an issue note is the issue's, never typed.
+    Entry->PriceEditable = [this] {
+        return Data->IsPlaceholder() || Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0;
+    };
+    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Entry->Confirm = [this](const PricedEntry &E) {
+        const TDataReintegration::Entry r = Data->ConfirmRL(
+            E.Produit, E.SearchEmpty, E.Quantity,
+            E.PriceShown ? std::optional<double>(E.Price) : std::nullopt, eCODE->text().toInt(), window());
+        if (r == TDataReintegration::Entry::BadCost || r == TDataReintegration::Entry::BadQuantity) {
+            QApplication::beep();
+            (r == TDataReintegration::Entry::BadCost ? Entry->PUEdit : Entry->QteEdit)->setFocus();
+            return false;
+        }
+        if (r == TDataReintegration::Entry::Stopped)
+            return false;
+        ShowHeader();
+        return true;
+    };
+    Corps->addTab(linesPage, QStringLiteral("Détails du retour"));
+    auto *pickPage = new QWidget;
+    auto *pv = new QVBoxLayout(pickPage);
+    pv->setContentsMargins(0, 0, 0, 0);
+    Picker = new TReliquatsBSM(Data, pickPage);
+    pv->addWidget(Picker);
+    connect(Picker, &TReliquatsBSM::reintegrate, this, GuardSlot([this](int Mode) { Reintegrate(Mode); }));
+    Corps->addTab(pickPage, QStringLiteral("Ajouter des lignes"));
+    connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int To) {
+                if (To == m_corps)
+                    return;
+                if (!corpsChanging(To)) {
+                    const QSignalBlocker b(Corps);
+                    Corps->setCurrentIndex(m_corps);
+                    return;
+                }
+                m_corps = To;
+                if (To == 1)
+                    Picker->ShowMe(Data->RL->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
+            }));
+    v->addWidget(Corps, 1);
+    return page;
+}
+
+bool TFReintegration::corpsChanging(int To)
+{
+    // The note is stored before its lines are chosen, and the picker needs its structure.
+    const bool stored = Data->PostRL(eCODE->text().toInt());
+    if ((!stored || To == 1) && Data->RL->FieldByName(QStringLiteral("CLIENT"))->AsInteger() == 0) {
+        ShowMsg(QStringLiteral("La définition de l'entête est manquante"));
+        return false;
+    }
+    ShowHeader();
+    return true;
+}
+
+void TFReintegration::Reintegrate(int Mode)
+{
+    QList<OpenIssueLine> lines = Picker->OpenLines();
+    if (Mode == 1) {
+        const int r = Picker->CurrentLine();
+        if (r < 0 || r >= lines.size())
+            return;
+        lines = {lines[r]};
+    }
+    Data->Reintegrate(lines, Mode != 2, Picker->UseMult->isChecked(), eCODE->text().toInt());
+    Picker->Reload();
+    ShowHeader();
+}
+
+void TFReintegration::PrepareData()
+{
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eStructure->clear();
+    eStructure->addItem(QString(), 0);
+    if (DM && DM->Structures) {
+        if (!DM->Structures->Active())
+            DM->Structures->Open();
+        for (DM->Structures->First(); !DM->Structures->Eof(); DM->Structures->Next())
+            eStructure->addItem(DM->Structures->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
+                                DM->Structures->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    m_shownCode = 0;
+    Data->OpenList(FiscalYearStart(), FiscalYearEnd());
+    ShowHeader();
+}
+
+void TFReintegration::ShowHeader()
+{
+    if (!ShowHeaderFields())
+        return;
+    // The structure is chosen before the first line, and stays.
+    eStructure->setEnabled(Data->DetailsRL->Active() && Data->DetailsRL->RecordCount() < 2);
+}
+
+void TFReintegration::OpenLines()
+{
+    Data->OpenRL();
+}
+
+void TFReintegration::NavigatorExecute(int Index)
+{
+    // Every action shows the lines, not the picker.
+    if (Index != 10 && Corps->currentIndex() != 0) {
+        const QSignalBlocker b(Corps);
+        Corps->setCurrentIndex(0);
+        m_corps = 0;
+    }
+    TDocumentWindow::NavigatorExecute(Index);
+}
+
+void TFReintegration::NewDocument()
+{
+    Data->NewNote();
+}
+
+int TFReintegration::NextDocumentNumber()
+{
+    return Data->NextRL();
+}
+
+bool TFReintegration::DeleteDocument()
+{
+    return Data->DeleteNote();
+}
+
+void TFReintegration::PrintDocument()
+{
+    Data->Print();
+}
+
+void TFReintegration::SyncEntry()
+{
+    Entry->Sync();
+}
+
+void TFReintegration::GoToNewLine()
+{
+    Corps->setCurrentIndex(0);
+    Entry->GoToNewLine();
+}
+
+void TFReintegration::NumberEntered(int Number)
+{
+    TDataSet *h = Data->RL;
+    Data->PostRL(Number);
+    if (Number != h->FieldByName(QStringLiteral("NUMERO"))->AsInteger() && !TDataFrame::GoToNumber(h, Number))
+        throw Exception(QStringLiteral("Recherche infructueuse."));
+}
+
+void TFReintegration::PostHeader()
+{
+    Data->PostRL(eCODE->text().toInt());
+    ShowHeader();
+}

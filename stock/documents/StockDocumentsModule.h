@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the stock document windows the ribbon opens.
+void registerStockDocuments();

@@ -1,0 +1,233 @@
+// Internal transfers: goods moved between the own stock, depots and the workshop, the
+// places told apart as stored, lines valued by the database on insert, the note's total,
+// the data script run at opening without definitions, and a line typed by keys.
+
+#include "components/qoDataSet.h"
+#include "core/FormRegistry.h"
+#include "core/TDM_Keys.h"
+#include "stock/StockModule.h"
+#include "stock/documents/DotationData.h"
+#include "stock/documents/DotationForm.h"
+#include "stock/documents/PricedLineEntry.h"
+#include "tests/stock/StockFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+class TestInternalTransfers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerStockModule(); }
+    void init();
+    void cleanup();
+    void places_data();
+    void places();
+    void linesMoveStock_data();
+    void linesMoveStock();
+    void totalFollowsLines();
+    void dataScriptWithoutDefinitions();
+    void lineByKeys();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    std::unique_ptr<TDOTDM> d;
+    double stock() { return f->value("SELECT STOCK FROM PRODUITS WHERE CODE=30").toDouble(); }
+    double atPlace(int place)
+    {
+        return f->value(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=30 AND TIERS=%1").arg(place))
+            .toDouble();
+    }
+    void setPlaces(const QVariant &o, const QVariant &t)
+    {
+        for (const auto &[field, v] : {std::pair{"ORIGINE", o}, std::pair{"DESTINATION", t}}) {
+            TField *fd = d->Dotations->FieldByName(QString::fromLatin1(field));
+            if (v.isNull())
+                fd->Clear();
+            else
+                fd->setAsInteger(v.toInt());
+        }
+    }
+    void enter(double qte, bool mult)
+    {
+        QVERIFY(d->DetailsDotation->Locate(QStringLiteral("PRODUIT"), TDOTDM::Placeholder));
+        DotationEntry e;
+        e.Produit = 30;
+        e.Quantity = qte;
+        e.Delivered = qte;
+        e.UseMultipliers = mult;
+        QCOMPARE(d->ConfirmCF(e), TDOTDM::Entry::Written);
+    }
+};
+
+void TestInternalTransfers::init()
+{
+    f = std::make_unique<StockFixture>(
+        1,
+        QStringList{
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LIV, MPRIXLIV, TVA) "
+                           "VALUES (30, 'SUC', 'Sucre', 1, 2, 6, 1, 19)"),
+            QStringLiteral(
+                "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (901, 'D1', 'Dépôt Est', 3)"),
+            QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (902, 'D2', 'Dépôt "
+                           "Ouest', 3)")});
+    QVERIFY(f->sign.folder.isValid());
+    d = std::make_unique<TDOTDM>();
+    d->OpenList(FiscalYearStart(), FiscalYearEnd());
+    d->NewNote();
+}
+
+void TestInternalTransfers::cleanup()
+{
+    d.reset();
+    f.reset();
+}
+
+void TestInternalTransfers::places_data()
+{
+    QTest::addColumn<QVariant>("origin");
+    QTest::addColumn<QVariant>("destination");
+    QTest::addColumn<bool>("refused");
+    const QVariant stockPlace; // no place: the own stock
+    QTest::newRow("stock to stock") << stockPlace << stockPlace << true;
+    QTest::newRow("stock to workshop") << stockPlace << QVariant(0) << false;
+    QTest::newRow("stock to depot") << stockPlace << QVariant(901) << false;
+    QTest::newRow("depot to stock") << QVariant(901) << stockPlace << false;
+    QTest::newRow("depot to the same depot") << QVariant(901) << QVariant(901) << true;
+    QTest::newRow("depot to depot") << QVariant(901) << QVariant(902) << false;
+}
+
+void TestInternalTransfers::places()
+{
+    QFETCH(QVariant, origin);
+    QFETCH(QVariant, destination);
+    QFETCH(bool, refused);
+    setPlaces(origin, destination);
+    QString got;
+    try {
+        d->PostDotation();
+    } catch (const Exception &e) {
+        got = e.Message;
+    }
+    QCOMPARE(got, refused ? QStringLiteral(
+                                "Lieu de stockage et de déstockage indentiques.\rImpossible de continuer.")
+                          : QString());
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DOTATIONS"), refused ? 0 : 1);
+    if (!refused)
+        QCOMPARE(f->count("SELECT NUMERO FROM DOTATIONS"), 1);
+}
+
+void TestInternalTransfers::linesMoveStock_data()
+{
+    QTest::addColumn<QVariant>("origin");
+    QTest::addColumn<QVariant>("destination");
+    QTest::addColumn<bool>("mult");
+    QTest::addColumn<double>("stockMove");  // PRODUITS.STOCK afterwards
+    QTest::addColumn<double>("depotStock"); // STOCKDOT of depot 902 afterwards
+    QTest::addColumn<double>("mqx");        // stored multiplier
+    QTest::newRow("stock to workshop, units") << QVariant() << QVariant(0) << false << -2.0 << 0.0 << 1.0;
+    QTest::newRow("stock to workshop, packages") << QVariant() << QVariant(0) << true << -12.0 << 0.0 << 6.0;
+    QTest::newRow("depot to depot") << QVariant(901) << QVariant(902) << false << 0.0 << 2.0 << 1.0;
+}
+
+void TestInternalTransfers::linesMoveStock()
+{
+    QFETCH(QVariant, origin);
+    QFETCH(QVariant, destination);
+    QFETCH(bool, mult);
+    QFETCH(double, stockMove);
+    QFETCH(double, depotStock);
+    QFETCH(double, mqx);
+    setPlaces(origin, destination);
+    enter(2, mult);
+    QCOMPARE(f->value("SELECT MQX FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), mqx);
+    QCOMPARE(f->value("SELECT LINE FROM DETAILSDOTATION WHERE PRODUIT=30").toInt(), 1);
+    QCOMPARE(stock(), stockMove);
+    QCOMPARE(atPlace(902), depotStock);
+    if (origin.isValid())
+        QCOMPARE(atPlace(901), -2.0);
+}
+
+void TestInternalTransfers::totalFollowsLines()
+{
+    setPlaces(QVariant(), QVariant(0));
+    enter(2, false);
+    // Valued by the database from the product: its average cost, its price multiplier, its tax.
+    QCOMPARE(f->value("SELECT PUHT FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 2.0);
+    QCOMPARE(f->value("SELECT TVA FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 19.0);
+    const int code = d->Dotations->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(f->value(QStringLiteral("SELECT MHT FROM DOTATIONS WHERE CODE=%1").arg(code)).toDouble(), 4.0);
+    QVERIFY(d->DetailsDotation->Locate(QStringLiteral("PRODUIT"), 30));
+    QVERIFY(d->DeleteLine());
+    QCOMPARE(f->value(QStringLiteral("SELECT MHT FROM DOTATIONS WHERE CODE=%1").arg(code)).toDouble(), 0.0);
+    QCOMPARE(stock(), 0.0);
+    // A deletion answered Non keeps the note.
+    enter(1, false);
+    f->answer = [](const QString &) { return 7; };
+    QVERIFY(!d->DeleteNote());
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT=30"), 1);
+    f->answer = [](const QString &) { return 6; };
+    QVERIFY(d->DeleteNote());
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT=30"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DOTATIONS"), 0);
+}
+
+void TestInternalTransfers::dataScriptWithoutDefinitions()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Scripts.sql"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write("UPDATE PRODUITS SET D='Sucre roux' WHERE CODE=30\n>>\n"
+              "create table NOUVELLE (A INTEGER)\n>>\n"
+              "-- a definition behind a comment\nALTER TABLE PRODUITS ADD Z INTEGER\n>>\n");
+    out.close();
+    QStringList skipped;
+    QCOMPARE(TDOTDM::RunDataScript(file, &skipped), 1);
+    QCOMPARE(skipped.size(), 2);
+    QCOMPARE(f->value("SELECT D FROM PRODUITS WHERE CODE=30").toString(), QStringLiteral("Sucre roux"));
+    QCOMPARE(f->count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='NOUVELLE'"), 0);
+    QCOMPARE(TDOTDM::RunDataScript(dir.filePath(QStringLiteral("absent.sql"))), 0);
+}
+
+void TestInternalTransfers::lineByKeys()
+{
+    d.reset();
+    std::unique_ptr<TDotation> w(
+        qobject_cast<TDotation *>(FormRegistry::instance().create(QStringLiteral("TDotation"), nullptr)));
+    QVERIFY(w);
+    w->resize(1200, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->NavigatorExecute(4);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
+    QVERIFY(w->Multiplicateurs->isChecked());
+    w->Multiplicateurs->setChecked(false);
+    w->SetPlace(w->eDestination, 0); // the workshop
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TPricedLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->rxRef->isVisible());
+    e->rxRef->setFocus();
+    QTest::keyClicks(e->rxRef, QStringLiteral("SUC"));
+    QTest::keyClick(e->rxRef, Qt::Key_Return);
+    for (const char *v : {"3", "3", "1", "5"}) {
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(v));
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QVERIFY2(f->refusals.isEmpty(), qPrintable(f->refusals.join(QLatin1Char('|'))));
+    QCOMPARE(f->value("SELECT QTE FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 3.0);
+    QCOMPARE(f->value("SELECT QL FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 1.0);
+    QCOMPARE(f->value("SELECT TRANSPORT FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 5.0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM DOTATIONS WHERE DESTINATION=0 AND ORIGINE IS NULL AND NUMERO=1"),
+             1);
+    QCOMPARE(stock(), -3.0);
+}
+
+QTEST_MAIN(TestInternalTransfers)
+#include "tst_internal_transfers.moc"

@@ -1,0 +1,327 @@
+// Inventory counts: the count list with its book stock, the count files read as a table,
+// global and partial imports, validated rows frozen, the database's validation (all rows
+// or none) and its cancellation, the team a user is bound to.
+
+#include "components/qoDataSet.h"
+#include "core/Rights.h"
+#include "core/TDM_Keys.h"
+#include "platform/data/ClientDataSet.h"
+#include "core/FormRegistry.h"
+#include "stock/StockModule.h"
+#include "stock/documents/InventaireData.h"
+#include "stock/documents/InventaireForm.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include "tests/stock/StockFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+class TestInventory : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerStockModule(); }
+    void init();
+    void cleanup();
+    void packages_data();
+    void packages();
+    void countFiles_data();
+    void countFiles();
+    void globalAndPartial_data();
+    void globalAndPartial();
+    void bookStockAtTheCountDate();
+    void validation();
+    void validationAllOrNone_data();
+    void validationAllOrNone();
+    void boundTeam();
+    void windowByKeys();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    std::unique_ptr<TInventaireData> d;
+    QTemporaryDir dir;
+    QDate day;
+    QString file(const QByteArray &text)
+    {
+        const QString name = dir.filePath(QStringLiteral("comptage.txt"));
+        QFile out(name);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(text);
+        return name;
+    }
+    QVariant count(int produit, int team = 1)
+    {
+        return f->value(QStringLiteral("SELECT Q%1 FROM STOCKINIT WHERE PRODUIT=%2 AND OPDATE='%3'")
+                            .arg(team)
+                            .arg(produit)
+                            .arg(day.toString(Qt::ISODate)));
+    }
+    void setCount(int produit, double q, int team = 1)
+    {
+        QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), produit));
+        d->SetTeam(team);
+        QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), produit));
+        QVERIFY(d->WriteCount(q, QString()));
+    }
+    double stock(int produit)
+    {
+        return f->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(produit)).toDouble();
+    }
+};
+
+void TestInventory::init()
+{
+    f = std::make_unique<StockFixture>(
+        1, QStringList{QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (30, "
+                                      "'SUC', 'Sucre', 1, 2, 12)"),
+                       QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, RECEP) VALUES (32, "
+                                      "'SEL', 'Sel', 1, 1, 1)"),
+                       QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B30', 30)"),
+                       QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('B32', 32)")});
+    QVERIFY(f->sign.folder.isValid());
+    day = WorkingDate();
+    // A book stock of 30 sugar and 10 salt, entered ten days before the count.
+    const QString before = day.addDays(-10).toString(Qt::ISODate);
+    QVERIFY(f->exec(QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(30, 0, NULL, '%1', 30, 2)").arg(before)));
+    QVERIFY(f->exec(QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(32, 0, NULL, '%1', 10, 1)").arg(before)));
+    d = std::make_unique<TInventaireData>();
+    d->PrepareInventaire();
+    QVERIFY(d->Inventaire->Active());
+    QCOMPARE(d->Inventaire->RecordCount(), 2);
+}
+
+void TestInventory::cleanup()
+{
+    d.reset();
+    f.reset();
+}
+
+void TestInventory::packages_data()
+{
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<QVariant>("recep");
+    QTest::addColumn<QString>("expected"); // "QC/QCU", empty when none
+    QTest::newRow("12 per package") << 30.0 << QVariant(12.0) << "2/6";
+    QTest::newRow("1 per package") << 30.0 << QVariant(1.0) << "30/0";
+    QTest::newRow("no packaging quantity") << 30.0 << QVariant(0.0) << "";
+    QTest::newRow("empty") << 30.0 << QVariant() << "";
+    QTest::newRow("negative stock") << -30.0 << QVariant(12.0) << "-2/-6";
+}
+
+void TestInventory::packages()
+{
+    QFETCH(double, stock);
+    QFETCH(QVariant, recep);
+    QFETCH(QString, expected);
+    const auto p = TInventaireData::Packages(stock, recep);
+    QCOMPARE(p ? QStringLiteral("%1/%2").arg(p->first).arg(p->second) : QString(), expected);
+}
+
+void TestInventory::countFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QVariant>("sugar"); // team 1's count of the sugar afterwards (9 before)
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("B,5 then B,2 then no comma")
+        << QByteArray("B30,5\nB30,2\nB30\n") << QVariant(7.0) << false;
+    QTest::newRow("blanks around the barcode") << QByteArray(" B30 ,3\n") << QVariant(3.0) << false;
+    QTest::newRow("blanks around the quantity") << QByteArray("B30, 6 \r\n") << QVariant(6.0) << false;
+    QTest::newRow("empty quantity counts 0") << QByteArray("B30,\n") << QVariant(0.0) << false;
+    QTest::newRow("4.5 stops the import") << QByteArray("B30,5\nB30,4.5\n") << QVariant(9.0) << true;
+    QTest::newRow("a second comma stops it") << QByteArray("B30,5,1\n") << QVariant(9.0) << true;
+    QTest::newRow("only lines without comma") << QByteArray("B30\nB32\n") << QVariant(0.0) << false;
+}
+
+void TestInventory::countFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QVariant, sugar);
+    QFETCH(bool, refused);
+    setCount(30, 9);
+    bool threw = false;
+    try {
+        d->Import(TInventaireData::ReadCountFile(file(text)), true);
+    } catch (const Exception &) {
+        threw = true;
+    }
+    QCOMPARE(threw, refused);
+    QCOMPARE(count(30).toDouble(), sugar.toDouble());
+}
+
+void TestInventory::globalAndPartial_data()
+{
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<double>("salt"); // the salt is not in the file: 4 before
+    QTest::newRow("global") << true << 0.0;
+    QTest::newRow("partial") << false << 4.0;
+}
+
+void TestInventory::globalAndPartial()
+{
+    QFETCH(bool, global);
+    QFETCH(double, salt);
+    setCount(30, 9);
+    setCount(32, 4);
+    const QStringList missing = d->Import(TInventaireData::ReadCountFile(file("B30,5\nX99,1\n")), global);
+    QCOMPARE(missing, QStringList{QStringLiteral("X99")});
+    QCOMPARE(count(30).toDouble(), 5.0);
+    QCOMPARE(count(32).toDouble(), salt);
+    // The other teams' counts are left alone.
+    QVERIFY(count(30, 2).isNull());
+}
+
+void TestInventory::bookStockAtTheCountDate()
+{
+    // A movement after the count date does not change the book stock of that date.
+    QVERIFY(f->exec(QStringLiteral("EXECUTE PROCEDURE STOCK_MOVE(30, 0, NULL, '%1', 5, 2)")
+                        .arg(day.addDays(3).toString(Qt::ISODate))));
+    const int events = f->count("SELECT COUNT(*) FROM EVENTS");
+    d->PrepareInventaire();
+    d->PrepareInventaire();
+    QCOMPARE(f->count("SELECT COUNT(*) FROM EVENTS"), events); // the window keeps one row
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 30.0);
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("QC"))->AsFloat(), 2.0);
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("QCU"))->AsFloat(), 6.0);
+    d->SetDate(day.addDays(5));
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 35.0);
+}
+
+void TestInventory::validation()
+{
+    setCount(30, 25);
+    setCount(32, 10);
+    d->SetTeam(1);
+    d->Validate();
+    QCOMPARE(stock(30), 25.0);
+    QCOMPARE(stock(32), 10.0);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE VALID=1")), 2);
+    d->PrepareInventaire();
+    // A validated row keeps its counts, typed or imported.
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QVERIFY(!d->WriteCount(1.0, QString()));
+    d->Import(TInventaireData::ReadCountFile(file("B30,3\n")), true);
+    QCOMPARE(count(30).toDouble(), 25.0);
+    // Cancelled: the stock is back, the counts open again.
+    d->Unvalidate();
+    QCOMPARE(stock(30), 30.0);
+    QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE VALID=1")), 0);
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    QVERIFY(d->WriteCount(26.0, QString()));
+    d->Validate();
+    QCOMPARE(stock(30), 26.0);
+}
+
+void TestInventory::validationAllOrNone_data()
+{
+    QTest::addColumn<int>("equipe");
+    QTest::addColumn<QVariant>("q1"); // of the salt; the sugar has 25 from teams 1 and 2
+    QTest::addColumn<QVariant>("q2");
+    QTest::addColumn<QVariant>("q3");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("teams agree") << 0 << QVariant(8.0) << QVariant(8.0) << QVariant() << false;
+    QTest::newRow("second team absent") << 0 << QVariant(8.0) << QVariant() << QVariant() << false;
+    QTest::newRow("disagree, third decides") << 0 << QVariant(8.0) << QVariant(7.0) << QVariant(8.0) << false;
+    QTest::newRow("disagree without a third: I1")
+        << 0 << QVariant(8.0) << QVariant(7.0) << QVariant() << true;
+    QTest::newRow("third team only, missing: I1")
+        << 1 << QVariant(8.0) << QVariant(8.0) << QVariant() << true;
+}
+
+void TestInventory::validationAllOrNone()
+{
+    QFETCH(int, equipe);
+    QFETCH(QVariant, q1);
+    QFETCH(QVariant, q2);
+    QFETCH(QVariant, q3);
+    QFETCH(bool, refused);
+    const QString at = day.toString(Qt::ISODate);
+    auto v = [](const QVariant &x) { return x.isNull() ? QStringLiteral("NULL") : x.toString(); };
+    QVERIFY(f->exec(
+        QStringLiteral(
+            "INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, Q2, Q3) VALUES (30, '%1', 0, 25, 25, %2)")
+            .arg(at, equipe ? QStringLiteral("25") : QStringLiteral("NULL"))));
+    QVERIFY(f->exec(
+        QStringLiteral(
+            "INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, Q2, Q3) VALUES (32, '%1', 0, %2, %3, %4)")
+            .arg(at, v(q1), v(q2), v(q3))));
+    const bool ok =
+        f->exec(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(%1, '%2')").arg(equipe).arg(at));
+    QCOMPARE(ok, !refused);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM STOCKINIT WHERE VALID=1"), refused ? 0 : 2);
+    QCOMPARE(stock(30), refused ? 30.0 : 25.0);
+    QCOMPARE(stock(32), refused ? 10.0 : 8.0);
+    if (refused) {
+        // The window shows the French refusal.
+        d->SetDate(day);
+        const bool option = OptTypeGest[20];
+        OptTypeGest[20] = equipe != 0; // "Saisie des inventaires : 3e équipe uniquement"
+        QString got;
+        try {
+            d->Validate();
+        } catch (const Exception &e) {
+            got = e.Message;
+        }
+        OptTypeGest[20] = option;
+        QVERIFY2(got.startsWith(
+                     QStringLiteral("Impossible de valider l'inventaire en cours.\rVeuillez vérifier les "
+                                    "stocks de la 3e équipe.")),
+                 qPrintable(got));
+    }
+}
+
+void TestInventory::boundTeam()
+{
+    // The administrator is never bound; the right binds the others to the second team.
+    const bool kept = RightsV1[10];
+    RightsV1[10] = true;
+    QCOMPARE(TInventaireData::BoundTeam(), 0);
+    const int user = UserCode;
+    UserCode = 2;
+    QCOMPARE(TInventaireData::BoundTeam(), 2);
+    UserCode = user;
+    RightsV1[10] = kept;
+}
+
+void TestInventory::windowByKeys()
+{
+    d.reset();
+    std::unique_ptr<TEcartsStocks> w(qobject_cast<TEcartsStocks *>(
+        FormRegistry::instance().create(QStringLiteral("TEcartsStocks"), nullptr)));
+    QVERIFY(w);
+    w->resize(1200, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    // The salt by its barcode, 12 counted, Enter.
+    w->eCB->setFocus();
+    QTest::keyClicks(w->eCB, QStringLiteral("b32"));
+    QTest::keyClick(w->eCB, Qt::Key_Return);
+    QVERIFY(w->QteEdit->hasFocus());
+    QCOMPARE(w->Data->Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 32);
+    QTest::keyClicks(w->QteEdit, QStringLiteral("12"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Return);
+    QCOMPARE(count(32).toDouble(), 12.0);
+    // A count file in partial mode: the salt keeps its 12, an unknown barcode is named.
+    w->findChild<QRadioButton *>(QStringLiteral("Partiel"))->setChecked(true);
+    const QString name = file("B30,20\nZZ,1\n");
+    TEcartsStocks::CountFileHook = [name] { return name; };
+    w->RecupererInventaire();
+    TEcartsStocks::CountFileHook = nullptr;
+    QCOMPARE(count(30).toDouble(), 20.0);
+    QCOMPARE(count(32).toDouble(), 12.0);
+    QVERIFY(f->questions.contains(QStringLiteral("Aucun produit ne correspond au code à barre suivant :ZZ")));
+    w->Valider();
+    QVERIFY(f->questions.contains(QStringLiteral("Inventaire validé avec succès")));
+    QCOMPARE(stock(30), 20.0);
+    QCOMPARE(stock(32), 12.0);
+    // The validated row's count edit is read-only.
+    QVERIFY(w->Data->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
+    w->Data->PrepareInventaire();
+    QVERIFY(w->QteEdit->isReadOnly());
+}
+
+QTEST_MAIN(TestInventory)
+#include "tst_inventory.moc"

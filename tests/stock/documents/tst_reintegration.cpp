@@ -1,0 +1,300 @@
+// Reintegration notes: goods a structure's issue notes took out come back, counted against
+// the issue lines' open quantities, with the stock read back; lines typed with a cost; the
+// database's own guard of the counter.
+
+#include "components/qoDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/FormRegistry.h"
+#include "stock/StockModule.h"
+#include "stock/documents/PricedLineEntry.h"
+#include "stock/documents/ReintegrationData.h"
+#include "stock/documents/ReintegrationForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include "tests/stock/StockFixture.h"
+
+class TestReintegration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { registerStockModule(); }
+    void init();
+    void cleanup();
+    void fromIssueNote_data();
+    void fromIssueNote();
+    void counterGuardedByDatabase();
+    void typedLine_data();
+    void typedLine();
+    void numberingAndDeletion();
+    void windowPickerAndTypedLine();
+
+private:
+    std::unique_ptr<StockFixture> f;
+    std::unique_ptr<TDataReintegration> d;
+    double stock(int produit)
+    {
+        return f->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(produit)).toDouble();
+    }
+    double issueMovement()
+    {
+        return f->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBS WHERE BS=100 AND LINE=1")).toDouble();
+    }
+};
+
+void TestReintegration::init()
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    f = std::make_unique<StockFixture>(
+        1, QStringList{
+               QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (30, 'SUC', 'Sucre', 1, 2)"),
+               QStringLiteral(
+                   "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (32, 'SEL', 'Sel', 1, 1)"),
+               QStringLiteral(
+                   "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (800, 'S1', 'Chantier', 8)"),
+               QStringLiteral(
+                   "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (100, 1, %1, '%2', 800)")
+                   .arg(QDate::currentDate().year())
+                   .arg(today),
+               QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (100, 1, "
+                              "1, 30, 0, 2, 6)"),
+               QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (100, 2, "
+                              "2, 32, 0, 2.75, 1)")});
+    QVERIFY(f->sign.folder.isValid());
+    d = std::make_unique<TDataReintegration>();
+    d->OpenList(FiscalYearStart(), FiscalYearEnd());
+    d->NewNote();
+    d->RL->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(800);
+}
+
+void TestReintegration::cleanup()
+{
+    d.reset();
+    f.reset();
+}
+
+void TestReintegration::fromIssueNote_data()
+{
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("useMult");
+    QTest::addColumn<double>("chosen"); // of the first issue line (12 units, 2 packages of 6)
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("written"); // QTE/MQX of the sugar line
+    QTest::addColumn<double>("movement"); // units counted on the issue line
+    QTest::newRow("whole note, packages") << true << true << 0.0 << ""
+                                          << "2/6" << 12.0;
+    QTest::newRow("whole note, units") << true << false << 0.0 << ""
+                                       << "12/1" << 12.0;
+    QTest::newRow("choice of 5 units") << false << false << 5.0 << ""
+                                       << "5/1" << 5.0;
+    QTest::newRow("choice of 1.5 packages") << false << true << 1.5 << ""
+                                            << "1.5/6" << 9.0;
+    QTest::newRow("13 units above the 12 left") << false << false << 13.0 << "dépasse le reliquat"
+                                                << "" << 0.0;
+    QTest::newRow("3 packages above the 2 left") << false << true << 3.0 << "dépasse le reliquat"
+                                                 << "" << 0.0;
+}
+
+void TestReintegration::fromIssueNote()
+{
+    QFETCH(bool, whole);
+    QFETCH(bool, useMult);
+    QFETCH(double, chosen);
+    QFETCH(QString, refusal);
+    QFETCH(QString, written);
+    QFETCH(double, movement);
+    QList<OpenIssueLine> lines = d->OpenLines(100);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].QX, 12.0);
+    QCOMPARE(lines[0].MX, 6.0);
+    lines[0].Chosen = chosen;
+    const double before = stock(30);
+    QString got;
+    try {
+        d->Reintegrate(lines, whole, useMult);
+    } catch (const Exception &e) {
+        got = e.Message;
+    }
+    QVERIFY2(refusal.isEmpty() ? got.isEmpty() : got.contains(refusal), qPrintable(got));
+    const QVariant q =
+        f->value(QStringLiteral("SELECT QTE || '/' || MQX FROM REINTEGRATIONS WHERE PRODUIT=30"));
+    QCOMPARE(
+        q.isNull()
+            ? QString()
+            : QString::number(f->value("SELECT QTE FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble()) +
+                  QLatin1Char('/') +
+                  QString::number(f->value("SELECT MQX FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble()),
+        written);
+    QCOMPARE(issueMovement(), movement);
+    QCOMPARE(stock(30) - before, movement);
+    // The salt line (2.75) came back whole, its precision kept, only with the whole note.
+    QCOMPARE(f->value("SELECT MOVEMENT FROM DETAILSBS WHERE BS=100 AND LINE=2").toDouble(),
+             whole ? 2.75 : 0.0);
+    // The picker offers only what is left.
+    const QList<OpenIssueLine> left = d->OpenLines(100);
+    if (whole)
+        QVERIFY(left.isEmpty());
+    else if (refusal.isEmpty())
+        QCOMPARE(left[0].QX, 12.0 - movement);
+}
+
+void TestReintegration::counterGuardedByDatabase()
+{
+    QVERIFY(d->PostRL());
+    const int code = d->RL->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    // Above the open quantity (X1).
+    QVERIFY(!f->exec(
+        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, BL, NL, PRODUIT, LOT, QTE, MQX) "
+                       "VALUES (5, %1, 100, 1, 30, 0, 13, 1)")
+            .arg(code)));
+    QVERIFY(f->exec(
+        QStringLiteral("INSERT INTO REINTEGRATIONS (ID, REINTEGRATION, BL, NL, PRODUIT, LOT, QTE, MQX) "
+                       "VALUES (5, %1, 100, 1, 30, 0, 1, 6)")
+            .arg(code)));
+    QCOMPARE(issueMovement(), 6.0);
+    // The issue line that gave goods back can neither go nor change product (S1) ...
+    QVERIFY(!f->exec("DELETE FROM DETAILSBS WHERE BS=100 AND LINE=1"));
+    QVERIFY(!f->exec("UPDATE DETAILSBS SET PRODUIT=32 WHERE BS=100 AND LINE=1"));
+    QVERIFY(!f->exec("DELETE FROM BS WHERE CODE=100"));
+    // ... and deleting the reintegration gives the quantity back to the issue line.
+    QVERIFY(f->exec(QStringLiteral("DELETE FROM REINTEGRATION WHERE CODE=%1").arg(code)));
+    QCOMPARE(issueMovement(), 0.0);
+    QVERIFY(f->exec("DELETE FROM DETAILSBS WHERE BS=100 AND LINE=1"));
+}
+
+void TestReintegration::typedLine_data()
+{
+    QTest::addColumn<int>("client");
+    QTest::addColumn<double>("qte");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<int>("outcome"); // TDataReintegration::Entry, -1 a refusal
+    QTest::addColumn<double>("stock");
+    QTest::newRow("no structure") << 0 << 3.0 << 2.0 << -1 << 0.0;
+    QTest::newRow("quantity 0") << 800 << 0.0 << 2.0 << int(TDataReintegration::Entry::BadQuantity) << 0.0;
+    QTest::newRow("negative cost") << 800 << 3.0 << -1.0 << int(TDataReintegration::Entry::BadCost) << 0.0;
+    QTest::newRow("written") << 800 << 3.0 << 2.5 << int(TDataReintegration::Entry::Written) << 3.0;
+}
+
+void TestReintegration::typedLine()
+{
+    QFETCH(int, client);
+    QFETCH(double, qte);
+    QFETCH(double, cost);
+    QFETCH(int, outcome);
+    QFETCH(double, stock);
+    d->RL->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(client);
+    QVERIFY(d->DetailsRL->Locate(QStringLiteral("ID"), 2147483647));
+    const double before = this->stock(32);
+    int got = -1;
+    try {
+        got = int(d->ConfirmRL(32, false, qte, cost));
+    } catch (const Exception &) {
+    }
+    QCOMPARE(got, outcome);
+    QCOMPARE(this->stock(32) - before, stock);
+    if (outcome == int(TDataReintegration::Entry::Written)) {
+        QCOMPARE(f->value("SELECT PMP FROM REINTEGRATIONS WHERE PRODUIT=32").toDouble(), cost);
+        // The very first line of the table opens the key sequence at its bottom.
+        QCOMPARE(f->value("SELECT ID FROM REINTEGRATIONS WHERE PRODUIT=32").toInt(), -2147483647);
+        QCOMPARE(d->NextLineId(), -2147483646);
+        // The same quantity and cost again write nothing.
+        QCOMPARE(d->ConfirmRL(0, false, qte, cost), TDataReintegration::Entry::Unchanged);
+    }
+}
+
+void TestReintegration::numberingAndDeletion()
+{
+    QVERIFY(d->PostRL());
+    QCOMPARE(d->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    QList<OpenIssueLine> lines = d->OpenLines(100);
+    d->Reintegrate(lines, true, false);
+    QCOMPARE(d->NextRL(), 2);
+    f->answer = [](const QString &) { return 7; };
+    QVERIFY(!d->DeleteNote());
+    QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATIONS WHERE ID<>2147483647"), 2);
+    f->answer = [](const QString &) { return 6; };
+    QVERIFY(d->DeleteNote());
+    QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATIONS WHERE ID<>2147483647"), 0);
+    QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATION"), 0);
+    QCOMPARE(issueMovement(), 0.0);
+    QCOMPARE(stock(30), -12.0); // the issue note's own movement stays
+}
+
+void TestReintegration::windowPickerAndTypedLine()
+{
+    d.reset();
+    // The picker lists the notes of the open fiscal year.
+    QVERIFY(f->exec(QStringLiteral("UPDATE BS SET OPDATE='%1' WHERE CODE=100")
+                        .arg(FiscalYearStart().addDays(3).toString(Qt::ISODate))));
+    std::unique_ptr<TFReintegration> w(qobject_cast<TFReintegration *>(
+        FormRegistry::instance().create(QStringLiteral("TFReintegration"), nullptr)));
+    QVERIFY(w);
+    w->resize(1100, 600);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->NavigatorExecute(4);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
+    // No structure yet: the lines cannot be chosen.
+    w->Corps->setCurrentIndex(1);
+    QCOMPARE(w->Corps->currentIndex(), 0);
+    QVERIFY(f->refusals.join(QLatin1Char('|'))
+                .contains(QStringLiteral("La définition de l'entête est manquante")) ||
+            f->questions.join(QLatin1Char('|'))
+                .contains(QStringLiteral("La définition de l'entête est manquante")));
+    const int i = w->eStructure->findData(800);
+    QVERIFY(i > 0);
+    w->eStructure->setCurrentIndex(i);
+    emit w->eStructure->activated(i);
+    w->Corps->setCurrentIndex(1);
+    QCOMPARE(w->Corps->currentIndex(), 1);
+    TReliquatsBSM *p = w->Picker;
+    QCOMPARE(p->BSM->rowCount(), 1);
+    QCOMPARE(p->Lines->rowCount(), 2);
+    QVERIFY(p->UseMult->isChecked());
+    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("2")); // 12 units = 2 packages of 6
+    p->Lines->item(0, 4)->setText(QStringLiteral("1"));
+    p->findChild<QPushButton *>(QStringLiteral("Reintegrer2"))->click();
+    QVERIFY2(f->refusals.size() <= 1, qPrintable(f->refusals.join(QLatin1Char('|'))));
+    QCOMPARE(f->value("SELECT QTE FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble(), 1.0);
+    QCOMPARE(f->value("SELECT MQX FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble(), 6.0);
+    QCOMPARE(issueMovement(), 6.0);
+    // The picker now offers what is left: one package.
+    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("1"));
+    // Above the reliquat: refused, nothing more written.
+    p->Lines->item(0, 4)->setText(QStringLiteral("2"));
+    p->findChild<QPushButton *>(QStringLiteral("Reintegrer2"))->click();
+    QVERIFY(f->refusals.last().contains(QStringLiteral("dépasse le reliquat")));
+    QCOMPARE(issueMovement(), 6.0);
+
+    // A line typed by hand with its cost, by keys.
+    w->Corps->setCurrentIndex(0);
+    const double before = stock(32);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TPricedLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->rxRef->isVisible());
+    e->rxRef->setFocus();
+    QTest::keyClicks(e->rxRef, QStringLiteral("SEL"));
+    QTest::keyClick(e->rxRef, Qt::Key_Return);
+    e->QteEdit->selectAll();
+    QTest::keyClicks(e->QteEdit, QStringLiteral("4"));
+    QTest::keyClick(e->QteEdit, Qt::Key_Return);
+    QVERIFY(e->PUEdit->hasFocus());
+    e->PUEdit->selectAll();
+    QTest::keyClicks(e->PUEdit, QStringLiteral("1,5"));
+    QTest::keyClick(e->PUEdit, Qt::Key_Return);
+    QCOMPARE(f->value("SELECT PMP FROM REINTEGRATIONS WHERE PRODUIT=32 AND BL=0").toDouble(), 1.5);
+    QCOMPARE(stock(32) - before, 4.0);
+    // The cost of a line taken from an issue note is not typed.
+    QVERIFY(w->Data->DetailsRL->Locate(QStringLiteral("PRODUIT"), 30));
+    QTRY_VERIFY(e->QteEdit->isVisible());
+    QVERIFY(!e->PUEdit->isVisible());
+}
+
+QTEST_MAIN(TestReintegration)
+#include "tst_reintegration.moc"
