@@ -8,5 +8,5 @@ void registerImportsAndReturns()
 {
     registerImportFiles();
     registerDisbursementNotes();
-    registerReturns();
+    registerSupplierReturns();
 }

@@ -629,7 +629,7 @@ TAvoirsFF::TAvoirsFF(QWidget *parent) : TRFF(TRFKind::CreditNote(), parent)
     setObjectName(QStringLiteral("TAvoirsFF"));
 }
 
-void registerReturns()
+void registerSupplierReturns()
 {
     FormRegistry::instance().registerForm(QStringLiteral("TretoursF"),
                                           [](QWidget *p) -> QWidget * { return new TretoursF(p); });

@@ -105,4 +105,4 @@ public:
 };
 
 // Opens the returns and credit notes from their ribbon commands.
-void registerReturns();
+void registerSupplierReturns();
