@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+class QCheckBox;
+class QDateEdit;
+class QLineEdit;
+class TLineEntryOverlay;
+class TProGrid;
+class TSimpleDataSet;
+
+// A customer's earlier documents with lines still open, and per line the quantity to take
+// now (MVT). Nothing is written here: the hosting editor copies the lines it reads. The
+// kinds differ only by what they offer: invoices to deliver, deliveries to take back,
+// invoices to credit.
+class TFTrouveBL : public QWidget
+{
+    Q_OBJECT
+public:
+    TSimpleDataSet *QBL = nullptr;   // the documents
+    TSimpleDataSet *Lines = nullptr; // the selected document's open lines
+    TProGrid *UDetails = nullptr;
+    TProGrid *GDetails = nullptr;
+    QLineEdit *rechBL = nullptr;
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    QLineEdit *eMvt = nullptr;
+    QCheckBox *UseMult = nullptr;
+    const bool UseDivider; // lines may be split to serve them from several lots
+
+    void ShowMe(int Depot, int Customer, bool Disponible);
+    void Rechercher();
+    // Ctrl + "/": the current line once more with no lot.
+    void SplitLine();
+
+protected:
+    TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divider, QWidget *parent);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void documentScrolled();
+    void storeQuantity();
+    void showRemainder();
+
+    const QString m_sqlParent;
+    TLineEntryOverlay *m_overlay = nullptr;
+    int m_depot = 0;
+    bool m_disponible = false;
+    int m_customer = 0;
+    QDate m_debut, m_fin;
+    int m_cBL = -1;
+    bool m_loading = false;
+};
+
+// Invoices issued before delivery, their lines not yet delivered (delivery notes' "Factures").
+class TFacture_To_BL : public TFTrouveBL
+{
+    Q_OBJECT
+public:
+    explicit TFacture_To_BL(QWidget *parent = nullptr);
+};
+
+// Delivered lines the customer may return.
+class TBL_To_RL : public TFTrouveBL
+{
+    Q_OBJECT
+public:
+    explicit TBL_To_RL(QWidget *parent = nullptr);
+};
+
+// Invoice lines that may be credited.
+class TFacture_To_Avoir : public TFTrouveBL
+{
+    Q_OBJECT
+public:
+    explicit TFacture_To_Avoir(QWidget *parent = nullptr);
+};
