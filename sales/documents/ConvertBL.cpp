@@ -72,27 +72,11 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *criteria = new QHBoxLayout;
-    criteria->addWidget(new QLabel(QStringLiteral("N° du bon :"), this));
-    eNUMERO = new QLineEdit(this);
-    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
-    eNUMERO->setMaximumWidth(90);
-    criteria->addWidget(eNUMERO);
-    criteria->addWidget(new QLabel(QStringLiteral("Date :"), this));
-    eDebut = new QDateEdit(this);
-    eDebut->setObjectName(QStringLiteral("eDebut"));
-    eFin = new QDateEdit(this);
-    eFin->setObjectName(QStringLiteral("eFin"));
-    for (QDateEdit *d : {eDebut, eFin}) {
-        d->setCalendarPopup(true);
-        criteria->addWidget(d);
-    }
-    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
-    UseMult->setObjectName(QStringLiteral("UseMult"));
-    UseMult->setChecked(true);
-    criteria->addWidget(UseMult);
-    criteria->addStretch();
-    v->addLayout(criteria);
+    const SalesLists::TPickerTop top = SalesLists::PickerTop(this, v, "N° du bon :", "eDebut", "eFin");
+    eNUMERO = top.Number;
+    eDebut = top.Debut;
+    eFin = top.Fin;
+    UseMult = top.UseMult;
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     UDetails = SalesLists::Grid(split, "UDetails", VAC,
@@ -113,13 +97,8 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
     split->setSizes({420, 880});
     v->addWidget(split, 1);
 
-    m_overlay = new TLineEntryOverlay(GDetails);
-    eQX = new QLineEdit;
-    eQX->setObjectName(QStringLiteral("eQX"));
-    eQX->setAlignment(Qt::AlignRight);
-    eQX->hide();
-    eQX->installEventFilter(this);
-    m_overlay->AddEditor(eQX, QStringLiteral("QX"));
+    m_quantity = new SalesLists::TTypedQuantity(GDetails, BL, QStringLiteral("QX"), "eQX");
+    eQX = m_quantity->Edit;
 
     VAC->AfterScroll = [this](TDataSet *) {
         if (!m_loading)
@@ -127,51 +106,45 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
     };
     BL->AfterScroll = [this](TDataSet *) {
         if (!m_loading)
-            Guarded([this] { lineScrolled(); });
+            m_quantity->Follow();
     };
-    connect(eNUMERO, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
-                bool ok = false;
-                const int n = t.trimmed().toInt(&ok);
-                if (ok && VAC->Active())
-                    VAC->Locate(QStringLiteral("NUMERO"), n);
-            }));
+    SalesLists::LocateByNumber(eNUMERO, VAC);
     for (QDateEdit *d : {eDebut, eFin})
-        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) {
-                    if (m_loading || !Codes->Active())
-                        return;
-                    Codes->Edit();
-                    F(Codes, "DEBUT")->setValue(eDebut->date());
-                    F(Codes, "FIN")->setValue(eFin->date());
-                    Codes->Post();
-                    Rechercher();
-                }));
-    connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this](bool) { showRemainder(); }));
-    connect(eQX, &QLineEdit::editingFinished, this, GuardSlot([this] { storeQuantity(); }));
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) { periodChanged(); }));
+    connect(UseMult, &QCheckBox::toggled, this,
+            GuardSlot([this](bool Packs) { SalesLists::ShowRemainder(GDetails, Packs); }));
+}
+
+void TConvertBL::periodChanged()
+{
+    if (m_loading || !Codes->Active())
+        return;
+    Codes->Edit();
+    F(Codes, "DEBUT")->setValue(eDebut->date());
+    F(Codes, "FIN")->setValue(eFin->date());
+    Codes->Post();
+    Rechercher();
 }
 
 void TConvertBL::ShowMe(int Client, int Nature)
 {
-    m_loading = true;
     TDM::ApplyFormLook(this);
-    const QDate start =
-        DM && DM->Entreprise && DM->Entreprise->Active() && DM->Entreprise->FindField(QStringLiteral("DEBUT"))
-            ? DM->Entreprise->FieldByName(QStringLiteral("DEBUT"))->AsDateTime().date()
-            : QDate();
+    // The whole period of the company, the customer and the nature the host gives.
+    const QDate start = SalesLists::CompanyStart();
+    const QDate end = FiscalYearEnd();
+    m_loading = true;
     for (QDateEdit *d : {eDebut, eFin})
-        d->setDateRange(start.isValid() ? start : FiscalYearStart(), FiscalYearEnd());
+        d->setDateRange(start, end);
+    eDebut->setDate(start);
+    eFin->setDate(end);
     if (!Codes->Active())
         Codes->CreateDataSet();
-    if (Codes->IsEmpty())
-        Codes->Append();
-    else
-        Codes->Edit();
-    F(Codes, "DEBUT")->setValue(eDebut->minimumDate());
-    F(Codes, "FIN")->setValue(FiscalYearEnd());
-    F(Codes, "CLIENT")->setAsInteger(Client);
-    F(Codes, "DETAIL")->setAsInteger(Nature);
+    Codes->IsEmpty() ? Codes->Append() : Codes->Edit();
+    const std::initializer_list<std::pair<const char *, QVariant>> values{
+        {"DEBUT", start}, {"FIN", end}, {"CLIENT", Client}, {"DETAIL", Nature}};
+    for (const auto &[name, value] : values)
+        F(Codes, name)->setValue(value);
     Codes->Post();
-    eDebut->setDate(eDebut->minimumDate());
-    eFin->setDate(FiscalYearEnd());
     m_loading = false;
     Rechercher();
     show();
@@ -213,37 +186,7 @@ void TConvertBL::noteScrolled()
     if (product)
         BL->Locate(QStringLiteral("PRODUIT"), product);
     m_loading = false;
-    lineScrolled();
-}
-
-void TConvertBL::lineScrolled()
-{
-    const bool any = BL->Active() && !BL->IsEmpty();
-    eQX->setVisible(any);
-    eQX->setText(any ? QString::number(F(BL, "QX")->AsFloat(), 'g', 12) : QString());
-    m_overlay->Place();
-}
-
-void TConvertBL::showRemainder()
-{
-    // Packs with the multipliers, base units without.
-    const int i = GDetails->ColumnIndex(UseMult->isChecked() ? QStringLiteral("eQX") : QStringLiteral("Qt"));
-    if (i >= 0)
-        GDetails->Columns().GetItem(i)->setFieldName(UseMult->isChecked() ? QStringLiteral("Qt")
-                                                                          : QStringLiteral("eQX"));
-}
-
-void TConvertBL::storeQuantity()
-{
-    if (!BL->Active() || BL->IsEmpty())
-        return;
-    bool ok = false;
-    const double q = SalesPricing::TypedNumber(eQX->text(), ok);
-    if (!ok || q < 0)
-        throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(eQX->text()));
-    BL->Edit();
-    F(BL, "QX")->setAsFloat(q);
-    BL->Post();
+    m_quantity->Follow();
 }
 
 QList<TFactureDM::TNoteLine> TConvertBL::Selection()
@@ -252,7 +195,7 @@ QList<TFactureDM::TNoteLine> TConvertBL::Selection()
     if (!BL->Active() || BL->IsEmpty())
         return lines;
     if (eQX->isVisible())
-        storeQuantity();
+        m_quantity->Store();
     m_loading = true;
     for (BL->First(); !BL->Eof(); BL->Next())
         if (F(BL, "QX")->AsFloat() > 0)
@@ -275,27 +218,4 @@ void TConvertBL::Invoiced()
     Rechercher();
     if (note && VAC->Locate(QStringLiteral("CODE"), note))
         noteScrolled();
-}
-
-bool TConvertBL::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == eQX && Event->type() == QEvent::FocusIn)
-        QMetaObject::invokeMethod(eQX, &QLineEdit::selectAll, Qt::QueuedConnection);
-    if (Watched == eQX && Event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(Event);
-        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Return ||
-            key->key() == Qt::Key_Enter) {
-            // The quantity typed is kept, then the next line's quantity is offered.
-            if (Guarded([this] { storeQuantity(); })) {
-                if (key->key() == Qt::Key_Up)
-                    BL->Prior();
-                else
-                    BL->Next();
-            }
-            eQX->setFocus();
-            eQX->selectAll();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
 }

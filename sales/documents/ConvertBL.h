@@ -1,15 +1,10 @@
 #pragma once
 
 #include "sales/documents/Facture_Data.h"
+#include "sales/documents/SalesLists.h"
 
 #include <QWidget>
 
-class QCheckBox;
-class QDateEdit;
-class QLineEdit;
-class TLineEntryOverlay;
-class TProGrid;
-class TSimpleDataSet;
 class TqoDataSet;
 
 // The customer's delivery notes that still have lines to invoice, the open lines of the
@@ -46,16 +41,11 @@ public:
     // nothing left to invoice leaves the list).
     void Invoiced();
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     void noteScrolled();
-    void lineScrolled();
-    void storeQuantity();
-    void showRemainder();
+    void periodChanged();
 
-    TLineEntryOverlay *m_overlay = nullptr;
+    SalesLists::TTypedQuantity *m_quantity = nullptr;
     int m_note = -1;
     bool m_loading = false;
 };

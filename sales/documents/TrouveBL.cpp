@@ -30,18 +30,9 @@ TField *F(const TDataSet *D, const char *Name)
     return D->FieldByName(QString::fromUtf8(Name));
 }
 
-QDate CompanyStart()
-{
-    if (DM && DM->Entreprise && DM->Entreprise->Active() &&
-        DM->Entreprise->FindField(QStringLiteral("DEBUT"))) {
-        const QDate d = DM->Entreprise->FieldByName(QStringLiteral("DEBUT"))->AsDateTime().date();
-        if (d.isValid())
-            return d;
-    }
-    return FiscalYearStart();
-}
-
 } // namespace
+
+using SalesLists::CompanyStart;
 
 TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divider, QWidget *parent)
     : QWidget(parent), UseDivider(Divider), m_sqlParent(QString::fromUtf8(SqlParent))
@@ -61,27 +52,12 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
-    auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("N° :"), this));
-    rechBL = new QLineEdit(this);
+    const SalesLists::TPickerTop top = SalesLists::PickerTop(this, v, "N° :", "eDebut", "eFin");
+    rechBL = top.Number;
     rechBL->setObjectName(QStringLiteral("rechBL"));
-    rechBL->setMaximumWidth(90);
-    top->addWidget(rechBL);
-    top->addWidget(new QLabel(QStringLiteral("Date :"), this));
-    eDebut = new QDateEdit(this);
-    eDebut->setObjectName(QStringLiteral("eDebut"));
-    eFin = new QDateEdit(this);
-    eFin->setObjectName(QStringLiteral("eFin"));
-    for (QDateEdit *d : {eDebut, eFin}) {
-        d->setCalendarPopup(true);
-        top->addWidget(d);
-    }
-    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
-    UseMult->setObjectName(QStringLiteral("UseMult"));
-    UseMult->setChecked(true);
-    top->addWidget(UseMult);
-    top->addStretch();
-    v->addLayout(top);
+    eDebut = top.Debut;
+    eFin = top.Fin;
+    UseMult = top.UseMult;
     auto *split = new QSplitter(Qt::Horizontal, this);
     UDetails = SalesLists::Grid(split, "UDetails", QBL,
                                 {{"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}, {"TTC", "Total TTC", 90}});
@@ -95,17 +71,11 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
     split->setStretchFactor(1, 2);
     v->addWidget(split, 1);
 
-    m_overlay = new TLineEntryOverlay(GDetails);
-    eMvt = new QLineEdit;
-    eMvt->setObjectName(QStringLiteral("eMvt"));
-    eMvt->setAlignment(Qt::AlignRight);
-    eMvt->hide();
+    m_quantity = new SalesLists::TTypedQuantity(GDetails, Lines, QStringLiteral("MVT"), "eMvt");
+    eMvt = m_quantity->Edit;
     eMvt->installEventFilter(this);
     GDetails->installEventFilter(this);
-    m_overlay->AddEditor(eMvt, QStringLiteral("MVT"));
-
-    const QDate start = CompanyStart();
-    eDebut->setDate(start);
+    eDebut->setDate(CompanyStart());
     eFin->setDate(FiscalYearEnd());
 
     QBL->AfterScroll = [this](TDataSet *) {
@@ -113,26 +83,17 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
             Guarded([this] { documentScrolled(); });
     };
     Lines->AfterScroll = [this](TDataSet *) {
-        if (m_loading)
-            return;
-        const bool any = Lines->Active() && !Lines->IsEmpty();
-        eMvt->setVisible(any);
-        eMvt->setText(any ? QString::number(F(Lines, "MVT")->AsFloat(), 'g', 12) : QString());
-        m_overlay->Place();
+        if (!m_loading)
+            m_quantity->Follow();
     };
-    connect(rechBL, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
-                bool ok = false;
-                const int n = t.trimmed().toInt(&ok);
-                if (ok && QBL->Active())
-                    QBL->Locate(QStringLiteral("NUMERO"), n);
-            }));
+    SalesLists::LocateByNumber(rechBL, QBL);
     for (QDateEdit *d : {eDebut, eFin})
         connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) {
                     if (!m_loading)
                         Rechercher();
                 }));
-    connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this](bool) { showRemainder(); }));
-    connect(eMvt, &QLineEdit::editingFinished, this, GuardSlot([this] { storeQuantity(); }));
+    connect(UseMult, &QCheckBox::toggled, this,
+            GuardSlot([this](bool Packs) { SalesLists::ShowRemainder(GDetails, Packs); }));
 }
 
 TFacture_To_BL::TFacture_To_BL(QWidget *parent)
@@ -206,29 +167,7 @@ void TFTrouveBL::documentScrolled()
     Lines->InnerQuery()->ParamByName(QStringLiteral("BL"))->setValue(doc);
     Lines->Open();
     Lines->LogChanges = true;
-    if (Lines->AfterScroll)
-        Lines->AfterScroll(Lines);
-}
-
-void TFTrouveBL::showRemainder()
-{
-    const bool packs = UseMult->isChecked();
-    const int i = GDetails->ColumnIndex(packs ? QStringLiteral("eQX") : QStringLiteral("Qt"));
-    if (i >= 0)
-        GDetails->Columns().GetItem(i)->setFieldName(packs ? QStringLiteral("Qt") : QStringLiteral("eQX"));
-}
-
-void TFTrouveBL::storeQuantity()
-{
-    if (!Lines->Active() || Lines->IsEmpty())
-        return;
-    bool ok = false;
-    const double q = SalesPricing::TypedNumber(eMvt->text(), ok);
-    if (!ok || q < 0)
-        throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(eMvt->text()));
-    Lines->Edit();
-    F(Lines, "MVT")->setAsFloat(q);
-    Lines->Post();
+    m_quantity->Follow();
 }
 
 void TFTrouveBL::SplitLine()
@@ -249,24 +188,12 @@ void TFTrouveBL::SplitLine()
 
 bool TFTrouveBL::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(Watched, Event);
-    auto *key = static_cast<QKeyEvent *>(Event);
-    if (key->key() == Qt::Key_Slash && (key->modifiers() & Qt::ControlModifier)) {
-        Guarded([this] { SplitLine(); });
-        return true;
-    }
-    if (Watched == eMvt && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down ||
-                            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        if (Guarded([this] { storeQuantity(); })) {
-            if (key->key() == Qt::Key_Up)
-                Lines->Prior();
-            else
-                Lines->Next();
+    if (Event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->key() == Qt::Key_Slash && (key->modifiers() & Qt::ControlModifier)) {
+            Guarded([this] { SplitLine(); });
+            return true;
         }
-        eMvt->setFocus();
-        eMvt->selectAll();
-        return true;
     }
     return QWidget::eventFilter(Watched, Event);
 }

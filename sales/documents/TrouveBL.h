@@ -1,14 +1,9 @@
 #pragma once
 
+#include "sales/documents/SalesLists.h"
+
 #include <QDate>
 #include <QWidget>
-
-class QCheckBox;
-class QDateEdit;
-class QLineEdit;
-class TLineEntryOverlay;
-class TProGrid;
-class TSimpleDataSet;
 
 // A customer's earlier documents with lines still open, and per line the quantity to take
 // now (MVT). Nothing is written here: the hosting editor copies the lines it reads. The
@@ -40,11 +35,9 @@ protected:
 
 private:
     void documentScrolled();
-    void storeQuantity();
-    void showRemainder();
 
     const QString m_sqlParent;
-    TLineEntryOverlay *m_overlay = nullptr;
+    SalesLists::TTypedQuantity *m_quantity = nullptr;
     int m_depot = 0;
     bool m_disponible = false;
     int m_customer = 0;
