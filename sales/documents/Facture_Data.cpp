@@ -49,26 +49,6 @@ TFactureDM::TFactureDM(int InvoiceFamily, QObject *parent)
     dsDF = dsLines;
 }
 
-void TFactureDM::invoice(const QList<TBoundStatement> &Work)
-{
-    if (DocumentKey().isNull() || Header->State() == dsInsert)
-        throw Exception(QStringLiteral("Insertion impossible."));
-    if (const int reason = CanDocument(); reason != LockNone)
-        throw Exception(EditLockMessage(reason));
-    if (Work.isEmpty())
-        return;
-    // Whatever happens, the lines and totals shown are the stored ones.
-    struct Reread {
-        TFactureDM *Frame;
-        ~Reread()
-        {
-            Frame->OpenDetails();
-            Frame->RefreshHeader();
-        }
-    } reread{this};
-    ExecuteInOneTransaction(Work);
-}
-
 void TFactureDM::InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool Multipliers)
 {
     QList<TBoundStatement> work;
@@ -76,11 +56,11 @@ void TFactureDM::InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool 
         if (l.Quantity > 0)
             work.append({QStringLiteral("EXECUTE PROCEDURE DELIVERY_LINE_TO_INVOICE(?, ?, ?, ?, ?)"),
                          {Note, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0}});
-    invoice(work);
+    TakeLines(work);
 }
 
 void TFactureDM::InvoiceWholeNote(int Note, bool Multipliers)
 {
-    invoice({{QStringLiteral("EXECUTE PROCEDURE DELIVERY_TO_INVOICE(?, ?, ?)"),
-              {Note, DocumentKey(), Multipliers ? 1 : 0}}});
+    TakeLines({{QStringLiteral("EXECUTE PROCEDURE DELIVERY_TO_INVOICE(?, ?, ?)"),
+                {Note, DocumentKey(), Multipliers ? 1 : 0}}});
 }

@@ -26,18 +26,10 @@ public:
     void PostBL(int Numero) { PostHeader(Numero); }
     void PostDBL() { PostLine(); }
 
-    // A delivery-note line to invoice and the quantity taken: in packs with the multipliers,
-    // else in base units.
-    struct TNoteLine {
-        int Line = 0; // the note line's NAUTO
-        double Quantity = 0;
-    };
+    using TNoteLine = TTakenLine;
     // Adds these lines of delivery note Note to the saved invoice, all of them or none; the
     // database refuses more than a line still has open.
     void InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool Multipliers);
     // Adds every line the note still has open.
     void InvoiceWholeNote(int Note, bool Multipliers);
-
-private:
-    void invoice(const QList<TBoundStatement> &Work);
 };

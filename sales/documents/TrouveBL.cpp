@@ -197,3 +197,39 @@ bool TFTrouveBL::eventFilter(QObject *Watched, QEvent *Event)
     }
     return QWidget::eventFilter(Watched, Event);
 }
+
+int TFTrouveBL::Document() const
+{
+    return QBL->Active() && !QBL->IsEmpty() ? F(QBL, "BL")->AsInteger() : 0;
+}
+
+QList<TSalesDocumentData::TTakenLine> TFTrouveBL::Take(TTake What)
+{
+    QList<TSalesDocumentData::TTakenLine> lines;
+    if (!Lines->Active() || Lines->IsEmpty())
+        return lines;
+    if (eMvt->isVisible())
+        m_quantity->Store();
+    const bool packs = UseMult->isChecked();
+    auto row = [&](double Quantity) {
+        lines.append({F(Lines, "NL")->AsInteger(), Quantity, F(Lines, "LOT")->AsInteger()});
+    };
+    if (What == CurrentLine) {
+        row(F(Lines, packs ? "Qt" : "eQX")->AsFloat());
+        return lines;
+    }
+    m_loading = true;
+    for (Lines->First(); !Lines->Eof(); Lines->Next())
+        row(What == Selection ? F(Lines, "MVT")->AsFloat() : F(Lines, packs ? "Qt" : "eQX")->AsFloat());
+    m_loading = false;
+    return lines;
+}
+
+void TFTrouveBL::Taken()
+{
+    const int doc = Document();
+    m_fin = QDate();
+    Rechercher();
+    if (doc && QBL->Locate(QStringLiteral("BL"), doc))
+        documentScrolled();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sales/documents/SalesDocumentData.h"
 #include "sales/documents/SalesLists.h"
 
 #include <QDate>
@@ -28,6 +29,14 @@ public:
     void Rechercher();
     // Ctrl + "/": the current line once more with no lot.
     void SplitLine();
+
+    int Document() const; // the selected document's CODE; 0 none
+    enum TTake { Selection, CurrentLine, Every };
+    // The lines to take: the quantities typed, or all that is open on the current line or on
+    // every line (in packs with the multipliers, else in base units).
+    QList<TSalesDocumentData::TTakenLine> Take(TTake What);
+    // After the lines were taken: typed quantities dropped, documents and lines read again.
+    void Taken();
 
 protected:
     TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divider, QWidget *parent);

@@ -1,17 +1,22 @@
 // The pickers of earlier documents: what each kind offers (invoices to deliver, deliveries
 // to take back, invoices to credit), the date search, and a line split to serve it from
-// several lots.
+// several lots; a delivery note delivering an invoice issued before delivery.
 
-#include "DocumentFixture.h"
+#include "EditorFixture.h"
 
 #include "components/ProGrid.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM_Keys.h"
+#include "platform/Exceptions.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/InvoicesToDeliverPage.h"
 #include "sales/documents/TrouveBL.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QtTest>
 
 #include <memory>
@@ -75,6 +80,9 @@ private slots:
     void offered();
     void dateSearch();
     void splitLineForLots();
+    void noteDeliversAnInvoice();
+    void deliveryRefusals_data();
+    void deliveryRefusals();
 };
 
 void TestTrouveBL::offered_data()
@@ -161,6 +169,92 @@ void TestTrouveBL::splitLineForLots()
     const int before = r.Lines->RecordCount();
     r.SplitLine();
     QCOMPARE(r.Lines->RecordCount(), before);
+}
+
+void TestTrouveBL::noteDeliversAnInvoice()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    AddDocuments(f);
+    TBLF w;
+    w.resize(1300, 760);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Key(w.eCODE, Qt::Key_Return);
+    w.rxClient->setFocus();
+    Type(w.rxClient, QStringLiteral("C001"));
+    Key(w.rxClient, Qt::Key_Return);
+    QVERIFY(w.Corps->isTabVisible(w.Corps->indexOf(w.Factures)));
+    w.Corps->setCurrentWidget(w.Factures);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+    TFacture_To_BL *p = w.Factures->Factures;
+    QCOMPARE(p->Document(), 3001);
+    // Three of the four units typed, then the rest of the line.
+    p->eMvt->setFocus();
+    Type(p->eMvt, QStringLiteral("3"));
+    Key(p->eMvt, Qt::Key_Return);
+    w.Factures->LivrerSelection->click();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+    const QVariant code = w.Data->BL->FieldByName(QStringLiteral("CODE"))->Value();
+    QCOMPARE(f.lines(QStringLiteral("DETAILBL"), QStringLiteral("BL"), QStringLiteral("NAUTO"), code),
+             QStringList{QStringLiteral("21:3@10")});
+    QCOMPARE(f.value(QStringLiteral("SELECT MOVEMENT FROM DETAILBL WHERE BL=3001 AND NAUTO=1")).toDouble(),
+             3.0);
+    QCOMPARE(p->Document(), 3001);
+    QCOMPARE(w.Corps->currentWidget(), static_cast<QWidget *>(w.Factures));
+    w.Factures->LivrerLigne->click();
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+    QCOMPARE(f.value(QStringLiteral("SELECT SUM(QTE) FROM DETAILBL WHERE BL=? AND DOCUMENT=3001 AND LINE=1"),
+                     {code})
+                 .toDouble(),
+             4.0);
+    // Nothing is left to deliver: the invoice leaves the list.
+    QCOMPARE(p->Document(), 0);
+    QCOMPARE(f.value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=?"), {code}).toDouble(), 40.0);
+}
+
+void TestTrouveBL::deliveryRefusals_data()
+{
+    QTest::addColumn<int>("detail");   // of the note
+    QTest::addColumn<double>("taken"); // from invoice line 1 (4 open)
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("delivered") << 0 << 4.0 << QString();
+    QTest::newRow("retail note") << 1 << 1.0 << QStringLiteral("Cette opération n'est pas autorisée.");
+    QTest::newRow("more than to deliver") << 0 << 5.0 << QStringLiteral("*");
+}
+
+void TestTrouveBL::deliveryRefusals()
+{
+    QFETCH(int, detail);
+    QFETCH(double, taken);
+    QFETCH(QString, refusal);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddDocuments(f);
+    TBLDM bl;
+    bl.BL->Open();
+    bl.BL->Append();
+    bl.BL->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(10);
+    bl.BL->FieldByName(QStringLiteral("DETAIL"))->setAsInteger(detail);
+    bl.BL->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    bl.PostBL(1);
+    bl.OpenDetails();
+    QString said;
+    try {
+        bl.DeliverInvoiceLines(3001, {{1, taken, 0}}, true);
+    } catch (const Exception &e) {
+        said = e.Message;
+    }
+    if (refusal == QStringLiteral("*"))
+        QVERIFY(!said.isEmpty());
+    else
+        QCOMPARE(said, refusal);
+    // All or nothing.
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=? AND PRODUIT=21"), {bl.DocumentKey()})
+            .toInt(),
+        refusal.isEmpty() ? 1 : 0);
 }
 
 QTEST_MAIN(TestTrouveBL)
