@@ -14,11 +14,15 @@ public:
     explicit TBLF(QWidget *parent = nullptr);
 
     TBLDM *Data = nullptr;
-    TPendingOrdersPage *Commandes = nullptr; // "Commandes en instance"
+    TPendingOrdersPage *Commandes = nullptr;          // "Commandes en instance"
+    class TInvoicesToDeliverPage *Factures = nullptr; // "Factures"
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {
         return ConfirmLine(Pas, LotNumber, Depot, LineBC, Document);
     }
     void PostBL(int Numero) { Data->PostBL(Numero); }
+
+protected:
+    void DocumentShown(bool Ready) override;
 };

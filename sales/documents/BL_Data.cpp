@@ -1,5 +1,10 @@
 #include "sales/documents/BL_Data.h"
 
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/TDM_Keys.h"
+#include "platform/Exceptions.h"
+
 #include "core/Globals.h"
 
 const TSalesDocumentKind TBLDM::DeliveryNote = {
@@ -27,4 +32,20 @@ TBLDM::TBLDM(QObject *parent) : TSalesDocumentData(DeliveryNote, parent)
     dsBL = dsHeader;
     DetailsBL = Lines;
     dsDetailsBL = dsLines;
+}
+
+void TBLDM::DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, bool Multipliers)
+{
+    if (CanBL() != LockNone)
+        throw Exception(QStringLiteral("Insertion impossible."));
+    if (IsClientBlocked(BL->FieldByName(QStringLiteral("CLIENT"))->AsInteger()))
+        throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
+    if (BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 1)
+        throw Exception(QStringLiteral("Cette opération n'est pas autorisée."));
+    QList<TBoundStatement> work;
+    for (const TTakenLine &l : Taken)
+        if (l.Quantity > 0)
+            work.append({QStringLiteral("EXECUTE PROCEDURE INVOICE_LINE_TO_DELIVERY(?, ?, ?, ?, ?, ?)"),
+                         {Invoice, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0, l.Lot}});
+    TakeLines(work);
 }

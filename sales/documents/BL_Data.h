@@ -21,4 +21,8 @@ public:
     int NextBL(int Prefix) const { return NextDocumentNumber(Prefix); }
     void PostBL(int Numero) { PostHeader(Numero); }
     void PostDBL() { PostLine(); }
+
+    // Delivers these lines of invoice Invoice (issued before delivery) into the saved note,
+    // all of them or none.
+    void DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, bool Multipliers);
 };

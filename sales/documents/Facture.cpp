@@ -1,4 +1,11 @@
 #include "sales/documents/Facture.h"
+#include "components/qoDataSet.h"
+
+#include "platform/Guard.h"
+#include "sales/documents/InvoiceDeliveriesPage.h"
+#include "sales/orders/PendingOrdersPage.h"
+
+#include <QTabWidget>
 
 const TSalesEditorElements TFactureF::Elements = {
     .Caption = "Facture produits",
@@ -32,4 +39,23 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     : TSalesEditor(Elements, new TFactureDM(Family), parent)
 {
     Data = static_cast<TFactureDM *>(Frame());
+    Commandes = new TPendingOrdersPage(this);
+    Corps->insertTab(1, Commandes, QStringLiteral("Commandes"));
+    Livraisons = new TInvoiceDeliveriesPage(this);
+    Corps->insertTab(2, Livraisons, QStringLiteral("Livraisons"));
+    connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
+                if (Corps->widget(index) == Commandes)
+                    Commandes->Open();
+                else if (Corps->widget(index) == Livraisons)
+                    Livraisons->Open();
+            }));
+}
+
+void TFF::DocumentShown(bool Ready)
+{
+    // Lines come from delivery notes into the invoices that invoice deliveries (and service
+    // invoices), from orders into those not made of notes alone.
+    const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
+    Corps->setTabVisible(Corps->indexOf(Livraisons), Ready && nature != 7 && nature != 8 && nature != 9);
+    Corps->setTabVisible(Corps->indexOf(Commandes), Ready && nature != 8 && nature != 10);
 }

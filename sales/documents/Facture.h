@@ -18,8 +18,12 @@ public:
     void PostBL(int Numero) { Data->PostBL(Numero); }
     bool IsPrestation() const { return Data->Family == 11; }
 
+    class TInvoiceDeliveriesPage *Livraisons = nullptr; // "Livraisons"
+    class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
+
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
+    void DocumentShown(bool Ready) override;
 };
 
 class TFactureF : public TFF

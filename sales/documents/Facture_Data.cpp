@@ -1,6 +1,9 @@
 #include "sales/documents/Facture_Data.h"
+#include "components/qoDataSet.h"
 
+#include "core/DocumentActions.h"
 #include "core/Globals.h"
+#include "platform/Exceptions.h"
 
 const TSalesDocumentKind TFactureDM::ProductInvoice = {
     .Header = "BL",
@@ -44,4 +47,20 @@ TFactureDM::TFactureDM(int InvoiceFamily, QObject *parent)
     dsBL = dsHeader;
     DF = Lines;
     dsDF = dsLines;
+}
+
+void TFactureDM::InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool Multipliers)
+{
+    QList<TBoundStatement> work;
+    for (const TNoteLine &l : Taken)
+        if (l.Quantity > 0)
+            work.append({QStringLiteral("EXECUTE PROCEDURE DELIVERY_LINE_TO_INVOICE(?, ?, ?, ?, ?)"),
+                         {Note, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0}});
+    TakeLines(work);
+}
+
+void TFactureDM::InvoiceWholeNote(int Note, bool Multipliers)
+{
+    TakeLines({{QStringLiteral("EXECUTE PROCEDURE DELIVERY_TO_INVOICE(?, ?, ?)"),
+                {Note, DocumentKey(), Multipliers ? 1 : 0}}});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DocumentActions.h"
 #include "sales/documents/SalesDocumentData.h"
 
 // The data frame of the invoice editors. Its Tag is the invoice family: 10 product
@@ -24,4 +25,11 @@ public:
     int NextBL() const { return NextDocumentNumber(0); }
     void PostBL(int Numero) { PostHeader(Numero); }
     void PostDBL() { PostLine(); }
+
+    using TNoteLine = TTakenLine;
+    // Adds these lines of delivery note Note to the saved invoice, all of them or none; the
+    // database refuses more than a line still has open.
+    void InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool Multipliers);
+    // Adds every line the note still has open.
+    void InvoiceWholeNote(int Note, bool Multipliers);
 };

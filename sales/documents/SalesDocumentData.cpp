@@ -797,3 +797,22 @@ void TSalesDocumentData::MoveLine(int Direction)
     Lines->Post();
     Lines->Locate(key, QVariantList{F(Header, Kind.KeyField)->Value(), nauto});
 }
+
+void TSalesDocumentData::TakeLines(const QList<TBoundStatement> &Work)
+{
+    if (DocumentKey().isNull() || Header->State() == dsInsert)
+        throw Exception(QStringLiteral("Insertion impossible."));
+    if (const int reason = CanDocument(); reason != LockNone)
+        throw Exception(EditLockMessage(reason));
+    if (Work.isEmpty())
+        return;
+    struct Reread {
+        TSalesDocumentData *Frame;
+        ~Reread()
+        {
+            Frame->OpenDetails();
+            Frame->RefreshHeader();
+        }
+    } reread{this};
+    ExecuteInOneTransaction(Work);
+}

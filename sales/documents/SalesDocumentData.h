@@ -167,7 +167,18 @@ public:
     // Moves the current line one place up (-1) or down (1) in the display order.
     void MoveLine(int Direction);
 
+    // A line of another document taken over, and the quantity taken: in packs with the
+    // multipliers, else in base units.
+    struct TTakenLine {
+        int Line = 0; // the source line's number
+        double Quantity = 0;
+        int Lot = 0; // the lot it is served from, where lots are chosen
+    };
+
 protected:
+    // Runs the statements writing lines taken from other documents, all of them or none, into
+    // the saved document; the lines and totals are read again whatever happens.
+    void TakeLines(const QList<struct TBoundStatement> &Work);
     // The values bound to the number series' "?" marks: the open fiscal year then, when
     // the kind uses it, the prefix.
     virtual QVariantList SeriesValues(int Prefix) const;

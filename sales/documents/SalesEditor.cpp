@@ -635,6 +635,7 @@ void TSalesEditor::ScrollDocument()
     if (DD)
         Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
     rxClient->setEnabled(ready && free);
+    DocumentShown(ready);
     m_scrolling = false;
     ChangeCustomer(nullptr);
     showTotals();

@@ -173,6 +173,8 @@ protected:
     // Called when the line editors were laid over a new row (NewRow: the new-line row;
     // Cleared: its editors were emptied for a new line).
     virtual void LineEditorsShown(bool, bool) {}
+    // Called when the window shows another document (or none): pages that depend on it.
+    virtual void DocumentShown(bool) {}
     // The option boxes kept in the registry (the TTC entry, the multipliers ...).
     virtual QList<QCheckBox *> RememberedBoxes() const;
     // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.

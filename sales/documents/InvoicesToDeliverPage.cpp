@@ -1,0 +1,69 @@
+#include "sales/documents/InvoicesToDeliverPage.h"
+
+#include "components/qoDataSet.h"
+#include "platform/Guard.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/TrouveBL.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TInvoicesToDeliverPage::TInvoicesToDeliverPage(TBLF *Editor) : m_editor(Editor)
+{
+    setObjectName(QStringLiteral("FacturesPage"));
+    auto *v = new QVBoxLayout(this);
+    Factures = new TFacture_To_BL(this);
+    v->addWidget(Factures, 1);
+    auto *h = new QHBoxLayout;
+    h->addStretch();
+    LivrerSelection = new QPushButton(QStringLiteral("Livrer la sélection"), this);
+    LivrerTout = new QPushButton(QStringLiteral("Livrer toute la facture"), this);
+    LivrerLigne = new QPushButton(QStringLiteral("Livrer la ligne sélectionnée"), this);
+    const int takes[] = {TFTrouveBL::Selection, TFTrouveBL::Every, TFTrouveBL::CurrentLine};
+    int i = 0;
+    for (QPushButton *b : {LivrerSelection, LivrerTout, LivrerLigne}) {
+        h->addWidget(b);
+        connect(b, &QPushButton::clicked, this, GuardSlot([this, what = takes[i++]] { Deliver(what); }));
+    }
+    v->addLayout(h);
+}
+
+void TInvoicesToDeliverPage::stayOnPage()
+{
+    QSignalBlocker quiet(m_editor->Corps);
+    m_editor->Corps->setCurrentWidget(this);
+}
+
+void TInvoicesToDeliverPage::Open()
+{
+    if (!m_editor->IsReady())
+        return;
+    m_editor->PostHeader();
+    stayOnPage();
+    Factures->ShowMe(0, m_editor->Data->BL->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), true);
+}
+
+void TInvoicesToDeliverPage::Deliver(int What)
+{
+    if (!m_editor->IsReady())
+        return;
+    const int invoice = Factures->Document();
+    const auto lines = Factures->Take(static_cast<TFTrouveBL::TTake>(What));
+    if (!invoice || lines.isEmpty())
+        return;
+    m_editor->PostHeader();
+    struct Reread {
+        TInvoicesToDeliverPage *Page;
+        ~Reread()
+        {
+            Page->Factures->Taken();
+            Page->m_editor->ForgetLinesAndScroll();
+            Page->stayOnPage();
+        }
+    } reread{this};
+    m_editor->Data->DeliverInvoiceLines(invoice, lines, Factures->UseMult->isChecked());
+}
