@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "core/SimpleDataSet.h"
 #include "core/LineEntryOverlay.h"
+#include "core/PrintedMark.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "platform/Exceptions.h"
@@ -157,6 +158,18 @@ bool TTypedQuantity::eventFilter(QObject *Watched, QEvent *Event)
         }
     }
     return QObject::eventFilter(Watched, Event);
+}
+
+void ShowPrintedMark(TProGrid *Grid, const TDataSet *Data)
+{
+    Grid->OnDraw = [Data](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
+                          QPainter &Canvas) {
+        if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
+            return;
+        Column->LockDrawing = true;
+        const TField *printed = Data->FindField(QStringLiteral("PRINTED"));
+        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
+    };
 }
 
 } // namespace SalesLists

@@ -44,6 +44,8 @@ TPickerTop PickerTop(QWidget *Parent, QBoxLayout *Into, const char *NumberCaptio
 void LocateByNumber(QLineEdit *Number, TDataSet *Documents);
 // The remainder column shows packs ("Qt") or base units ("eQX").
 void ShowRemainder(TProGrid *Grid, bool Packs);
+// The column PRINTED of a document list painted as its printed mark (the row's PRINTED of Data).
+void ShowPrintedMark(TProGrid *Grid, const TDataSet *Data);
 
 // The quantity typed over a column of a picker's line grid: it follows the current line,
 // Enter and Down keep it and go to the next line, Up to the previous one.

@@ -29,7 +29,8 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/SalesEditor.h"
-#include "sales/returns/TrouveBL.h"
+#include "sales/documents/SalesLists.h"
+#include "sales/documents/TrouveBL.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -203,7 +204,7 @@ QWidget *TRC::buildList()
                      {"EstablishedBy", "Etabli par", 120},
                      {"DT", "Date et heure", 130}});
     Grid(split, "LinesList", Data->dsDetailsRL, LineColumns);
-    ShowPrintedMark(UDetails, Data->RL);
+    SalesLists::ShowPrintedMark(UDetails, Data->RL);
     v->addWidget(split, 1);
 
     UDetails->OnDblClick = [this](QObject *) { Guarded([this] { EditData(); }); };
@@ -809,7 +810,7 @@ void TRC::FacturerBonClick()
     if (!FindBL || !FindBL->Lines->Active())
         return;
     const int written = Data->AddPickedLines(FindBL->Lines, FindBL->UseMult->isChecked());
-    FindBL->OpenLines();
+    FindBL->Taken();
     if (written > 0) {
         CodeRL = -1;
         ScrollRL();

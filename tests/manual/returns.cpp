@@ -9,7 +9,7 @@
 #include "components/qoDataSet.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/returns/RL.h"
-#include "sales/returns/TrouveBL.h"
+#include "sales/documents/TrouveBL.h"
 
 #include <QApplication>
 #include <QLineEdit>

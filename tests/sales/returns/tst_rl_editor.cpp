@@ -11,7 +11,7 @@
 #include "platform/Guard.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/returns/RL.h"
-#include "sales/returns/TrouveBL.h"
+#include "sales/documents/TrouveBL.h"
 
 #include <QCheckBox>
 #include <QComboBox>
