@@ -443,22 +443,14 @@ void TBCFF::ScrollProduits()
 
 void TBCFF::ClearEntry()
 {
-    Row->ClearSearches();
-    PUEdit->setText(ShownNumber(0));
-    QteEdit->setText(ShownNumber(0));
-    if (Data->IsPlaceholderLine())
-        FocusAndSelect(Row->StartSearch());
-    else
-        FocusAndSelect(QteEdit);
+    Row->Restart({PUEdit, QteEdit}, QteEdit, Data->IsPlaceholderLine());
 }
 
 void TBCFF::FocusNewLine()
 {
     MP->setCurrentIndex(1);
     Details->setCurrentIndex(0);
-    if (Data->DBCF->Active())
-        Data->DBCF->Last();
-    FocusAndSelect(Row->StartSearch());
+    Row->GoToNewLine(Data->DBCF);
 }
 
 bool TBCFF::ConfirmBC(bool Forward)

@@ -605,23 +605,15 @@ void TBE::ScrollProduct()
 
 void TBE::ClearEntry(bool ClearVat)
 {
-    Row->ClearSearches();
-    PUEdit->setText(ShownNumber(0));
-    QteEdit->setText(ShownNumber(0));
     if (ClearVat)
         eTVA->setText(ShownNumber(0));
-    if (Data->IsPlaceholderLine())
-        FocusAndSelect(Row->StartSearch());
-    else
-        FocusAndSelect(QteEdit);
+    Row->Restart({PUEdit, QteEdit}, QteEdit, Data->IsPlaceholderLine());
 }
 
 void TBE::FocusNewLine()
 {
     MP->setCurrentIndex(1);
-    if (Data->DetailsBE->Active())
-        Data->DetailsBE->Last();
-    FocusAndSelect(Row->StartSearch());
+    Row->GoToNewLine(Data->DetailsBE);
 }
 
 bool TBE::ConfirmQX(bool Forward)
