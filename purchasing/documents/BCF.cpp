@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QCheckBox>
 #include <QToolButton>
@@ -41,10 +42,6 @@ namespace
 {
 constexpr int ColumnWidth = 100;
 
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
 QDateEdit *dateEdit(QWidget *parent, const QString &name)
 {
     auto *e = new QDateEdit(parent);
@@ -246,24 +243,20 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
                 ScrollBC();
             }));
     connect(Fournisseur, &QComboBox::activated, this, GuardSlot([this] {
-                TDataSet *H = Data->BC;
-                if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+                if (!Data->HasDocument())
                     return;
-                if (!editing(H))
-                    H->Edit();
-                H->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(Fournisseur->currentData());
+                Data->EditHeader();
+                Data->BC->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(Fournisseur->currentData());
                 ScrollBC();
             }));
     auto dateTo = [this](QDateEdit *e, const char *field) {
         connect(e, &QDateEdit::editingFinished, this, GuardSlot([this, e, field] {
-                    TDataSet *H = Data->BC;
-                    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+                    if (!Data->HasDocument())
                         return;
-                    TField *f = H->FieldByName(QString::fromLatin1(field));
+                    TField *f = Data->BC->FieldByName(QString::fromLatin1(field));
                     if (f->AsDateTime().date() == e->date())
                         return;
-                    if (!editing(H))
-                        H->Edit();
+                    Data->EditHeader();
                     f->setValue(QDateTime(e->date(), QTime(0, 0)));
                 }));
     };
@@ -275,7 +268,7 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
                     eDate->setFocus();
                     return;
                 }
-                if (editing(H))
+                if (Data->Editing(H))
                     H->Cancel();
                 TDataFrame::GoToNumber(H, FP->text().trimmed().toInt());
             }));
@@ -290,7 +283,7 @@ TBCFF::~TBCFF()
     Data->Produits->AfterScroll = nullptr;
     // an order being entered is kept, as on every way out of the window
     Guarded([this] {
-        if (Data->BC->Active() && editing(Data->BC))
+        if (Data->BC->Active() && Data->Editing(Data->BC))
             PostHeader();
     });
 }
@@ -330,7 +323,7 @@ void TBCFF::DoNew()
     MP->setCurrentIndex(1);
     Details->setCurrentIndex(0);
     TDataSet *H = Data->BC;
-    if (editing(H))
+    if (Data->Editing(H))
         H->Cancel();
     H->Append();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
@@ -344,11 +337,7 @@ void TBCFF::ScrollBC()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback following(m_following, true);
     TDataSet *H = Data->BC;
     if (!H->Active())
         return;
@@ -423,7 +412,7 @@ void TBCFF::ScrollDetails()
     TDataSet *L = Data->DBCF;
     const bool placeholder = Data->IsPlaceholderLine();
     const bool cameBack = Row->Follow(placeholder);
-    if (!placeholder && !editing(L)) {
+    if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         const double factor = TTCHT->isChecked() ? 1 + tva / 100 : 1.0;
         const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
@@ -454,22 +443,14 @@ void TBCFF::ScrollProduits()
 
 void TBCFF::ClearEntry()
 {
-    Row->ClearSearches();
-    PUEdit->setText(ShownNumber(0));
-    QteEdit->setText(ShownNumber(0));
-    if (Data->IsPlaceholderLine())
-        FocusAndSelect(Row->StartSearch());
-    else
-        FocusAndSelect(QteEdit);
+    Row->Restart({PUEdit, QteEdit}, QteEdit, Data->IsPlaceholderLine());
 }
 
 void TBCFF::FocusNewLine()
 {
     MP->setCurrentIndex(1);
     Details->setCurrentIndex(0);
-    if (Data->DBCF->Active())
-        Data->DBCF->Last();
-    FocusAndSelect(Row->StartSearch());
+    Row->GoToNewLine(Data->DBCF);
 }
 
 bool TBCFF::ConfirmBC(bool Forward)

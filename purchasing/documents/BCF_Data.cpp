@@ -13,24 +13,13 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/Amounts.h"
 
 #include <QDateTime>
 #include <QtMath>
 
 namespace
 {
-double num(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name))->AsFloat();
-}
-bool same(double a, double b)
-{
-    return qAbs(a - b) < 1e-9;
-}
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
 // A rich text whose plain text is blank is stored as nothing.
 void clearBlankText(TDataSet *D, const char *Name)
 {
@@ -139,7 +128,7 @@ void TDM_BCF::PostBCF(int Number)
         BC->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Number > 0 ? Number : NextBCF());
         BC->FieldByName(QStringLiteral("CODE"))->setAsInteger(NextCode());
     }
-    if (editing(BC))
+    if (Editing(BC))
         BC->Post();
 }
 
@@ -164,7 +153,8 @@ void TDM_BCF::BCBeforePost(TDataSet *D)
 
 void TDM_BCF::BCCalcFields(TDataSet *D)
 {
-    D->FieldByName(QStringLiteral("TTC"))->setAsFloat(num(D, "TVA") + num(D, "MHT") - num(D, "REMISE"));
+    D->FieldByName(QStringLiteral("TTC"))
+        ->setAsFloat(FieldNumber(D, "TVA") + FieldNumber(D, "MHT") - FieldNumber(D, "REMISE"));
     const int supplier = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     if (supplier != 0)
         D->FieldByName(QStringLiteral("FX"))->setValue(ThirdPartyName(supplier));
@@ -206,13 +196,13 @@ void TDM_BCF::DBCFCalcFields(TDataSet *D)
         return x->IsNull() ? 1.0 : x->AsFloat();
     };
     D->FieldByName(QStringLiteral("MHT"))
-        ->setAsFloat(num(D, "PUHT") * num(D, "QTE") * factor("MQX") * factor("MPRIX"));
+        ->setAsFloat(FieldNumber(D, "PUHT") * FieldNumber(D, "QTE") * factor("MQX") * factor("MPRIX"));
 }
 
 void TDM_BCF::ProduitsCalcFields(TDataSet *D)
 {
     QVariant qx, qu;
-    ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), num(D, "STOCK"), qx, qu);
+    ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), FieldNumber(D, "STOCK"), qx, qu);
     D->FieldByName(QStringLiteral("QX"))->setValue(qx);
     D->FieldByName(QStringLiteral("QU"))->setValue(qu);
 }
@@ -236,11 +226,11 @@ TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
         if (Produits->IsEmpty())
             return Refused;
         product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        tva = num(Produits, "TVA");
+        tva = FieldNumber(Produits, "TVA");
         kind = Produits->FieldByName(QStringLiteral("TREMISE"))->AsInteger();
     } else {
         product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-        tva = num(L, "TVA");
+        tva = FieldNumber(L, "TVA");
         kind = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger();
     }
     const double factor = E.TTC ? 1 + tva / 100 : 1.0;
@@ -250,7 +240,8 @@ TDM_BCF::ConfirmResult TDM_BCF::ConfirmBC(const TBCFLineEntry &E)
         throw Exception(QStringLiteral("Aucun entête n'est défini"));
     const double price = E.Prix / factor;
     if (!placeholder) {
-        if (same(E.Qte, num(L, "QTE")) && same(price, num(L, "PUHT")) && same(discount, num(L, "REMISE")))
+        if (SameAmount(E.Qte, FieldNumber(L, "QTE")) && SameAmount(price, FieldNumber(L, "PUHT")) &&
+            SameAmount(discount, FieldNumber(L, "REMISE")))
             return Unchanged;
         L->Edit();
     } else {

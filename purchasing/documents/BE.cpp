@@ -42,6 +42,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -59,10 +60,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
 
 constexpr int ColumnWidth = 90;
 
-bool editing(TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
-}
 } // namespace
 
 TBE::TBE(QWidget *parent) : TBE(parent, 0) {}
@@ -156,13 +153,11 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                            "l'état des dettes fournisseur"));
         head->addWidget(eDette);
         connect(eDette, &QCheckBox::clicked, this, GuardSlot([this](bool debt) {
-                    TDataSet *H = Data->BE;
-                    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+                    if (!Data->HasDocument())
                         return;
                     Data->CanBE();
-                    if (!editing(H))
-                        H->Edit();
-                    H->FieldByName(QStringLiteral("DETTE"))->setAsInteger(debt ? 1 : 0);
+                    Data->EditHeader();
+                    Data->BE->FieldByName(QStringLiteral("DETTE"))->setAsInteger(debt ? 1 : 0);
                     ScrollBR();
                 }));
     }
@@ -346,7 +341,7 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                     return;
                 }
                 const int n = eCODE->text().trimmed().toInt();
-                if (editing(Data->BE))
+                if (Data->Editing(Data->BE))
                     Data->PostBE(n, Nature);
                 if (n != Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
                     !TDataFrame::GoToNumber(Data->BE, n))
@@ -361,7 +356,7 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
 
 TBE::~TBE()
 {
-    if (Data->BE->Active() && editing(Data->BE))
+    if (Data->BE->Active() && Data->Editing(Data->BE))
         Data->BE->Cancel();
 }
 
@@ -417,7 +412,7 @@ void TBE::DoNew()
     TheCode = -1;
     MP->setCurrentIndex(1);
     TDataSet *H = Data->BE;
-    if (editing(H))
+    if (Data->Editing(H))
         H->Cancel();
     H->Append();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
@@ -440,11 +435,7 @@ void TBE::ScrollBR()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback following(m_following, true);
     TDataSet *H = Data->BE;
     if (!H->Active())
         return;
@@ -496,11 +487,11 @@ void TBE::TiersCodeChange()
 
 void TBE::showTotals()
 {
-    TDataSet *H = Data->BE;
-    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert)) {
+    if (!Data->HasDocument()) {
         lTotaux->clear();
         return;
     }
+    TDataSet *H = Data->BE;
     const QLocale fr(QLocale::French);
     lTotaux->setText(QStringLiteral("Total HT : %1    TVA : %2    Total TTC : %3")
                          .arg(fr.toString(H->FieldByName(QStringLiteral("MHT"))->AsFloat(), 'f', 2),
@@ -510,26 +501,23 @@ void TBE::showTotals()
 
 void TBE::supplierChosen()
 {
-    TDataSet *H = Data->BE;
-    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+    if (!Data->HasDocument())
         return;
     Data->CanBE();
-    if (!editing(H))
-        H->Edit();
-    H->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(TiersCode->currentData());
+    Data->EditHeader();
+    Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(TiersCode->currentData());
 }
 
 void TBE::dateChosen()
 {
-    TDataSet *H = Data->BE;
-    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+    if (!Data->HasDocument())
         return;
-    const QDateTime old = H->FieldByName(QStringLiteral("OPDATE"))->AsDateTime();
+    TField *opdate = Data->BE->FieldByName(QStringLiteral("OPDATE"));
+    const QDateTime old = opdate->AsDateTime();
     if (old.isValid() && old.date() == eDATE->date())
         return;
-    if (!editing(H))
-        H->Edit();
-    H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(eDATE->date(), QTime(0, 0)));
+    Data->EditHeader();
+    opdate->setValue(QDateTime(eDATE->date(), QTime(0, 0)));
     Data->CanBE();
 }
 
@@ -580,7 +568,7 @@ void TBE::DetailsBEScroll()
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
     const bool cameBack = Row->Follow(placeholder);
-    if (!placeholder && !editing(L)) {
+    if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
         if (TTCHT->isChecked())
@@ -617,23 +605,15 @@ void TBE::ScrollProduct()
 
 void TBE::ClearEntry(bool ClearVat)
 {
-    Row->ClearSearches();
-    PUEdit->setText(ShownNumber(0));
-    QteEdit->setText(ShownNumber(0));
     if (ClearVat)
         eTVA->setText(ShownNumber(0));
-    if (Data->IsPlaceholderLine())
-        FocusAndSelect(Row->StartSearch());
-    else
-        FocusAndSelect(QteEdit);
+    Row->Restart({PUEdit, QteEdit}, QteEdit, Data->IsPlaceholderLine());
 }
 
 void TBE::FocusNewLine()
 {
     MP->setCurrentIndex(1);
-    if (Data->DetailsBE->Active())
-        Data->DetailsBE->Last();
-    FocusAndSelect(Row->StartSearch());
+    Row->GoToNewLine(Data->DetailsBE);
 }
 
 bool TBE::ConfirmQX(bool Forward)
@@ -887,8 +867,7 @@ void TBE::ShowPayments()
 void TBE::HeaderDiscount()
 {
     TDataSet *H = Data->BE;
-    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert) ||
-        H->FieldByName(QStringLiteral("MHT"))->AsFloat() == 0)
+    if (!Data->HasDocument() || H->FieldByName(QStringLiteral("MHT"))->AsFloat() == 0)
         return;
     Data->CanBE();
     PostHeader();
@@ -902,7 +881,7 @@ void TBE::HeaderDiscount()
 void TBE::Stamp()
 {
     TDataSet *H = Data->BE;
-    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+    if (!Data->HasDocument())
         return;
     if (Nature == 0 && H->FieldByName(QStringLiteral("DETTE"))->AsInteger() != 1)
         return;

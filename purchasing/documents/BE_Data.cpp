@@ -15,6 +15,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/Amounts.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -28,10 +29,6 @@ const QString LinesSql =
 const QString FilteredLinesSql = QStringLiteral(
     "SELECT *\nFROM DETAILSBR\nWHERE (  (NBON=:BE)\nAND(PRODUIT=:PRODUIT))\nOR    (PRODUIT=2147483647)");
 
-double num(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name))->AsFloat();
-}
 void setCalc(TDataSet *D, const char *Name, const QVariant &V)
 {
     D->FieldByName(QString::fromLatin1(Name))->setValue(V);
@@ -44,10 +41,6 @@ TClientDataSet *memoryTable(QObject *owner, const QString &name, const QList<TFi
         t->FieldDefs() << d;
     t->CreateDataSet();
     return t;
-}
-bool same(double a, double b)
-{
-    return qAbs(a - b) < 1e-9;
 }
 } // namespace
 
@@ -194,7 +187,9 @@ void TDM_BE::BEBeforePost(TDataSet *D)
 
 void TDM_BE::BECalcFields(TDataSet *D)
 {
-    setCalc(D, "TTC", num(D, "MHT") + num(D, "MTVA") + num(D, "TIMBRE") + num(D, "TIC") - num(D, "REMISE"));
+    setCalc(D, "TTC",
+            FieldNumber(D, "MHT") + FieldNumber(D, "MTVA") + FieldNumber(D, "TIMBRE") +
+                FieldNumber(D, "TIC") - FieldNumber(D, "REMISE"));
     if (DM)
         setCalc(D, "EtabliPar",
                 DM->NomDuCommercial(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
@@ -256,7 +251,8 @@ void TDM_BE::DetailsBECalcFields(TDataSet *D)
     if (!LineProductCalc(D))
         return;
     const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-    setCalc(D, "MHT", num(D, "PUHT") * num(D, "MPRIX") * num(D, "MQX") * num(D, "QTE"));
+    setCalc(D, "MHT",
+            FieldNumber(D, "PUHT") * FieldNumber(D, "MPRIX") * FieldNumber(D, "MQX") * FieldNumber(D, "QTE"));
     setCalc(D, "NUMERO", LotNumber(product, D->FieldByName(QStringLiteral("LOT"))->AsInteger()));
 }
 
@@ -323,7 +319,7 @@ void TDM_BE::PostEcart(double Value)
 void TDM_BE::ProduitsCalcFields(TDataSet *D)
 {
     QVariant qc, qcu;
-    ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), num(D, "STOCK"), qc, qcu);
+    ::PackedQuantities(D->FieldByName(QStringLiteral("RECEP"))->Value(), FieldNumber(D, "STOCK"), qc, qcu);
     setCalc(D, "QC", qc);
     setCalc(D, "QCU", qcu);
 }
@@ -388,10 +384,12 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
         const QVariant dest = L->FieldByName(QStringLiteral("DESTINATION"))->Value();
         double price = E.Prix;
         if (E.TTC)
-            price =
-                PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : num(L, "TVA"), num(L, "UTIC"), num(L, "TIC"));
-        if (same(price, num(L, "PUHT")) && same(E.Qte, num(L, "QTE")) && same(E.Remise, num(L, "REMISE")) &&
-            (!E.TvaVisible || same(E.TVA, num(L, "TVA"))) && same(E.Autres, num(L, "AUTRES")) &&
+            price = PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : FieldNumber(L, "TVA"),
+                                      FieldNumber(L, "UTIC"), FieldNumber(L, "TIC"));
+        if (SameAmount(price, FieldNumber(L, "PUHT")) && SameAmount(E.Qte, FieldNumber(L, "QTE")) &&
+            SameAmount(E.Remise, FieldNumber(L, "REMISE")) &&
+            (!E.TvaVisible || SameAmount(E.TVA, FieldNumber(L, "TVA"))) &&
+            SameAmount(E.Autres, FieldNumber(L, "AUTRES")) &&
             (E.Depot == 0 ? dest.isNull() || dest.toInt() == 0 : dest.toInt() == E.Depot)) {
             PrepareLots(nullptr, 0, 0);
             return Unchanged;
@@ -432,8 +430,9 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
         // the tax per unit counts for each of its units, new line or not
         TField *utic = Produits->FindField(QStringLiteral("UTIC"));
         // the rate is the product's unless the operator may change it
-        price = PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : num(Produits, "TVA"),
-                                  utic && !utic->IsNull() ? utic->AsFloat() : 1.0, num(Produits, "TIC"));
+        price =
+            PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : FieldNumber(Produits, "TVA"),
+                              utic && !utic->IsNull() ? utic->AsFloat() : 1.0, FieldNumber(Produits, "TIC"));
     }
     QList<QPair<int, double>> rows;
     for (SelectedLots->First(); !SelectedLots->Eof(); SelectedLots->Next())
@@ -463,7 +462,7 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
 
 bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
 {
-    const double total = num(BE, "MHT");
+    const double total = FieldNumber(BE, "MHT");
     if (total == 0)
         return false;
     CanBE();
@@ -477,9 +476,11 @@ bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
         if (product == 0 || product == Placeholder)
             continue;
         const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
-        const double mprix = L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : num(L, "MPRIX");
+        const double mprix =
+            L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : FieldNumber(L, "MPRIX");
         L->Edit();
-        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(amount ? mprix * num(L, "PUHT") * p / 100 : p);
+        L->FieldByName(QStringLiteral("REMISE"))
+            ->setAsFloat(amount ? mprix * FieldNumber(L, "PUHT") * p / 100 : p);
         L->Post();
     }
     L->Last();
@@ -516,8 +517,8 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
         OrderLines->Post();
     int written = 0;
     for (OrderLines->First(); !OrderLines->Eof(); OrderLines->Next()) {
-        const double open = num(OrderLines, "QTE");
-        const double qte = qMin(num(OrderLines, "LIV"), open);
+        const double open = FieldNumber(OrderLines, "QTE");
+        const double qte = qMin(FieldNumber(OrderLines, "LIV"), open);
         if (!(qte > 0))
             continue;
         const int product = OrderLines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
@@ -535,8 +536,8 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
         DetailsBE->FieldByName(QStringLiteral("LOT"))
             ->setAsInteger(OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger());
         DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
-        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(num(OrderLines, "PUHT"));
-        DetailsBE->FieldByName(QStringLiteral("REMISE"))->setAsFloat(num(OrderLines, "REMISE"));
+        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(FieldNumber(OrderLines, "PUHT"));
+        DetailsBE->FieldByName(QStringLiteral("REMISE"))->setAsFloat(FieldNumber(OrderLines, "REMISE"));
         DetailsBE->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(autres);
         PostDetailsBE();
         ++written;
@@ -563,7 +564,7 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
         SourceLines->Post();
     int written = 0;
     for (SourceLines->First(); !SourceLines->Eof(); SourceLines->Next()) {
-        const double liv = num(SourceLines, "LIV");
+        const double liv = FieldNumber(SourceLines, "LIV");
         if (!(liv > 0))
             continue;
         DetailsBE->Last();
@@ -572,7 +573,8 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
             DetailsBE->FieldByName(QString::fromLatin1(f))
                 ->setValue(SourceLines->FieldByName(QString::fromLatin1(f))->Value());
         DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(liv);
-        DetailsBE->FieldByName(QStringLiteral("MQX"))->setAsFloat(UseMult ? num(SourceLines, "MQX") : 1.0);
+        DetailsBE->FieldByName(QStringLiteral("MQX"))
+            ->setAsFloat(UseMult ? FieldNumber(SourceLines, "MQX") : 1.0);
         DetailsBE->FieldByName(QStringLiteral("LINE"))
             ->setValue(SourceLines->FieldByName(QStringLiteral("NL"))->Value());
         DetailsBE->FieldByName(QStringLiteral("DOCUMENT"))->setValue(Document);
@@ -631,7 +633,7 @@ void TDM_BE::Ventiler()
         bool known = false;
     };
     TDataSet *L = DetailsBE;
-    const double V = num(BE, "MHT") - num(BE, "REMISE");
+    const double V = FieldNumber(BE, "MHT") - FieldNumber(BE, "REMISE");
     double Q = 0, W = 0, U = 0, S = 0;
     TSQLQuery p;
     p.setConnectionName(TDM::SQLConName);
@@ -642,8 +644,9 @@ void TDM_BE::Ventiler()
         if (product == 0 || product == Placeholder)
             continue;
         Line l;
-        l.units = num(L, "QTE") * (L->FieldByName(QStringLiteral("MQX"))->IsNull() ? 1.0 : num(L, "MQX"));
-        l.net = num(L, "PRIXHT");
+        l.units = FieldNumber(L, "QTE") *
+                  (L->FieldByName(QStringLiteral("MQX"))->IsNull() ? 1.0 : FieldNumber(L, "MQX"));
+        l.net = FieldNumber(L, "PRIXHT");
         Q += l.units;
         S += l.net;
         p.Close();
@@ -674,10 +677,11 @@ void TDM_BE::Ventiler()
             throw Exception(QStringLiteral("Ventilation au volume impossible"));
     };
     for (Depenses->First(); !Depenses->Eof(); Depenses->Next())
-        add(Depenses->FieldByName(QStringLiteral("VENTILATION"))->AsInteger(), num(Depenses, "MONTANT"));
+        add(Depenses->FieldByName(QStringLiteral("VENTILATION"))->AsInteger(),
+            FieldNumber(Depenses, "MONTANT"));
     for (ChargesBEI->First(); !ChargesBEI->Eof(); ChargesBEI->Next())
         add(ChargesBEI->FieldByName(QStringLiteral("DD"))->AsInteger(),
-            num(ChargesBEI, "HT") + num(ChargesBEI, "TIMBRE"));
+            FieldNumber(ChargesBEI, "HT") + FieldNumber(ChargesBEI, "TIMBRE"));
     for (L->First(); !L->Eof(); L->Next()) {
         const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         if (product == 0 || product == Placeholder)

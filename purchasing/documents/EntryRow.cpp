@@ -3,7 +3,9 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "core/DocumentLineGrids.h"
+#include "core/FocusRoutines.h"
 #include "core/Rights.h"
+#include "platform/data/DataSet.h"
 #include "purchasing/documents/EntryEdits.h"
 
 #include <QHBoxLayout>
@@ -108,4 +110,19 @@ void TEntryRow::ClearSearches()
         ProductList->hide();
     Ref->ForceClear();
     Designation->ForceClear();
+}
+
+void TEntryRow::Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, bool Placeholder)
+{
+    ClearSearches();
+    for (QLineEdit *e : Zeroed)
+        e->setText(ShownNumber(0));
+    FocusAndSelect(Placeholder ? StartSearch() : Resume);
+}
+
+void TEntryRow::GoToNewLine(TDataSet *Lines)
+{
+    if (Lines->Active())
+        Lines->Last();
+    FocusAndSelect(StartSearch());
 }

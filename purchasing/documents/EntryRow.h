@@ -51,6 +51,11 @@ public:
     // The search a new line starts from (the company's choice: designation or reference).
     QWidget *StartSearch() const;
     void ClearSearches();
+    // Empties the searches and the Zeroed edits, then takes the operator where the entry goes
+    // on: the search on the insert line, Resume on a saved line.
+    void Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, bool Placeholder);
+    // Takes the operator to the insert line of Lines (their last row) and its search.
+    void GoToNewLine(TDataSet *Lines);
 
 private:
     QWidget *m_area;

@@ -15,6 +15,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/EntryEdits.h"
 #include "purchasing/documents/EntryRow.h"
+#include "purchasing/documents/Amounts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,14 +26,6 @@
 
 namespace
 {
-double num(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name))->AsFloat();
-}
-bool same(double a, double b)
-{
-    return qAbs(a - b) < 1e-9;
-}
 void refreshProduct(int Product)
 {
     if (DM && DM->Produits && DM->Produits->Active() && DM->Produits->Locate(QStringLiteral("CODE"), Product))
@@ -100,7 +93,7 @@ void TKitBEData::kitBECalcFields(TDataSet *D)
     D->FieldByName(QStringLiteral("REF"))->setValue(ProductRef(product));
     D->FieldByName(QStringLiteral("D"))->setValue(ProductDesignation(product));
     if (DS && DS->Active())
-        D->FieldByName(QStringLiteral("LIV"))->setAsFloat(num(D, "QTE") * num(DS, "QTE"));
+        D->FieldByName(QStringLiteral("LIV"))->setAsFloat(FieldNumber(D, "QTE") * FieldNumber(DS, "QTE"));
 }
 
 bool TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix)
@@ -112,18 +105,18 @@ bool TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, d
     double oldQte = 0, oldPrix = 0;
     if (!NewComponent) {
         Product = kitBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-        oldQte = num(kitBE, "QTE");
-        oldPrix = num(kitBE, "PRIX");
+        oldQte = FieldNumber(kitBE, "QTE");
+        oldPrix = FieldNumber(kitBE, "PRIX");
     } else if (kitBE->Locate(QStringLiteral("PRODUIT"), Product)) {
         if (MsgDlg(QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"),
                    mtConfirmation, mbYes | mbNo) != 6)
             return false;
-        oldQte = num(kitBE, "QTE");
-        oldPrix = num(kitBE, "PRIX");
+        oldQte = FieldNumber(kitBE, "QTE");
+        oldPrix = FieldNumber(kitBE, "PRIX");
         NewComponent = false;
     }
-    const double lineQte = num(DS, "QTE");
-    if (same(Qte * lineQte, oldQte * lineQte) && same(Prix, oldPrix) && !NewComponent)
+    const double lineQte = FieldNumber(DS, "QTE");
+    if (SameAmount(Qte * lineQte, oldQte * lineQte) && SameAmount(Prix, oldPrix) && !NewComponent)
         return true;
     if (!NewComponent) {
         kitBE->Edit();
@@ -151,14 +144,14 @@ void TKitBEData::Calculer()
     double S = 0;
     for (kitBE->First(); !kitBE->Eof(); kitBE->Next())
         if (!IsPlaceholderRow())
-            S += num(kitBE, "QTE") * num(kitBE, "PRIX");
-    const double value = num(DS, "PRIXHT");
+            S += FieldNumber(kitBE, "QTE") * FieldNumber(kitBE, "PRIX");
+    const double value = FieldNumber(DS, "PRIXHT");
     const double r = value != 0 ? S / value : 0;
     for (kitBE->First(); !kitBE->Eof(); kitBE->Next()) {
         if (IsPlaceholderRow())
             continue;
         kitBE->Edit();
-        kitBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(r != 0 ? num(kitBE, "PRIX") / r : 0);
+        kitBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(r != 0 ? FieldNumber(kitBE, "PRIX") / r : 0);
         kitBE->Post();
     }
     kitBE->First();
@@ -245,8 +238,8 @@ void TFKITBE::MesKits()
     const bool placeholder = Data->IsPlaceholderRow();
     const bool cameBack = Row->Follow(placeholder);
     if (!placeholder) {
-        QteKit->setText(ShownNumber(num(Data->kitBE, "QTE")));
-        PrixKIT->setText(ShownNumber(num(Data->kitBE, "PRIX")));
+        QteKit->setText(ShownNumber(FieldNumber(Data->kitBE, "QTE")));
+        PrixKIT->setText(ShownNumber(FieldNumber(Data->kitBE, "PRIX")));
     } else if (cameBack) {
         clearEntry();
     }

@@ -36,6 +36,22 @@ void TPurchaseFrame::KeyedByCode(TDataSet *Products)
     };
 }
 
+bool TPurchaseFrame::Editing(TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+
+bool TPurchaseFrame::HasDocument() const
+{
+    return m_header && m_header->Active() && (!m_header->IsEmpty() || m_header->State() == dsInsert);
+}
+
+void TPurchaseFrame::EditHeader()
+{
+    if (!Editing(m_header))
+        m_header->Edit();
+}
+
 bool TPurchaseFrame::IsPlaceholderLine() const
 {
     return !m_lines->Active() || m_lines->IsEmpty() ||

@@ -24,6 +24,13 @@ public:
     static constexpr int Placeholder = 2147483647;
 
     bool IsPlaceholderLine() const;
+    // Whether D holds a row being changed (a new one or an edited one).
+    static bool Editing(TDataSet *D);
+    // Whether a document stands on screen: a saved one, or a new one being entered. The
+    // header's edits change nothing without one.
+    bool HasDocument() const;
+    // Puts the document's header in edit to take the operator's change.
+    void EditHeader();
     // Whether the current document holds lines besides the placeholder, as stored.
     bool HasRealLines() const;
     // The next line number of the current document (1 for the first).

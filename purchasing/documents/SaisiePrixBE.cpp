@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/Amounts.h"
 
 #include <QVBoxLayout>
 
@@ -26,10 +27,6 @@ const QString PrixSql = QStringLiteral(
     "      (D.NBON=:BEX)\r\nAND   NOT (A.CODE IN (SELECT TARIF\r\n                      FROM "
     "PRIXPRODUITS\r\n   "
     "                   WHERE PRODUIT=B.CODE))");
-double num(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name))->AsFloat();
-}
 } // namespace
 
 QString SalePriceModeLabel(int Mode)
@@ -97,8 +94,9 @@ void TSaisiePrixBEData::PrixCalcFields(TDataSet *D)
     const int mode = D->FieldByName(QStringLiteral("NATURE"))->AsInteger();
     D->FieldByName(QStringLiteral("eNature"))->setValue(SalePriceModeLabel(mode));
     const TSalePrice p =
-        SalePriceOf(mode, D->FieldByName(QStringLiteral("VALEUR"))->Value(), num(D, "TVA"), num(D, "TIC"),
-                    num(D, "CMUP"), num(D, "PRIX_REF"), num(D, "PRIX"), num(D, "PUHT"), PriceFactor());
+        SalePriceOf(mode, D->FieldByName(QStringLiteral("VALEUR"))->Value(), FieldNumber(D, "TVA"),
+                    FieldNumber(D, "TIC"), FieldNumber(D, "CMUP"), FieldNumber(D, "PRIX_REF"),
+                    FieldNumber(D, "PRIX"), FieldNumber(D, "PUHT"), PriceFactor());
     D->FieldByName(QStringLiteral("HT"))->setValue(p.HT);
     D->FieldByName(QStringLiteral("TTC"))->setValue(p.TTC);
     D->FieldByName(QStringLiteral("Marge"))->setValue(p.Marge);

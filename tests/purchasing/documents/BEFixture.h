@@ -3,6 +3,7 @@
 // A signed-in company folder for the purchase documents: suppliers, products with and
 // without lots, the data module open, every question answered by the test.
 
+#include "core/TDM_Keys.h"
 #include "tests/stock/products/ProductsFixture.h"
 
 struct BEFixture : ProductsFixture {
@@ -28,5 +29,29 @@ struct BEFixture : ProductsFixture {
             asked << t;
             return answer;
         };
+    }
+
+    // A saved receipt (Nature 0) or purchase invoice (Nature 4) of the first supplier, dated
+    // on the working day.
+    void savedDocument(int Code, int Numero, int Nature)
+    {
+        folder.exec(
+            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (%1, %2, %3, "
+                           "50, '%4')")
+                .arg(Code)
+                .arg(Numero)
+                .arg(Nature)
+                .arg(WorkingDate().toString(Qt::ISODate)));
+    }
+    // A saved order of the first supplier, dated on the working day.
+    void savedOrder(int Code, int Numero, int Canceled = 0)
+    {
+        folder.exec(
+            QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (%1, %2, "
+                           "50, '%3', %4)")
+                .arg(Code)
+                .arg(Numero)
+                .arg(WorkingDate().toString(Qt::ISODate))
+                .arg(Canceled));
     }
 };

@@ -236,11 +236,7 @@ void TestBCFData::states()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (3, 1, "
-                       "50, '%1', %2)")
-            .arg(WorkingDate().toString(Qt::ISODate))
-            .arg(from));
+    fx.savedOrder(3, 1, from);
     TDM_BCF Data;
     Data.OpenOrders();
     QVERIFY(Data.BC->Locate(QStringLiteral("CODE"), 3));
@@ -255,13 +251,8 @@ void TestBCFData::wholeOrderDeletion()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    const QString today = WorkingDate().toString(Qt::ISODate);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (3, 1, 50, '%1')")
-            .arg(today));
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (4, 2, 50, '%1')")
-            .arg(today));
+    fx.savedOrder(3, 1);
+    fx.savedOrder(4, 2);
     for (int bc : {3, 4})
         for (int nl : {1, 2})
             fx.folder.exec(
@@ -270,9 +261,7 @@ void TestBCFData::wholeOrderDeletion()
                     .arg(bc)
                     .arg(nl));
     // order 4 was delivered in part by a receipt
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (9, 1, 0, 50, '%1')")
-            .arg(today));
+    fx.savedDocument(9, 1, 0);
     fx.folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, NBC, BC) "
                                   "VALUES (9, 1, 10, 2, 1, 2, 4, 1)"));
     QCOMPARE(fx.value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=4 AND NAUTO=1")).toDouble(),

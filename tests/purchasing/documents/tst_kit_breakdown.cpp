@@ -24,9 +24,7 @@ void kitReceipt(BEFixture &fx, TDM_BE &Data, double Puht)
 {
     fx.product(13, QStringLiteral("THE"), QStringLiteral("Thé vert"));
     fx.product(20, QStringLiteral("KIT"), QStringLiteral("Coffret"), 4);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (5, 1, 0, 50, '%1')")
-            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.savedDocument(5, 1, 0);
     fx.folder.exec(
         QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, MPRIX, PUHT, REMISE) VALUES "
                        "(5, 1, 20, 1, 1, 1, %1, 0)")

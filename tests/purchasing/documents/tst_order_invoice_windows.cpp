@@ -149,14 +149,8 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    const QString today = WorkingDate().toString(Qt::ISODate);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (5, 3, 0, 50, "
-                       "'%1')")
-            .arg(today));
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (6, 1, 50, '%1')")
-            .arg(today));
+    fx.savedDocument(5, 3, 0);
+    fx.savedOrder(6, 1);
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (6, 1, 10, 10, 1, 2)"));
     Windows windows;
@@ -219,9 +213,7 @@ void TestOrderInvoiceWindows::receiptTakesInvoicedGoods()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (200, 1, 4, 50, '%1')")
-            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.savedDocument(200, 1, 4);
     fx.folder.exec(
         QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, MPRIX, REMISE, "
                        "TREMISE) VALUES (200, 1, 10, 8, 1, 3, 19, 1, 0, 0)"));

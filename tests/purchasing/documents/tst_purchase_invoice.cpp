@@ -87,18 +87,13 @@ void TestPurchaseInvoice::ordersDelivered()
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
     fx.product(13, QStringLiteral("THE"), QStringLiteral("Thé vert"));
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (6, 1, 50, '%1')")
-            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.savedOrder(6, 1);
     fx.folder.exec(QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT, REMISE) "
                                   "VALUES (6, 1, 10, 10, 1, 2.5, 5)"));
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (6, 2, 13, 4, 1, 7)"));
     // a cancelled order is not offered
-    fx.folder.exec(
-        QStringLiteral(
-            "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE, CANCELED) VALUES (7, 2, 50, '%1', 1)")
-            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.savedOrder(7, 2, 1);
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (7, 1, 10, 3, 1, 2)"));
 
@@ -224,10 +219,7 @@ void TestPurchaseInvoice::pickedLineSplitOverLots()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    const QString today = WorkingDate().toString(Qt::ISODate);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (200, 1, 4, 50, '%1')")
-            .arg(today));
+    fx.savedDocument(200, 1, 4);
     fx.folder.exec(
         QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, LOT, QTE, MQX, PUHT, TVA, MPRIX, "
                        "REMISE, TREMISE) VALUES (200, 1, 11, 0, 10, 1, 3, 19, 1, 0, 0)"));
@@ -313,9 +305,7 @@ void TestPurchaseInvoice::selfInvoicedReceiptTakesNoInvoice()
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
     fx.signInDirectly(1);
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (200, 1, 4, 50, '%1')")
-            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.savedDocument(200, 1, 4);
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (200, 1, 10, 10, 1, 3)"));
     TDM_BE Data;

@@ -68,9 +68,7 @@ void TestSalePrices::pricesWrittenPerTariff()
     fx.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (2, 'Grossistes', 2)"));
     fx.folder.exec(
         QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 1, 4)"));
-    fx.folder.exec(
-        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (5, 1, 0, 50, '%1')")
-            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.savedDocument(5, 1, 0);
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (5, 1, 10, 3, 1, 2)"));
     TSaisiePrixBEData Data;
