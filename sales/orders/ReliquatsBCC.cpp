@@ -15,6 +15,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/DocumentPieces.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,13 +29,10 @@
 
 #include <algorithm>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
 
 TSimpleDataSet *Simple(QObject *Owner, const char *Name, const QString &Sql = QString())
 {
@@ -122,10 +120,7 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
     qoAvailableLots->setObjectName(QStringLiteral("qoAvailableLots"));
     qoAvailableLots->setChecked(true);
     criteria->addWidget(qoAvailableLots);
-    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
-    UseMult->setObjectName(QStringLiteral("UseMult"));
-    UseMult->setChecked(true);
-    criteria->addWidget(UseMult);
+    UseMult = AddMultipliersBox(this, criteria, QStringLiteral("UseMult"));
     criteria->addStretch();
     v->addLayout(criteria);
 

@@ -30,6 +30,7 @@
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/TrouveBL.h"
+#include "sales/documents/DocumentPieces.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -50,18 +51,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-
-QString U8(const char *Text)
-{
-    return QString::fromUtf8(Text);
-}
 
 TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
                std::initializer_list<TSalesColumn> Columns)
@@ -85,11 +78,6 @@ void RemoveColumns(TProGrid *G, std::initializer_list<const char *> Fields)
         for (int i = G->Columns().Count() - 1; i >= 0; --i)
             if (G->Columns()[i]->FieldName() == U8(f))
                 G->Columns().Delete(i);
-}
-
-bool Editing(const TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
 }
 
 } // namespace

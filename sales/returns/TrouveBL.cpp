@@ -11,6 +11,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/documents/DocumentPieces.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -21,13 +22,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
 
 QDate CompanyStart()
 {
@@ -100,10 +98,7 @@ TFTrouveBL::TFTrouveBL(const TTrouveBLQueries &Queries, QWidget *parent) : QWidg
         e->setCalendarPopup(true);
         criteria->addWidget(e);
     }
-    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
-    UseMult->setObjectName(QStringLiteral("UseMult"));
-    UseMult->setChecked(true);
-    criteria->addWidget(UseMult);
+    UseMult = AddMultipliersBox(this, criteria, QStringLiteral("UseMult"));
     criteria->addStretch();
     v->addLayout(criteria);
 

@@ -11,18 +11,16 @@
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
+#include "sales/documents/DocumentPieces.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
 
 // A document of customer 10 in BL, March of this year, with product lines
 // "product:quantity:price:vat" numbered 1, 2 ...
