@@ -4,12 +4,21 @@
 #include "components/qoDataSet.h"
 #include "core/DataFrame.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/Routines.h"
+#include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/documents/SharedDialogs.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
 using namespace SalesPieces;
 
@@ -74,4 +83,24 @@ int TakeListedProduct(const TDataSet *Products, TRecherche *Ref, TRecherche *Nam
     Name->setText(F(Products, "D")->AsString());
     List->hide();
     return F(Products, "CODE")->AsInteger();
+}
+
+void KeepCompanyOption(int Bit, bool On)
+{
+    if (On == bool(OptTypeGest[Bit]))
+        return;
+    OptTypeGest[Bit] = On;
+    ExecSql(TDM::SQLConName, QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=?"), {BitsToInt(OptTypeGest)});
+}
+
+QPushButton *AddConvertButtons(QDialog *Dialog, QBoxLayout *Column, QSpinBox *Number, QAbstractButton *Forced,
+                               std::function<void()> OnConvert)
+{
+    QPushButton *convert = nullptr;
+    Column->addLayout(DialogButtons(Dialog, QStringLiteral("Convertir"), &convert, false));
+    convert->setObjectName(QStringLiteral("ConvertBtn"));
+    QObject::connect(Number, &QSpinBox::valueChanged, Forced, [Forced] { Forced->setChecked(true); });
+    QObject::connect(convert, &QPushButton::clicked, Dialog, GuardSlot(std::move(OnConvert)));
+    TDM::ApplyFormLook(Dialog);
+    return convert;
 }

@@ -8,7 +8,11 @@
 #include <initializer_list>
 
 class QBoxLayout;
+class QAbstractButton;
 class QCheckBox;
+class QDialog;
+class QPushButton;
+class QSpinBox;
 class QLineEdit;
 class QWidget;
 class TRecherche;
@@ -56,3 +60,13 @@ bool GoToTypedNumber(TDataSet *Header, const QLineEdit *Number, const std::funct
 // The product under the floating list's cursor copied to the reference and name editors,
 // the list hidden; its code, 0 when the list is empty (nothing changed then).
 int TakeListedProduct(const TDataSet *Products, TRecherche *Ref, TRecherche *Name, QWidget *List);
+
+// A company option (a bit of ENTREPRISE.TYPEGEST) that follows a box of a window: when On
+// differs from it, it changes for every workstation.
+void KeepCompanyOption(int Bit, bool On);
+
+// The "Convertir" and "&Annuler" row of a conversion dialog, added to Column: a number typed
+// in Number ticks Forced, "Convertir" runs OnConvert guarded (the dialog stays open on a
+// refusal). The look of the form is applied once its widgets are all there.
+QPushButton *AddConvertButtons(QDialog *Dialog, QBoxLayout *Column, QSpinBox *Number, QAbstractButton *Forced,
+                               std::function<void()> OnConvert);
