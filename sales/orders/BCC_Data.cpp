@@ -12,16 +12,9 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/DocumentPieces.h"
 
-namespace
-{
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-
-} // namespace
+using namespace SalesPieces;
 
 void ClearBlankRichText(TDataSet *D, const char *Field)
 {
@@ -82,6 +75,16 @@ void TDataBC::NewHeader(TDataSet *D)
     F(D, "ETAT")->setAsInteger(0);
 }
 
+void CheckOrderHeader(TDataSet *D)
+{
+    if (F(D, "CLIENT")->IsNull())
+        throw Exception(QStringLiteral("La saisie du client est obligatoire"));
+    if (D->State() == dsInsert)
+        F(D, "COMMERCIAL")->setAsInteger(UserCode);
+    ClearBlankRichText(D, "ENTETE");
+    ClearBlankRichText(D, "BASDEPAGE");
+}
+
 void TDataBC::CheckHeader(TDataSet *D)
 {
     // "Confondre la réf. du BC avec le n° interne"
@@ -89,12 +92,7 @@ void TDataBC::CheckHeader(TDataSet *D)
         F(D, "REFBON")->setAsString(QString::number(F(D, "NUMERO")->AsInteger()));
         F(D, "DATEBON")->setValue(F(D, "OPDATE")->Value());
     }
-    if (F(D, "CLIENT")->IsNull())
-        throw Exception(QStringLiteral("La saisie du client est obligatoire"));
-    if (D->State() == dsInsert)
-        F(D, "COMMERCIAL")->setAsInteger(UserCode);
-    ClearBlankRichText(D, "ENTETE");
-    ClearBlankRichText(D, "BASDEPAGE");
+    CheckOrderHeader(D);
 }
 
 void TDataBC::MoreHeaderFields(TDataSet *D)

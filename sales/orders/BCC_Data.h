@@ -43,3 +43,6 @@ protected:
 
 // Clears a rich-text field whose plain text is blank (a header or footer left empty).
 void ClearBlankRichText(TDataSet *D, const char *Field);
+// What an order and a quote header need before they are stored: a customer (the French
+// refusal otherwise), their author when new, and no blank header or footer kept.
+void CheckOrderHeader(TDataSet *D);

@@ -15,6 +15,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/CreateFacture.h"
+#include "sales/documents/DocumentPieces.h"
 #include "sales/documents/PFX_Select.h"
 #include "sales/documents/SharedDialogs.h"
 
@@ -153,12 +154,7 @@ TCreateBCC::TCreateBCC(QWidget *parent) : QDialog(parent)
         if (TField *f = DM->Agents->FindField(QStringLiteral("TCOMMANDES")))
             cbReservation->setChecked(f->AsInteger() == 1);
     v->addWidget(cbReservation);
-    QPushButton *convert = nullptr;
-    v->addLayout(DialogButtons(this, QStringLiteral("Convertir"), &convert, false));
-    convert->setObjectName(QStringLiteral("ConvertBtn"));
-    connect(eNumero, &QSpinBox::valueChanged, this, [this] { Forcer->setChecked(true); });
-    connect(convert, &QPushButton::clicked, this, GuardSlot([this] { ConvertBtnClick(); }));
-    TDM::ApplyFormLook(this);
+    AddConvertButtons(this, v, eNumero, Forcer, [this] { ConvertBtnClick(); });
 }
 
 void TCreateBCC::SetSource(TDataSet *Source, int)
@@ -172,11 +168,7 @@ void TCreateBCC::ConvertBtnClick()
     if (!m_quote)
         throw Exception(QStringLiteral("Aucun devis n'est sélectionné."));
     // The company's date option follows the box.
-    if (DateIsDifferent->isChecked() != bool(OptTypeGest[12])) {
-        OptTypeGest[12] = DateIsDifferent->isChecked();
-        ExecSql(TDM::SQLConName, QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST=?"),
-                {BitsToInt(OptTypeGest)});
-    }
+    KeepCompanyOption(12, DateIsDifferent->isChecked());
     TQuoteConversion r;
     r.Forced = Forcer->isChecked();
     r.Numero = eNumero->value();

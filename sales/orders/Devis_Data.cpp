@@ -12,18 +12,11 @@
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/orders/BCC_Data.h"
+#include "sales/documents/DocumentPieces.h"
 
 #include <QDateTime>
 
-namespace
-{
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-
-} // namespace
+using namespace SalesPieces;
 
 const TSalesDocumentKind TDM_DEVIS::Quote = {
     .Header = "Devis",
@@ -125,12 +118,7 @@ void TDM_DEVIS::CheckHeader(TDataSet *D)
 {
     if (F(D, "CREATION")->IsNull())
         F(D, "CREATION")->setAsInteger(F(D, "OPDATE")->AsDateTime().date().year());
-    if (F(D, "CLIENT")->IsNull())
-        throw Exception(QStringLiteral("La saisie du client est obligatoire"));
-    if (D->State() == dsInsert)
-        F(D, "COMMERCIAL")->setAsInteger(UserCode);
-    ClearBlankRichText(D, "ENTETE");
-    ClearBlankRichText(D, "BASDEPAGE");
+    CheckOrderHeader(D);
 }
 
 void TDM_DEVIS::OpenDetails()

@@ -16,6 +16,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/DocumentPieces.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,15 +30,7 @@
 
 #include <algorithm>
 
-namespace
-{
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-
-} // namespace
+using namespace SalesPieces;
 
 using SalesLists::Grid;
 using SalesLists::Simple;
@@ -99,10 +92,7 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
     qoAvailableLots->setObjectName(QStringLiteral("qoAvailableLots"));
     qoAvailableLots->setChecked(true);
     criteria->addWidget(qoAvailableLots);
-    UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
-    UseMult->setObjectName(QStringLiteral("UseMult"));
-    UseMult->setChecked(true);
-    criteria->addWidget(UseMult);
+    UseMult = AddMultipliersBox(this, criteria, QStringLiteral("UseMult"));
     criteria->addStretch();
     v->addLayout(criteria);
 

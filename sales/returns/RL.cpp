@@ -29,6 +29,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/documents/DocumentPieces.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TrouveBL.h"
 
@@ -51,18 +52,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
-
-QString U8(const char *Text)
-{
-    return QString::fromUtf8(Text);
-}
 
 TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
                std::initializer_list<TSalesColumn> Columns)
@@ -86,11 +79,6 @@ void RemoveColumns(TProGrid *G, std::initializer_list<const char *> Fields)
         for (int i = G->Columns().Count() - 1; i >= 0; --i)
             if (G->Columns()[i]->FieldName() == U8(f))
                 G->Columns().Delete(i);
-}
-
-bool Editing(const TDataSet *D)
-{
-    return D->State() == dsEdit || D->State() == dsInsert;
 }
 
 } // namespace
@@ -125,12 +113,7 @@ TRC::TRC(const TRCVariant &Variant, QWidget *parent) : QWidget(parent), V(Varian
             Guarded([this] { ScrollRL(); });
     };
 
-    m_criteria = new TqoDataSet(this);
-    m_criteria->setObjectName(QStringLiteral("Criteria"));
-    for (const char *n : {"CLIENT", "PRODUIT", "CX", "CB", "UID", "FCX", "ACX", "DCX", "RCX"})
-        m_criteria->FieldDefs().append(TFieldDef(U8(n), ftInteger));
-    m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("DEBUT"), ftDate));
-    m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("FIN"), ftDate));
+    m_criteria = NewListCriteria(this, {"CLIENT", "PRODUIT", "CX", "CB", "UID", "FCX", "ACX", "DCX", "RCX"});
 
     Data->DetailsRL->AfterScroll = [this](TDataSet *) {
         if (!m_busy)
@@ -441,12 +424,7 @@ void TRC::PrepareData()
     Data->RL->Close();
     Corps->setCurrentIndex(0);
     m_page = 0;
-    m_criteria->Close();
-    m_criteria->CreateDataSet();
-    m_criteria->Append();
-    F(m_criteria, "UID")->setAsInteger(UserCode);
-    F(m_criteria, "CX")->setAsInteger(1);
-    F(m_criteria, "CB")->setAsInteger(1);
+    StartListCriteria(m_criteria);
     if (DM && DM->Agents && DM->Agents->Active()) {
         for (const char *f : {"CX", "CB"})
             if (const QVariant v = DM->Agents->FieldByName(U8(f))->Value(); !v.isNull())
@@ -454,8 +432,6 @@ void TRC::PrepareData()
         for (const char *f : {"FCX", "ACX", "DCX"})
             F(m_criteria, f)->setValue(DM->Agents->FieldByName(U8(f))->Value());
     }
-    F(m_criteria, "DEBUT")->setValue(start);
-    F(m_criteria, "FIN")->setValue(end);
     m_criteria->Post();
     FindCriteria();
     CodeRL = -1;
@@ -465,7 +441,7 @@ void TRC::PrepareData()
 
 void TRC::FindCriteria()
 {
-    if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
+    if (!ListCriteriaReady(m_criteria))
         return;
     CodeRL = -1;
     Data->ForgetNames();
@@ -543,19 +519,9 @@ void TRC::closeEvent(QCloseEvent *Event)
 
 void TRC::numberEntered()
 {
-    TDataSet *h = Data->RL;
-    if (h->State() == dsInsert) {
+    if (!GoToTypedNumber(
+            Data->RL, eCODE, [this] { PostHeader(); }, QStringLiteral("Recherche infructueuse.")))
         DateRL->setFocus();
-        return;
-    }
-    if (h->State() == dsEdit)
-        PostHeader();
-    bool ok = false;
-    const int n = eCODE->text().trimmed().toInt(&ok);
-    if (!ok || (h->Active() && !h->IsEmpty() && n == F(h, "NUMERO")->AsInteger()))
-        return;
-    if (!TDataFrame::GoToNumber(h, n))
-        throw Exception(QStringLiteral("Recherche infructueuse."));
 }
 
 void TRC::customerEntered()
@@ -684,13 +650,10 @@ double TRC::amount(QLineEdit *Edit) const
 
 void TRC::ChooseProduct()
 {
-    TDataSet *p = Data->Produits;
-    if (!p->Active() || p->IsEmpty())
+    const int product = TakeListedProduct(Data->Produits, rxRef, rxD, VueProduit);
+    if (product == 0)
         return;
-    m_product = F(p, "CODE")->AsInteger();
-    rxRef->setText(F(p, "REF")->AsString());
-    rxD->setText(F(p, "D")->AsString());
-    VueProduit->hide();
+    m_product = product;
     QteEdit->setFocus();
     QteEdit->selectAll();
 }

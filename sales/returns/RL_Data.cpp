@@ -9,16 +9,14 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
+#include "sales/documents/DocumentPieces.h"
 
 #include <QDateTime>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
 
 void AddCalc(TDataSet *D, const char *Name, TFieldType Type, int Size = 0)
 {
@@ -264,18 +262,20 @@ void TFDataRL::OpenDebours()
 
 bool TFDataRL::LinkVoucher(int Voucher)
 {
-    const int code = DocumentCode();
-    if (code == 0 || !TAffecterDDF::AttachNote(TDM::SQLConName, code, Voucher, QStringLiteral("RL")))
-        return false;
-    RefreshRecordSafe(RL);
-    return true;
+    return changeVoucher(Voucher, &TAffecterDDF::AttachNote);
 }
 
 bool TFDataRL::UnlinkVoucher(int Voucher)
 {
+    return changeVoucher(Voucher, &TAffecterDDF::DetachNote);
+}
+
+bool TFDataRL::changeVoucher(int Voucher, bool (*Change)(const QString &, int, int, const QString &))
+{
     const int code = DocumentCode();
-    if (code == 0 || !TAffecterDDF::DetachNote(TDM::SQLConName, code, Voucher, QStringLiteral("RL")))
+    if (code == 0 || !Change(TDM::SQLConName, code, Voucher, QStringLiteral("RL")))
         return false;
+    // The totals and the disbursements shown follow the voucher.
     RefreshRecordSafe(RL);
     return true;
 }

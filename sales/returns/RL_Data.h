@@ -76,4 +76,5 @@ private:
     void produitsCalcFields(TDataSet *D);
     void deboursCalcFields(TDataSet *D);
     void detailsBeforePost(TDataSet *D);
+    bool changeVoucher(int Voucher, bool (*Change)(const QString &, int, int, const QString &));
 };

@@ -11,18 +11,16 @@
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
+#include "sales/documents/DocumentPieces.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QSqlQuery>
 #include <QtTest>
 
+using namespace SalesPieces;
+
 namespace
 {
-
-TField *F(const TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
 
 // A document of customer 10 in BL, March of this year, with product lines
 // "product:quantity:price:vat" numbered 1, 2 ...
@@ -69,6 +67,15 @@ struct Picked {
         }
     }
 };
+
+// A free voucher of 50.00 (2 × 25) of customer 10, bound to the document Code.
+bool AddVoucher(DocumentFixture &f, int Code)
+{
+    return f.folder.exec(
+        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
+                       "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, %1)")
+            .arg(Code));
+}
 
 // A new document of the frame's series for customer 10, stored with the number proposed.
 void NewDocument(TFDataRL &d, int Cmp, int Client = 10)
@@ -408,9 +415,7 @@ void TestRLData::voucherLinkedFromTwoConnections()
     DocumentFixture f;
     QVERIFY(f.ok);
     AddSource(f, 1001, 7, 10, {});
-    QVERIFY(f.folder.exec(
-        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
-                       "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, 1001)")));
+    QVERIFY(AddVoucher(f, 1001));
     TFDataRL a(1), b(1);
     NewDocument(a, 10);
     NewDocument(b, 11);
@@ -440,9 +445,7 @@ void TestRLData::deletedCreditNoteFreesItsVoucher()
     DocumentFixture f;
     QVERIFY(f.ok);
     AddSource(f, 1001, 7, 10, {});
-    QVERIFY(f.folder.exec(
-        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
-                       "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, 1001)")));
+    QVERIFY(AddVoucher(f, 1001));
     const double balance = Balance(f);
     TFDataRL d(1);
     NewDocument(d, 11);

@@ -51,7 +51,37 @@ struct ReturnsFixture : EditorFixture {
     {
         return value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=10")).toDouble();
     }
+    // A free voucher of 50.00 (2 × 25) of customer 10, bound to the document Code.
+    void addVoucher(int Code)
+    {
+        folder.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
+                                   "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, %1)")
+                        .arg(Code));
+    }
 };
+
+// The runner's dialog answered with the template Template; what it prints lands as PDF
+// files in out.
+struct PrintedToPdf {
+    std::shared_ptr<PickingRunner> picking;
+    ScopedService<IReportRunner> scoped;
+    QString out;
+    PrintedToPdf(EditorFixture &f, const QString &Template)
+        : picking(std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), Template)), scoped(picking),
+          out(f.work.filePath(QStringLiteral("pdf")))
+    {
+        picking->RouteOutputToPdf(out);
+    }
+    QString text() const { return PdfText(QDir(out).filePath(QStringLiteral("Bureau.pdf"))); }
+};
+
+// The editor on screen as the operator sees it.
+bool Shown(QWidget &w)
+{
+    w.resize(1200, 700);
+    w.show();
+    return QTest::qWaitForWindowExposed(&w);
+}
 
 // A new document begun with the navigator's key and given customer C001.
 void NewDocumentFor(TRC &w)
@@ -107,15 +137,10 @@ void TestRLEditor::deliveryReturnedInPart()
     QVERIFY(f.ok);
     f.addSource(1001, 0);
     const double caf = f.stock(21), suc = f.stock(22), the = f.stock(23);
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("RL"));
-    ScopedService<IReportRunner> scoped(picking);
-    const QString out = f.work.filePath(QStringLiteral("pdf"));
-    picking->RouteOutputToPdf(out);
+    PrintedToPdf printed(f, QStringLiteral("RL"));
 
     TRLF w;
-    w.resize(1200, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Shown(w));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
     NewDocumentFor(w);
     // 2 of the 5 coffees come back, none of the sugar.
@@ -158,8 +183,8 @@ void TestRLEditor::deliveryReturnedInPart()
     // F11 prints the return from "Reports/RL".
     Key(Focused(), Qt::Key_F11);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
-    QCOMPARE(QDir(picking->folder).dirName(), QStringLiteral("RL"));
-    const QString text = PdfText(QDir(out).filePath(QStringLiteral("Bureau.pdf")));
+    QCOMPARE(QDir(printed.picking->folder).dirName(), QStringLiteral("RL"));
+    const QString text = printed.text();
     QVERIFY2(text.contains(QStringLiteral("Bon de réintégration N° 1/%1").arg(CurrentYear)),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Café moulu 250 g")) && text.contains(QStringLiteral("THE-03")),
@@ -180,18 +205,12 @@ void TestRLEditor::invoiceCreditedWithItsVoucher()
     ReturnsFixture f;
     QVERIFY(f.ok);
     f.addSource(1001, 7);
-    f.folder.exec(QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
-                                 "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, 1001)"));
+    f.addVoucher(1001);
     const double caf = f.stock(21), balance = f.balance();
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("Avoir"));
-    ScopedService<IReportRunner> scoped(picking);
-    const QString out = f.work.filePath(QStringLiteral("pdf"));
-    picking->RouteOutputToPdf(out);
+    PrintedToPdf printed(f, QStringLiteral("Avoir"));
 
     TAvoirsF w;
-    w.resize(1200, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Shown(w));
     NewDocumentFor(w);
     // A new credit note returns goods unless the operator says otherwise.
     QCOMPARE(w.eRL->currentData().toInt(), 10);
@@ -222,8 +241,8 @@ void TestRLEditor::invoiceCreditedWithItsVoucher()
     QCOMPARE(f.value(QStringLiteral("SELECT CMP FROM RL WHERE CODE=?"), {code}).toInt(), 10);
 
     Key(&w, Qt::Key_F11);
-    QCOMPARE(QDir(picking->folder).dirName(), QStringLiteral("Avoirs"));
-    const QString text = PdfText(QDir(out).filePath(QStringLiteral("Bureau.pdf")));
+    QCOMPARE(QDir(printed.picking->folder).dirName(), QStringLiteral("Avoirs"));
+    const QString text = printed.text();
     QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° 1/%1").arg(CurrentYear)), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("85.70")) || text.contains(QStringLiteral("85,70")),
              qPrintable(text));
@@ -234,8 +253,7 @@ void TestRLEditor::headerFirst()
     ReturnsFixture f;
     QVERIFY(f.ok);
     TRLF w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Shown(w));
     Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     // Without a customer the other pages stay closed and nothing is stored.
     w.Corps->setCurrentWidget(w.LesBL);
@@ -251,8 +269,7 @@ void TestRLEditor::deleteAsksOnceAndGivesBack()
     f.addSource(1001, 0);
     const double caf = f.stock(21);
     TRLF w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Shown(w));
     NewDocumentFor(w);
     Pick(w, {QStringLiteral("5"), QStringLiteral("4")});
     QCOMPARE(f.stock(21), caf + 5);
@@ -296,8 +313,7 @@ void TestRLEditor::listFollowsItsCriteria()
                                   .arg(v[0], v[5])));
     }
     TRLF w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(Shown(w));
     auto numbers = [&w] {
         QStringList n;
         for (w.Data->RL->First(); !w.Data->RL->Eof(); w.Data->RL->Next())
