@@ -1,0 +1,10 @@
+#include "admin/users/AdministrationForms.h"
+
+#include "admin/users/TUsersF.h"
+#include "core/FormRegistry.h"
+
+void registerAdministrationForms()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TUsersF"), [](QWidget *p) -> QWidget * { return new TUsersF(p); });
+}
