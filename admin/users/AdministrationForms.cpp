@@ -1,5 +1,6 @@
 #include "admin/users/AdministrationForms.h"
 
+#include "admin/reports/TPrintForm.h"
 #include "admin/users/TUsersF.h"
 #include "core/FormRegistry.h"
 
@@ -7,4 +8,6 @@ void registerAdministrationForms()
 {
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm(QStringLiteral("TUsersF"), [](QWidget *p) -> QWidget * { return new TUsersF(p); });
+    forms.registerForm(QStringLiteral("TPrintForm"),
+                       [](QWidget *p) -> QWidget * { return new TPrintForm(p); });
 }
