@@ -1,5 +1,6 @@
 #include "admin/users/AdministrationForms.h"
 
+#include "admin/repair/TCorrectFrm.h"
 #include "admin/reports/TPrintForm.h"
 #include "admin/users/TUsersF.h"
 #include "core/FormRegistry.h"
@@ -10,4 +11,5 @@ void registerAdministrationForms()
     forms.registerForm(QStringLiteral("TUsersF"), [](QWidget *p) -> QWidget * { return new TUsersF(p); });
     forms.registerForm(QStringLiteral("TPrintForm"),
                        [](QWidget *p) -> QWidget * { return new TPrintForm(p); });
+    forms.registerForm(QStringLiteral("TCorrectFrm"), [](QWidget *p) -> QWidget * { return new TCorrectFrm(p); });
 }
