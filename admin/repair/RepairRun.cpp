@@ -538,6 +538,8 @@ void TRepairRun::Execute()
             if (!v.exec(QStringLiteral("UPDATE ENTREPRISE SET DBVERSION=%1").arg(TDM::RequiredDBVersion)))
                 throw Exception(serverText(v.lastError()));
         }
+        src = QSqlDatabase();
+        dst = QSqlDatabase();
         cleanup();
 
         phase(QStringLiteral("remplacement"));
