@@ -169,6 +169,8 @@ Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool la
     }
     deflateEnd(&zs);
     c.deflated.resize(produced);
+    if (Zip::Testing::damagePiece && produced > 0)
+        Zip::Testing::damagePiece(c.deflated);
     if (check && produced > 0 && !inflatesBack(c, dictionary, last))
         c.deflated.clear(); // taken for a failure by the reader
     return c;
@@ -643,6 +645,33 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
         throw Exception(describe(ZIP_ER_RENAME, archivePath));
 }
 
+// Opening an encrypted entry checks its password. The traditional encryption does that on
+// one byte, so one wrong password in 256 gets past the opening; its first bytes then inflate
+// to nonsense, which tells it.
+static void checkPassword(const Reader &reader, zip_uint64_t index, const QString &archivePath)
+{
+    zip_file_t *f = reader.open(index);
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t *)> guard(f, zip_fclose);
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(reader.handle(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) ||
+        st.encryption_method != ZIP_EM_TRAD_PKWARE || !(st.valid & ZIP_STAT_COMP_METHOD) ||
+        st.comp_method == ZIP_CM_STORE)
+        return;
+    char probe[4096];
+    if (zip_fread(f, probe, sizeof probe) >= 0)
+        return;
+    const int code = zip_error_code_zip(zip_file_get_error(f));
+    if (code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA || code == ZIP_ER_CRC)
+        throw Exception(describe(ZIP_ER_WRONGPASSWD, archivePath));
+    fail(zip_file_get_error(f), archivePath);
+}
+
+namespace Testing
+{
+std::function<void(QByteArray &deflated)> damagePiece;
+}
+
 QList<Entry> list(const QString &archivePath, const QString &password)
 {
     Reader reader(archivePath, password);
@@ -651,8 +680,7 @@ QList<Entry> list(const QString &archivePath, const QString &password)
     for (qsizetype i = 0; i < result.size(); ++i) {
         if (!result[i].encrypted)
             continue;
-        zip_file_t *f = reader.open(static_cast<zip_uint64_t>(i));
-        zip_fclose(f);
+        checkPassword(reader, static_cast<zip_uint64_t>(i), archivePath);
     }
     return result;
 }
@@ -669,6 +697,9 @@ void extract(const QString &archivePath, const QString &password, const QString 
     if (index < 0)
         throw Exception(QStringLiteral("L'archive %1 ne contient pas le fichier %2.")
                             .arg(shortName(archivePath), quotedEntry(entryName)));
+
+    if (entries[index].encrypted)
+        checkPassword(reader, static_cast<zip_uint64_t>(index), archivePath);
 
     // The new file replaces the old one only once it is whole and accepted.
     const QString temp = temporaryBeside(destinationPath);

@@ -74,4 +74,11 @@ void extract(const QString &archivePath, const QString &password, const QString 
 // kept). Returns how many were removed.
 int removeLeftovers(const QString &folder);
 
+namespace Testing
+{
+// Called on each deflated piece before it is checked, from the compressing threads: tests
+// damage pieces through it as failing memory or a faulty compressor would.
+extern std::function<void(QByteArray &deflated)> damagePiece;
+} // namespace Testing
+
 } // namespace Zip

@@ -282,6 +282,7 @@ void TDataSet::Open()
 void TDataSet::doOpen()
 {
     m_rows.clear();
+    ++m_rowsGen;
     m_unreadRows = 0;
     m_view.clear();
     m_cur = -1;
@@ -297,6 +298,8 @@ void TDataSet::doOpen()
         } catch (...) {
         }
         m_rows.clear();
+        ++m_rowsGen;
+    ++m_rowsGen;
         m_unreadRows = 0;
         m_view.clear();
         m_state = dsInactive;
@@ -328,6 +331,7 @@ void TDataSet::Close()
     m_displayRow = -1;
     setState(dsInactive);
     m_rows.clear();
+    ++m_rowsGen;
     m_unreadRows = 0;
     m_view.clear();
     m_sortedAll.clear();
@@ -353,6 +357,7 @@ void TDataSet::InternalRefresh()
     const int recNo = m_cur;
     InternalClose();
     m_rows.clear();
+    ++m_rowsGen;
     m_unreadRows = 0;
     m_view.clear();
     m_fetchComplete = true;
@@ -378,6 +383,7 @@ int TDataSet::appendRow(QVector<QVariant> &&values)
     Row r;
     r.v = std::move(values);
     m_rows.push_back(std::move(r));
+    ++m_rowsGen;
     const int idx = int(m_rows.size()) - 1;
     if (!m_filtered && !OnFilterRecord)
         m_view.push_back(idx);
@@ -391,6 +397,7 @@ int TDataSet::storeNewRow(const QVector<QVariant> &values)
     Row r;
     r.v = values;
     m_rows.push_back(std::move(r));
+    ++m_rowsGen;
     return int(m_rows.size()) - 1;
 }
 
@@ -426,7 +433,10 @@ void TDataSet::rebuildView(int keepRow, bool filterChanged)
     QVector<int> slotList;
     QVector<bool> desc, ci;
     activeIndex(slotList, desc, ci);
-    const bool reuse = !slotList.isEmpty() && sortedOrderHolds(slotList, desc, ci);
+    const bool known = !slotList.isEmpty() && !m_sortedAll.isEmpty() && m_sortedRowsGen == m_rowsGen &&
+                       m_sortedCalcGen == m_calcGen && m_sortedSlots == slotList && m_sortedDesc == desc &&
+                       m_sortedCi == ci;
+    const bool reuse = known || (!slotList.isEmpty() && sortedOrderHolds(slotList, desc, ci));
     if (!reuse && !slotList.isEmpty() && (!m_filtered || filterChanged)) {
         // Sort every live row once; while the rows stay as they are, later filter changes
         // only walk this order instead of sorting again.
@@ -444,6 +454,13 @@ void TDataSet::rebuildView(int keepRow, bool filterChanged)
         m_sortedAll.clear();
     }
     const bool ordered = !slotList.isEmpty() && !m_sortedAll.isEmpty();
+    if (ordered) {
+        m_sortedRowsGen = m_rowsGen;
+        m_sortedCalcGen = m_calcGen;
+        m_sortedSlots = slotList;
+        m_sortedDesc = desc;
+        m_sortedCi = ci;
+    }
     if (ordered && !m_filtered) {
         m_view = m_sortedAll;
     } else if (ordered) {
@@ -469,6 +486,8 @@ void TDataSet::rebuildView(int keepRow, bool filterChanged)
         }
         sortView();
     }
+    m_viewRowsGen = m_rowsGen;
+    m_viewCalcGen = m_calcGen;
     if (keepRow >= 0) {
         const int p = int(m_view.indexOf(keepRow));
         m_cur = p >= 0 ? p : qMin(m_cur, int(m_view.size()) - 1);
@@ -1315,6 +1334,7 @@ void TDataSet::InternalPost(bool inserting)
         m_rows[size_t(row)].v = m_edit;
     }
     m_rows[size_t(row)].calcGen = -1;
+    ++m_rowsGen;
     placeRowInView(row);
 }
 
@@ -1372,6 +1392,7 @@ void TDataSet::InternalDelete()
 {
     const int r = rowIndexOfCurrent();
     m_rows[size_t(r)].dead = true;
+    ++m_rowsGen;
     removeRowFromView(r);
 }
 
@@ -1690,15 +1711,31 @@ void TDataSet::setFilter(const QString &filter)
     const QString old = m_filterText;
     m_filterText = filter;
     if (Active()) {
+        std::unique_ptr<FilterExpression> previous = std::move(m_filterExpr);
         try {
             compileFilter();
         } catch (...) {
             m_filterText = old;
-            compileFilter();
+            m_filterExpr = std::move(previous);
             throw;
         }
         if (m_filtered) {
-            rebuildView(-1, true);
+            // A filter that only narrows the last one (the next keystroke of a search) re-tests
+            // the rows shown, in their order, as long as no row changed since they were chosen.
+            const bool narrowing = previous && m_filterExpr && m_viewRowsGen == m_rowsGen &&
+                                   m_viewCalcGen == m_calcGen && m_unreadRows == 0 &&
+                                   m_filterExpr->keepsOnlyRowsOf(*previous);
+            if (narrowing) {
+                QVector<int> kept;
+                kept.reserve(m_view.size());
+                for (int r : std::as_const(m_view))
+                    if (rowPassesFilter(r))
+                        kept.push_back(r);
+                m_view = std::move(kept);
+                m_cur = m_view.isEmpty() ? -1 : 0;
+            } else {
+                rebuildView(-1, true);
+            }
             First();
         }
     }

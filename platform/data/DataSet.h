@@ -373,7 +373,12 @@ protected:
     int slotCount() const { return m_slotCount; }
 
     // Store access.
-    std::vector<Row> &rows() { return m_rows; }
+    // Any writable access may change rows: the kept index order is then checked again.
+    std::vector<Row> &rows()
+    {
+        ++m_rowsGen;
+        return m_rows;
+    }
     const std::vector<Row> &rows() const { return m_rows; }
     QVector<int> &view() { return m_view; }
     int appendRow(QVector<QVariant> &&values);        // adds a fetched row (store + view if it passes)
@@ -465,6 +470,16 @@ private:
     // Every live row in index order, from an earlier rebuild; trusted only once
     // sortedOrderHolds has checked it, so no edit path needs to keep it up to date.
     QVector<int> m_sortedAll;
+    // What m_sortedAll was last found right for: while the rows, their calculated values
+    // and the index stay as they were, a filter keystroke trusts it without walking it.
+    quint64 m_rowsGen = 0;
+    quint64 m_sortedRowsGen = ~quint64(0);
+    int m_sortedCalcGen = -2;
+    QVector<int> m_sortedSlots;
+    QVector<bool> m_sortedDesc, m_sortedCi;
+    // The rows and calculated values m_view was last filtered on.
+    quint64 m_viewRowsGen = ~quint64(0);
+    int m_viewCalcGen = -2;
     int m_cur = -1;
     bool m_bof = true, m_eof = true;
     bool m_fetchComplete = true;

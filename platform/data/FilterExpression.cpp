@@ -447,6 +447,24 @@ struct Evaluator {
     bool ci;
     bool partial;
 
+    const QVariant &operand(const FilterExpression::Node *n, QVariant &scratch) const
+    {
+        static const QVariant none;
+        if (n->op == Op::Field)
+            return n->slot < rec.size() ? rec.at(n->slot) : none;
+        if (n->op == Op::Const)
+            return n->value;
+        scratch = eval(n);
+        return scratch;
+    }
+    static const QString &textOf(const QVariant &v, QString &scratch)
+    {
+        if (v.typeId() == QMetaType::QString)
+            return *static_cast<const QString *>(v.constData());
+        scratch = v.toString();
+        return scratch;
+    }
+
     QVariant eval(const FilterExpression::Node *n) const
     {
         switch (n->op) {
@@ -466,10 +484,14 @@ struct Evaluator {
             return !eval(n->kids[0].get()).isNull();
         case Op::Like:
         case Op::NotLike: {
-            const QVariant a = eval(n->kids[0].get()), b = eval(n->kids[1].get());
+            // Run once per row over the whole list at each search keystroke: field and
+            // constant are read in place, not copied.
+            QVariant ta, tb;
+            const QVariant &a = operand(n->kids[0].get(), ta), &b = operand(n->kids[1].get(), tb);
             if (a.isNull() || b.isNull())
                 return false;
-            const bool m = FilterExpression::likeMatch(a.toString(), b.toString(), ci);
+            QString sa, sb;
+            const bool m = FilterExpression::likeMatch(textOf(a, sa), textOf(b, sb), ci);
             return n->op == Op::Like ? m : !m;
         }
         case Op::In:
@@ -567,6 +589,54 @@ bool FilterExpression::matches(const QVector<QVariant> &record) const
 {
     Evaluator e{record, m_ci, m_partial};
     return e.truth(m_root.get());
+}
+
+namespace
+{
+
+bool sameNode(const FilterExpression::Node *a, const FilterExpression::Node *b)
+{
+    if (a->op != b->op || a->slot != b->slot || a->kids.size() != b->kids.size())
+        return false;
+    if (a->op == Op::Const && (a->value.typeId() != b->value.typeId() || a->value != b->value))
+        return false;
+    for (size_t i = 0; i < a->kids.size(); ++i)
+        if (!sameNode(a->kids[i].get(), b->kids[i].get()))
+            return false;
+    return true;
+}
+
+bool isText(const FilterExpression::Node *n)
+{
+    return n->op == Op::Const && n->value.typeId() == QMetaType::QString;
+}
+
+// Whether `n` accepts no record that `o` refuses.
+bool narrows(const FilterExpression::Node *n, const FilterExpression::Node *o)
+{
+    if (sameNode(n, o))
+        return true;
+    if (n->op == Op::And && (narrows(n->kids[0].get(), o) || narrows(n->kids[1].get(), o)))
+        return true;
+    if (n->op != o->op)
+        return false;
+    if (n->op == Op::And || n->op == Op::Or)
+        return narrows(n->kids[0].get(), o->kids[0].get()) && narrows(n->kids[1].get(), o->kids[1].get());
+    if (n->op == Op::Like && sameNode(n->kids[0].get(), o->kids[0].get()) && isText(n->kids[1].get()) &&
+        isText(o->kids[1].get())) {
+        // A match of "%abc%" holds "ab" followed by more: it matches "%ab%" too.
+        const QString p = o->kids[1]->value.toString(), q = n->kids[1]->value.toString();
+        return p.endsWith(QLatin1Char('%')) && q.endsWith(QLatin1Char('%')) && q.startsWith(p.chopped(1));
+    }
+    return false;
+}
+
+} // namespace
+
+bool FilterExpression::keepsOnlyRowsOf(const FilterExpression &older) const
+{
+    return m_ci == older.m_ci && m_partial == older.m_partial && m_root && older.m_root &&
+           narrows(m_root.get(), older.m_root.get());
 }
 
 QVariant FilterExpression::evaluate(const QVector<QVariant> &record) const

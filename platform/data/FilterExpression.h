@@ -19,6 +19,10 @@ public:
     ~FilterExpression();
     bool matches(const QVector<QVariant> &record) const;
     QVariant evaluate(const QVector<QVariant> &record) const;
+    // True when every record this expression accepts is sure to be accepted by `older` too:
+    // the same expression with a longer LIKE pattern, or with one more AND condition. A
+    // keystroke in a search then only re-tests the rows the older filter kept.
+    bool keepsOnlyRowsOf(const FilterExpression &older) const;
 
     // Shared helpers.
     static bool likeMatch(const QString &text, const QString &pattern, bool caseInsensitive);

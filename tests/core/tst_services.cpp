@@ -244,7 +244,10 @@ void TestServices::askDuplicateLine()
     driver.setInterval(10);
     connect(&driver, &QTimer::timeout, this, [&] {
         auto *dlg = qobject_cast<TDlgF *>(QApplication::activeModalWidget());
-        if (!dlg || answered)
+        // Under load the timer can fire before the dialog has given the focus to its
+        // default button: keys sent then would land on the dialog itself.
+        QWidget *focused = QApplication::focusWidget();
+        if (!dlg || answered || !focused || !dlg->isAncestorOf(focused))
             return;
         answered = true;
         for (TqoButton *b : {dlg->Modifier, dlg->Ajouter, dlg->Annuler})

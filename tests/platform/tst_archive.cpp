@@ -11,6 +11,8 @@
 
 #include <zip.h>
 
+#include <atomic>
+
 namespace
 {
 
@@ -99,6 +101,7 @@ private slots:
     void wrongPasswordRefusedInFrench();
     void readsTraditionalEncryption();
     void cancelledWriteKeepsOldArchive();
+    void damagedPieceRefusedAndOldArchiveKept();
     void cancelledOrDamagedExtractionKeepsOldFile();
     void missingFolderOrFileRefused();
 };
@@ -253,6 +256,29 @@ void TestArchive::wrongPasswordRefusedInFrench()
         }
     }
     QCOMPARE(readFile(dir.filePath(QStringLiteral("W.QVB"))), QByteArray("old"));
+    if (method != ZIP_EM_TRAD_PKWARE)
+        return;
+    // One wrong password in 256 passes the traditional encryption's one-byte check: such a
+    // password must be refused all the same, before any restore starts.
+    QString lucky;
+    for (int i = 0; i < 5000 && lucky.isEmpty(); ++i) {
+        const QString candidate = QStringLiteral("essai %1").arg(i);
+        zip_t *z = zip_open(QFile::encodeName(zipPath).constData(), ZIP_RDONLY, nullptr);
+        QVERIFY(z);
+        zip_file_t *f = zip_fopen_index_encrypted(z, 0, 0, candidate.toUtf8().constData());
+        if (f) {
+            lucky = candidate;
+            zip_fclose(f);
+        }
+        zip_discard(z);
+    }
+    QVERIFY2(!lucky.isEmpty(), "no password passed the one-byte check");
+    try {
+        Zip::list(zipPath, lucky);
+        QFAIL("a wrong password that passes the one-byte check was accepted");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(QStringLiteral("mot de passe de l'archive")), qPrintable(e.Message));
+    }
 }
 
 void TestArchive::readsTraditionalEncryption()
@@ -290,6 +316,33 @@ void TestArchive::cancelledWriteKeepsOldArchive()
                                                 kPassword, [&](qint64, qint64) { return ++calls < 2; }));
     QCOMPARE(readFile(zipPath), QByteArray("previous copy"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+void TestArchive::damagedPieceRefusedAndOldArchiveKept()
+{
+    // A piece spoilt between its compression and the archive (memory, a faulty compressor)
+    // must not make a copy that restores wrong data: the copy is refused in French and the
+    // previous one stays.
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("P.QVB")), sample(6 * 1024 * 1024, 3));
+    const QString zipPath = dir.filePath(QStringLiteral("p.QVK"));
+    writeFile(zipPath, "previous copy");
+    std::atomic<int> pieces{0};
+    Zip::Testing::damagePiece = [&](QByteArray &deflated) {
+        if (pieces.fetch_add(1) == 1 && deflated.size() > 100)
+            deflated[deflated.size() / 2] = char(deflated[deflated.size() / 2] ^ 0x5a);
+    };
+    try {
+        Zip::write(zipPath, {{dir.filePath(QStringLiteral("P.QVB")), {}, {}}}, kPassword);
+        Zip::Testing::damagePiece = nullptr;
+        QFAIL("a copy with a damaged piece was written");
+    } catch (const Exception &e) {
+        Zip::Testing::damagePiece = nullptr;
+        QVERIFY2(e.Message.contains(QStringLiteral("archive")), qPrintable(e.Message));
+    }
+    QVERIFY(pieces.load() > 1);
+    QCOMPARE(readFile(zipPath), QByteArray("previous copy"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 void TestArchive::cancelledOrDamagedExtractionKeepsOldFile()

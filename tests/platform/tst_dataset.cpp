@@ -108,6 +108,8 @@ private slots:
     void filters();
     void filterRecordEvent();
     void filterChangesKeepIndexOrder();
+    void filterAfterFilter_data();
+    void filterAfterFilter();
     void locate_data();
     void locate();
     void lookupDoesNotMove();
@@ -413,6 +415,61 @@ void TestDataSet::filters()
     QCOMPARE(names(ds.get()).join(QLatin1Char(',')), expected);
     ds->setFiltered(false);
     QCOMPARE(ds->RecordCount(), 5);
+}
+
+void TestDataSet::filterAfterFilter_data()
+{
+    // Each keystroke of a search sets a new filter on top of the last one: whether it
+    // narrows the last one or not, the rows and their order are those of a fresh filter.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("longer word") << "NOM LIKE '%ca%'" << "NOM LIKE '%caf%'";
+    QTest::newRow("shorter word") << "NOM LIKE '%caf%'" << "NOM LIKE '%ca%'";
+    QTest::newRow("second word") << "(NOM LIKE '%c%')" << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')";
+    QTest::newRow("second word dropped") << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')" << "(NOM LIKE '%c%')";
+    QTest::newRow("second word longer")
+        << "(NOM LIKE '%c%')AND(NOM LIKE '%r%')" << "(NOM LIKE '%c%')AND(NOM LIKE '%re%')";
+    QTest::newRow("prefix longer") << "NOM LIKE 'T%'" << "NOM LIKE 'Th%'";
+    QTest::newRow("no final wildcard") << "NOM LIKE '%t'" << "NOM LIKE '%ot'";
+    QTest::newRow("or added") << "NOM LIKE '%caf%'" << "NOM LIKE '%caf%' OR CODE=3";
+    QTest::newRow("not like longer") << "NOM NOT LIKE '%c%'" << "NOM NOT LIKE '%ca%'";
+    QTest::newRow("negated longer") << "NOT (NOM LIKE '%c%')" << "NOT (NOM LIKE '%ch%')";
+    QTest::newRow("another field") << "NOM LIKE '%o%'" << "NOM LIKE '%o%' AND PRIX>1.2";
+    QTest::newRow("underscore added") << "NOM LIKE '%h%'" << "NOM LIKE '%h_%'";
+}
+
+void TestDataSet::filterAfterFilter()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    auto fresh = makeTable();
+    fresh->setIndexFieldNames(QStringLiteral("PRIX;NOM"));
+    fresh->setFilterOptions(foCaseInsensitive);
+    fresh->setFilter(second);
+    fresh->setFiltered(true);
+    auto typed = makeTable();
+    typed->setIndexFieldNames(QStringLiteral("PRIX;NOM"));
+    typed->setFilterOptions(foCaseInsensitive);
+    typed->setFilter(first);
+    typed->setFiltered(true);
+    typed->setFilter(second);
+    QCOMPARE(names(typed.get()), names(fresh.get()));
+    // A row changed between two keystrokes is judged on its new value.
+    typed->setFilter(first);
+    typed->setFiltered(false);
+    QVERIFY(typed->Locate(QStringLiteral("CODE"), 2));
+    typed->Edit();
+    typed->FieldByName(QStringLiteral("NOM"))->setAsString(QStringLiteral("Cafetière Thé crème"));
+    typed->Post();
+    typed->setFiltered(true);
+    typed->setFilter(second);
+    fresh->setFiltered(false);
+    QVERIFY(fresh->Locate(QStringLiteral("CODE"), 2));
+    fresh->Edit();
+    fresh->FieldByName(QStringLiteral("NOM"))->setAsString(QStringLiteral("Cafetière Thé crème"));
+    fresh->Post();
+    fresh->setFiltered(true);
+    QCOMPARE(names(typed.get()), names(fresh.get()));
 }
 
 void TestDataSet::filterChangesKeepIndexOrder()
