@@ -516,6 +516,14 @@ int TImportRun::CreateDECOUPAGE(const QVariant &Code)
     return parent;
 }
 
+QVariant TImportRun::destProduct(const QVariant &Ref, const QVariant &Nature)
+{
+    return destValue(
+        QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE NATURE IN (0, 1, 2, 3) AND REF IS NOT "
+                       "DISTINCT FROM ? AND NATURE IS NOT DISTINCT FROM ?"),
+        {Ref, Nature});
+}
+
 int TImportRun::productKey(int Code)
 {
     if (m_products.contains(Code))
@@ -523,13 +531,8 @@ int TImportRun::productKey(int Code)
     const QSqlRecord p = sourceRow(QStringLiteral("SELECT REF, NATURE FROM PRODUITS WHERE CODE=?"), {Code});
     if (p.isEmpty())
         return Code;
-    const QVariant found = destValue(
-        QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE NATURE IN (0, 1, 2, 3) AND REF IS NOT "
-                       "DISTINCT FROM ? AND NATURE IS NOT DISTINCT FROM ?"),
-        {p.value(0), p.value(1)});
-    if (found.isValid())
-        return found.toInt();
-    return CreatePRODUIT(Code);
+    const QVariant found = destProduct(p.value(0), p.value(1));
+    return found.isValid() ? found.toInt() : CreatePRODUIT(Code);
 }
 
 int TImportRun::CreateLOT(const QVariant &Product, const QVariant &Lot)
@@ -578,10 +581,7 @@ int TImportRun::CreatePRODUIT(int Code)
     const QSqlRecord p = sourceRow(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE=?"), {Code});
     if (p.isEmpty())
         return Code;
-    const QVariant found = destValue(
-        QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE NATURE IN (0, 1, 2, 3) AND REF IS NOT "
-                       "DISTINCT FROM ? AND NATURE IS NOT DISTINCT FROM ?"),
-        {p.value(QStringLiteral("REF")), p.value(QStringLiteral("NATURE"))});
+    const QVariant found = destProduct(p.value(QStringLiteral("REF")), p.value(QStringLiteral("NATURE")));
     int dest = 0;
     if (!found.isValid()) {
         dest = newKey(QStringLiteral("PRODUITS"));

@@ -79,6 +79,7 @@ private:
     int findOrCreate(const Label &L, const QVariant &Code);
     // The destination product of a source product, without its options (lots need only the key).
     int productKey(int Code);
+    QVariant destProduct(const QVariant &Ref, const QVariant &Nature);
     QSqlRecord sourceRow(const QString &Sql, const QVariantList &Binds = {});
     QList<QSqlRecord> sourceRows(const QString &Sql, const QVariantList &Binds = {});
     QVariant destValue(const QString &Sql, const QVariantList &Binds = {});

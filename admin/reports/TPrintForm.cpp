@@ -529,29 +529,28 @@ void TPrintForm::NavigatorExecute(int Index)
 
 void TPrintForm::NewQueryClick()
 {
-    TPrintData::CheckManageRight();
-    QString name;
-    if (!AskText(QStringLiteral("Veuillez introduire le nom de la nouvelle requête à créer"), name))
-        return;
-    const QString file = Data->NewQuery(name);
-    if (file.isEmpty())
-        return;
-    auto *i = new QListWidgetItem(name.trimmed(), Queries);
-    i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
-    i->setCheckState(Qt::Unchecked);
-    EditSqlFile(file, {Data->PathName, ExeFolder + QStringLiteral("Vues")}, this);
+    newFileClick(QStringLiteral("Veuillez introduire le nom de la nouvelle requête à créer"), false);
 }
 
 void TPrintForm::NewViewClick()
 {
+    newFileClick(QStringLiteral("Veuillez introduire le nom de la nouvelle vue à créer"), true);
+}
+
+void TPrintForm::newFileClick(const QString &Prompt, bool View)
+{
     TPrintData::CheckManageRight();
     QString name;
-    if (!AskText(QStringLiteral("Veuillez introduire le nom de la nouvelle vue à créer"), name))
+    if (!AskText(Prompt, name))
         return;
-    const QString file = Data->NewView(name);
+    const QString file = View ? Data->NewView(name) : Data->NewQuery(name);
     if (file.isEmpty())
         return;
-    Vues->addItem(name.trimmed());
+    auto *i = new QListWidgetItem(name.trimmed(), View ? Vues : Queries);
+    if (!View) {
+        i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
+        i->setCheckState(Qt::Unchecked);
+    }
     EditSqlFile(file, {Data->PathName, ExeFolder + QStringLiteral("Vues")}, this);
 }
 

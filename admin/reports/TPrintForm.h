@@ -58,6 +58,7 @@ protected:
 
 private:
     void buildPanels(QVBoxLayout *Layout);
+    void newFileClick(const QString &Prompt, bool View);
     void setPeriod(const QDate &Debut, const QDate &Fin);
     void readPeriod();
     int openYear() const;

@@ -18,11 +18,7 @@ namespace
 {
 void shoot(const QString &dir, const QString &name)
 {
-    settleFor(500);
-    if (dir.isEmpty())
-        return;
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 QDir(dir).filePath(name + QStringLiteral(".png"))});
+    shootScreen(dir, name, 500);
 }
 } // namespace
 
