@@ -331,15 +331,25 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
         marks << QStringLiteral("?");
         quotedColumns << quoted(c);
     }
+    const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoted(destTable), quotedColumns.join(QStringLiteral(", ")),
+                                    marks.join(QStringLiteral(", ")));
+    // A statement belongs to the transaction it was prepared in: each batch prepares it anew.
     QSqlQuery ins(Dst);
-    if (!ins.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                         .arg(quoted(destTable), quotedColumns.join(QStringLiteral(", ")),
-                              marks.join(QStringLiteral(", "))))) {
-        Log << serverText(ins.lastError());
+    const auto begin = [&] {
+        if (!Dst.transaction())
+            throw Exception(serverText(Dst.lastError()));
+        ins = QSqlQuery(Dst);
+        if (!ins.prepare(insert))
+            throw Exception(serverText(ins.lastError()));
+    };
+    try {
+        begin();
+    } catch (const Exception &e) {
+        Dst.rollback();
+        Log << e.Message;
         return;
     }
-    if (!Dst.transaction())
-        throw Exception(serverText(Dst.lastError()));
     int count = 0;
     QVariantList values;
     while (src.next()) {
@@ -362,14 +372,17 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
             Log << serverText(ins.lastError()) << RefusedRowLine(destTable, columns, values);
         if (count % 1000 == 0) {
             // Committed in batches: the server keeps no growing transaction.
-            if (!Dst.commit() || !Dst.transaction())
+            ins.finish();
+            if (!Dst.commit())
                 throw Exception(serverText(Dst.lastError()));
+            begin();
             if (OnProgress)
                 OnProgress(total > 0 ? qRound(count * 100.0 / total) : 100,
                            QStringLiteral("%1/%2").arg(count).arg(total));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
+    ins.finish();
     if (!Dst.commit())
         throw Exception(serverText(Dst.lastError()));
     if (OnProgress)

@@ -76,10 +76,12 @@ double bare(const QString &source, const QString &dir)
             marks << QStringLiteral("?");
             from << i;
         }
-        QSqlQuery ins(d);
-        ins.prepare(QStringLiteral("INSERT INTO DETAILBL (%1) VALUES (%2)")
-                        .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        const QString sql = QStringLiteral("INSERT INTO DETAILBL (%1) VALUES (%2)")
+                                .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        // A statement belongs to the transaction it was prepared in.
         d.transaction();
+        QSqlQuery ins(d);
+        ins.prepare(sql);
         int n = 0;
         while (src.next()) {
             for (int c = 0; c < from.size(); ++c)
@@ -87,8 +89,11 @@ double bare(const QString &source, const QString &dir)
             if (!ins.exec())
                 fprintf(stderr, "bare refused: %s\n", qPrintable(ins.lastError().text()));
             if (++n % 1000 == 0) {
+                ins.finish();
                 d.commit();
                 d.transaction();
+                ins = QSqlQuery(d);
+                ins.prepare(sql);
             }
         }
         d.commit();
@@ -108,7 +113,7 @@ double program(const QString &source, const QString &dir)
     QFile::copy(BenchFolder::templatePath(), prog + QStringLiteral("QVK.QVB"));
     QFile map(prog + QStringLiteral("Files.fr"));
     map.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    map.write("DETAILBL;DETAILBL\n");
+    map.write("ENTREPRISE;ENTREPRISE\nDETAILBL;DETAILBL\n");
     map.close();
     QFile supp(prog + QStringLiteral("Supp.fr"));
     supp.open(QIODevice::WriteOnly | QIODevice::Truncate);

@@ -85,6 +85,10 @@ struct OldFolder {
         f.exec(QStringLiteral("INSERT INTO INPUTOUTPUT (PRODUIT, LOT, OPDATE, ENTREES, SORTIES, VALENTREES) "
                               "VALUES (50, 0, '2024-01-02', 10, 3, 100)"));
         f.exec(QStringLiteral("UPDATE PRODUITS SET STOCK=999 WHERE CODE=50"));
+        // More rows than one batch of the copy.
+        f.exec(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2500) DO BEGIN "
+            "INSERT INTO REGIONS (CODE, REGION) VALUES (1000 + :I, 'R' || :I); I = I + 1; END END"));
         f.closeConnections();
 
         run.FolderFile = f.databasePath();
@@ -134,6 +138,8 @@ void TestRepair::upgradesAnOldFolder()
     QCOMPARE(o.value(QStringLiteral("SELECT NL FROM CONTACTS WHERE TIERS=9")).toInt(), 3);
     QCOMPARE(o.value(QStringLiteral("SELECT XC FROM REGIONS WHERE CODE=5")).toInt(), 10);
     QVERIFY(o.value(QStringLiteral("SELECT REGION FROM REGIONS WHERE CODE=6")).isNull());
+    QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM REGIONS WHERE CODE BETWEEN 1000 AND 3499")).toInt(),
+             2500);
     // The stock is worked out again from the movements, which were copied once.
     QCOMPARE(o.value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toDouble(), 7.0);
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=50")).toInt(), 1);
