@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/documents/OrdersInvoices.h"
 #include "purchasing/treasury/Treasury.h"
 
 namespace
@@ -20,5 +21,6 @@ void registerPurchaseDocuments()
 void registerPurchasingModule()
 {
     registerPurchaseDocuments();
+    registerOrdersAndInvoices();
     registerTreasury();
 }

@@ -8,6 +8,7 @@
 #include "sales/documents/SalesCommands.h"
 #include "sales/documents/SharedDialogs.h"
 #include "sales/fleet/FleetModule.h"
+#include "sales/orders/OrdersModule.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
@@ -27,6 +28,7 @@ void registerSalesModule()
     forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
     registerPayments();
     registerFleet();
+    registerOrdersAndQuotes();
     registerThirdParties();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });

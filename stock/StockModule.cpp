@@ -10,6 +10,7 @@
 #include "stock/documents/StockDocumentForm.h"
 #include "stock/production/FormulaSelect.h"
 #include "stock/production/Nomenclatures.h"
+#include "stock/production/ProductionRegistration.h"
 #include "stock/products/DataProduits.h"
 #include "stock/products/Etiquettes.h"
 #include "stock/products/Filtres.h"
@@ -17,6 +18,7 @@
 #include "stock/products/Products.h"
 #include "stock/products/QProducts.h"
 #include "stock/products/StockInitial.h"
+#include "stock/tools/CodeLists.h"
 
 namespace
 {
@@ -118,6 +120,8 @@ void registerStockModule()
 {
     registerStockDocuments();
     registerProducts();
+    registerProduction();
+    registerCodeLists();
     // What a till line may open: the lot dialog, the recipe choice, the quick creation.
     Service<ILotDialog>::Register(std::make_shared<LotDialogService>());
     Service<IFormulaChoice>::Register(std::make_shared<FormulaChoiceService>());

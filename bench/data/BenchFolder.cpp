@@ -152,6 +152,7 @@ bool generate(const QString &path, QString *error)
             error);
         progress("lignes", to * s.linesPerDocument, s.documents * s.linesPerDocument, t);
     }
+    ok = ok && generateOrdersAndQuotes(s, start, [&](const QString &sql) { return run(db, sql, error); });
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-generator"));

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <functional>
+
 // The large folder the benchmarks measure on: a copy of the template database QVK.QVB with
 // 100,000 products (prices, barcodes), 20,000 customers and 1,000,000 ticket and delivery
 // note lines (100,000 documents of BL/DETAILBL) spread over three years, written through the
@@ -34,6 +36,9 @@ QString copyTo(const QString &folder);
 void exec(const QString &path, const QStringList &statements);
 // An embedded connection on `path` under `connectionName` (UNICODE_FSS, SYSDBA).
 QSqlDatabase open(const QString &path, const QString &connectionName);
+// Adds the customer orders and quotes (BenchFolder_orders.cpp): Run executes one statement.
+bool generateOrdersAndQuotes(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
+
 // The template beside the program (the bin folder of the build).
 QString templatePath();
 

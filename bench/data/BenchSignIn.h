@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
@@ -8,6 +9,7 @@
 #include "platform/Exceptions.h"
 
 #include <cstdio>
+#include <functional>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +31,32 @@ inline void UseBenchFolder(const QString &Folder)
     SignInProgressHook = [](const QString &, const QString &) {};
 }
 
+// The copy of the large folder in Folder with the key user added (Setup runs its own
+// statements on it first) and the program pointed at it: its path, empty (with the reason
+// on stderr) when the folder cannot be built or copied.
+inline QString PrepareBenchCopy(const QString &Folder, const std::function<void(QSqlDatabase &)> &Setup = {})
+{
+    QString error;
+    const QString cached = BenchFolder::ensure(&error);
+    if (cached.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+        return QString();
+    }
+    const QString path = CopyBenchFolder(cached, Folder);
+    if (path.isEmpty())
+        return path;
+    {
+        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
+        AddBenchKeyUser(db);
+        if (Setup)
+            Setup(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    UseBenchFolder(Folder);
+    return path;
+}
+
 // Signs the key user in; false, with the reason on stderr, when the program refuses.
 inline bool BenchSignIn(TDM &dm)
 {
@@ -38,5 +66,63 @@ inline bool BenchSignIn(TDM &dm)
         std::fprintf(stderr, "sign-in refused: %s\n", qPrintable(e.Message));
         return false;
     }
+    return true;
+}
+
+#include "bench/data/BenchFolder.h"
+#include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QFileInfo>
+
+// No one answers a dialog in a benchmark: each message is printed and answered "Oui"; the
+// output is not buffered, so that progress shows as it happens.
+inline void AnswerEveryQuestionYes()
+{
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    MsgDlgTestHook = [](const QString &Text, int, int) {
+        std::printf("message: %s\n", qPrintable(Text));
+        return 6;
+    };
+}
+
+// The built large folder (its path printed), empty with the reason on stderr when missing.
+inline QString EnsureBenchFolder()
+{
+    QString error;
+    const QString path = BenchFolder::ensure(&error);
+    if (path.isEmpty())
+        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+    else
+        std::printf("Folder: %s\n", qPrintable(path));
+    return path;
+}
+
+// Points the program at the folder file Path, the template's folder beside it, user 1.
+inline void UseFolderAsFirstUser(const QString &Path)
+{
+    const QFileInfo fi(Path);
+    InitFileKinds();
+    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbServer.clear();
+    DbFolder = fi.absolutePath() + QLatin1Char('/');
+    DbName = fi.completeBaseName();
+    UserCode = 1;
+}
+
+// Connects the data module as user 1 in the current year, its shared datasets open; false,
+// with the reason on stderr, when the folder refuses the connection.
+inline bool ConnectFirstUser(TDM &dm)
+{
+    if (!dm.ConnectToDB(false)) {
+        std::fprintf(stderr, "connection refused\n");
+        return false;
+    }
+    QSqlQuery q(dm.SQLCon());
+    q.exec(QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
+    dm.Entreprise->Open();
+    dm.OpenDataSets();
     return true;
 }

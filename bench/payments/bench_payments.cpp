@@ -7,6 +7,7 @@
 //   apply, re-reads of the payment and of the customer).
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
@@ -137,38 +138,15 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    // No one answers a dialog here: a message is printed and answered "Oui".
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
-    QString error;
-    const QString path = BenchFolder::ensure(&error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+    AnswerEveryQuestionYes();
+    const QString path = EnsureBenchFolder();
+    if (path.isEmpty())
         return 1;
-    }
-    std::printf("Folder: %s\n", qPrintable(path));
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
+    UseFolderAsFirstUser(path);
     TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
+    if (!ConnectFirstUser(dm))
         return 1;
-    }
     QSqlDatabase db = dm.SQLCon();
-    run(db,
-        QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
     std::printf("signed in: %d, year %d, connected %d\n", int(DataSetsOpen), CurrentYear,
                 int(dm.Connected()));
     const int year = CurrentYear;

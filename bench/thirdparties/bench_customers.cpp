@@ -47,26 +47,13 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    const QString cached = BenchFolder::ensure(&error);
-    if (cached.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
-        return 1;
-    }
     QTemporaryDir dir;
-    const QString path = CopyBenchFolder(cached, dir.path());
-    if (path.isEmpty())
-        return 1;
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
-        AddBenchKeyUser(db);
+    const QString path = PrepareBenchCopy(dir.path(), [](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS=204"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-
-    UseBenchFolder(dir.path());
+    });
+    if (path.isEmpty())
+        return 1;
     MsgDlgTestHook = [](const QString &, int, int) { return 6; };
     TDM dm;
     if (!BenchSignIn(dm))

@@ -13,9 +13,19 @@
 #include "core/TDataG.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/QueriesXI.h"
 #include "core/TMF.h"
+#include "core/_reports.h"
 #include "core/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/documents/ConvertFCF.h"
+#include "purchasing/documents/DocumentNavigator.h"
+#include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/EntryRow.h"
+#include "purchasing/documents/KITBE.h"
+#include "purchasing/documents/ReliquatsBCF.h"
+#include "purchasing/documents/SaisiePrixBE.h"
+#include "purchasing/treasury/PaymentsF.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
@@ -30,6 +40,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -45,32 +57,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
     return g;
 }
 
-QLineEdit *edit(QWidget *parent, const QString &name, int width)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setFixedWidth(width);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-// What an operator types in a quantity or price edit: the French form (1 234,5) or a point.
-double typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    if (ok)
-        return v;
-    return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-
-QString shown(double v)
-{
-    return QLocale(QLocale::French).toString(v, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
-}
-
 constexpr int ColumnWidth = 90;
 
 bool editing(TDataSet *D)
@@ -79,16 +65,38 @@ bool editing(TDataSet *D)
 }
 } // namespace
 
-TBE::TBE(QWidget *parent) : QWidget(parent)
+TBE::TBE(QWidget *parent) : TBE(parent, 0) {}
+
+TFactureAchatF::TFactureAchatF(QWidget *parent) : TBE(parent, 4)
 {
+    setObjectName(QStringLiteral("TFactureAchatF"));
+}
+
+TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(DocumentNature)
+{
+    const bool invoice = Nature == 4;
+    const QString title = invoice ? QStringLiteral("Facture d'achat") : QStringLiteral("Bon d'entrée");
     setObjectName(QStringLiteral("TBE"));
-    setWindowTitle(QStringLiteral("Bon d'entrée"));
+    setWindowTitle(title);
     Data = new TDM_BE(this);
+    if (invoice)
+        Data->QProduits->setSQL(QStringLiteral("SELECT * FROM P_FA"));
 
     auto *root = new QVBoxLayout(this);
     MP = new QTabWidget(this);
     MP->setObjectName(QStringLiteral("MP"));
-    root->addWidget(MP);
+    if (invoice) {
+        // the invoice's lot wizard is its own, in a tab beside the document
+        PageDesBE = new QTabWidget(this);
+        PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
+        PageDesBE->addTab(MP, title);
+        Lots = new TFCumulLots(PageDesBE);
+        PageDesBE->addTab(Lots, QStringLiteral("Lots"));
+        PageDesBE->setTabEnabled(1, false);
+        root->addWidget(PageDesBE);
+    } else {
+        root->addWidget(MP);
+    }
 
     // the list of receipts
     GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
@@ -105,7 +113,7 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
         else
             MP->setCurrentIndex(1);
     };
-    MP->addTab(GC, QStringLiteral("Liste des bons"));
+    MP->addTab(GC, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
 
     // the receipt
     auto *doc = new QWidget(MP);
@@ -126,13 +134,38 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     btnEdit = new QToolButton(doc);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setText(QStringLiteral("..."));
-    btnEdit->setVisible(IsAdmin());
+    // invoices may be renumbered by every user, receipts by the administrator
+    btnEdit->setVisible(invoice || IsAdmin());
     head->addWidget(btnEdit);
     connect(btnEdit, &QToolButton::clicked, this, GuardSlot([this] { Renumber(); }));
     head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
     head->addWidget(eDATE);
     head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
     head->addWidget(TiersCode, 1);
+    Modifier = new QToolButton(doc);
+    Modifier->setObjectName(QStringLiteral("Modifier"));
+    Modifier->setText(QStringLiteral("..."));
+    Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
+    head->addWidget(Modifier);
+    connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] { ChangeSupplier(); }));
+    if (!invoice) {
+        eDette = new QCheckBox(QStringLiteral("BL - Facture"), doc);
+        eDette->setObjectName(QStringLiteral("eDette"));
+        eDette->setToolTip(
+            QStringLiteral("Lorsque cette case est cochée\rLa présente entrée est comptabilisée dans "
+                           "l'état des dettes fournisseur"));
+        head->addWidget(eDette);
+        connect(eDette, &QCheckBox::clicked, this, GuardSlot([this](bool debt) {
+                    TDataSet *H = Data->BE;
+                    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+                        return;
+                    Data->CanBE();
+                    if (!editing(H))
+                        H->Edit();
+                    H->FieldByName(QStringLiteral("DETTE"))->setAsInteger(debt ? 1 : 0);
+                    ScrollBR();
+                }));
+    }
     dl->addLayout(head);
 
     auto *tools = new QHBoxLayout;
@@ -143,6 +176,18 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(NewLine);
     tools->addWidget(TTCHT);
+    eTimbre = new QToolButton(doc);
+    eTimbre->setObjectName(QStringLiteral("eTimbre"));
+    eTimbre->setText(QStringLiteral("Timbre"));
+    tools->addWidget(eTimbre);
+    connect(eTimbre, &QToolButton::clicked, this, GuardSlot([this] { Stamp(); }));
+    if (!invoice) {
+        eKIT = new QToolButton(doc);
+        eKIT->setObjectName(QStringLiteral("eKIT"));
+        eKIT->setText(QStringLiteral("Kit"));
+        tools->addWidget(eKIT);
+        connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
+    }
     tools->addStretch(1);
     dl->addLayout(tools);
 
@@ -164,117 +209,123 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
                     ColumnWidth);
     la->addWidget(GrilleBE);
 
-    // the entry edits over the current row
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    rxREF = new TRecherche(pEntry);
+    // the entry edits over the current row, in the columns of what they change
+    Row = new TEntryRow(linesArea, GrilleBE, Data->Produits, ColumnWidth, this);
+    pEntry = Row->Panel;
+    rxREF = Row->Ref;
     rxREF->setObjectName(QStringLiteral("rxREF"));
-    rxREF->setFixedWidth(90);
-    rxD = new TRecherche(pEntry);
+    rxD = Row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    rxD->setFixedWidth(180);
-    QteEdit = edit(pEntry, QStringLiteral("QteEdit"), 80);
-    PUEdit = edit(pEntry, QStringLiteral("PUEdit"), 90);
-    eTVA = edit(pEntry, QStringLiteral("eTVA"), 50);
-    rxAutres = edit(pEntry, QStringLiteral("rxAutres"), 70);
-    remise = edit(pEntry, QStringLiteral("remise"), 70);
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    // the edits stand in the columns of what they change
-    auto gap = [el, this] {
-        auto *g = new QWidget(pEntry);
-        g->setFixedWidth(ColumnWidth);
-        el->addWidget(g);
-        return g;
-    };
-    for (QWidget *w : {static_cast<QWidget *>(rxREF), static_cast<QWidget *>(rxD)}) {
-        w->setFixedWidth(ColumnWidth);
-        el->addWidget(w);
-    }
-    gap(); // lot number
-    el->addWidget(QteEdit);
-    gap(); // quantity multiplier
-    el->addWidget(PUEdit);
-    el->addWidget(eTVA);
-    QWidget *noVat = gap(); // the rate's column while it may not be changed
-    gap();                  // line total
-    el->addWidget(rxAutres);
-    el->addWidget(remise);
-    el->addWidget(Minus);
-    for (QLineEdit *e : {QteEdit, PUEdit, eTVA, rxAutres, remise})
-        e->setFixedWidth(ColumnWidth);
-    el->addStretch(1);
+    Row->AddGap(); // lot number
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), TLineEntry::Value);
+    Row->AddGap(); // quantity multiplier
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), TLineEntry::Confirming);
+    eTVA = Row->AddValue(QStringLiteral("eTVA"), TLineEntry::Confirming);
+    QWidget *noVat = Row->AddGap(); // the rate's column while it may not be changed
+    Row->AddGap();                  // line total
+    rxAutres = Row->AddValue(QStringLiteral("rxAutres"), TLineEntry::Value);
+    remise = Row->AddValue(QStringLiteral("remise"), TLineEntry::Confirming);
+    Row->AddMinus();
+    Minus = Row->Minus;
     eTVA->setVisible(OptTypeGest[2]);
     noVat->setVisible(!OptTypeGest[2]);
-    rxREF->setDataSet(Data->Produits);
-    rxREF->setField(QStringLiteral("REF"));
-    rxD->setDataSet(Data->Produits);
-    rxD->setField(QStringLiteral("D"));
-
-    dbProd = grid(linesArea, QStringLiteral("dbProd"), Data->dsProduits,
-                  {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                   {QStringLiteral("D"), QStringLiteral("Désignation")},
-                   {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                   {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
-                   {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
-                   {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
-                   {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                   {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}},
-                  90);
-    dbProd->setFocusPolicy(Qt::NoFocus);
-    dbProd->hide();
+    Row->AddProductList(Data->dsProduits,
+                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                         {QStringLiteral("D"), QStringLiteral("Désignation")},
+                         {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                         {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
+                         {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
+                         {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
+                         {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                         {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
-    xpDetails->addTab(linesArea, QStringLiteral("Détails du bon"));
-    xpDetails->addTab(buildCharges(xpDetails), QStringLiteral("Charges liées"));
-    connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
-                if (page == 1)
+    xpDetails->addTab(linesArea,
+                      invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon"));
+    auto pickerPage = [this](const QString &button, QPushButton *&b) {
+        auto *page = new QWidget(xpDetails);
+        auto *l = new QVBoxLayout(page);
+        b = new QPushButton(button, page);
+        l->addWidget(b, 0, Qt::AlignLeft);
+        return page;
+    };
+    tbCommandes = pickerPage(QStringLiteral("Ajouter"), AddBtn);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    xpDetails->addTab(tbCommandes, QStringLiteral("Commandes"));
+    if (!invoice) {
+        tbCharges = buildCharges(xpDetails);
+        xpDetails->addTab(tbCharges, QStringLiteral("Charges liées"));
+    }
+    tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    xpDetails->addTab(tbConversion, invoice ? QStringLiteral("Entrées") : QStringLiteral("Factures"));
+    if (!invoice) {
+        tbKit = new QWidget(xpDetails);
+        new QVBoxLayout(tbKit);
+        xpDetails->addTab(tbKit, QStringLiteral("Kit"));
+        xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
+    }
+    tbPrix = new QWidget(xpDetails);
+    new QVBoxLayout(tbPrix);
+    xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
+    tbMvt = new QWidget(xpDetails);
+    Mvt = new TRGFDOCUMENT(tbMvt);
+    Mvt->Host = this;
+    (new QVBoxLayout(tbMvt))->addWidget(Mvt);
+    xpDetails->addTab(tbMvt, QStringLiteral("Règlements"));
+    connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                QWidget *page = xpDetails->currentWidget();
+                if (page && page == tbCharges)
                     Data->OpenCharges();
+                else if (page == tbCommandes)
+                    ShowOrders();
+                else if (page == tbConversion)
+                    ShowConversion();
+                else if (page == tbPrix)
+                    ShowPrices();
+                else if (page == tbMvt)
+                    ShowPayments();
             }));
+    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
+    connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
     dl->addWidget(xpDetails, 1);
 
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
     dl->addWidget(lTotaux);
-    MP->addTab(doc, QStringLiteral("Bon d'entrée"));
+    MP->addTab(doc, title);
 
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(rxREF, TLineEntry::Search);
-    Entry->AddEdit(rxD, TLineEntry::Search);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
-    Entry->AddEdit(eTVA, TLineEntry::Confirming);
-    Entry->AddEdit(rxAutres, TLineEntry::Value);
-    Entry->AddEdit(remise, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = GrilleBE->DataLink ? qMax(0, GrilleBE->DataLink->ActiveRecord()) : 0;
-        return GrilleBE->PaintedTitleHeight() + row * GrilleBE->RowHeight() + 1;
-    };
+    Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
     Entry->OnSearchEnter = [this](QWidget *) {
+        ScrollProduct();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        dbProd->setGeometry(0, pEntry->y() + pEntry->height(), GrilleBE->width(), 160);
-        dbProd->show();
-        dbProd->raise();
     };
 
     WNavigator = new TqoDataLink(this);
     WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(QStringLiteral("Bon d'entrée"));
+    WNavigator->setCaption(invoice ? QStringLiteral("Facture d''achat") : title);
     WNavigator->setDataSource(Data->dsBE);
     WNavigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    Actions = std::make_unique<TDocumentNavigator>();
+    Actions->Header = Data->BE;
+    Actions->Navigator = WNavigator;
+    Actions->Pages = MP;
+    Actions->DoNew = [this] { DoNew(); };
+    Actions->PostHeader = [this] { PostHeader(); };
+    Actions->Refresh = [this] { ScrollBR(); };
+    Actions->CanDelete = [this] { Data->CanBE(); };
+    // the header's deletion takes its lines with it in the same statement, so a refused
+    // line keeps the whole document
+    Actions->HasLines = [this] { return Data->HasRealLines(); };
+    Actions->ReportName = QStringLiteral("BE");
+    Actions->ReportFolder = invoice ? QStringLiteral("Reports/BE-Factures") : QStringLiteral("Reports/BE");
     WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
+        Actions->Execute(Index, Continue);
     };
     WNavigator->OnScroll = [this](QObject *) { ScrollBR(); };
     WNavigator->PostDelete = [this](QObject *) {
@@ -296,10 +347,11 @@ TBE::TBE(QWidget *parent) : QWidget(parent)
                 }
                 const int n = eCODE->text().trimmed().toInt();
                 if (editing(Data->BE))
-                    Data->PostBE(n, 0);
+                    Data->PostBE(n, Nature);
                 if (n != Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
                     !TDataFrame::GoToNumber(Data->BE, n))
-                    ShowMsg(QStringLiteral("Entrée introuvable."));
+                    ShowMsg(Nature == 4 ? QStringLiteral("Facture introuvable.")
+                                        : QStringLiteral("Entrée introuvable."));
             }));
 
     QteEdit->installEventFilter(this);
@@ -352,19 +404,11 @@ QWidget *TBE::buildCharges(QWidget *parent)
 void TBE::PrepareData()
 {
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    TiersCode->clear();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    TiersCode->addItem(QString(), 0);
-    for (; !q.Eof(); q.Next())
-        TiersCode->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
+    FillSuppliers(TiersCode);
     if (!Data->Produits->Active())
         Data->Produits->Open();
     TheCode = -1;
-    Data->OpenDocuments(0);
+    Data->OpenDocuments(Nature);
     ScrollBR();
 }
 
@@ -378,7 +422,7 @@ void TBE::DoNew()
     H->Append();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
     H->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);
-    H->FieldByName(QStringLiteral("CMP"))->setAsInteger(0);
+    H->FieldByName(QStringLiteral("CMP"))->setAsInteger(Nature);
     QVariant kind = 1;
     if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty()) {
         if (TField *f = DM->Agents->FindField(QStringLiteral("TENTREES")); f && !f->IsNull())
@@ -388,7 +432,7 @@ void TBE::DoNew()
     }
     H->FieldByName(QStringLiteral("DETTE"))->setValue(kind);
     ScrollBR();
-    eCODE->setText(QString::number(Data->NextBE(0)));
+    eCODE->setText(QString::number(Data->NextBE(Nature)));
     eCODE->setFocus();
 }
 
@@ -417,12 +461,30 @@ void TBE::ScrollBR()
     const int supplier = H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
-    TiersCode->setEnabled(current && !Data->HasRealLines());
-    // costs belong to a saved receipt of a supplier
+    const bool lines = current && Data->HasRealLines();
+    TiersCode->setEnabled(current && !lines);
+    Modifier->setVisible(lines);
+    if (eDette) {
+        // a receipt's kind of debt is chosen before its lines are
+        eDette->setChecked(H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1);
+        eDette->setEnabled(current && !lines);
+    }
+    // costs belong to a saved receipt of a supplier; orders and other documents are taken
+    // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
-    xpDetails->setTabEnabled(1, costs);
-    if (!costs && xpDetails->currentIndex() == 1)
-        xpDetails->setCurrentIndex(0);
+    const bool linked = current && supplier != 0;
+    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix, tbMvt}) {
+        if (!page)
+            continue;
+        const int i = xpDetails->indexOf(page);
+        xpDetails->setTabEnabled(i, page == tbCommandes || page == tbConversion ? linked : costs);
+        if (!xpDetails->isTabEnabled(i) && xpDetails->currentIndex() == i)
+            xpDetails->setCurrentIndex(0);
+    }
+    // a receipt takes invoiced goods only when it is not its own supplier invoice
+    if (Nature == 0)
+        xpDetails->setTabVisible(xpDetails->indexOf(tbConversion),
+                                 H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 0);
     showTotals();
     DetailsBEScroll();
 }
@@ -478,13 +540,15 @@ void TBE::Renumber()
         return;
     // the lock holds for the administrator's renumbering as for any change
     Data->CanBE();
-    if (TDataFrame::Renumber(H, QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
+    if (TDataFrame::Renumber(
+            H, Nature == 4 ? QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")
+                           : QStringLiteral("Veuillez introduire un nouveau numéro pour ce bon d'entrée")))
         eCODE->setText(H->FieldByName(QStringLiteral("NUMERO"))->AsString());
 }
 
 void TBE::PostHeader()
 {
-    Data->PostBE(eCODE->text().trimmed().toInt(), 0);
+    Data->PostBE(eCODE->text().trimmed().toInt(), Nature);
 }
 
 TDataSet *TBE::HeaderDataSet()
@@ -506,75 +570,7 @@ TDataSet *TBE::WindowDataSet(WindowData Role)
 
 void TBE::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
-}
-
-void TBE::WNavigatorExecute(int Index, bool &Continue)
-{
-    TDataSet *H = Data->BE;
-    switch (Index) {
-    case 4:
-        Continue = false;
-        DoNew();
-        break;
-    case 5:
-        if (H->State() == dsInsert) {
-            H->Cancel();
-            Continue = false;
-            break;
-        }
-        if (H->IsEmpty()) {
-            Continue = false;
-            break;
-        }
-        Data->CanBE();
-        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-                   mbYes | mbNo) != 6) {
-            WNavigator->setConfirmDelete(false);
-            Continue = false;
-            break;
-        }
-        {
-            const bool hadLines = Data->HasRealLines();
-            WNavigator->setConfirmDelete(hadLines);
-            // the header's deletion takes its lines with it in the same statement, so a
-            // refused line keeps the whole document
-        }
-        break;
-    case 6:
-        if (H->IsEmpty()) {
-            Continue = false;
-            DoNew();
-        } else {
-            MP->setCurrentIndex(1);
-        }
-        break;
-    case 7:
-        Continue = false;
-        PostHeader();
-        ScrollBR();
-        break;
-    case 10:
-        Continue = false;
-        MP->setCurrentIndex(0);
-        break;
-    case 11: {
-        Continue = false;
-        if (H->IsEmpty())
-            break;
-        PostHeader();
-        auto runner = Service<IReportRunner>::Get();
-        runner->SetLoadedDataSet(H);
-        runner->SetReportFolder(ExeFolder + QStringLiteral("Reports/BE"));
-        runner->ShowModal();
-        break;
-    }
-    default:
-        break;
-    }
+    Actions->Run(Index);
 }
 
 // ---- Line entry ---------------------------------------------------------------------------
@@ -583,28 +579,21 @@ void TBE::DetailsBEScroll()
 {
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !rxREF->isVisibleTo(this);
-    rxREF->setVisible(placeholder);
-    rxD->setVisible(placeholder);
-    Minus->setVisible(!placeholder);
-    dbProd->hide();
+    const bool cameBack = Row->Follow(placeholder);
     if (!placeholder && !editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
         if (TTCHT->isChecked())
             price = price * (1 + tva / 100) + L->FieldByName(QStringLiteral("UTIC"))->AsFloat() *
                                                   L->FieldByName(QStringLiteral("TIC"))->AsFloat();
-        QteEdit->setText(shown(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
-        PUEdit->setText(shown(price));
-        remise->setText(shown(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
-        rxAutres->setText(shown(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
-        eTVA->setText(shown(tva));
-    } else if (placeholder && wasHidden) {
+        QteEdit->setText(ShownNumber(L->FieldByName(QStringLiteral("QTE"))->AsFloat()));
+        PUEdit->setText(ShownNumber(price));
+        remise->setText(ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
+        rxAutres->setText(ShownNumber(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
+        eTVA->setText(ShownNumber(tva));
+    } else if (cameBack) {
         ClearEntry(false);
     }
-    pEntry->setGeometry(GrilleBE->x() + GrilleBE->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 11 + 30,
-                        GrilleBE->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TBE::ScrollProduct()
@@ -615,69 +604,26 @@ void TBE::ScrollProduct()
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
         return;
-    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    const bool ttc = TTCHT->isChecked();
-    const QVariant code = Data->BE->FieldByName(QStringLiteral("CODE"))->Value();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral(
-        "SELECT TVA, QTE, PUHT, REMISE, AUTRES\nFROM DETAILSBR\nWHERE (NBON=:BE)\nAND   (PRODUIT=:PRODUIT)"));
-    q.ParamByName(QStringLiteral("BE"))->setValue(code.isNull() ? QVariant(0) : code);
-    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(product);
-    q.Open();
-    if (!q.IsEmpty()) {
-        const double tva = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
-        const double price = q.FieldByName(QStringLiteral("PUHT"))->AsFloat();
-        PUEdit->setText(shown(ttc ? price * (1 + tva / 100) : price));
-        QteEdit->setText(shown(q.FieldByName(QStringLiteral("QTE"))->AsFloat()));
-        remise->setText(shown(q.FieldByName(QStringLiteral("REMISE"))->AsFloat()));
-        rxAutres->setText(shown(q.FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
-        eTVA->setText(shown(tva));
-        return;
-    }
-    q.Close();
-    q.setSQL(QStringLiteral("SELECT TVA, PRIX, REMISE, TREMISE, AUTRES\nFROM PRODUITS\nWHERE CODE=:PRODUIT"));
-    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(product);
-    q.Open();
-    const double tva = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
-    QteEdit->setText(shown(0));
-    eTVA->setText(shown(tva));
     const bool charges = Data->BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
-    rxAutres->setText(shown(charges ? q.FieldByName(QStringLiteral("AUTRES"))->AsFloat() : 0));
-    const QVariant supplierPrice = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT PRIXHT\nFROM PRIXFOURNISSEURS\nWHERE (PRODUIT=?)\nAND   (FOURNISSEUR=?)"),
-        {product, Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()});
-    if (supplierPrice.isNull()) {
-        double price = q.FieldByName(QStringLiteral("PRIX"))->AsFloat();
-        double discount = q.FieldByName(QStringLiteral("REMISE"))->AsFloat();
-        if (ttc)
-            price *= 1 + tva / 100;
-        if (price <= 0 && OptDefaultValues[0]) {
-            price = P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat();
-            discount = 0;
-        }
-        PUEdit->setText(shown(price));
-        remise->setText(shown(discount));
-    } else {
-        const double price = supplierPrice.toDouble();
-        PUEdit->setText(shown(ttc ? price * (1 + tva / 100) : price));
-        remise->setText(shown(0));
-        rxAutres->setText(shown(0));
-    }
+    const TPurchaseFrame::TPriceSuggestion p = Data->SuggestPrice(
+        P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+        P->FieldByName(QStringLiteral("PRIX_REF"))->AsFloat(), TTCHT->isChecked(), charges);
+    PUEdit->setText(ShownNumber(p.Prix));
+    QteEdit->setText(ShownNumber(p.Qte));
+    remise->setText(ShownNumber(p.Remise));
+    rxAutres->setText(ShownNumber(p.Autres));
+    eTVA->setText(ShownNumber(p.TVA));
 }
 
 void TBE::ClearEntry(bool ClearVat)
 {
-    dbProd->hide();
-    rxREF->ForceClear();
-    rxD->ForceClear();
-    PUEdit->setText(shown(0));
-    QteEdit->setText(shown(0));
+    Row->ClearSearches();
+    PUEdit->setText(ShownNumber(0));
+    QteEdit->setText(ShownNumber(0));
     if (ClearVat)
-        eTVA->setText(shown(0));
+        eTVA->setText(ShownNumber(0));
     if (Data->IsPlaceholderLine())
-        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
+        FocusAndSelect(Row->StartSearch());
     else
         FocusAndSelect(QteEdit);
 }
@@ -687,28 +633,30 @@ void TBE::FocusNewLine()
     MP->setCurrentIndex(1);
     if (Data->DetailsBE->Active())
         Data->DetailsBE->Last();
-    FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxREF));
+    FocusAndSelect(Row->StartSearch());
 }
 
 bool TBE::ConfirmQX(bool Forward)
 {
     TBELineEntry e;
     e.SearchEmpty = rxREF->text().isEmpty() && rxD->text().isEmpty();
-    e.Qte = typed(QteEdit);
-    e.Prix = typed(PUEdit);
-    e.Remise = typed(remise);
-    e.Autres = typed(rxAutres);
-    e.TVA = typed(eTVA);
+    e.Qte = TypedNumber(QteEdit);
+    e.Prix = TypedNumber(PUEdit);
+    e.Remise = TypedNumber(remise);
+    e.Autres = TypedNumber(rxAutres);
+    e.TVA = TypedNumber(eTVA);
     e.TvaVisible = eTVA->isVisibleTo(this);
     e.TTC = TTCHT->isChecked();
     e.Depot = Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
     e.Number = eCODE->text().trimmed().toInt();
+    // an invoice chooses lots only when the company lets it
+    e.LotsRequired = Nature == 0 || OptTypeGest[17];
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && Data->Produits->IsEmpty())
         return false;
     TDM_BE::ConfirmResult r;
     try {
-        r = Data->ConfirmQX(e, 0);
+        r = Data->ConfirmQX(e, Nature);
     } catch (const EEntryRefusal &refusal) {
         FocusAndSelect(refusal.Where == EEntryRefusal::Price ? PUEdit : QteEdit);
         throw;
@@ -747,6 +695,10 @@ void TBE::keyReleaseEvent(QKeyEvent *e)
         Guarded([this] { FocusNewLine(); });
         return;
     }
+    if (e->key() == Qt::Key_F8) {
+        Guarded([this] { HeaderDiscount(); });
+        return;
+    }
     QWidget::keyReleaseEvent(e);
 }
 
@@ -767,26 +719,81 @@ bool TBE::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
+int TBE::lotKind() const
+{
+    const int dette = Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger();
+    if (Nature == 4)
+        return dette == 2 ? 2 : 0;
+    return dette == 1 ? 0 : -2;
+}
+
+void TBE::openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept)
+{
+    if (Lots) {
+        Lots->FDoIt = [Accept](QObject *w) {
+            if (auto *wizard = qobject_cast<TFCumulLots *>(w))
+                Accept(wizard);
+        };
+        Lots->OpenLots(Product, lotKind());
+        PageDesBE->setTabEnabled(1, true);
+        PageDesBE->setCurrentWidget(Lots);
+        TDM::BindNavigatorBar(Lots->Navigator);
+        return;
+    }
+    if (!MF || !MF->InsertW(QStringLiteral("TFCumulLots"), WindowNumber()))
+        return;
+    auto *wizard = CurrentSheet ? qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data()) : nullptr;
+    if (!wizard)
+        return;
+    wizard->OpenLots(Product, lotKind());
+    wizard->FDoIt = [Accept](QObject *w) {
+        if (auto *x = qobject_cast<TFCumulLots *>(w))
+            Accept(x);
+    };
+}
+
+void TBE::closeLotWizard(const std::function<void()> &Then)
+{
+    if (Lots) {
+        PageDesBE->setCurrentIndex(0);
+        PageDesBE->setTabEnabled(1, false);
+        TDM::BindNavigatorBar(WNavigator);
+        if (Then)
+            QTimer::singleShot(0, this, [Then] { Guarded(Then); });
+        return;
+    }
+    // the wizard is closed once its own handler has returned
+    const int opener = WindowNumber();
+    QTimer::singleShot(0, this, [opener, Then] {
+        Guarded([opener, Then] {
+            if (MF) {
+                MF->SelectW(opener);
+                MF->CloseChilds();
+            }
+            if (Then)
+                Then();
+        });
+    });
+}
+
 void TBE::SelectLots()
 {
     TDataSet *H = Data->BE;
     const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
     if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
         return;
+    if (Nature == 4 && !OptTypeGest[17])
+        return;
     if ((rxREF->text().isEmpty() && rxD->text().isEmpty()) || !Data->IsPlaceholderLine())
         return;
     TDataSet *P = Data->Produits;
-    if (P->IsEmpty() || P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0 || !MF)
+    if (P->IsEmpty() || P->FieldByName(QStringLiteral("LOT"))->AsInteger() == 0)
+        return;
+    if (!Lots && !MF)
         return;
     PUEdit->setFocus();
-    const int product = P->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    if (!MF->InsertW(QStringLiteral("TFCumulLots"), WindowNumber()))
-        return;
-    auto *wizard = CurrentSheet ? qobject_cast<TFCumulLots *>(CurrentSheet->Fenetre.data()) : nullptr;
-    if (!wizard)
-        return;
-    wizard->OpenLots(product, H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 0 : -2);
-    wizard->FDoIt = [this](QObject *w) { BE_AcceptLots(w); };
+    openLotWizard(P->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                  [this](TFCumulLots *w) { BE_AcceptLots(w); });
 }
 
 void TBE::BE_AcceptLots(QObject *Wizard)
@@ -797,16 +804,176 @@ void TBE::BE_AcceptLots(QObject *Wizard)
     const int product = wizard->Data->_Produit;
     const double total = Data->PrepareLots(wizard->Data->Cumul, product, 0);
     Data->Produits->Locate(QStringLiteral("CODE"), product);
-    QteEdit->setText(shown(total));
-    // the wizard is closed once its own handler has returned
-    const int opener = WindowNumber();
-    QTimer::singleShot(0, this, [this, opener] {
-        Guarded([this, opener] {
-            if (MF) {
-                MF->SelectW(opener);
-                MF->CloseChilds();
-            }
-            FocusAndSelect(PUEdit);
+    QteEdit->setText(ShownNumber(total));
+    closeLotWizard([this] { FocusAndSelect(PUEdit); });
+}
+
+// ---- Lines from orders and from other purchase documents ------------------------------------
+
+void TBE::ShowOrders()
+{
+    delete BCF;
+    BCF = new TReliquatsBCF(tbCommandes);
+    tbCommandes->layout()->addWidget(BCF);
+    BCF->OnDivide = [this](QObject *) { DividePicked(BCF); };
+    BCF->OnChangeTab = [this](QObject *) { AddBtn->setEnabled(BCF->HasLines()); };
+    if (Nature == 4)
+        for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+            if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("D10"))
+                BCF->GDetails->Columns().Delete(i);
+    BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+}
+
+void TBE::ShowConversion()
+{
+    delete CF;
+    CF = new TConvertFCF(tbConversion);
+    tbConversion->layout()->addWidget(CF);
+    // a receipt splits an invoice line over lots; an invoice takes receipt lines as they are
+    if (Nature == 0)
+        CF->OnDivide = [this](QObject *) { DividePicked(CF); };
+    CF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(),
+               Nature == 4 ? QStringLiteral("BE_TO_FACTURE.sql") : QStringLiteral("BE_FROM_FACTURE.sql"));
+}
+
+void TBE::ShowPrices()
+{
+    delete Prices;
+    Prices = new TSaisiePrixBE(tbPrix);
+    tbPrix->layout()->addWidget(Prices);
+    Prices->Data->Open(Data->BE->FieldByName(QStringLiteral("CODE"))->Value());
+    Prices->show();
+}
+
+void TBE::ShowKit()
+{
+    TDataSet *L = Data->DetailsBE;
+    if (Data->IsPlaceholderLine())
+        return;
+    if (L->FieldByName(QStringLiteral("NOMENCLATURE"))->AsInteger() == 0) {
+        Data->CanBE();
+        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir désassembler cet article ?"), mtConfirmation,
+                   mbYes | mbNo) != 6)
+            return;
+        L->Edit();
+        L->FieldByName(QStringLiteral("NOMENCLATURE"))->setAsInteger(1);
+        Data->PostDetailsBE();
+    }
+    if (!Kit) {
+        Kit = new TFKITBE(tbKit);
+        tbKit->layout()->addWidget(Kit);
+        connect(Kit->Revenir, &QPushButton::clicked, this, [this] {
+            xpDetails->setCurrentIndex(0);
+            xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
         });
+    }
+    xpDetails->setTabVisible(xpDetails->indexOf(tbKit), true);
+    xpDetails->setCurrentWidget(tbKit);
+    Kit->OpenKit(L);
+}
+
+void TBE::ShowPayments()
+{
+    TDataSet *H = Data->BE;
+    // a receipt booked as its supplier's invoice is paid as one
+    const int kind = Nature == 4 ? 4 : H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3 : 2;
+    Mvt->Tag = WindowNumber();
+    if (!Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), kind,
+                               H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                               H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
+        xpDetails->setCurrentIndex(0);
+}
+
+void TBE::HeaderDiscount()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert) ||
+        H->FieldByName(QStringLiteral("MHT"))->AsFloat() == 0)
+        return;
+    Data->CanBE();
+    PostHeader();
+    double value = H->FieldByName(QStringLiteral("REMISE"))->AsFloat();
+    if (!AskNumber(QStringLiteral("Valeur de la remise"), value, true))
+        return;
+    if (Data->ApplyHeaderDiscount(value, eCODE->text().trimmed().toInt(), Nature))
+        ScrollBR();
+}
+
+void TBE::Stamp()
+{
+    TDataSet *H = Data->BE;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+        return;
+    if (Nature == 0 && H->FieldByName(QStringLiteral("DETTE"))->AsInteger() != 1)
+        return;
+    double value = H->FieldByName(QStringLiteral("TIMBRE"))->AsFloat();
+    if (!AskNumber(QStringLiteral("Valeur du timbre"), value, true))
+        return;
+    if (Data->SetStamp(value, eCODE->text().trimmed().toInt(), Nature))
+        ScrollBR();
+}
+
+void TBE::ChangeSupplier()
+{
+    Data->CanBE();
+    if (Data->HasRealLines() &&
+        MsgDlg(QStringLiteral(
+                   "Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous sûr(e) de "
+                   "vouloir continuer"),
+               mtConfirmation, mbYes | mbNo) == 6)
+        TiersCode->setEnabled(true);
+}
+
+void TBE::LivrerBCF()
+{
+    if (!BCF)
+        return;
+    const bool ttc = TTCHT->isChecked();
+    TTCHT->setChecked(false);
+    struct Restore {
+        QCheckBox *Box;
+        bool Was;
+        ~Restore() { Box->setChecked(Was); }
+    } restore{TTCHT, ttc};
+    Data->DeliverOrderLines(BCF->Details, BCF->OpenCode(), Nature, eCODE->text().trimmed().toInt());
+    TheCode = -1;
+    ScrollBR();
+    BCF->ShowMe(Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+}
+
+void TBE::LivrerFacture()
+{
+    if (!CF)
+        return;
+    Data->TakeDocumentLines(CF->Details, CF->OpenCode(), CF->UseMult->isChecked(), Nature,
+                            eCODE->text().trimmed().toInt());
+    TheCode = -1;
+    ScrollBR();
+    CF->FindData();
+}
+
+void TBE::DividePicked(TLinePicker *Picker)
+{
+    TDataSet *H = Data->BE;
+    const bool current = H->Active() && (H->State() == dsInsert || !H->IsEmpty());
+    if (!current || H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0 ||
+        !Picker->Details->Active() || Picker->Details->IsEmpty())
+        return;
+    const int product = Picker->Details->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (!IsLotManaged(product) || Picker->Details->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0)
+        return;
+    QPointer<TLinePicker> picker(Picker);
+    openLotWizard(product, [this, picker, product](TFCumulLots *w) {
+        Data->PrepareLots(w->Data->Cumul, product, 0);
+        QList<QPair<int, double>> lots;
+        TDataSet *S = Data->SelectedLots;
+        for (S->First(); !S->Eof(); S->Next())
+            if (S->FieldByName(QStringLiteral("Lot"))->AsInteger() != 0)
+                lots << qMakePair(S->FieldByName(QStringLiteral("Lot"))->AsInteger(),
+                                  S->FieldByName(QStringLiteral("QX"))->AsFloat());
+        Data->PrepareLots(nullptr, 0, 0);
+        if (picker)
+            picker->AppendCopies(lots);
+        closeLotWizard();
     });
 }

@@ -5,20 +5,35 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QCheckBox;
 class QDateEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
+class TConvertFCF;
+class TFCumulLots;
+class TFKITBE;
+class TLinePicker;
+class TReliquatsBCF;
+class TSaisiePrixBE;
+class TRGFDOCUMENT;
 class QToolButton;
+struct TDocumentNavigator;
+class TEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
 class TqoDataLink;
 
 // "Bon d'entrée": the goods receipts of the open fiscal year and the receipt being entered,
-// its lines typed over the grid's current row. Everything is written by the frame `Data`.
+// its lines typed over the grid's current row, taken from open supplier orders or from
+// purchase invoices. Everything is written by the frame `Data`. The purchase-invoice editor
+// is the same window over documents of nature 4.
 class TBE : public QWidget, public IBusinessForm, public IDocumentForm
 {
     Q_OBJECT
@@ -26,6 +41,9 @@ class TBE : public QWidget, public IBusinessForm, public IDocumentForm
 public:
     explicit TBE(QWidget *parent = nullptr);
     ~TBE() override;
+
+    // 0 goods receipts, 4 purchase invoices.
+    const int Nature;
 
     TDM_BE *Data = nullptr;
     TqoDataLink *WNavigator = nullptr;
@@ -53,6 +71,27 @@ public:
     QCheckBox *TTCHT = nullptr;
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
+    TEntryRow *Row = nullptr;
+    std::unique_ptr<TDocumentNavigator> Actions;
+    QTabWidget *PageDesBE = nullptr; // the document, and the lots of an invoice line
+    TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
+    QWidget *tbCommandes = nullptr;
+    QWidget *tbConversion = nullptr; // "Factures" of a receipt, "Entrées" of an invoice
+    QWidget *tbCharges = nullptr;
+    QPushButton *AddBtn = nullptr;  // "Ajouter"
+    QPushButton *Button1 = nullptr; // "Valider la sélection"
+    TReliquatsBCF *BCF = nullptr;
+    TConvertFCF *CF = nullptr;
+    QWidget *tbPrix = nullptr; // "Prix de vente"
+    QWidget *tbMvt = nullptr;  // "Règlements"
+    TRGFDOCUMENT *Mvt = nullptr;
+    TSaisiePrixBE *Prices = nullptr;
+    QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
+    QCheckBox *eDette = nullptr;     // "BL - Facture": the receipt is its own supplier invoice
+    QToolButton *eTimbre = nullptr;
+    QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
+    QWidget *tbKit = nullptr;
+    TFKITBE *Kit = nullptr;
 
     // IBusinessForm
     void PrepareData() override;
@@ -77,17 +116,44 @@ public:
     void BE_AcceptLots(QObject *Wizard);
     int WindowNumber() const;
 
+    // The pickers of the "Commandes" and conversion pages, made anew each time the page is
+    // entered; their lines become lines of this document.
+    void ShowOrders();
+    void ShowConversion();
+    void ShowPrices();
+    void ShowPayments();
+    void ShowKit();
+    void HeaderDiscount();
+    void Stamp();
+    void ChangeSupplier();
+    void LivrerBCF();
+    void LivrerFacture();
+    // Ctrl + keypad divide in a picker: its current line is split over the lots chosen.
+    void DividePicked(TLinePicker *Picker);
+
 protected:
+    TBE(QWidget *parent, int DocumentNature);
+
     void keyReleaseEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QWidget *buildCharges(QWidget *parent);
-    void WNavigatorExecute(int Index, bool &Continue);
     void DetailsBEScroll();
     void ScrollProduct();
     void supplierChosen();
     void dateChosen();
     void showTotals();
+    int lotKind() const;
+    void openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept);
+    void closeLotWizard(const std::function<void()> &Then = {});
     bool m_following = false;
+};
+
+// "Facture d'achat": the purchase invoices, in the receipt editor's form.
+class TFactureAchatF : public TBE
+{
+    Q_OBJECT
+public:
+    explicit TFactureAchatF(QWidget *parent = nullptr);
 };

@@ -16,6 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QHash>
 #include <QtMath>
@@ -50,7 +51,7 @@ bool same(double a, double b)
 }
 } // namespace
 
-TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
+TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
     const Triplet be =
@@ -85,6 +86,7 @@ TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
     Produits->AddField(QStringLiteral("QC"), ftFloat, 0, fkCalculated);
     Produits->AddField(QStringLiteral("QCU"), ftFloat, 0, fkCalculated);
     Produits->OnCalcFields = [this](TDataSet *D) { ProduitsCalcFields(D); };
+    KeyedByCode(Produits);
 
     const Triplet expenses =
         AddDataSet(QStringLiteral("Depenses"),
@@ -127,6 +129,7 @@ TDM_BE::TDM_BE(QObject *parent) : TDataFrame(parent)
     criteria << TFieldDef(QStringLiteral("DEBUT"), ftDate) << TFieldDef(QStringLiteral("FIN"), ftDate);
     Criteria = memoryTable(this, QStringLiteral("Criteria"), criteria);
     PrepareLots(nullptr, 0, 0);
+    SetDocument(BE, DetailsBE, QStringLiteral("DETAILSBR"), QStringLiteral("NBON"));
     WirePostingHandlers();
 }
 
@@ -137,14 +140,6 @@ TDM_BE::~TDM_BE() = default;
 int TDM_BE::NextBE(int Nature)
 {
     return NextNumber(QStringLiteral("BE"), QStringLiteral("(CMP=?) AND (EXE=?)"), {Nature, CurrentYear});
-}
-
-int TDM_BE::NextLine()
-{
-    const QVariant max =
-        SelectValue(TDM::SQLConName, QStringLiteral("select Max(NAUTO)\nfrom DETAILSBR\nWHERE NBON=?"),
-                    {BE->FieldByName(QStringLiteral("CODE"))->Value()});
-    return max.isNull() ? 1 : max.toInt() + 1;
 }
 
 void TDM_BE::DefineIndex()
@@ -236,39 +231,13 @@ void TDM_BE::CanBE()
 
 void TDM_BE::OpenDetailsBE()
 {
+    const QVariant code =
+        BE->Active() && !BE->IsEmpty() ? BE->FieldByName(QStringLiteral("CODE"))->Value() : QVariant(0);
     DetailsBE->Close();
-    const int code =
-        BE->Active() && !BE->IsEmpty() ? BE->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
     QDetailsBE->setSQL(FiltreProduit != 0 ? FilteredLinesSql : LinesSql);
-    QDetailsBE->ParamByName(QStringLiteral("BE"))->setValue(code);
     if (FiltreProduit != 0)
         QDetailsBE->ParamByName(QStringLiteral("PRODUIT"))->setValue(FiltreProduit);
-    DetailsBE->Open();
-    if (!m_linesIndexed) {
-        // the display order: the placeholder sorts last, the others by their order then number
-        DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("ITEM;NAUTO"));
-        m_linesIndexed = true;
-    }
-    DetailsBE->setIndexName(QStringLiteral("NL"));
-    DetailsBE->Last();
-}
-
-bool TDM_BE::IsPlaceholderLine() const
-{
-    return !DetailsBE->Active() || DetailsBE->IsEmpty() ||
-           DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Placeholder;
-}
-
-bool TDM_BE::HasRealLines() const
-{
-    if (!DetailsBE->Active())
-        return false;
-    const QVariant code = BE->FieldByName(QStringLiteral("CODE"))->Value();
-    return !SelectValue(
-                TDM::SQLConName,
-                QStringLiteral("SELECT FIRST 1 1 FROM DETAILSBR WHERE (NBON=?) AND (PRODUIT<>2147483647)"),
-                {code})
-                .isNull();
+    OpenLinesOf(QDetailsBE, QStringLiteral("BE"), code);
 }
 
 void TDM_BE::DetailsBEBeforePost(TDataSet *D)
@@ -284,13 +253,9 @@ void TDM_BE::DetailsBEBeforePost(TDataSet *D)
 
 void TDM_BE::DetailsBECalcFields(TDataSet *D)
 {
-    if (D->State() == dsEdit || D->State() == dsInsert)
+    if (!LineProductCalc(D))
         return;
     const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-    if (product == Placeholder || product == 0)
-        return;
-    setCalc(D, "REF", ProductRef(product));
-    setCalc(D, "D", ProductDesignation(product));
     setCalc(D, "MHT", num(D, "PUHT") * num(D, "MPRIX") * num(D, "MQX") * num(D, "QTE"));
     setCalc(D, "NUMERO", LotNumber(product, D->FieldByName(QStringLiteral("LOT"))->AsInteger()));
 }
@@ -311,16 +276,20 @@ void TDM_BE::PostDetailsBE()
     if (DetailsBE->State() == dsInsert || DetailsBE->State() == dsEdit)
         DetailsBE->Post();
     RefreshRecordSafe(Produits);
-    TSQLQuery kit;
-    kit.setConnectionName(TDM::SQLConName);
-    kit.setSQL(QStringLiteral("SELECT PRODUIT\nFROM KITBE\nWHERE (BE=:BE)AND(NAUTO=:NL)"));
-    kit.ParamByName(QStringLiteral("BE"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
-    kit.ParamByName(QStringLiteral("NL"))->setValue(DetailsBE->FieldByName(QStringLiteral("NAUTO"))->Value());
-    kit.Open();
+    // a kit broken down moved its components' stock: those are read again too
     QVariantList components;
-    for (; !kit.Eof(); kit.Next())
-        components << kit.Fields().at(0)->Value();
-    kit.Close();
+    if (DetailsBE->FieldByName(QStringLiteral("NOMENCLATURE"))->AsInteger() == 1) {
+        TSQLQuery kit;
+        kit.setConnectionName(TDM::SQLConName);
+        kit.setSQL(QStringLiteral("SELECT PRODUIT\nFROM KITBE\nWHERE (BE=:BE)AND(NAUTO=:NL)"));
+        kit.ParamByName(QStringLiteral("BE"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
+        kit.ParamByName(QStringLiteral("NL"))
+            ->setValue(DetailsBE->FieldByName(QStringLiteral("NAUTO"))->Value());
+        kit.Open();
+        for (; !kit.Eof(); kit.Next())
+            components << kit.Fields().at(0)->Value();
+        kit.Close();
+    }
     for (const QVariant &c : components)
         if (Produits->Locate(QStringLiteral("CODE"), c))
             RefreshRecordSafe(Produits);
@@ -396,11 +365,6 @@ double TDM_BE::PrepareLots(TDataSet *Lots, int Produit, double Quantity)
 
 // ---- Confirming the entry row ---------------------------------------------------------------
 
-double TDM_BE::PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC)
-{
-    return (TTC - UTIC * TIC) / (1 + TVA / 100);
-}
-
 TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
 {
     if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
@@ -416,8 +380,7 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
         throw EEntryRefusal(QStringLiteral("Quantité invalide"), EEntryRefusal::Quantity);
     if (E.Prix < 0)
         throw EEntryRefusal(QStringLiteral("Erreur ! Prix négatif"), EEntryRefusal::Price);
-    if (E.Prix == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
-                              mbYes | mbNo) != 6)
+    if (!ZeroPriceAccepted(E.Prix))
         return Refused;
 
     TDataSet *L = DetailsBE;
@@ -451,7 +414,7 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
 
     const int product = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const bool lotManaged = Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0;
-    if (!lotManaged) {
+    if (!lotManaged || !E.LotsRequired) {
         PrepareLots(nullptr, 0, E.Qte);
     } else {
         // a lot-managed product is only received into the lots chosen for it
@@ -468,8 +431,9 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     if (E.TTC) {
         // the tax per unit counts for each of its units, new line or not
         TField *utic = Produits->FindField(QStringLiteral("UTIC"));
-        price = PriceWithoutTaxes(price, E.TVA, utic && !utic->IsNull() ? utic->AsFloat() : 1.0,
-                                  num(Produits, "TIC"));
+        // the rate is the product's unless the operator may change it
+        price = PriceWithoutTaxes(price, E.TvaVisible ? E.TVA : num(Produits, "TVA"),
+                                  utic && !utic->IsNull() ? utic->AsFloat() : 1.0, num(Produits, "TIC"));
     }
     QList<QPair<int, double>> rows;
     for (SelectedLots->First(); !SelectedLots->Eof(); SelectedLots->Next())
@@ -493,6 +457,131 @@ TDM_BE::ConfirmResult TDM_BE::ConfirmQX(const TBELineEntry &E, int Nature)
     L->Last();
     PrepareLots(nullptr, 0, 0);
     return Written;
+}
+
+// ---- Header discount and stamp ----------------------------------------------------------------
+
+bool TDM_BE::ApplyHeaderDiscount(double Value, int Number, int Nature)
+{
+    const double total = num(BE, "MHT");
+    if (total == 0)
+        return false;
+    CanBE();
+    PostBE(Number, Nature);
+    if (Value < 0 || Value >= total)
+        return false;
+    const double p = Value * 100 / total;
+    TDataSet *L = DetailsBE;
+    for (L->First(); !L->Eof(); L->Next()) {
+        const int product = L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == 0 || product == Placeholder)
+            continue;
+        const bool amount = L->FieldByName(QStringLiteral("TREMISE"))->AsInteger() == 1;
+        const double mprix = L->FieldByName(QStringLiteral("MPRIX"))->IsNull() ? 1.0 : num(L, "MPRIX");
+        L->Edit();
+        L->FieldByName(QStringLiteral("REMISE"))->setAsFloat(amount ? mprix * num(L, "PUHT") * p / 100 : p);
+        L->Post();
+    }
+    L->Last();
+    BE->RefreshRecord();
+    return true;
+}
+
+bool TDM_BE::SetStamp(double Value, int Number, int Nature)
+{
+    if (Nature == 0 && BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() != 1)
+        return false;
+    CanBE();
+    if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("La saisie du champ fournisseur est obligatoire."));
+    PostBE(Number, Nature);
+    if (Value < 0)
+        return false;
+    BE->Edit();
+    BE->FieldByName(QStringLiteral("TIMBRE"))->setAsFloat(Value);
+    BE->Post();
+    return true;
+}
+
+// ---- Lines carried over from other documents --------------------------------------------------
+
+int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number)
+{
+    CanBE();
+    PostBE(Number, Nature);
+    if (BE->IsEmpty() || !OrderLines || !OrderLines->Active())
+        return 0;
+    const bool charges = BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
+    if (OrderLines->State() == dsEdit || OrderLines->State() == dsInsert)
+        OrderLines->Post();
+    int written = 0;
+    for (OrderLines->First(); !OrderLines->Eof(); OrderLines->Next()) {
+        const double open = num(OrderLines, "QTE");
+        const double qte = qMin(num(OrderLines, "LIV"), open);
+        if (!(qte > 0))
+            continue;
+        const int product = OrderLines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        double autres = 0;
+        if (charges)
+            autres = SelectValue(TDM::SQLConName, QStringLiteral("SELECT AUTRES FROM PRODUITS WHERE CODE=?"),
+                                 {product})
+                         .toDouble();
+        DetailsBE->Last();
+        DetailsBE->Append();
+        DetailsBE->FieldByName(QStringLiteral("NBC"))->setValue(Order);
+        DetailsBE->FieldByName(QStringLiteral("BC"))
+            ->setValue(OrderLines->FieldByName(QStringLiteral("NAUTO"))->Value());
+        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
+        DetailsBE->FieldByName(QStringLiteral("LOT"))
+            ->setAsInteger(OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger());
+        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
+        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(num(OrderLines, "PUHT"));
+        DetailsBE->FieldByName(QStringLiteral("REMISE"))->setAsFloat(num(OrderLines, "REMISE"));
+        DetailsBE->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(autres);
+        PostDetailsBE();
+        ++written;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    DetailsBE->Last();
+    return written;
+}
+
+int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
+                              int Number)
+{
+    if (BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
+    PostBE(Number, Nature);
+    if (BE->IsEmpty() || !SourceLines || !SourceLines->Active())
+        return 0;
+    // a receipt booked as its own supplier invoice takes no invoice lines
+    if (BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 &&
+        BE->FieldByName(QStringLiteral("CMP"))->AsInteger() == 0)
+        throw Exception(QStringLiteral("Opération non autorisée"));
+    CanBE();
+    if (SourceLines->State() == dsEdit || SourceLines->State() == dsInsert)
+        SourceLines->Post();
+    int written = 0;
+    for (SourceLines->First(); !SourceLines->Eof(); SourceLines->Next()) {
+        const double liv = num(SourceLines, "LIV");
+        if (!(liv > 0))
+            continue;
+        DetailsBE->Last();
+        DetailsBE->Append();
+        for (const char *f : {"TVA", "PRODUIT", "LOT", "PUHT", "MPRIX", "REMISE", "TREMISE", "AUTRES"})
+            DetailsBE->FieldByName(QString::fromLatin1(f))
+                ->setValue(SourceLines->FieldByName(QString::fromLatin1(f))->Value());
+        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(liv);
+        DetailsBE->FieldByName(QStringLiteral("MQX"))->setAsFloat(UseMult ? num(SourceLines, "MQX") : 1.0);
+        DetailsBE->FieldByName(QStringLiteral("LINE"))
+            ->setValue(SourceLines->FieldByName(QStringLiteral("NL"))->Value());
+        DetailsBE->FieldByName(QStringLiteral("DOCUMENT"))->setValue(Document);
+        PostDetailsBE();
+        ++written;
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    DetailsBE->Last();
+    return written;
 }
 
 // ---- Costs of the receipt -------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "purchasing/documents/PurchaseFrame.h"
 #include "platform/Exceptions.h"
 
 #include <QObject>
@@ -26,23 +26,22 @@ public:
 struct TBELineEntry {
     bool SearchEmpty = false; // both product searches are empty
     double Qte = 0, Prix = 0, Remise = 0, Autres = 0, TVA = 0;
-    int Depot = 0;           // storage place, 0 the main stock
-    bool TvaVisible = false; // the operator may change the rate
-    bool TTC = false;        // the price typed includes the taxes
-    int Number = 0;          // the number typed for a new header
+    int Depot = 0;            // storage place, 0 the main stock
+    bool TvaVisible = false;  // the operator may change the rate
+    bool TTC = false;         // the price typed includes the taxes
+    int Number = 0;           // the number typed for a new header
+    bool LotsRequired = true; // a lot-managed product is written only into chosen lots
 };
 
 // The data of goods receipts (nature 0) and purchase invoices (nature 4): header, lines,
 // the products offered, the lots chosen for a new line and the edit lock. The database keeps
 // totals, stock and average costs; the frame re-reads them after every line.
-class TDM_BE : public TDataFrame
+class TDM_BE : public TPurchaseFrame
 {
     Q_OBJECT
 public:
     explicit TDM_BE(QObject *parent = nullptr);
     ~TDM_BE() override;
-
-    static constexpr int Placeholder = 2147483647;
 
     TSQLQuery *QBE = nullptr;
     TqoDataSet *BE = nullptr;
@@ -82,23 +81,33 @@ public:
     // unit) by value, quantity, weight or volume; a kind without base refuses before anything
     // is written.
     void Ventiler();
-    int NextLine();
     void DefineIndex();
     // Opens the documents of one nature of the open fiscal year, on the last one.
     void OpenDocuments(int Nature);
 
-    bool IsPlaceholderLine() const;
-    bool HasRealLines() const;
     // Confirms the entry row as the receipt and invoice editors do: writes a new line (one
     // per chosen lot) or the changes of the current line. False when nothing could be saved
     // (no header) or a zero price was not accepted; refusals raise EEntryRefusal or Exception.
     enum ConfirmResult { Refused, Unchanged, Written };
     ConfirmResult ConfirmQX(const TBELineEntry &Entry, int Nature);
+    // "Ajouter" of the order picker: each order line of Order with a quantity taken (LIV, at
+    // most what is still to deliver) becomes a line carrying the order's key and line
+    // number. Returns the lines written.
+    int DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number);
+    // "Valider la sélection" of the document-line picker: each line of Document with a
+    // quantity taken becomes a line that names the document and line it comes from; the
+    // quantity multiplier is the source's when UseMult, else 1. Returns the lines written.
+    int TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
+                          int Number);
+    // The header discount typed as an amount, spread over the lines as the same percentage
+    // of each (an amount per unit where a line's discount is one). False when it changes
+    // nothing: no total, or a value negative or not below the total.
+    bool ApplyHeaderDiscount(double Value, int Number, int Nature);
+    // The stamp duty of a document booked as a supplier debt (every invoice; a receipt only
+    // when it is its own invoice). False when the document takes none.
+    bool SetStamp(double Value, int Number, int Nature);
     // Changing the deviations of the lines.
     void PostEcart(double Value);
-
-    // The price before taxes of a price typed with its taxes.
-    static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
 
 private:
     void BEBeforePost(TDataSet *D);
@@ -109,5 +118,4 @@ private:
     void DepensesBeforePost(TDataSet *D);
     void ChargesBEIBeforePost(TDataSet *D);
     bool m_indexDefined = false;
-    bool m_linesIndexed = false;
 };

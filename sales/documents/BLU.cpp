@@ -1,5 +1,10 @@
 #include "sales/documents/BLU.h"
 
+#include "platform/Guard.h"
+#include "sales/orders/PendingOrdersPage.h"
+
+#include <QTabWidget>
+
 const TSalesEditorElements TBLF::Elements = {
     .Caption = "Bon de livraison",
     .LineGrid = "GrilleBL",
@@ -17,4 +22,10 @@ const TSalesEditorElements TBLF::Elements = {
 TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
 {
     Data = static_cast<TBLDM *>(Frame());
+    Commandes = new TPendingOrdersPage(this);
+    Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
+    connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
+                if (Corps->widget(index) == Commandes)
+                    Commandes->Open();
+            }));
 }

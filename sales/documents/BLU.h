@@ -3,6 +3,8 @@
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/SalesEditor.h"
 
+class TPendingOrdersPage;
+
 // The delivery-note editor ("Bon de livraison").
 class TBLF : public TSalesEditor
 {
@@ -12,6 +14,7 @@ public:
     explicit TBLF(QWidget *parent = nullptr);
 
     TBLDM *Data = nullptr;
+    TPendingOrdersPage *Commandes = nullptr; // "Commandes en instance"
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {

@@ -17,6 +17,7 @@ const TSalesDocumentKind TBLDM::DeliveryNote = {
     .SourceLabel = "F. N° ",
     .ReportKind = "BL",
     .NotFound = "BL introuvable.",
+    .PrefixChoice = 3,
 };
 
 TBLDM::TBLDM(QObject *parent) : TSalesDocumentData(DeliveryNote, parent)

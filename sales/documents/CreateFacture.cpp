@@ -179,20 +179,26 @@ void TCreateFactureF::ConvertBtnClick()
     accept();
     if (!MF)
         return;
-    MF->OpenWindow(r.Family == 11 ? QStringLiteral("TFacturePrestationF") : QStringLiteral("TFactureF"));
+    ShowConvertedDocument(
+        r.Family == 11 ? QStringLiteral("TFacturePrestationF") : QStringLiteral("TFactureF"), target,
+        QStringLiteral("Le logiciel ne peut pas accéder à la facture en question.\rÔtez les "
+                       "filtres pour y accéder."));
+}
+
+void ShowConvertedDocument(const QString &Class, int Code, const QString &Hidden)
+{
+    MF->OpenWindow(Class);
     auto *editor = CurrentSheet ? qobject_cast<TSalesEditor *>(CurrentSheet->Fenetre.data()) : nullptr;
     if (!editor)
         return;
     TDataSet *header = editor->HeaderDataSet();
     if (header->State() == dsEdit || header->State() == dsInsert)
         header->Cancel();
-    if (!header->Locate(QStringLiteral("CODE"), target)) {
+    const QString key = QString::fromLatin1(editor->Frame()->Kind.KeyField);
+    if (!header->Locate(key, Code)) {
         header->Refresh();
-        if (!header->Locate(QStringLiteral("CODE"), target)) {
-            MsgDlg(QStringLiteral(
-                       "Le logiciel ne peut pas accéder à la facture en question.\rÔtez les filtres pour "
-                       "y accéder."),
-                   mtInformation, mbOK);
+        if (!header->Locate(key, Code)) {
+            MsgDlg(Hidden, mtInformation, mbOK);
             return;
         }
     }

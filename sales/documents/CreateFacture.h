@@ -27,6 +27,10 @@ struct TConversionRequest {
 // French translation when it is a known one).
 int ConvertDeliveryNote(TDataSet *Note, const TConversionRequest &Request);
 
+// Opens the editor Class on the document Code a conversion made; Hidden is shown when the
+// editor's list filters leave it out.
+void ShowConvertedDocument(const QString &Class, int Code, const QString &Hidden);
+
 // "Conversion d'un bon de livraison en facture".
 class TCreateFactureF : public QDialog, public IConversionDialog
 {

@@ -38,22 +38,53 @@ void AddCalc(TDataSet *D, const QString &Name, TFieldType Type, int Size = 0)
     D->AddField(Name, Type, Size, fkCalculated);
 }
 
+QString L1(const char *Text)
+{
+    return QString::fromLatin1(Text);
+}
+
 } // namespace
+
+void TSalesDocumentData::SetIfPresent(TDataSet *D, const char *Field, const QVariant &Value)
+{
+    if (TField *f = D->FindField(L1(Field)))
+        f->setValue(Value);
+}
+
+double TSalesDocumentData::ValueOr0(const TDataSet *D, const char *Field)
+{
+    const TField *f = D->FindField(L1(Field));
+    return f ? f->AsFloat() : 0;
+}
+
+QString TSalesDocumentData::LinesWhere() const
+{
+    return QStringLiteral("(%1=?)").arg(L1(Kind.LineDocument));
+}
+
+QVariant TSalesDocumentData::DocumentKey() const
+{
+    return Header->Active() && !Header->IsEmpty() ? F(Header, Kind.KeyField)->Value() : QVariant();
+}
 
 TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *parent)
     : TDataFrame(parent), Kind(K)
 {
     setObjectName(QStringLiteral("Data"));
-    const Triplet h =
-        AddDataSet(QString::fromLatin1(Kind.Header), QStringLiteral("SELECT *\nFROM BL\nWHERE CODE=-1"),
-                   TDM::ppRandomKeys, false);
+    const Triplet h = AddDataSet(
+        L1(Kind.Header),
+        QStringLiteral("SELECT *\nFROM %1\nWHERE %2=-1").arg(L1(Kind.HeaderTable), L1(Kind.KeyField)),
+        TDM::ppRandomKeys, false);
     QHeader = h.Query;
     Header = h.Data;
     dsHeader = h.Source;
-    const Triplet l =
-        AddDataSet(QString::fromLatin1(Kind.Lines),
-                   QStringLiteral("SELECT *\nFROM DETAILBL\nWHERE (BL=:BL)OR(PRODUIT=2147483647)"),
-                   TDM::ppIncrementedKeys, false);
+    const Triplet l = AddDataSet(
+        L1(Kind.Lines),
+        // The placeholder rows are read through the same index as the document's lines.
+        QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:%2) OR ((%2 IN (%3)) AND (PRODUIT=2147483647))")
+            .arg(L1(Kind.LinesTable), L1(Kind.LineDocument),
+                 Kind.NewRowDocument == 0 ? QStringLiteral("0, 1") : QString::number(Kind.NewRowDocument)),
+        TDM::ppIncrementedKeys, false);
     QLines = l.Query;
     Lines = l.Data;
     dsLines = l.Source;
@@ -76,40 +107,51 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     AddCalc(Header, QStringLiteral("NF"), ftString, 30);
     Header->OnCalcFields = [this](TDataSet *D) { headerCalcFields(D); };
     Header->OnNewRecord = [this](TDataSet *D) {
-        F(D, "COMPLEMENT")->setAsInteger(Kind.Complement);
+        SetIfPresent(D, "COMPLEMENT", Kind.Complement);
         F(D, "COMMERCIAL")->setAsInteger(UserCode);
         // "Ne pas affecter "Clients divers" pour un nouveau bon de livraison"
         if (!(Kind.CustomerOptional && OptTypeGest[15]))
             F(D, "CLIENT")->setAsInteger(Placeholder);
         for (const char *zero : {"MHT", "NOTVA", "REMISE", "TIC", "PRINTED", "PFX"})
-            F(D, zero)->setAsInteger(0);
+            SetIfPresent(D, zero, 0);
         int detail = Kind.DetailOffset;
         if (DM && DM->Agents && DM->Agents->Active()) {
             F(D, "MP")->setValue(DM->Agents->FieldByName(QStringLiteral("MP"))->Value());
             if (Kind.DetailColumn)
                 detail += DM->Agents->FieldByName(QString::fromLatin1(Kind.DetailColumn))->AsInteger();
         }
-        F(D, "DETAIL")->setAsInteger(detail);
+        SetIfPresent(D, "DETAIL", detail);
         F(D, "PRIX")->setAsInteger(1);
+        NewHeader(D);
     };
     Header->BeforePost = [](TDataSet *D) {
-        if (F(D, "DT")->IsNull())
-            F(D, "DT")->setAsDateTime(QDateTime::currentDateTime());
+        if (TField *dt = D->FindField(QStringLiteral("DT")); dt && dt->IsNull())
+            dt->setAsDateTime(QDateTime::currentDateTime());
     };
     WireEditLock(Header, [this] { return CanDocument(); });
+    // After the lock: a refused document is left as it was.
+    Header->BeforePost = [this, locked = Header->BeforePost](TDataSet *D) {
+        if (locked)
+            locked(D);
+        CheckHeader(D);
+        // A header posted without key gets a random one, never a fixed value another
+        // document or a placeholder row could hold.
+        if (F(D, Kind.KeyField)->IsNull())
+            F(D, Kind.KeyField)->setAsInteger(RandomKey());
+    };
 
     for (const char *name : {"Designation", "D", "REF", "REF_O", "NUMERO", "DocOriginal"})
         AddCalc(Lines, QString::fromLatin1(name), ftString, 100);
     for (const char *name : {"MHT", "PUTTC", "MTTC"})
         AddCalc(Lines, QString::fromLatin1(name), ftFloat);
-    Lines->setIndexFieldNames(QStringLiteral("ITEM;NAUTO"));
+    Lines->setIndexFieldNames(QStringLiteral("ITEM;") + L1(Kind.LineNumber));
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
     Lines->BeforePost = [this](TDataSet *D) {
         checkLock(D);
-        if (F(D, "BL")->IsNull()) {
-            F(D, "BL")->setValue(F(Header, "CODE")->Value());
+        if (F(D, Kind.LineDocument)->IsNull() || F(D, Kind.LineNumber)->IsNull()) {
+            F(D, Kind.LineDocument)->setValue(F(Header, Kind.KeyField)->Value());
             const QPair<int, int> next = MaxLine();
-            F(D, "NAUTO")->setAsInteger(next.first);
+            F(D, Kind.LineNumber)->setAsInteger(next.first);
             F(D, "ITEM")->setAsInteger(next.second);
         }
     };
@@ -138,9 +180,10 @@ int TSalesDocumentData::CanDocument() const
     l.StoredDate = F(Header, "OPDATE")->OldValue().toDate();
     l.EnteredDate = F(Header, "OPDATE")->AsDateTime().date();
     l.LockDate = LockDate();
-    l.SavedLast = Kind.LastSaved && *Kind.LastSaved != 0 && F(Header, "CODE")->AsInteger() == *Kind.LastSaved;
-    l.NegativeLocksPrinted = true;
-    l.Printed = F(Header, "PRINTED")->AsInteger() == 1;
+    l.SavedLast =
+        Kind.LastSaved && *Kind.LastSaved != 0 && F(Header, Kind.KeyField)->AsInteger() == *Kind.LastSaved;
+    l.NegativeLocksPrinted = Kind.NegativeLocksPrinted;
+    l.Printed = ValueOr0(Header, "PRINTED") == 1;
     return EditLockReason(l);
 }
 
@@ -153,12 +196,30 @@ void TSalesDocumentData::checkLock(TDataSet *D)
     throw Exception(EditLockMessage(reason));
 }
 
-int TSalesDocumentData::NextDocumentNumber(int Prefix) const
+QVariantList TSalesDocumentData::SeriesValues(int Prefix) const
 {
     QVariantList values{CurrentYear};
     if (Kind.UsesPrefix)
         values << Prefix;
-    return NextNumber(QStringLiteral("BL"), QString::fromLatin1(Kind.Series), values);
+    return values;
+}
+
+int TSalesDocumentData::NextDocumentNumber(int Prefix) const
+{
+    return NextNumber(L1(Kind.HeaderTable), QString::fromLatin1(Kind.Series), SeriesValues(Prefix));
+}
+
+bool TSalesDocumentData::IsTied() const
+{
+    const QVariant key = DocumentKey();
+    if (!Kind.TiedLines || key.isNull())
+        return false;
+    return SelectValue(TDM::SQLConName, L1(Kind.TiedLines), {key}).toInt() != 0;
+}
+
+int TSalesDocumentData::PaymentDocumentKind() const
+{
+    return ValueOr0(Header, "DETAIL") != 0 ? 3 : 2;
 }
 
 void TSalesDocumentData::PostHeader(int Numero)
@@ -166,25 +227,29 @@ void TSalesDocumentData::PostHeader(int Numero)
     const TDataSetState state = Header->State();
     if (state == dsInsert) {
         F(Header, "NUMERO")->setAsInteger(Numero);
-        F(Header, "CODE")->setAsInteger(RandomKey());
+        F(Header, Kind.KeyField)->setAsInteger(RandomKey());
     }
     if (state == dsInsert || state == dsEdit) {
         Header->Post();
         if (state == dsInsert && Kind.LastSaved)
-            *Kind.LastSaved = F(Header, "CODE")->AsInteger();
+            *Kind.LastSaved = F(Header, Kind.KeyField)->AsInteger();
     }
 }
 
 void TSalesDocumentData::OpenDetails()
 {
     Lines->Close();
-    const QVariant code = Header->Active() && !Header->IsEmpty() ? F(Header, "CODE")->Value() : QVariant(-1);
+    const QVariant key = DocumentKey();
+    const QVariant code = key.isNull() ? QVariant(-1) : key;
     m_products.clear();
+    m_users.clear();
     {
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT P.CODE, P.REF, P.REF_O, P.D\nFROM PRODUITS P\n"
-                                 "WHERE P.CODE IN (SELECT L.PRODUIT FROM DETAILBL L WHERE L.BL=?)"));
+        q.prepare(QStringLiteral("SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON "
+                                 "(P.CODE=L.PRODUIT)\n"
+                                 "WHERE L.%2=?")
+                      .arg(L1(Kind.LinesTable), L1(Kind.LineDocument)));
         q.addBindValue(code);
         if (q.exec())
             while (q.next())
@@ -192,7 +257,7 @@ void TSalesDocumentData::OpenDetails()
                                   {q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
         q.finish();
     }
-    QLines->ParamByName(QStringLiteral("BL"))->setValue(code);
+    QLines->ParamByName(L1(Kind.LineDocument))->setValue(code);
     Lines->Open();
 }
 
@@ -207,13 +272,15 @@ const TSalesDocumentData::ProductTexts &TSalesDocumentData::productTexts(int Pro
 
 QPair<int, int> TSalesDocumentData::MaxLine() const
 {
-    const QVariant code = F(Header, "CODE")->Value();
-    const QVariant n = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT MAX(NAUTO)\nFROM DETAILBL\nWHERE (BL=?) AND (NAUTO<>2147483647)"), {code});
-    const QVariant i = SelectValue(
-        TDM::SQLConName,
-        QStringLiteral("SELECT MAX(ITEM)\nFROM DETAILBL\nWHERE (BL=?) AND (NAUTO<>2147483647)"), {code});
+    // Both maxima in one read: the line being posted waits for it.
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT MAX(%3), MAX(ITEM)\nFROM %1\nWHERE %2 AND (%3<>2147483647)")
+                  .arg(L1(Kind.LinesTable), LinesWhere(), L1(Kind.LineNumber)));
+    q.addBindValue(F(Header, Kind.KeyField)->Value());
+    if (!q.exec() || !q.next())
+        throw Exception(SqlErrorText(q.lastError()));
+    const QVariant n = q.value(0), i = q.value(1);
     return {n.isNull() ? 1 : n.toInt() + 1, i.isNull() ? 1 : i.toInt() + 1};
 }
 
@@ -253,7 +320,7 @@ bool TSalesDocumentData::IsPlaceholder() const
 
 bool TSalesDocumentData::IsNewProductRow() const
 {
-    return IsPlaceholder() && F(Lines, "BL")->AsInteger() == 0;
+    return IsPlaceholder() && F(Lines, Kind.LineDocument)->AsInteger() == Kind.NewRowDocument;
 }
 
 void TSalesDocumentData::RefreshHeader()
@@ -281,8 +348,7 @@ void TSalesDocumentData::DeleteLine()
         Header->Post();
     if (!Lines->Active() || Lines->IsEmpty() || IsPlaceholder())
         return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
+    if (MsgDlg(QString::fromUtf8(Kind.DeleteLineQuestion), mtConfirmation, mbYes | mbNo) != 6)
         return;
     const int product = ProductOfLine();
     Lines->Delete();
@@ -302,11 +368,20 @@ void TSalesDocumentData::DeleteDocument()
     }
     if (CanDocument() != LockNone)
         throw Exception(QStringLiteral("Suppression impossible."));
-    const QVariant code = F(Header, "CODE")->Value();
+    const QVariant code = F(Header, Kind.KeyField)->Value();
     // Lines and header go together: a refusal of either leaves the document whole.
-    ExecuteInOneTransaction(
-        {{QStringLiteral("DELETE FROM DETAILBL\nWHERE (BL=?) AND (NAUTO<>2147483647)"), {code}},
-         {QStringLiteral("DELETE FROM BL\nWHERE CODE=?"), {code}}});
+    try {
+        ExecuteInOneTransaction(
+            {{QStringLiteral("DELETE FROM %1\nWHERE %2 AND (%3<>2147483647)")
+                  .arg(L1(Kind.LinesTable), LinesWhere(), L1(Kind.LineNumber)),
+              {code}},
+             {QStringLiteral("DELETE FROM %1\nWHERE %2=?").arg(L1(Kind.HeaderTable), L1(Kind.KeyField)),
+              {code}}});
+    } catch (const Exception &) {
+        if (!Kind.DeleteRefused)
+            throw;
+        throw Exception(QString::fromUtf8(Kind.DeleteRefused));
+    }
     const int rec = Header->RecNo();
     Header->Refresh();
     if (rec > 1 && !Header->IsEmpty())
@@ -314,32 +389,61 @@ void TSalesDocumentData::DeleteDocument()
     OpenDetails();
 }
 
+void TSalesDocumentData::CopyInto(const char *Procedure, int Origine)
+{
+    const QVariant key = DocumentKey();
+    try {
+        ExecuteInOneTransaction(
+            {{QStringLiteral("EXECUTE PROCEDURE %1(?, ?)").arg(L1(Procedure)), {Origine, key}}});
+    } catch (const Exception &) {
+        // The document was saved only to receive the copy: it goes with the refusal.
+        ExecuteInOneTransaction(
+            {{QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(L1(Kind.HeaderTable), L1(Kind.KeyField)),
+              {key}}});
+        Header->Refresh();
+        OpenDetails();
+        throw;
+    }
+    RefreshHeader();
+    OpenDetails();
+}
+
 void TSalesDocumentData::headerCalcFields(TDataSet *D)
 {
     const double notva = F(D, "NOTVA")->AsInteger();
+    const double base =
+        (1 - notva) * F(D, "TVA")->AsFloat() + F(D, "MHT")->AsFloat() - F(D, "REMISE")->AsFloat();
     F(D, "TotalTTC")
-        ->setAsFloat((1 - notva) * F(D, "TVA")->AsFloat() + F(D, "MHT")->AsFloat() + F(D, "TIC")->AsFloat() -
-                     F(D, "REMISE")->AsFloat() + F(D, "DEBOURS")->AsFloat());
-    if (DM)
-        F(D, "EtabliPar")->setAsString(DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()));
+        ->setAsFloat(Kind.StampInTotal
+                         ? base + (1 - ValueOr0(D, "NOTIC")) * F(D, "TIC")->AsFloat() + ValueOr0(D, "TIMBRE")
+                         : base + F(D, "TIC")->AsFloat() + ValueOr0(D, "DEBOURS"));
+    if (DM) {
+        // A list paints the same few users on every row: each name is read once.
+        const int user = F(D, "COMMERCIAL")->AsInteger();
+        auto it = m_users.find(user);
+        if (it == m_users.end())
+            it = m_users.insert(user, DM->NomDuCommercial(user));
+        F(D, "EtabliPar")->setAsString(*it);
+    }
     const QString pfx = PrefixName(F(D, "PFX")->AsInteger());
     F(D, "PFX_")->setAsString(pfx);
     F(D, "N°")->setAsString(pfx + QLatin1Char(' ') + QLocale().toString(F(D, "NUMERO")->AsInteger()));
     const QString name = ThirdPartyName(F(D, "CLIENT")->AsInteger());
     F(D, "Dénomintation")->setAsString(name);
     F(D, "Dénomination")->setAsString(name);
-    const QString supp = ComplementSuffix(F(D, "COMPLEMENT")->AsInteger());
+    const QString supp = ComplementSuffix(static_cast<int>(ValueOr0(D, "COMPLEMENT")));
     F(D, "SUPP")->setAsString(supp);
     F(D, "NF")->setAsString(QLocale().toString(F(D, "NUMERO")->AsInteger()) + supp);
+    MoreHeaderFields(D);
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)
 {
     const int product = F(D, "PRODUIT")->AsInteger();
     if (product == Placeholder) {
-        F(D, "D")->setAsString(F(D, "BL")->AsInteger() != 0
-                                   ? QStringLiteral("Cliquez ici pour insérer un commentaire")
-                                   : QStringLiteral("Cliquez ici pour insérer un nouveau produit (F4)"));
+        F(D, "D")->setAsString(QString::fromUtf8(F(D, Kind.LineDocument)->AsInteger() != Kind.NewRowDocument
+                                                     ? Kind.CommentRowText
+                                                     : Kind.NewLineText));
         return;
     }
     if (product == 0) {
@@ -359,8 +463,10 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
     F(D, "MHT")->setAsFloat(mht);
     F(D, "PUTTC")->setAsFloat(puht * (1 + tva / 100));
     F(D, "MTTC")->setAsFloat(mht * (1 + tva / 100));
-    if (F(D, "LOT")->AsInteger() != 0)
+    if (ValueOr0(D, "LOT") != 0)
         F(D, "NUMERO")->setAsString(LotNumber(product, F(D, "LOT")->AsInteger()));
+    if (!D->FindField(QStringLiteral("DOCUMENT")))
+        return; // lines that never come from another document
     const int line = F(D, "LINE")->AsInteger();
     if (line > 0)
         F(D, "DocOriginal")
@@ -372,8 +478,8 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
 void TSalesDocumentData::produitsCalcFields(TDataSet *D)
 {
     const double stock = F(D, "STOCK")->AsFloat();
-    F(D, "DISPONIBLE")->setAsFloat(stock - F(D, "QTE_EXT")->AsFloat());
-    const double mqx = F(D, "MQX")->AsFloat();
+    F(D, "DISPONIBLE")->setAsFloat(stock - ValueOr0(D, "QTE_EXT"));
+    const double mqx = ValueOr0(D, "MQX");
     if (mqx == 1) {
         F(D, "QC")->setAsFloat(stock);
         F(D, "QCU")->setAsFloat(0);
@@ -399,13 +505,18 @@ void TSalesDocumentData::CheckCustomer() const
 TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedLine &T)
 {
     // "Aux bons de livraison": the customer's required fields are checked.
-    if (OptTypeGest[26] && !F(Header, "CLIENT")->IsNull())
+    if (Kind.CustomerFieldsOption >= 0 && OptTypeGest[Kind.CustomerFieldsOption] &&
+        !F(Header, "CLIENT")->IsNull())
         TDM::CheckClientFields(F(Header, "CLIENT")->AsInteger());
     const bool existing = !IsPlaceholder() && Lines->Active() && !Lines->IsEmpty();
     int product = existing ? ProductOfLine() : T.Product;
+    const QString freeText = T.FreeText.trimmed();
+    const bool freeLine = !existing && product == 0 && !freeText.isEmpty();
+    // Only lines of documents made from others carry their source (DETAILBL).
+    const bool links = Lines->FindField(QStringLiteral("DOCUMENT")) != nullptr;
     double R = T.Discount, Q = T.Quantity;
     CheckCustomer();
-    if (!existing && product == 0)
+    if (!existing && product == 0 && !freeLine)
         return Unchanged;
     if (Q <= 0)
         return NoQuantity;
@@ -417,13 +528,15 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
         K = F(Lines, "TREMISE")->AsInteger();
         if (Produits->Active())
             Produits->Locate(QStringLiteral("CODE"), product);
-    } else {
+    } else if (!freeLine) {
         if (!Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), product))
             throw Exception(QStringLiteral("Produit introuvable."));
-        M = F(Produits, "MPX")->AsFloat();
+        if (TField *mpx = Produits->FindField(QStringLiteral("MPX")))
+            M = mpx->AsFloat();
         Tx = F(Produits, "TIC")->AsFloat();
         K = F(Produits, "TREMISE")->AsInteger();
-        const int detail = F(Header, "DETAIL")->AsInteger();
+        const TField *detailField = Header->FindField(QStringLiteral("DETAIL"));
+        const int detail = detailField ? detailField->AsInteger() : -1;
         if (T.Document == 0 && RightBit(122) && (detail == 0 || detail == 1))
             throw Exception(QStringLiteral(
                 "La saisie directe des produits dans le présent BL est interdite par votre administrateur\r"
@@ -443,8 +556,9 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     if (U < 0)
         throw Exception(QStringLiteral("Prix négatif"));
     PriceResult price;
-    GetPrice(F(Header, "CLIENT")->AsInteger(), product, F(Header, "PRIX")->AsInteger(), price);
-    if (N < price.PrixMin) {
+    if (product != 0)
+        GetPrice(F(Header, "CLIENT")->AsInteger(), product, F(Header, "PRIX")->AsInteger(), price);
+    if (product != 0 && N < price.PrixMin) {
         if (OptTypeGest[22])
             throw Exception(QStringLiteral(
                 "Vous n'êtes pas autorisé à affecter un prix inférieur au prix minimal autorisé."));
@@ -462,12 +576,13 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
 
     bool found = false;
     int nomenclature = 0;
-    if (!existing && !SkipDuplicateLineDialog) {
+    if (!existing && !freeLine && !SkipDuplicateLineDialog) {
         const TBookmark here = Lines->GetBookmark();
         for (Lines->First(); !Lines->Eof(); Lines->Next()) {
             if (F(Lines, "PRODUIT")->AsInteger() == product &&
-                F(Lines, "DOCUMENT")->AsInteger() == T.Document &&
-                F(Lines, "LINE")->AsInteger() == T.LineBC && F(Lines, "QTE")->AsFloat() != 0) {
+                (!links || (F(Lines, "DOCUMENT")->AsInteger() == T.Document &&
+                            F(Lines, "LINE")->AsInteger() == T.LineBC)) &&
+                F(Lines, "QTE")->AsFloat() != 0) {
                 found = true;
                 break;
             }
@@ -489,7 +604,8 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
             Lines->GotoBookmark(here);
         }
     }
-    if (!existing && !found && IsKit(product)) {
+    if (!existing && !found && !freeLine && Lines->FindField(QStringLiteral("NOMENCLATURE")) &&
+        IsKit(product)) {
         const int formula = Service<IFormulaChoice>::Get()->OpenFormula(product, nullptr);
         if (formula < 0)
             return Declined;
@@ -501,14 +617,18 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     } else {
         Lines->Append();
         F(Lines, "PRODUIT")->setAsInteger(product);
-        F(Lines, "LOT")->setAsInteger(T.Lot);
-        F(Lines, "NOMENCLATURE")->setAsInteger(nomenclature);
+        SetIfPresent(Lines, "LOT", T.Lot);
+        SetIfPresent(Lines, "NOMENCLATURE", nomenclature);
         if (T.Multipliers >= 0)
             F(Lines, "MQX")->setAsInteger(T.Multipliers);
-        F(Lines, "LINE")->setAsInteger(T.LineBC);
-        F(Lines, "DOCUMENT")->setAsInteger(T.Document);
-        if (T.Depot != 0)
-            F(Lines, "ORIGINE")->setAsInteger(T.Depot);
+        if (links) {
+            F(Lines, "LINE")->setAsInteger(T.LineBC);
+            F(Lines, "DOCUMENT")->setAsInteger(T.Document);
+            if (T.Depot != 0)
+                F(Lines, "ORIGINE")->setAsInteger(T.Depot);
+        }
+        if (freeLine)
+            F(Lines, "INFOS")->setAsString(freeText);
     }
     if (T.VatShown)
         F(Lines, "TVA")->setAsFloat(T.Vat);
@@ -591,13 +711,17 @@ void TSalesDocumentData::ApplyMargin(double Margin)
 {
     const int factor = PriceFactor();
     const QDate day = F(Header, "OPDATE")->AsDateTime().date();
-    const QVariant code = F(Header, "CODE")->Value();
+    const QVariant code = F(Header, Kind.KeyField)->Value();
     ForEachLine(
-        Lines, [this](int product) { return product != 0 && !F(Lines, "NOMENCLATURE")->IsNull(); },
+        Lines,
+        [this](int product) {
+            const TField *kit = Lines->FindField(QStringLiteral("NOMENCLATURE"));
+            return product != 0 && (!kit || !kit->IsNull());
+        },
         [&] {
             const int product = F(Lines, "PRODUIT")->AsInteger();
             double cost = 0;
-            if (F(Lines, "NOMENCLATURE")->AsInteger() != 0) {
+            if (ValueOr0(Lines, "NOMENCLATURE") != 0) {
                 QSqlQuery q(ConnectionByName(TDM::SQLConName));
                 q.prepare(QStringLiteral("SELECT PRODUIT, QTE\nFROM KITBL\nWHERE (BL=?) AND (NAUTO=?)"));
                 q.addBindValue(code);
@@ -607,7 +731,7 @@ void TSalesDocumentData::ApplyMargin(double Margin)
                 while (q.next())
                     cost += CmupAtDate(q.value(0).toInt(), 0, day) * q.value(1).toDouble();
             } else {
-                cost = CmupAtDate(product, F(Lines, "LOT")->AsInteger(), day);
+                cost = CmupAtDate(product, static_cast<int>(ValueOr0(Lines, "LOT")), day);
             }
             F(Lines, "PUHT")->setAsFloat(RoundHalfUp(factor, cost * (1 + Margin / 100)));
         });
@@ -618,16 +742,17 @@ void TSalesDocumentData::ApplyMargin(double Margin)
 void TSalesDocumentData::CheckLinesMayChange() const
 {
     QSqlQuery q(ConnectionByName(TDM::SQLConName));
-    q.prepare(
-        QStringLiteral("SELECT QX, MOVEMENT, LINE, DOCUMENT\nFROM DETAILBL\nWHERE (BL=?)AND(PRODUIT<>0)"));
-    q.addBindValue(F(Header, "CODE")->Value());
+    q.prepare(QStringLiteral("SELECT %1\nFROM %2\nWHERE %3 AND (PRODUIT<>0)")
+                  .arg(Kind.MovementField ? L1(Kind.MovementField) : QStringLiteral("0"), L1(Kind.LinesTable),
+                       LinesWhere()));
+    q.addBindValue(F(Header, Kind.KeyField)->Value());
     if (!q.exec())
         throw Exception(SqlErrorText(q.lastError()));
     int rows = 0;
     bool moved = false;
     while (q.next()) {
         ++rows;
-        if (q.value(1).toDouble() != 0)
+        if (q.value(0).toDouble() != 0)
             moved = true;
     }
     if ((rows == 0 || moved) && CanDocument() != LockNone)
@@ -651,22 +776,24 @@ void TSalesDocumentData::MoveLine(int Direction)
 {
     if (!Lines->Active() || Lines->IsEmpty() || IsPlaceholder())
         return;
-    const QVariant nauto = F(Lines, "NAUTO")->Value();
+    const QVariant nauto = F(Lines, Kind.LineNumber)->Value();
     const QVariant item = F(Lines, "ITEM")->Value();
     if (Direction < 0 ? Lines->RecNo() <= 1 : false)
         return;
     Lines->MoveBy(Direction);
-    if (IsPlaceholder() || F(Lines, "NAUTO")->Value() == nauto) {
-        Lines->Locate(QStringLiteral("NAUTO"), nauto);
+    const QString number = L1(Kind.LineNumber);
+    const QString key = L1(Kind.LineDocument) + QLatin1Char(';') + number;
+    if (IsPlaceholder() || F(Lines, Kind.LineNumber)->Value() == nauto) {
+        Lines->Locate(number, nauto);
         return;
     }
     const QVariant otherItem = F(Lines, "ITEM")->Value();
     Lines->Edit();
     F(Lines, "ITEM")->setValue(item);
     Lines->Post();
-    Lines->Locate(QStringLiteral("BL;NAUTO"), QVariantList{F(Header, "CODE")->Value(), nauto});
+    Lines->Locate(key, QVariantList{F(Header, Kind.KeyField)->Value(), nauto});
     Lines->Edit();
     F(Lines, "ITEM")->setValue(otherItem);
     Lines->Post();
-    Lines->Locate(QStringLiteral("BL;NAUTO"), QVariantList{F(Header, "CODE")->Value(), nauto});
+    Lines->Locate(key, QVariantList{F(Header, Kind.KeyField)->Value(), nauto});
 }

@@ -8,13 +8,14 @@
 
 class TClientDataSet;
 
-// What tells one kind of sales document apart when its rows live in BL and DETAILBL
-// (delivery notes, invoices): the names the editors address, the number series, the
-// user's delay column and the messages.
+// What tells one kind of sales document apart: the names the editors address, the tables
+// its header and lines live in, the number series, the user's delay column and the
+// messages. The tail has the values of the documents kept in BL / DETAILBL, so a kind of
+// those only names what differs.
 struct TSalesDocumentKind {
     const char *Header; // header dataset: "BL"
     const char *Lines;  // line dataset: "DetailsBL", "DF"
-    int Complement;     // COMPLEMENT of a new document
+    int Complement = 0; // COMPLEMENT of a new document
     // The number series in BL, "?" bound to the open fiscal year then, when UsesPrefix,
     // the prefix.
     const char *Series;
@@ -25,20 +26,51 @@ struct TSalesDocumentKind {
     const char *Products; // the product list's SQL
     // The default nature (DETAIL) of a new document: the user's column plus Offset, or
     // Offset alone without a column.
-    const char *DetailColumn;
-    int DetailOffset;
+    const char *DetailColumn = nullptr;
+    int DetailOffset = 0;
     // A new document has no customer when the company option "Ne pas affecter "Clients
     // divers"..." is on.
-    bool CustomerOptional;
-    const char *SourceLabel; // "F. N° ": the source document of a line taken over
-    const char *ReportKind;  // "BL", "Facture": the templates' folder and the bound name
-    const char *NotFound;    // "BL introuvable."
+    bool CustomerOptional = false;
+    const char *SourceLabel = ""; // "F. N° ": the source document of a line taken over
+    const char *ReportKind;       // "BL", "Facture": the templates' folder and the bound name
+    const char *NotFound;         // "BL introuvable."
+
+    // ---- Tables ---------------------------------------------------------------------------
+    const char *HeaderTable = "BL";      // "BCC", "DEVIS"
+    const char *KeyField = "CODE";       // the header's key: "CODE", "ID"
+    const char *LinesTable = "DETAILBL"; // "DETAILSBCC", "DETAILSDEVIS"
+    const char *LineDocument = "BL";     // the lines' field holding the header key: "BC", "ID"
+    const char *LineNumber = "NAUTO";    // the line's number within its document: "LINE"
+    // The LineDocument of the new-product placeholder row (the new-comment row, where a
+    // table has one, holds 1).
+    int NewRowDocument = 0;
+    // The quantity later documents took over from a line: "MOVEMENT", "LIV"; nullptr none.
+    const char *MovementField = "MOVEMENT";
+    // Counts the lines that tie the document to others (taken over, or taken from):
+    // its customer is then fixed. "?" is the header key; nullptr: never tied.
+    const char *TiedLines = "select count(BL)\nfrom DETAILBL\nwhere (BL=?)\n"
+                            "AND   (   (MOVEMENT<>0)\n       OR (LINE>0))";
+
+    // ---- Rules ------------------------------------------------------------------------------
+    int PrefixChoice = 0;               // ChooseDocumentPrefix's kind for a new document; 0 none
+    int CustomerFieldsOption = 26;      // TYPEGEST bit checking the customer's required fields; -1 none
+    const char *CustomerKinds = "0, 1"; // FRCLT a typed customer code may have
+    bool NegativeLocksPrinted = true;   // a negative delay locks printed documents
+    // The total with tax leaves out the consumption tax of an exempt document and adds the
+    // stamp duty (orders, quotes); otherwise it adds the disbursements (BL rows).
+    bool StampInTotal = false;
+    const char *DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
+    const char *DeleteQuestion = "Êtes vous sûr de vouloir supprimer ce document ?";
+    // Shown instead of the database's text when deleting the document's lines is refused.
+    const char *DeleteRefused = nullptr;
+    const char *NewLineText = "Cliquez ici pour insérer un nouveau produit (F4)";
+    const char *CommentRowText = "Cliquez ici pour insérer un commentaire";
 };
 
-
-// The data frame of the sales documents kept in BL / DETAILBL: the header, its lines with
-// their placeholder rows, the product list and the quantity-discount tiers; numbering,
-// the edit lock, the posting of header and lines, and deleting a document whole.
+// The data frame of the sales documents (delivery notes, invoices, orders, quotes ...): the
+// header, its lines with their placeholder rows, the product list and the quantity-discount
+// tiers; numbering, the edit lock, the posting of header and lines, and deleting a document
+// whole. A kind's own defaults and series come from the few virtual hooks below.
 class TSalesDocumentData : public TDataFrame
 {
     Q_OBJECT
@@ -66,7 +98,7 @@ public:
     // Posts a header being inserted or edited; a new one takes Numero and a random key.
     void PostHeader(int Numero);
     // Re-reads the lines of the current header (placeholder rows included).
-    void OpenDetails();
+    virtual void OpenDetails();
     // Line number and display order of a new line: (1, 1) on a document without lines.
     QPair<int, int> MaxLine() const;
     // The discount of the last tier of Remises not above Quantity; 0 below the first
@@ -80,6 +112,12 @@ public:
     // Deletes the stored document and its lines in one transaction; the header is then
     // re-read. A refusal leaves both as they were.
     void DeleteDocument();
+    // The header key ("CODE", "ID") of the current document; null when none.
+    QVariant DocumentKey() const;
+    // True when lines tie the document to others (its customer is then fixed).
+    bool IsTied() const;
+    // The payment document kind of the current document (customer payments).
+    virtual int PaymentDocumentKind() const;
     // The product, current line helpers.
     bool IsPlaceholder() const;
     bool IsNewProductRow() const;
@@ -103,6 +141,7 @@ public:
         int Document = 0;     // source document of a new line
         int Multipliers = -1; // MQX sent for a new line: 1 used, 0 not, -1 box hidden
         int Numero = 0;       // the number in the editor's number edit
+        QString FreeText;     // a line without product (quotes' free entry)
     };
     enum TConfirmResult { Written, Unchanged, NoQuantity, Declined, PriceDeclined };
     // Prices, checks and writes the typed line (the current line, or a new one on the
@@ -128,6 +167,24 @@ public:
     // Moves the current line one place up (-1) or down (1) in the display order.
     void MoveLine(int Direction);
 
+protected:
+    // The values bound to the number series' "?" marks: the open fiscal year then, when
+    // the kind uses it, the prefix.
+    virtual QVariantList SeriesValues(int Prefix) const;
+    // A new header's defaults beyond those every kind shares.
+    virtual void NewHeader(TDataSet *) {}
+    // A kind's own checks before a header is posted (after the edit lock).
+    virtual void CheckHeader(TDataSet *) {}
+    // Runs Procedure(Origine, the current document's key) to copy Origine into the document
+    // just saved for it; a refusal removes that document and raises the server's text.
+    void CopyInto(const char *Procedure, int Origine);
+    // A kind's own calculated header fields.
+    virtual void MoreHeaderFields(TDataSet *) {}
+    // Only the fields a table has are touched by the shared rules.
+    static void SetIfPresent(TDataSet *D, const char *Field, const QVariant &Value);
+    static double ValueOr0(const TDataSet *D, const char *Field);
+    QString LinesWhere() const; // "(BL=?)": the current document's lines
+
 private:
     // The texts of the document's products, read once with its lines: a grid of hundreds of
     // lines does not search the shared product list for every line it paints.
@@ -136,6 +193,7 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
+    QHash<int, QString> m_users; // the names of the users who made the documents shown
 
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);

@@ -20,6 +20,7 @@
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
+#include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
@@ -55,21 +56,28 @@ QString U8(const char *Text)
     return QString::fromUtf8(Text);
 }
 
-struct Column {
-    const char *Field;
-    const char *Title;
-    int Width;
-};
+using Column = TSalesColumn;
+
+void AddColumn(TProGrid *Grid, const Column &c)
+{
+    TFieldColumn *col = Grid->AddColumn();
+    col->setFieldName(U8(c.Field));
+    col->Title()->setCaption(U8(c.Title));
+    col->setWidth(c.Width);
+}
 
 void AddColumns(TProGrid *Grid, std::initializer_list<Column> Columns)
 {
-    for (const Column &c : Columns) {
-        TFieldColumn *col = Grid->AddColumn();
-        col->setFieldName(U8(c.Field));
-        col->Title()->setCaption(U8(c.Title));
-        col->setWidth(c.Width);
-    }
+    for (const Column &c : Columns)
+        AddColumn(Grid, c);
 }
+
+const TSalesColumn DeliveryListColumns[] = {
+    {"BE", "Bon d'enlèvement", 90},   {"N°", "N°", 90},
+    {"OPDATE", "Date", 90},           {"Dénomintation", "Client", 220},
+    {"TotalTTC", "Total TTC", 100},   {"CHAUFFEUR", "Chauffeur", 110},
+    {"MATRICULE", "Matricule", 90},   {"DT", "Date et heure", 130},
+    {"EtabliPar", "Etabli par", 110}, {nullptr, nullptr, 0}};
 
 bool Editing(const TDataSet *D)
 {
@@ -158,15 +166,8 @@ void TSalesEditor::buildListPage()
     Grille = new TProGrid(page);
     Grille->setObjectName(QStringLiteral("Grille"));
     Grille->setDataSource(m_data->dsHeader);
-    AddColumns(Grille, {{"BE", "Bon d'enlèvement", 90},
-                        {"N°", "N°", 90},
-                        {"OPDATE", "Date", 90},
-                        {"Dénomintation", "Client", 220},
-                        {"TotalTTC", "Total TTC", 100},
-                        {"CHAUFFEUR", "Chauffeur", 110},
-                        {"MATRICULE", "Matricule", 90},
-                        {"DT", "Date et heure", 130},
-                        {"EtabliPar", "Etabli par", 110}});
+    for (const Column *c = E.ListColumns ? E.ListColumns : DeliveryListColumns; c->Field; ++c)
+        AddColumn(Grille, *c);
     v->addWidget(Grille, 3);
     auto *lines = new TProGrid(page);
     lines->setObjectName(QStringLiteral("DBGrid1"));
@@ -206,9 +207,12 @@ void TSalesEditor::buildDocumentPage()
     DateBL->setObjectName(QStringLiteral("DateBL"));
     DateBL->setCalendarPopup(true);
     h->addWidget(DateBL);
-    h->addWidget(new QLabel(QStringLiteral("&Client :")));
+    auto *clientLabel = new QLabel(QStringLiteral("&Client :"));
+    h->addWidget(clientLabel);
     rxClient = new QLineEdit(entete);
     rxClient->setObjectName(QStringLiteral("rxClient"));
+    // Alt+C reaches the customer's code.
+    clientLabel->setBuddy(rxClient);
     rxClient->setMaximumWidth(110);
     h->addWidget(rxClient);
     CustomerName = new QLabel(entete);
@@ -251,6 +255,7 @@ void TSalesEditor::buildDocumentPage()
     body->setObjectName(QStringLiteral("BLTab"));
     auto *bv = new QVBoxLayout(body);
     auto *tools = new QHBoxLayout;
+    m_lineTools = tools;
     TTCHT = new QCheckBox(U8(E.TtcCaption), body);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(TTCHT);
@@ -321,11 +326,13 @@ void TSalesEditor::buildDocumentPage()
     auto *infos = new QWidget;
     infos->setObjectName(QStringLiteral("InfosPage"));
     Corps->addTab(infos, QStringLiteral("Commentaires"));
-    DD = new TAffecterDDF;
-    DD->setObjectName(QStringLiteral("TDebours"));
-    Corps->addTab(DD, QStringLiteral("Débours"));
+    if (E.Disbursements) {
+        DD = new TAffecterDDF;
+        DD->setObjectName(QStringLiteral("TDebours"));
+        Corps->addTab(DD, QStringLiteral("Débours"));
+    }
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
-                if (Corps->widget(index) != DD || !IsReady())
+                if (!DD || Corps->widget(index) != DD || !IsReady())
                     return;
                 PostHeader();
                 DD->OpenDebours(m_data->Header, m_data->CanDocument());
@@ -391,6 +398,13 @@ void TSalesEditor::showEvent(QShowEvent *e)
     m_shown = true;
     Guarded([this] {
         TDM::ApplyFormLook(this);
+        if (E.OptionsKey) {
+            Registry r;
+            if (r.OpenKey(U8(E.OptionsKey), false))
+                for (QCheckBox *b : RememberedBoxes())
+                    if (r.ValueExists(b->objectName()))
+                        b->setChecked(r.ReadBool(b->objectName()));
+        }
         m_data->WirePostingHandlers();
         if (!m_data->Produits->Active())
             m_data->Produits->Open();
@@ -399,8 +413,44 @@ void TSalesEditor::showEvent(QShowEvent *e)
     });
 }
 
+QList<QCheckBox *> TSalesEditor::RememberedBoxes() const
+{
+    return {TTCHT, Multiplicateurs};
+}
+
+void TSalesEditor::AddDateCriteria()
+{
+    auto *h = qobject_cast<QBoxLayout *>(SelectionPanel()->layout());
+    int at = 2;
+    for (const char *caption : {"entre le :", "et le :"}) {
+        const bool start = at == 2;
+        auto *d = new QDateEdit(SelectionPanel());
+        d->setObjectName(start ? QStringLiteral("DEBUT") : QStringLiteral("FIN"));
+        d->setCalendarPopup(true);
+        h->insertWidget(at++, new QLabel(U8(caption), SelectionPanel()));
+        h->insertWidget(at++, d);
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, start](const QDate &day) {
+                    if (m_scrolling || !m_criteria->Active() || m_criteria->IsEmpty())
+                        return;
+                    if (F(m_criteria, start ? "DEBUT" : "FIN")->AsDateTime().date() == day)
+                        return;
+                    m_criteria->Edit();
+                    F(m_criteria, start ? "DEBUT" : "FIN")->setValue(day);
+                    m_criteria->Post();
+                    FindCriteria();
+                    ScrollDocument();
+                }));
+    }
+}
+
 void TSalesEditor::closeEvent(QCloseEvent *e)
 {
+    if (E.OptionsKey) {
+        Registry r;
+        if (r.OpenKey(U8(E.OptionsKey), true))
+            for (QCheckBox *b : RememberedBoxes())
+                r.WriteBool(b->objectName(), b->isChecked());
+    }
     // A document the server refuses keeps its window open with the reason: nothing typed is
     // lost by closing.
     bool saved = true;
@@ -441,6 +491,8 @@ void TSalesEditor::PrepareData()
         bool &Flag;
         ~Restore() { Flag = false; }
     } restore{m_scrolling};
+    for (QDateEdit *d : SelectionPanel()->findChildren<QDateEdit *>())
+        d->setDate(d->objectName() == QLatin1String("DEBUT") ? FiscalYearStart() : FiscalYearEnd());
     FindCriteria();
     m_theCode = -1;
     m_scrolling = false;
@@ -452,8 +504,36 @@ void TSalesEditor::FindCriteria()
     if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
         return;
     m_data->Header->Close();
-    OpenTemplate(m_criteria, m_data->Header,
-                 ExeFolder + QStringLiteral("LocateQueries/") + U8(E.ListTemplate), true);
+    OpenTemplate(m_criteria, m_data->Header, ExeFolder + QStringLiteral("LocateQueries/") + ListTemplate(),
+                 true);
+}
+
+void TSalesEditor::ForgetLinesAndScroll()
+{
+    m_data->RefreshHeader();
+    m_theCode = -1;
+    ScrollDocument();
+}
+
+QString TSalesEditor::ListTemplate() const
+{
+    return U8(E.ListTemplate);
+}
+
+void TSalesEditor::AddLineEditor(QWidget *Editor, const QString &Field)
+{
+    m_overlay->AddEditor(Editor, Field);
+    hookKeys(Editor);
+}
+
+void TSalesEditor::PlaceLineEditors()
+{
+    m_overlay->Place();
+}
+
+QWidget *TSalesEditor::SelectionPanel() const
+{
+    return findChild<QWidget *>(QStringLiteral("SelectionPanel"));
 }
 
 bool TSalesEditor::IsReady() const
@@ -479,7 +559,7 @@ void TSalesEditor::ScrollDocument()
     } restore{m_scrolling};
     const bool ready = IsReady();
     const bool inserting = h->State() == dsInsert;
-    const int code = ready ? F(h, "CODE")->AsInteger() : 0;
+    const int code = ready ? m_data->DocumentKey().toInt() : 0;
     if (code != m_theCode || inserting) {
         m_theCode = code;
         if (Corps)
@@ -497,7 +577,8 @@ void TSalesEditor::ScrollDocument()
         eCODE->setText(QString::number(F(h, "NUMERO")->AsInteger()));
     if (ready) {
         DateBL->setDate(F(h, "OPDATE")->AsDateTime().date());
-        SortieDetail->setChecked(F(h, "DETAIL")->AsInteger() == 1);
+        if (E.RetailBox)
+            SortieDetail->setChecked(F(h, "DETAIL")->AsInteger() == 1);
         if (NatureFacture)
             NatureFacture->setCurrentIndex(NatureFacture->findData(F(h, "DETAIL")->AsInteger()));
         const int client = F(h, "CLIENT")->AsInteger();
@@ -508,19 +589,14 @@ void TSalesEditor::ScrollDocument()
         CustomerName->clear();
         rxClient->clear();
     }
-    const QVariant taken = ready
-                               ? SelectValue(TDM::SQLConName,
-                                             QStringLiteral("select count(BL)\nfrom DETAILBL\nwhere (BL=?)\n"
-                                                            "AND   (   (MOVEMENT<>0)\n       OR (LINE>0))"),
-                                             {F(h, "CODE")->Value()})
-                               : QVariant(0);
-    const bool free = taken.toInt() == 0;
+    const bool free = !(ready && !inserting && m_data->IsTied());
     for (QWidget *w :
          {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(DateBL), static_cast<QWidget *>(Corps)})
         w->setEnabled(ready);
     SortieDetail->setEnabled(ready && free && !RightBit(127));
     // Disbursements go on retail notes and on invoices.
-    Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
+    if (DD)
+        Corps->setTabVisible(Corps->indexOf(DD), ready && (!E.RetailBox || F(h, "DETAIL")->AsInteger() == 1));
     rxClient->setEnabled(ready && free);
     m_scrolling = false;
     ChangeCustomer(nullptr);
@@ -543,7 +619,11 @@ void TSalesEditor::showTotals()
 void TSalesEditor::DoNew()
 {
     // Nothing changes on screen until the prefix is known.
-    const int prefix = m_data->Kind.UsesPrefix ? ChooseDocumentPrefix(3) : 0;
+    BeginNew(m_data->Kind.PrefixChoice ? ChooseDocumentPrefix(m_data->Kind.PrefixChoice) : 0);
+}
+
+void TSalesEditor::BeginNew(int prefix)
+{
     if (m_data->Kind.LastSaved)
         *m_data->Kind.LastSaved = 0;
     MP->setCurrentIndex(1);
@@ -594,9 +674,11 @@ void TSalesEditor::customerTyped()
     const QString text = rxClient->text().trimmed();
     if (text.isEmpty() || !IsReady())
         return;
-    QVariant code = SelectValue(
-        TDM::SQLConName, QStringLiteral("SELECT CODE FROM CLIENTS WHERE (PRINCIPAL=?) AND (FRCLT IN (0, 1))"),
-        {text});
+    QVariant code =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT CODE FROM CLIENTS WHERE (PRINCIPAL=?) AND (FRCLT IN (%1))")
+                        .arg(U8(m_data->Kind.CustomerKinds)),
+                    {text});
     if (code.isNull())
         throw Exception(QStringLiteral("Client introuvable."));
     TDataSet *h = m_data->Header;
@@ -646,8 +728,7 @@ void TSalesEditor::DeleteDocument()
         return;
     if (m_data->CanDocument() != TDataFrame::LockNone)
         throw Exception(QStringLiteral("Suppression impossible."));
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
+    if (MsgDlg(U8(m_data->Kind.DeleteQuestion), mtConfirmation, mbYes | mbNo) != 6)
         return;
     m_data->DeleteDocument();
     m_theCode = -1;
@@ -664,6 +745,10 @@ void TSalesEditor::PrintDocument()
 void TSalesEditor::navigatorExecute(int Index, bool &Continue)
 {
     Corps->setCurrentIndex(0);
+    if (OwnNavigatorAction(Index)) {
+        Continue = false;
+        return;
+    }
     switch (Index) {
     case dxInsert:
         Continue = false;
@@ -705,13 +790,8 @@ void TSalesEditor::NavigatorExecute(int Index)
 
 double TSalesEditor::editValue(QLineEdit *Edit) const
 {
-    QString t = Edit->text().trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    if (t.isEmpty())
-        return 0;
     bool ok = false;
-    const double v = t.toDouble(&ok);
+    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
     if (!ok)
         throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
     return v;
@@ -736,7 +816,8 @@ void TSalesEditor::GoToNewProductRow()
     if (!IsReady())
         return;
     Corps->setCurrentIndex(0);
-    m_data->Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{TSalesDocumentData::Placeholder, 0});
+    m_data->Lines->Locate(QStringLiteral("PRODUIT;") + U8(m_data->Kind.LineDocument),
+                          QVariantList{TSalesDocumentData::Placeholder, m_data->Kind.NewRowDocument});
     scrollLines();
 }
 
@@ -746,7 +827,7 @@ void TSalesEditor::scrollLines()
     const bool any = l->Active() && !l->IsEmpty() && IsReady();
     const int product = any ? F(l, "PRODUIT")->AsInteger() : 0;
     const bool placeholder = product == TSalesDocumentData::Placeholder;
-    const bool newRow = placeholder && F(l, "BL")->AsInteger() == 0;
+    const bool newRow = placeholder && m_data->IsNewProductRow();
     const bool comment = any && (product == 0 || (placeholder && !newRow));
     const bool wasShown = rxRef->isVisible();
     for (QWidget *w :
@@ -758,7 +839,8 @@ void TSalesEditor::scrollLines()
         VueProduit->hide();
     m_overlay->Place();
     if (newRow) {
-        if (!wasShown || m_product == 0) {
+        const bool cleared = !wasShown || m_product == 0;
+        if (cleared) {
             ClearLineEditors();
             setEditValue(QteEdit, 0);
             setEditValue(PUEdit, 0);
@@ -766,6 +848,7 @@ void TSalesEditor::scrollLines()
             if (!eCODE->hasFocus())
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
         }
+        LineEditorsShown(true, cleared);
         return;
     }
     if (any && !comment) {
@@ -778,6 +861,7 @@ void TSalesEditor::scrollLines()
             r *= 1 + F(l, "TVA")->AsFloat() / 100;
         setEditValue(eRemise, r);
     }
+    LineEditorsShown(false, false);
 }
 
 void TSalesEditor::ChooseProduct()
@@ -804,7 +888,8 @@ void TSalesEditor::proposePrice()
     const double t = ttc ? 1 : 0;
     try {
         const double tva = F(p, "TVA")->AsFloat(), tic = F(p, "TIC")->AsFloat();
-        double mpx = F(p, "MPX")->AsFloat();
+        const TField *mpxField = p->FindField(QStringLiteral("MPX"));
+        double mpx = mpxField ? mpxField->AsFloat() : 1;
         if (mpx == 0)
             mpx = 1;
         PriceResult price;
@@ -837,6 +922,7 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     t.Document = Document;
     t.Multipliers = Multiplicateurs->isVisible() ? (Multiplicateurs->isChecked() ? 1 : 0) : -1;
     t.Numero = Number();
+    CompleteTypedLine(t);
     TSalesDocumentData::TConfirmResult r;
     try {
         r = m_data->ConfirmLine(t);
@@ -1109,12 +1195,12 @@ int TSalesEditor::PaymentThirdParty() const
 
 int TSalesEditor::PaymentDocumentKind() const
 {
-    return IsReady() && F(m_data->Header, "DETAIL")->AsInteger() != 0 ? 3 : 2;
+    return IsReady() ? m_data->PaymentDocumentKind() : 2;
 }
 
 qint64 TSalesEditor::PaymentDocumentKey() const
 {
-    return IsReady() ? F(m_data->Header, "CODE")->AsInteger() : 0;
+    return IsReady() ? m_data->DocumentKey().toLongLong() : 0;
 }
 
 double TSalesEditor::PaymentAmount() const

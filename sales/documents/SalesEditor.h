@@ -17,6 +17,13 @@ class TProGrid;
 class TRecherche;
 class TqoDataLink;
 
+// One column of a grid: the field, its title and width.
+struct TSalesColumn {
+    const char *Field;
+    const char *Title;
+    int Width;
+};
+
 // The names of one editor's elements and what differs between the sales document editors
 // that share this core (captions, messages, the template of the list).
 struct TSalesEditorElements {
@@ -32,10 +39,17 @@ struct TSalesEditorElements {
     const char *CancelNewQuestion;
     bool RetailBox;    // "Vente en détail" on the header
     bool NatureChoice; // the invoice natures 7 to 10 ("NatureFacture")
+    // The document list's columns, ended by a column without field; nullptr: the columns
+    // of the documents kept in BL.
+    const TSalesColumn *ListColumns = nullptr;
+    bool Disbursements = true; // the "Débours" page
+    // The registry key keeping the editor's option boxes ("SOFTWARE/ZQ/QVN/CONFIG/BCC");
+    // nullptr: not kept.
+    const char *OptionsKey = nullptr;
 };
 
-// The editor core of the sales documents kept in BL / DETAILBL: the list and the document
-// pages, the header, the line grid with its row of editors and floating product window,
+// The editor core of the sales documents (delivery notes, invoices, orders, quotes ...): the
+// list and the document pages, the header, the line grid with its row of editors and floating product window,
 // the totals, the record navigator and the operations every such editor shares. An editor
 // names its elements and its frame; its own rules are the frame's.
 class TSalesEditor : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
@@ -77,6 +91,8 @@ public:
 
     // ---- Operations -------------------------------------------------------------------
     void DoNew();
+    // A new document with the prefix already known.
+    void BeginNew(int Prefix);
     void DoEdit();
     bool IsReady() const;
     void FindCriteria();
@@ -98,8 +114,12 @@ public:
     void ReturnToBL();
     void ChangeCustomer(QObject *Sender);
     void DeleteDocument();
-    void PrintDocument();
+    virtual void PrintDocument();
     int Number() const;
+    // Forces the lines to be re-read at the next scroll.
+    void ForgetLines() { m_theCode = -1; }
+    // Re-reads the header, its lines and totals (after lines were written elsewhere).
+    void ForgetLinesAndScroll();
 
     // ---- IBusinessForm / IDocumentForm / IPaymentDocument -----------------------------
     void PrepareData() override;
@@ -123,6 +143,27 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     // Keys of the whole window (F-keys); true when taken.
     virtual bool FormKey(QKeyEvent *Event);
+    // An editor's own handling of a navigator action before the shared one; true when it
+    // took the action whole.
+    virtual bool OwnNavigatorAction(int) { return false; }
+    // The list's query template ("LocateQueries/" + the name).
+    virtual QString ListTemplate() const;
+    // What an editor adds to the typed line (free text, a VAT rate typed ...).
+    virtual void CompleteTypedLine(TSalesDocumentData::TTypedLine &) {}
+    // Called when the line editors were laid over a new row (NewRow: the new-line row;
+    // Cleared: its editors were emptied for a new line).
+    virtual void LineEditorsShown(bool, bool) {}
+    // The option boxes kept in the registry (the TTC entry, the multipliers ...).
+    virtual QList<QCheckBox *> RememberedBoxes() const;
+    // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.
+    void AddDateCriteria();
+    // Places an editor of the subclass over the current row's cell of Field.
+    void AddLineEditor(QWidget *Editor, const QString &Field);
+    void PlaceLineEditors();
+    // The list page's selection panel and the line tool bar, for an editor's own controls.
+    QWidget *SelectionPanel() const;
+    class QBoxLayout *LineTools() const { return m_lineTools; }
+    TqoDataSet *Criteria() const { return m_criteria; }
 
     const TSalesEditorElements E;
     TSalesDocumentData *m_data;
@@ -142,6 +183,7 @@ private:
     void hookKeys(QWidget *W);
 
     TqoDataSet *m_criteria = nullptr;
+    class QBoxLayout *m_lineTools = nullptr;
     TLineEntryOverlay *m_overlay = nullptr;
     int m_product = 0;  // the product chosen on the new-product row (CP)
     int m_theCode = -1; // the CODE whose lines are loaded

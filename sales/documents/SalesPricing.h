@@ -2,11 +2,17 @@
 
 #include <functional>
 
+#include <QString>
+
 // The arithmetic of sales document prices, shared by every sales document editor: the
 // tariff list's prices excluding and including tax, the price typed in an editor turned
 // into a line's unit price and back, and the merge of a product typed twice.
 namespace SalesPricing
 {
+
+// A number as the operator types it ("1 250,5"): spaces dropped, comma or point; empty is 0.
+// False in Ok when the text is not a number.
+double TypedNumber(const QString &Text, bool &Ok);
 
 // What a tariff row is priced from: its value and the current product's figures.
 struct TariffInputs {

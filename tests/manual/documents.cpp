@@ -1,6 +1,7 @@
 // The sales document editors on a folder of their own, typed by keyboard, for looking at
 // them: "documents --shot DIR" saves the pictures of the screen (X display) into DIR:
-// note-list.png, note-products.png, invoice.png, conversion.png.
+// note-list.png, note-products.png, invoice.png, conversion.png, quote.png, quote-list.png,
+// quote-conversion.png, order-products.png, order-list.png, pending-orders.png.
 
 #include "tests/sales/documents/DocumentFixture.h"
 
@@ -9,12 +10,18 @@
 #include "sales/documents/BLU.h"
 #include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"
+#include "sales/orders/BCC.h"
+#include "sales/orders/CreateBCC.h"
+#include "sales/orders/Devis.h"
+#include "sales/orders/PendingOrdersPage.h"
+#include "sales/orders/ReliquatsBCC.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace
@@ -94,6 +101,42 @@ int main(int argc, char **argv)
         Shot(QStringLiteral("invoice.png"));
         invoice.MP->setCurrentIndex(0);
         Shot(QStringLiteral("invoice-list.png"));
+    }
+    int order = 0;
+    {
+        TFDevis quote;
+        NewDocument(quote, QStringLiteral("C001"));
+        TypeLine(quote, QStringLiteral("CAF-01"), QStringLiteral("6"), QStringLiteral("12,5"));
+        TypeLine(quote, QStringLiteral("THE-03"), QStringLiteral("4"), QStringLiteral("8"));
+        Shot(QStringLiteral("quote.png"));
+        quote.MP->setCurrentIndex(0);
+        Shot(QStringLiteral("quote-list.png"));
+        TCreateBCC convert(&quote);
+        convert.SetSource(quote.Data->Devis, 100);
+        convert.show();
+        convert.move(300, 200);
+        Shot(QStringLiteral("quote-conversion.png"));
+        convert.ConvertBtnClick();
+        order = convert.Converted;
+    }
+    {
+        TBCCF orders;
+        NewDocument(orders, QStringLiteral("C002"));
+        TypeLine(orders, QStringLiteral("SUC-02"), QStringLiteral("10"), QStringLiteral("2,2"));
+        QTest::keyClicks(orders.rxRef, QStringLiteral("C"));
+        Shot(QStringLiteral("order-products.png"));
+        QTest::keyClick(orders.rxRef, Qt::Key_Escape);
+        orders.MP->setCurrentIndex(0);
+        orders.Data->BC->Locate(QStringLiteral("CODE"), order);
+        Shot(QStringLiteral("order-list.png"));
+    }
+    {
+        TBLF note;
+        NewDocument(note, QStringLiteral("C001"));
+        note.Corps->setCurrentWidget(note.Commandes);
+        note.Commandes->Reliquats->eLIV->setFocus();
+        QTest::keyClicks(note.Commandes->Reliquats->eLIV, QStringLiteral("4"));
+        Shot(QStringLiteral("pending-orders.png"));
     }
     return 0;
 }

@@ -158,8 +158,8 @@ void TestBEWindow::linesTypedWithTheKeyboard()
                  chosen[lot - 1]);
 
     // an expense of 32 by quantity spread over the 16 units received
-    QVERIFY(w->xpDetails->isTabEnabled(1));
-    w->xpDetails->setCurrentIndex(1);
+    QVERIFY(w->xpDetails->isTabEnabled(w->xpDetails->indexOf(w->tbCharges)));
+    w->xpDetails->setCurrentWidget(w->tbCharges);
     QVERIFY(w->Data->Depenses->Active());
     w->Data->Depenses->Append();
     w->Data->Depenses->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime::currentDateTime());

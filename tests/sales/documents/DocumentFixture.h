@@ -8,6 +8,7 @@
 #include "core/Rights.h"
 #include "core/TDM.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/SalesDocumentData.h"
 
 struct DocumentFixture : SignInFixture {
     bool ok = false;
@@ -51,8 +52,40 @@ struct DocumentFixture : SignInFixture {
         }
     }
 
+    // The product lines of a document as "product:qty@price", in display order.
+    QStringList lines(const QString &Table, const QString &Doc, const QString &LineField, const QVariant &Key)
+    {
+        QStringList out;
+        QSqlQuery q(ConnectionByName(TDM::SQLConName));
+        q.prepare(QStringLiteral(
+                      "SELECT PRODUIT, QTE, PUHT FROM %1 WHERE %2=? AND %3<>2147483647 ORDER BY ITEM, %3")
+                      .arg(Table, Doc, LineField));
+        q.addBindValue(Key);
+        q.exec();
+        while (q.next())
+            out << QStringLiteral("%1:%2@%3")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toDouble())
+                       .arg(q.value(2).toDouble());
+        return out;
+    }
+
     QVariant value(const QString &sql, const QVariantList &values = {})
     {
         return SelectValue(TDM::SQLConName, sql, values);
     }
 };
+
+// A line as the editors hand it to the frame: product, quantity, price as typed, VAT rate.
+inline TSalesDocumentData::TTypedLine Typed(int Product, double Q, double P, double V = 19, bool Ttc = false)
+{
+    TSalesDocumentData::TTypedLine t;
+    t.Product = Product;
+    t.Quantity = Q;
+    t.Price = P;
+    t.Vat = V;
+    t.VatShown = true;
+    t.Ttc = Ttc;
+    t.Numero = 1;
+    return t;
+}

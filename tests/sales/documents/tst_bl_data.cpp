@@ -49,35 +49,11 @@ void ToNewProductRow(TSalesDocumentData &bl)
     QVERIFY(bl.Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{2147483647, 0}));
 }
 
-TSalesDocumentData::TTypedLine Typed(int Product, double Q, double P, double V = 19, bool Ttc = false)
-{
-    TSalesDocumentData::TTypedLine t;
-    t.Product = Product;
-    t.Quantity = Q;
-    t.Price = P;
-    t.Vat = V;
-    t.VatShown = true;
-    t.Ttc = Ttc;
-    t.Numero = 1;
-    return t;
-}
-
 // The note's product lines as "product:qty@price", in display order.
 QStringList LinesOf(DocumentFixture &f, TSalesDocumentData &bl)
 {
-    QStringList out;
-    QSqlQuery q(ConnectionByName(TDM::SQLConName));
-    q.prepare(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILBL WHERE BL=? AND NAUTO<>2147483647 "
-                             "ORDER BY ITEM"));
-    q.addBindValue(F(bl.Header, "CODE")->Value());
-    q.exec();
-    while (q.next())
-        out << QStringLiteral("%1:%2@%3")
-                   .arg(q.value(0).toInt())
-                   .arg(q.value(1).toDouble())
-                   .arg(q.value(2).toDouble());
-    Q_UNUSED(f);
-    return out;
+    return f.lines(QStringLiteral("DETAILBL"), QStringLiteral("BL"), QStringLiteral("NAUTO"),
+                   F(bl.Header, "CODE")->Value());
 }
 
 } // namespace

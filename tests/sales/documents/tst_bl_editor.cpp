@@ -1,7 +1,7 @@
 // The delivery-note editor driven by an operator's keys: a new note typed line by line and
 // printed, the line editors' refusals, and a note deleted with one question.
 
-#include "DocumentFixture.h"
+#include "EditorFixture.h"
 
 #include "admin/ReportRunnerService.h"
 #include "admin/TDataScript.h"
@@ -24,102 +24,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace
-{
-
-// The runner's dialog answered as an operator who picks the template "BL" in it.
-class PickingRunner : public IReportRunner
-{
-public:
-    explicit PickingRunner(std::shared_ptr<IReportRunner> Real) : m_real(std::move(Real)) {}
-    void SetLoadedDataSet(TDataSet *D) override { m_real->SetLoadedDataSet(D); }
-    void SetReportFolder(const QString &F) override
-    {
-        folder = F;
-        m_real->SetReportFolder(F);
-    }
-    void PrintByName(const QString &File, const QString &Printer, int Copies) override
-    {
-        m_real->PrintByName(File, Printer, Copies);
-    }
-    int ShowModal() override
-    {
-        m_real->PrintByName(QStringLiteral("BL"), QStringLiteral("Bureau"));
-        return 1;
-    }
-    void RouteOutputToPdf(const QString &F) override { m_real->RouteOutputToPdf(F); }
-    QString folder;
-
-private:
-    std::shared_ptr<IReportRunner> m_real;
-};
-
-QString PdfText(const QString &Pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct EditorFixture : DocumentFixture {
-    QTemporaryDir work;
-    std::unique_ptr<TfrDM> reports;
-    std::unique_ptr<TrepForm> runnerForm;
-    std::unique_ptr<TDataScript> script;
-    QStringList errors;
-
-    EditorFixture()
-    {
-        if (!ok)
-            return;
-        Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
-        DefaultPrinterName = QStringLiteral("Imprimante par défaut");
-        reports = std::make_unique<TfrDM>();
-        runnerForm = std::make_unique<TrepForm>();
-        script = std::make_unique<TDataScript>();
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        SetGuardHandler([this](std::exception_ptr e) { errors << ExceptionText(e); });
-    }
-    ~EditorFixture()
-    {
-        SetGuardHandler(nullptr);
-        Service<IReportRunner>::Unregister();
-    }
-};
-
-void Type(QWidget *W, const QString &Text)
-{
-    QTest::keyClicks(W, Text);
-}
-
-void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-{
-    QTest::keyClick(W, K, M);
-}
-
-QWidget *Focused()
-{
-    return QApplication::focusWidget();
-}
-
-// A product line typed on the new-product row: reference, quantity, price, each with Enter.
-void TypeLine(TBLF &w, const QString &Ref, const QString &Qty, const QString &Price)
-{
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
-    Type(w.rxRef, Ref);
-    Key(w.rxRef, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
-    Type(w.QteEdit, Qty);
-    Key(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
-    Type(w.PUEdit, Price);
-    Key(w.PUEdit, Qt::Key_Return);
-}
-
-} // namespace
 
 class TestBLEditor : public QObject
 {

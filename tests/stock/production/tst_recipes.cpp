@@ -391,7 +391,9 @@ void TestRecipes::failedDuplicationRemovesTheEmptyRecipe()
 
 void TestRecipes::applyToPastProduction()
 {
-    // Recipe 2 of kit 20; two production lines of the kit, one inside the period, one after.
+    // Recipe 2 of kit 20; two production lines of the kit, one inside the period, one after, both
+    // first made on recipe 1, which is empty.
+    QVERIFY(f->exec("UPDATE ENTREPRISE SET NULL_FORMULAS=1"));
     QVERIFY(f->exec("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, 2, 'B')"));
     QVERIFY(f->exec("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER, LOT, GROUPE) "
                     "VALUES (20, 2, 1, 21, 3, 2, 0, 0)"));

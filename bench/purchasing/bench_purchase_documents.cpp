@@ -1,0 +1,300 @@
+// Purchase documents on the large folder (products, customers and sales of BenchFolder),
+// on a copy to which a supplier, an open order of 500 lines and a receipt of 500 lines are
+// added through the database's triggers:
+// - a receipt line through the line entry (TDM_BE::ConfirmQX: the INSERT, the product's
+//   and the header's re-reads) against the bare INSERT and the same re-reads (budget: 2x);
+// - a 500-line receipt entered line by line against the 500 bare INSERTs (budget: 2x);
+// - opening that receipt's lines (the first screen drawn) against the bare SELECT (300 ms);
+// - the first screen of the order-line and receipt-line pickers against their bare
+//   SELECTs (100 ms).
+// Each figure is the median of its runs with the minimum and maximum.
+//
+// Usage: bench_purchase_documents   (VORNA_BENCH_SCALE / VORNA_BENCH_CACHE as for every bench)
+
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
+#include "bench/data/BenchStats.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/ConvertFCF.h"
+#include "purchasing/documents/ReliquatsBCF.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int Supplier = 999001;
+constexpr int Lines = 500;
+constexpr int Screen = 30;
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Runs one statement on the bare connection, reading every row and column; false on refusal.
+bool bare(const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("bare"), false));
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        std::fprintf(stderr, "bare statement failed: %s\n%s\n", qPrintable(sql),
+                     qPrintable(q.lastError().text()));
+        return false;
+    }
+    const int n = q.record().count();
+    qint64 cells = 0;
+    while (q.next())
+        for (int i = 0; i < n; ++i)
+            cells += q.value(i).isValid() ? 1 : 0;
+    return cells >= 0;
+}
+
+void report(const char *what, const std::vector<double> &program, const std::vector<double> &bareRuns,
+            double budget, bool ratioBudget)
+{
+    const BenchStats::Stats p = BenchStats::of(program), b = BenchStats::of(bareRuns);
+    const double ratio = b.median > 0 ? p.median / b.median : 0;
+    const bool met = ratioBudget ? ratio <= budget : p.median <= budget;
+    std::printf("%s\n  program %.2f ms (min %.2f, max %.2f)\n  bare    %.2f ms (min %.2f, max %.2f)\n"
+                "  ratio %.2f; budget %s%.0f%s %s\n",
+                what, p.median, p.min, p.max, b.median, b.min, b.max, ratio, ratioBudget ? "" : "", budget,
+                ratioBudget ? "x" : " ms", met ? "met" : "MISSED");
+}
+
+// A new receipt of the bench supplier, saved, its lines open.
+void newReceipt(TDM_BE &Data)
+{
+    Data.BE->Append();
+    Data.BE->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime()));
+    Data.BE->FieldByName(QStringLiteral("FOURNISSEUR"))->setAsInteger(Supplier);
+    Data.BE->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);
+    Data.BE->FieldByName(QStringLiteral("DETTE"))->setAsInteger(0);
+    Data.PostBE(0, 0);
+    Data.OpenDetailsBE();
+}
+
+bool enterLine(TDM_BE &Data, int Product, double Qte, double Price)
+{
+    if (!Data.Produits->Locate(QStringLiteral("CODE"), Product))
+        return false;
+    TBELineEntry e;
+    e.Qte = Qte;
+    e.Prix = Price;
+    return Data.ConfirmQX(e, 0) == TDM_BE::Written;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    AnswerEveryQuestionYes();
+    const QString cached = EnsureBenchFolder();
+    if (cached.isEmpty())
+        return 1;
+    QTemporaryDir dir;
+    const QString path = BenchFolder::copyTo(dir.path());
+    if (path.isEmpty())
+        return 1;
+    UseFolderAsFirstUser(path);
+    TDM dm;
+    if (!ConnectFirstUser(dm))
+        return 1;
+    QSqlQuery setup(dm.SQLCon());
+    setup.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM) VALUES (%1, 0, 'Fournisseur banc')")
+                   .arg(Supplier));
+    QList<int> products;
+    setup.exec(QStringLiteral("SELECT FIRST %1 CODE FROM PRODUITS WHERE NATURE=1 AND COALESCE(LOT, 0)=0 AND "
+                              "COALESCE(ETAT, 0)=0 AND CODE>0 ORDER BY CODE")
+                   .arg(Lines + 50));
+    while (setup.next())
+        products << setup.value(0).toInt();
+    if (products.size() < Lines + 50) {
+        std::fprintf(stderr, "not enough products\n");
+        return 1;
+    }
+    // the open order of 500 lines the pickers list
+    const QString today = WorkingDate().toString(Qt::ISODate);
+    setup.exec(
+        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (999001, 1, %1, '%2')")
+            .arg(Supplier)
+            .arg(today));
+    for (int i = 0; i < Lines; ++i)
+        setup.exec(
+            QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (999001, %1, "
+                           "%2, 10, 1, 2.5)")
+                .arg(i + 1)
+                .arg(products.at(i)));
+    {
+        QSqlDatabase b = BenchFolder::open(path, QStringLiteral("bare"));
+        if (!b.isOpen())
+            return 1;
+    }
+
+    TDM_BE Data;
+    Data.Produits->Open();
+    Data.OpenDocuments(0);
+
+    // ---- one line through the entry, against the bare INSERT and re-reads
+    {
+        std::vector<double> ours, bareRuns;
+        newReceipt(Data);
+        const int nbon = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        setup.exec(
+            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (999101, "
+                           "999101, 0, %1, '%2', 0)")
+                .arg(Supplier)
+                .arg(today));
+        for (int i = 0; i < 25; ++i) {
+            const int product = products.at(Lines + i % 50);
+            QElapsedTimer t;
+            t.start();
+            if (!enterLine(Data, product, 2, 3.5))
+                std::fprintf(stderr, "line refused\n");
+            ours.push_back(ms(t));
+            t.restart();
+            bare(QStringLiteral(
+                     "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, AUTRES) "
+                     "VALUES (?, ?, ?, ?, 0, 2, 3.5, 0, 0)"),
+                 {999101, i + 1, i + 1, product});
+            bare(QStringLiteral("SELECT * FROM P_BE WHERE CODE=?"), {product});
+            bare(QStringLiteral("SELECT PRODUIT FROM KITBE WHERE (BE=?) AND (NAUTO=?)"), {999101, i + 1});
+            bare(QStringLiteral("SELECT * FROM BE WHERE CODE=?"), {999101});
+            bareRuns.push_back(ms(t));
+        }
+        (void)nbon;
+        report("receipt line through the line entry (ConfirmQX)", ours, bareRuns, 2, true);
+    }
+
+    // ---- a 500-line receipt entered line by line, against 500 bare INSERTs
+    int bigReceipt = 0;
+    {
+        std::vector<double> ours, bareRuns;
+        for (int round = 0; round < 3; ++round) {
+            newReceipt(Data);
+            bigReceipt = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < Lines; ++i)
+                enterLine(Data, products.at(i), 1, 2);
+            ours.push_back(ms(t));
+            const int code = 999200 + round;
+            setup.exec(QStringLiteral(
+                           "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
+                           "0, %2, '%3', 0)")
+                           .arg(code)
+                           .arg(Supplier)
+                           .arg(today));
+            t.restart();
+            for (int i = 0; i < Lines; ++i)
+                bare(QStringLiteral(
+                         "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, "
+                         "AUTRES) VALUES (?, ?, ?, ?, 0, 1, 2, 0, 0)"),
+                     {code, i + 1, i + 1, products.at(i)});
+            bareRuns.push_back(ms(t));
+        }
+        report("500-line receipt entered line by line", ours, bareRuns, 2, true);
+    }
+
+    // ---- opening the 500-line receipt: its lines and the first screen drawn
+    {
+        std::vector<double> ours, bareRuns;
+        for (int round = 0; round < 7; ++round) {
+            QElapsedTimer t;
+            t.start();
+            Data.BE->Locate(QStringLiteral("CODE"), bigReceipt);
+            Data.OpenDetailsBE();
+            Data.DetailsBE->First();
+            for (int r = 0; r < Screen && !Data.DetailsBE->Eof(); ++r, Data.DetailsBE->Next())
+                for (TField *f : Data.DetailsBE->Fields())
+                    (void)f->DisplayText();
+            ours.push_back(ms(t));
+            t.restart();
+            bare(QStringLiteral("SELECT * FROM DETAILSBR WHERE (NBON=?) OR (PRODUIT=2147483647)"),
+                 {bigReceipt});
+            bareRuns.push_back(ms(t));
+        }
+        report("opening a 500-line receipt", ours, bareRuns, 300, false);
+    }
+
+    // ---- the pickers' first screen: opened for the supplier, their lines drawn
+    auto pickerBench = [](const char *what, const std::function<std::unique_ptr<TLinePicker>()> &open,
+                          const std::function<void(const QVariant &)> &bareReads) {
+        std::vector<double> ours, bareRuns;
+        for (int round = 0; round < 7; ++round) {
+            QElapsedTimer t;
+            t.start();
+            std::unique_ptr<TLinePicker> picker = open();
+            for (int r = 0; r < Screen && !picker->Details->Eof(); ++r, picker->Details->Next())
+                for (TField *f : picker->Details->Fields())
+                    (void)f->DisplayText();
+            ours.push_back(ms(t));
+            const QVariant code = picker->OpenCode().isValid() ? picker->OpenCode() : QVariant(0);
+            t.restart();
+            bareReads(code);
+            bareRuns.push_back(ms(t));
+        }
+        report(what, ours, bareRuns, 100, false);
+    };
+    pickerBench(
+        "order-line picker, first screen",
+        [] {
+            auto picker = std::make_unique<TReliquatsBCF>();
+            picker->ShowMe(Supplier);
+            return std::unique_ptr<TLinePicker>(std::move(picker));
+        },
+        [](const QVariant &code) {
+            bare(QStringLiteral(
+                     "SELECT DISTINCT B.OPDATE, B.CODE, B.NUMERO FROM DETAILSBCF A, BCF B WHERE "
+                     "(B.CANCELED=0) AND (A.BC=B.CODE) AND (A.QX-A.MOVEMENT>0) AND (A.PRODUIT<>2147483647) "
+                     "AND (B.FOURNISSEUR=?)"),
+                 {Supplier});
+            bare(QStringLiteral(
+                     "SELECT A.TVA, A.NAUTO, A.PRODUIT, (A.QTE-A.MOVEMENT) AS QTE, A.PUHT FROM DETAILSBCF A "
+                     "WHERE (A.BC=?) AND (A.QX-A.MOVEMENT>0) AND (A.PRODUIT<>2147483647)"),
+                 {code});
+        });
+    pickerBench(
+        "receipt-line picker, first screen",
+        [] {
+            auto picker = std::make_unique<TConvertFCF>();
+            picker->ShowMe(Supplier, QStringLiteral("BE_TO_FACTURE.sql"));
+            return std::unique_ptr<TLinePicker>(std::move(picker));
+        },
+        [](const QVariant &code) {
+            bare(QStringLiteral(
+                     "SELECT B.CODE, B.NUMERO, B.OPDATE FROM BE B WHERE (B.CMP=0) AND (B.DETTE=0) AND "
+                     "(B.FOURNISSEUR=?) AND EXISTS (SELECT 1 FROM DETAILSBR D WHERE (D.NBON=B.CODE) AND "
+                     "(D.PRODUIT<>2147483647) AND (D.DOCUMENT=0) AND (D.QTE*D.MQX>D.MOUVEMENT))"),
+                 {Supplier});
+            bare(QStringLiteral(
+                     "SELECT B.PRODUIT, B.LOT, B.QTE, B.MQX, B.PUHT, C.REF, C.D FROM DETAILSBR B, PRODUITS "
+                     "C WHERE (B.NBON=?) AND (B.QTE*B.MQX>B.MOUVEMENT) AND (B.PRODUIT=C.CODE) AND "
+                     "(B.DOCUMENT=0)"),
+                 {code});
+        });
+    return 0;
+}

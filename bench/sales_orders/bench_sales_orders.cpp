@@ -1,0 +1,277 @@
+// Customer orders and quotes on the large folder (orders and quotes over three years, and one
+// order and one quote of 500 lines):
+// - opening the order and the quote editor's document on the 500-line one (lines read, grid
+//   painted), budget 300 ms;
+// - posting a line on the 500-line order through the frame (pricing, insert, re-reads of the
+//   product and of the header), budget 2x the bare INSERT and re-reads;
+// - printing the 500-line order from "Reports/BCC" (the template run into a PDF), budget 1 s;
+// - the first screen of the order list, of the quote list and of the pending orders of the
+//   customer with the most open orders, budget 100 ms.
+// Each beside the bare cost of the same statements run through Qt Sql in the same run:
+// medians of the runs, with the minimum and the maximum.
+
+#include "admin/ReportRunnerService.h"
+#include "admin/TDataScript.h"
+#include "admin/Tfsqolma.h"
+#include "admin/TrepForm.h"
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchRun.h"
+#include "bench/data/BenchSignIn.h"
+#include "bench/data/BenchStats.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/QueryTemplates.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/_reports.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/orders/BCC.h"
+#include "sales/orders/Devis.h"
+#include "sales/orders/ReliquatsBCC.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+
+constexpr int Big = 1999999001;
+constexpr int Runs = 7;
+
+QList<double> times(int N, const std::function<void()> &Before, const std::function<void()> &Work)
+{
+    QList<double> ms;
+    for (int r = 0; r < N; ++r) {
+        if (Before)
+            Before();
+        QElapsedTimer t;
+        t.start();
+        Work();
+        ms << double(t.nsecsElapsed()) / 1e6;
+    }
+    return ms;
+}
+
+void report(const char *What, const QList<double> &Program, const QList<double> &Bare, const QString &Budget,
+            bool Met)
+{
+    const BenchStats::Stats p = BenchStats::of(Program), b = BenchStats::of(Bare);
+    std::printf("%s\n  program %.1f ms (min %.1f, max %.1f)\n  bare    %.1f ms (min %.1f, max %.1f)\n"
+                "  ratio %.2f; budget %s: %s\n",
+                What, p.median, p.min, p.max, b.median, b.min, b.max,
+                b.median > 0 ? p.median / b.median : 0.0, qPrintable(Budget), Met ? "met" : "MISSED");
+    std::fflush(stdout);
+}
+
+double median(const QList<double> &L)
+{
+    return BenchStats::of(L).median;
+}
+
+// The document editor Editor moved from a small document onto the 500-line one: lines read,
+// grid painted.
+// The statement a query dataset ran, with its values bound in the order of its markers.
+BenchStatement StatementOf(const TSQLQuery *Query, int Rows = -1)
+{
+    QStringList names;
+    BenchStatement s;
+    s.sql = ParseSqlParams(Query->SQL(), &names);
+    for (const QString &name : names)
+        s.values << Query->ParamByName(name)->Value();
+    s.rows = Rows;
+    return s;
+}
+
+void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Small, const QString &HeaderSql)
+{
+    Editor.DoEdit();
+    TDataSet *h = Editor.HeaderDataSet();
+    const TSalesDocumentKind &kind = Editor.Frame()->Kind;
+    const QString key = QString::fromLatin1(kind.KeyField);
+    const QList<double> program = times(
+        Runs,
+        [&] {
+            h->Locate(key, Small);
+            QApplication::processEvents();
+        },
+        [&] {
+            h->Locate(key, Big);
+            QApplication::processEvents();
+        });
+    const QList<BenchStatement> bare = {
+        {HeaderSql, {Big}},
+        StatementOf(Editor.Frame()->QLines),
+        {QStringLiteral(
+             "SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON (P.CODE=L.PRODUIT)\n"
+             "WHERE L.%2=?")
+             .arg(QString::fromLatin1(kind.LinesTable), QString::fromLatin1(kind.LineDocument)),
+         {Big}}};
+    const QList<double> bareMs = times(Runs, nullptr, [&] { BareCost(bare); });
+    report(What, program, bareMs, QStringLiteral("300 ms"), median(program) < 300);
+}
+
+// The first screen of a list opened from its template: the program's dataset opened on its
+// last row; bare: the same statement, as many rows read.
+void firstScreen(const char *What, TDataSet *D, const std::function<void()> &Open)
+{
+    const QList<double> program = times(
+        Runs, [&] { D->Close(); }, Open);
+    const auto *query = qobject_cast<TSQLQuery *>(static_cast<TqoDataSet *>(D)->DataSet());
+    const int rows = D->RecordCount();
+    const BenchStatement statement = StatementOf(query, rows);
+    const QList<double> bare = times(Runs, nullptr, [&] { BareCost({statement}); });
+    std::printf("  (%d rows)\n", rows);
+    report(What, program, bare, QStringLiteral("100 ms"), median(program) < 100);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = PrepareBenchCopy(dir.path());
+    if (path.isEmpty())
+        return 1;
+    TDM dm;
+    if (!BenchSignIn(dm))
+        return 1;
+    BenchFolder::open(path, QStringLiteral("bare"));
+    QSqlQuery any(QSqlDatabase::database(QStringLiteral("bare")));
+    any.exec(QStringLiteral("SELECT MIN(CODE) FROM BCC WHERE EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"));
+    any.next();
+    const int smallOrder = any.value(0).toInt();
+    any.exec(QStringLiteral("SELECT MIN(ID) FROM DEVIS WHERE CREATION=EXTRACT(YEAR FROM CURRENT_DATE)"));
+    any.next();
+    const int smallQuote = any.value(0).toInt();
+
+    TBCCF orders;
+    orders.resize(1300, 700);
+    orders.show();
+    QApplication::processEvents();
+    TFDevis quotes;
+    quotes.resize(1300, 700);
+    quotes.show();
+    QApplication::processEvents();
+
+    firstScreen("Order list, first screen (BCC.sql, open year)", orders.Data->BC,
+                [&] { orders.FindCriteria(); });
+    firstScreen("Quote list, first screen (DEVIS.SQL, open year)", quotes.Data->Devis,
+                [&] { quotes.FindCriteria(); });
+
+    openingTheBigDocument("Order editor on a 500-line order", orders, smallOrder,
+                          QStringLiteral("SELECT * FROM BCC WHERE CODE=?"));
+    openingTheBigDocument("Quote editor on a 500-line quote", quotes, smallQuote,
+                          QStringLiteral("SELECT * FROM DEVIS WHERE ID=?"));
+
+    // ---- Posting a line on the 500-line order.
+    {
+        TDataBC &bc = *orders.Data;
+        if (!bc.Produits->Active())
+            bc.Produits->Open();
+        bc.BC->Locate(QStringLiteral("CODE"), Big);
+        int product = 1;
+        const QList<double> program = times(
+            Runs,
+            [&] {
+                bc.Lines->Locate(QStringLiteral("PRODUIT;BC"), QVariantList{2147483647, 0});
+                ++product;
+            },
+            [&] {
+                TSalesDocumentData::TTypedLine t;
+                t.Product = product;
+                t.Quantity = 2;
+                t.Price = 12.5;
+                t.Vat = 19;
+                t.Numero = 999999;
+                bc.ConfirmLine(t);
+            });
+        int line = 20000;
+        const QList<double> bare = times(Runs, nullptr, [&] {
+            ++line;
+            BareCost(
+                {{QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647)"),
+                  {Big}},
+                 {QStringLiteral(
+                      "INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
+                      "12.5)"),
+                  {Big, line, line, line}},
+                 {QStringLiteral("SELECT * FROM PC_BCC WHERE CODE=?"), {line}},
+                 {QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}}});
+        });
+        report("Posting a line on the 500-line order", program, bare, QStringLiteral("2x bare"),
+               median(program) <= 2 * median(bare));
+    }
+
+    // ---- Printing the 500-line order.
+    {
+        TfrDM reports;
+        TrepForm runnerForm;
+        TDataScript script;
+        RegisterReportScriptFunctions();
+        registerReportRunnerService();
+        QTemporaryDir out;
+        auto runner = Service<IReportRunner>::Get();
+        orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
+        int run = 0;
+        const QList<double> program = times(Runs, nullptr, [&] {
+            runner->RouteOutputToPdf(out.filePath(QString::number(++run)));
+            ::PrintDocument(orders.Data->BC, QStringLiteral("BCC"), QStringLiteral("BC"),
+                            QStringLiteral("BCC"));
+        });
+        const QList<double> bare = times(Runs, nullptr, [&] {
+            BareCost({{QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}},
+                      {QStringLiteral(
+                           "SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, "
+                           "L.PUHT, L.TVA, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS "
+                           "MONTANT FROM DETAILSBCC L LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE "
+                           "(L.BC = ?) AND (L.LINE <> 2147483647) ORDER BY L.ITEM, L.LINE"),
+                       {Big}}});
+        });
+        const bool printed =
+            !QDir(out.filePath(QStringLiteral("1"))).entryList({QStringLiteral("*.pdf")}).isEmpty();
+        std::printf("  (PDF written: %s)\n", printed ? "yes" : "no");
+        report("Printing the 500-line order (Reports/BCC into a PDF)", program, bare, QStringLiteral("1 s"),
+               median(program) < 1000);
+    }
+
+    // ---- The pending orders of the customer with the most open orders.
+    {
+        any.exec(QStringLiteral(
+            "SELECT FIRST 1 CLIENT, COUNT(*) FROM BCC WHERE ETAT=0 GROUP BY CLIENT ORDER BY 2 DESC"));
+        any.next();
+        const int client = any.value(0).toInt();
+        TReliquatsBCC pending;
+        pending.resize(1300, 600);
+        const QList<double> program = times(Runs, nullptr, [&] {
+            pending.ShowMe(client);
+            QApplication::processEvents();
+        });
+        const BenchStatement openOrders = StatementOf(qobject_cast<TSQLQuery *>(pending.BCC->DataSet()));
+        const int code = pending.Code;
+        const QList<double> bare = times(Runs, nullptr, [&] {
+            BareCost({openOrders,
+                      {QStringLiteral(
+                           "SELECT 0 AS DEPOT, A.TVA, C.REF, C.D, A.LINE, A.PRODUIT, (A.QTE-A.LIV) AS QTE, "
+                           "A.PUHT, 0.00 AS LIV, C.LOT, C.STOCK, A.LOT AS LOTNUMBER, A.REMISE, A.TREMISE, C. "
+                           "LIV AS MQX FROM DETAILSBCC A, PRODUITS C WHERE (A.BC=?) AND (A.QTE-A.LIV>0) AND "
+                           "(A.PRODUIT=C.CODE)"),
+                       {code}},
+                      {QStringLiteral("select * from STOCKDOT WHERE (PRODUIT=?) AND (STOCK<>0)"), {1}}});
+        });
+        std::printf("  (%d open orders, %d pending lines)\n", pending.BCC->RecordCount(),
+                    pending.DBCC->RecordCount());
+        report("Pending orders of the busiest customer, first screen", program, bare,
+               QStringLiteral("100 ms"), median(program) < 100);
+    }
+    return 0;
+}

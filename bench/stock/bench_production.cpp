@@ -1,0 +1,202 @@
+// Production and the quick price entry on the benchmark folder, each beside the bare cost of the
+// same statements in the same run:
+// - the quick price window's first screen (every product × every price category, read a screen
+//   at a time), budget 100 ms;
+// - a 500-line production order posted line by line through the order's frame, against the bare
+//   INSERTs of the same lines (the database's triggers do the same consumption, stock and cost
+//   work for both), budget twice the bare cost;
+// - that order opened (its lines), budget 300 ms.
+//
+// Usage: bench_production  (on a copy of the benchmark folder)
+
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
+#include "bench/data/BenchStats.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDataG.h"
+#include "platform/data/SqlDataSet.h"
+#include "stock/production/DataFab.h"
+#include "stock/tools/SaisiePrix.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+double ms(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+void report(const char *what, const BenchStats::Stats &program, const BenchStats::Stats &bare, double budget,
+            bool ratioBudget = false)
+{
+    const double ratio = bare.median > 0 ? program.median / bare.median : 0.0;
+    const bool met = ratioBudget ? ratio <= budget : program.median <= budget;
+    std::printf("%s\n  program %.2f ms (min %.2f, max %.2f)\n  bare    %.2f ms (min %.2f, max %.2f)\n"
+                "  ratio %.2f; budget %s %s\n",
+                what, program.median, program.min, program.max, bare.median, bare.min, bare.max, ratio,
+                ratioBudget ? qPrintable(QStringLiteral("%1x").arg(budget))
+                            : qPrintable(QStringLiteral("%1 ms").arg(budget)),
+                met ? "met" : "MISSED");
+}
+
+int readRows(QSqlQuery &q, int limit)
+{
+    int rows = 0;
+    const int columns = q.record().count();
+    qint64 cells = 0;
+    while ((limit < 0 || rows < limit) && q.next()) {
+        ++rows;
+        for (int i = 0; i < columns; ++i)
+            cells += q.value(i).isValid() ? 1 : 0;
+    }
+    return cells >= 0 ? rows : -1;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString path = BenchFolder::copyTo(dir.path());
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not built or not copied\n");
+        return 1;
+    }
+    // A product made of three components; two price categories beside the first.
+    int made = 0;
+    {
+        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
+        AddBenchKeyUser(db);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT MIN(CODE) FROM PRODUITS WHERE NATURE=1 AND CODE>0"));
+        q.next();
+        made = q.value(0).toInt();
+        q.exec(
+            QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'F1')").arg(made));
+        for (int nl = 1; nl <= 3; ++nl)
+            q.exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE, DIVIDER) "
+                                  "VALUES (%1, 1, %2, %3, 1, 4)")
+                       .arg(made)
+                       .arg(nl)
+                       .arg(made + nl));
+        q.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (2, 'Gros', 1)"));
+        q.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (3, 'Demi-gros', 1)"));
+        q.exec(QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, OPDATE, AUTOPRICE) "
+                              "VALUES (-77, 9001, CURRENT_DATE, 1)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+
+    UseBenchFolder(dir.path());
+    TDM dm;
+    if (!BenchSignIn(dm))
+        return 1;
+    TDataG dataG;
+    QSqlDatabase bare = BenchFolder::open(path, QStringLiteral("bare"));
+    const int runs = 11;
+
+    // ---- Quick prices: the first screen -------------------------------------------------
+    QSqlQuery count(bare);
+    count.exec(QStringLiteral("SELECT COUNT(*) FROM TARIFS"));
+    count.next();
+    std::printf("price list: %d rows (products × categories)\n", count.value(0).toInt());
+    {
+        TSaisiePrixData prices;
+        QList<double> program, bareRuns;
+        for (int r = 0; r < runs; ++r) {
+            program << ms([&] {
+                prices.OpenPrix(0); // the first packet: the grid's first screen
+            });
+            bareRuns << ms([&] {
+                QSqlQuery q(bare);
+                q.setForwardOnly(true);
+                q.exec(QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF"));
+                readRows(q, 60);
+            });
+        }
+        report("quick prices, first screen (OpenPrix)", BenchStats::of(program), BenchStats::of(bareRuns),
+               100);
+    }
+
+    // ---- A 500-line production order ------------------------------------------------------
+    TDataFabF fab;
+    fab.OpenFormules();
+    fab.PrepareCriteria();
+    fab.NewOrder();
+    fab.PostFabrication(9000);
+    fab.Formules->Locate(QStringLiteral("CODE;FORMULE"), QVariantList{made, 1});
+    QList<double> program;
+    for (int i = 0; i < 500; ++i) {
+        TDataFabF::LineEntry e;
+        e.Quantity = 1 + i % 7;
+        program << ms([&] { fab.ConfirmerFab(e); });
+    }
+    QList<double> bareRuns;
+    {
+        QSqlQuery ins(bare);
+        ins.prepare(QStringLiteral(
+            "INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, NOMENCLATURE) "
+            "VALUES (-77, ?, ?, 0, ?, 1)"));
+        QSqlQuery back(bare);
+        back.prepare(QStringLiteral("SELECT * FROM DETAILSFABRICATION WHERE FABRICATION=-77 AND NL=?"));
+        for (int i = 0; i < 500; ++i) {
+            bareRuns << ms([&] {
+                ins.addBindValue(i + 1);
+                ins.addBindValue(made);
+                ins.addBindValue(double(1 + i % 7));
+                if (!ins.exec())
+                    std::fprintf(stderr, "bare insert refused: %s\n", qPrintable(ins.lastError().text()));
+                back.addBindValue(i + 1);
+                back.exec();
+                readRows(back, -1);
+            });
+        }
+    }
+    std::printf("order of 500 lines: %d lines stored\n", fab.LineCount());
+    report("one production line posted (ConfirmerFab: line, consumption, stock, costs read back)",
+           BenchStats::of(program), BenchStats::of(bareRuns), 2.0, true);
+    double totalProgram = 0, totalBare = 0;
+    for (double v : program)
+        totalProgram += v;
+    for (double v : bareRuns)
+        totalBare += v;
+    std::printf("  whole order: program %.0f ms, bare %.0f ms\n", totalProgram, totalBare);
+
+    // ---- Opening it ---------------------------------------------------------------------------
+    QList<double> open, openBare;
+    for (int r = 0; r < runs; ++r) {
+        open << ms([&] {
+            fab.CODEFAB = -1;
+            fab.OpenLines();
+        });
+        openBare << ms([&] {
+            QSqlQuery q(bare);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral(
+                "SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=?)\nOR    (NL=2147483647)"));
+            q.addBindValue(fab.Fab->FieldByName(QStringLiteral("CODE"))->AsInteger());
+            q.exec();
+            readRows(q, -1);
+        });
+    }
+    report("the 500-line order opened (its lines and the last line's consumption)", BenchStats::of(open),
+           BenchStats::of(openBare), 300);
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "purchasing/documents/EntryEdits.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
+{
+    auto *e = new QLineEdit(Parent);
+    e->setObjectName(Name);
+    e->setFixedWidth(Width);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+double TypedNumber(const QLineEdit *Edit)
+{
+    QString t = Edit->text().trimmed();
+    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
+    bool ok = false;
+    const double v = QLocale(QLocale::French).toDouble(t, &ok);
+    if (ok)
+        return v;
+    return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+QString ShownNumber(double Value)
+{
+    return QLocale(QLocale::French).toString(Value, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
+}
+
+#include "core/TDM.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QComboBox>
+
+void FillSuppliers(QComboBox *Combo)
+{
+    Combo->clear();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    q.Open();
+    Combo->addItem(QString(), 0);
+    for (; !q.Eof(); q.Next())
+        Combo->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
+    q.Close();
+}

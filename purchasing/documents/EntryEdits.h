@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// The number edits of the purchase documents' entry rows.
+
+// A right-aligned edit Width pixels wide.
+QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width);
+// What an operator typed: the French form (1 234,5) or a point; 0 when it is not a number.
+double TypedNumber(const QLineEdit *Edit);
+// A number as the entry edits show it.
+QString ShownNumber(double Value);
+
+class QComboBox;
+// The suppliers (by name, the code as item data, an empty first item) of a purchase header.
+void FillSuppliers(QComboBox *Combo);

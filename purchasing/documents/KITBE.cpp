@@ -1,0 +1,280 @@
+#include "purchasing/documents/KITBE.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentLineEntry.h"
+#include "core/DocumentLineGrids.h"
+#include "core/FocusRoutines.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/EntryEdits.h"
+#include "purchasing/documents/EntryRow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace
+{
+double num(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name))->AsFloat();
+}
+bool same(double a, double b)
+{
+    return qAbs(a - b) < 1e-9;
+}
+void refreshProduct(int Product)
+{
+    if (DM && DM->Produits && DM->Produits->Active() && DM->Produits->Locate(QStringLiteral("CODE"), Product))
+        DM->CalcCMUP();
+}
+} // namespace
+
+TKitBEData::TKitBEData(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    const Triplet t =
+        AddDataSet(QStringLiteral("kitBE"),
+                   QStringLiteral("SELECT *\nFROM KITBE\nWHERE (BE=:BE)AND(NAUTO=:NL)OR(PRODUIT=2147483647)"),
+                   TDM::ppPlainTables, false);
+    QKITBE = t.Query;
+    kitBE = t.Data;
+    dsKitBE = t.Source;
+    kitBE->setTag(-1);
+    kitBE->AddField(QStringLiteral("REF"), ftString, 100, fkCalculated);
+    kitBE->AddField(QStringLiteral("D"), ftString, 100, fkCalculated);
+    kitBE->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
+    kitBE->BeforePost = [this](TDataSet *D) { kitBEBeforePost(D); };
+    kitBE->OnCalcFields = [this](TDataSet *D) { kitBECalcFields(D); };
+}
+
+void TKitBEData::OpenKit(TDataSet *Lines)
+{
+    if (DM && DM->Produits)
+        TDM::RefreshDataSet(DM->Produits);
+    DS = Lines;
+    kitBE->Close();
+    QKITBE->ParamByName(QStringLiteral("BE"))->setValue(DS->FieldByName(QStringLiteral("NBON"))->Value());
+    QKITBE->ParamByName(QStringLiteral("NL"))->setValue(DS->FieldByName(QStringLiteral("NAUTO"))->Value());
+    kitBE->Open();
+    if (!m_indexed) {
+        m_indexed = true;
+        kitBE->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
+    }
+    kitBE->setIndexName(QStringLiteral("NL"));
+    WirePostingHandlers();
+    kitBE->First();
+}
+
+bool TKitBEData::IsPlaceholderRow() const
+{
+    return !kitBE->Active() || kitBE->IsEmpty() ||
+           kitBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Placeholder;
+}
+
+void TKitBEData::kitBEBeforePost(TDataSet *D)
+{
+    if (D->FieldByName(QStringLiteral("BE"))->IsNull())
+        D->FieldByName(QStringLiteral("BE"))->setValue(DS->FieldByName(QStringLiteral("NBON"))->Value());
+    if (D->FieldByName(QStringLiteral("NAUTO"))->IsNull())
+        D->FieldByName(QStringLiteral("NAUTO"))->setValue(DS->FieldByName(QStringLiteral("NAUTO"))->Value());
+    if (D->FieldByName(QStringLiteral("QTEBE"))->IsNull())
+        D->FieldByName(QStringLiteral("QTEBE"))->setValue(DS->FieldByName(QStringLiteral("QTE"))->Value());
+}
+
+void TKitBEData::kitBECalcFields(TDataSet *D)
+{
+    const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (product == Placeholder || product == 0)
+        return;
+    D->FieldByName(QStringLiteral("REF"))->setValue(ProductRef(product));
+    D->FieldByName(QStringLiteral("D"))->setValue(ProductDesignation(product));
+    if (DS && DS->Active())
+        D->FieldByName(QStringLiteral("LIV"))->setAsFloat(num(D, "QTE") * num(DS, "QTE"));
+}
+
+bool TKitBEData::ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix)
+{
+    if (!(Qte > 0) || Prix < 0)
+        return false;
+    if (NewComponent && ProductNature != 1)
+        throw Exception(QStringLiteral("Option non implémenté\rImpossible d'insérer"));
+    double oldQte = 0, oldPrix = 0;
+    if (!NewComponent) {
+        Product = kitBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        oldQte = num(kitBE, "QTE");
+        oldPrix = num(kitBE, "PRIX");
+    } else if (kitBE->Locate(QStringLiteral("PRODUIT"), Product)) {
+        if (MsgDlg(QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?"),
+                   mtConfirmation, mbYes | mbNo) != 6)
+            return false;
+        oldQte = num(kitBE, "QTE");
+        oldPrix = num(kitBE, "PRIX");
+        NewComponent = false;
+    }
+    const double lineQte = num(DS, "QTE");
+    if (same(Qte * lineQte, oldQte * lineQte) && same(Prix, oldPrix) && !NewComponent)
+        return true;
+    if (!NewComponent) {
+        kitBE->Edit();
+    } else {
+        const QVariant max = SelectValue(
+            TDM::SQLConName, QStringLiteral("select MAX(NL)\nFROM KITBE\nWHERE (NAUTO=?)AND(BE=?)"),
+            {DS->FieldByName(QStringLiteral("NAUTO"))->Value(),
+             DS->FieldByName(QStringLiteral("NBON"))->Value()});
+        kitBE->Append();
+        kitBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(Product);
+        kitBE->FieldByName(QStringLiteral("QTEBE"))
+            ->setValue(DS->FieldByName(QStringLiteral("QTE"))->Value());
+        kitBE->FieldByName(QStringLiteral("BE"))->setValue(DS->FieldByName(QStringLiteral("NBON"))->Value());
+        kitBE->FieldByName(QStringLiteral("NL"))->setAsInteger(max.isNull() ? 1 : max.toInt() + 1);
+    }
+    kitBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(Qte);
+    kitBE->FieldByName(QStringLiteral("PRIX"))->setAsFloat(Prix);
+    kitBE->Post();
+    refreshProduct(Product);
+    return true;
+}
+
+void TKitBEData::Calculer()
+{
+    double S = 0;
+    for (kitBE->First(); !kitBE->Eof(); kitBE->Next())
+        if (!IsPlaceholderRow())
+            S += num(kitBE, "QTE") * num(kitBE, "PRIX");
+    const double value = num(DS, "PRIXHT");
+    const double r = value != 0 ? S / value : 0;
+    for (kitBE->First(); !kitBE->Eof(); kitBE->Next()) {
+        if (IsPlaceholderRow())
+            continue;
+        kitBE->Edit();
+        kitBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(r != 0 ? num(kitBE, "PRIX") / r : 0);
+        kitBE->Post();
+    }
+    kitBE->First();
+}
+
+void TKitBEData::DeleteComponent()
+{
+    if (IsPlaceholderRow())
+        return;
+    if (kitBE->RecordCount() <= 2)
+        throw Exception(
+            QStringLiteral("Impossible de supprimer cette ligne.\rIl doit y avoir au moins un produit dans "
+                           "la composition du produit, objet de modification."));
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    const int product = kitBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    kitBE->Delete();
+    refreshProduct(product);
+}
+
+// ---- The tab --------------------------------------------------------------------------------
+
+TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TFKITBE"));
+    Data = new TKitBEData(this);
+    auto *root = new QVBoxLayout(this);
+    auto *head = new QHBoxLayout;
+    head->addWidget(new QLabel(QStringLiteral("Modification de la composition du produit :"), this));
+    eRef = new QLabel(this);
+    eD = new QLabel(this);
+    head->addWidget(eRef);
+    head->addWidget(eD, 1);
+    Revenir = new QPushButton(QStringLiteral("Revenir au bon"), this);
+    Button3 = new QPushButton(QStringLiteral("Calculer"), this);
+    head->addWidget(Revenir);
+    head->addWidget(Button3);
+    root->addLayout(head);
+    auto *area = new QWidget(this);
+    auto *al = new QVBoxLayout(area);
+    al->setContentsMargins(0, 0, 0, 0);
+    kitGrid = BoundGrid(area, QStringLiteral("kitGrid"), Data->dsKitBE,
+                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                         {QStringLiteral("D"), QStringLiteral("Désignation")},
+                         {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                         {QStringLiteral("PRIX"), QStringLiteral("Prix théorique")},
+                         {QStringLiteral("LIV"), QStringLiteral("Quantité livrée")},
+                         {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")}},
+                        100);
+    kitGrid->setReadOnly(true);
+    kitGrid->setToolTip(QStringLiteral("Cet espace affiche les articles entrant dans la composition du\r\n "
+                                       "produit, objet de modification."));
+    al->addWidget(kitGrid);
+    root->addWidget(area, 1);
+    Row = new TEntryRow(area, kitGrid, DM ? DM->Produits : nullptr, 100, this);
+    pEntry = Row->Panel;
+    rxRef_ = Row->Ref;
+    rxRef_->setObjectName(QStringLiteral("rxRef_"));
+    rxD_ = Row->Designation;
+    rxD_->setObjectName(QStringLiteral("rxD_"));
+    QteKit = Row->AddValue(QStringLiteral("QteKit"), TLineEntry::Value);
+    PrixKIT = Row->AddValue(QStringLiteral("PrixKIT"), TLineEntry::Confirming);
+    Row->AddMinus();
+    MinusKit = Row->Minus;
+    Entry = Row->Entry;
+    Entry->OnConfirm = [this](bool forward) { return ConfirmKit(forward); };
+    Entry->OnClear = [this](QWidget *) { clearEntry(); };
+    Data->kitBE->AfterScroll = [this](TDataSet *) { MesKits(); };
+    connect(Button3, &QPushButton::clicked, this, GuardSlot([this] { Data->Calculer(); }));
+    connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteComponent(); }));
+}
+
+void TFKITBE::OpenKit(TDataSet *Lines)
+{
+    Data->OpenKit(Lines);
+    eRef->setText(Lines->FieldByName(QStringLiteral("REF"))->AsString());
+    eD->setText(Lines->FieldByName(QStringLiteral("D"))->AsString());
+    MesKits();
+}
+
+void TFKITBE::MesKits()
+{
+    const bool placeholder = Data->IsPlaceholderRow();
+    const bool cameBack = Row->Follow(placeholder);
+    if (!placeholder) {
+        QteKit->setText(ShownNumber(num(Data->kitBE, "QTE")));
+        PrixKIT->setText(ShownNumber(num(Data->kitBE, "PRIX")));
+    } else if (cameBack) {
+        clearEntry();
+    }
+}
+
+void TFKITBE::clearEntry()
+{
+    Row->ClearSearches();
+    QteKit->setText(ShownNumber(0));
+    PrixKIT->setText(ShownNumber(0));
+    if (Data->IsPlaceholderRow())
+        FocusAndSelect(rxRef_);
+}
+
+bool TFKITBE::ConfirmKit(bool Forward)
+{
+    const bool fresh = Data->IsPlaceholderRow();
+    int product = 0, nature = 0;
+    if (fresh && DM && DM->Produits && !DM->Produits->IsEmpty()) {
+        product = DM->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        nature = DM->Produits->FieldByName(QStringLiteral("NATURE"))->AsInteger();
+    }
+    if (!Data->ConfirmKit(fresh, product, nature, TypedNumber(QteKit), TypedNumber(PrixKIT)))
+        return false;
+    if (!fresh)
+        Forward ? Data->kitBE->Next() : Data->kitBE->Prior();
+    else
+        Data->kitBE->Last();
+    MesKits();
+    return true;
+}

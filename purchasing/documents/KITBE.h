@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class TDataSource;
+class TEntryRow;
+class TLineEntry;
+class TProGrid;
+class TRecherche;
+class TSQLQuery;
+class TqoDataSet;
+
+// The components a kit received on a receipt line is broken down into (KITBE), each with
+// its quantity per kit, its theoretical price and the share of the line's value it takes.
+class TKitBEData : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TKitBEData(QObject *parent = nullptr);
+
+    static constexpr int Placeholder = 2147483647;
+    TSQLQuery *QKITBE = nullptr;
+    TqoDataSet *kitBE = nullptr;
+    TDataSource *dsKitBE = nullptr;
+    TDataSet *DS = nullptr; // the receipt's lines, on the kit's line
+
+    void OpenKit(TDataSet *Lines);
+    bool IsPlaceholderRow() const;
+    // Confirms the entry row: a new component (Product, from the product list) or the
+    // current one. False when nothing was accepted.
+    bool ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix);
+    // "Calculer": the line's value shared in proportion to the theoretical prices.
+    void Calculer();
+    // Removes the current component; the last one stays.
+    void DeleteComponent();
+
+private:
+    void kitBEBeforePost(TDataSet *D);
+    void kitBECalcFields(TDataSet *D);
+    bool m_indexed = false;
+};
+
+// The "Kit" tab of a receipt line.
+class TFKITBE : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFKITBE(QWidget *parent = nullptr);
+
+    TKitBEData *Data = nullptr;
+    QLabel *eRef = nullptr;
+    QLabel *eD = nullptr;
+    QPushButton *Revenir = nullptr;
+    QPushButton *Button3 = nullptr;
+    TProGrid *kitGrid = nullptr;
+    QWidget *pEntry = nullptr;
+    TRecherche *rxRef_ = nullptr;
+    TRecherche *rxD_ = nullptr;
+    QLineEdit *QteKit = nullptr;
+    QLineEdit *PrixKIT = nullptr;
+    QToolButton *MinusKit = nullptr;
+    TLineEntry *Entry = nullptr;
+    TEntryRow *Row = nullptr;
+
+    void OpenKit(TDataSet *Lines);
+    bool ConfirmKit(bool Forward);
+
+private:
+    void MesKits();
+    void clearEntry();
+};

@@ -1,0 +1,149 @@
+#include "purchasing/documents/LinePicker.h"
+
+#include "components/ProGrid.h"
+#include "core/DocumentLineGrids.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TLinePicker::TLinePicker(QWidget *parent) : QWidget(parent)
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    Documents = new TSimpleDataSet(this);
+    Documents->setObjectName(QStringLiteral("Documents"));
+    Documents->setConnectionName(TDM::SQLConName);
+    Details = new TSimpleDataSet(this);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->setConnectionName(TDM::SQLConName);
+    dsDocuments = new TDataSource(this);
+    dsDocuments->setDataSet(Documents);
+    dsDetails = new TDataSource(this);
+    dsDetails->setDataSet(Details);
+    Documents->AfterScroll = [this](TDataSet *) { Guarded([this] { FollowDocument(); }); };
+}
+
+TLinePicker::~TLinePicker()
+{
+    Documents->AfterScroll = nullptr;
+}
+
+void TLinePicker::Build(const QString &DocumentsSql, const QString &DetailsSql, const QString &DetailsParam)
+{
+    Documents->setCommandText(DocumentsSql);
+    Details->setCommandText(DetailsSql);
+    m_detailsParam = DetailsParam;
+}
+
+void TLinePicker::SetColumns(const QList<QPair<QString, QString>> &DocumentColumns,
+                             const QList<QPair<QString, QString>> &DetailColumns)
+{
+    auto *split = new QSplitter(Qt::Vertical, this);
+    GDocuments = BoundGrid(split, QStringLiteral("GDocuments"), dsDocuments, DocumentColumns, 110);
+    GDocuments->setReadOnly(true);
+    GDetails = BoundGrid(split, QStringLiteral("GDetails"), dsDetails, DetailColumns, 110);
+    GDetails->installEventFilter(this);
+    split->addWidget(GDocuments);
+    split->addWidget(GDetails);
+    if (!layout())
+        new QVBoxLayout(this);
+    layout()->addWidget(split);
+}
+
+void TLinePicker::CloseDetails()
+{
+    m_open = QVariant();
+    Details->Close();
+}
+
+void TLinePicker::FollowDocument()
+{
+    if (!Documents->Active() || Documents->IsEmpty()) {
+        if (m_open.isValid() || Details->Active())
+            CloseDetails();
+        DetailsOpened();
+        return;
+    }
+    const QVariant code = Documents->FieldByName(QStringLiteral("CODE"))->Value();
+    if (m_open.isValid() && m_open == code && Details->Active())
+        return;
+    m_open = code;
+    Details->Close();
+    Details->InnerQuery()->ParamByName(m_detailsParam)->setValue(code);
+    Details->Open();
+    // the quantity taken is the operator's: the statement gives it as a constant
+    if (TField *liv = Details->FindField(QStringLiteral("LIV")))
+        liv->setReadOnly(false);
+    if (TField *lot = Details->FindField(QStringLiteral("LOT")))
+        lot->setReadOnly(false);
+    Details->First();
+    DetailsOpened();
+}
+
+void TLinePicker::AppendCopies(const QList<QPair<int, double>> &LotsAndQuantities)
+{
+    if (!Details->Active() || Details->IsEmpty())
+        return;
+    QVariantMap values;
+    for (TField *f : Details->Fields())
+        if (f->FieldKind() == fkData)
+            values.insert(f->FieldName(), f->Value());
+    for (const auto &lq : LotsAndQuantities) {
+        Details->Append();
+        for (auto it = values.cbegin(); it != values.cend(); ++it) {
+            // a column the copy cannot take keeps its default
+            try {
+                TField *f = Details->FieldByName(it.key());
+                const bool ro = f->ReadOnly();
+                f->setReadOnly(false);
+                f->setValue(it.value());
+                f->setReadOnly(ro);
+            } catch (const Exception &) {
+            }
+        }
+        Details->FieldByName(QStringLiteral("LOT"))->setAsInteger(lq.first);
+        Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(lq.second);
+        Details->Post();
+    }
+}
+
+QList<QVariantMap> TLinePicker::TakenLines() const
+{
+    QList<QVariantMap> lines;
+    if (!Details->Active())
+        return lines;
+    if (Details->State() == dsEdit || Details->State() == dsInsert)
+        Details->Post();
+    for (Details->First(); !Details->Eof(); Details->Next()) {
+        if (!(Details->FieldByName(QStringLiteral("LIV"))->AsFloat() > 0))
+            continue;
+        QVariantMap line;
+        for (TField *f : Details->Fields())
+            line.insert(f->FieldName(), f->Value());
+        lines << line;
+    }
+    return lines;
+}
+
+bool TLinePicker::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == GDetails && Event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if (k->key() == Qt::Key_Slash && (k->modifiers() & Qt::ControlModifier) &&
+            (k->modifiers() & Qt::KeypadModifier)) {
+            Guarded([this] {
+                if (OnDivide)
+                    OnDivide(this);
+                else
+                    DivideWithoutHandler();
+            });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

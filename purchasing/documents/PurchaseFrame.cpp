@@ -1,0 +1,158 @@
+#include "purchasing/documents/PurchaseFrame.h"
+
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/TDM.h"
+#include "core/Rights.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
+
+TPurchaseFrame::TPurchaseFrame(QObject *parent) : TDataFrame(parent) {}
+
+TPurchaseFrame::~TPurchaseFrame() = default;
+
+void TPurchaseFrame::SetDocument(TqoDataSet *Header, TqoDataSet *Lines, const QString &LinesTable,
+                                 const QString &ParentField)
+{
+    m_header = Header;
+    m_lines = Lines;
+    m_linesTable = LinesTable;
+    m_parentField = ParentField;
+}
+
+QVariant TPurchaseFrame::HeaderCode() const
+{
+    if (!m_header || !m_header->Active())
+        return QVariant();
+    return m_header->FieldByName(QStringLiteral("CODE"))->Value();
+}
+
+void TPurchaseFrame::KeyedByCode(TDataSet *Products)
+{
+    Products->AfterOpen = [](TDataSet *D) {
+        if (TField *code = D->FindField(QStringLiteral("CODE")))
+            code->setProviderFlags(code->ProviderFlags() | pfInKey);
+    };
+}
+
+bool TPurchaseFrame::IsPlaceholderLine() const
+{
+    return !m_lines->Active() || m_lines->IsEmpty() ||
+           m_lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Placeholder;
+}
+
+bool TPurchaseFrame::HasRealLines() const
+{
+    if (!m_lines->Active())
+        return false;
+    const QVariant code = HeaderCode();
+    if (code.isNull())
+        return false;
+    return !SelectValue(TDM::SQLConName,
+                        QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE (%2=?) AND (PRODUIT<>2147483647)")
+                            .arg(m_linesTable, m_parentField),
+                        {code})
+                .isNull();
+}
+
+int TPurchaseFrame::NextLine() const
+{
+    const QVariant max =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT MAX(NAUTO)\nFROM %1\nWHERE (%2=?)\nAND (NAUTO<>2147483647)")
+                        .arg(m_linesTable, m_parentField),
+                    {HeaderCode()});
+    return max.isNull() ? 1 : max.toInt() + 1;
+}
+
+void TPurchaseFrame::OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code)
+{
+    m_lines->Close();
+    m_productTexts.clear();
+    Query->ParamByName(Param)->setValue(Code.isNull() ? QVariant(0) : Code);
+    m_lines->Open();
+    if (!m_linesIndexed) {
+        m_lines->AddIndex(QStringLiteral("NL"), QStringLiteral("ITEM;NAUTO"));
+        m_linesIndexed = true;
+    }
+    m_lines->setIndexName(QStringLiteral("NL"));
+    m_lines->Last();
+}
+
+bool TPurchaseFrame::LineProductCalc(TDataSet *D) const
+{
+    if (D->State() == dsEdit || D->State() == dsInsert)
+        return false;
+    const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    if (product == Placeholder || product == 0)
+        return false;
+    auto it = m_productTexts.constFind(product);
+    if (it == m_productTexts.constEnd())
+        it = m_productTexts.insert(product, qMakePair(ProductRef(product), ProductDesignation(product)));
+    D->FieldByName(QStringLiteral("REF"))->setValue(it->first);
+    D->FieldByName(QStringLiteral("D"))->setValue(it->second);
+    return true;
+}
+
+double TPurchaseFrame::PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC)
+{
+    return (TTC - UTIC * TIC) / (1 + TVA / 100);
+}
+
+bool TPurchaseFrame::ZeroPriceAccepted(double Price)
+{
+    return Price != 0 || MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
+                                mbYes | mbNo) == 6;
+}
+
+TPurchaseFrame::TPriceSuggestion TPurchaseFrame::SuggestPrice(int Product, double LastPurchasePrice, bool TTC,
+                                                              bool WithCharges) const
+{
+    TPriceSuggestion s;
+    auto factor = [TTC](double tva) { return TTC ? 1 + tva / 100 : 1.0; };
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral("SELECT *\nFROM %1\nWHERE (%2=:DOC)\nAND   (PRODUIT=:PRODUIT)")
+                 .arg(m_linesTable, m_parentField));
+    const QVariant code = HeaderCode();
+    q.ParamByName(QStringLiteral("DOC"))->setValue(code.isNull() ? QVariant(0) : code);
+    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(Product);
+    q.Open();
+    if (!q.IsEmpty()) {
+        s.OnDocument = true;
+        s.TVA = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
+        s.Prix = q.FieldByName(QStringLiteral("PUHT"))->AsFloat() * factor(s.TVA);
+        s.Qte = q.FieldByName(QStringLiteral("QTE"))->AsFloat();
+        s.Remise = q.FieldByName(QStringLiteral("REMISE"))->AsFloat();
+        if (TField *f = q.FindField(QStringLiteral("AUTRES")))
+            s.Autres = f->AsFloat();
+        return s;
+    }
+    q.Close();
+    q.setSQL(QStringLiteral("SELECT TVA, PRIX, REMISE, TREMISE, AUTRES\nFROM PRODUITS\nWHERE CODE=:PRODUIT"));
+    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(Product);
+    q.Open();
+    s.TVA = q.FieldByName(QStringLiteral("TVA"))->AsFloat();
+    s.Autres = WithCharges ? q.FieldByName(QStringLiteral("AUTRES"))->AsFloat() : 0;
+    const int supplier = m_header && m_header->Active()
+                             ? m_header->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()
+                             : 0;
+    const QVariant supplierPrice = SelectValue(
+        TDM::SQLConName,
+        QStringLiteral("SELECT PRIXHT\nFROM PRIXFOURNISSEURS\nWHERE (PRODUIT=?)\nAND   (FOURNISSEUR=?)"),
+        {Product, supplier});
+    if (supplierPrice.isNull()) {
+        s.Prix = q.FieldByName(QStringLiteral("PRIX"))->AsFloat() * factor(s.TVA);
+        s.Remise = q.FieldByName(QStringLiteral("REMISE"))->AsFloat();
+        if (s.Prix <= 0 && OptDefaultValues[0]) {
+            s.Prix = LastPurchasePrice;
+            s.Remise = 0;
+        }
+    } else {
+        s.Prix = supplierPrice.toDouble() * factor(s.TVA);
+        s.Remise = 0;
+        s.Autres = 0;
+    }
+    return s;
+}

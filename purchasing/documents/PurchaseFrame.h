@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QHash>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+class TDataSet;
+class TSQLQuery;
+class TqoDataSet;
+
+// What supplier orders, receipts and purchase invoices share: a header over lines that keep
+// a permanent placeholder row (the insert line), lines numbered within their document, the
+// prices proposed for a product and the checks of a typed price.
+class TPurchaseFrame : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TPurchaseFrame(QObject *parent = nullptr);
+    ~TPurchaseFrame() override;
+
+    static constexpr int Placeholder = 2147483647;
+
+    bool IsPlaceholderLine() const;
+    // Whether the current document holds lines besides the placeholder, as stored.
+    bool HasRealLines() const;
+    // The next line number of the current document (1 for the first).
+    int NextLine() const;
+
+    // The price before taxes of a price typed with its taxes.
+    static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
+    // A zero price is written only when the operator says so.
+    static bool ZeroPriceAccepted(double Price);
+
+    // What the entry edits propose for a product: its line on this document when there is
+    // one, else this supplier's price, else the product's own price and discount (the last
+    // purchase price when the company asks for it and the price is not above 0). Prices
+    // include the taxes when TTC.
+    struct TPriceSuggestion {
+        bool OnDocument = false;
+        double Qte = 0, Prix = 0, Remise = 0, Autres = 0, TVA = 0;
+    };
+    TPriceSuggestion SuggestPrice(int Product, double LastPurchasePrice, bool TTC, bool WithCharges) const;
+
+    // A product list read from a view: its rows are re-read one by one by CODE once a line
+    // changed the product's stock and cost, instead of the whole list.
+    static void KeyedByCode(TDataSet *Products);
+
+protected:
+    // The header, its lines table and the column of the lines that names the header.
+    void SetDocument(TqoDataSet *Header, TqoDataSet *Lines, const QString &LinesTable,
+                     const QString &ParentField);
+    // Reopens the lines of Code in display order (the placeholder sorts last) on the last row.
+    void OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code);
+    // The product's reference and designation on a real line; false on the placeholder.
+    bool LineProductCalc(TDataSet *D) const;
+    QVariant HeaderCode() const;
+
+    TqoDataSet *m_header = nullptr;
+    TqoDataSet *m_lines = nullptr;
+    QString m_linesTable, m_parentField;
+
+private:
+    bool m_linesIndexed = false;
+    // reference and designation by product: every line's are computed again whenever the
+    // lines change, and each look-up walks the shared product list
+    mutable QHash<int, QPair<QString, QString>> m_productTexts;
+};

@@ -1,0 +1,6 @@
+/* Les quantités commandées, sans les prix, dans l'ordre de l'écran */
+SELECT P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE
+FROM DETAILSBCC L
+LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
+WHERE (L.BC = :CODE) AND (L.LINE <> 2147483647)
+ORDER BY L.ITEM, L.LINE

@@ -1,0 +1,229 @@
+#include "sales/orders/BCC.h"
+
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/qoMessages.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLabel>
+#include <QPushButton>
+
+namespace
+{
+
+const TSalesColumn OrderColumns[] = {{"N°", "N°", 90},
+                                     {"OPDATE", "Date", 90},
+                                     {"Dénomination", "Client", 240},
+                                     {"TotalTTC", "Total TTC", 100},
+                                     {"eEtat", "Etat", 80},
+                                     {"EtabliPar", "Etabli par", 110},
+                                     {nullptr, nullptr, 0}};
+
+} // namespace
+
+const TSalesEditorElements TBCCF::Elements = {
+    .Caption = "Bon de Commande Client",
+    .LineGrid = "GrilleBCC",
+    .BodyPages = "CorpsBCC",
+    .FirstBodyPage = "Détails de la commande",
+    .ListTemplate = "BCC.sql",
+    .TtcCaption = "Saisie des prix en TTC",
+    .NavigatorCaption = "Entête BC",
+    .FirstPage = "Bon de Commande",
+    .CancelNewQuestion = nullptr,
+    .RetailBox = false,
+    .NatureChoice = false,
+    .ListColumns = OrderColumns,
+    .Disbursements = false,
+    .OptionsKey = "SOFTWARE/ZQ/QVN/CONFIG/BCC",
+};
+
+TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
+{
+    Data = static_cast<TDataBC *>(Frame());
+    AddDateCriteria();
+    QWidget *panel = SelectionPanel();
+    auto *h = qobject_cast<QBoxLayout *>(panel->layout());
+    h->addWidget(new QLabel(QStringLiteral("Afficher"), panel));
+    Modele = new QComboBox(panel);
+    Modele->setObjectName(QStringLiteral("Modele"));
+    Modele->addItems({QStringLiteral("Toutes les commandes"), QStringLiteral("Commandes annulées"),
+                      QStringLiteral("Instances de livraison")});
+    h->addWidget(Modele);
+    Annuler = new QPushButton(QStringLiteral("Annuler cette commande"), panel);
+    Annuler->setObjectName(QStringLiteral("Annuler"));
+    Dupliquer = new QPushButton(QStringLiteral("Dupliquer"), panel);
+    Dupliquer->setObjectName(QStringLiteral("Dupliquer"));
+    AnnulerTout = new QPushButton(QStringLiteral("Annuler tout"), panel);
+    AnnulerTout->setObjectName(QStringLiteral("AnnulerTout"));
+    for (QPushButton *b : {Annuler, Dupliquer, AnnulerTout})
+        h->addWidget(b);
+    Reservation = new QCheckBox(QStringLiteral("Réservation"), this);
+    Reservation->setObjectName(QStringLiteral("Reservation"));
+    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
+        if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
+            row->insertWidget(row->count() - 1, Reservation);
+    connect(Reservation, &QCheckBox::toggled, this,
+            GuardSlot([this](bool on) { setHeaderValue("RESERVATION", on ? 1 : 0); }));
+    // The customer's own order reference, its date, the supplier's order and the deadline.
+    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete"))) {
+        auto *row = new QWidget(header->parentWidget());
+        row->setObjectName(QStringLiteral("EnteteBC"));
+        auto *h2 = new QHBoxLayout(row);
+        h2->setContentsMargins(header->layout()->contentsMargins());
+        auto text = [&](const char *Caption, const char *Field) {
+            h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
+            auto *e = new QLineEdit(row);
+            e->setObjectName(QString::fromLatin1(Field));
+            h2->addWidget(e);
+            connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e, Field] {
+                        const QString t = e->text().trimmed();
+                        setHeaderValue(Field, t.isEmpty() ? QVariant() : QVariant(t));
+                    }));
+            m_texts.append({e, Field});
+        };
+        auto date = [&](const char *Caption, const char *Field) {
+            h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
+            auto *d = new QDateEdit(row);
+            d->setObjectName(QString::fromLatin1(Field));
+            d->setCalendarPopup(true);
+            // The first day shows blank: no date.
+            d->setMinimumDate(QDate(2000, 1, 1));
+            d->setSpecialValueText(QStringLiteral(" "));
+            h2->addWidget(d);
+            connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d, Field](const QDate &day) {
+                        setHeaderValue(Field, day == d->minimumDate()
+                                                  ? QVariant()
+                                                  : QVariant(QDateTime(day, QTime(0, 0))));
+                    }));
+            m_dates.append({d, Field});
+        };
+        text("BC N° :", "REFBON");
+        date("du :", "DATEBON");
+        text("N° BC Fournisseur :", "CF");
+        date("Date limite de livraison :", "DATELIMITE");
+        h2->addStretch();
+        if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
+            page->insertWidget(page->indexOf(header) + 1, row);
+    }
+    connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
+    connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
+    connect(Dupliquer, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
+    connect(AnnulerTout, &QPushButton::clicked, this, GuardSlot([this] { AnnulerToutClick(); }));
+}
+
+void TBCCF::setHeaderValue(const char *Field, const QVariant &Value)
+{
+    if (m_showing || !IsReady())
+        return;
+    TDataSet *bc = Data->BC;
+    TField *f = bc->FieldByName(QString::fromLatin1(Field));
+    if (f->Value() == Value)
+        return;
+    if (bc->State() == dsBrowse)
+        bc->Edit();
+    f->setValue(Value);
+}
+
+QString TBCCF::ListTemplate() const
+{
+    switch (Modele ? Modele->currentIndex() : 0) {
+    case 1:
+        return QStringLiteral("BCC.CANCEL.sql");
+    case 2:
+        return QStringLiteral("BCC.RELIQUAT.sql");
+    default:
+        return QStringLiteral("BCC.sql");
+    }
+}
+
+void TBCCF::LineEditorsShown(bool, bool)
+{
+    const bool present = IsReady();
+    const int etat = present && Data->BC->State() != dsInsert
+                         ? Data->BC->FieldByName(QStringLiteral("ETAT"))->AsInteger()
+                         : 0;
+    Annuler->setText(etat != 0 ? QStringLiteral("Reprendre cette commande")
+                               : QStringLiteral("Annuler cette commande"));
+    Annuler->setEnabled(present);
+    Dupliquer->setEnabled(present);
+    m_showing = true;
+    Reservation->setChecked(present &&
+                            Data->BC->FieldByName(QStringLiteral("RESERVATION"))->AsInteger() == 1);
+    Reservation->setEnabled(present);
+    for (const auto &[e, field] : m_texts) {
+        e->setText(present ? Data->BC->FieldByName(QString::fromLatin1(field))->AsString() : QString());
+        e->setEnabled(present);
+    }
+    for (const auto &[d, field] : m_dates) {
+        const TField *f = Data->BC->FieldByName(QString::fromLatin1(field));
+        d->setDate(present && !f->IsNull() ? f->AsDateTime().date() : d->minimumDate());
+        d->setEnabled(present);
+    }
+    m_showing = false;
+}
+
+void TBCCF::AnnulerClick()
+{
+    if (!IsReady())
+        return;
+    Data->ToggleCancel();
+    ScrollDocument();
+}
+
+void TBCCF::AnnulerToutClick()
+{
+    if (!IsReady())
+        return;
+    if (MsgDlg(QStringLiteral(
+                   "Cette opération va annuler toutes les commandes en instance.\rDésirez-vous continuer ?"),
+               mtConfirmation, mbYes | mbNo) != 6)
+        return;
+    Data->CancelAll();
+    ScrollDocument();
+}
+
+void TBCCF::DupliquerClick()
+{
+    if (!IsReady() || Data->BC->State() == dsInsert)
+        return;
+    const int origine = Data->DocumentKey().toInt();
+    DoNew();
+    if (Data->BC->State() == dsInsert)
+        Origine = origine;
+}
+
+bool TBCCF::OwnNavigatorAction(int Index)
+{
+    const int origine = Origine;
+    Origine = 0;
+    if (Index != dxPost || origine == 0 || Data->BC->State() != dsInsert)
+        return false;
+    PostHeader();
+    Data->Duplicate(origine);
+    ForgetLines();
+    ScrollDocument();
+    MsgDlg(QStringLiteral("Le bon de commande a été dupliqué avec succès"), mtInformation, mbOK);
+    return true;
+}
+
+void TBCCF::PrintDocument()
+{
+    PostHeader();
+    Data->CalcBC();
+    // Without prices the stock variant of the templates is printed.
+    ::PrintDocument(Data->BC, IsTG2() ? QStringLiteral("BCC/STOCK") : QStringLiteral("BCC"),
+                    QStringLiteral("BC"));
+    ScrollDocument();
+}

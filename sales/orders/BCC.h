@@ -1,0 +1,43 @@
+#pragma once
+
+#include "sales/documents/SalesEditor.h"
+#include "sales/orders/BCC_Data.h"
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+
+// "Bon de Commande Client": customer orders listed, entered, printed, duplicated, cancelled
+// and resumed, on the shared sales editor core.
+class TBCCF : public TSalesEditor
+{
+    Q_OBJECT
+public:
+    static const TSalesEditorElements Elements;
+    explicit TBCCF(QWidget *parent = nullptr);
+
+    TDataBC *Data = nullptr;
+    int Origine = 0; // the order being duplicated, 0 none
+    QPushButton *Annuler = nullptr;
+    QPushButton *Dupliquer = nullptr;
+    QPushButton *AnnulerTout = nullptr;
+    QComboBox *Modele = nullptr;      // "Afficher"
+    QCheckBox *Reservation = nullptr; // "Réservation": goods reserved, not an ordinary order
+
+    void PostBCC() { PostHeader(); }
+    void AnnulerClick();
+    void DupliquerClick();
+    void AnnulerToutClick();
+    void PrintDocument() override;
+
+protected:
+    bool OwnNavigatorAction(int Index) override;
+    QString ListTemplate() const override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
+
+private:
+    void setHeaderValue(const char *Field, const QVariant &Value);
+    bool m_showing = false;
+    QList<QPair<QLineEdit *, const char *>> m_texts;
+    QList<QPair<class QDateEdit *, const char *>> m_dates;
+};

@@ -1,0 +1,155 @@
+#include "sales/orders/BCC_Data.h"
+
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/Routines.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+
+namespace
+{
+
+TField *F(const TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromUtf8(Name));
+}
+
+} // namespace
+
+void ClearBlankRichText(TDataSet *D, const char *Field)
+{
+    TField *f = D->FindField(QString::fromLatin1(Field));
+    QString text;
+    if (f && !f->IsNull() && TDM::BlobToPlainText(f, text).trimmed().isEmpty())
+        f->Clear();
+}
+
+const TSalesDocumentKind TDataBC::Order = {
+    .Header = "BC",
+    .Lines = "DetailsBC",
+    .Series = "(EXERCICE=?)",
+    .UsesPrefix = false,
+    .DelayColumn = "BLOCAGE",
+    .LastSaved = &LastBCCCode,
+    .Products = "SELECT *\r\nFROM PC_BCC",
+    .ReportKind = "BCC",
+    .NotFound = "Commande introuvable.",
+    .HeaderTable = "BCC",
+    .LinesTable = "DETAILSBCC",
+    .LineDocument = "BC",
+    .LineNumber = "LINE",
+    .MovementField = "LIV",
+    .TiedLines = "SELECT COUNT(*)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647) AND (LIV<>0)",
+    .PrefixChoice = 2,
+    .CustomerFieldsOption = 25,
+    .NegativeLocksPrinted = false,
+    .StampInTotal = true,
+    .DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer cette ligne ?",
+    .DeleteRefused =
+        "Cette commande a fait l'objet d'une livraison complète ou partielle, il n'est pas possible "
+        "de la supprimer en entier.\rProcédez à sa suppression ligne par ligne ou annuler le reste "
+        "de la commande.",
+    .NewLineText = "Cliquer ici pour insérer une nouvelle ligne",
+    .CommentRowText = "Cliquer ici pour insérer un commentaire",
+};
+
+TDataBC::TDataBC(QObject *parent) : TSalesDocumentData(Order, parent)
+{
+    QBC = QHeader;
+    BC = Header;
+    dsBC = dsHeader;
+    DetailsBC = Lines;
+    dsDetailsBC = dsLines;
+    BC->AddField(QStringLiteral("eEtat"), ftString, 100, fkCalculated);
+}
+
+void TDataBC::NewHeader(TDataSet *D)
+{
+    if (DM && DM->Agents && DM->Agents->Active())
+        F(D, "RESERVATION")->setAsInteger(DM->Agents->FieldByName(QStringLiteral("TCOMMANDES"))->AsInteger());
+    if (DM && DM->Params && DM->Params->Active() && !DM->Params->IsEmpty()) {
+        for (const char *f : {"DELAI", "TDELAI"})
+            if (TField *p = DM->Params->FindField(QString::fromLatin1(f)))
+                F(D, f)->setValue(p->Value());
+    }
+    F(D, "ETAT")->setAsInteger(0);
+}
+
+void TDataBC::CheckHeader(TDataSet *D)
+{
+    // "Confondre la réf. du BC avec le n° interne"
+    if (D->State() == dsInsert && OptTypeGest[6]) {
+        F(D, "REFBON")->setAsString(QString::number(F(D, "NUMERO")->AsInteger()));
+        F(D, "DATEBON")->setValue(F(D, "OPDATE")->Value());
+    }
+    if (F(D, "CLIENT")->IsNull())
+        throw Exception(QStringLiteral("La saisie du client est obligatoire"));
+    if (D->State() == dsInsert)
+        F(D, "COMMERCIAL")->setAsInteger(UserCode);
+    ClearBlankRichText(D, "ENTETE");
+    ClearBlankRichText(D, "BASDEPAGE");
+}
+
+void TDataBC::MoreHeaderFields(TDataSet *D)
+{
+    static const char *const states[] = {"", "Annulée", "Livrée"};
+    const int etat = F(D, "ETAT")->AsInteger();
+    F(D, "eEtat")->setAsString(etat >= 0 && etat <= 2 ? QString::fromUtf8(states[etat]) : QString());
+}
+
+bool TDataBC::CalcBC()
+{
+    RefreshHeader();
+    if (!OptTypeGest[14] || !Header->Active() || Header->IsEmpty())
+        return false;
+    const int client = F(Header, "CLIENT")->AsInteger();
+    const QVariant max =
+        SelectValue(TDM::SQLConName, QStringLiteral("SELECT SOLDEMAX FROM CLIENTS WHERE CODE=?"), {client});
+    const double limit = max.isNull() ? 0 : max.toDouble();
+    const double projected = ClientBalance(client) + F(Header, "TotalTTC")->AsFloat();
+    if (limit >= 0 && limit < projected) {
+        ShowMsg(QStringLiteral("Le solde prévisionnel dépasse la créance maximale autorisée"));
+        return true;
+    }
+    return false;
+}
+
+void TDataBC::ToggleCancel()
+{
+    if (!Header->Active() || Header->IsEmpty())
+        return;
+    if (Header->State() == dsBrowse)
+        Header->Edit();
+    F(Header, "ETAT")->setAsInteger(std::abs(F(Header, "ETAT")->AsInteger() - 1));
+    Header->Post();
+}
+
+int TDataBC::CancelAll()
+{
+    int cancelled = 0;
+    if (!Header->Active() || Header->IsEmpty())
+        return 0;
+    Header->DisableControls();
+    for (Header->First(); !Header->Eof(); Header->Next()) {
+        if (F(Header, "ETAT")->AsInteger() != 0)
+            continue;
+        Header->Edit();
+        F(Header, "ETAT")->setAsInteger(1);
+        Header->Post();
+        ++cancelled;
+    }
+    Header->EnableControls();
+    return cancelled;
+}
+
+void TDataBC::Duplicate(int Origine)
+{
+    CopyInto("DUPLIQUER_BC", Origine);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sales/documents/SalesDocumentData.h"
+
+// The data frame of the customer-order editor: orders (BCC / DETAILSBCC) share one number
+// series per fiscal year whatever their prefix; the database counts what was delivered of
+// each line (LIV) and keeps the totals and the state (ETAT 0 open, 1 cancelled, 2 delivered).
+class TDataBC : public TSalesDocumentData
+{
+    Q_OBJECT
+public:
+    static const TSalesDocumentKind Order;
+    explicit TDataBC(QObject *parent = nullptr);
+
+    TSQLQuery *QBC = nullptr;
+    TqoDataSet *BC = nullptr;
+    TDataSource *dsBC = nullptr;
+    TqoDataSet *DetailsBC = nullptr;
+    TDataSource *dsDetailsBC = nullptr;
+
+    int CanCde() const { return CanDocument(); }
+    int NextBCC() const { return NextDocumentNumber(0); }
+    void PostBCC(int Numero) { PostHeader(Numero); }
+    // Re-reads the totals; warns when the projected balance passes the customer's limit.
+    // True when the warning was given.
+    bool CalcBC();
+    // "Annuler cette commande" / "Reprendre cette commande": 0 becomes 1, 1 and 2 become 0
+    // and 1.
+    void ToggleCancel();
+    // "Annuler tout": every open order of the list is cancelled; returns how many.
+    int CancelAll();
+    // Copies the lines of order Origine into the order just saved. A refusal removes that
+    // new order (it was made for the copy) and raises the server's text.
+    void Duplicate(int Origine);
+
+    int PaymentDocumentKind() const override { return 1; }
+
+protected:
+    void NewHeader(TDataSet *D) override;
+    void CheckHeader(TDataSet *D) override;
+    void MoreHeaderFields(TDataSet *D) override;
+};
+
+// Clears a rich-text field whose plain text is blank (a header or footer left empty).
+void ClearBlankRichText(TDataSet *D, const char *Field);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "sales/documents/SalesEditor.h"
+#include "sales/orders/Devis_Data.h"
+
+class QPushButton;
+
+// "Devis / Factures proforma": quotes and pro-forma invoices listed, entered, duplicated,
+// moved to the open year and printed, on the shared sales editor core. A line may be free
+// text ("Saisie libre") and its VAT rate typed when the company allows it.
+class TFDevis : public TSalesEditor
+{
+    Q_OBJECT
+public:
+    static const TSalesEditorElements Elements;
+    explicit TFDevis(QWidget *parent = nullptr);
+
+    TDM_DEVIS *Data = nullptr;
+    QCheckBox *cbSaisieLibre = nullptr;
+    QLineEdit *eLIBRE = nullptr;
+    QLineEdit *eTVA = nullptr;
+    QPushButton *DupliquerDevis = nullptr;
+    QPushButton *Deplacer = nullptr;
+
+    void PostDevis() { PostHeader(); }
+    bool IsConverted() override;
+    bool IsTPM() const { return Data->IsTPM(); }
+    void DupliquerClick();
+    void DeplacerClick();
+    void PrepareData() override;
+    void PrintDocument() override;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
+    QList<QCheckBox *> RememberedBoxes() const override;
+
+private:
+    bool freeEntryRow() const;
+    double companyVat() const;
+};

@@ -1,0 +1,15 @@
+#include "sales/orders/OrdersModule.h"
+
+#include "core/FormRegistry.h"
+#include "sales/orders/BCC.h"
+#include "sales/orders/CreateBCC.h"
+#include "sales/orders/Devis.h"
+
+void registerOrdersAndQuotes()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TBCCF"), [](QWidget *p) -> QWidget * { return new TBCCF(p); });
+    forms.registerForm(QStringLiteral("TFDevis"), [](QWidget *p) -> QWidget * { return new TFDevis(p); });
+    forms.registerForm(QStringLiteral("TCreateBCC"),
+                       [](QWidget *p) -> QWidget * { return new TCreateBCC(p); });
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the customer-order and quote windows and dialogs.
+void registerOrdersAndQuotes();

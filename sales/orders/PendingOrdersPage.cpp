@@ -1,0 +1,97 @@
+#include "sales/orders/PendingOrdersPage.h"
+
+#include "components/qoDataSet.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "sales/documents/SalesEditor.h"
+#include "sales/orders/ReliquatsBCC.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TPendingOrdersPage::TPendingOrdersPage(TSalesEditor *Editor) : m_editor(Editor)
+{
+    setObjectName(QStringLiteral("CommandesPage"));
+    auto *v = new QVBoxLayout(this);
+    Reliquats = new TReliquatsBCC(this);
+    v->addWidget(Reliquats, 1);
+    auto *h = new QHBoxLayout;
+    LivrerTout = new QPushButton(QStringLiteral("Livrer tout le bon"), this);
+    LivrerTout->setObjectName(QStringLiteral("LivrerTout"));
+    LivrerSelection = new QPushButton(QStringLiteral("Livrer la sélection"), this);
+    LivrerSelection->setObjectName(QStringLiteral("LivrerSelection"));
+    LivrerLigne = new QPushButton(QStringLiteral("Livrer la ligne sélectionnée"), this);
+    LivrerLigne->setObjectName(QStringLiteral("LivrerLigne"));
+    h->addStretch();
+    for (QPushButton *b : {LivrerTout, LivrerSelection, LivrerLigne})
+        h->addWidget(b);
+    v->addLayout(h);
+    connect(LivrerTout, &QPushButton::clicked, this,
+            GuardSlot([this] { Deliver(TReliquatsBCC::WholeOrder); }));
+    connect(LivrerSelection, &QPushButton::clicked, this,
+            GuardSlot([this] { Deliver(TReliquatsBCC::Selection); }));
+    connect(LivrerLigne, &QPushButton::clicked, this,
+            GuardSlot([this] { Deliver(TReliquatsBCC::CurrentLine); }));
+}
+
+void TPendingOrdersPage::Open()
+{
+    if (!m_editor->IsReady())
+        return;
+    m_editor->PostHeader();
+    stayOnPage();
+    TDataSet *h = m_editor->Frame()->Header;
+    Reliquats->ShowMe(h->FieldByName(QStringLiteral("CLIENT"))->AsInteger());
+}
+
+void TPendingOrdersPage::stayOnPage()
+{
+    // Saving the new document re-reads it, which shows its lines page: the operator stays here.
+    QSignalBlocker quiet(m_editor->Corps);
+    m_editor->Corps->setCurrentWidget(this);
+}
+
+int TPendingOrdersPage::Deliver(int What)
+{
+    if (!m_editor->IsReady())
+        return 0;
+    const auto take = static_cast<TReliquatsBCC::TTake>(What);
+    const QList<TPendingLine> lines = Reliquats->Take(take);
+    TSalesDocumentData *frame = m_editor->Frame();
+    int written = 0;
+    // Each line is written as it is served: a refusal stops there and the lines before it
+    // stay delivered.
+    struct Refresh {
+        TPendingOrdersPage *Page;
+        int What;
+        TSalesEditor *Editor;
+        ~Refresh()
+        {
+            Page->Reliquats->Served(static_cast<TReliquatsBCC::TTake>(What));
+            Editor->ForgetLinesAndScroll();
+            Page->stayOnPage();
+        }
+    } refresh{this, What, m_editor};
+    for (const TPendingLine &l : lines) {
+        m_editor->GoToNewProductRow();
+        TSalesDocumentData::TTypedLine t;
+        t.Product = l.Product;
+        t.Price = l.Price;
+        t.Discount = l.Discount;
+        t.Vat = l.Vat;
+        t.VatShown = true;
+        t.Quantity = l.Quantity;
+        t.Lot = l.Lot;
+        t.Depot = l.Depot;
+        // A line taken from an order refers to it by minus the order line's number.
+        t.LineBC = -l.Line;
+        t.Document = l.Order;
+        t.Numero = m_editor->Number();
+        if (frame->ConfirmLine(t) == TSalesDocumentData::Written)
+            ++written;
+    }
+    return written;
+}

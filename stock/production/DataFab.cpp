@@ -1,0 +1,672 @@
+#include "stock/production/DataFab.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/TDataG.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace
+{
+int intOf(TDataSet *d, const char *f)
+{
+    return d->FieldByName(QString::fromLatin1(f))->AsInteger();
+}
+
+TClientDataSet *memoryTable(QObject *owner, const char *name, const QList<TFieldDef> &defs)
+{
+    auto *t = new TClientDataSet(owner);
+    t->setObjectName(QString::fromLatin1(name));
+    for (const TFieldDef &d : defs)
+        t->FieldDefs() << d;
+    t->CreateDataSet();
+    return t;
+}
+
+TDataSource *sourceOf(QObject *owner, const char *name, TDataSet *d)
+{
+    auto *s = new TDataSource(owner);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setDataSet(d);
+    return s;
+}
+
+TSimpleDataSet *productList(QObject *owner, const char *name, const QString &sql,
+                            std::initializer_list<const char *> indexes)
+{
+    auto *p = new TSimpleDataSet(owner);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setConnectionName(TDM::SQLConName);
+    p->setCommandText(sql);
+    for (const char *i : indexes)
+        p->AddIndex(QString::fromLatin1(i), QString::fromLatin1(i), ixCaseInsensitive);
+    return p;
+}
+
+bool acceptsEmptyRecipes()
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    return q.exec(QStringLiteral("SELECT NULL_FORMULAS FROM COMPANY_OPTIONS")) && q.next() &&
+           q.value(0).toInt() != 0;
+}
+
+// Posts D; a refused row is dropped before its message goes up, so nothing stays pending.
+void postOrDrop(TDataSet *D)
+{
+    try {
+        D->Post();
+    } catch (...) {
+        if (D->State() != dsBrowse)
+            D->Cancel();
+        throw;
+    }
+}
+
+const QString EntryText = QStringLiteral("cliquez ici pour insérer un produit.");
+} // namespace
+
+TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    Triplet f = AddDataSet(QStringLiteral("Fab"), QStringLiteral("SELECT *\nFROM FABRICATION"),
+                           TDM::ppIncrementedKeys, false);
+    QFab = f.Query;
+    Fab = f.Data;
+    dsFab = f.Source;
+    Fab->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
+    Fab->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
+    Fab->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    Fab->setIndexName(QStringLiteral("NUMERO"));
+    Fab->BeforePost = [this](TDataSet *D) { fabBeforePost(D); };
+    Fab->OnCalcFields = [](TDataSet *D) {
+        TField *u = D->FieldByName(QStringLiteral("UID"));
+        D->FieldByName(QStringLiteral("Utilisateur"))
+            ->setAsString(DM && !u->IsNull() ? DM->NomDuCommercial(u->AsInteger()) : QString());
+    };
+
+    Triplet l =
+        AddDataSet(QStringLiteral("Lines"),
+                   QStringLiteral("SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=:FABRICATION)\n"
+                                  "OR    (NL=2147483647)"),
+                   TDM::ppIncrementedKeys, false);
+    QLines = l.Query;
+    Lines = l.Data;
+    dsLines = l.Source;
+    for (const char *n : {"REF", "D", "NUMERO", "Extension"})
+        Lines->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
+    Lines->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
+    Lines->setIndexName(QStringLiteral("NL"));
+    Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
+    Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
+
+    Triplet k = AddDataSet(QStringLiteral("KitFab"),
+                           QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
+                                          "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
+                           TDM::ppPlainTables, false);
+    QKITFAB = k.Query;
+    KitFab = k.Data;
+    dsKitFab = k.Source;
+    for (const char *n : {"REF", "D", "eNature", "NUMERO", "Extension"})
+        KitFab->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
+    KitFab->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
+    KitFab->AddIndex(QStringLiteral("LINE"), QStringLiteral("LINE"));
+    KitFab->setIndexName(QStringLiteral("LINE"));
+    KitFab->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
+    KitFab->OnCalcFields = [this](TDataSet *D) { kitCalcFields(D); };
+
+    Triplet r =
+        AddDataSet(QStringLiteral("Ressources"),
+                   QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
+                                  "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
+                   TDM::ppPlainTables, false);
+    QRessources = r.Query;
+    Ressources = r.Data;
+    dsRessources = r.Source;
+    for (const char *n : {"REF", "LIBELLE"})
+        Ressources->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
+    Ressources->AddIndex(QStringLiteral("LINE"), QStringLiteral("LINE"));
+    Ressources->setIndexName(QStringLiteral("LINE"));
+    Ressources->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
+    Ressources->OnCalcFields = [this](TDataSet *D) { ressourcesCalcFields(D); };
+
+    Formules = productList(this, "Formules", QStringLiteral("SELECT *\nFROM FORMULES"), {"REF", "D"});
+    // The main window names the list to read (FORMULES, or FORMULAS when empty recipes are
+    // accepted) as the table of the list's provider when the tab becomes active.
+    Formules->BeforeOpen = [](TDataSet *D) {
+        auto *s = static_cast<TSimpleDataSet *>(D);
+        const QString table = s->Provider() ? s->Provider()->UpdateTableName().toUpper() : QString();
+        if (table == QLatin1String("FORMULES") || table == QLatin1String("FORMULAS"))
+            s->setCommandText(QStringLiteral("SELECT *\nFROM ") + table);
+    };
+    dsFormules = sourceOf(this, "dsFormules", Formules);
+    Produits = productList(this, "Produits", QStringLiteral("SELECT *\r\nFROM P_FAB"), {"REF", "D", "REF_O"});
+    dsProduits = sourceOf(this, "dsProduits", Produits);
+
+    Criteria =
+        memoryTable(this, "Criteria",
+                    {TFieldDef(QStringLiteral("PRODUIT"), ftInteger),
+                     TFieldDef(QStringLiteral("DEBUT"), ftDate), TFieldDef(QStringLiteral("FIN"), ftDate)});
+    dsCriteria = sourceOf(this, "dsCriteria", Criteria);
+    Codes = memoryTable(this, "Codes", {TFieldDef(QStringLiteral("NATURE"), ftInteger)});
+    Codes->Append();
+    Codes->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
+    Codes->Post();
+    dsCodes = sourceOf(this, "dsCodes", Codes);
+    Natures = memoryTable(
+        this, "Natures",
+        {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("LIBELLE"), ftString, 10)});
+    Natures->AppendRecord({0, QStringLiteral("Non")});
+    Natures->AppendRecord({1, QStringLiteral("Oui")});
+    dsNatures = sourceOf(this, "dsNatures", Natures);
+}
+
+// ---- Orders -----------------------------------------------------------------------------
+
+int TDataFabF::NextNumero() const
+{
+    return NextNumber(QStringLiteral("FABRICATION"), QStringLiteral("EXERCICE=?"), {CurrentYear});
+}
+
+void TDataFabF::PostFabrication(int Numero)
+{
+    if (Fab->State() == dsInsert) {
+        Fab->FieldByName(QStringLiteral("CODE"))->setAsInteger(RandomKey());
+        Fab->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(Numero > 0 ? Numero : NextNumero());
+    }
+    if (Fab->State() == dsInsert || Fab->State() == dsEdit) {
+        Fab->Post();
+        OpenLines();
+    }
+}
+
+void TDataFabF::fabBeforePost(TDataSet *D)
+{
+    TField *dt = D->FieldByName(QStringLiteral("DT"));
+    if (dt->IsNull())
+        dt->setAsDateTime(QDateTime::currentDateTime());
+    TField *uid = D->FieldByName(QStringLiteral("UID"));
+    if (uid->IsNull())
+        uid->setAsInteger(UserCode);
+}
+
+void TDataFabF::PrepareCriteria()
+{
+    Criteria->Close();
+    Criteria->CreateDataSet();
+    Criteria->Append();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(FiscalYearStart());
+    Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TDataFabF::FindCriteria()
+{
+    if (Criteria->IsEmpty() || Criteria->State() == dsInsert)
+        return;
+    if (Criteria->State() == dsEdit)
+        Criteria->Post();
+    WirePostingHandlers();
+    Fab->Close();
+    OpenTemplate(Criteria, Fab, ExeFolder + QStringLiteral("LocateQueries/Fabrication.sql"), true);
+    Fab->FieldByName(QStringLiteral("UID"))->setDefaultExpression(QString::number(UserCode));
+    CODEFAB = -1;
+    OpenLines();
+}
+
+int TDataFabF::headerCode() const
+{
+    if (!Fab->Active() || Fab->State() == dsInsert || Fab->IsEmpty())
+        return 0;
+    return intOf(Fab, "CODE");
+}
+
+void TDataFabF::OpenLines()
+{
+    const int code = headerCode();
+    if (code == CODEFAB && Lines->Active())
+        return;
+    CODEFAB = code;
+    Lines->Close();
+    QLines->ParamByName(QStringLiteral("FABRICATION"))->setAsInteger(code);
+    Lines->Open();
+    Lines->Last();
+    OpenKITFab();
+}
+
+void TDataFabF::OpenKITFab()
+{
+    const int code = headerCode();
+    const int nl = Lines->Active() && !Lines->IsEmpty() ? intOf(Lines, "NL") : 0;
+    for (TqoDataSet *d : {KitFab, Ressources}) {
+        d->Close();
+        TSQLQuery *q = d == KitFab ? QKITFAB : QRessources;
+        q->ParamByName(QStringLiteral("FABRICATION"))->setAsInteger(code);
+        q->ParamByName(QStringLiteral("NL"))->setAsInteger(nl);
+        d->Open();
+        d->Last();
+    }
+}
+
+void TDataFabF::OpenFormules()
+{
+    Formules->Close();
+    const QString table = acceptsEmptyRecipes() ? QStringLiteral("FORMULAS") : QStringLiteral("FORMULES");
+    if (Formules->Provider())
+        Formules->Provider()->setUpdateTableName(table);
+    Formules->setCommandText(QStringLiteral("SELECT *\nFROM ") + table);
+    Formules->Open();
+    if (Produits->Active())
+        Produits->Refresh();
+    else
+        Produits->Open();
+}
+
+void TDataFabF::NewOrder()
+{
+    if (!Fab->Active())
+        PrepareCriteria();
+    if (Fab->State() == dsEdit)
+        Fab->Cancel();
+    if (Fab->State() != dsInsert)
+        Fab->Append();
+    Fab->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    Fab->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(OptTypeGest[7] ? 1 : 0);
+    OpenLines();
+}
+
+int TDataFabF::LineCount() const
+{
+    const int code = headerCode();
+    if (code == 0)
+        return 0;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(
+        QStringLiteral("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE (FABRICATION=?) AND (NL<>2147483647)"));
+    q.addBindValue(code);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
+
+bool TDataFabF::OnEntryLine() const
+{
+    return Lines->Active() && !Lines->IsEmpty() && intOf(Lines, "NL") == None;
+}
+
+// ---- Lines ------------------------------------------------------------------------------
+
+void TDataFabF::linesBeforePost(TDataSet *D)
+{
+    TField *f = D->FieldByName(QStringLiteral("FABRICATION"));
+    if (!f->IsNull())
+        return;
+    const int code = intOf(Fab, "CODE");
+    D->FieldByName(QStringLiteral("NL"))
+        ->setAsInteger(NextNumber(QStringLiteral("DETAILSFABRICATION"), QStringLiteral("FABRICATION=?"),
+                                  {code}, QStringLiteral("NL")));
+    f->setAsInteger(code);
+}
+
+void TDataFabF::linesCalcFields(TDataSet *D)
+{
+    const int p = intOf(D, "PRODUIT");
+    const int lot = intOf(D, "LOT");
+    const bool entry = p == None;
+    D->FieldByName(QStringLiteral("REF"))->setAsString(entry || p == 0 ? QString() : ProductRef(p));
+    D->FieldByName(QStringLiteral("D"))
+        ->setAsString(entry    ? EntryText
+                      : p == 0 ? QString()
+                               : ProductDesignation(p));
+    D->FieldByName(QStringLiteral("NUMERO"))->setAsString(entry || lot == 0 ? QString() : LotNumber(p, lot));
+    D->FieldByName(QStringLiteral("Extension"))
+        ->setAsString(entry || lot == 0 ? QString() : LotExtension(p, lot));
+}
+
+void TDataFabF::writeLine(int Produit, int Formule, int Lot, const LineEntry &E)
+{
+    Lines->Append();
+    Lines->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(Produit);
+    Lines->FieldByName(QStringLiteral("NOMENCLATURE"))->setAsInteger(Formule);
+    Lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(Lot);
+    Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
+    if (intOf(Fab, "AUTOPRICE") == 0)
+        Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(E.UnitCost);
+    postOrDrop(Lines);
+    // The database made the consumption and the costs: read them back.
+    RefreshRecordSafe(Lines);
+    OpenKITFab();
+}
+
+TDataFabF::Entry TDataFabF::ConfirmerFab(const LineEntry &E, QWidget *DialogParent)
+{
+    int produit = 0, formule = 0;
+    bool lots = false;
+    if (E.NewLine) {
+        if (!Formules->Active() || Formules->IsEmpty())
+            return Entry::Refused;
+        produit = intOf(Formules, "CODE");
+        formule = intOf(Formules, "FORMULE");
+        lots = intOf(Formules, "LOT") != 0;
+    }
+    if (Fab->State() == dsInsert || Fab->State() == dsEdit)
+        PostFabrication(E.Number);
+    if (headerCode() == 0)
+        return Entry::Refused;
+    if (E.Quantity <= 0) {
+        QApplication::beep();
+        return Entry::Refused;
+    }
+    if (E.NewLine) {
+        int lot = 0;
+        if (lots) {
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 0, DialogParent);
+            if (!chosen)
+                return Entry::Cancelled;
+            lot = *chosen;
+        }
+        if (E.EditRecipe) {
+            PendingLot = lot;
+            return Entry::CopyOpened;
+        }
+        writeLine(produit, formule, lot, E);
+        return Entry::Written;
+    }
+    if (OnEntryLine())
+        return Entry::Refused;
+    Lines->Edit();
+    Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity);
+    if (intOf(Fab, "AUTOPRICE") == 0)
+        Lines->FieldByName(QStringLiteral("PMP"))->setAsFloat(E.UnitCost);
+    postOrDrop(Lines);
+    RefreshRecordSafe(Lines);
+    OpenKITFab();
+    return Entry::Written;
+}
+
+void TDataFabF::AcceptCopy(int Produit, int Copy, const LineEntry &E)
+{
+    writeLine(Produit, Copy, PendingLot, E);
+    // The line holds its own consumption now; the copy is never read again.
+    DropCopy(Produit, Copy);
+    PendingLot = 0;
+}
+
+void TDataFabF::DropCopy(int Produit, int Num)
+{
+    if (Produit == 0 || Num == 0)
+        return;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(QStringLiteral("DELETE FROM LESFORMULES WHERE (PC=?) AND (NUM=?) AND (HIDDEN=1)"));
+    q.addBindValue(Produit);
+    q.addBindValue(Num);
+    q.exec();
+}
+
+bool TDataFabF::DeleteLine()
+{
+    if (!Lines->Active() || Lines->IsEmpty() || OnEntryLine())
+        return false;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    Lines->Delete();
+    OpenKITFab();
+    return true;
+}
+
+bool TDataFabF::DeleteOrder()
+{
+    if (!Fab->Active() || (Fab->IsEmpty() && Fab->State() != dsInsert))
+        return false;
+    if (Fab->State() == dsInsert) {
+        Fab->Cancel();
+        OpenLines();
+        return true;
+    }
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de production ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    if (Fab->State() == dsEdit)
+        Fab->Cancel();
+    // One statement: the database deletes the lines with their order, so both go or neither.
+    Fab->Delete();
+    CODEFAB = -1;
+    OpenLines();
+    return true;
+}
+
+void TDataFabF::Print()
+{
+    if (Fab->State() == dsInsert || Fab->State() == dsEdit)
+        PostFabrication(0);
+    if (!Fab->Active() || Fab->IsEmpty())
+        return;
+    PrintDocument(Fab, QStringLiteral("Fabrication"), QStringLiteral("Fabrication"));
+}
+
+void TDataFabF::refreshLine()
+{
+    RefreshRecordSafe(Lines);
+}
+
+// ---- Consumption --------------------------------------------------------------------------
+
+void TDataFabF::childBeforePost(TDataSet *D)
+{
+    if (D->FieldByName(QStringLiteral("FABRICATION"))->IsNull())
+        D->FieldByName(QStringLiteral("FABRICATION"))->setAsInteger(intOf(Lines, "FABRICATION"));
+    if (D->FieldByName(QStringLiteral("NL"))->IsNull())
+        D->FieldByName(QStringLiteral("NL"))->setAsInteger(intOf(Lines, "NL"));
+}
+
+void TDataFabF::kitCalcFields(TDataSet *D)
+{
+    if (D->State() == dsEdit || D->State() == dsInsert)
+        return;
+    const int p = intOf(D, "PRODUIT");
+    const int lot = intOf(D, "LOT");
+    const bool entry = p == None;
+    const bool cumul = intOf(D, "GROUPE") == 1;
+    const double q = D->FieldByName(QStringLiteral("QTE"))->AsFloat();
+    D->FieldByName(QStringLiteral("REF"))->setAsString(entry ? QString() : ProductRef(p));
+    D->FieldByName(QStringLiteral("D"))->setAsString(entry ? EntryText : ProductDesignation(p));
+    D->FieldByName(QStringLiteral("eNature"))
+        ->setAsString(entry   ? QString()
+                      : cumul ? QStringLiteral("Oui")
+                              : QStringLiteral("Non"));
+    if (entry)
+        D->FieldByName(QStringLiteral("LIV"))->Clear();
+    else
+        D->FieldByName(QStringLiteral("LIV"))
+            ->setAsFloat(
+                cumul ? q : q * (Lines->Active() ? Lines->FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
+    D->FieldByName(QStringLiteral("NUMERO"))->setAsString(entry || lot == 0 ? QString() : LotNumber(p, lot));
+    D->FieldByName(QStringLiteral("Extension"))
+        ->setAsString(entry || lot == 0 ? QString() : LotExtension(p, lot));
+}
+
+void TDataFabF::ressourcesCalcFields(TDataSet *D)
+{
+    if (D->State() == dsEdit || D->State() == dsInsert)
+        return;
+    const int r = intOf(D, "RESSOURCE");
+    QString ref, libelle;
+    if (r == None) {
+        libelle = QStringLiteral("cliquez ici pour insérer une ressource.");
+    } else if (DataG) {
+        DataG->OpenRessourceX(QStringLiteral("REF, LIBELLE"), r);
+        if (!DataG->RessourceX->IsEmpty()) {
+            ref = DataG->RessourceX->FieldByName(QStringLiteral("REF"))->AsString();
+            libelle = DataG->RessourceX->FieldByName(QStringLiteral("LIBELLE"))->AsString();
+        }
+    }
+    D->FieldByName(QStringLiteral("REF"))->setAsString(ref);
+    D->FieldByName(QStringLiteral("LIBELLE"))->setAsString(libelle);
+}
+
+bool TDataFabF::CanEditConsumption() const
+{
+    if (!Lines->Active() || Lines->IsEmpty())
+        return false;
+    const int nl = intOf(Lines, "NL");
+    if (nl == 0 || nl == None || headerCode() == 0)
+        return false;
+    return !RightBit(703) || IsAdmin();
+}
+
+namespace
+{
+void checkConsumptionRight(bool Allowed)
+{
+    if (!Allowed)
+        throw Exception(
+            QStringLiteral("Vous n'êtes pas autorisé(e) à modifier la composition de cette production."));
+}
+} // namespace
+
+bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *DialogParent)
+{
+    checkConsumptionRight(CanEditConsumption());
+    if (Quantity <= 0)
+        return false;
+    if (EntryRow) {
+        if (!Produits->Active() || Produits->IsEmpty())
+            return false;
+        if (intOf(Produits, "NATURE") != 1)
+            throw Exception(QStringLiteral("Option non implémenté\rImpossible d'insérer"));
+        const int produit = intOf(Produits, "CODE");
+        int lot = 0;
+        if (intOf(Produits, "LOT") != 0) {
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(produit, 1, DialogParent);
+            if (!chosen)
+                return false;
+            lot = *chosen;
+        }
+        if (!editOrAppend(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot},
+                          QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?")))
+            return false;
+        if (KitFab->State() == dsInsert) {
+            KitFab->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+            KitFab->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(Cumul);
+            KitFab->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+        }
+    } else {
+        if (KitFab->IsEmpty() || intOf(KitFab, "PRODUIT") == None)
+            return false;
+        KitFab->Edit();
+    }
+    KitFab->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
+    const int produit = intOf(KitFab, "PRODUIT");
+    postConsumption(KitFab, QStringLiteral("PRODUIT;LOT"), QVariantList{produit, intOf(KitFab, "LOT")});
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
+        RefreshRecordSafe(Produits);
+    return true;
+}
+
+bool TDataFabF::editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question)
+{
+    if (!D->Locate(Fields, Key)) {
+        D->Append();
+        return true;
+    }
+    if (MsgDlg(Question, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    D->Edit();
+    return true;
+}
+
+void TDataFabF::postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key)
+{
+    postOrDrop(D);
+    // The database re-costed the line: read it back, and show the consumption on the row.
+    refreshLine();
+    OpenKITFab();
+    D->Locate(Fields, Key);
+}
+
+bool TDataFabF::MinusKit()
+{
+    checkConsumptionRight(CanEditConsumption());
+    if (KitFab->IsEmpty() || intOf(KitFab, "PRODUIT") == None)
+        return false;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    int components = 0;
+    {
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.prepare(QStringLiteral(
+            "SELECT COUNT(*) FROM KITFAB WHERE (FABRICATION=?) AND (NL=?) AND (PRODUIT<>2147483647)"));
+        q.addBindValue(intOf(Lines, "FABRICATION"));
+        q.addBindValue(intOf(Lines, "NL"));
+        components = q.exec() && q.next() ? q.value(0).toInt() : 0;
+    }
+    if (components <= 1 && !acceptsEmptyRecipes())
+        throw Exception(
+            QStringLiteral("Impossible de supprimer cette ligne.\rIl doit y avoir au moins un produit "
+                           "dans la composition du produit, objet de modification."));
+    const int produit = intOf(KitFab, "PRODUIT");
+    KitFab->Delete();
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
+        RefreshRecordSafe(Produits);
+    refreshLine();
+    OpenKITFab();
+    return true;
+}
+
+bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
+{
+    checkConsumptionRight(CanEditConsumption());
+    if (Quantity <= 0)
+        return false;
+    if (EntryRow) {
+        if (!DataG || !DataG->Ressources->Active() || DataG->Ressources->IsEmpty())
+            return false;
+        const int ressource = DataG->Ressources->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        if (!editOrAppend(
+                Ressources, QStringLiteral("RESSOURCE"), ressource,
+                QStringLiteral("La ressource insérée existe déja. Désirez-vous la mettre à jour ?")))
+            return false;
+        if (Ressources->State() == dsInsert)
+            Ressources->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(ressource);
+    } else {
+        if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
+            return false;
+        Ressources->Edit();
+    }
+    Ressources->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
+    if (Unit != 0)
+        Ressources->FieldByName(QStringLiteral("UNITE"))->setAsFloat(Unit);
+    postConsumption(Ressources, QStringLiteral("RESSOURCE"), intOf(Ressources, "RESSOURCE"));
+    return true;
+}
+
+bool TDataFabF::MinusRessource()
+{
+    checkConsumptionRight(CanEditConsumption());
+    if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
+        return false;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    Ressources->Delete();
+    refreshLine();
+    OpenKITFab();
+    return true;
+}

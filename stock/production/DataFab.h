@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+class TClientDataSet;
+class TDataSet;
+class TDataSource;
+class TSimpleDataSet;
+class TSQLQuery;
+class TqoDataSet;
+
+// The production orders: the orders of the fiscal year, the lines of the current order (one
+// per product made), the consumption and resources of the current line, and the lists the
+// line entry searches. The database builds a new line's consumption from its recipe and
+// keeps stock and costs; the frame writes headers, lines and what the operator changes by
+// hand, and reads the results back.
+class TDataFabF : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TDataFabF(QObject *parent = nullptr);
+
+    static constexpr int None = 2147483647;
+
+    // What the operator confirmed on the line entry.
+    struct LineEntry {
+        bool NewLine = true;     // the entry row (product and recipe from Formules) or the current line
+        double Quantity = 0;     // QteEdit
+        double UnitCost = 0;     // PUEdit, written when the order does not compute its cost
+        bool EditRecipe = false; // "Permettez moi de modifier la nomenclature avant sa validation"
+        int Number = 0;          // NumFab, for a new order's first post
+    };
+    // Written; Refused (no order, or a quantity not above 0: beep); Cancelled (lot choice);
+    // CopyOpened (a one-off copy of the recipe waits in the editor: AcceptCopy or DropCopy).
+    enum class Entry { Written, Refused, Cancelled, CopyOpened };
+
+    // The next number of the open fiscal year's series (1 for the first).
+    int NextNumero() const;
+    // Posts the header being edited or inserted; a new order takes a random key and Numero
+    // when above 0, else the next number.
+    void PostFabrication(int Numero);
+    // Re-reads the orders of the criteria (template LocateQueries/Fabrication.sql), on the last.
+    void FindCriteria();
+    // The criteria record (PRODUIT, DEBUT, FIN) over the open fiscal year, then the list.
+    void PrepareCriteria();
+    // The lines of the current order (the placeholder alone for a new one).
+    void OpenLines();
+    // The consumption and resources of the current line.
+    void OpenKITFab();
+    // The recipes list from FORMULES, or FORMULAS when the company accepts empty recipes.
+    void OpenFormules();
+    // A new order dated the working date, its cost mode the company's option.
+    void NewOrder();
+
+    // The production line entry.
+    Entry ConfirmerFab(const LineEntry &E, QWidget *DialogParent = nullptr);
+    // The one-off copy's line (the recipe editor's "Accepter"), then the copy deleted.
+    void AcceptCopy(int Produit, int Copy, const LineEntry &E);
+    // Deletes the one-off copy Num of Produit when it is hidden (never a visible recipe).
+    static void DropCopy(int Produit, int Num);
+    // The lot held while a copy is edited.
+    int PendingLot = 0;
+
+    // The consumption may be changed on a real line, and under right 703 only by the
+    // administrator. Each consumption entry checks it again.
+    bool CanEditConsumption() const;
+    // A component: on the entry row the product is Produits' current row (nature 1 only), a
+    // lot asked when managed; an existing row (or the same product and lot, after asking)
+    // gets Quantity. True when a row was written.
+    bool ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *DialogParent = nullptr);
+    // Deletes the current component (asks; the last one only when empty recipes are accepted).
+    bool MinusKit();
+    // A resource: on the entry row DataG's current resource; Unit 0 leaves the unit.
+    bool ConfirmRessource(bool EntryRow, double Quantity, double Unit);
+    bool MinusRessource();
+    // Deletes the current line (asks).
+    bool DeleteLine();
+    // Deletes the current order with its lines after one question; a new order is cancelled.
+    // False when nothing was deleted.
+    bool DeleteOrder();
+    // Posts pending changes and hands the order to the report runner.
+    void Print();
+
+    bool OnEntryLine() const;
+    int LineCount() const; // real lines of the current order
+
+    TSQLQuery *QFab = nullptr;
+    TqoDataSet *Fab = nullptr;
+    TDataSource *dsFab = nullptr;
+    TSQLQuery *QLines = nullptr;
+    TqoDataSet *Lines = nullptr;
+    TDataSource *dsLines = nullptr;
+    TSQLQuery *QKITFAB = nullptr;
+    TqoDataSet *KitFab = nullptr;
+    TDataSource *dsKitFab = nullptr;
+    TSQLQuery *QRessources = nullptr;
+    TqoDataSet *Ressources = nullptr;
+    TDataSource *dsRessources = nullptr;
+    TSimpleDataSet *Formules = nullptr;
+    TDataSource *dsFormules = nullptr;
+    TSimpleDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+    TClientDataSet *Criteria = nullptr;
+    TDataSource *dsCriteria = nullptr;
+    // The "Cumul" choice of the consumption entry row, and its choices 0 "Non", 1 "Oui".
+    TClientDataSet *Codes = nullptr;
+    TDataSource *dsCodes = nullptr;
+    TClientDataSet *Natures = nullptr;
+    TDataSource *dsNatures = nullptr;
+
+    int CODEFAB = -1; // the order whose lines are open
+
+private:
+    void fabBeforePost(TDataSet *D);
+    void linesBeforePost(TDataSet *D);
+    void linesCalcFields(TDataSet *D);
+    void kitCalcFields(TDataSet *D);
+    void ressourcesCalcFields(TDataSet *D);
+    void childBeforePost(TDataSet *D);
+    void writeLine(int Produit, int Formule, int Lot, const LineEntry &E);
+    void refreshLine();
+    // On the entry row: the row of Key after Question when there is one, else a new row.
+    bool editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question);
+    void postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key);
+    int headerCode() const;
+};

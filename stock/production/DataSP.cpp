@@ -1,0 +1,133 @@
+#include "stock/production/DataSP.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+
+TDataSPF::TDataSPF(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    Triplet l = AddDataSet(QStringLiteral("Lines"), QStringLiteral("SELECT *\nFROM SP"),
+                           TDM::ppIncrementedKeys, false);
+    QLines = l.Query;
+    Lines = l.Data;
+    dsLines = l.Source;
+    Lines->AddField(QStringLiteral("REF"), ftString, 100, fkCalculated);
+    Lines->AddField(QStringLiteral("D"), ftString, 100, fkCalculated);
+    Lines->AddIndex(QStringLiteral("CODE"), QStringLiteral("CODE"));
+    Lines->setIndexName(QStringLiteral("CODE"));
+    Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
+    Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
+
+    auto *f = new TSimpleDataSet(this);
+    f->setObjectName(QStringLiteral("Formules"));
+    f->setConnectionName(TDM::SQLConName);
+    f->setCommandText(QStringLiteral("SELECT *\nFROM FORMULES"));
+    f->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
+    f->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
+    Formules = f;
+    dsFormules = new TDataSource(this);
+    dsFormules->setObjectName(QStringLiteral("dsFormules"));
+    dsFormules->setDataSet(Formules);
+}
+
+void TDataSPF::OpenFabrication()
+{
+    WirePostingHandlers();
+    Lines->Close();
+    Lines->Open();
+    Lines->Last();
+    if (Formules->Active())
+        Formules->Refresh();
+    else
+        Formules->Open();
+}
+
+bool TDataSPF::OnEntryRow() const
+{
+    return Lines->Active() && !Lines->IsEmpty() &&
+           Lines->FieldByName(QStringLiteral("CODE"))->AsInteger() == None;
+}
+
+void TDataSPF::linesBeforePost(TDataSet *D)
+{
+    TField *code = D->FieldByName(QStringLiteral("CODE"));
+    if (!code->IsNull())
+        return;
+    // Keys run upwards from the bottom of the range; the entry row holds the top.
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.exec(QStringLiteral("SELECT MAX(CODE)\nFROM SP\nWHERE (CODE<>2147483647)"));
+    const QVariant max = q.next() ? q.value(0) : QVariant();
+    code->setAsInteger(max.isNull() ? -2147483647 : max.toInt() + 1);
+}
+
+void TDataSPF::linesCalcFields(TDataSet *D)
+{
+    const int p = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    const bool entry = D->FieldByName(QStringLiteral("CODE"))->AsInteger() == None;
+    D->FieldByName(QStringLiteral("REF"))->setAsString(entry || p == 0 ? QString() : ProductRef(p));
+    D->FieldByName(QStringLiteral("D"))
+        ->setAsString(entry    ? QStringLiteral("Cliquez ici pour insérer un produit.")
+                      : p == 0 ? QString()
+                               : ProductDesignation(p));
+}
+
+bool TDataSPF::ConfirmerFab(bool NewRow, double Quantity)
+{
+    if (NewRow && (!Formules->Active() || Formules->IsEmpty()))
+        return false;
+    if (Quantity <= 0) {
+        QApplication::beep();
+        return false;
+    }
+    if (NewRow) {
+        Lines->Append();
+        Lines->FieldByName(QStringLiteral("PRODUIT"))
+            ->setAsInteger(Formules->FieldByName(QStringLiteral("CODE"))->AsInteger());
+        Lines->FieldByName(QStringLiteral("FORMULE"))
+            ->setAsInteger(Formules->FieldByName(QStringLiteral("FORMULE"))->AsInteger());
+    } else {
+        if (OnEntryRow() || Lines->IsEmpty())
+            return false;
+        Lines->Edit();
+    }
+    Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
+    try {
+        Lines->Post();
+    } catch (...) {
+        if (Lines->State() != dsBrowse)
+            Lines->Cancel();
+        throw;
+    }
+    return true;
+}
+
+bool TDataSPF::DeleteLine()
+{
+    if (!Lines->Active() || Lines->IsEmpty() || OnEntryRow())
+        return false;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != mrYes)
+        return false;
+    Lines->Delete();
+    return true;
+}
+
+void TDataSPF::Print()
+{
+    // The templates read SP and the recipes themselves: the rows are loaded, not bound.
+    auto runner = Service<IReportRunner>::Get();
+    runner->SetReportFolder(DocumentReportFolder(QStringLiteral("SP")));
+    runner->SetLoadedDataSet(Lines);
+    runner->ShowModal();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+class TDataSet;
+class TDataSource;
+class TSimpleDataSet;
+class TSQLQuery;
+class TqoDataSet;
+
+// The production plan: one worksheet for the whole company of products to make, each with its
+// recipe and quantity, kept until its rows are deleted. The report templates work out what the
+// plan needs; the frame only keeps the rows.
+class TDataSPF : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TDataSPF(QObject *parent = nullptr);
+
+    static constexpr int None = 2147483647;
+
+    // Opens the worksheet (its entry row included) and the products that have recipes.
+    void OpenFabrication();
+    // The entry row (or the current row): false, after a beep, when Quantity is not above 0.
+    bool ConfirmerFab(bool NewRow, double Quantity);
+    // Asks, then deletes the current row.
+    bool DeleteLine();
+    // Hands the worksheet to the report runner (templates of Reports/SP).
+    void Print();
+    bool OnEntryRow() const;
+
+    TSQLQuery *QLines = nullptr;
+    TqoDataSet *Lines = nullptr;
+    TDataSource *dsLines = nullptr;
+    TSimpleDataSet *Formules = nullptr;
+    TDataSource *dsFormules = nullptr;
+
+private:
+    void linesBeforePost(TDataSet *D);
+    void linesCalcFields(TDataSet *D);
+};

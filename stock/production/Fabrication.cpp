@@ -1,0 +1,802 @@
+#include "stock/production/Fabrication.h"
+
+#include "components/ProGrid.h"
+#include "components/RxToolEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/DataFrame.h"
+#include "core/DocumentLineEntry.h"
+#include "core/FocusRoutines.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "stock/common/GridRowEditors.h"
+#include "stock/production/DataFab.h"
+#include "stock/production/DataNomenclature.h"
+#include "stock/production/Nomenclatures.h"
+#include "stock/production/ProductionWidgets.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace production;
+
+namespace
+{
+constexpr int None = TDataFabF::None;
+
+int intOf(TDataSet *d, const char *f)
+{
+    return d->FieldByName(QString::fromLatin1(f))->AsInteger();
+}
+
+bool realRow(TDataSet *d, const char *keyField)
+{
+    return d->Active() && !d->IsEmpty() && intOf(d, keyField) != None;
+}
+} // namespace
+
+TFabF::TFabF(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("FabF"));
+    setWindowTitle(QStringLiteral("Fabrication et/ou transformation"));
+    Data = new TDataFabF(this);
+
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildOrder());
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(Pages);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QStringLiteral("Fiches de production"));
+    Navigator->setDataSource(Data->dsFab);
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+            Continue = false;
+            NavigatorExecute(Index);
+        } else {
+            // any other action first drops a pending recipe copy, on the lines' page
+            Details->setCurrentIndex(0);
+            dropPendingCopy();
+        }
+    };
+    Navigator->OnScroll = [this](QObject *) { Guarded([this] { ScrollFab(); }); };
+    Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F)
+            QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
+    };
+
+    TDM::ApplyFormLook(this);
+    Guarded([this] {
+        Data->OpenFormules();
+        PrepareData();
+    });
+    Pages->setCurrentIndex(0);
+}
+
+TFabF::~TFabF()
+{
+    Data->dsLines->OnDataChange = nullptr;
+}
+
+// ---- Layout ---------------------------------------------------------------------------------
+
+QWidget *TFabF::buildList()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *band = new QHBoxLayout;
+    band->addWidget(new QLabel(QStringLiteral("N° du document :"), page));
+    eNUMERO = new QLineEdit(page);
+    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    eNUMERO->setMaximumWidth(90);
+    band->addWidget(eNUMERO);
+    band->addWidget(new QLabel(QStringLiteral("Date :"), page));
+    eDebut = new QDateEdit(page);
+    eDebut->setObjectName(QStringLiteral("eDebut"));
+    eFin = new QDateEdit(page);
+    eFin->setObjectName(QStringLiteral("eFin"));
+    for (QDateEdit *d : {eDebut, eFin}) {
+        d->setCalendarPopup(true);
+        band->addWidget(d);
+        connect(
+            d, &QDateEdit::dateChanged, this, GuardSlot([this, d](const QDate &date) {
+                if (m_syncing)
+                    return;
+                TClientDataSet *c = Data->Criteria;
+                c->Edit();
+                c->FieldByName(d == eDebut ? QStringLiteral("DEBUT") : QStringLiteral("FIN"))->setValue(date);
+                c->Post();
+                Data->FindCriteria();
+                ScrollFab();
+            }));
+    }
+    band->addWidget(new QLabel(QStringLiteral("Produit"), page));
+    eProduit = new QComboBox(page);
+    eProduit->setObjectName(QStringLiteral("eProduit"));
+    eProduit->setMinimumWidth(220);
+    band->addWidget(eProduit);
+    connect(eProduit, &QComboBox::activated, this, GuardSlot([this](int) {
+                TClientDataSet *c = Data->Criteria;
+                c->Edit();
+                const int produit = eProduit->currentData().toInt();
+                if (produit == 0)
+                    c->FieldByName(QStringLiteral("PRODUIT"))->Clear();
+                else
+                    c->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+                c->Post();
+                Data->FindCriteria();
+                ScrollFab();
+            }));
+    band->addStretch(1);
+    v->addLayout(band);
+    connect(eNUMERO, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
+                bool ok = false;
+                const int n = t.toInt(&ok);
+                if (ok)
+                    Data->Fab->Locate(QStringLiteral("NUMERO"), n);
+            }));
+    v->addWidget(new QLabel(QStringLiteral("Liste des Bons"), page));
+    Grille = grid(page, "Grille", Data->dsFab,
+                  {{"PRINTED", "", 24},
+                   {"NUMERO", "N°", 70},
+                   {"OPDATE", "Date", 100},
+                   {"DT", "Date et heure", 150},
+                   {"Utilisateur", "Utilisateur", 180}});
+    Grille->OnDblClick = [this](QObject *) { NavigatorExecute(6); };
+    v->addWidget(Grille, 3);
+    GrilleLines = grid(page, "GrilleLines", Data->dsLines,
+                       {{"REF", "Réf.", 100},
+                        {"D", "Désignation", 260},
+                        {"QTE", "Quantité", 80},
+                        {"PRIX", "Prix de revient", 100}});
+    v->addWidget(GrilleLines, 2);
+    return page;
+}
+
+QWidget *TFabF::buildOrder()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *band = new QHBoxLayout;
+    band->addWidget(new QLabel(QStringLiteral("N° :"), page));
+    NumFab = new QLineEdit(page);
+    NumFab->setObjectName(QStringLiteral("NumFab"));
+    NumFab->setMaximumWidth(80);
+    NumFab->installEventFilter(this);
+    band->addWidget(NumFab);
+    band->addWidget(new QLabel(QStringLiteral("Date :"), page));
+    DateFab = new QDateEdit(page);
+    DateFab->setObjectName(QStringLiteral("DateFab"));
+    DateFab->setCalendarPopup(true);
+    band->addWidget(DateFab);
+    band->addWidget(new QLabel(QStringLiteral("Lieu de déstockage :"), page));
+    Bdot = new QComboBox(page);
+    Bdot->setObjectName(QStringLiteral("Bdot"));
+    Bdot->setMinimumWidth(160);
+    band->addWidget(Bdot);
+    band->addWidget(new QLabel(QStringLiteral("Inf. complémentaires :"), page));
+    infosCompEdit = new QLineEdit(page);
+    infosCompEdit->setObjectName(QStringLiteral("infosCompEdit"));
+    band->addWidget(infosCompEdit, 1);
+    v->addLayout(band);
+    connect(DateFab, &QDateEdit::dateChanged, this,
+            GuardSlot([this](const QDate &d) { headerEdited("OPDATE", QDateTime(d, QTime(0, 0))); }));
+    connect(Bdot, &QComboBox::activated, this, GuardSlot([this](int) {
+                const int code = Bdot->currentData().toInt();
+                headerEdited("DEPOT", code == 0 ? QVariant() : QVariant(code));
+            }));
+    connect(infosCompEdit, &QLineEdit::textEdited, this,
+            GuardSlot([this](const QString &t) { headerEdited("INFORMATIONS", t); }));
+
+    Details = new QTabWidget(page);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->addTab(buildLines(), QStringLiteral("Détails du bon"));
+    Details->addTab(buildConsumption(), QStringLiteral("Nomenclature"));
+    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int i) {
+                if (i == 1)
+                    ShowConsumption();
+            }));
+    v->addWidget(Details, 1);
+    return page;
+}
+
+QWidget *TFabF::buildLines()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    LinesStack = new QStackedWidget(page);
+    LinesStack->setObjectName(QStringLiteral("LinesStack"));
+
+    auto *linesPage = new QWidget;
+    auto *lv = new QVBoxLayout(linesPage);
+    lv->setContentsMargins(0, 0, 0, 0);
+    LinesG = grid(linesPage, "LinesG", Data->dsLines,
+                  {{"REF", "Réf.", 100},
+                   {"D", "Désignation", 240},
+                   {"QTE", "Quantité", 80},
+                   {"PMP", "Composition", 90},
+                   {"RESSOURCES", "Ressources", 90},
+                   {"PRIX", "Prix de revient", 100},
+                   {"NUMERO", "N° de lot", 90},
+                   {"Extension", "Extension", 80}});
+    lv->addWidget(LinesG, 1);
+    auto *checks = new QHBoxLayout;
+    SaisieAuto = new QCheckBox(QStringLiteral("Saisie automatique du prix de revient"), linesPage);
+    SaisieAuto->setObjectName(QStringLiteral("SaisieAuto"));
+    cbBeforeValidation = new QCheckBox(
+        QStringLiteral("Permettez moi de modifier la nomenclature avant sa validation"), linesPage);
+    cbBeforeValidation->setObjectName(QStringLiteral("cbBeforeValidation"));
+    checks->addWidget(SaisieAuto);
+    checks->addWidget(cbBeforeValidation);
+    checks->addStretch(1);
+    lv->addLayout(checks);
+    connect(SaisieAuto, &QCheckBox::clicked, this,
+            GuardSlot([this](bool on) { headerEdited("AUTOPRICE", on ? 1 : 0); }));
+    LinesStack->addWidget(linesPage);
+
+    QWidget *vp = LinesG->viewport();
+    rxRef = floating(vp, "rxRef");
+    rxD = floating(vp, "rxD");
+    QteEdit = calc(vp, "QteEdit");
+    PUEdit = calc(vp, "PUEdit");
+    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
+    Minus->hide();
+    searchPair(rxRef, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
+    m_lineKeys = new TLineEntry(vp, this);
+    m_lineKeys->AddEdit(rxRef, TLineEntry::Search);
+    m_lineKeys->AddEdit(rxD, TLineEntry::Search);
+    m_lineKeys->AddEdit(QteEdit, TLineEntry::Value);
+    m_lineKeys->AddEdit(PUEdit, TLineEntry::Confirming);
+    // Enter in the quantity confirms when no cost is typed (installed last: seen first).
+    QteEdit->installEventFilter(this);
+    m_lineKeys->OnConfirm = [this](bool Forward) {
+        if (ConfirmerFab())
+            moveLines(Data->Lines, Forward);
+        return true;
+    };
+    m_lineKeys->OnClear = [this](QWidget *) {
+        rxRef->clear();
+        rxD->clear();
+        QteEdit->setValue(0);
+        PUEdit->setValue(0);
+        FocusAndSelect(QteEdit);
+    };
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
+                if (Data->DeleteLine())
+                    ScrollFab();
+            }));
+    LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
+        QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
+    };
+    LinesG->OnDblClick = [this](QObject *) {
+        if (Data->CanEditConsumption())
+            Details->setCurrentIndex(1);
+    };
+
+    // The recipe editor where a one-off copy is changed before its line is written.
+    auto *recipePage = new QWidget;
+    auto *rv = new QVBoxLayout(recipePage);
+    rv->setContentsMargins(0, 0, 0, 0);
+    TNomenclature = new TFNomenclatures(recipePage);
+    TNomenclature->Initialiser(Data->Formules);
+    TNomenclature->TopBand->hide();
+    rv->addWidget(TNomenclature, 1);
+    auto *buttons = new QHBoxLayout;
+    Accepter = new QPushButton(QStringLiteral("Accepter"), recipePage);
+    Accepter->setObjectName(QStringLiteral("Accepter"));
+    Annuler = new QPushButton(QStringLiteral("Annuler"), recipePage);
+    Annuler->setObjectName(QStringLiteral("Annuler"));
+    buttons->addStretch(1);
+    buttons->addWidget(Accepter);
+    buttons->addWidget(Annuler);
+    rv->addLayout(buttons);
+    connect(Accepter, &QPushButton::clicked, this, GuardSlot([this] { AcceptCopy(); }));
+    connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { CancelCopy(); }));
+    LinesStack->addWidget(recipePage);
+    v->addWidget(LinesStack);
+    return page;
+}
+
+QWidget *TFabF::buildConsumption()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    v->setContentsMargins(0, 0, 0, 0);
+    auto *title = new QHBoxLayout;
+    title->addWidget(new QLabel(QStringLiteral("  Modification de la composition du produit :"), page));
+    LineTitle = new QLabel(page);
+    LineTitle->setObjectName(QStringLiteral("LineTitle"));
+    QFont bold = LineTitle->font();
+    bold.setBold(true);
+    LineTitle->setFont(bold);
+    title->addWidget(LineTitle, 1);
+    v->addLayout(title);
+    KitPages = new QTabWidget(page);
+    KitPages->setObjectName(QStringLiteral("KitPages"));
+    KitGrid = grid(page, "KitGrid", Data->dsKitFab,
+                   {{"eNature", "Cumul", 60},
+                    {"REF", "Réf.", 100},
+                    {"D", "Désignation", 240},
+                    {"QTE", "Quantité", 90},
+                    {"LIV", "Consommation", 100},
+                    {"NUMERO", "N° de lot", 90}});
+    KitPages->addTab(KitGrid, QStringLiteral("Composition"));
+    GRessources = grid(page, "GRessources", Data->dsRessources,
+                       {{"REF", "Réf.", 100},
+                        {"LIBELLE", "Ressource", 240},
+                        {"QTE", "Quantité", 90},
+                        {"UNITE", "Valeur(U)", 90}});
+    KitPages->addTab(GRessources, QStringLiteral("Ressources"));
+    v->addWidget(KitPages, 1);
+
+    QWidget *kvp = KitGrid->viewport();
+    rxNatures = new QComboBox(kvp);
+    rxNatures->setObjectName(QStringLiteral("rxNatures"));
+    rxNatures->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
+    rxNatures->hide();
+    xRef = floating(kvp, "xRef");
+    xD = floating(kvp, "xD");
+    QteKIT = calc(kvp, "QteKIT");
+    MinusKit = RowDeleteButton(kvp, QStringLiteral("MinusKit"), QStringLiteral("Supprime cette ligne"));
+    MinusKit->hide();
+    searchPair(xRef, xD, Data->Produits, QStringLiteral("REF"), QStringLiteral("D"));
+    m_kitKeys = new TLineEntry(kvp, this);
+    m_kitKeys->AddEdit(xRef, TLineEntry::Search);
+    m_kitKeys->AddEdit(xD, TLineEntry::Search);
+    m_kitKeys->AddEdit(QteKIT, TLineEntry::Confirming);
+    m_kitKeys->OnConfirm = [this](bool Forward) {
+        if (ConfirmKit())
+            moveLines(Data->KitFab, Forward);
+        return true;
+    };
+    m_kitKeys->OnClear = [this](QWidget *) {
+        xRef->clear();
+        xD->clear();
+        QteKIT->setValue(0);
+        FocusAndSelect(QteKIT);
+    };
+    connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusKit(); }));
+    KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
+        QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
+    };
+
+    QWidget *rvp = GRessources->viewport();
+    REF_RESSOURCE = floating(rvp, "REF_RESSOURCE");
+    LIBELLE_RESSOURCE = floating(rvp, "LIBELLE_RESSOURCE");
+    QTE_RESSOURCE = calc(rvp, "QTE_RESSOURCE");
+    U_RESSOURCE = calc(rvp, "U_RESSOURCE");
+    MinusRessource =
+        RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
+    MinusRessource->hide();
+    searchPair(REF_RESSOURCE, LIBELLE_RESSOURCE, DataG ? DataG->Ressources : nullptr, QStringLiteral("REF"),
+               QStringLiteral("LIBELLE"));
+    m_resourceKeys = new TLineEntry(rvp, this);
+    m_resourceKeys->AddEdit(REF_RESSOURCE, TLineEntry::Search);
+    m_resourceKeys->AddEdit(LIBELLE_RESSOURCE, TLineEntry::Search);
+    m_resourceKeys->AddEdit(QTE_RESSOURCE, TLineEntry::Value);
+    m_resourceKeys->AddEdit(U_RESSOURCE, TLineEntry::Confirming);
+    m_resourceKeys->OnConfirm = [this](bool Forward) {
+        if (ConfirmRessource())
+            moveLines(Data->Ressources, Forward);
+        return true;
+    };
+    m_resourceKeys->OnClear = [this](QWidget *) {
+        REF_RESSOURCE->clear();
+        LIBELLE_RESSOURCE->clear();
+        QTE_RESSOURCE->setValue(0);
+        U_RESSOURCE->setValue(0);
+        FocusAndSelect(QTE_RESSOURCE);
+    };
+    connect(MinusRessource, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusRessource(); }));
+    GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
+        QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
+    };
+    return page;
+}
+
+// ---- Floating controls ------------------------------------------------------------------
+
+void TFabF::placeLineControls()
+{
+    if (!Data->Lines->Active() || Data->Lines->State() != dsBrowse || !LinesG->isVisible())
+        return;
+    const bool entry = Data->OnEntryLine();
+    const bool typedCost = Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0;
+    lay(rxRef, LinesG, Data->Lines, "REF", entry);
+    lay(rxD, LinesG, Data->Lines, "D", entry);
+    lay(QteEdit, LinesG, Data->Lines, "QTE", true);
+    lay(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
+    lay(Minus, LinesG, Data->Lines, "Extension", !entry);
+    if (!QteEdit->hasFocus())
+        QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    if (!PUEdit->hasFocus())
+        PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
+}
+
+void TFabF::placeKitControls()
+{
+    if (!Data->KitFab->Active() || Data->KitFab->State() != dsBrowse || !KitGrid->isVisible())
+        return;
+    const bool entry = !realRow(Data->KitFab, "PRODUIT");
+    lay(rxNatures, KitGrid, Data->KitFab, "eNature", entry);
+    lay(xRef, KitGrid, Data->KitFab, "REF", entry);
+    lay(xD, KitGrid, Data->KitFab, "D", entry);
+    lay(QteKIT, KitGrid, Data->KitFab, "QTE", true);
+    lay(MinusKit, KitGrid, Data->KitFab, "NUMERO", !entry);
+    if (!QteKIT->hasFocus())
+        QteKIT->setValue(entry ? 0 : Data->KitFab->FieldByName(QStringLiteral("QTE"))->AsFloat());
+}
+
+void TFabF::placeResourceControls()
+{
+    if (!Data->Ressources->Active() || Data->Ressources->State() != dsBrowse || !GRessources->isVisible())
+        return;
+    const bool entry = !realRow(Data->Ressources, "RESSOURCE");
+    lay(REF_RESSOURCE, GRessources, Data->Ressources, "REF", entry);
+    lay(LIBELLE_RESSOURCE, GRessources, Data->Ressources, "LIBELLE", entry);
+    lay(QTE_RESSOURCE, GRessources, Data->Ressources, "QTE", true);
+    lay(U_RESSOURCE, GRessources, Data->Ressources, "UNITE", true);
+    lay(MinusRessource, GRessources, Data->Ressources, "REF", !entry);
+    if (!QTE_RESSOURCE->hasFocus())
+        QTE_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    if (!U_RESSOURCE->hasFocus())
+        U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
+}
+
+void TFabF::focusFirstSearch()
+{
+    QLineEdit *first = OptTypeGest[5] ? rxD : rxRef;
+    if (first->isVisible())
+        FocusAndSelect(first);
+    else
+        LinesG->setFocus();
+}
+
+void TFabF::moveLines(TDataSet *D, bool Forward)
+{
+    if (Forward)
+        D->Next();
+    else
+        D->Prior();
+}
+
+// ---- Orders -----------------------------------------------------------------------------
+
+void TFabF::PrepareData()
+{
+    m_syncing = true;
+    eDebut->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eFin->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    DateFab->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eDebut->setDate(FiscalYearStart());
+    eFin->setDate(FiscalYearEnd());
+    m_syncing = false;
+    fillDepots();
+    fillProducts();
+    Data->PrepareCriteria();
+    ScrollFab();
+}
+
+void TFabF::RefreshData()
+{
+    Data->OpenFormules();
+    fillDepots();
+    fillProducts();
+}
+
+void TFabF::fillProducts()
+{
+    // The products that have recipes, once each, by designation.
+    const QVariant kept = eProduit->currentData();
+    eProduit->clear();
+    eProduit->addItem(QStringLiteral("Tous les produits"), 0);
+    QMap<QString, int> products;
+    TDataSet *f = Data->Formules;
+    if (f->Active())
+        for (f->First(); !f->Eof(); f->Next())
+            products.insert(f->FieldByName(QStringLiteral("D"))->AsString(),
+                            f->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    for (auto it = products.cbegin(); it != products.cend(); ++it)
+        eProduit->addItem(it.key(), it.value());
+    eProduit->setCurrentIndex(qMax(0, eProduit->findData(kept)));
+}
+
+void TFabF::fillDepots()
+{
+    const QVariant kept = Bdot->currentData();
+    m_syncing = true;
+    Bdot->clear();
+    Bdot->addItem(QStringLiteral("STOCK"), 0);
+    if (DataG && DataG->DELEGUES) {
+        TDataSet *d = DataG->DELEGUES;
+        if (!d->Active())
+            d->Open();
+        for (d->First(); !d->Eof(); d->Next())
+            Bdot->addItem(d->FieldByName(QStringLiteral("RSOUNOM"))->AsString(),
+                          d->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    Bdot->setCurrentIndex(qMax(0, Bdot->findData(kept)));
+    m_syncing = false;
+}
+
+void TFabF::headerEdited(const char *Field, const QVariant &Value)
+{
+    if (m_syncing || !Data->Fab->Active())
+        return;
+    TDataSet *f = Data->Fab;
+    if (f->IsEmpty() && f->State() != dsInsert)
+        return;
+    if (f->State() == dsBrowse)
+        f->Edit();
+    f->FieldByName(QString::fromLatin1(Field))->setValue(Value);
+    if (qstrcmp(Field, "AUTOPRICE") == 0)
+        placeLineControls();
+}
+
+void TFabF::ScrollFab()
+{
+    m_syncing = true;
+    TDataSet *f = Data->Fab;
+    const bool inserting = f->State() == dsInsert;
+    if (!inserting)
+        NumFab->setText(f->Active() && !f->IsEmpty() ? f->FieldByName(QStringLiteral("NUMERO"))->AsString()
+                                                     : QString());
+    NumFab->setEnabled(true);
+    Data->OpenLines();
+    const bool order = inserting || (f->Active() && !f->IsEmpty());
+    if (order) {
+        DateFab->setDate(f->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+        Bdot->setCurrentIndex(qMax(0, Bdot->findData(f->FieldByName(QStringLiteral("DEPOT"))->AsInteger())));
+        infosCompEdit->setText(f->FieldByName(QStringLiteral("INFORMATIONS"))->AsString());
+        SaisieAuto->setChecked(f->FieldByName(QStringLiteral("AUTOPRICE"))->AsInteger() == 1);
+    } else {
+        infosCompEdit->clear();
+    }
+    DateFab->setEnabled(order);
+    infosCompEdit->setEnabled(order);
+    SaisieAuto->setEnabled(order && Data->Lines->RecordCount() < 2);
+    m_syncing = false;
+    placeLineControls();
+}
+
+void TFabF::numberEntered()
+{
+    if (Data->Fab->State() == dsInsert) {
+        DateFab->setFocus();
+        return;
+    }
+    if (Data->Fab->State() == dsEdit)
+        Data->Fab->Cancel();
+    bool ok = false;
+    const int n = NumFab->text().toInt(&ok);
+    if (ok)
+        TDataFrame::GoToNumber(Data->Fab, n);
+    ScrollFab();
+}
+
+void TFabF::NavigatorExecute(int Index)
+{
+    Details->setCurrentIndex(0);
+    dropPendingCopy();
+    switch (Index) {
+    case 4:
+        Pages->setCurrentIndex(1);
+        Data->NewOrder();
+        ScrollFab();
+        NumFab->setText(QString::number(Data->NextNumero()));
+        FocusAndSelect(NumFab);
+        break;
+    case 5:
+        if (Data->DeleteOrder())
+            ScrollFab();
+        break;
+    case 6:
+        Pages->setCurrentIndex(1);
+        ScrollFab();
+        break;
+    case 7:
+        PostHeader();
+        break;
+    case 10:
+        Pages->setCurrentIndex(0);
+        break;
+    case 11:
+        Data->Print();
+        break;
+    default:
+        break;
+    }
+}
+
+TDataSet *TFabF::WindowDataSet(WindowData Role)
+{
+    switch (Role) {
+    case WindowData::Formules:
+        return Data->Formules;
+    case WindowData::Produits:
+        return Data->Produits;
+    default:
+        return nullptr;
+    }
+}
+
+TDataSet *TFabF::HeaderDataSet()
+{
+    return Data->Fab;
+}
+
+TDataSet *TFabF::LinesDataSet()
+{
+    return Data->Lines;
+}
+
+void TFabF::PostHeader()
+{
+    Data->PostFabrication(NumFab->text().toInt());
+    ScrollFab();
+}
+
+bool TFabF::CanCloseTab()
+{
+    dropPendingCopy();
+    if (Data->Fab->State() == dsEdit || Data->Fab->State() == dsInsert)
+        Data->Fab->Cancel();
+    return true;
+}
+
+void TFabF::closeEvent(QCloseEvent *Event)
+{
+    Guarded([this] { CanCloseTab(); });
+    QWidget::closeEvent(Event);
+}
+
+// ---- Line entry -------------------------------------------------------------------------
+
+bool TFabF::ConfirmerFab()
+{
+    TDataFabF::LineEntry e;
+    e.NewLine = rxRef->isVisible() || Data->OnEntryLine();
+    e.Quantity = QteEdit->Value();
+    e.UnitCost = PUEdit->Value();
+    e.EditRecipe = cbBeforeValidation->isChecked();
+    e.Number = NumFab->text().toInt();
+    const TDataFabF::Entry r = Data->ConfirmerFab(e, this);
+    if (r == TDataFabF::Entry::Refused) {
+        if (Data->Fab->Active() && !Data->Fab->IsEmpty())
+            FocusAndSelect(QteEdit);
+        return false;
+    }
+    if (r == TDataFabF::Entry::Cancelled)
+        return false;
+    if (r == TDataFabF::Entry::CopyOpened) {
+        TNomenclature->Data->OpenFormulas();
+        TNomenclature->navFormulesScroll();
+        Annuler->setProperty("Tag", Data->PendingLot);
+        LinesStack->setCurrentIndex(1);
+        return false;
+    }
+    ScrollFab();
+    rxRef->clear();
+    rxD->clear();
+    focusFirstSearch();
+    return true;
+}
+
+void TFabF::AcceptCopy()
+{
+    TDataSet *copy = TNomenclature->Data->Formules;
+    if (!copy->Active() || copy->IsEmpty())
+        return;
+    TDataFabF::LineEntry e;
+    e.Quantity = QteEdit->Value();
+    e.UnitCost = PUEdit->Value();
+    Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);
+    LinesStack->setCurrentIndex(0);
+    ScrollFab();
+    focusFirstSearch();
+}
+
+void TFabF::CancelCopy()
+{
+    LinesStack->setCurrentIndex(0);
+    TDataSet *copy = TNomenclature->Data->Formules;
+    if (copy->Active() && !copy->IsEmpty())
+        TDataFabF::DropCopy(intOf(copy, "PC"), intOf(copy, "NUM"));
+    Data->PendingLot = 0;
+}
+
+void TFabF::dropPendingCopy()
+{
+    if (LinesStack && LinesStack->currentIndex() == 1)
+        CancelCopy();
+}
+
+void TFabF::ShowConsumption()
+{
+    if (!Data->CanEditConsumption()) {
+        Details->setCurrentIndex(0);
+        return;
+    }
+    Data->OpenKITFab();
+    LineTitle->setText(Data->Lines->FieldByName(QStringLiteral("REF"))->AsString() + QStringLiteral("  ") +
+                       Data->Lines->FieldByName(QStringLiteral("D"))->AsString());
+    QTimer::singleShot(0, this, [this] {
+        Guarded([this] {
+            placeKitControls();
+            placeResourceControls();
+        });
+    });
+}
+
+bool TFabF::ConfirmKit()
+{
+    const bool entry = !realRow(Data->KitFab, "PRODUIT");
+    const bool wrote = Data->ConfirmKit(entry, QteKIT->Value(), rxNatures->currentIndex(), this);
+    if (!wrote) {
+        FocusAndSelect(QteKIT);
+        return false;
+    }
+    xRef->clear();
+    xD->clear();
+    return true;
+}
+
+bool TFabF::ConfirmRessource()
+{
+    const bool entry = !realRow(Data->Ressources, "RESSOURCE");
+    const bool wrote = Data->ConfirmRessource(entry, QTE_RESSOURCE->Value(), U_RESSOURCE->Value());
+    if (wrote) {
+        REF_RESSOURCE->clear();
+        LIBELLE_RESSOURCE->clear();
+    }
+    return wrote;
+}
+
+bool TFabF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(Event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (enter && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            if (Watched == NumFab) {
+                Guarded([this] { numberEntered(); });
+                return true;
+            }
+            if (Watched == QteEdit && !PUEdit->isVisible()) {
+                Guarded([this] {
+                    if (ConfirmerFab())
+                        moveLines(Data->Lines, true);
+                });
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

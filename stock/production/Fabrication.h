@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/BusinessForm.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class TDataFabF;
+class TDataSet;
+class TFNomenclatures;
+class TLineEntry;
+class TProGrid;
+class TRxCalcEdit;
+class TqoDataLink;
+
+// "Fabrication et/ou transformation": the production orders of the fiscal year (list page)
+// and one order (order page) with its lines, the consumption of the current line, and the
+// recipe editor where a line's recipe is copied and changed before the line is written.
+class TFabF : public QWidget, public IBusinessForm, public IDocumentForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm IDocumentForm)
+public:
+    explicit TFabF(QWidget *parent = nullptr);
+    ~TFabF() override;
+
+    // IBusinessForm
+    void PrepareData() override;
+    void RefreshData() override;
+    void NavigatorExecute(int Index) override;
+    TDataSet *WindowDataSet(WindowData Role) override;
+    bool CanCloseTab() override;
+    // IDocumentForm
+    TDataSet *HeaderDataSet() override;
+    TDataSet *LinesDataSet() override;
+    void PostHeader() override;
+
+    // Follows the current order: its number, its lines, what may be changed.
+    void ScrollFab();
+    // The production line entry; true when a line was written (or the copy opened).
+    bool ConfirmerFab();
+    bool ConfirmKit();
+    bool ConfirmRessource();
+    // "Accepter" and "Annuler" of the recipe copy.
+    void AcceptCopy();
+    void CancelCopy();
+    // The "Nomenclature" tab: the consumption of the current line, when it may be changed.
+    void ShowConsumption();
+
+    TDataFabF *Data = nullptr;
+    TqoDataLink *Navigator = nullptr;
+    QStackedWidget *Pages = nullptr;
+    // List page
+    QLineEdit *eNUMERO = nullptr;
+    QDateEdit *eDebut = nullptr, *eFin = nullptr;
+    QComboBox *eProduit = nullptr; // "Tous les produits" or the product the orders made
+    TProGrid *Grille = nullptr, *GrilleLines = nullptr;
+    // Order page
+    QLineEdit *NumFab = nullptr;
+    QDateEdit *DateFab = nullptr;
+    QComboBox *Bdot = nullptr;
+    QLineEdit *infosCompEdit = nullptr;
+    QTabWidget *Details = nullptr;
+    QStackedWidget *LinesStack = nullptr;
+    TProGrid *LinesG = nullptr;
+    QLineEdit *rxRef = nullptr, *rxD = nullptr;
+    TRxCalcEdit *QteEdit = nullptr, *PUEdit = nullptr;
+    QToolButton *Minus = nullptr;
+    QCheckBox *SaisieAuto = nullptr, *cbBeforeValidation = nullptr;
+    TFNomenclatures *TNomenclature = nullptr;
+    QPushButton *Accepter = nullptr, *Annuler = nullptr;
+    QLabel *LineTitle = nullptr; // the line's REF and D over its consumption
+    QTabWidget *KitPages = nullptr;
+    TProGrid *KitGrid = nullptr, *GRessources = nullptr;
+    QComboBox *rxNatures = nullptr;
+    QLineEdit *xRef = nullptr, *xD = nullptr;
+    TRxCalcEdit *QteKIT = nullptr;
+    QToolButton *MinusKit = nullptr;
+    QLineEdit *REF_RESSOURCE = nullptr, *LIBELLE_RESSOURCE = nullptr;
+    TRxCalcEdit *QTE_RESSOURCE = nullptr, *U_RESSOURCE = nullptr;
+    QToolButton *MinusRessource = nullptr;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    QWidget *buildList();
+    QWidget *buildOrder();
+    QWidget *buildLines();
+    QWidget *buildConsumption();
+    void placeLineControls();
+    void placeKitControls();
+    void placeResourceControls();
+    void focusFirstSearch();
+    void dropPendingCopy();
+    void numberEntered();
+    void headerEdited(const char *Field, const QVariant &Value);
+    void fillDepots();
+    void fillProducts();
+    void moveLines(TDataSet *D, bool Forward);
+    bool m_syncing = false;
+    TLineEntry *m_lineKeys = nullptr, *m_kitKeys = nullptr, *m_resourceKeys = nullptr;
+};

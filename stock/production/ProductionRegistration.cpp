@@ -1,0 +1,13 @@
+#include "stock/production/ProductionRegistration.h"
+
+#include "core/FormRegistry.h"
+#include "stock/production/Fabrication.h"
+#include "stock/production/SimulationProduction.h"
+
+void registerProduction()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TFabF"),
+                       [](QWidget *parent) -> QWidget * { return new TFabF(parent); });
+    forms.registerForm(QStringLiteral("TSPF"), [](QWidget *parent) -> QWidget * { return new TSPF(parent); });
+}

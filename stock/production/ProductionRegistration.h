@@ -1,0 +1,4 @@
+#pragma once
+
+// The production windows the ribbon opens ("Production", "Prévisions de production").
+void registerProduction();

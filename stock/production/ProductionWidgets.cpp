@@ -1,0 +1,80 @@
+#include "stock/production/ProductionWidgets.h"
+
+#include "components/ProGrid.h"
+#include "components/RxToolEdit.h"
+#include "components/qoDataSet.h"
+#include "platform/Guard.h"
+#include "stock/common/GridRowEditors.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace production
+{
+
+TProGrid *grid(QWidget *parent, const char *name, TDataSource *source, std::initializer_list<Col> cols,
+               bool readOnly)
+{
+    auto *g = new TProGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setDataSource(source);
+    g->setReadOnly(readOnly);
+    for (const Col &c : cols) {
+        TFieldColumn *col = g->AddColumn();
+        col->setFieldName(QString::fromLatin1(c.Field));
+        col->Title()->setCaption(QString::fromUtf8(c.Title));
+        col->setWidth(c.Width);
+    }
+    return g;
+}
+
+QLineEdit *floating(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->hide();
+    return e;
+}
+
+TRxCalcEdit *calc(QWidget *parent, const char *name)
+{
+    auto *e = new TRxCalcEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDecimalPlaces(10);
+    e->hide();
+    return e;
+}
+
+// Two search edits over one list: typing in either moves the list to the first row starting
+// with the text (by that edit's column) and shows the row's other text in the other edit.
+void searchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField, const QString &DField)
+{
+    auto search = [List](QLineEdit *Typed, QLineEdit *Other, const QString &By, const QString &Shown) {
+        if (!List || !List->Active() || Typed->text().isEmpty())
+            return;
+        List->setIndexName(By);
+        if (List->Locate(By, Typed->text(), loCaseInsensitive | loPartialKey))
+            Other->setText(List->FieldByName(Shown)->AsString());
+    };
+    QObject::connect(Ref, &QLineEdit::textEdited, Ref,
+                     GuardSlot([=](const QString &) { search(Ref, D, RefField, DField); }));
+    QObject::connect(D, &QLineEdit::textEdited, D,
+                     GuardSlot([=](const QString &) { search(D, Ref, DField, RefField); }));
+}
+
+// Lays Control over its cell of the current row and shows it when Shown and the row is in view.
+void lay(QWidget *Control, TProGrid *Grid, TDataSet *DataSet, const char *Field, bool Shown)
+{
+    QRect r = CurrentRowCell(Grid, DataSet, QString::fromLatin1(Field));
+    if (qobject_cast<QToolButton *>(Control)) // a square at the end of the cell
+        r.setLeft(r.right() - r.height());
+    if (!Shown || r.isEmpty()) {
+        Control->hide();
+        return;
+    }
+    Control->setGeometry(r);
+    Control->show();
+    Control->raise();
+}
+
+} // namespace production

@@ -1,0 +1,434 @@
+#include "stock/tools/CodeLists.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/DataFrame.h"
+#include "core/FormRegistry.h"
+#include "core/TDM.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/SqlDataSet.h"
+#include "stock/tools/Charges.h"
+#include "stock/tools/FamillesProduits.h"
+#include "stock/tools/SaisieMin.h"
+#include "stock/tools/SaisiePrix.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace
+{
+using K = CodeListKind;
+
+const QHash<QString, CodeListKind> &kinds()
+{
+    static const QHash<QString, CodeListKind> k{
+        {QStringLiteral("TFActivities"), K{"Activités",
+                                           "Activités et secteurs d'activités",
+                                           "SECTEURS",
+                                           "SELECT *\nFROM SECTEURS",
+                                           "",
+                                           TDM::ppMasterData,
+                                           {{"SECTEUR", "Activité ou secteur d'activité", 320}},
+                                           {{"SECTEUR", "Activité :", true}},
+                                           {{"CODE", 1}}}},
+        {QStringLiteral("TFamillesTiersF"), K{"Familles de tiers",
+                                              "Familles",
+                                              "FT",
+                                              "SELECT *\nFROM FT\nWHERE (CODE<>2147483647)\nAND (CODE<>0)",
+                                              "LIBELLE",
+                                              TDM::ppMasterData,
+                                              {{"LIBELLE", "Famille", 320}},
+                                              {{"LIBELLE", "Famille :", true}},
+                                              {{"CODE", 1}}}},
+        {QStringLiteral("TFRegions"), K{"Régions",
+                                        "Régions",
+                                        "REGIONS",
+                                        "SELECT *\nFROM REGIONS\nWHERE (CODE<>2147483647)",
+                                        "REGION",
+                                        TDM::ppMasterData,
+                                        {{"REGION", "Région", 320}},
+                                        {{"REGION", "Région :", true}},
+                                        {{"CODE", 1}}}},
+        {QStringLiteral("TFMarques"), K{"Marques et modèles",
+                                        "Marques",
+                                        "MARQUES",
+                                        "select *\nfrom MARQUES\nWHERE (CODE<>0)\nAND   (CODE<>2147483647)",
+                                        "MARQUE",
+                                        TDM::ppMasterData,
+                                        {{"MARQUE", "Marque", 320}},
+                                        {{"MARQUE", "Marque :", true}},
+                                        {{"CODE", 1}}}},
+        {QStringLiteral("TDestinationsF"), K{"Affectations",
+                                             "Affectations",
+                                             "DESTINATION",
+                                             "select *\nfrom DESTINATION\nWHERE (NATURE=0)",
+                                             "LIBELLE",
+                                             TDM::ppMasterData,
+                                             {{"LIBELLE", "Affection", 320}},
+                                             {{"LIBELLE", "Affection :", true}},
+                                             {{"CODE", 1}, {"NATURE", 0}, {"STRUCTURE", 2147483647}}}},
+        {QStringLiteral("TKitchenF"), K{"Cuisines",
+                                        "Cuisines",
+                                        "GC",
+                                        "SELECT *\nFROM GC\nWHERE (NATURE=:NATURE)",
+                                        "LIBELLE",
+                                        TDM::ppPlainTables,
+                                        {{"LIBELLE", "Libellé", 320}},
+                                        {{"LIBELLE", "Libellé :", true}},
+                                        {{"NATURE", TKitchenF::Nature}}}},
+        {QStringLiteral("TFComptes"),
+         K{"Comptes comptables",
+           "Comptes comptable",
+           "COMPTES",
+           "SELECT * FROM COMPTES",
+           "COMPTE",
+           TDM::ppMasterData,
+           {{"COMPTE", "N° de compte", 140}, {"LIBELLE", "Libellé du compte", 320}},
+           {{"COMPTE", "N° de compte :", false}, {"LIBELLE", "Libellé du compte :", true}},
+           {{"CODE", 1}}}},
+        {QStringLiteral("TRessourcesF"),
+         K{"Ressources ...",
+           "Ressources",
+           "RESSOURCES",
+           "SELECT *\nFROM RESSOURCES\nWHERE (CODE<>2147483647)",
+           "REF",
+           TDM::ppMasterData,
+           {{"REF", "Réf.", 100}, {"LIBELLE", "Libellé", 260}, {"UNITE", "Valeur (U)", 90}},
+           {{"REF", "Réf. :", false}, {"LIBELLE", "Libellé :", true}, {"UNITE", "Valeur (U) :", false}},
+           {{"CODE", 1}, {"KIND", 0}}}},
+        {QStringLiteral("TPrefixesF"), K{"Préfixes",
+                                         "Préfixes",
+                                         "PFX",
+                                         "SELECT *\nFROM PFX",
+                                         "LIBELLE",
+                                         TDM::ppMasterData,
+                                         {{"LIBELLE", "Libellé", 320}},
+                                         {{"LIBELLE", "Libellé :", true}},
+                                         {{"CX", 1}}}},
+    };
+    return k;
+}
+
+// A text made only of blanks is stored empty (a required field then refuses it).
+void blankToEmpty(TDataSet *D, const char *Field)
+{
+    TField *f = D->FieldByName(QString::fromLatin1(Field));
+    if (!f->IsNull() && f->AsString().trimmed().isEmpty())
+        f->setAsString(QString());
+}
+} // namespace
+
+const CodeListKind &TCodeListF::Kind(const char *ClassName)
+{
+    return *kinds().constFind(QString::fromLatin1(ClassName));
+}
+
+TCodeListF::TCodeListF(const CodeListKind &Kind, QWidget *parent)
+    : TRefTableF(QString::fromUtf8(Kind.Caption), QString::fromLatin1(Kind.Table),
+                 QString::fromUtf8(Kind.Sql), Kind.Profile, false, parent)
+{
+    Navigator->setCaption(QString::fromUtf8(Kind.NavigatorCaption));
+    for (const CodeListKind::Column &c : Kind.Columns)
+        addColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+    for (const CodeListKind::Edit &e : Kind.Edits) {
+        QWidget *w = addEdit(QString::fromLatin1(e.Field), QString::fromUtf8(e.Caption));
+        if (e.Label)
+            LabelEdit = w;
+    }
+    const QList<std::pair<const char *, int>> defaults = Kind.Defaults;
+    X->OnNewRecord = [defaults](TDataSet *D) {
+        for (const auto &[field, value] : defaults)
+            D->FieldByName(QString::fromLatin1(field))->setAsInteger(value);
+    };
+    if (*Kind.Index)
+        X->AddIndex(QString::fromLatin1(Kind.Index), QString::fromLatin1(Kind.Index), ixCaseInsensitive);
+    if (*Kind.Index)
+        X->setIndexName(QString::fromLatin1(Kind.Index));
+}
+
+void TCodeListF::FormShow()
+{
+    TRefTableF::FormShow();
+    X->Last();
+}
+
+bool TCodeListF::RenameCode(const QString &Field, const QString &Question)
+{
+    if (X->IsEmpty() || X->State() == dsInsert)
+        return false;
+    QString value = X->FieldByName(Field)->AsString();
+    if (!AskText(Question, value))
+        return false;
+    value = value.trimmed().toUpper();
+    if (value.isEmpty())
+        return false;
+    X->Edit();
+    X->FieldByName(Field)->setAsString(value);
+    X->Post();
+    return true;
+}
+
+// ---- Kitchens -----------------------------------------------------------------------------
+
+TKitchenF::TKitchenF(QWidget *parent) : TCodeListF(Kind("TKitchenF"), parent)
+{
+    setObjectName(QStringLiteral("KitchenF"));
+    Q->ParamByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
+    X->BeforePost = [](TDataSet *D) {
+        // The folder's counter: kitchens keep their codes when the till prints to them.
+        if (D->FieldByName(QStringLiteral("CODE"))->IsNull() && DM)
+            D->FieldByName(QStringLiteral("CODE"))->setAsInteger(DM->NextSequence(4));
+    };
+}
+
+void TKitchenF::FormShow()
+{
+    TCodeListF::FormShow();
+    if (DM)
+        DM->AttachCodeListHandlers(X);
+}
+
+// ---- Brands, destinations -------------------------------------------------------------------
+
+TFMarques::TFMarques(QWidget *parent) : TCodeListF(Kind("TFMarques"), parent)
+{
+    setObjectName(QStringLiteral("FMarques"));
+    X->BeforePost = [](TDataSet *D) { blankToEmpty(D, "MARQUE"); };
+}
+
+TDestinationsF::TDestinationsF(QWidget *parent) : TCodeListF(Kind("TDestinationsF"), parent)
+{
+    setObjectName(QStringLiteral("DestinationsF"));
+    X->BeforePost = [](TDataSet *D) {
+        blankToEmpty(D, "LIBELLE");
+        if (D->FieldByName(QStringLiteral("LIBELLE"))->AsString().isEmpty())
+            throw Exception(QStringLiteral("Le champ « Affection » doit avoir une valeur."));
+    };
+}
+
+// ---- Accounts -------------------------------------------------------------------------------
+
+TFComptes::TFComptes(QWidget *parent) : TCodeListF(Kind("TFComptes"), parent)
+{
+    setObjectName(QStringLiteral("FComptes"));
+    RenameButton = new QPushButton(QStringLiteral("Renommer"), this);
+    RenameButton->setObjectName(QStringLiteral("RenameButton"));
+    addPanelWidget(RenameButton);
+    connect(RenameButton, &QPushButton::clicked, this, GuardSlot([this] { Rename(); }));
+    dsX->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F)
+            syncNumberEdit();
+    };
+}
+
+void TFComptes::syncNumberEdit()
+{
+    // The number is typed only on a new account; afterwards it changes only by renaming.
+    if (auto *e = findChild<TqoDBEdit *>(QStringLiteral("eCOMPTE")))
+        e->setEnabled(X->IsEmpty() || X->State() == dsInsert);
+}
+
+bool TFComptes::Rename()
+{
+    return RenameCode(QStringLiteral("COMPTE"),
+                      QStringLiteral("Veuillez introduire un nouveau numéro de compte"));
+}
+
+void TFComptes::NavigatorExecute(QObject *Sender, int Index, bool &Continue)
+{
+    if (Index == dxInsert) {
+        Continue = false;
+        X->Append();
+        syncNumberEdit();
+        if (auto *e = findChild<TqoDBEdit *>(QStringLiteral("eCOMPTE")))
+            e->setFocus();
+        return;
+    }
+    if (Index == dxDelete) {
+        Continue = false;
+        if (!X->IsEmpty() && MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce compte ?"),
+                                    mtConfirmation, mbYes | mbNo) == mrYes)
+            X->Delete();
+        return;
+    }
+    TCodeListF::NavigatorExecute(Sender, Index, Continue);
+}
+
+// ---- Resources ------------------------------------------------------------------------------
+
+TRessourcesF::TRessourcesF(QWidget *parent) : TCodeListF(Kind("TRessourcesF"), parent)
+{
+    setObjectName(QStringLiteral("RessourcesF"));
+    X->AddIndex(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), ixCaseInsensitive);
+    eType = new QComboBox(this);
+    eType->setObjectName(QStringLiteral("eType"));
+    eType->addItems({QStringLiteral("Machine"), QStringLiteral("Outil"), QStringLiteral("Homme"),
+                     QStringLiteral("Charges")});
+    addPanelWidget(eType);
+    RenameButton = new QPushButton(QStringLiteral("Renommer"), this);
+    RenameButton->setObjectName(QStringLiteral("RenameButton"));
+    addPanelWidget(RenameButton);
+    connect(RenameButton, &QPushButton::clicked, this, GuardSlot([this] { Rename(); }));
+    connect(eType, &QComboBox::activated, this, GuardSlot([this](int i) {
+                if (X->State() == dsBrowse && !X->IsEmpty())
+                    X->Edit();
+                if (X->State() != dsBrowse)
+                    X->FieldByName(QStringLiteral("KIND"))->setAsInteger(i);
+            }));
+    dsX->OnDataChange = [this](TDataSource *, TField *F) {
+        if (F)
+            return;
+        const int kind =
+            X->Active() && !X->IsEmpty() ? X->FieldByName(QStringLiteral("KIND"))->AsInteger() : 0;
+        eType->setCurrentIndex(kind >= 0 && kind < 4 ? kind : 0);
+        // A code typed over an existing resource does not change it: only renaming does.
+        if (auto *e = findChild<TqoDBEdit *>(QStringLiteral("eREF")))
+            e->setEnabled(X->IsEmpty() || X->State() == dsInsert);
+    };
+}
+
+void TRessourcesF::FormShow()
+{
+    TCodeListF::FormShow();
+    for (const char *f : {"REF", "LIBELLE", "UNITE"})
+        X->FieldByName(QString::fromLatin1(f))->setRequired(true);
+}
+
+bool TRessourcesF::Rename()
+{
+    return RenameCode(QStringLiteral("REF"),
+                      QStringLiteral("Veuillez introduire un nouveau code pour cette ressource"));
+}
+
+void TRessourcesF::NavigatorExecute(QObject *Sender, int Index, bool &Continue)
+{
+    if (Index == dxDelete) {
+        Continue = false;
+        if (X->IsEmpty() || X->FieldByName(QStringLiteral("CODE"))->AsInteger() == 2147483647)
+            return;
+        if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"), mtConfirmation,
+                   mbYes | mbNo) == mrYes)
+            X->Delete();
+        return;
+    }
+    if (Index == dxInsert) {
+        TCodeListF::NavigatorExecute(Sender, Index, Continue);
+        if (auto *e = findChild<TqoDBEdit *>(QStringLiteral("eREF")))
+            QMetaObject::invokeMethod(
+                e, [e] { e->setEnabled(true), e->setFocus(); }, Qt::QueuedConnection);
+        return;
+    }
+    TCodeListF::NavigatorExecute(Sender, Index, Continue);
+}
+
+void TRessourcesF::LeavePending()
+{
+    if (X->State() != dsEdit && X->State() != dsInsert)
+        return;
+    for (const char *f : {"REF", "LIBELLE", "UNITE"})
+        if (X->FieldByName(QString::fromLatin1(f))->IsNull() ||
+            X->FieldByName(QString::fromLatin1(f))->AsString().trimmed().isEmpty()) {
+            X->Cancel();
+            return;
+        }
+    try {
+        X->Post();
+    } catch (...) {
+        if (X->State() != dsBrowse)
+            X->Cancel();
+        throw;
+    }
+}
+
+void TRessourcesF::closeEvent(QCloseEvent *Event)
+{
+    // The refusal is shown, then the row dropped: nothing typed is lost without a word.
+    Guarded([this] { LeavePending(); });
+    TCodeListF::closeEvent(Event);
+}
+
+// ---- Prefixes ---------------------------------------------------------------------------------
+
+TPrefixesF::TPrefixesF(QWidget *parent) : TCodeListF(Kind("TPrefixesF"), parent)
+{
+    setObjectName(QStringLiteral("PrefixesF"));
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxPost, dxCancel});
+    auto *row = new QWidget(this);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    LoadButton = new QPushButton(QStringLiteral("Charger le logo"), row);
+    LoadButton->setObjectName(QStringLiteral("LoadButton"));
+    ClearButton = new QPushButton(QStringLiteral("Effacer le logo"), row);
+    ClearButton->setObjectName(QStringLiteral("ClearButton"));
+    h->addWidget(LoadButton);
+    h->addWidget(ClearButton);
+    addPanelWidget(row);
+    connect(LoadButton, &QPushButton::clicked, this, GuardSlot([this] {
+                const QString file =
+                    QFileDialog::getOpenFileName(this, QStringLiteral("Charger le logo"), QString(),
+                                                 QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif)"));
+                if (!file.isEmpty())
+                    LoadLogo(file);
+            }));
+    connect(ClearButton, &QPushButton::clicked, this, GuardSlot([this] { ClearLogo(); }));
+}
+
+void TPrefixesF::LoadLogo(const QString &FileName)
+{
+    QFile f(FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Le fichier « %1 » ne peut pas être lu.").arg(FileName));
+    const QByteArray bytes = f.readAll();
+    if (X->State() == dsBrowse)
+        X->Edit();
+    X->FieldByName(QStringLiteral("LOGO"))->setValue(bytes);
+}
+
+void TPrefixesF::ClearLogo()
+{
+    if (X->IsEmpty() && X->State() == dsBrowse)
+        return;
+    if (X->State() == dsBrowse)
+        X->Edit();
+    X->FieldByName(QStringLiteral("LOGO"))->Clear();
+}
+
+// ---- Registration -----------------------------------------------------------------------------
+
+void registerCodeLists()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    for (const char *plain : {"TFActivities", "TFamillesTiersF", "TFRegions"}) {
+        const QString name = QString::fromLatin1(plain);
+        forms.registerForm(name, [plain](QWidget *parent) -> QWidget * {
+            auto *w = new TCodeListF(TCodeListF::Kind(plain), parent);
+            w->setObjectName(QString::fromLatin1(plain + 1));
+            return w;
+        });
+    }
+    forms.registerForm(QStringLiteral("TKitchenF"), [](QWidget *p) -> QWidget * { return new TKitchenF(p); });
+    forms.registerForm(QStringLiteral("TFMarques"), [](QWidget *p) -> QWidget * { return new TFMarques(p); });
+    forms.registerForm(QStringLiteral("TDestinationsF"),
+                       [](QWidget *p) -> QWidget * { return new TDestinationsF(p); });
+    forms.registerForm(QStringLiteral("TFComptes"), [](QWidget *p) -> QWidget * { return new TFComptes(p); });
+    forms.registerForm(QStringLiteral("TRessourcesF"),
+                       [](QWidget *p) -> QWidget * { return new TRessourcesF(p); });
+    forms.registerForm(QStringLiteral("TPrefixesF"),
+                       [](QWidget *p) -> QWidget * { return new TPrefixesF(p); });
+    forms.registerForm(QStringLiteral("TSaisiePrixF"),
+                       [](QWidget *p) -> QWidget * { return new TSaisiePrixF(p); });
+    forms.registerForm(QStringLiteral("TSaisieMinF"),
+                       [](QWidget *p) -> QWidget * { return new TSaisieMinF(p); });
+    registerFamilyTrees();
+    registerCharges();
+}

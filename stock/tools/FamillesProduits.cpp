@@ -1,0 +1,731 @@
+#include "stock/tools/FamillesProduits.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/DataFrame.h"
+#include "core/FormRegistry.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/TDM_Posting.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDropEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+int intOf(TDataSet *d, const QString &f)
+{
+    return d->FieldByName(f)->AsInteger();
+}
+
+double numberOf(const QString &Text, bool *Ok)
+{
+    QString t = Text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.remove(QLatin1Char(' '));
+    return t.toDouble(Ok);
+}
+
+// Runs a procedure with bound values; a refusal goes up with its French text.
+void runProcedure(const QString &Sql, const QVariantList &Values)
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.prepare(Sql);
+    for (const QVariant &v : Values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        const QString server = q.lastError().text();
+        const QString known = KnownErrorText(server);
+        throw Exception(known.isEmpty() ? PostRefusedText(server) : known);
+    }
+}
+
+void fillCombo(QComboBox *c, const QString &Sql, const QString &AllText)
+{
+    c->clear();
+    if (!AllText.isNull())
+        c->addItem(AllText, 0);
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    if (q.exec(Sql))
+        while (q.next())
+            c->addItem(q.value(1).toString(), q.value(0).toInt());
+}
+
+const char *const MarginBases[] = {"PMP", "Dernier prix d'achat (DPA)", "Max(PMP, DPA)", "Prix de référence"};
+} // namespace
+
+// ---- The tree ------------------------------------------------------------------------------
+
+TTreeCodeListF::TTreeCodeListF(const QString &Caption, const QString &NavigatorCaption, const QString &Table,
+                               const QString &Sql, const QString &ParentField, const QString &TextField,
+                               QWidget *parent)
+    : QWidget(parent), m_parentField(ParentField), m_textField(TextField)
+{
+    setWindowTitle(Caption);
+    Data = new TDataFrame(this);
+    Data->setObjectName(QStringLiteral("Data"));
+    const TDataFrame::Triplet t = Data->AddDataSet(Table, Sql, TDM::ppRandomKeys, false);
+    Q = t.Query;
+    X = t.Data;
+    dsX = t.Source;
+
+    auto *lay = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    Tree = new QTreeWidget(this);
+    Tree->setObjectName(QStringLiteral("Tree"));
+    Tree->setHeaderHidden(true);
+    Tree->setDragDropMode(QAbstractItemView::InternalMove);
+    Tree->viewport()->installEventFilter(this);
+    left->addWidget(Tree, 1);
+    LevelUpButton = new QPushButton(QStringLiteral("Niveau supérieur"), this);
+    LevelUpButton->setObjectName(QStringLiteral("LevelUpButton"));
+    left->addWidget(LevelUpButton);
+    lay->addLayout(left, 2);
+    Band = new QWidget(this);
+    Band->setObjectName(QStringLiteral("Band"));
+    auto *form = new QFormLayout(Band);
+    LabelEdit = new QLineEdit(Band);
+    LabelEdit->setObjectName(QStringLiteral("LabelEdit"));
+    form->addRow(QStringLiteral("Libellé :"), LabelEdit);
+    lay->addWidget(Band, 3);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(NavigatorCaption);
+    Navigator->setDataSource(dsX);
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel});
+    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) { onNavigate(Index, Continue); };
+
+    connect(LevelUpButton, &QPushButton::clicked, this, GuardSlot([this] { LevelUp(); }));
+    connect(Tree, &QTreeWidget::currentItemChanged, this,
+            GuardSlot([this](QTreeWidgetItem *i, QTreeWidgetItem *) {
+                if (m_syncing || !i)
+                    return;
+                const int code = i->data(0, Qt::UserRole).toInt();
+                if (X->State() == dsBrowse)
+                    X->Locate(QStringLiteral("CODE"), code);
+            }));
+    connect(LabelEdit, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
+                if (X->State() == dsBrowse && !X->IsEmpty())
+                    X->Edit();
+                if (X->State() != dsBrowse)
+                    X->FieldByName(m_textField)->setAsString(Text);
+            }));
+    dsX->OnDataChange = [this](TDataSource *, TField *F) {
+        if (F)
+            return;
+        m_syncing = true;
+        LabelEdit->setText(X->Active() && !X->IsEmpty() ? X->FieldByName(m_textField)->AsString()
+                                                        : QString());
+        m_syncing = false;
+        RowShown();
+    };
+    // A posted or deleted row shows in the tree at once.
+    X->AfterPost = [this](TDataSet *) { QTimer::singleShot(0, this, [this] { FillTree(CurrentCode()); }); };
+}
+
+TTreeCodeListF::~TTreeCodeListF()
+{
+    dsX->OnDataChange = nullptr;
+}
+
+void TTreeCodeListF::showEvent(QShowEvent *Event)
+{
+    QWidget::showEvent(Event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded([this] { FormShow(); });
+}
+
+void TTreeCodeListF::FormShow()
+{
+    Data->WirePostingHandlers();
+    TDM::ApplyFormLook(this);
+    if (!X->Active())
+        X->Open();
+    X->Last();
+    FillTree(X->IsEmpty() ? -1 : intOf(X, QStringLiteral("CODE")));
+    Navigator->Loaded();
+}
+
+void TTreeCodeListF::onNavigate(int Index, bool &Continue)
+{
+    Q_UNUSED(Index);
+    Q_UNUSED(Continue);
+}
+
+int TTreeCodeListF::CurrentCode() const
+{
+    return X->Active() && !X->IsEmpty() && X->State() != dsInsert ? intOf(X, QStringLiteral("CODE")) : -1;
+}
+
+void TTreeCodeListF::FillTree(int Code)
+{
+    m_syncing = true;
+    Tree->clear();
+    QHash<int, QTreeWidgetItem *> items;
+    QList<QPair<int, int>> links; // code, parent
+    TBookmark keep = X->GetBookmark();
+    for (X->First(); !X->Eof(); X->Next()) {
+        const int code = intOf(X, QStringLiteral("CODE"));
+        auto *item = new QTreeWidgetItem(QStringList{X->FieldByName(m_textField)->AsString()});
+        item->setData(0, Qt::UserRole, code);
+        items.insert(code, item);
+        const TField *p = X->FieldByName(m_parentField);
+        links.append({code, p->IsNull() ? -1 : p->AsInteger()});
+    }
+    X->GotoBookmark(keep);
+    for (const auto &[code, parent] : links) {
+        QTreeWidgetItem *p = parent != code ? items.value(parent) : nullptr;
+        // A row whose parent is missing (or that a damaged folder put under its own branch)
+        // shows at the top rather than vanish.
+        if (p && !IsWithin(parent, code))
+            p->addChild(items.value(code));
+        else
+            Tree->addTopLevelItem(items.value(code));
+    }
+    Tree->expandAll();
+    if (QTreeWidgetItem *i = items.value(Code))
+        Tree->setCurrentItem(i);
+    m_syncing = false;
+}
+
+bool TTreeCodeListF::IsWithin(int Candidate, int Code) const
+{
+    QHash<int, int> parents;
+    TBookmark keep = X->GetBookmark();
+    for (X->First(); !X->Eof(); X->Next()) {
+        const TField *p = X->FieldByName(m_parentField);
+        parents.insert(intOf(X, QStringLiteral("CODE")), p->IsNull() ? -1 : p->AsInteger());
+    }
+    X->GotoBookmark(keep);
+    int c = Candidate;
+    for (int steps = 0; steps <= parents.size(); ++steps) {
+        if (c == Code)
+            return true;
+        const auto it = parents.constFind(c);
+        if (it == parents.constEnd())
+            return false;
+        c = *it;
+    }
+    return false;
+}
+
+void TTreeCodeListF::MoveUnder(int Code, int Parent)
+{
+    if (Parent == Code || IsWithin(Parent, Code))
+        throw Exception(QStringLiteral("Impossible de placer cet élément sous lui-même ou sous un de ses "
+                                       "sous-éléments."));
+    if (!X->Locate(QStringLiteral("CODE"), Code))
+        return;
+    X->Edit();
+    X->FieldByName(m_parentField)->setAsInteger(Parent);
+    try {
+        X->Post();
+    } catch (...) {
+        if (X->State() != dsBrowse)
+            X->Cancel();
+        FillTree(Code);
+        throw;
+    }
+    FillTree(Code);
+}
+
+bool TTreeCodeListF::LevelUp()
+{
+    const int code = CurrentCode();
+    if (code < 0 && X->IsEmpty())
+        return false;
+    const TField *p = X->FieldByName(m_parentField);
+    const int parent = p->IsNull() ? 0 : p->AsInteger();
+    if (parent == 0)
+        return false;
+    int grand = 0;
+    TBookmark keep = X->GetBookmark();
+    if (X->Locate(QStringLiteral("CODE"), parent))
+        grand = X->FieldByName(m_parentField)->IsNull() ? 0 : X->FieldByName(m_parentField)->AsInteger();
+    X->GotoBookmark(keep);
+    MoveUnder(code, grand);
+    return true;
+}
+
+void TTreeCodeListF::treeDropped(QTreeWidgetItem *Item)
+{
+    if (!Item)
+        return;
+    const int code = Item->data(0, Qt::UserRole).toInt();
+    QTreeWidgetItem *p = Item->parent();
+    const int parent = p ? p->data(0, Qt::UserRole).toInt() : 0;
+    try {
+        MoveUnder(code, parent);
+    } catch (...) {
+        FillTree(code);
+        throw;
+    }
+}
+
+bool TTreeCodeListF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Tree->viewport() && Event->type() == QEvent::Drop) {
+        QTreeWidgetItem *dragged = Tree->currentItem();
+        const int code = dragged ? dragged->data(0, Qt::UserRole).toInt() : -1;
+        // After the tree moved the item: its new parent is stored, or the move refused.
+        QTimer::singleShot(0, this, [this, code] {
+            Guarded([this, code] {
+                const QList<QTreeWidgetItem *> found =
+                    Tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive);
+                for (QTreeWidgetItem *i : found)
+                    if (i->data(0, Qt::UserRole).toInt() == code) {
+                        treeDropped(i);
+                        return;
+                    }
+            });
+        });
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// ---- Product families -----------------------------------------------------------------------
+
+TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
+    : TTreeCodeListF(QStringLiteral("Familles de produits"), QStringLiteral("Familles de produits"),
+                     QStringLiteral("FAMILLE"),
+                     QStringLiteral("SELECT *\nFROM FAMILLE\nWHERE (CODE<>2147483647)"),
+                     QStringLiteral("MASTER"), QStringLiteral("LIBELLE"), parent)
+{
+    setObjectName(QStringLiteral("FamillesProduitsF"));
+    X->AddIndex(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), ixCaseInsensitive);
+    X->OnNewRecord = [this](TDataSet *D) {
+        D->FieldByName(QStringLiteral("CODE"))->setAsInteger(m_defaultKey);
+        D->FieldByName(QStringLiteral("MASTER"))->setAsInteger(0);
+        D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
+        D->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(0);
+    };
+    auto *form = static_cast<QFormLayout *>(Band->layout());
+    ePCN = new QLineEdit(Band);
+    ePCN->setObjectName(QStringLiteral("ePCN"));
+    form->addRow(QStringLiteral("N° Compte comptable :"), ePCN);
+    cbAutoPrice =
+        new QCheckBox(QStringLiteral("Attribuer automatiquement les taux et natures de marges associés à "
+                                     "cette famille pour tout produit affecté à cette famille"),
+                      Band);
+    cbAutoPrice->setObjectName(QStringLiteral("cbAutoPrice"));
+    form->addRow(cbAutoPrice);
+    connect(ePCN, &QLineEdit::textEdited, this, GuardSlot([this](const QString &t) {
+                if (X->State() == dsBrowse && !X->IsEmpty())
+                    X->Edit();
+                X->FieldByName(QStringLiteral("PCN"))->setAsString(t);
+            }));
+    connect(cbAutoPrice, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
+                if (X->State() == dsBrowse && !X->IsEmpty())
+                    X->Edit();
+                X->FieldByName(QStringLiteral("AUTOPRICE"))->setAsInteger(on ? 1 : 0);
+            }));
+
+    RatesPanel = new QWidget(Band);
+    RatesPanel->setObjectName(QStringLiteral("RatesPanel"));
+    auto *rv = new QVBoxLayout(RatesPanel);
+    rv->setContentsMargins(0, 0, 0, 0);
+    rv->addWidget(new QLabel(
+        QStringLiteral("Liste des taux et natures de marges applicables à cette famille"), RatesPanel));
+    const TDataFrame::Triplet t = Data->AddDataSet(
+        QStringLiteral("Taux"), QStringLiteral("SELECT * FROM TAUXFAMILLE WHERE FAMILLE=:FAMILLE"),
+        TDM::ppPlainTables, false);
+    QTaux = t.Query;
+    Taux = t.Data;
+    dsTaux = t.Source;
+    Taux->AddField(QStringLiteral("eTarif"), ftString, 100, fkCalculated);
+    Taux->AddField(QStringLiteral("eNATURE"), ftString, 100, fkCalculated);
+    Taux->OnCalcFields = [](TDataSet *D) {
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.prepare(QStringLiteral("SELECT LIBELLE\nFROM TPRIX\nWHERE CODE=?"));
+        q.addBindValue(D->FieldByName(QStringLiteral("TARIF"))->AsInteger());
+        D->FieldByName(QStringLiteral("eTarif"))
+            ->setAsString(q.exec() && q.next() ? q.value(0).toString() : QString());
+        const int n = D->FieldByName(QStringLiteral("NATURE"))->AsInteger();
+        D->FieldByName(QStringLiteral("eNATURE"))
+            ->setAsString(n >= 2 && n <= 5 ? QString::fromUtf8(MarginBases[n - 2]) : QString());
+    };
+    RatesGrid = new TProGrid(RatesPanel);
+    RatesGrid->setObjectName(QStringLiteral("RatesGrid"));
+    RatesGrid->setDataSource(dsTaux);
+    RatesGrid->setReadOnly(true);
+    for (const auto &[f, title, w] :
+         {std::tuple{"eTarif", "Tarif", 160}, std::tuple{"eNATURE", "Nature de la marge", 200},
+          std::tuple{"TAUX", "Taux de marge", 100}}) {
+        TFieldColumn *c = RatesGrid->AddColumn();
+        c->setFieldName(QString::fromLatin1(f));
+        c->Title()->setCaption(QString::fromUtf8(title));
+        c->setWidth(w);
+    }
+    rv->addWidget(RatesGrid, 1);
+    auto *entry = new QHBoxLayout;
+    eTarif = new QComboBox(RatesPanel);
+    eTarif->setObjectName(QStringLiteral("eTarif"));
+    eNature = new QComboBox(RatesPanel);
+    eNature->setObjectName(QStringLiteral("eNature"));
+    for (int i = 0; i < 4; ++i)
+        eNature->addItem(QString::fromUtf8(MarginBases[i]), i + 2);
+    eTaux = new QLineEdit(RatesPanel);
+    eTaux->setObjectName(QStringLiteral("eTaux"));
+    eTaux->setMaximumWidth(90);
+    auto *setRate = new QPushButton(QStringLiteral("Valider le taux"), RatesPanel);
+    setRate->setObjectName(QStringLiteral("SetRate"));
+    entry->addWidget(eTarif, 1);
+    entry->addWidget(eNature, 1);
+    entry->addWidget(eTaux);
+    entry->addWidget(setRate);
+    rv->addLayout(entry);
+    auto *tools = new QHBoxLayout;
+    auto *apply = new QPushButton(QStringLiteral("Appliquer ces taux"), RatesPanel);
+    apply->setObjectName(QStringLiteral("ApplyRates"));
+    auto *discount = new QPushButton(QStringLiteral("Appliquer une remise"), RatesPanel);
+    discount->setObjectName(QStringLiteral("ApplyDiscount"));
+    tools->addWidget(apply);
+    tools->addWidget(discount);
+    tools->addStretch(1);
+    rv->addLayout(tools);
+    form->addRow(RatesPanel);
+    connect(setRate, &QPushButton::clicked, this, GuardSlot([this] {
+                bool ok = false;
+                const double taux = numberOf(eTaux->text(), &ok);
+                if (!ok)
+                    throw Exception(QStringLiteral("Le taux de marge doit être un nombre."));
+                SetRate(eTarif->currentData().toInt(), eNature->currentData().toInt(), taux);
+            }));
+    connect(apply, &QPushButton::clicked, this, GuardSlot([this] { ApplyRates(); }));
+    connect(discount, &QPushButton::clicked, this, GuardSlot([this] {
+                QString value = QStringLiteral("0");
+                if (!AskText(QStringLiteral("Valeur de la remise"), value))
+                    return;
+                bool ok = false;
+                const double r = numberOf(value, &ok);
+                if (!ok)
+                    throw Exception(QStringLiteral("La remise doit être un nombre."));
+                if (ApplyDiscount(r))
+                    ShowMsg(QStringLiteral("Opération réussie"));
+            }));
+}
+
+void TFamillesProduitsF::FormShow()
+{
+    m_defaultKey = RandomKey();
+    RatesPanel->setVisible(!IsTG2());
+    fillCombo(eTarif, QStringLiteral("SELECT CODE, LIBELLE FROM TPRIX ORDER BY CODE"), QString());
+    TTreeCodeListF::FormShow();
+    OpenRates();
+}
+
+void TFamillesProduitsF::RowShown()
+{
+    const bool root = CurrentCode() == 0;
+    const bool inserting = X->State() == dsInsert;
+    LabelEdit->setEnabled(!root || inserting);
+    ePCN->setEnabled(!root || inserting);
+    m_syncing = true;
+    ePCN->setText(X->Active() && !X->IsEmpty() ? X->FieldByName(QStringLiteral("PCN"))->AsString()
+                                               : QString());
+    cbAutoPrice->setChecked(X->Active() && !X->IsEmpty() &&
+                            X->FieldByName(QStringLiteral("AUTOPRICE"))->AsInteger() == 1);
+    m_syncing = false;
+    if (X->State() == dsBrowse)
+        OpenRates();
+}
+
+void TFamillesProduitsF::OpenRates()
+{
+    if (!Taux)
+        return;
+    Taux->Close();
+    QTaux->ParamByName(QStringLiteral("FAMILLE"))->setAsInteger(qMax(CurrentCode(), 0));
+    Taux->Open();
+}
+
+void TFamillesProduitsF::SetRate(int Tarif, int Nature, double Taux_)
+{
+    const int famille = CurrentCode();
+    if (famille < 0)
+        return;
+    if (Taux->Locate(QStringLiteral("TARIF"), Tarif)) {
+        Taux->Edit();
+    } else {
+        Taux->Append();
+        Taux->FieldByName(QStringLiteral("FAMILLE"))->setAsInteger(famille);
+        Taux->FieldByName(QStringLiteral("TARIF"))->setAsInteger(Tarif);
+    }
+    Taux->FieldByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
+    Taux->FieldByName(QStringLiteral("TAUX"))->setAsFloat(Taux_);
+    try {
+        Taux->Post();
+    } catch (...) {
+        // The refused rate is undone and the stored ones shown again, with the reason.
+        if (Taux->State() != dsBrowse)
+            Taux->Cancel();
+        OpenRates();
+        throw;
+    }
+}
+
+bool TFamillesProduitsF::ApplyDiscount(double Remise)
+{
+    if (Remise < 0 || CurrentCode() < 0)
+        return false;
+    runProcedure(QStringLiteral("EXECUTE PROCEDURE APPLIQUER_MIN(NULL, NULL, NULL, NULL, ?, ?)"),
+                 {CurrentCode(), Remise});
+    return true;
+}
+
+void TFamillesProduitsF::ApplyRates()
+{
+    if (X->State() != dsBrowse)
+        X->Post();
+    TFChangeTaux dlg(this);
+    dlg.DataSet = X;
+    connect(dlg.Valider, &QPushButton::clicked, &dlg, GuardSlot([&dlg] { dlg.TauxFamilles(); }));
+    dlg.exec();
+}
+
+void TFamillesProduitsF::onNavigate(int Index, bool &Continue)
+{
+    if (Index == dxInsert) {
+        LabelEdit->setEnabled(true);
+        QTimer::singleShot(0, LabelEdit, [this] { LabelEdit->setFocus(); });
+    } else if (Index == dxDelete) {
+        Continue = CurrentCode() != 0;
+    } else if (Index == dxPost) {
+        Continue = false;
+        Tree->setFocus();
+        // A refused family is shown, not dropped silently.
+        if (X->State() == dsEdit || X->State() == dsInsert)
+            X->Post();
+    }
+}
+
+void TFamillesProduitsF::closeEvent(QCloseEvent *Event)
+{
+    if (Taux)
+        Taux->Close();
+    X->Close();
+    QWidget::closeEvent(Event);
+}
+
+// ---- Sales areas -----------------------------------------------------------------------------
+
+TFDecoupage::TFDecoupage(QWidget *parent)
+    : TTreeCodeListF(QStringLiteral("Découpage sectoriel ou administratif"),
+                     QStringLiteral("Découpage administratif"), QStringLiteral("DECOUPAGE"),
+                     QStringLiteral("SELECT *\nFROM DECOUPAGE\nWHERE (CODE<>2147483647)"),
+                     QStringLiteral("PARENT"), QStringLiteral("DECOUPAGE"), parent)
+{
+    setObjectName(QStringLiteral("FDecoupage"));
+    X->OnNewRecord = [this](TDataSet *D) {
+        D->FieldByName(QStringLiteral("CODE"))->setAsInteger(m_defaultKey);
+        D->FieldByName(QStringLiteral("PARENT"))->setAsInteger(0);
+        D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
+    };
+    auto *form = static_cast<QFormLayout *>(Band->layout());
+    eDelegue = new QComboBox(Band);
+    eDelegue->setObjectName(QStringLiteral("eDelegue"));
+    eNature = new QComboBox(Band);
+    eNature->setObjectName(QStringLiteral("eNature"));
+    eNature->addItems({QStringLiteral("Distribution"), QStringLiteral("Multi-cartes"),
+                       QStringLiteral("Vente au comptoir")});
+    form->addRow(QStringLiteral("Délégué :"), eDelegue);
+    form->addRow(QStringLiteral("Nature :"), eNature);
+    auto edit = [this](const char *Field, const QVariant &V) {
+        if (m_syncing)
+            return;
+        if (X->State() == dsBrowse && !X->IsEmpty())
+            X->Edit();
+        if (X->State() != dsBrowse)
+            X->FieldByName(QString::fromLatin1(Field))->setValue(V);
+    };
+    connect(eDelegue, &QComboBox::activated, this, GuardSlot([this, edit](int) {
+                edit("DELEGUE", eDelegue->currentData().toInt() == 0 ? QVariant() : eDelegue->currentData());
+            }));
+    connect(eNature, &QComboBox::activated, this, GuardSlot([edit](int i) { edit("NATURE", i); }));
+}
+
+void TFDecoupage::FormShow()
+{
+    m_defaultKey = RandomKey();
+    fillCombo(
+        eDelegue,
+        QStringLiteral("SELECT CODE, RSOUNOM, PRINCIPAL\r\nFROM CLIENTS\r\nWHERE (FRCLT=6)OR(DELEGUE=1)"),
+        QString());
+    eDelegue->insertItem(0, QString(), 0);
+    TTreeCodeListF::FormShow();
+}
+
+void TFDecoupage::RowShown()
+{
+    m_syncing = true;
+    const bool row = X->Active() && !X->IsEmpty();
+    eNature->setCurrentIndex(row ? qBound(0, X->FieldByName(QStringLiteral("NATURE"))->AsInteger(), 2) : 0);
+    eDelegue->setCurrentIndex(
+        row ? qMax(0, eDelegue->findData(X->FieldByName(QStringLiteral("DELEGUE"))->AsInteger())) : 0);
+    m_syncing = false;
+}
+
+void TFDecoupage::onNavigate(int Index, bool &Continue)
+{
+    if (Index == dxInsert) {
+        Continue = false;
+        X->Append();
+        LabelEdit->setFocus();
+    } else if (Index == dxDelete) {
+        Continue = !X->IsEmpty() && MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cet élément ?"),
+                                           mtConfirmation, mbYes | mbNo) == mrYes;
+        if (Continue)
+            QTimer::singleShot(0, this, [this] { FillTree(CurrentCode()); });
+    }
+}
+
+// ---- Selection criteria ------------------------------------------------------------------------
+
+TFChangeTaux::TFChangeTaux(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FChangeTaux"));
+    setWindowTitle(QStringLiteral("Critères de sélection"));
+    auto *v = new QVBoxLayout(this);
+    auto *title = new QLabel(QStringLiteral("Critères de sélection"), this);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    v->addWidget(title);
+    auto *form = new QFormLayout;
+    eFamille = new QComboBox(this);
+    eFamille->setObjectName(QStringLiteral("eFamille"));
+    eFournisseur = new QComboBox(this);
+    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
+    eMarque = new QComboBox(this);
+    eMarque->setObjectName(QStringLiteral("eMarque"));
+    form->addRow(QStringLiteral("Famille :"), eFamille);
+    form->addRow(QStringLiteral("Fournisseur :"), eFournisseur);
+    form->addRow(QStringLiteral("Marque :"), eMarque);
+    v->addLayout(form);
+    TMarge = new QWidget(this);
+    TMarge->setObjectName(QStringLiteral("TMarge"));
+    auto *m = new QFormLayout(TMarge);
+    m->setContentsMargins(0, 0, 0, 0);
+    eNatureMarge = new QComboBox(TMarge);
+    eNatureMarge->setObjectName(QStringLiteral("eNatureMarge"));
+    for (int i = 0; i < 4; ++i)
+        eNatureMarge->addItem(QStringLiteral("Marge - ") +
+                                  (i == 1   ? QStringLiteral("Dernier prix d'achat")
+                                   : i == 2 ? QStringLiteral("Max(PMP, Dernier prix d'achat)")
+                                   : i == 3 ? QStringLiteral("Prix de référence")
+                                            : QStringLiteral("PMP")),
+                              i + 2);
+    eNatureMarge->addItem(QStringLiteral("Marges définies pour la famille."), 6);
+    eNatureMarge->setCurrentIndex(4);
+    m->addRow(QStringLiteral("Nature de la marge"), eNatureMarge);
+    v->addWidget(TMarge);
+    auto *buttons = new QHBoxLayout;
+    Valider = new QPushButton(QStringLiteral("Valider"), this);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Fermer = new QPushButton(QStringLiteral("&Fermer"), this);
+    Fermer->setObjectName(QStringLiteral("Fermer"));
+    buttons->addStretch(1);
+    buttons->addWidget(Valider);
+    buttons->addWidget(Fermer);
+    v->addLayout(buttons);
+    connect(Fermer, &QPushButton::clicked, this, [this] { done(2); });
+
+    // Families as a tree: each shown under its parent, indented; a parent may be chosen.
+    eFamille->addItem(QStringLiteral("Toutes les familles"), 0);
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    QHash<int, QList<QPair<int, QString>>> children;
+    if (q.exec(QStringLiteral(
+            "SELECT CODE, LIBELLE, MASTER FROM FAMILLE WHERE CODE NOT IN (0, 2147483647) ORDER BY LIBELLE")))
+        while (q.next())
+            children[q.value(2).isNull() ? 0 : q.value(2).toInt()].append(
+                {q.value(0).toInt(), q.value(1).toString()});
+    QSet<int> seen;
+    std::function<void(int, int)> add = [&](int Parent, int depth) {
+        for (const auto &[code, label] : children.value(Parent)) {
+            if (seen.contains(code))
+                continue;
+            seen.insert(code);
+            eFamille->addItem(QString(depth * 4, QLatin1Char(' ')) + label, code);
+            add(code, depth + 1);
+        }
+    };
+    add(0, 0);
+    fillCombo(
+        eFournisseur,
+        QStringLiteral("SELECT CODE, RSOUNOM\r\nFROM CLIENTS\r\nWHERE FRCLT IN (-1, 0)\r\nORDER BY RSOUNOM"),
+        QStringLiteral("Tous les fournisseurs"));
+    fillCombo(eMarque,
+              QStringLiteral("SELECT CODE, MARQUE\r\nFROM MARQUES\r\nWHERE CODE<>0 AND CODE<>2147483647"),
+              QStringLiteral("Toutes les marques"));
+    TDM::ApplyFormLook(this);
+}
+
+int TFChangeTaux::Famille() const
+{
+    return eFamille->currentData().toInt();
+}
+int TFChangeTaux::Fournisseur() const
+{
+    return eFournisseur->currentData().toInt();
+}
+int TFChangeTaux::Marque() const
+{
+    return eMarque->currentData().toInt();
+}
+int TFChangeTaux::Nature() const
+{
+    return eNatureMarge->currentData().toInt();
+}
+
+void TFChangeTaux::StockMin()
+{
+    if (!DataSet || DataSet->IsEmpty())
+        return;
+    runProcedure(QStringLiteral("EXECUTE PROCEDURE APPLIQUER_MIN(?, ?, ?, ?)"),
+                 {Famille(), Fournisseur(), DataSet->Fields()[0]->AsInteger(), Marque()});
+    ShowMsg(QStringLiteral("Opération réussie"));
+}
+
+void TFChangeTaux::TauxFamilles()
+{
+    if (!DataSet || DataSet->IsEmpty())
+        return;
+    runProcedure(QStringLiteral("EXECUTE PROCEDURE APPLIQUER_MARGE(?, ?, ?, ?, ?)"),
+                 {Famille(), Fournisseur(), DataSet->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                  Marque(), Nature()});
+    ShowMsg(QStringLiteral("Opération réussie"));
+}
+
+void registerFamilyTrees()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TFamillesProduitsF"),
+                       [](QWidget *p) -> QWidget * { return new TFamillesProduitsF(p); });
+    forms.registerForm(QStringLiteral("TFDecoupage"),
+                       [](QWidget *p) -> QWidget * { return new TFDecoupage(p); });
+}

@@ -1,0 +1,262 @@
+#include "stock/tools/SaisieMin.h"
+
+#include "components/ProGrid.h"
+#include "components/RxToolEdit.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/FocusRoutines.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "stock/production/ProductionWidgets.h"
+#include "stock/tools/FamillesProduits.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TSaisieMinData::TSaisieMinData(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    Triplet p = AddDataSet(QStringLiteral("Parents"), QStringLiteral("SELECT *\nFROM STOCKS_MIN"),
+                           TDM::ppIncrementedKeys, false);
+    QParents = p.Query;
+    Parents = p.Data;
+    dsParents = p.Source;
+    Parents->AddIndex(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), ixCaseInsensitive);
+    Parents->OnNewRecord = [](TDataSet *D) { D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1); };
+
+    Triplet d =
+        AddDataSet(QStringLiteral("Details"),
+                   QStringLiteral("SELECT *\nFROM DETAILS_MIN\nWHERE (PARENT=:PARENT)\nOR    (PARENT=0)"),
+                   TDM::ppPlainTables, false);
+    QDetails = d.Query;
+    Details = d.Data;
+    dsDetails = d.Source;
+    for (const char *f : {"Ref", "Ref_O", "D", "CB"})
+        Details->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    Details->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
+    Details->setIndexName(QStringLiteral("NL"));
+    Details->OnCalcFields = [](TDataSet *D) {
+        const int produit = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        D->FieldByName(QStringLiteral("Ref"))->setAsString(produit == 0 ? QString() : ProductRef(produit));
+        D->FieldByName(QStringLiteral("Ref_O"))
+            ->setAsString(produit == 0 ? QString() : ProductOriginalRef(produit));
+        D->FieldByName(QStringLiteral("D"))
+            ->setAsString(produit == 0 ? QString() : ProductDesignation(produit));
+    };
+    Details->BeforePost = [](TDataSet *D) {
+        if (!D->FieldByName(QStringLiteral("NL"))->IsNull())
+            return;
+        const int owner = D->FieldByName(QStringLiteral("PARENT"))->AsInteger();
+        D->FieldByName(QStringLiteral("NL"))
+            ->setAsInteger(NextNumber(QStringLiteral("DETAILS_MIN"),
+                                      QStringLiteral("PARENT=? AND NL<>2147483647"), {owner},
+                                      QStringLiteral("NL")));
+    };
+
+    auto *s = new TSimpleDataSet(this);
+    s->setObjectName(QStringLiteral("Produits"));
+    s->setConnectionName(TDM::SQLConName);
+    s->setCommandText(QStringLiteral(
+        "SELECT CODE, REF, D, REF_O\nFROM PRODUITS\nWHERE (NATURE IN (1, 2))\nAND   (ETAT=0)"));
+    for (const char *i : {"REF", "D", "REF_O"})
+        s->AddIndex(QString::fromLatin1(i), QString::fromLatin1(i), ixCaseInsensitive);
+    Produits = s;
+    dsProduits = new TDataSource(this);
+    dsProduits->setDataSet(Produits);
+}
+
+void TSaisieMinData::Open()
+{
+    WirePostingHandlers();
+    if (Produits->Active())
+        Produits->Refresh();
+    else
+        Produits->Open();
+    if (!Parents->Active()) {
+        Line = -1;
+        Parents->Open();
+        Parents->Last();
+    }
+    OpenDetails();
+}
+
+void TSaisieMinData::OpenDetails()
+{
+    const int code = Parents->IsEmpty() || Parents->State() == dsInsert
+                         ? 0
+                         : Parents->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (code == Line && Details->Active())
+        return;
+    Line = code;
+    Details->Close();
+    QDetails->ParamByName(QStringLiteral("PARENT"))->setAsInteger(code);
+    Details->Open();
+    Details->FieldByName(QStringLiteral("PARENT"))->setDefaultExpression(QString::number(code));
+    Details->Last();
+}
+
+bool TSaisieMinData::OnEntryLine() const
+{
+    return Details->Active() && !Details->IsEmpty() &&
+           Details->FieldByName(QStringLiteral("NL"))->AsInteger() == EntryLine;
+}
+
+bool TSaisieMinData::EnterQuantity(double Quantity)
+{
+    int produit = 0;
+    if (OnEntryLine()) {
+        if (Produits->Active() && !Produits->IsEmpty())
+            produit = Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    } else if (!Details->IsEmpty()) {
+        produit = Details->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    }
+    if (Parents->State() == dsEdit || Parents->State() == dsInsert) {
+        Parents->Post();
+        OpenDetails();
+    }
+    if (Parents->IsEmpty())
+        throw Exception(QStringLiteral("La grille doit avoir un libellé."));
+    if (Quantity < 0 || produit == 0)
+        return false;
+    const int parent = Parents->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (Details->Locate(QStringLiteral("PARENT;PRODUIT"), QVariantList{parent, produit})) {
+        Details->Edit();
+    } else {
+        Details->Append();
+        Details->FieldByName(QStringLiteral("PARENT"))->setAsInteger(parent);
+        Details->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+    }
+    Details->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
+    try {
+        Details->Post();
+    } catch (...) {
+        if (Details->State() != dsBrowse)
+            Details->Cancel();
+        throw;
+    }
+    return true;
+}
+
+// ---- Window ------------------------------------------------------------------------------------
+
+using namespace production;
+
+TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SaisieMinF"));
+    setWindowTitle(QStringLiteral("Grilles des stocks min."));
+    Data = new TSaisieMinData(this);
+    auto *h = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    Grids = grid(this, "Grids", Data->dsParents, {{"LIBELLE", "Libellé", 220}}, false);
+    left->addWidget(Grids, 1);
+    ApplyButton = new QPushButton(QStringLiteral("Appliquer ces valeurs"), this);
+    ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
+    left->addWidget(ApplyButton);
+    h->addLayout(left, 1);
+    GProduits = grid(this, "GProduits", Data->dsDetails,
+                     {{"Ref", "Réf.", 100},
+                      {"Ref_O", "Réf. d'origine", 100},
+                      {"CB", "Code à barres", 110},
+                      {"D", "Désignation", 260},
+                      {"QTE", "Stock min", 90}});
+    h->addWidget(GProduits, 3);
+    QWidget *vp = GProduits->viewport();
+    rxRef = floating(vp, "rxRef");
+    rxD = floating(vp, "rxD");
+    qoCB = floating(vp, "qoCB");
+    QteEdit = calc(vp, "QteEdit");
+    searchPair(rxRef, rxD, Data->Produits, QStringLiteral("REF"), QStringLiteral("D"));
+    for (QWidget *w : {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxD),
+                       static_cast<QWidget *>(qoCB), static_cast<QWidget *>(QteEdit)})
+        w->installEventFilter(this);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QStringLiteral("Grilles des stocks min."));
+    Navigator->setDataSource(Data->dsParents);
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel});
+    Navigator->OnScroll = [this](QObject *) { Guarded([this] { Data->OpenDetails(); }); };
+    GProduits->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
+        QTimer::singleShot(0, this, [this] { Guarded([this] { place(); }); });
+    };
+    connect(ApplyButton, &QPushButton::clicked, this, GuardSlot([this] { Apply(); }));
+    TDM::ApplyFormLook(this);
+    Guarded([this] { Data->Open(); });
+}
+
+void TSaisieMinF::RefreshData()
+{
+    Data->Produits->Refresh();
+}
+
+void TSaisieMinF::place()
+{
+    if (!Data->Details->Active() || Data->Details->State() != dsBrowse || !GProduits->isVisible())
+        return;
+    const bool entry = Data->OnEntryLine();
+    lay(rxRef, GProduits, Data->Details, "Ref", entry);
+    lay(rxD, GProduits, Data->Details, "D", entry);
+    lay(qoCB, GProduits, Data->Details, "CB", entry);
+    lay(QteEdit, GProduits, Data->Details, "QTE", true);
+    if (!QteEdit->hasFocus())
+        QteEdit->setValue(entry ? 0 : Data->Details->FieldByName(QStringLiteral("QTE"))->AsFloat());
+}
+
+void TSaisieMinF::Apply()
+{
+    if (Data->Parents->State() != dsBrowse)
+        Data->Parents->Post();
+    TFChangeTaux dlg(this);
+    dlg.TMarge->hide();
+    dlg.DataSet = Data->Parents;
+    connect(dlg.Valider, &QPushButton::clicked, &dlg, GuardSlot([&dlg] { dlg.StockMin(); }));
+    dlg.exec();
+}
+
+bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    auto *k = static_cast<QKeyEvent *>(Event);
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+        return QWidget::eventFilter(Watched, Event);
+    if (Watched == qoCB) {
+        Guarded([this] {
+            const int p = ProductOfBarcode(qoCB->text().trimmed());
+            if (p == 0)
+                throw Exception(QStringLiteral("Le code à barres que vous avez introduit n'existe pas."));
+            Data->Produits->Locate(QStringLiteral("CODE"), p);
+            FocusAndSelect(QteEdit);
+        });
+        return true;
+    }
+    if (Watched == rxRef || Watched == rxD) {
+        FocusAndSelect(QteEdit);
+        return true;
+    }
+    if (Watched == QteEdit) {
+        Guarded([this] {
+            Data->EnterQuantity(QteEdit->Value());
+            Data->Details->Next();
+            rxRef->clear();
+            rxD->clear();
+            qoCB->clear();
+            place();
+        });
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

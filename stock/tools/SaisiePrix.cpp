@@ -1,0 +1,420 @@
+#include "stock/tools/SaisiePrix.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "components/qoTypes.h"
+#include "core/Routines.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "core/services/ProductCard.h"
+#include "core/services/Service.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "stock/production/ProductionWidgets.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QVBoxLayout>
+
+namespace
+{
+const char *const NatureTexts[] = {"Prix TTC",
+                                   "Prix HT",
+                                   "Marge - PMP",
+                                   "Marge - Dernier prix d'achat",
+                                   "Marge - Max(PMP, Dernier prix d'achat)",
+                                   "Marge - Prix de référence"};
+
+double numberOf(const QString &Text, bool *Ok)
+{
+    QString t = Text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    t.remove(QLatin1Char(' '));
+    return t.toDouble(Ok);
+}
+
+QString listSql(int Tarif)
+{
+    // Ordered so that the list can be read a screen at a time.
+    return Tarif == 0
+               ? QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF")
+               : QStringLiteral("SELECT * FROM TARIFS WHERE TARIF=%1\r\nORDER BY REF, TARIF").arg(Tarif);
+}
+} // namespace
+
+TSaisiePrixData::TSaisiePrixData(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    Prix = new TSimpleDataSet(this);
+    Prix->setObjectName(QStringLiteral("Prix"));
+    Prix->setConnectionName(TDM::SQLConName);
+    Prix->setCommandText(listSql(0));
+    Prix->setPacketRecords(60);
+    Prix->InnerQuery()->setPacketRecords(60);
+    Prix->AddField(QStringLiteral("eNature"), ftString, 40, fkCalculated);
+    Prix->AddField(QStringLiteral("HT"), ftFloat, 0, fkCalculated);
+    Prix->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
+    Prix->AddField(QStringLiteral("CB"), ftString, 1, fkCalculated);
+    Prix->OnCalcFields = [this](TDataSet *D) { calcFields(D); };
+    dsPrix = new TDataSource(this);
+    dsPrix->setObjectName(QStringLiteral("dsPrix"));
+    dsPrix->setDataSet(Prix);
+
+    Triplet p =
+        AddDataSet(QStringLiteral("PrixProduits"),
+                   QStringLiteral("SELECT *\nFROM PRIXPRODUITS\nWHERE (PRODUIT=:PRODUIT)AND(TARIF=:TARIF)"),
+                   TDM::ppDuplicatesSkipped, false);
+    QPrixProduits = p.Query;
+    PrixProduits = p.Data;
+    Triplet c =
+        AddDataSet(QStringLiteral("CB"), QStringLiteral("SELECT *\nFROM CODEBARRE\nWHERE PRODUIT=:PRODUIT"),
+                   TDM::ppMasterData, false);
+    QCB = c.Query;
+    CB = c.Data;
+    dsCB = c.Source;
+}
+
+QString TSaisiePrixData::NatureText(int Nature)
+{
+    return Nature >= 0 && Nature <= 5 ? QString::fromUtf8(NatureTexts[Nature]) : QString();
+}
+
+TSaisiePrixData::Prices TSaisiePrixData::Compute(int Nature, const QVariant &Valeur, double Tva, double Tic,
+                                                 double Cmup, double PrixRef, double Prix_, int Factor)
+{
+    Prices r;
+    if (Valeur.isNull() || Nature < 0 || Nature > 5)
+        return r;
+    const double v = Valeur.toDouble();
+    const double vat = 1 + Tva / 100;
+    double ht = 0;
+    switch (Nature) {
+    case 0:
+        r.HT = RoundHalfUp(Factor, (v - Tic) / vat);
+        r.TTC = v;
+        return r;
+    case 1:
+        r.HT = RoundHalfUp(Factor, v);
+        r.TTC = vat * v + Tic;
+        return r;
+    case 2:
+        ht = (1 + v / 100) * Cmup;
+        break;
+    case 3:
+        ht = (1 + v / 100) * PrixRef;
+        break;
+    case 4:
+        ht = (1 + v / 100) * qMax(PrixRef, Cmup);
+        break;
+    default:
+        ht = (1 + v / 100) * Prix_;
+        break;
+    }
+    const double rounded = RoundHalfUp(Factor, ht);
+    r.HT = rounded;
+    r.TTC = vat * rounded + Tic;
+    return r;
+}
+
+void TSaisiePrixData::calcFields(TDataSet *D)
+{
+    auto num = [D](const char *f) { return D->FieldByName(QString::fromLatin1(f))->AsFloat(); };
+    const int nature = D->FieldByName(QStringLiteral("NATURE"))->AsInteger();
+    TField *valeur = D->FieldByName(QStringLiteral("VALEUR"));
+    D->FieldByName(QStringLiteral("eNature"))
+        ->setAsString(D->FieldByName(QStringLiteral("NATURE"))->IsNull() ? QString() : NatureText(nature));
+    const Prices p = Compute(nature, valeur->IsNull() ? QVariant() : QVariant(valeur->AsFloat()), num("TVA"),
+                             num("TIC"), num("CMUP"), num("PRIX_REF"), num("PRIX"), m_factor);
+    for (const auto &[field, value] : {std::pair{"HT", p.HT}, std::pair{"TTC", p.TTC}}) {
+        TField *f = D->FieldByName(QString::fromLatin1(field));
+        if (value.isNull())
+            f->Clear();
+        else
+            f->setAsFloat(value.toDouble());
+    }
+}
+
+void TSaisiePrixData::OpenPrix(int Tarif_)
+{
+    WirePostingHandlers();
+    Tarif = Tarif_;
+    m_factor = PriceFactor();
+    Prix->Close();
+    Prix->setCommandText(listSql(Tarif));
+    Prix->Open();
+    OpenCB();
+}
+
+void TSaisiePrixData::MAJ(int Produit)
+{
+    OpenPrix(Tarif);
+    if (Produit != 0)
+        Prix->Locate(QStringLiteral("PRODUIT"), Produit);
+    OpenCB();
+}
+
+void TSaisiePrixData::OpenCB()
+{
+    const int produit =
+        Prix->Active() && !Prix->IsEmpty() ? Prix->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() : 0;
+    if (produit == m_cbProduct && CB->Active())
+        return;
+    m_cbProduct = produit;
+    CB->Close();
+    QCB->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+    CB->Open();
+}
+
+void TSaisiePrixData::PostPrice()
+{
+    if (!Prix->Active() || Prix->IsEmpty())
+        return;
+    if (Prix->State() == dsEdit)
+        Prix->Post();
+    const int produit = Prix->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    const int tarif = Prix->FieldByName(QStringLiteral("TARIF"))->AsInteger();
+    PrixProduits->Close();
+    QPrixProduits->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+    QPrixProduits->ParamByName(QStringLiteral("TARIF"))->setAsInteger(tarif);
+    PrixProduits->Open();
+    TField *valeur = Prix->FieldByName(QStringLiteral("VALEUR"));
+    try {
+        if (!valeur->IsNull()) {
+            if (PrixProduits->IsEmpty()) {
+                PrixProduits->Append();
+                PrixProduits->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
+                PrixProduits->FieldByName(QStringLiteral("TARIF"))->setAsInteger(tarif);
+            } else {
+                PrixProduits->Edit();
+            }
+            PrixProduits->FieldByName(QStringLiteral("NATURE"))
+                ->setAsInteger(Prix->FieldByName(QStringLiteral("NATURE"))->AsInteger());
+            PrixProduits->FieldByName(QStringLiteral("VALEUR"))->setAsFloat(valeur->AsFloat());
+            PrixProduits->FieldByName(QStringLiteral("REMISE"))
+                ->setAsFloat(Prix->FieldByName(QStringLiteral("REMISE"))->AsFloat());
+            PrixProduits->Post();
+        } else if (!PrixProduits->IsEmpty()) {
+            PrixProduits->Delete();
+        }
+    } catch (...) {
+        if (PrixProduits->State() != dsBrowse)
+            PrixProduits->Cancel();
+        throw;
+    }
+}
+
+bool TSaisiePrixData::FindBarcode(const QString &Barcode, QWidget *DialogParent)
+{
+    const QString text = Barcode.trimmed();
+    if (text.isEmpty())
+        return false;
+    int produit = ProductOfBarcode(text);
+    if (produit == 0) {
+        if (MsgDlg(QStringLiteral(
+                       "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+                   mtConfirmation, mbYes | mbNo) != mrYes)
+            return false;
+        const std::optional<int> made = Service<IQuickProduct>::Get()->CreateProduct(text, DialogParent);
+        if (!made || *made == 0)
+            return false;
+        produit = *made;
+        MAJ(produit);
+    }
+    return Prix->Locate(QStringLiteral("PRODUIT"), produit);
+}
+
+// ---- Window -------------------------------------------------------------------------------
+
+using namespace production;
+
+TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SaisiePrixF"));
+    setWindowTitle(QStringLiteral("Saisie rapide des prix de vente"));
+    Data = new TSaisiePrixData(this);
+    auto *v = new QVBoxLayout(this);
+    auto *band = new QHBoxLayout;
+    band->addWidget(new QLabel(QStringLiteral("Catégorie :"), this));
+    cbTarif = new QComboBox(this);
+    cbTarif->setObjectName(QStringLiteral("cbTarif"));
+    cbTarif->addItem(QStringLiteral("Toutes les catégories"), 0);
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    if (q.exec(QStringLiteral("SELECT CODE, LIBELLE FROM TPRIX ORDER BY CODE")))
+        while (q.next())
+            cbTarif->addItem(q.value(1).toString(), q.value(0).toInt());
+    band->addWidget(cbTarif);
+    auto search = [this, band](const char *name, const QString &label) {
+        band->addWidget(new QLabel(label, this));
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        e->installEventFilter(this);
+        band->addWidget(e);
+        return e;
+    };
+    eREF = search("eREF", QStringLiteral("Réf. :"));
+    eD = search("eD", QStringLiteral("Désignation :"));
+    qoCB = search("qoCB", QStringLiteral("Code à barres :"));
+    band->addStretch(1);
+    v->addLayout(band);
+    Grille = grid(this, "Grille", Data->dsPrix,
+                  {{"REF", "Réf.", 90},
+                   {"REF_O", "Réf. d'origine", 90},
+                   {"D", "Désignation", 240},
+                   {"CMUP", "PMP", 80},
+                   {"LIBELLE", "Catégorie", 110},
+                   {"eNature", "Nature", 170},
+                   {"VALEUR", "Valeur", 80},
+                   {"REMISE", "Remise", 70},
+                   {"HT", "Prix HT", 80},
+                   {"TTC", "PU TTC", 80},
+                   {"STOCK", "Stock", 70},
+                   {"DPA", "Dernier prix d'achat", 100}});
+    v->addWidget(Grille, 1);
+    auto *entry = new QHBoxLayout;
+    entry->addWidget(new QLabel(QStringLiteral("Nature :"), this));
+    cbNature = new QComboBox(this);
+    cbNature->setObjectName(QStringLiteral("cbNature"));
+    for (int i = 0; i <= 5; ++i)
+        cbNature->addItem(TSaisiePrixData::NatureText(i), i);
+    entry->addWidget(cbNature);
+    entry->addWidget(new QLabel(QStringLiteral("Valeur :"), this));
+    eValeur = new QLineEdit(this);
+    eValeur->setObjectName(QStringLiteral("eValeur"));
+    eValeur->installEventFilter(this);
+    entry->addWidget(eValeur);
+    entry->addWidget(new QLabel(QStringLiteral("Remise :"), this));
+    eRemise = new QLineEdit(this);
+    eRemise->setObjectName(QStringLiteral("eRemise"));
+    eRemise->installEventFilter(this);
+    entry->addWidget(eRemise);
+    entry->addStretch(1);
+    v->addLayout(entry);
+    v->addWidget(new QLabel(QStringLiteral("Codes à barres"), this));
+    GCB = grid(this, "GCB", Data->dsCB, {{"CODEBARRE", "Code à barres", 200}});
+    GCB->setMaximumHeight(90);
+    v->addWidget(GCB);
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(QStringLiteral("Liste des prix"));
+    Navigator->setDataSource(Data->dsPrix);
+    Navigator->setVisibleBtns({dxFirst, dxPrior, dxNext, dxLast});
+    Navigator->OnScroll = [this](QObject *) {
+        Guarded([this] {
+            Data->OpenCB();
+            showRow();
+        });
+    };
+    connect(cbTarif, &QComboBox::activated, this, GuardSlot([this](int) {
+                Data->OpenPrix(cbTarif->currentData().toInt());
+                showRow();
+            }));
+    for (const auto &[edit, field] : {std::pair{eREF, "REF"}, std::pair{eD, "D"}}) {
+        QLineEdit *e = edit;
+        const QString f = QString::fromLatin1(field);
+        connect(e, &QLineEdit::textEdited, this, GuardSlot([this, f](const QString &t) {
+                    if (!t.isEmpty())
+                        Data->Prix->Locate(f, t, loCaseInsensitive | loPartialKey);
+                    showRow();
+                }));
+    }
+    TDM::ApplyFormLook(this);
+    Guarded([this] {
+        Data->OpenPrix(0);
+        showRow();
+    });
+}
+
+void TSaisiePrixF::MAJ(int Produit)
+{
+    Data->MAJ(Produit);
+    showRow();
+}
+
+TDataSet *TSaisiePrixF::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Prix ? Data->Prix : nullptr;
+}
+
+void TSaisiePrixF::showRow()
+{
+    m_syncing = true;
+    TDataSet *p = Data->Prix;
+    const bool row = p->Active() && !p->IsEmpty();
+    cbNature->setCurrentIndex(row ? qBound(0, p->FieldByName(QStringLiteral("NATURE"))->AsInteger(), 5) : 0);
+    eValeur->setText(row ? p->FieldByName(QStringLiteral("VALEUR"))->AsString() : QString());
+    eRemise->setText(row ? p->FieldByName(QStringLiteral("REMISE"))->AsString() : QString());
+    m_syncing = false;
+}
+
+void TSaisiePrixF::ConfirmPrice()
+{
+    TDataSet *p = Data->Prix;
+    if (!p->Active() || p->IsEmpty())
+        return;
+    bool ok = true;
+    const QString valueText = eValeur->text().trimmed();
+    const double valeur = valueText.isEmpty() ? 0 : numberOf(valueText, &ok);
+    if (!ok)
+        throw Exception(QStringLiteral("La valeur doit être un nombre."));
+    const double remise = eRemise->text().trimmed().isEmpty() ? 0 : numberOf(eRemise->text(), &ok);
+    if (!ok)
+        throw Exception(QStringLiteral("La remise doit être un nombre."));
+    const int nature = cbNature->currentData().toInt();
+    // Everything typed is read before the row is edited: editing it shows the row again.
+    p->Edit();
+    p->FieldByName(QStringLiteral("NATURE"))->setAsInteger(nature);
+    if (valueText.isEmpty())
+        p->FieldByName(QStringLiteral("VALEUR"))->Clear();
+    else
+        p->FieldByName(QStringLiteral("VALEUR"))->setAsFloat(valeur);
+    p->FieldByName(QStringLiteral("REMISE"))->setAsFloat(remise);
+    // A refused price is shown with the typed value kept on screen.
+    Data->PostPrice();
+    p->Next();
+    showRow();
+}
+
+bool TSaisiePrixF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+            !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            if (Watched == qoCB) {
+                Guarded([this] {
+                    if (Data->FindBarcode(qoCB->text(), this)) {
+                        showRow();
+                        eValeur->setFocus();
+                    }
+                });
+                return true;
+            }
+            if (Watched == eREF || Watched == eD) {
+                eValeur->setFocus();
+                return true;
+            }
+            if (Watched == eValeur) {
+                eRemise->setFocus();
+                eRemise->selectAll();
+                return true;
+            }
+            if (Watched == eRemise) {
+                Guarded([this] { ConfirmPrice(); });
+                eValeur->setFocus();
+                eValeur->selectAll();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}

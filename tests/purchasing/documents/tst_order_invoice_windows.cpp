@@ -1,0 +1,260 @@
+// The supplier-order and purchase-invoice windows as an operator drives them: opened from the
+// ribbon, a new document, a supplier, lines typed over the grid with the keyboard, the
+// order's cancel button and an invoice taking an open order's lines.
+
+#include "tests/purchasing/documents/BEFixture.h"
+
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/DataSetAccess.h"
+#include "core/DataSetAccessImpl.h"
+#include "core/TMF.h"
+#include "core/qoDataLinkAdapter.h"
+#include "platform/Guard.h"
+#include "purchasing/PurchasingModule.h"
+#include "purchasing/documents/BCF.h"
+#include "purchasing/documents/BE.h"
+#include "purchasing/documents/ConvertFCF.h"
+#include "purchasing/documents/ReliquatsBCF.h"
+#include "tests/support/TestMainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class TestOrderInvoiceWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void orderTypedWithTheKeyboard();
+    void invoiceTakesAnOrder();
+    void receiptTakesInvoicedGoods();
+};
+
+namespace
+{
+QWidget *focused()
+{
+    return QApplication::focusWidget();
+}
+// Opens the window of a ribbon command.
+QWidget *openFromRibbon(const QString &Command)
+{
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->property("Command").toString() == Command) {
+            b->setEnabled(true);
+            b->click();
+            return CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
+        }
+    return nullptr;
+}
+struct Windows {
+    QTemporaryDir settings;
+    Windows()
+    {
+        StartTestMainWindow(settings.filePath(QStringLiteral("registry.ini")));
+        InstallDataSetAccess();
+        InstallDataLinkAdapter();
+        registerPurchasingModule();
+    }
+    ~Windows()
+    {
+        delete MF;
+        SetDataSetAccess(nullptr);
+    }
+};
+void chooseSupplier(QComboBox *Combo, const QString &Name)
+{
+    const int i = Combo->findText(Name);
+    QVERIFY(i > 0);
+    Combo->setCurrentIndex(i);
+    emit Combo->activated(i);
+}
+} // namespace
+
+void TestOrderInvoiceWindows::orderTypedWithTheKeyboard()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    Windows windows;
+    auto *w = qobject_cast<TBCFF *>(openFromRibbon(QStringLiteral("BCFournisseurC")));
+    QVERIFY(w);
+    QVERIFY(DocumentFormOf(w));
+    QTRY_VERIFY(w->Data->BC->Active());
+    // an empty order shows its insert line
+    w->NavigatorExecute(4);
+    QCOMPARE(w->FP->text(), QStringLiteral("1"));
+    QCOMPARE(w->Data->DBCF->RecordCount(), 1);
+    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral(">>"));
+    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("TEXTE"))->AsString(),
+             QStringLiteral("Cliquer ici pour insérer une nouvelle ligne"));
+    chooseSupplier(w->Fournisseur, QStringLiteral("Grossiste Nord"));
+
+    w->FocusNewLine();
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxRef));
+    QTest::keyClicks(w->rxRef, QStringLiteral("CAF"));
+    QTest::keyClick(w->rxRef, Qt::Key_Return);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    w->QteEdit->selectAll();
+    QTest::keyClicks(w->QteEdit, QStringLiteral("12"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Return);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->PUEdit));
+    w->PUEdit->selectAll();
+    QTest::keyClicks(w->PUEdit, QStringLiteral("3,5"));
+    QTest::keyClick(w->PUEdit, Qt::Key_Return);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE FOURNISSEUR=50 AND NUMERO=1")).toInt(),
+             1);
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBCF WHERE PRODUIT=10")).toDouble(), 12.0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILSBCF WHERE PRODUIT=10")).toDouble(), 3.5);
+    QCOMPARE(w->Data->BC->FieldByName(QStringLiteral("MHT"))->AsFloat(), 42.0);
+    QVERIFY(w->Data->IsPlaceholderLine());
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxRef));
+
+    // a quantity of 0 writes nothing and keeps the focus on the quantity
+    QTest::keyClicks(w->rxRef, QStringLiteral("SUC"));
+    QTest::keyClick(w->rxRef, Qt::Key_Return);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    w->QteEdit->setText(QStringLiteral("0"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Down);
+    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=11")).toInt(), 0);
+    QTest::keyClick(w->QteEdit, Qt::Key_Escape);
+
+    // cancelling and resuming from the list
+    QCOMPARE(w->bAnnuler->text(), QStringLiteral("Annuler cette commande"));
+    w->bAnnuler->click();
+    QCOMPARE(fx.value(QStringLiteral("SELECT CANCELED FROM BCF")).toInt(), 1);
+    QCOMPARE(w->bAnnuler->text(), QStringLiteral("Reprendre cette commande"));
+    w->bAnnuler->click();
+    QCOMPARE(fx.value(QStringLiteral("SELECT CANCELED FROM BCF")).toInt(), 0);
+
+    // Non to the deletion keeps the order and its lines
+    fx.answer = 7;
+    w->NavigatorExecute(5);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BCF")).toInt(), 1);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), 1);
+    fx.answer = 6;
+    w->NavigatorExecute(5);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BCF")).toInt(), 0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), 0);
+}
+
+void TestOrderInvoiceWindows::invoiceTakesAnOrder()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    const QString today = WorkingDate().toString(Qt::ISODate);
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (5, 3, 0, 50, "
+                       "'%1')")
+            .arg(today));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (6, 1, 50, '%1')")
+            .arg(today));
+    fx.folder.exec(QStringLiteral(
+        "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (6, 1, 10, 10, 1, 2)"));
+    Windows windows;
+    auto *w = qobject_cast<TFactureAchatF *>(openFromRibbon(QStringLiteral("FacturesAchatClick")));
+    QVERIFY(w);
+    QCOMPARE(w->Nature, 4);
+    QTRY_VERIFY(w->Data->BE->Active());
+    QVERIFY(w->Data->BE->IsEmpty()); // the receipt is not an invoice
+    w->NavigatorExecute(4);
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1")); // numbered apart from receipts
+    chooseSupplier(w->TiersCode, QStringLiteral("Grossiste Nord"));
+    // TTC entry of a new line: 119 at 19 % is stored as 100
+    w->TTCHT->setChecked(true);
+    w->FocusNewLine();
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxREF));
+    QTest::keyClicks(w->rxREF, QStringLiteral("CAF"));
+    QTest::keyClick(w->rxREF, Qt::Key_Return);
+    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
+    w->QteEdit->selectAll();
+    QTest::keyClicks(w->QteEdit, QStringLiteral("2"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Right);
+    w->PUEdit->selectAll();
+    QTest::keyClicks(w->PUEdit, QStringLiteral("119"));
+    QTest::keyClick(w->PUEdit, Qt::Key_Return);
+    QCOMPARE(fx.value(QStringLiteral("SELECT CMP FROM BE WHERE NUMERO=1")).toInt(), 4);
+    QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILSBR WHERE NBON<>5 AND PRODUIT=10")).toDouble(),
+             100.0);
+    w->TTCHT->setChecked(false);
+
+    // the "Commandes" page lists the open order; its line is taken with a quantity
+    w->xpDetails->setCurrentWidget(w->tbCommandes);
+    QVERIFY(w->BCF);
+    QVERIFY(w->AddBtn->isEnabled());
+    QVERIFY(w->BCF->Details->Locate(QStringLiteral("NAUTO"), 1));
+    w->BCF->Details->Edit();
+    w->BCF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(4);
+    w->BCF->Details->Post();
+    w->AddBtn->click();
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBC=6 AND BC=1")).toDouble(), 4.0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC=6")).toDouble(), 4.0);
+    QCOMPARE(w->BCF->Details->FieldByName(QStringLiteral("QTE"))->AsFloat(), 6.0);
+    QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 208.0);
+    // the payments page: with no payment yet and the offer to enter one declined, the lines stay
+    fx.answer = 7;
+    fx.asked.clear();
+    w->xpDetails->setCurrentWidget(w->tbMvt);
+    QCOMPARE(w->xpDetails->currentIndex(), 0);
+    QVERIFY(!fx.asked.isEmpty());
+    fx.answer = 6;
+    // an invoice number that does not exist is told
+    w->xpDetails->setCurrentIndex(0);
+    fx.asked.clear();
+    w->eCODE->setText(QStringLiteral("99"));
+    emit w->eCODE->returnPressed();
+    QCOMPARE(fx.asked, QStringList{QStringLiteral("Facture introuvable.")});
+}
+
+void TestOrderInvoiceWindows::receiptTakesInvoicedGoods()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE) VALUES (200, 1, 4, 50, '%1')")
+            .arg(WorkingDate().toString(Qt::ISODate)));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, MPRIX, REMISE, "
+                       "TREMISE) VALUES (200, 1, 10, 8, 1, 3, 19, 1, 0, 0)"));
+    Windows windows;
+    auto *w = qobject_cast<TBE *>(openFromRibbon(QStringLiteral("Fournir")));
+    QVERIFY(w);
+    QTRY_VERIFY(w->Data->BE->Active());
+    w->NavigatorExecute(4);
+    chooseSupplier(w->TiersCode, QStringLiteral("Grossiste Nord"));
+    // booked as its own invoice, a receipt takes no invoiced goods
+    const int page = w->xpDetails->indexOf(w->tbConversion);
+    w->Data->BE->FieldByName(QStringLiteral("DETTE"))->setAsInteger(1);
+    w->ScrollBR();
+    QVERIFY(w->eDette->isChecked());
+    QVERIFY(!w->xpDetails->isTabVisible(page));
+    w->eDette->click();
+    QVERIFY(!w->eDette->isChecked());
+    QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger(), 0);
+    QVERIFY(w->xpDetails->isTabVisible(page));
+    w->xpDetails->setCurrentWidget(w->tbConversion);
+    QVERIFY(w->CF);
+    QCOMPARE(w->CF->OpenCode().toInt(), 200);
+    w->CF->Details->Edit();
+    w->CF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(5);
+    w->CF->Details->Post();
+    w->Button1->click();
+    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBR WHERE DOCUMENT=200 AND LINE=1")).toDouble(),
+             5.0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON=200")).toDouble(), 5.0);
+    // the line is in the receipt now: its kind of debt stays
+    QVERIFY(!w->eDette->isEnabled());
+    QCOMPARE(w->CF->Details->FieldByName(QStringLiteral("QX"))->AsFloat(), 3.0);
+}
+
+QTEST_MAIN(TestOrderInvoiceWindows)
+#include "tst_order_invoice_windows.moc"
