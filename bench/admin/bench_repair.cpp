@@ -152,6 +152,8 @@ int main(int argc, char **argv)
     }
     QList<double> p, b;
     for (int i = 0; i < runs; ++i) {
+        // The repair replaced the last run's copy: a fresh one for each run.
+        QFile::remove(dir.filePath(QStringLiteral("BENCH.QVB")));
         const QString source = BenchFolder::copyTo(dir.path());
         b << bare(source, dir.path());
         const long afterBare = peakKb();
