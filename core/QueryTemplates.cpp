@@ -471,7 +471,13 @@ void CopyToClipboard(const QString &text)
 void OpenTemplate(const TDataSet *Criteria, TDataSet *DataSet, const QString &FileName, bool GoLast)
 {
     auto *cached = qobject_cast<TqoDataSet *>(DataSet);
-    QStringList lines = cached && FileName.isEmpty() ? cached->Query() : ReadTemplateFile(FileName);
+    OpenTemplateLines(Criteria, DataSet,
+                      cached && FileName.isEmpty() ? cached->Query() : ReadTemplateFile(FileName), GoLast);
+}
+
+void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList lines, bool GoLast)
+{
+    auto *cached = qobject_cast<TqoDataSet *>(DataSet);
     TSqlParams params;
     ApplyCriteria(Criteria, lines, params);
     const QString sql = lines.join(u'\n');

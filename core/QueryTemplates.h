@@ -95,6 +95,8 @@ QStringList ReadTemplateFile(const QString &FileName);
 // GoLast, moves to its last record. When the list cannot be opened, the filled SQL goes
 // to the clipboard and an `Exception` carries the French message with the server's text.
 void OpenTemplate(const TDataSet *Criteria, TDataSet *DataSet, const QString &FileName, bool GoLast);
+// The same with the template's lines given (a template read once and completed by the caller).
+void OpenTemplateLines(const TDataSet *Criteria, TDataSet *DataSet, QStringList Lines, bool GoLast);
 
 // Runs the filled file as one statement (values written as literals, since such files
 // may define views). An execution error is shown unless Silent and never raised.

@@ -93,6 +93,8 @@ public:
     TDataSet *FindDataSet(const QString &Name) const;
 
     class TSQLQuery *Entreprise = nullptr; // the company row, on I3C
+    // Runs the database's procedures a window asks for by name (the import costs), on the main connection.
+    class TStoredProc *MYPROC = nullptr;
     class TSimpleDataSet *Agents = nullptr; // the signed-in user's row (without the password)
     TSimpleDataSet *Users = nullptr, *Produits = nullptr, *Emballages = nullptr, *Familles = nullptr,
                    *Couleurs = nullptr, *Taille = nullptr, *Marques = nullptr, *TPrix = nullptr, *TCasse = nullptr,

@@ -11,9 +11,13 @@
 #include "core/TDM_Posting.h"
 #include "core/TDataG.h"
 #include "core/TMF.h"
+#include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+
+#include <algorithm>
 #include <QTextDocument>
 
 #include <cmath>
@@ -338,4 +342,21 @@ bool TDM::WireDataModuleHandlers()
     QPrixClient->setConnectionName(SQLConName);
     QPrixClient->setSQL(QStringLiteral("SELECT PRIX\nFROM CLIENTS\nWHERE (CODE=:CODE)"));
     return true;
+}
+
+void HoldInFiscalYear(TField *F)
+{
+    TFieldNotifyEvent then = F->OnChange;
+    F->OnChange = [then](TField *Changed) {
+        if (!Changed->IsNull()) {
+            const QDate d = Changed->AsDateTime().date();
+            const QDate held = std::clamp(d, FiscalYearStart(), FiscalYearEnd());
+            if (held != d) {
+                Changed->setAsDateTime(QDateTime(held, Changed->AsDateTime().time()));
+                return; // the change to the held date has run `then`
+            }
+        }
+        if (then)
+            then(Changed);
+    };
 }

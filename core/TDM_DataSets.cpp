@@ -175,6 +175,9 @@ bool TDM::CreateSharedDataSets()
     Entreprise->setSQL(QStringLiteral("select *\nfrom ENTREPRISE"));
     Entreprise->setUpdateTableName(QStringLiteral("ENTREPRISE"));
     m_dataSetOrder.append(Entreprise);
+    MYPROC = new TStoredProc(this);
+    MYPROC->setObjectName(QStringLiteral("MYPROC"));
+    MYPROC->setConnectionName(SQLConName);
 
     // The password stays out of the user's shared row: it is read only where it is
     // checked (Passwords.h). The column list is set at sign-in from the table's columns.

@@ -88,6 +88,9 @@ int OpenFiscalYear();
 // 1 January of the open year, not before ENTREPRISE.DEBUT; 31 December of the open year.
 QDate FiscalYearStart();
 QDate FiscalYearEnd();
+// A date typed into F outside the open fiscal year is moved to its nearer end, before whatever
+// F did on a change.
+void HoldInFiscalYear(class TField *F);
 // Today's day and month in the open year (28 February for a 29 February that the year
 // lacks), not before FiscalYearStart.
 QDate WorkingDate();

@@ -309,11 +309,12 @@ QString VehiclePlate(int Code)
 
 namespace
 {
+// Field numbers count from 1: the key is the first column, the name the second.
 QString secondColumnName(TDataSet *d, int code)
 {
-    TField *key = d->Active() ? d->FieldByNumber(0) : nullptr;
+    TField *key = d->Active() ? d->FieldByNumber(1) : nullptr;
     const QString keyName = key ? key->FieldName() : QStringLiteral("CODE");
-    return find(d, keyName, {code}, {false, true}) ? textAt(d, 1) : QString();
+    return find(d, keyName, {code}, {false, true}) ? textAt(d, 2) : QString();
 }
 } // namespace
 

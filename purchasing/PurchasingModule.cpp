@@ -4,6 +4,7 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/OrdersInvoices.h"
+#include "purchasing/imports/ImportsRegistration.h"
 #include "purchasing/treasury/Treasury.h"
 
 namespace
@@ -23,4 +24,5 @@ void registerPurchasingModule()
     registerPurchaseDocuments();
     registerOrdersAndInvoices();
     registerTreasury();
+    registerImportsAndReturns();
 }

@@ -10,6 +10,7 @@
 #include "sales/fleet/FleetModule.h"
 #include "sales/orders/OrdersModule.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/returns/RL.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/till/VAC.h"
 
@@ -30,6 +31,7 @@ void registerSalesModule()
     registerFleet();
     registerOrdersAndQuotes();
     registerThirdParties();
+    registerReturns();
     FormRegistry::instance().registerForm(QStringLiteral("TVAC"),
                                           [](QWidget *parent) -> QWidget * { return new TVAC(parent); });
 }

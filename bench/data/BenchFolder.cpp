@@ -20,7 +20,7 @@ namespace
 {
 
 // Changes to the generator below must change this number, so that old caches are rebuilt.
-constexpr int GeneratorVersion = 1;
+constexpr int GeneratorVersion = 4;
 
 double scale()
 {
@@ -153,6 +153,7 @@ bool generate(const QString &path, QString *error)
         progress("lignes", to * s.linesPerDocument, s.documents * s.linesPerDocument, t);
     }
     ok = ok && generateOrdersAndQuotes(s, start, [&](const QString &sql) { return run(db, sql, error); });
+    ok = ok && generateFleet(db, s, error);
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-generator"));

@@ -74,6 +74,7 @@ inline bool BenchSignIn(TDM &dm)
 #include "platform/data/SqlDataSet.h"
 
 #include <QFileInfo>
+#include <QSqlQuery>
 
 // No one answers a dialog in a benchmark: each message is printed and answered "Oui"; the
 // output is not buffered, so that progress shows as it happens.
@@ -125,4 +126,16 @@ inline bool ConnectFirstUser(TDM &dm)
     dm.Entreprise->Open();
     dm.OpenDataSets();
     return true;
+}
+
+// Points the program at Path (a copy of the large folder) and connects user 1 there, every
+// message printed and answered "Oui": how the data frames' benchmarks start.
+inline bool ConnectUserOne(TDM &dm, const QString &Path)
+{
+    UseFolderAsFirstUser(Path);
+    MsgDlgTestHook = [](const QString &Text, int, int) {
+        std::printf("message: %s\n", qPrintable(Text));
+        return 6;
+    };
+    return ConnectFirstUser(dm);
 }

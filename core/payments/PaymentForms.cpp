@@ -1,3 +1,4 @@
+#include "core/WindowPlacement.h"
 #include "core/payments/PaymentForms.h"
 
 #include "components/GraphBtn.h"
@@ -396,17 +397,7 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         cbParentWindow->setChecked(back == QLatin1String("1") ||
                                    back.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0);
     // A window of its own (not a tab of the main window) comes back where it was left.
-    RunOnFirstShow(this, [this] {
-        if (!isWindow())
-            return;
-        Registry r;
-        if (!r.OpenKey(configKey(m_texts.Section), false) || !r.ValueExists(QStringLiteral("Width")))
-            return;
-        const QRect g(r.ReadInteger(QStringLiteral("Left")), r.ReadInteger(QStringLiteral("Top")),
-                      r.ReadInteger(QStringLiteral("Width")), r.ReadInteger(QStringLiteral("Height")));
-        if (g.width() > 200 && g.height() > 150)
-            setGeometry(g);
-    });
+    RunOnFirstShow(this, [this] { RestoreWindowPlacement(this, configKey(m_texts.Section)); });
 }
 
 TPaymentWindow::~TPaymentWindow() = default;
@@ -419,14 +410,7 @@ void TPaymentWindow::closeEvent(QCloseEvent *e)
                              CheckDoublePaiement->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
         Registry::writeValue(key, QStringLiteral("cbParentWindow.Checked"),
                              cbParentWindow->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        Registry r;
-        if (isWindow() && r.OpenKey(key, true)) {
-            const QRect g = geometry();
-            r.WriteInteger(QStringLiteral("Left"), g.x());
-            r.WriteInteger(QStringLiteral("Top"), g.y());
-            r.WriteInteger(QStringLiteral("Width"), g.width());
-            r.WriteInteger(QStringLiteral("Height"), g.height());
-        }
+        StoreWindowPlacement(this, key);
     } catch (...) {
     }
     QWidget::closeEvent(e);

@@ -67,7 +67,7 @@ TSalePrice SalePriceOf(int Mode, const QVariant &Valeur, double TVA, double TIC,
     return p;
 }
 
-TSaisiePrixData::TSaisiePrixData(QObject *parent) : TDataFrame(parent)
+TSaisiePrixBEData::TSaisiePrixBEData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
     Prix = new TSimpleDataSet(this);
@@ -92,7 +92,7 @@ TSaisiePrixData::TSaisiePrixData(QObject *parent) : TDataFrame(parent)
     PrixProduits = t.Data;
 }
 
-void TSaisiePrixData::PrixCalcFields(TDataSet *D)
+void TSaisiePrixBEData::PrixCalcFields(TDataSet *D)
 {
     const int mode = D->FieldByName(QStringLiteral("NATURE"))->AsInteger();
     D->FieldByName(QStringLiteral("eNature"))->setValue(SalePriceModeLabel(mode));
@@ -104,7 +104,7 @@ void TSaisiePrixData::PrixCalcFields(TDataSet *D)
     D->FieldByName(QStringLiteral("Marge"))->setValue(p.Marge);
 }
 
-void TSaisiePrixData::Open(const QVariant &Document)
+void TSaisiePrixBEData::Open(const QVariant &Document)
 {
     Prix->Close();
     Prix->InnerQuery()->ParamByName(QStringLiteral("BE"))->setValue(Document);
@@ -122,13 +122,13 @@ void TSaisiePrixData::Open(const QVariant &Document)
     Prix->First();
 }
 
-void TSaisiePrixData::Refresh(int Product)
+void TSaisiePrixBEData::Refresh(int Product)
 {
     Open(Prix->InnerQuery()->ParamByName(QStringLiteral("BE"))->Value());
     Prix->Locate(QStringLiteral("PRODUIT"), Product);
 }
 
-void TSaisiePrixData::WritePrice()
+void TSaisiePrixBEData::WritePrice()
 {
     const QVariant product = Prix->FieldByName(QStringLiteral("PRODUIT"))->Value();
     const QVariant tariff = Prix->FieldByName(QStringLiteral("TARIF"))->Value();
@@ -167,7 +167,7 @@ TSaisiePrixBE::TSaisiePrixBE(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TSaisiePrixBE"));
     setWindowTitle(QStringLiteral("Saisie rapide des prix de vente"));
-    Data = new TSaisiePrixData(this);
+    Data = new TSaisiePrixBEData(this);
     auto *l = new QVBoxLayout(this);
     GProduits = BoundGrid(this, QStringLiteral("GProduits"), Data->dsPrix,
                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},

@@ -25,11 +25,11 @@ QString SalePriceModeLabel(int Mode);
 
 // The sale prices of every product of a purchase document in every tariff; each row changed
 // is written to the product's price of that tariff at once.
-class TSaisiePrixData : public TDataFrame
+class TSaisiePrixBEData : public TDataFrame
 {
     Q_OBJECT
 public:
-    explicit TSaisiePrixData(QObject *parent = nullptr);
+    explicit TSaisiePrixBEData(QObject *parent = nullptr);
 
     TSimpleDataSet *Prix = nullptr;
     TDataSource *dsPrix = nullptr;
@@ -56,6 +56,6 @@ class TSaisiePrixBE : public QWidget
 public:
     explicit TSaisiePrixBE(QWidget *parent = nullptr);
 
-    TSaisiePrixData *Data = nullptr;
+    TSaisiePrixBEData *Data = nullptr;
     TProGrid *GProduits = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoHooks.h"
+#include "core/PrintedMark.h"
 #include "core/DataFrame.h"
 #include "core/FirstShow.h"
 #include "core/FormRegistry.h"
@@ -56,24 +57,6 @@ void required(TDataSet *D, std::initializer_list<const char *> names)
             f->setRequired(true);
 }
 
-// A date typed outside the open fiscal year is moved to its nearer end, before whatever the
-// field did on a change.
-void holdInFiscalYear(TField *F)
-{
-    TFieldNotifyEvent then = F->OnChange;
-    F->OnChange = [then](TField *Changed) {
-        if (!Changed->IsNull()) {
-            const QDate d = Changed->AsDateTime().date();
-            const QDate held = std::clamp(d, FiscalYearStart(), FiscalYearEnd());
-            if (held != d) {
-                Changed->setAsDateTime(QDateTime(held, Changed->AsDateTime().time()));
-                return; // the change to the held date has run `then`
-            }
-        }
-        if (then)
-            then(Changed);
-    };
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------- movements
@@ -263,7 +246,7 @@ void TMovementsF::OpenList()
         Criteria->FieldByName(f)->OnChange = [this](TField *) { ChangeCriteria(); };
     if (m_datesInYear)
         for (const char *n : {"DEBUT", "FIN"})
-            holdInFiscalYear(field(Criteria, n));
+            HoldInFiscalYear(field(Criteria, n));
     Criteria->Append();
     field(Criteria, "DEBUT")->setValue(FiscalYearStart());
     field(Criteria, "FIN")->setValue(FiscalYearEnd());
@@ -324,22 +307,9 @@ TFExpense::TFExpense(QWidget *parent)
                             QPainter &Canvas) {
         if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
             return;
-        // A box holding the print icon once the expense was printed (a tick where the
-        // desktop has no print icon).
         Column->LockDrawing = true;
-        const QRect box = Rect.adjusted(2, 2, -3, -3);
-        Canvas.fillRect(Rect, Qt::white);
-        Canvas.setPen(Qt::black);
-        Canvas.drawRect(box);
-        TField *printed = X->FindField(QStringLiteral("PRINTED"));
-        if (!printed || printed->AsInteger() != 1)
-            return;
-        static const QIcon icon = QIcon::fromTheme(QStringLiteral("document-print"));
-        const QRect inside = box.adjusted(1, 1, 0, 0);
-        if (icon.isNull())
-            Canvas.drawText(box, Qt::AlignCenter, QStringLiteral("✓"));
-        else
-            icon.paint(&Canvas, inside, Qt::AlignLeft | Qt::AlignTop);
+        const TField *printed = X->FindField(QStringLiteral("PRINTED"));
+        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
     };
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
@@ -380,7 +350,7 @@ TFExpense::TFExpense(QWidget *parent)
         ShowAsMoney(D, {QStringLiteral("MONTANT")});
         TField *date = field(D, "OPDATE");
         if (!date->OnChange)
-            holdInFiscalYear(date);
+            HoldInFiscalYear(date);
     };
     X->BeforePost = [this](TDataSet *D) { ExpenseBeforePost(D); };
     X->BeforeDelete = [](TDataSet *D) {

@@ -36,10 +36,14 @@ TProGrid *NotesGrid(QWidget *Parent, TqoDataSet *Notes, const QString &Name)
     auto *ds = new TDataSource(g);
     ds->setDataSet(Notes);
     g->setDataSource(ds);
-    const char *columns[][2] = {{"NUMERO", "N°"},      {"OPDATE", "Date"},        {"NBC", "N° BC"},
-                                {"DATEBC", "Date BC"}, {"FACTURE", "N° Facture"}, {"DATEFACTURE", "Date"},
-                                {"TTC", "TTC"}};
+    const char *columns[][2] = {
+        {"NUMERO", "N°"},          {"OPDATE", "Date"},      {"CODE_TIERS", "N° du tiers"},
+        {"TIERS", "Fournisseur"},  {"NBC", "N° BC"},        {"DATEBC", "Date BC"},
+        {"FACTURE", "N° Facture"}, {"DATEFACTURE", "Date"}, {"TTC", "TTC"}};
     for (const auto &c : columns) {
+        // The supplier's columns where the list names them (the credit notes' lists).
+        if (QByteArray(c[0]).contains("TIERS") && !Notes->FindField(QString::fromUtf8(c[0])))
+            continue;
         TFieldColumn *col = g->AddColumn();
         col->setFieldName(QString::fromUtf8(c[0]));
         col->Title()->setCaption(QString::fromUtf8(c[1]));
@@ -50,19 +54,21 @@ TProGrid *NotesGrid(QWidget *Parent, TqoDataSet *Notes, const QString &Name)
 
 } // namespace
 
-bool TAffecterDDF::AttachNote(const QString &Connection, int Document, int Note)
+bool TAffecterDDF::AttachNote(const QString &Connection, int Document, int Note, const QString &Column)
 {
     // Only a note still free: another workstation's attachment is never moved.
-    return UpdateOne(Connection,
-                     QStringLiteral("UPDATE BED\rSET DOCUMENT=?\rWHERE (CODE=?) AND (DOCUMENT IS NULL)"),
-                     {Document, Note});
+    return UpdateOne(
+        Connection,
+        QStringLiteral("UPDATE BED\rSET %1=?\rWHERE (CODE=?) AND (%1 IS NULL)").arg(QuoteIdentifier(Column)),
+        {Document, Note});
 }
 
-bool TAffecterDDF::DetachNote(const QString &Connection, int Document, int Note)
+bool TAffecterDDF::DetachNote(const QString &Connection, int Document, int Note, const QString &Column)
 {
-    return UpdateOne(Connection,
-                     QStringLiteral("UPDATE BED\rSET DOCUMENT=NULL\rWHERE (CODE=?) AND (DOCUMENT=?)"),
-                     {Note, Document});
+    return UpdateOne(
+        Connection,
+        QStringLiteral("UPDATE BED\rSET %1=NULL\rWHERE (CODE=?) AND (%1=?)").arg(QuoteIdentifier(Column)),
+        {Note, Document});
 }
 
 TAffecterDDF::TAffecterDDF(QWidget *parent) : QWidget(parent)
@@ -80,6 +86,19 @@ TAffecterDDF::TAffecterDDF(QWidget *parent) : QWidget(parent)
                                  "NULL)AND(DETTE=1)"),
                   TDM::ppPlainTables, false)
               .Data;
+    build();
+}
+
+TAffecterDDF::TAffecterDDF(TqoDataSet *Linked, TqoDataSet *Free, const QString &Column,
+                           const QString &DocumentParam, QWidget *parent)
+    : QWidget(parent), Debours(Linked), BED(Free), m_column(Column), m_documentParam(DocumentParam)
+{
+    setObjectName(QStringLiteral("AffecterDDF"));
+    build();
+}
+
+void TAffecterDDF::build()
+{
     auto *v = new QVBoxLayout(this);
     Pages = new QTabWidget(this);
     auto *attached = new QWidget;
@@ -117,7 +136,7 @@ void TAffecterDDF::OpenDebours(TDataSet *Header, int CanBL)
 void TAffecterDDF::reopen()
 {
     Debours->Close();
-    qobject_cast<TSQLQuery *>(Debours->DataSet())->ParamByName(QStringLiteral("BL"))->setValue(m_document);
+    qobject_cast<TSQLQuery *>(Debours->DataSet())->ParamByName(m_documentParam)->setValue(m_document);
     Debours->Open();
     BED->Close();
     qobject_cast<TSQLQuery *>(BED->DataSet())->ParamByName(QStringLiteral("CLIENT"))->setValue(m_client);
@@ -132,7 +151,8 @@ void TAffecterDDF::Attach()
         ShowMsg(QStringLiteral("Modification impossible"));
         return;
     }
-    if (!AttachNote(TDM::SQLConName, m_document, BED->FieldByName(QStringLiteral("CODE"))->AsInteger())) {
+    if (!AttachNote(TDM::SQLConName, m_document, BED->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                    m_column)) {
         ShowMsg(QStringLiteral("Impossible d'ajouter ce document aux débours"));
         reopen();
         return;
@@ -153,7 +173,8 @@ void TAffecterDDF::Detach()
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtInformation,
                mbYes | mbNo) != 6)
         return;
-    if (!DetachNote(TDM::SQLConName, m_document, Debours->FieldByName(QStringLiteral("CODE"))->AsInteger()))
+    if (!DetachNote(TDM::SQLConName, m_document, Debours->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                    m_column))
         ShowMsg(QStringLiteral("Impossible de supprimer cette ligne"));
     reopen();
     if (m_header)

@@ -28,6 +28,7 @@
 #include "sales/documents/SalesPricing.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -68,8 +69,7 @@ void AddColumn(TProGrid *Grid, const Column &c)
 
 void AddColumns(TProGrid *Grid, std::initializer_list<Column> Columns)
 {
-    for (const Column &c : Columns)
-        AddColumn(Grid, c);
+    AddGridColumns(Grid, Columns);
 }
 
 const TSalesColumn DeliveryListColumns[] = {
@@ -85,6 +85,59 @@ bool Editing(const TDataSet *D)
 }
 
 } // namespace
+
+void AddGridColumns(TProGrid *Grid, std::initializer_list<TSalesColumn> Columns)
+{
+    for (const Column &c : Columns)
+        AddColumn(Grid, c);
+}
+
+double LineEditValue(const QLineEdit *Edit)
+{
+    bool ok = false;
+    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
+    if (!ok)
+        throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
+    return v;
+}
+
+TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, QBoxLayout *Row, const QString &NumberLabel,
+                                       int NumberWidth, const QString &DateName)
+{
+    TDocumentHeaderStrip s;
+    Row->addWidget(new QLabel(NumberLabel, Parent));
+    s.Number = new QLineEdit(Parent);
+    s.Number->setObjectName(QStringLiteral("eCODE"));
+    s.Number->setMaximumWidth(NumberWidth);
+    Row->addWidget(s.Number);
+    Row->addWidget(new QLabel(QStringLiteral("Date :"), Parent));
+    s.Date = new QDateEdit(Parent);
+    s.Date->setObjectName(DateName);
+    s.Date->setCalendarPopup(true);
+    Row->addWidget(s.Date);
+    auto *customerLabel = new QLabel(QStringLiteral("&Client :"), Parent);
+    Row->addWidget(customerLabel);
+    s.Customer = new QLineEdit(Parent);
+    s.Customer->setObjectName(QStringLiteral("rxClient"));
+    // Alt+C reaches the customer's code.
+    customerLabel->setBuddy(s.Customer);
+    s.Customer->setMaximumWidth(110);
+    Row->addWidget(s.Customer);
+    s.CustomerName = new QLabel(Parent);
+    s.CustomerName->setObjectName(QStringLiteral("CustomerName"));
+    s.CustomerName->setMinimumWidth(200);
+    Row->addWidget(s.CustomerName);
+    return s;
+}
+
+bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key)
+{
+    if (MF && MF->isAncestorOf(Form))
+        return false;
+    int k = Key->key();
+    Navigator->LaTouche(Form, k, Key->modifiers());
+    return k == 0;
+}
 
 TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent)
     : QWidget(parent), E(Elements), m_data(Data)
@@ -197,28 +250,12 @@ void TSalesEditor::buildDocumentPage()
     auto *entete = new QWidget(page);
     entete->setObjectName(QStringLiteral("Entete"));
     auto *h = new QHBoxLayout(entete);
-    h->addWidget(new QLabel(QStringLiteral("N° :")));
-    eCODE = new QLineEdit(entete);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(90);
-    h->addWidget(eCODE);
-    h->addWidget(new QLabel(QStringLiteral("Date :")));
-    DateBL = new QDateEdit(entete);
-    DateBL->setObjectName(QStringLiteral("DateBL"));
-    DateBL->setCalendarPopup(true);
-    h->addWidget(DateBL);
-    auto *clientLabel = new QLabel(QStringLiteral("&Client :"));
-    h->addWidget(clientLabel);
-    rxClient = new QLineEdit(entete);
-    rxClient->setObjectName(QStringLiteral("rxClient"));
-    // Alt+C reaches the customer's code.
-    clientLabel->setBuddy(rxClient);
-    rxClient->setMaximumWidth(110);
-    h->addWidget(rxClient);
-    CustomerName = new QLabel(entete);
-    CustomerName->setObjectName(QStringLiteral("CustomerName"));
-    CustomerName->setMinimumWidth(200);
-    h->addWidget(CustomerName);
+    const TDocumentHeaderStrip strip =
+        AddDocumentHeader(entete, h, QStringLiteral("N° :"), 90, QStringLiteral("DateBL"));
+    eCODE = strip.Number;
+    DateBL = strip.Date;
+    rxClient = strip.Customer;
+    CustomerName = strip.CustomerName;
     SortieDetail = new QCheckBox(QStringLiteral("Vente en détail"), entete);
     SortieDetail->setObjectName(QStringLiteral("SortieDetail"));
     h->addWidget(SortieDetail);
@@ -790,11 +827,7 @@ void TSalesEditor::NavigatorExecute(int Index)
 
 double TSalesEditor::editValue(QLineEdit *Edit) const
 {
-    bool ok = false;
-    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
-    if (!ok)
-        throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
-    return v;
+    return LineEditValue(Edit);
 }
 
 void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
@@ -1069,13 +1102,8 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
     Guarded([&] {
-        taken = FormKey(key) || lineEditorKey(qobject_cast<QWidget *>(Watched), key);
-        // A window on its own (not in the main window's tabs) runs its navigator's keys.
-        if (!taken && !(MF && MF->isAncestorOf(this))) {
-            int k = key->key();
-            Navigator->LaTouche(this, k, key->modifiers());
-            taken = k == 0;
-        }
+        taken = FormKey(key) || lineEditorKey(qobject_cast<QWidget *>(Watched), key) ||
+                RunNavigatorKeyAlone(this, Navigator, key);
     });
     return taken || QWidget::eventFilter(Watched, Event);
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QKeyEvent;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -23,6 +24,25 @@ struct TSalesColumn {
     const char *Title;
     int Width;
 };
+
+// ---- Pieces every document editor builds the same way -----------------------------------
+void AddGridColumns(TProGrid *Grid, std::initializer_list<TSalesColumn> Columns);
+// The number typed in an amount or quantity edit (French or plain decimals, blanks between
+// thousands); 0 when empty. Anything else raises the French refusal.
+double LineEditValue(const QLineEdit *Edit);
+// The header strip of a document: its number, date, and customer by code and name, added
+// to Row.
+struct TDocumentHeaderStrip {
+    QLineEdit *Number = nullptr;
+    QDateEdit *Date = nullptr;
+    QLineEdit *Customer = nullptr;
+    QLabel *CustomerName = nullptr;
+};
+TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, class QBoxLayout *Row, const QString &NumberLabel,
+                                       int NumberWidth, const QString &DateName);
+// A window on its own (not in the main window's tabs) runs its navigator's keys itself; true
+// when the key was one of them.
+bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key);
 
 // The names of one editor's elements and what differs between the sales document editors
 // that share this core (captions, messages, the template of the list).

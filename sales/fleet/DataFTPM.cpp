@@ -1,6 +1,7 @@
 #include "sales/fleet/DataFTPM.h"
 
 #include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"
@@ -8,6 +9,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/fleet/FleetFinder.h"
 
 TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
 {
@@ -21,6 +23,11 @@ TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
     Facture = t.Data;
     dsFacture = t.Source;
     Facture->BeforePost = [this](TDataSet *D) { FactureBeforePost(D); };
+    // Invoices are dated within the open fiscal year.
+    Facture->AfterOpen = [](TDataSet *D) {
+        if (TField *date = D->FieldByName(QStringLiteral("OPDATE")); !date->OnChange)
+            HoldInFiscalYear(date);
+    };
     Facture->OnNewRecord = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(0);
         D->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(2147483647);
@@ -42,6 +49,20 @@ TFTPMData::TFTPMData(QObject *parent) : TDataFrame(parent)
     QMissions = t.Query;
     Missions = t.Data;
     dsMissions = t.Source;
+    // On the invoice a mission's price and the customer's references may be corrected; the
+    // rest of the mission is the mission window's.
+    DF->AfterOpen = [](TDataSet *D) {
+        for (TField *f : D->Fields())
+            if (f->FieldKind() == fkData)
+                f->setReadOnly(f->FieldName() != QLatin1String("PUHT") &&
+                               f->FieldName() != QLatin1String("FC") &&
+                               f->FieldName() != QLatin1String("DATE_FC"));
+    };
+    // Both mission lists show the labels of the route, goods, loading type, driver and vehicle.
+    for (TqoDataSet *d : {DF, Missions}) {
+        AddMissionLabels(d);
+        d->OnCalcFields = [](TDataSet *D) { MissionLabels(D); };
+    }
 }
 
 void TFTPMData::OpenBL()
@@ -74,6 +95,9 @@ int TFTPMData::CODEMax()
 
 void TFTPMData::FactureBeforePost(TDataSet *D)
 {
+    // A new invoice saved by moving away from it takes the next number of its year.
+    if (D->FieldByName(QStringLiteral("NUMERO"))->IsNull())
+        D->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(NumeroMax());
     if (D->FieldByName(QStringLiteral("CODE"))->AsInteger() == 0)
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(CODEMax());
 }
@@ -188,4 +212,23 @@ void TFTPMData::RefreshFacture()
 {
     if (Facture->State() == dsBrowse && !Facture->IsEmpty())
         Facture->RefreshRecord();
+}
+
+void TFTPMData::DeleteInvoice()
+{
+    if (!Facture->Active() || Facture->IsEmpty())
+        return;
+    if (Facture->State() == dsInsert) {
+        Facture->Cancel();
+        return;
+    }
+    const QVariant code = Facture->FieldByName(QStringLiteral("CODE"))->Value();
+    // Its missions are released with the header, or neither.
+    ExecuteInOneTransaction({{QStringLiteral("EXECUTE PROCEDURE FACTURER_MISSION(NULL, ?, NULL)"), {code}},
+                             {QStringLiteral("DELETE FROM FACTURE\nWHERE CODE=?"), {code}}});
+    const int rec = Facture->RecNo();
+    Facture->Refresh();
+    if (rec > 1 && !Facture->IsEmpty())
+        Facture->setRecNo(qMin(rec, Facture->RecordCount()));
+    OpenDF();
 }

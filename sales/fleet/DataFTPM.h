@@ -27,6 +27,9 @@ public:
     bool InvoiceAll();       // every mission of the customer still to invoice
     bool DeleteLine();       // the current mission of DF leaves the invoice
     bool DeleteAllDetails(); // every mission leaves the invoice
+    // Deletes the current invoice, its missions released in the same transaction; a new
+    // invoice is only cancelled.
+    void DeleteInvoice();
     // Re-reads the current invoice (its totals are kept by the database).
     void RefreshFacture();
 

@@ -18,6 +18,19 @@ TMissionsData::TMissionsData(QObject *parent) : TDataFrame(parent)
     Missions = t.Data;
     dsMissions = t.Source;
     Missions->BeforePost = [this](TDataSet *D) { MissionsBP(D); };
+    // A mission names its customer, route and goods: the required-field check refuses it
+    // without them, by the names the sheet shows.
+    Missions->AfterOpen = [](TDataSet *D) {
+        for (auto [name, label] :
+             {std::pair{"CLIENT", "Client"}, {"ITINERAIRE", "Itinéraire"}, {"PRODUIT", "Marchandise"}}) {
+            TField *f = D->FieldByName(QString::fromLatin1(name));
+            f->setRequired(true);
+            f->setDisplayLabel(QString::fromUtf8(label));
+        }
+        // Missions are dated within the open fiscal year.
+        if (TField *date = D->FieldByName(QStringLiteral("OPDATE")); !date->OnChange)
+            HoldInFiscalYear(date);
+    };
     Missions->OnNewRecord = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
         D->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(WorkingDate(), QTime()));
@@ -41,6 +54,10 @@ int TMissionsData::NextNUMERO()
 
 void TMissionsData::MissionsBP(TDataSet *D)
 {
+    // A new mission saved by moving away from it (not by the post action, which sets the typed
+    // number) takes the next number of its year rather than none.
+    if (D->FieldByName(QStringLiteral("NUMERO"))->IsNull())
+        D->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(NextNUMERO());
     if (!D->FieldByName(QStringLiteral("PREFIXE"))->IsNull())
         return;
     D->FieldByName(QStringLiteral("COMMERCIAL"))->setAsInteger(UserCode);

@@ -2,7 +2,9 @@
 
 #include "core/FormRegistry.h"
 #include "sales/fleet/Chauffeurs.h"
+#include "sales/fleet/FactureTPM.h"
 #include "sales/fleet/Flotte.h"
+#include "sales/fleet/Missions.h"
 #include "sales/fleet/PT.h"
 #include "sales/fleet/Parcours.h"
 #include "sales/fleet/TC.h"
@@ -20,4 +22,6 @@ void registerFleet()
     form<TPTF>("TPTF");
     form<TTCF>("TTCF");
     form<TFParcours>("TFParcours");
+    form<TMissions>("TMissions");
+    form<TTPMF>("TTPMF");
 }

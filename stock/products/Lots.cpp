@@ -6,6 +6,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoHeaders.h"
 #include "components/qoPanel.h"
+#include "core/WindowPlacement.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
@@ -456,27 +457,14 @@ const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Lots");
 
 void TFLots::restorePlacement()
 {
-    Registry r;
-    if (m_embedded || !r.OpenKey(PlacementKey, false) || !r.ValueExists(QStringLiteral("Width")))
-        return;
-    const QRect g(r.ReadInteger(QStringLiteral("Left")), r.ReadInteger(QStringLiteral("Top")),
-                  r.ReadInteger(QStringLiteral("Width")), r.ReadInteger(QStringLiteral("Height")));
-    if (g.width() > 200 && g.height() > 150)
-        setGeometry(g);
+    if (!m_embedded)
+        RestoreWindowPlacement(this, PlacementKey);
 }
 
 void TFLots::savePlacement()
 {
-    if (m_embedded || !isVisible())
-        return;
-    Registry r;
-    if (!r.OpenKey(PlacementKey, true))
-        return;
-    const QRect g = geometry();
-    r.WriteInteger(QStringLiteral("Left"), g.x());
-    r.WriteInteger(QStringLiteral("Top"), g.y());
-    r.WriteInteger(QStringLiteral("Width"), g.width());
-    r.WriteInteger(QStringLiteral("Height"), g.height());
+    if (!m_embedded)
+        StoreWindowPlacement(this, PlacementKey);
 }
 
 void TFLots::showList()

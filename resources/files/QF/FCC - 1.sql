@@ -1,9 +1,10 @@
 -- Mission invoices by criteria: the finder of the mission invoice window (NATURE 1 invoices
 -- of the open fiscal year); route, driver, vehicle, goods and loading type through their missions.
-SELECT F.*
+SELECT F.*, C.RSOUNOM AS DENOMINATION
 FROM FACTURE F
+LEFT JOIN CLIENTS C ON (C.CODE=F.CLIENT)
 WHERE (F.NATURE=1)
-AND   (CAST(F.OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)
+AND   (F.OPDATE >= :DEBUT) AND (F.OPDATE < DATEADD(1 DAY TO CAST(:FIN AS DATE)))
 !PREFIXE
 AND   (F.PREFIXE=:PREFIXE)
 !PREFIXE

@@ -1,7 +1,9 @@
--- Missions by criteria: the finder of the mission window (dates of the open fiscal year).
-SELECT M.*
+-- Missions by criteria: the finder of the mission window (dates of the open fiscal year), with
+-- the name of their customer.
+SELECT M.*, C.RSOUNOM AS DENOMINATION
 FROM MISSIONS M
-WHERE (CAST(M.OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)
+LEFT JOIN CLIENTS C ON (C.CODE=M.CLIENT)
+WHERE (M.OPDATE >= :DEBUT) AND (M.OPDATE < DATEADD(1 DAY TO CAST(:FIN AS DATE)))
 AND   (COALESCE(M.NATURE, 0)=:NATURE)
 !PREFIXE
 AND   (M.PREFIXE=:PREFIXE)

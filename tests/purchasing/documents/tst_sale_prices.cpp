@@ -73,7 +73,7 @@ void TestSalePrices::pricesWrittenPerTariff()
             .arg(WorkingDate().toString(Qt::ISODate)));
     fx.folder.exec(QStringLiteral(
         "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (5, 1, 10, 3, 1, 2)"));
-    TSaisiePrixData Data;
+    TSaisiePrixBEData Data;
     Data.Open(5);
     // one row per tariff: the one with a price, the other with its own mode and no value
     QCOMPARE(Data.Prix->RecordCount(), 2);

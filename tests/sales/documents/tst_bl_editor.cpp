@@ -40,7 +40,7 @@ void TestBLEditor::newNoteTypedAndPrinted()
 {
     EditorFixture f;
     QVERIFY(f.ok);
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
+    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("BL"));
     ScopedService<IReportRunner> scoped(picking);
     const QString out = f.work.filePath(QStringLiteral("pdf"));
     picking->RouteOutputToPdf(out);

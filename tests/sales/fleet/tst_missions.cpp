@@ -8,6 +8,7 @@
 #include "core/QueryTemplates.h"
 #include "core/TDM_Keys.h"
 #include "core/Globals.h"
+#include "core/Rights.h"
 #include "platform/data/Field.h"
 #include "sales/fleet/DataFTPM.h"
 #include "sales/fleet/DataMissions.h"
@@ -95,6 +96,47 @@ private slots:
         QCOMPARE(f->value(QStringLiteral("SELECT NUMERO FROM MISSIONS")).toInt(), stored);
         QCOMPARE(f->value(QStringLiteral("SELECT CODE FROM MISSIONS")).toInt(), -2147483647);
         QCOMPARE(f->value(QStringLiteral("SELECT PREFIXE FROM MISSIONS")).toInt(), OpenFiscalYear());
+    }
+
+    // A new mission or invoice saved without the post action (the operator moved away from it)
+    // still gets the next number of its year.
+    void savedByMovingAwayNumbered()
+    {
+        mission(1, 10);
+        invoice(40, 10);
+        TMissionsData m;
+        m.OpenBE();
+        m.Missions->Append();
+        for (const char *n : {"CLIENT", "ITINERAIRE", "PRODUIT"})
+            m.Missions->FieldByName(QString::fromLatin1(n))->setAsInteger(n[0] == 'C' ? 10 : 0);
+        m.Missions->First();
+        QCOMPARE(f->value(QStringLiteral("SELECT MAX(NUMERO) FROM MISSIONS")).toInt(), 2);
+        TFTPMData d;
+        d.OpenBL();
+        d.Facture->Append();
+        d.Facture->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(10);
+        d.Facture->First();
+        QCOMPARE(f->value(QStringLiteral("SELECT NUMERO FROM FACTURE WHERE CODE<>40")).toInt(), 41);
+    }
+
+    // Missions and invoices are dated within the open fiscal year: a date typed outside it is
+    // moved to the nearer end.
+    void datesHeldInTheYear()
+    {
+        TMissionsData m;
+        m.OpenBE();
+        m.Missions->Append();
+        TField *date = m.Missions->FieldByName(QStringLiteral("OPDATE"));
+        date->setAsDateTime(QDateTime(FiscalYearEnd().addDays(40), QTime()));
+        QCOMPARE(date->AsDateTime().date(), FiscalYearEnd());
+        m.Missions->Cancel();
+        TFTPMData d;
+        d.OpenBL();
+        d.Facture->Append();
+        date = d.Facture->FieldByName(QStringLiteral("OPDATE"));
+        date->setAsDateTime(QDateTime(FiscalYearStart().addDays(-3), QTime()));
+        QCOMPARE(date->AsDateTime().date(), FiscalYearStart());
+        d.Facture->Cancel();
     }
 
     // A mission first saved in another year keeps its series when changed.
@@ -206,6 +248,60 @@ private slots:
                      QStringLiteral("Cette mission ne peut pas être ajoutée à la facture.")),
                  qPrintable(f->shown.first()));
     }
+    // Missions and mission invoices carry no edit lock: with the company's option that lets
+    // users change only their own documents, another user's mission and invoice still change.
+    void creatorOnlyOptionLocksNothing()
+    {
+        mission(1, 10);
+        invoice(90, 10);
+        QVERIFY(f->exec(QStringLiteral("UPDATE MISSIONS SET COMMERCIAL=2")));
+        QVERIFY(f->exec(QStringLiteral("UPDATE FACTURE SET COMMERCIAL=2")));
+        const bool before = OptTypeGest[18];
+        OptTypeGest[18] = true;
+        QVERIFY(IsOthersDocument(2));
+        TMissionsData m;
+        m.OpenBE();
+        QVERIFY(m.Missions->Locate(QStringLiteral("CODE"), 1));
+        m.Missions->Edit();
+        m.Missions->FieldByName(QStringLiteral("PUHT"))->setAsFloat(120);
+        m.PostMission(4);
+        QCOMPARE(f->value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=1")).toDouble(), 120.0);
+        TFTPMData d;
+        d.OpenBL();
+        QVERIFY(d.Facture->Locate(QStringLiteral("CODE"), 90));
+        d.Facture->Edit();
+        d.Facture->FieldByName(QStringLiteral("INFOS"))->setAsString(QStringLiteral("Modifiée"));
+        d.PostHeader(0);
+        d.OpenMissions();
+        QVERIFY(d.InvoiceAll());
+        OptTypeGest[18] = before;
+        QCOMPARE(f->value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=90")).toString(),
+                 QStringLiteral("Modifiée"));
+        QCOMPARE(facturedOn(1), 90);
+    }
+
+    // A mission's price changed on the invoice's grid is saved at once and the invoice's totals
+    // are read again.
+    void missionChangedOnTheInvoice()
+    {
+        invoice(95, 10);
+        mission(1, 10, 0, QStringLiteral("95"));
+        mission(2, 10, 0, QStringLiteral("95"));
+        TFTPMData d;
+        d.OpenBL();
+        QVERIFY(d.Facture->Locate(QStringLiteral("CODE"), 95));
+        d.OpenDF();
+        d.RefreshFacture();
+        QCOMPARE(d.Facture->FieldByName(QStringLiteral("HT"))->AsFloat(), 200.0);
+        QVERIFY(d.DF->Locate(QStringLiteral("CODE"), 2));
+        d.DF->Edit();
+        d.DF->FieldByName(QStringLiteral("PUHT"))->setAsFloat(150);
+        d.DF->Post();
+        QCOMPARE(f->value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=2")).toDouble(), 150.0);
+        QCOMPARE(f->value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=95")).toDouble(), 250.0);
+        QCOMPARE(d.Facture->FieldByName(QStringLiteral("HT"))->AsFloat(), 250.0);
+    }
+
     // The finders' templates beside the program accept their criteria: the missions of the
     // year for one customer, not billable ones left out; the mission invoices holding a route.
     void finderTemplates_data()

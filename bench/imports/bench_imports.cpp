@@ -1,0 +1,290 @@
+// Import files and supplier returns on a copy of the large folder, with purchase documents added through
+// the database's triggers (a supplier's receipts of the year, a 500-line import file on 50 declaration
+// lines with its rates and charges, returns of the year):
+// - "Calculer maintenant" on the import file: the landed costs and everything read again (CALC_PRIX);
+// - opening the import file: its lines, declaration lines, rates, charges, receipts and expenses;
+// - the first screen of the returns list (criteria of the open year, opened on its last row);
+// - the first screen of the line picker of a return (the supplier's receipts and the lines of the first).
+// Each is printed beside the bare cost of the same statements run directly, as a ratio.
+#include "bench/data/BenchFolder.h"
+#include "bench/data/BenchStats.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/qoMessages.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/BEI.h"
+#include "purchasing/returns/BESource.h"
+#include "purchasing/returns/RF.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace
+{
+constexpr int Runs = 15;
+constexpr int File = 900001;
+constexpr int Supplier = 6;
+
+double ms(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+bool run(QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+// Reads up to Rows rows of a statement, every column, as a grid would.
+int readRows(QSqlDatabase &db, const QString &sql, int Rows = 1 << 30)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        return -1;
+    int n = 0;
+    const int columns = q.record().count();
+    while (n < Rows && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            (void)q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+std::vector<double> measure(const std::function<void()> &work)
+{
+    std::vector<double> v;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        v.push_back(ms(t));
+    }
+    return v;
+}
+
+void print(const char *what, const std::vector<double> &ours, const std::vector<double> &bare, double limit)
+{
+    const auto o = BenchStats::of(ours);
+    const auto b = BenchStats::of(bare);
+    std::printf(
+        "%s\n  program median %8.3f ms (min %8.3f, max %8.3f)\n  bare    median %8.3f ms (min %8.3f, max "
+        "%8.3f)\n  ratio %5.2f; within %.0f ms: %s\n",
+        what, o.median, o.min, o.max, b.median, b.min, b.max, b.median > 0 ? o.median / b.median : 0, limit,
+        o.median <= limit ? "OK" : "OVER");
+}
+
+// The purchase documents of the benchmark, written through the triggers.
+bool addDocuments(QSqlDatabase &db, int year)
+{
+    QElapsedTimer t;
+    t.start();
+    const QString y = QString::number(year);
+    const bool ok =
+        run(db,
+            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (6, -1, 'F0006', "
+                           "'Exportateur du banc')")) &&
+        run(db,
+            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (7, 12, 'D0007', "
+                           "'Douane du banc')")) &&
+        // 2,000 receipts of 5 lines over the year
+        run(db, QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE L INTEGER; DECLARE P INTEGER; "
+                    "BEGIN WHILE (N <= 2000) DO BEGIN "
+                    "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (800000 + :N, "
+                    ":N, 0, 6, DATEADD(DAY, MOD(:N, 360), CAST('%1-01-01' AS TIMESTAMP)), 1); L = 1; "
+                    "WHILE (L <= 5) DO BEGIN SELECT FIRST 1 SKIP (MOD(:N * 5 + :L, 400)) CODE FROM "
+                    "PRODUITS WHERE NATURE = 1 ORDER BY CODE INTO :P; "
+                    "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
+                    "(800000 + :N, :L, :P, 10, 1, 2.5, 1); L = L + 1; END N = N + 1; END END")
+                    .arg(y)) &&
+        // the import file: 500 lines on 50 declaration lines, rates, charges and a customs receipt
+        run(db, QStringLiteral(
+                    "INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE, FRETDEVISE, "
+                    "DEBOURS, COMMERCIAL) VALUES (%1, 1, 6, 7, '%2-06-01', 140, 1200, 300, 1)")
+                    .arg(File)
+                    .arg(y)) &&
+        run(db, QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE P INTEGER; BEGIN "
+                    "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 ORDER BY CODE INTO :P DO "
+                    "BEGIN INSERT INTO DETAILSBEI (BEI, NL, PRODUIT, QTE, PUHTEURO, ONDA, LIGNED10) VALUES "
+                    "(%1, :N, :P, 1 + MOD(:N, 20), 1.5 + MOD(:N, 7), 0.2, 1 + MOD(:N, 50)); N = N + 1; "
+                    "END END")
+                    .arg(File)) &&
+        run(db,
+            QStringLiteral("UPDATE D10 SET POIDS = 1 + MOD(NUMERO, 9), DROITS = 100 + NUMERO, TVA = 19 WHERE "
+                           "BEI = %1")
+                .arg(File)) &&
+        run(db,
+            QStringLiteral("INSERT INTO TAUXIMPORT (BEI, TAUX, MONTANT) VALUES (%1, 141, 1000)").arg(File)) &&
+        run(db, QStringLiteral(
+                    "INSERT INTO CHARGESBE (LINE, BEI, NATURE, FOURNISSEUR, HT, DD) VALUES (900001, %1, "
+                    "0, 6, 5000, 1)")
+                    .arg(File)) &&
+        run(db, QStringLiteral(
+                    "INSERT INTO CHARGESBE (LINE, BEI, NATURE, FOURNISSEUR, HT, DD) VALUES (900002, %1, "
+                    "0, 6, 3000, 2)")
+                    .arg(File)) &&
+        run(db, QStringLiteral(
+                    "INSERT INTO CHARGESBE (LINE, BEI, NATURE, HT, DATEFACTURE) VALUES (900003, %1, 2, "
+                    "2500, '%2-06-02')")
+                    .arg(File)
+                    .arg(y)) &&
+        // 300 returns of one receipt line each
+        run(db, QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE P INTEGER; BEGIN "
+                    "WHILE (N <= 300) DO BEGIN INSERT INTO RF (CODE, NUMERO, NATURE, FOURNISSEUR, OPDATE, "
+                    "UID) VALUES (700000 + :N, :N, 0, 6, DATEADD(DAY, MOD(:N, 360), CAST('%1-01-01' AS "
+                    "TIMESTAMP)), 1); SELECT PRODUIT FROM DETAILSBR WHERE NBON = 800000 + :N AND NAUTO = 1 "
+                    "INTO :P; INSERT INTO DETAILSRF (LINE, RF, PRODUIT, BE, NL, QTE, PUHT) VALUES (1, "
+                    "700000 + :N, :P, 800000 + :N, 1, 1, 2.5); N = N + 1; END END")
+                    .arg(y));
+    std::printf("purchase documents added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
+    return ok;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    MsgDlgTestHook = [](const QString &Text, int, int) {
+        std::printf("message: %s\n", qPrintable(Text));
+        return 6;
+    };
+    QTemporaryDir work;
+    const QString path = BenchFolder::copyTo(work.path());
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "benchmark folder not available\n");
+        return 1;
+    }
+    std::printf("Folder: copy of the large folder (scale %s)\n",
+                qgetenv("VORNA_BENCH_SCALE").isEmpty() ? "1" : qgetenv("VORNA_BENCH_SCALE").constData());
+    const QFileInfo fi(path);
+    InitFileKinds();
+    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
+    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
+    ServerCharSet = QStringLiteral("UNICODE_FSS");
+    DbServer.clear();
+    DbFolder = fi.absolutePath() + QLatin1Char('/');
+    DbName = fi.completeBaseName();
+    UserCode = 1;
+    TDM dm;
+    if (!dm.ConnectToDB(false)) {
+        std::fprintf(stderr, "connection refused\n");
+        return 1;
+    }
+    QSqlDatabase db = dm.SQLCon();
+    const int year = QDate::currentDate().year();
+    run(db, QStringLiteral("UPDATE COMMERCIAUX SET COURANT = %1 WHERE CODE = 1").arg(year));
+    dm.Entreprise->Open();
+    dm.OpenDataSets();
+    if (!addDocuments(db, year))
+        return 1;
+
+    // ---- landed costs
+    {
+        TBEI w;
+        if (!w.Data->BEI->Locate(QStringLiteral("CODE"), File)) {
+            std::fprintf(stderr, "import file not listed\n");
+            return 1;
+        }
+        const auto ours = measure([&] { w.Calculer(); });
+        const QString code = QString::number(File);
+        const auto bare = measure([&] {
+            run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
+            readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
+            readRows(
+                db,
+                QStringLiteral("SELECT * FROM DETAILSBEI WHERE (BEI=%1) OR (PRODUIT=2147483647)").arg(code));
+            for (const char *t :
+                 {"TAUXIMPORT WHERE BEI=", "D10 WHERE BEI=", "CHARGESBE WHERE NATURE=0 AND BEI=",
+                  "CHARGESBE WHERE NATURE=2 AND BEI=", "DEPENSES WHERE NATURE=1 AND DOCUMENT="})
+                readRows(db, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t) + code);
+            readRows(db,
+                     QStringLiteral(
+                         "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, "
+                         "MPRIXRECEP, MINMARGE, RECEP FROM PRODUITS WHERE (NATURE IN (1, 2)) AND (ETAT=0)"));
+        });
+        print("\"Calculer maintenant\" on a 500-line import file (CALC_PRIX and reading everything again)",
+              ours, bare, 300);
+
+        // ---- opening the file
+        const auto open = measure([&] {
+            w.CX = -1;
+            w.ScrollBR();
+        });
+        const auto openBare = measure([&] {
+            readRows(
+                db,
+                QStringLiteral("SELECT * FROM DETAILSBEI WHERE (BEI=%1) OR (PRODUIT=2147483647)").arg(code));
+            for (const char *t :
+                 {"TAUXIMPORT WHERE BEI=", "D10 WHERE BEI=", "CHARGESBE WHERE NATURE=0 AND BEI=",
+                  "CHARGESBE WHERE NATURE=2 AND BEI=", "DEPENSES WHERE NATURE=1 AND DOCUMENT="})
+                readRows(db, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t) + code);
+        });
+        print(
+            "Opening the 500-line import file (lines, declaration lines, rates, charges, receipts, expenses)",
+            open, openBare, 300);
+    }
+
+    // ---- returns list, first screen
+    {
+        TretoursF w;
+        const auto ours = measure([&] { w.PrepareData(); });
+        const QString start = FiscalYearStart().toString(Qt::ISODate),
+                      end = FiscalYearEnd().toString(Qt::ISODate);
+        const auto bare = measure([&] {
+            readRows(db,
+                     QStringLiteral(
+                         "SELECT * FROM RF WHERE (NATURE=0) AND (CAST(OPDATE AS DATE) BETWEEN '%1' AND '%2') "
+                         "ORDER BY NUMERO DESC")
+                         .arg(start, end),
+                     30);
+        });
+        print("First screen of the returns list (the open year, on its last document)", ours, bare, 100);
+
+        // ---- the picker's first screen
+        TBESource picker;
+        const auto pick = measure([&] { picker.ShowMe(Supplier, 5); });
+        const auto pickBare = measure([&] {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral(
+                "SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE FROM BE_TO_RF WHERE "
+                "(FOURNISSEUR=?) AND (CAST(OPDATE AS DATE) BETWEEN ? AND ?) ORDER BY OPDATE, NUMERO"));
+            q.addBindValue(Supplier);
+            q.addBindValue(QDate(1900, 1, 1));
+            q.addBindValue(FiscalYearEnd());
+            q.exec();
+            int first = 0;
+            if (q.next())
+                first = q.value(2).toInt();
+            while (q.next())
+                (void)q.value(0);
+            readRows(db, QStringLiteral("SELECT * FROM BE_TO_RF WHERE (BE=%1)").arg(first));
+        });
+        print("First screen of the line picker (the supplier's 2,000 receipts and the first one's lines)",
+              pick, pickBare, 100);
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Where a window of its own was left, kept under a registry key ("Left", "Top", "Width",
+// "Height" and, when asked, "ActiveControl": the object name of the control that had the focus).
+// A window shown inside the main window's tabs has no placement of its own.
+
+// Puts Window back where it was left; nothing when nothing was stored or the size is too small
+// to be a real window.
+void RestoreWindowPlacement(QWidget *Window, const QString &Key, bool ActiveControl = false);
+// Stores Window's placement (only when it is a window of its own).
+void StoreWindowPlacement(QWidget *Window, const QString &Key, bool ActiveControl = false);

@@ -1,0 +1,451 @@
+#include "purchasing/imports/BED.h"
+#include "purchasing/imports/FormTools.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/DocumentLineGrids.h"
+#include "core/FocusRoutines.h"
+#include "core/FormRegistry.h"
+#include "core/Globals.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDataG.h"
+#include "core/TMF.h"
+#include "core/qoMessages.h"
+#include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/ListCriteria.h"
+#include "purchasing/treasury/PaymentsF.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace PurchaseForms;
+
+namespace
+{
+QLineEdit *lineEdit(QWidget *parent, const QString &name, int max = 100)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(max);
+    return e;
+}
+} // namespace
+
+TBED::TBED(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TBED"));
+    setWindowTitle(QStringLiteral("Bon de débours"));
+    Data = new TBEDData(this);
+
+    auto *root = new QVBoxLayout(this);
+    PageDesBE = new QTabWidget(this);
+    PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
+    root->addWidget(PageDesBE);
+    Pages = new QTabWidget(PageDesBE);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->tabBar()->hide();
+    PageDesBE->addTab(Pages, QStringLiteral("Bon de débours"));
+
+    Grille = BoundGrid(Pages, QStringLiteral("Grille"), Data->dsBED,
+                       {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                        {QStringLiteral("FACTURE"), QStringLiteral("Facture")},
+                        {QStringLiteral("TTC"), QStringLiteral("Montant")},
+                        {QStringLiteral("Prestataire"), QStringLiteral("Fournisseur")},
+                        {QStringLiteral("Destinataire"), QStringLiteral("Client")},
+                        {QStringLiteral("Débours"), QStringLiteral("Débours")},
+                        {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
+                        {QStringLiteral("DT"), QStringLiteral("Créé le")}},
+                       110);
+    Grille->setReadOnly(true);
+    Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
+    auto *list = new QWidget(Pages);
+    auto *ll = new QVBoxLayout(list);
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->BED,
+        [this] {
+            Data->FindCriteria();
+            ScrollBR();
+        },
+        list);
+    ll->addWidget(Criteres);
+    Grille->setParent(list);
+    ll->addWidget(Grille, 1);
+    Pages->addTab(list, QStringLiteral("Liste"));
+
+    auto *note = new QWidget(Pages);
+    auto *form = new QFormLayout(note);
+    eNUMERO = lineEdit(note, QStringLiteral("eNUMERO"), 9);
+    eNUMERO->setFixedWidth(90);
+    eDATE = OptionalDateEdit(note, QStringLiteral("eDATE"));
+    form->addRow(QStringLiteral("N° :"), eNUMERO);
+    form->addRow(QStringLiteral("Date :"), eDATE);
+    auto *supplier = new QHBoxLayout;
+    eFournisseur = new QComboBox(note);
+    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
+    eFournisseur->setMinimumWidth(260);
+    lDette = new QLabel(note);
+    lDette->setObjectName(QStringLiteral("lDette"));
+    supplier->addWidget(eFournisseur);
+    supplier->addWidget(new QLabel(QStringLiteral("Dette :"), note));
+    supplier->addWidget(lDette, 1);
+    form->addRow(QStringLiteral("Fournisseur :"), supplier);
+    eClient = new QComboBox(note);
+    eClient->setObjectName(QStringLiteral("eClient"));
+    form->addRow(QStringLiteral("Client :"), eClient);
+    eCharge = new QComboBox(note);
+    eCharge->setObjectName(QStringLiteral("eCharge"));
+    form->addRow(QStringLiteral("Débours :"), eCharge);
+    auto *order = new QHBoxLayout;
+    eNBC = lineEdit(note, QStringLiteral("eNBC"), 20);
+    eDATEBC = OptionalDateEdit(note, QStringLiteral("eDATEBC"));
+    order->addWidget(eNBC);
+    order->addWidget(new QLabel(QStringLiteral("du"), note));
+    order->addWidget(eDATEBC);
+    order->addStretch(1);
+    form->addRow(QStringLiteral("BC N° :"), order);
+    auto *invoice = new QHBoxLayout;
+    eFACTURE = lineEdit(note, QStringLiteral("eFACTURE"), 20);
+    eDATEFACTURE = OptionalDateEdit(note, QStringLiteral("eDATEFACTURE"));
+    invoice->addWidget(eFACTURE);
+    invoice->addWidget(new QLabel(QStringLiteral("du"), note));
+    invoice->addWidget(eDATEFACTURE);
+    invoice->addStretch(1);
+    form->addRow(QStringLiteral("Facture/ BL N° :"), invoice);
+    auto *amount = new QHBoxLayout;
+    ePU = lineEdit(note, QStringLiteral("ePU"), 20);
+    eQX = lineEdit(note, QStringLiteral("eQX"), 12);
+    lMontant = new QLabel(note);
+    lMontant->setObjectName(QStringLiteral("lMontant"));
+    amount->addWidget(ePU);
+    amount->addWidget(new QLabel(QStringLiteral("Quantité :"), note));
+    amount->addWidget(eQX);
+    amount->addWidget(new QLabel(QStringLiteral("Montant :"), note));
+    amount->addWidget(lMontant, 1);
+    form->addRow(QStringLiteral("Prix unitaire :"), amount);
+    eMATRICULE = lineEdit(note, QStringLiteral("eMATRICULE"));
+    eCHAUFFEUR = lineEdit(note, QStringLiteral("eCHAUFFEUR"));
+    form->addRow(QStringLiteral("Matricule :"), eMATRICULE);
+    form->addRow(QStringLiteral("Chauffeur :"), eCHAUFFEUR);
+    eINFOS = new QPlainTextEdit(note);
+    eINFOS->setObjectName(QStringLiteral("eINFOS"));
+    eINFOS->setFixedHeight(60);
+    form->addRow(QStringLiteral("Informations complémentaires :"), eINFOS);
+    eMP = new QComboBox(note);
+    eMP->setObjectName(QStringLiteral("eMP"));
+    form->addRow(QStringLiteral("Mode de règlement :"), eMP);
+    lEtabli = new QLabel(note);
+    lEtabli->setObjectName(QStringLiteral("lEtabli"));
+    form->addRow(QStringLiteral("Etabli par :"), lEtabli);
+    lAssocie = new QLabel(note);
+    lAssocie->setObjectName(QStringLiteral("lAssocie"));
+    form->addRow(QStringLiteral("Associé à :"), lAssocie);
+    xDette = new QCheckBox(QStringLiteral("Réglée par la société (Vous)"), note);
+    xDette->setObjectName(QStringLiteral("xDette"));
+    form->addRow(QString(), xDette);
+    Pages->addTab(note, QStringLiteral("Bon de débours"));
+
+    Mvt = new TRGFDOCUMENT(PageDesBE);
+    Mvt->Host = this;
+    PageDesBE->addTab(Mvt, QStringLiteral("Règlements"));
+    connect(PageDesBE, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
+                if (page == 1 && !ShowPayments()) {
+                    const QSignalBlocker b(PageDesBE);
+                    PageDesBE->setCurrentIndex(0);
+                }
+                if (page == 0 && MF)
+                    MF->SetNavigator(WNavigator);
+            }));
+
+    m_edits = {eDATE, eFournisseur, eClient,    eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
+               ePU,   eQX,          eMATRICULE, eCHAUFFEUR, eINFOS, eMP,     xDette};
+    for (QComboBox *c : {eFournisseur, eClient, eCharge, eMP})
+        connect(c, &QComboBox::activated, this, GuardSlot([this] { edited(); }));
+    for (QDateEdit *d : {eDATE, eDATEBC, eDATEFACTURE})
+        connect(d, &QDateEdit::editingFinished, this, GuardSlot([this] { edited(); }));
+    for (QLineEdit *e : {eNBC, eFACTURE, ePU, eQX, eMATRICULE, eCHAUFFEUR})
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { edited(); }));
+    connect(eINFOS, &QPlainTextEdit::textChanged, this, GuardSlot([this] { edited(); }));
+    connect(xDette, &QCheckBox::toggled, this, GuardSlot([this] { edited(); }));
+    connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
+                TDataSet *H = Data->BED;
+                if (H->State() == dsInsert) {
+                    eDATE->setFocus();
+                    return;
+                }
+                if (Editing(H))
+                    H->Cancel();
+                if (!TDataFrame::GoToNumber(H, eNUMERO->text().trimmed().toInt()))
+                    ShowMsg(QStringLiteral("Bon de débours introuvable."));
+            }));
+
+    WNavigator = new TqoDataLink(this);
+    WNavigator->setObjectName(QStringLiteral("Navigator"));
+    WNavigator->setCaption(QStringLiteral("Bon de débours"));
+    WNavigator->setDataSource(Data->dsBED);
+    WNavigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator->setConfirmDelete(false);
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
+    WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
+    Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    PrepareData();
+    WNavigator->Loaded();
+}
+
+TBED::~TBED()
+{
+    if (Data->BED->Active() && Editing(Data->BED))
+        Data->BED->Cancel();
+}
+
+void TBED::fillLists()
+{
+    FillCodes(eFournisseur,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eClient,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
+    FillCodes(eCharge,
+              QStringLiteral("SELECT CODE, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0) AND "
+                             "(LOT IN (0, 1))\nORDER BY D"));
+    FillCodes(eMP,
+              QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE CODE<>2147483647\nORDER BY MPAIEMENT"));
+}
+
+void TBED::PrepareData()
+{
+    fillLists();
+    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    Data->ResetCriteria();
+    Criteres->Follow();
+    Data->FindCriteria();
+    ScrollBR();
+}
+
+void TBED::rxFourChange()
+{
+    const int supplier = Data->BED->Active() ? F(Data->BED, "FOURNISSEUR")->AsInteger() : 0;
+    lDette->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+}
+
+void TBED::ScrollBR()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    struct Reset {
+        bool &f;
+        ~Reset() { f = false; }
+    } reset{m_following};
+    TDataSet *H = Data->BED;
+    if (!H->Active())
+        return;
+    rxFourChange();
+    const bool exists = Editing(H) || !H->IsEmpty();
+    if (H->State() != dsInsert)
+        eNUMERO->setText(exists ? F(H, "NUMERO")->AsString() : QString());
+    auto combo = [H](QComboBox *C, const char *Field) {
+        C->setCurrentIndex(qMax(0, C->findData(F(H, Field)->AsInteger())));
+    };
+    combo(eFournisseur, "FOURNISSEUR");
+    combo(eClient, "CLIENT");
+    combo(eCharge, "CHARGE");
+    combo(eMP, "MP");
+    ShowOptionalDate(eDATE, F(H, "OPDATE")->Value());
+    ShowOptionalDate(eDATEBC, F(H, "DATEBC")->Value());
+    ShowOptionalDate(eDATEFACTURE, F(H, "DATEFACTURE")->Value());
+    eNBC->setText(F(H, "NBC")->AsString());
+    eFACTURE->setText(F(H, "FACTURE")->AsString());
+    ePU->setText(exists ? Shown(F(H, "PU")->AsFloat()) : QString());
+    eQX->setText(exists ? Shown(F(H, "QX")->AsFloat()) : QString());
+    eMATRICULE->setText(F(H, "MATRICULE")->AsString());
+    eCHAUFFEUR->setText(F(H, "CHAUFFEUR")->AsString());
+    {
+        const QSignalBlocker b(eINFOS);
+        eINFOS->setPlainText(F(H, "INFOS")->AsString());
+    }
+    {
+        const QSignalBlocker b(xDette);
+        xDette->setChecked(!exists || F(H, "DETTE")->AsInteger() == 1);
+    }
+    lMontant->setText(exists ? QLocale(QLocale::French).toString(F(H, "TTC")->AsFloat(), 'f', 2) : QString());
+    lEtabli->setText(exists ? F(H, "EtabliPar")->AsString() : QString());
+    lAssocie->setText(exists ? F(H, "eDocument")->AsString() : QString());
+    for (QWidget *w : m_edits)
+        w->setEnabled(exists);
+    eNUMERO->setEnabled(exists);
+}
+
+// The form's edits are written into the note as they are left.
+void TBED::edited()
+{
+    TDataSet *H = Data->BED;
+    if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()))
+        return;
+    QList<QPair<const char *, QVariant>> values = {
+        {"OPDATE", OptionalDate(eDATE)},
+        {"FOURNISSEUR", eFournisseur->currentData().toInt() == 0 ? QVariant() : eFournisseur->currentData()},
+        {"CLIENT", eClient->currentData().toInt() == 0 ? QVariant() : eClient->currentData()},
+        {"CHARGE", eCharge->currentData().toInt() == 0 ? QVariant() : eCharge->currentData()},
+        {"MP", eMP->currentData().toInt() == 0 ? QVariant() : eMP->currentData()},
+        {"NBC", eNBC->text().isEmpty() ? QVariant() : QVariant(eNBC->text())},
+        {"DATEBC", OptionalDate(eDATEBC)},
+        {"FACTURE", eFACTURE->text().isEmpty() ? QVariant() : QVariant(eFACTURE->text())},
+        {"DATEFACTURE", OptionalDate(eDATEFACTURE)},
+        {"PU", Typed(ePU)},
+        {"QX", Typed(eQX)},
+        {"MATRICULE", eMATRICULE->text().isEmpty() ? QVariant() : QVariant(eMATRICULE->text())},
+        {"CHAUFFEUR", eCHAUFFEUR->text().isEmpty() ? QVariant() : QVariant(eCHAUFFEUR->text())},
+        {"INFOS", eINFOS->toPlainText().isEmpty() ? QVariant() : QVariant(eINFOS->toPlainText())},
+        {"DETTE", xDette->isChecked() ? 1 : 0}};
+    bool changed = false;
+    for (const auto &v : values) {
+        TField *f = F(H, v.first);
+        const bool same =
+            (f->IsNull() && v.second.isNull()) ||
+            (!f->IsNull() && !v.second.isNull() && f->Value().toString() == v.second.toString()) ||
+            (f->DataType() == ftFloat || f->DataType() == ftBCD
+                 ? !f->IsNull() && qAbs(f->AsFloat() - v.second.toDouble()) < 1e-9
+                 : false);
+        changed = changed || !same;
+    }
+    if (!changed)
+        return;
+    if (!Editing(H))
+        H->Edit();
+    for (const auto &v : values)
+        F(H, v.first)->setValue(v.second);
+    lMontant->setText(
+        QLocale(QLocale::French).toString(F(H, "PU")->AsFloat() * F(H, "QX")->AsFloat(), 'f', 2));
+    rxFourChange();
+}
+
+void TBED::PostHeader()
+{
+    edited();
+    Data->PostBED(eNUMERO->text().trimmed().toInt());
+}
+
+TDataSet *TBED::HeaderDataSet()
+{
+    return Data->BED;
+}
+
+TDataSet *TBED::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::BED ? Data->BED : nullptr;
+}
+
+int TBED::PaymentThirdParty() const
+{
+    return F(Data->BED, "FOURNISSEUR")->AsInteger();
+}
+
+qint64 TBED::PaymentDocumentKey() const
+{
+    return F(Data->BED, "CODE")->AsInteger();
+}
+
+double TBED::PaymentAmount() const
+{
+    return F(Data->BED, "TTC")->AsFloat();
+}
+
+void TBED::PaymentsChanged()
+{
+    rxFourChange();
+}
+
+bool TBED::ShowPayments()
+{
+    TDataSet *H = Data->BED;
+    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "TTC")->AsFloat() <= 0)
+        return false;
+    Mvt->Tag = HostWindowNumber(this);
+    return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 7, F(H, "CODE")->AsInteger(),
+                                 F(H, "TTC")->AsFloat());
+}
+
+void TBED::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F7 && PageDesBE->isTabVisible(1)) {
+        PageDesBE->setCurrentIndex(PageDesBE->currentIndex() == 0 ? 1 : 0);
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TBED::NavigatorExecute(int Index)
+{
+    bool go = true;
+    WNavigatorExecute(Index, go);
+    if (go)
+        WNavigator->ChData(Index);
+}
+
+void TBED::WNavigatorExecute(int Index, bool &Continue)
+{
+    TDataSet *H = Data->BED;
+    switch (Index) {
+    case 4:
+        Continue = false;
+        Pages->setCurrentIndex(1);
+        if (Editing(H))
+            H->Cancel();
+        H->Append();
+        F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+        F(H, "QX")->setAsFloat(1);
+        F(H, "DETTE")->setAsInteger(1);
+        F(H, "COMMERCIAL")->setAsInteger(UserCode);
+        if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
+            if (TField *mp = DM->Agents->FindField(QStringLiteral("MP")))
+                F(H, "MP")->setValue(mp->Value());
+        ScrollBR();
+        eNUMERO->setText(QString::number(Data->NextNumber()));
+        FocusAndSelect(eNUMERO);
+        break;
+    case 5:
+        Continue = false;
+        if (H->State() == dsInsert) {
+            H->Cancel();
+        } else if (!H->IsEmpty()) {
+            Data->CanBE();
+            if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon ?"), mtConfirmation,
+                       mbYes | mbNo) == 6)
+                H->Delete();
+        }
+        ScrollBR();
+        break;
+    default:
+        CommonNavigatorAction({Pages, H, [this] { PostHeader(); }, [this] { ScrollBR(); },
+                               QStringLiteral("BED"), QStringLiteral("BE")},
+                              Index, Continue);
+        break;
+    }
+}
+
+void registerDisbursementNotes()
+{
+    FormRegistry::instance().registerForm(QStringLiteral("TBED"),
+                                          [](QWidget *p) -> QWidget * { return new TBED(p); });
+}

@@ -1,0 +1,943 @@
+#include "purchasing/imports/BEI.h"
+#include "purchasing/imports/FormTools.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/DocumentLineEntry.h"
+#include "core/DocumentLineGrids.h"
+#include "core/FocusRoutines.h"
+#include "core/FormRegistry.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/TMF.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/ListCriteria.h"
+#include "purchasing/imports/RowEditor.h"
+#include "purchasing/treasury/PaymentsF.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace PurchaseForms;
+
+namespace
+{
+constexpr int ColumnWidth = 90;
+
+QLineEdit *numberEdit(QWidget *parent, const QString &name, int width = ColumnWidth)
+{
+    return NumberEdit(parent, name, width);
+}
+TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
+               const QList<QPair<QString, QString>> &columns, int width = ColumnWidth)
+{
+    TProGrid *g = BoundGrid(parent, name, ds, columns, width);
+    g->setReadOnly(true);
+    return g;
+}
+// A grid with the editor of its current row under it.
+QWidget *withEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
+{
+    auto *w = new QWidget(Parent);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    Grid->setParent(w);
+    Editor->setParent(w);
+    l->addWidget(Grid, 1);
+    l->addWidget(Editor);
+    return w;
+}
+
+} // namespace
+
+TBEI::TBEI(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TBEI"));
+    setWindowTitle(QStringLiteral("Dossiers d'importation"));
+    Data = new TBEIData(this);
+
+    auto *root = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    root->addWidget(Pages);
+    MP = new QTabWidget(Pages);
+    MP->setObjectName(QStringLiteral("MP"));
+    MP->tabBar()->hide();
+    Pages->addTab(MP, QStringLiteral("Bon d'entrée"));
+
+    // the list of files and the lines of the current one
+    auto *list = new QWidget(MP);
+    auto *ll = new QVBoxLayout(list);
+    GC = grid(list, QStringLiteral("GC"), Data->dsBEI,
+              {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+               {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+               {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
+               {QStringLiteral("LIVFACT"), QStringLiteral("Facture")},
+               {QStringLiteral("DATEFACT"), QStringLiteral("Date d'acquisition")},
+               {QStringLiteral("Total"), QStringLiteral("Montant")},
+               {QStringLiteral("DT"), QStringLiteral("Date et heure")},
+               {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")},
+               {QStringLiteral("IDENTIFIANT"), QStringLiteral("Identifiant")}},
+              110);
+    GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->BEI,
+        [this] {
+            CX = -1;
+            Data->FindCriteria();
+            ScrollBR();
+        },
+        list);
+    ll->addWidget(Criteres);
+    ll->addWidget(GC, 2);
+    ListLines = grid(list, QStringLiteral("ListLines"), Data->dsDetailsBE,
+                     {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                      {QStringLiteral("D"), QStringLiteral("Désignation")},
+                      {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                      {QStringLiteral("PUHTEURO"), QStringLiteral("P.U. devise")},
+                      {QStringLiteral("PHT"), QStringLiteral("Coût unitaire")}},
+                     120);
+    ll->addWidget(ListLines, 1);
+    MP->addTab(list, QStringLiteral("Liste"));
+
+    // the file
+    auto *doc = new QWidget(MP);
+    auto *dl = new QVBoxLayout(doc);
+    auto *head = new QHBoxLayout;
+    eCODE = numberEdit(doc, QStringLiteral("eCODE"), 80);
+    eFournisseur = new QComboBox(doc);
+    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
+    eFournisseur->setMinimumWidth(220);
+    SF = new QLabel(doc);
+    SF->setObjectName(QStringLiteral("SF"));
+    eDATE = new QDateEdit(doc);
+    eDATE->setObjectName(QStringLiteral("eDATE"));
+    eDATE->setCalendarPopup(true);
+    eDATE->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    Modifier = new QToolButton(doc);
+    Modifier->setObjectName(QStringLiteral("Modifier"));
+    Modifier->setText(QStringLiteral("..."));
+    Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
+    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
+    head->addWidget(eCODE);
+    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
+    head->addWidget(eFournisseur, 1);
+    head->addWidget(Modifier);
+    head->addWidget(new QLabel(QStringLiteral("Dette"), doc));
+    head->addWidget(SF);
+    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
+    head->addWidget(eDATE);
+    dl->addLayout(head);
+    auto *head2 = new QHBoxLayout;
+    eLIVFACT = new QLineEdit(doc);
+    eLIVFACT->setObjectName(QStringLiteral("eLIVFACT"));
+    eLIVFACT->setMaxLength(100);
+    eDouane = new QComboBox(doc);
+    eDouane->setObjectName(QStringLiteral("eDouane"));
+    eDouane->setMinimumWidth(180);
+    CalculerImport = new QToolButton(doc);
+    CalculerImport->setObjectName(QStringLiteral("CalculerImport"));
+    CalculerImport->setText(QStringLiteral("Calculer maintenant"));
+    head2->addWidget(new QLabel(QStringLiteral("Facture : "), doc));
+    head2->addWidget(eLIVFACT);
+    head2->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
+    head2->addWidget(eDouane, 1);
+    head2->addWidget(CalculerImport);
+    dl->addLayout(head2);
+
+    Details = new QTabWidget(doc);
+    Details->setObjectName(QStringLiteral("Details"));
+    // purchase lines
+    auto *purchase = new QWidget(Details);
+    auto *pl = new QVBoxLayout(purchase);
+    auto *totals = new QHBoxLayout;
+    lTotaux = new QLabel(purchase);
+    lTotaux->setObjectName(QStringLiteral("lTotaux"));
+    eDEBOURS = numberEdit(purchase, QStringLiteral("eDEBOURS"));
+    xDEBOURSFRET = new QCheckBox(QStringLiteral("Débours, Frais"), purchase);
+    xDEBOURSFRET->setObjectName(QStringLiteral("xDEBOURSFRET"));
+    totals->addWidget(lTotaux, 1);
+    totals->addWidget(new QLabel(QStringLiteral("Débours :"), purchase));
+    totals->addWidget(eDEBOURS);
+    totals->addWidget(xDEBOURSFRET);
+    pl->addLayout(totals);
+    auto *tools = new QHBoxLayout;
+    auto *newLine = new QToolButton(purchase);
+    newLine->setObjectName(QStringLiteral("NewLine"));
+    newLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
+    LineUP = new QToolButton(purchase);
+    LineUP->setObjectName(QStringLiteral("LineUP"));
+    LineUP->setArrowType(Qt::UpArrow);
+    LineDown = new QToolButton(purchase);
+    LineDown->setObjectName(QStringLiteral("LineDown"));
+    LineDown->setArrowType(Qt::DownArrow);
+    tools->addWidget(newLine);
+    tools->addWidget(LineUP);
+    tools->addWidget(LineDown);
+    tools->addStretch(1);
+    pl->addLayout(tools);
+    auto *linesArea = new QWidget(purchase);
+    auto *la = new QVBoxLayout(linesArea);
+    la->setContentsMargins(0, 0, 0, 0);
+    DBRGrid = grid(linesArea, QStringLiteral("DBRGrid"), Data->dsDetailsBE,
+                   {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                    {QStringLiteral("D"), QStringLiteral("Désignation")},
+                    {QStringLiteral("LIGNED10"), QStringLiteral("N° d'article (DD)")},
+                    {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                    {QStringLiteral("PUHTEURO"), QStringLiteral("P.U. devise")},
+                    {QStringLiteral("ONDA"), QStringLiteral("Autres frais")},
+                    {QStringLiteral("PHT"), QStringLiteral("Coût unitaire")},
+                    {QStringLiteral("MHT"), QStringLiteral("Montant")},
+                    {QStringLiteral("NUMERO"), LotNumberCaption()},
+                    {QStringLiteral("TD"), QStringLiteral("Position tarifaire")}});
+    la->addWidget(DBRGrid);
+    pl->addWidget(linesArea, 1);
+    pEntry = new QWidget(linesArea);
+    pEntry->setObjectName(QStringLiteral("pEntry"));
+    auto *el = new QHBoxLayout(pEntry);
+    el->setContentsMargins(0, 0, 0, 0);
+    el->setSpacing(1);
+    eRef = new TRecherche(pEntry);
+    eRef->setObjectName(QStringLiteral("eRef"));
+    eD = new TRecherche(pEntry);
+    eD->setObjectName(QStringLiteral("eD"));
+    for (TRecherche *r : {eRef, eD}) {
+        r->setFixedWidth(ColumnWidth);
+        r->setDataSet(Data->Produits);
+        el->addWidget(r);
+    }
+    eRef->setField(QStringLiteral("REF"));
+    eD->setField(QStringLiteral("D"));
+    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
+    searchGap = new QWidget(pEntry);
+    searchGap->setFixedWidth(2 * ColumnWidth + 1);
+    el->addWidget(searchGap);
+    eD10 = numberEdit(pEntry, QStringLiteral("eD10"));
+    QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
+    PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
+    eONDA = numberEdit(pEntry, QStringLiteral("eONDA"));
+    Minus = new QToolButton(pEntry);
+    Minus->setObjectName(QStringLiteral("Minus"));
+    Minus->setText(QStringLiteral("-"));
+    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
+          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus)})
+        el->addWidget(w);
+    el->addStretch(1);
+    VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
+                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                        {QStringLiteral("D"), QStringLiteral("Désignation")},
+                        {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                        {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
+                       110);
+    VueProduits->setFocusPolicy(Qt::NoFocus);
+    VueProduits->hide();
+    qoFilter =
+        new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);
+    qoFilter->setObjectName(QStringLiteral("qoFilter"));
+    pl->addWidget(qoFilter);
+    Details->addTab(purchase, QStringLiteral("Facture d'achat"));
+
+    // order lines (the pending-order panel of the orders takes this page)
+    auto *orders = new QWidget(Details);
+    auto *ol = new QVBoxLayout(orders);
+    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), orders);
+    SaisieU->setObjectName(QStringLiteral("SaisieU"));
+    ol->addWidget(SaisieU);
+    ol->addStretch(1);
+    Details->addTab(orders, QStringLiteral("Commandes"));
+
+    // the customs declaration
+    auto *customs = new QWidget(Details);
+    auto *cl = new QVBoxLayout(customs);
+    auto *ch = new QHBoxLayout;
+    eTXCHANGE = numberEdit(customs, QStringLiteral("eTXCHANGE"), 110);
+    eFRETDEVISE = numberEdit(customs, QStringLiteral("eFRETDEVISE"), 110);
+    ch->addWidget(new QLabel(QStringLiteral("Taux de change :"), customs));
+    ch->addWidget(eTXCHANGE);
+    ch->addWidget(new QLabel(QStringLiteral("Fret en devise :"), customs));
+    ch->addWidget(eFRETDEVISE);
+    ch->addStretch(1);
+    cl->addLayout(ch);
+    auto *customsPages = new QTabWidget(customs);
+    GD10 = grid(customsPages, QStringLiteral("GD10"), Data->dsD10,
+                {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                 {QStringLiteral("TAUX"), QStringLiteral("Taux")},
+                 {QStringLiteral("POIDS"), QStringLiteral("Poids")},
+                 {QStringLiteral("ARTICLES"), QStringLiteral("Quantité")},
+                 {QStringLiteral("MHT"), QStringLiteral("Montant HT (€,$)")},
+                 {QStringLiteral("FRET_DEVISE"), QStringLiteral("Frêt devises")},
+                 {QStringLiteral("DROITS"), QStringLiteral("Droits de douane")},
+                 {QStringLiteral("CHARGES"), QStringLiteral("Charges")},
+                 {QStringLiteral("TIC"), QStringLiteral("Autres taxes")},
+                 {QStringLiteral("TVA"), QStringLiteral("Taux TVA")},
+                 {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
+                 {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
+                85);
+    using C = TRowEditor::Column;
+    const auto number = [](const char *f, const char *label) {
+        return C{QString::fromLatin1(f), QString::fromUtf8(label), TRowEditor::Number, {}};
+    };
+    const auto suppliers = CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    const auto chargeItems = CodeChoices(QStringLiteral(
+        "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
+    D10Editor = new TRowEditor(Data->D10,
+                               {number("POIDS", "Poids"), number("TAUX", "Taux"),
+                                number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
+                                number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
+                               false, customsPages);
+    customsPages->addTab(withEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
+    GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
+                           {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
+                            {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
+                            {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
+                            {QStringLiteral("HT"), QStringLiteral("Montant HT")}},
+                           130);
+    QuittancesEditor = new TRowEditor(
+        Data->Quittances,
+        {C{QStringLiteral("FACTURE"), QStringLiteral("Quittance"), TRowEditor::Text, {}},
+         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         number("HT", "Montant HT")},
+        true, customsPages);
+    customsPages->addTab(withEditor(customsPages, GrilleQuittance, QuittancesEditor),
+                         QStringLiteral("Autres quittances"));
+    cl->addWidget(customsPages, 1);
+    Details->addTab(customs, QStringLiteral("Déclaration de douane"));
+
+    // the charges
+    auto *charges = new QWidget(Details);
+    auto *chl = new QVBoxLayout(charges);
+    ChargesPages = new QTabWidget(charges);
+    ChargesPages->setObjectName(QStringLiteral("ChargesPages"));
+    GCharges = grid(ChargesPages, QStringLiteral("GCharges"), Data->dsChargesBEI,
+                    {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
+                     {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
+                     {QStringLiteral("eFournisseur"), QStringLiteral("Fournisseur")},
+                     {QStringLiteral("eCompte"), QStringLiteral("Créancier")},
+                     {QStringLiteral("eCharge"), QStringLiteral("Charge")},
+                     {QStringLiteral("eDD"), QStringLiteral("Douane")},
+                     {QStringLiteral("HT"), QStringLiteral("Total HT")},
+                     {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                     {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")},
+                     {QStringLiteral("TTC"), QStringLiteral("Montant TTC")}});
+    ChargesEditor = new TRowEditor(
+        Data->ChargesBEI,
+        {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         C{QStringLiteral("DD"),
+           QStringLiteral("Douane"),
+           TRowEditor::Choice,
+           {{0, QStringLiteral("Ne pas intégrer")},
+            {1, QStringLiteral("Partager au poids")},
+            {2, QStringLiteral("Partager en valeur")}}},
+         number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
+        true, ChargesPages);
+    ChargesPages->addTab(withEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
+    GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
+                     {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
+                      {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                      {QStringLiteral("eCB"), QStringLiteral("Caisse/ Compte bancaire")},
+                      {QStringLiteral("eCHARGE"), QStringLiteral("Charge")},
+                      {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
+                     130);
+    DepensesEditor = new TRowEditor(
+        Data->Depenses,
+        {C{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
+           CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
+         number("MONTANT", "Montant")},
+        true, ChargesPages);
+    ChargesPages->addTab(withEditor(ChargesPages, GDepenses, DepensesEditor),
+                         QStringLiteral("Dépenses directes"));
+    chl->addWidget(ChargesPages, 1);
+    xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
+    xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
+    chl->addWidget(xFRAIS_AU_POIDS);
+    Details->addTab(charges, QStringLiteral("Charges"));
+
+    // the rates the file was paid at
+    GChanges = grid(Details, QStringLiteral("GChanges"), Data->dsTauxImport,
+                    {{QStringLiteral("TAUX"), QStringLiteral("Taux")},
+                     {QStringLiteral("MONTANT"), QStringLiteral("Montant réglé")},
+                     {QStringLiteral("ePG"), QStringLiteral("Perte/Gain")}},
+                    130);
+    RatesEditor = new TRowEditor(Data->TauxImport,
+                                 {number("TAUX", "Taux"), number("MONTANT", "Montant réglé"),
+                                  C{QStringLiteral("PG"),
+                                    QStringLiteral("Perte / Gain de change"),
+                                    TRowEditor::Choice,
+                                    {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
+                                 true, Details);
+    Details->addTab(withEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
+    // a new file is stored before its first charge, receipt, expense or rate
+    for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+        e->BeforeAppend = [this] {
+            headerEdited();
+            Data->PostBEI(eCODE->text().trimmed().toInt());
+            CX = F(Data->BEI, "CODE")->AsInteger();
+        };
+    dl->addWidget(Details, 1);
+    MP->addTab(doc, QStringLiteral("Dossier"));
+
+    Mvt = new TRGFDOCUMENT(Pages);
+    Mvt->Host = this;
+    Pages->addTab(Mvt, QStringLiteral("Règlements"));
+
+    Entry = new TLineEntry(pEntry, this);
+    Entry->AddEdit(eRef, TLineEntry::Search);
+    Entry->AddEdit(eD, TLineEntry::Search);
+    Entry->AddEdit(eD10, TLineEntry::Value);
+    Entry->AddEdit(QteEdit, TLineEntry::Value);
+    Entry->AddEdit(PUEdit, TLineEntry::Value);
+    Entry->AddEdit(eONDA, TLineEntry::Confirming);
+    Entry->RowTop = [this] {
+        const int row = DBRGrid->DataLink ? qMax(0, DBRGrid->DataLink->ActiveRecord()) : 0;
+        return DBRGrid->PaintedTitleHeight() + row * DBRGrid->RowHeight() + 1;
+    };
+    Entry->OnConfirm = [this](bool forward) { return ConfirmBR(forward); };
+    Entry->OnClear = [this](QWidget *) { ClearEntry(); };
+    Entry->OnSearchEnter = [this](QWidget *) {
+        VueProduits->hide();
+        return !Data->Produits->IsEmpty();
+    };
+    Entry->OnSearchKey = [this](QWidget *) {
+        VueProduits->setGeometry(0, pEntry->y() + pEntry->height(), DBRGrid->width(), 160);
+        VueProduits->show();
+        VueProduits->raise();
+    };
+
+    WNavigator = new TqoDataLink(this);
+    WNavigator->setObjectName(QStringLiteral("Navigator"));
+    WNavigator->setCaption(QStringLiteral("Dossier d'importation"));
+    WNavigator->setDataSource(Data->dsBEI);
+    WNavigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
+    WNavigator->PostDelete = [this](QObject *) {
+        CX = -1;
+        ScrollBR();
+    };
+
+    Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
+    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
+    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDouane, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS})
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    for (QCheckBox *c : {xDEBOURSFRET, xFRAIS_AU_POIDS})
+        connect(c, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
+    connect(CalculerImport, &QToolButton::clicked, this, GuardSlot([this] { Calculer(); }));
+    connect(newLine, &QToolButton::clicked, this, GuardSlot([this] { FocusNewLine(); }));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
+    connect(LineUP, &QToolButton::clicked, this, GuardSlot([this] {
+                Data->MoveLine(true);
+                MesAffichages();
+            }));
+    connect(LineDown, &QToolButton::clicked, this, GuardSlot([this] {
+                Data->MoveLine(false);
+                MesAffichages();
+            }));
+    connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] {
+                Data->CanBE();
+                if (!Data->HasRealLines() ||
+                    MsgDlg(QStringLiteral(
+                               "Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous "
+                               "sûr(e) de vouloir continuer"),
+                           mtConfirmation, mbYes | mbNo) == 6)
+                    eFournisseur->setEnabled(true);
+            }));
+    connect(qoFilter, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
+                Data->FiltreProduit =
+                    on && !Data->Produits->IsEmpty() ? F(Data->Produits, "CODE")->AsInteger() : 0;
+                Data->OpenDetailsBE();
+                MesAffichages();
+            }));
+    connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
+                if (page == 1 && !ShowPayments()) {
+                    const QSignalBlocker b(Pages);
+                    Pages->setCurrentIndex(0);
+                } else if (page == 0 && MF) {
+                    MF->SetNavigator(WNavigator);
+                }
+            }));
+    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                // a declaration line left being changed is stored before another page shows
+                if (Data->D10->Active() && Editing(Data->D10))
+                    Data->D10->Post();
+            }));
+    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
+                if (Data->BEI->State() == dsInsert) {
+                    eDATE->setFocus();
+                    return;
+                }
+                if (Editing(Data->BEI))
+                    Data->BEI->Cancel();
+                if (!TDataFrame::GoToNumber(Data->BEI, eCODE->text().trimmed().toInt()))
+                    ShowMsg(QStringLiteral("Dossier introuvable."));
+            }));
+    ApplyRights();
+    PrepareData();
+    WNavigator->Loaded();
+}
+
+TBEI::~TBEI()
+{
+    if (Data->BEI->Active() && Editing(Data->BEI))
+        Data->BEI->Cancel();
+}
+
+void TBEI::ApplyRights()
+{
+    const bool admin = IsAdmin();
+    m_linesRight = admin || RightBit(206);
+    const bool customs = admin || RightBit(207);
+    const bool expenses = admin || RightBit(208);
+    const bool rates = admin || RightBit(209);
+    const bool invoices = admin || RightBit(210);
+    Details->setTabVisible(0, m_linesRight);
+    Details->setTabVisible(1, m_linesRight);
+    ListLines->setVisible(m_linesRight);
+    Details->setTabVisible(2, customs);
+    Details->setTabVisible(3, expenses || invoices);
+    ChargesPages->tabBar()->setVisible(expenses && invoices);
+    ChargesPages->setTabVisible(0, invoices);
+    ChargesPages->setTabVisible(1, expenses);
+    ChargesPages->setCurrentIndex(invoices ? 0 : 1);
+    Details->setTabVisible(4, rates);
+    for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
+                       static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
+                       static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
+                       static_cast<QWidget *>(xFRAIS_AU_POIDS)})
+        w->setProperty("vornaReadOnly", !m_linesRight);
+    for (int i = 0; i < Details->count(); ++i)
+        if (Details->isTabVisible(i)) {
+            Details->setCurrentIndex(i);
+            break;
+        }
+    Pages->setTabVisible(1, SupplierPaymentsOpen());
+}
+
+void TBEI::PrepareData()
+{
+    Data->WirePostingHandlers();
+    FillCodes(eFournisseur,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    FillCodes(eDouane,
+              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    if (!Data->Produits->Active())
+        Data->Produits->Open();
+    CX = -1;
+    Data->OpenDocuments();
+    Criteres->Follow();
+    ScrollBR();
+}
+
+void TBEI::RefreshData()
+{
+    if (Data->Produits->Active())
+        Data->Produits->Refresh();
+    const int supplier = Data->BEI->Active() ? F(Data->BEI, "FOURNISSEUR")->AsInteger() : 0;
+    SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+}
+
+void TBEI::DoNew()
+{
+    MP->setCurrentIndex(1);
+    if (!m_linesRight)
+        return;
+    CX = -1;
+    Details->setCurrentIndex(0);
+    TDataSet *H = Data->BEI;
+    if (Editing(H))
+        H->Cancel();
+    H->Append();
+    F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(H, "COMMERCIAL")->setAsInteger(UserCode);
+    F(H, "DEBOURS")->setAsFloat(0);
+    F(H, "DEBOURSFRET")->setAsInteger(0);
+    F(H, "FRAIS_AU_POIDS")->setAsInteger(1);
+    ScrollBR();
+    eCODE->setText(QString::number(Data->NextBEI()));
+    FocusAndSelect(eCODE);
+}
+
+void TBEI::headerEdited()
+{
+    TDataSet *H = Data->BEI;
+    if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()) || !m_linesRight)
+        return;
+    auto code = [](QComboBox *C) { return C->currentData().toInt() == 0 ? QVariant() : C->currentData(); };
+    const QList<QPair<const char *, QVariant>> values = {
+        {"OPDATE", QDateTime(eDATE->date(), QTime(0, 0))},
+        {"FOURNISSEUR", code(eFournisseur)},
+        {"DOUANE", code(eDouane)},
+        {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
+        {"TXCHANGE", Typed(eTXCHANGE)},
+        {"FRETDEVISE", Typed(eFRETDEVISE)},
+        {"DEBOURS", Typed(eDEBOURS)},
+        {"DEBOURSFRET", xDEBOURSFRET->isChecked() ? 1 : 0},
+        {"FRAIS_AU_POIDS", xFRAIS_AU_POIDS->isChecked() ? 1 : 0}};
+    bool changed = false;
+    for (const auto &v : values) {
+        TField *f = F(H, v.first);
+        if (f->IsNull() != v.second.isNull())
+            changed = true;
+        else if (!f->IsNull() && f->Value().toString() != v.second.toString() &&
+                 !(v.second.typeId() == QMetaType::Double &&
+                   qAbs(f->AsFloat() - v.second.toDouble()) < 1e-12))
+            changed = true;
+    }
+    if (!changed)
+        return;
+    if (H->State() != dsInsert)
+        Data->CanBE();
+    if (!Editing(H))
+        H->Edit();
+    for (const auto &v : values)
+        F(H, v.first)->setValue(v.second);
+    SF->setText(SupplierBalanceText(eFournisseur->currentData().toInt()));
+}
+
+void TBEI::ScrollBR()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    struct Reset {
+        bool &f;
+        ~Reset() { f = false; }
+    } reset{m_following};
+    TDataSet *H = Data->BEI;
+    if (!H->Active())
+        return;
+    const bool inserting = H->State() == dsInsert;
+    const bool exists = inserting || !H->IsEmpty();
+    const int supplier = exists ? F(H, "FOURNISSEUR")->AsInteger() : 0;
+    SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+    const int code = exists && !inserting ? F(H, "CODE")->AsInteger() : 0;
+    if (code != CX || inserting || !Data->DetailsBE->Active()) {
+        Data->OpenDetailsBE();
+        Data->OpenImport();
+        CX = inserting ? -1 : code;
+    }
+    if (!inserting)
+        eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
+    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    eDouane->setCurrentIndex(qMax(0, eDouane->findData(F(H, "DOUANE")->AsInteger())));
+    const QDateTime d = F(H, "OPDATE")->AsDateTime();
+    eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
+    eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
+    eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
+    eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
+    eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
+    {
+        const QSignalBlocker a(xDEBOURSFRET), b(xFRAIS_AU_POIDS);
+        xDEBOURSFRET->setChecked(exists && F(H, "DEBOURSFRET")->AsInteger() != 0);
+        xFRAIS_AU_POIDS->setChecked(!exists || F(H, "FRAIS_AU_POIDS")->AsInteger() == 1);
+    }
+    const QLocale fr(QLocale::French);
+    lTotaux->setText(exists ? QStringLiteral("Total HT : %1    Total : %2    Valeur : %3")
+                                  .arg(fr.toString(F(H, "EURO")->AsFloat(), 'f', 2),
+                                       fr.toString(F(H, "Total")->AsFloat(), 'f', 2),
+                                       fr.toString(F(H, "ValeurDA")->AsFloat(), 'f', 2))
+                            : QString());
+    const bool editable = exists && m_linesRight;
+    for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
+                       static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
+                       static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
+                       static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})
+        w->setEnabled(editable);
+    eFournisseur->setEnabled(editable && !Data->HasRealLines());
+    Modifier->setVisible(Data->HasRealLines());
+    for (TRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+        if (e) {
+            e->Follow();
+            e->setEnabled(exists);
+        }
+    MesAffichages();
+}
+
+void TBEI::PostHeader()
+{
+    headerEdited();
+    Data->PostBEI(eCODE->text().trimmed().toInt());
+}
+
+TDataSet *TBEI::HeaderDataSet()
+{
+    return Data->BEI;
+}
+
+TDataSet *TBEI::LinesDataSet()
+{
+    return Data->DetailsBE;
+}
+
+TDataSet *TBEI::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Produits ? Data->Produits : nullptr;
+}
+
+int TBEI::PaymentThirdParty() const
+{
+    return F(Data->BEI, "FOURNISSEUR")->AsInteger();
+}
+
+qint64 TBEI::PaymentDocumentKey() const
+{
+    return F(Data->BEI, "CODE")->AsInteger();
+}
+
+double TBEI::PaymentAmount() const
+{
+    return F(Data->BEI, "ValeurDA")->AsFloat();
+}
+
+bool TBEI::ShowPayments()
+{
+    TDataSet *H = Data->BEI;
+    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "ValeurDA")->AsFloat() <= 0)
+        return false;
+    Mvt->Tag = HostWindowNumber(this);
+    return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 5, F(H, "CODE")->AsInteger(),
+                                 F(H, "ValeurDA")->AsFloat());
+}
+
+void TBEI::Calculer()
+{
+    headerEdited();
+    if (Editing(Data->BEI))
+        Data->PostBEI(eCODE->text().trimmed().toInt());
+    Data->CalculerImport();
+    CX = -1;
+    ScrollBR();
+}
+
+void TBEI::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_F7 && Pages->isTabVisible(1)) {
+        Pages->setCurrentIndex(Pages->currentIndex() == 0 ? 1 : 0);
+        return;
+    }
+    if (e->key() == Qt::Key_F4 && m_linesRight) {
+        Guarded([this] { FocusNewLine(); });
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// ---- Navigator --------------------------------------------------------------------------------
+
+void TBEI::NavigatorExecute(int Index)
+{
+    bool go = true;
+    WNavigatorExecute(Index, go);
+    if (go)
+        WNavigator->ChData(Index);
+}
+
+void TBEI::WNavigatorExecute(int Index, bool &Continue)
+{
+    TDataSet *H = Data->BEI;
+    if (m_linesRight)
+        Details->setCurrentIndex(0);
+    switch (Index) {
+    case 4:
+        Continue = false;
+        DoNew();
+        break;
+    case 5:
+        if (H->State() == dsInsert) {
+            H->Cancel();
+            Continue = false;
+            break;
+        }
+        if (H->IsEmpty()) {
+            Continue = false;
+            break;
+        }
+        Data->CanBE();
+        if (MsgDlg(QStringLiteral("Supprimer ce Bon ?"), mtConfirmation, mbYes | mbNo) != 6) {
+            WNavigator->setConfirmDelete(false);
+            Continue = false;
+            break;
+        }
+        WNavigator->setConfirmDelete(Data->HasRealLines());
+        Data->DeleteBE();
+        CX = -1;
+        ScrollBR();
+        break;
+    default:
+        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollBR(); },
+                               QStringLiteral("Importations"), QStringLiteral("BE")},
+                              Index, Continue);
+        break;
+    }
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+void TBEI::MesAffichages()
+{
+    TDataSet *L = Data->DetailsBE;
+    const bool placeholder = Data->IsPlaceholderLine();
+    const bool wasHidden = !eRef->isVisibleTo(this);
+    eRef->setVisible(placeholder);
+    eD->setVisible(placeholder);
+    searchGap->setVisible(!placeholder);
+    Minus->setVisible(!placeholder);
+    VueProduits->hide();
+    if (!placeholder && !Editing(L)) {
+        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
+        eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
+        PUEdit->setText(Shown(F(L, "PUHTEURO")->AsFloat()));
+        eONDA->setText(Shown(F(L, "ONDA")->AsFloat()));
+    } else if (placeholder && wasHidden) {
+        ClearEntry();
+    }
+    pEntry->setGeometry(DBRGrid->x() + DBRGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 7 + 30,
+                        DBRGrid->RowHeight() + 2);
+    Entry->FollowRow();
+}
+
+void TBEI::ScrollProducts()
+{
+    QWidget *f = focusWidget();
+    if (f != eRef && f != eD)
+        return;
+    TDataSet *P = Data->Produits;
+    if (P->IsEmpty())
+        return;
+    const QVariant code = F(Data->BEI, "CODE")->Value();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral(
+        "SELECT QTE, PUHT, PUHTEURO, LIGNED10\nFROM DETAILSBEI\nWHERE (BEI=:BE)AND(PRODUIT=:PRODUIT)"));
+    q.ParamByName(QStringLiteral("BE"))
+        ->setValue(Data->BEI->State() == dsInsert || code.isNull() ? QVariant(-1) : code);
+    q.ParamByName(QStringLiteral("PRODUIT"))->setValue(F(P, "CODE")->Value());
+    q.Open();
+    const bool found = !q.IsEmpty();
+    PUEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
+    QteEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
+    eD10->setText(QString::number(found ? q.FieldByName(QStringLiteral("LIGNED10"))->AsInteger() : 0));
+}
+
+void TBEI::ClearEntry()
+{
+    VueProduits->hide();
+    eRef->ForceClear();
+    eD->ForceClear();
+    QteEdit->setText(Shown(0));
+    PUEdit->setText(Shown(0));
+    eONDA->setText(Shown(0));
+    if (Data->IsPlaceholderLine())
+        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eRef));
+    else
+        FocusAndSelect(QteEdit);
+}
+
+void TBEI::FocusNewLine()
+{
+    if (!m_linesRight)
+        return;
+    MP->setCurrentIndex(1);
+    Details->setCurrentIndex(0);
+    if (Data->DetailsBE->Active())
+        Data->DetailsBE->Last();
+    FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eRef));
+}
+
+bool TBEI::ConfirmBR(bool Forward)
+{
+    TBEILineEntry e;
+    e.SearchEmpty = eRef->text().isEmpty() && eD->text().isEmpty();
+    const bool placeholder = Data->IsPlaceholderLine();
+    if (placeholder && !e.SearchEmpty && !Data->Produits->IsEmpty())
+        e.Produit = F(Data->Produits, "CODE")->AsInteger();
+    e.Qte = Typed(QteEdit);
+    e.Prix = Typed(PUEdit);
+    e.Onda = Typed(eONDA);
+    e.D10 = eD10->text().trimmed().toInt();
+    e.Number = eCODE->text().trimmed().toInt();
+    headerEdited();
+    TBEIData::ConfirmResult r;
+    try {
+        r = Data->ConfirmBR(e);
+    } catch (const Exception &x) {
+        if (x.Message == QLatin1String("Quantité invalide"))
+            FocusAndSelect(QteEdit);
+        else if (x.Message == QLatin1String("Erreur ! Prix négatif"))
+            FocusAndSelect(PUEdit);
+        throw;
+    }
+    if (r == TBEIData::Refused) {
+        FocusAndSelect(PUEdit);
+        return false;
+    }
+    TDataSet *L = Data->DetailsBE;
+    CX = F(Data->BEI, "CODE")->AsInteger();
+    if (placeholder && r == TBEIData::Written)
+        L->Last();
+    else if (!placeholder)
+        Forward ? L->Next() : L->Prior();
+    ScrollBR();
+    if (Data->IsPlaceholderLine())
+        FocusNewLine();
+    return true;
+}
+
+void TBEI::DeleteCurrentLine()
+{
+    if (Data->IsPlaceholderLine())
+        return;
+    Data->CanBE();
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    Data->DeleteLine();
+    ScrollBR();
+}
+
+void registerImportFiles()
+{
+    FormRegistry::instance().registerForm(QStringLiteral("TBEI"),
+                                          [](QWidget *p) -> QWidget * { return new TBEI(p); });
+}

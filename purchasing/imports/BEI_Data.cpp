@@ -1,0 +1,586 @@
+#include "purchasing/imports/BEI_Data.h"
+#include "purchasing/imports/FormTools.h"
+
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/TDataG.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <cmath>
+
+using namespace PurchaseForms;
+
+namespace
+{
+bool same(double a, double b)
+{
+    return qAbs(a - b) < 1e-9;
+}
+bool hasIndex(TDataSet *D, const QString &Name)
+{
+    for (const TIndexDef &i : D->IndexDefs())
+        if (i.Name == Name)
+            return true;
+    return false;
+}
+int maxPlusOne(const QString &Sql)
+{
+    const QVariant v = SelectValue(TDM::SQLConName, Sql);
+    return v.isNull() ? 1 : v.toInt() + 1;
+}
+} // namespace
+
+TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+    const Triplet bei =
+        AddDataSet(QStringLiteral("BEI"), QStringLiteral("SELECT *\nFROM BEI"), TDM::ppRandomKeys);
+    QBE = bei.Query;
+    BEI = bei.Data;
+    dsBEI = bei.Source;
+    BEI->AddField(QStringLiteral("Dénomination"), ftString, 300, fkCalculated);
+    BEI->AddField(QStringLiteral("Total"), ftFloat, 0, fkCalculated);
+    BEI->AddField(QStringLiteral("ValeurDA"), ftFloat, 0, fkCalculated);
+    BEI->AddField(QStringLiteral("EtabliPar"), ftString, 100, fkCalculated);
+    BEI->BeforePost = [this](TDataSet *D) { BEIBeforePost(D); };
+    BEI->OnCalcFields = [this](TDataSet *D) { BEICalcFields(D); };
+
+    const Triplet lines =
+        AddDataSet(QStringLiteral("DetailsBE"),
+                   QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE (BEI=:BE)\nOR (PRODUIT=2147483647)"),
+                   TDM::ppIncrementedKeys);
+    QDetailsBE = lines.Query;
+    DetailsBE = lines.Data;
+    dsDetailsBE = lines.Source;
+    for (const char *f : {"REF", "D", "TD", "NUMERO"})
+        DetailsBE->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
+    for (const char *f : {"PHT", "MHT", "MHTEuro"})
+        DetailsBE->AddField(QString::fromLatin1(f), ftFloat, 0, fkCalculated);
+    DetailsBE->BeforePost = [this](TDataSet *D) { DetailsBeforePost(D); };
+    DetailsBE->OnCalcFields = [this](TDataSet *D) { DetailsCalcFields(D); };
+
+    const Triplet d10 = AddDataSet(QStringLiteral("D10"), QStringLiteral("SELECT * FROM D10\nWHERE BEI=:BEI"),
+                                   TDM::ppIncrementedKeys);
+    QD10 = d10.Query;
+    D10 = d10.Data;
+    dsD10 = d10.Source;
+    D10->AddField(QStringLiteral("MTVA"), ftFloat, 0, fkCalculated);
+    // declaration lines come from the lines: one added in the grid goes at once
+    D10->AfterInsert = [](TDataSet *D) { D->Cancel(); };
+    D10->BeforePost = [this](TDataSet *D) { D10BeforePost(D); };
+    D10->OnCalcFields = [this](TDataSet *D) { D10CalcFields(D); };
+
+    const Triplet rates =
+        AddDataSet(QStringLiteral("TauxImport"), QStringLiteral("select *\nfrom TAUXIMPORT\nwhere BEI=:BEI"),
+                   TDM::ppIncrementedKeys);
+    QTauxImport = rates.Query;
+    TauxImport = rates.Data;
+    dsTauxImport = rates.Source;
+    TauxImport->AddField(QStringLiteral("ePG"), ftString, 20, fkCalculated);
+    TauxImport->BeforePost = [this](TDataSet *D) {
+        // the rates the file was paid at change its landed costs: the lock holds for them too
+        CanBE();
+        if (F(D, "BEI")->IsNull())
+            F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
+    };
+    TauxImport->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    TauxImport->OnCalcFields = [](TDataSet *D) {
+        F(D, "ePG")->setValue(F(D, "PG")->AsInteger() == 1 ? QStringLiteral("Perte/Gain")
+                                                           : QStringLiteral("Produit"));
+    };
+
+    const Triplet charges =
+        AddDataSet(QStringLiteral("ChargesBEI"),
+                   QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=0)"),
+                   TDM::ppIncrementedKeys);
+    QChargesBEI = charges.Query;
+    ChargesBEI = charges.Data;
+    dsChargesBEI = charges.Source;
+    const Triplet receipts =
+        AddDataSet(QStringLiteral("Quittances"),
+                   QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=2)"),
+                   TDM::ppIncrementedKeys);
+    QQuittances = receipts.Query;
+    Quittances = receipts.Data;
+    dsQuittances = receipts.Source;
+    for (TqoDataSet *c : {ChargesBEI, Quittances}) {
+        for (const char *f : {"eFournisseur", "eCompte", "eCharge", "eDD"})
+            c->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
+        c->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
+        c->BeforePost = [this](TDataSet *D) { ChargesBeforePost(D); };
+        c->BeforeDelete = [this](TDataSet *) { CanBE(); };
+        c->OnCalcFields = [this](TDataSet *D) { ChargesCalcFields(D); };
+    }
+    const Triplet expenses =
+        AddDataSet(QStringLiteral("Depenses"),
+                   QStringLiteral("SELECT *\nfrom DEPENSES\nWHERE (DOCUMENT=:BEI)\nAND   (NATURE=1)"),
+                   TDM::ppIncrementedKeys);
+    QDepenses = expenses.Query;
+    Depenses = expenses.Data;
+    dsDepenses = expenses.Source;
+    Depenses->AddField(QStringLiteral("eCB"), ftString, 300, fkCalculated);
+    Depenses->AddField(QStringLiteral("eCHARGE"), ftString, 300, fkCalculated);
+    Depenses->BeforePost = [this](TDataSet *D) { DepensesBeforePost(D); };
+    Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    Depenses->OnCalcFields = [](TDataSet *D) {
+        if (const int o = F(D, "ORIGINE")->AsInteger())
+            F(D, "eCB")->setValue(SelectValue(
+                TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM CAISSES WHERE CODE=?"), {o}));
+        if (const int c = F(D, "CHARGE")->AsInteger())
+            F(D, "eCHARGE")->setValue(ChargeName(c));
+    };
+
+    const Triplet products = AddDataSet(
+        QStringLiteral("Produits"),
+        QStringLiteral(
+            "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, MPRIXRECEP, MINMARGE, "
+            "RECEP\nFROM PRODUITS\nWHERE (NATURE IN (1, 2))\nAND   (ETAT=0)"),
+        TDM::ppPlainTables);
+    QProduits = products.Query;
+    Produits = products.Data;
+    dsProduits = products.Source;
+
+    Criteria = new TClientDataSet(this);
+    Criteria->setObjectName(QStringLiteral("Criteria"));
+    for (const char *f :
+         {"PRODUIT", "FOURNISSEUR", "MODELE", "FX", "DFX", "RFX", "FFX", "AFX", "CB", "UID", "NATURE", "BE"})
+        Criteria->FieldDefs() << TFieldDef(QString::fromLatin1(f), ftInteger);
+    Criteria->FieldDefs() << TFieldDef(QStringLiteral("DEBUT"), ftDate)
+                          << TFieldDef(QStringLiteral("FIN"), ftDate);
+    TDD = new TClientDataSet(this);
+    TDD->setObjectName(QStringLiteral("TDD"));
+    TDD->FieldDefs() << TFieldDef(QStringLiteral("CODE"), ftInteger)
+                     << TFieldDef(QStringLiteral("LIBELLE"), ftString, 100);
+    TDD->CreateDataSet();
+    TDD->AppendRecord({0, QStringLiteral("Ne pas intégrer")});
+    TDD->AppendRecord({1, QStringLiteral("Partager au poids")});
+    TDD->AppendRecord({2, QStringLiteral("Partager en valeur")});
+}
+
+TBEIData::~TBEIData() = default;
+
+// ---- Header -----------------------------------------------------------------------------------
+
+int TBEIData::NextBEI()
+{
+    return NextNumber(QStringLiteral("BEI"), QStringLiteral("(EXERCICE=?)"), {CurrentYear});
+}
+
+void TBEIData::PostBEI(int I)
+{
+    if (BEI->State() == dsInsert) {
+        F(BEI, "NUMERO")->setAsInteger(I < 1 ? NextBEI() : I);
+        F(BEI, "CODE")->setAsInteger(RandomKey());
+    }
+    if (Editing(BEI))
+        BEI->Post();
+}
+
+void TBEIData::BEIBeforePost(TDataSet *D)
+{
+    if (D->State() == dsInsert || F(D, "DT")->IsNull())
+        F(D, "DT")->setValue(QDateTime::currentDateTime());
+    if (F(D, "COMMERCIAL")->IsNull())
+        F(D, "COMMERCIAL")->setAsInteger(UserCode);
+    if (F(D, "MP")->IsNull())
+        F(D, "MP")->setValue(AgentValue("MP"));
+}
+
+void TBEIData::BEICalcFields(TDataSet *D)
+{
+    if (const int s = F(D, "FOURNISSEUR")->AsInteger())
+        F(D, "Dénomination")->setValue(ThirdPartyName(s));
+    const double total = F(D, "EURO")->AsFloat() + F(D, "DEBOURS")->AsFloat();
+    F(D, "Total")->setValue(total);
+    F(D, "ValeurDA")->setValue(total * F(D, "TAUXREEL")->AsFloat());
+    if (DM)
+        F(D, "EtabliPar")->setValue(m_userNames.Name(F(D, "COMMERCIAL")->AsInteger()));
+}
+
+int TBEIData::EditLockReasonBEI()
+{
+    return DocumentLockReason(BEI, "COMMERCIAL");
+}
+
+void TBEIData::CanBE()
+{
+    if (BEI->Active())
+        RaiseLocked(EditLockReasonBEI());
+}
+
+void TBEIData::OpenDocuments()
+{
+    Criteria->Close();
+    Criteria->CreateDataSet();
+    Criteria->Append();
+    F(Criteria, "UID")->setAsInteger(UserCode);
+    F(Criteria, "FX")->setAsInteger(1);
+    F(Criteria, "CB")->setAsInteger(1);
+    for (const char *f : {"FX", "CB", "FFX", "AFX", "DFX"})
+        if (const QVariant v = AgentValue(f); !v.isNull())
+            F(Criteria, f)->setValue(v);
+    F(Criteria, "DEBUT")->setValue(FiscalYearStart());
+    F(Criteria, "FIN")->setValue(FiscalYearEnd());
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TBEIData::FindCriteria()
+{
+    m_userNames.Clear();
+    if (!Criteria->Active() || Criteria->IsEmpty() || Criteria->State() == dsInsert)
+        return;
+    BEI->Close();
+    if (!hasIndex(BEI, QStringLiteral("CODE"))) {
+        BEI->AddIndex(QStringLiteral("CODE"), QStringLiteral("NUMERO"));
+        BEI->AddIndex(QStringLiteral("BEI_DATE"), QStringLiteral("OPDATE;CODE"));
+    }
+    BEI->setIndexName(QStringLiteral("CODE"));
+    OpenTemplate(Criteria, BEI, ExeFolder + QStringLiteral("LocateQueries/BEI.sql"), true);
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+int TBEIData::NextLine()
+{
+    const QVariant max =
+        SelectValue(TDM::SQLConName, QStringLiteral("select Max(NL)\nfrom DETAILSBEI\nWHERE BEI=?"),
+                    {F(BEI, "CODE")->Value()});
+    return max.isNull() ? 1 : max.toInt() + 1;
+}
+
+void TBEIData::OpenDetailsBE()
+{
+    DetailsBE->Close();
+    const int code =
+        BEI->Active() && !BEI->IsEmpty() && BEI->State() != dsInsert ? F(BEI, "CODE")->AsInteger() : -1;
+    if (FiltreProduit != 0) {
+        QDetailsBE->setSQL(
+            QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE ((BEI=:BE)\nAND(PRODUIT=:PRODUIT))\n"
+                           "OR    (PRODUIT=2147483647)"));
+        QDetailsBE->ParamByName(QStringLiteral("PRODUIT"))->setAsInteger(FiltreProduit);
+    } else {
+        QDetailsBE->setSQL(
+            QStringLiteral("SELECT *\nFROM DETAILSBEI\nWHERE (BEI=:BE)\nOR    (PRODUIT=2147483647)"));
+    }
+    QDetailsBE->ParamByName(QStringLiteral("BE"))->setAsInteger(code);
+    DetailsBE->Open();
+    if (!hasIndex(DetailsBE, QStringLiteral("NL")))
+        DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("ITEM;NL"));
+    DetailsBE->setIndexName(QStringLiteral("NL"));
+    DetailsBE->Last();
+}
+
+void TBEIData::OpenImport()
+{
+    const QVariant code =
+        BEI->Active() && !BEI->IsEmpty() && BEI->State() != dsInsert ? F(BEI, "CODE")->Value() : QVariant(-1);
+    for (auto [query, data] :
+         {std::pair{QTauxImport, TauxImport}, std::pair{QD10, D10}, std::pair{QChargesBEI, ChargesBEI},
+          std::pair{QQuittances, Quittances}, std::pair{QDepenses, Depenses}}) {
+        data->Close();
+        query->ParamByName(QStringLiteral("BEI"))->setValue(code);
+        data->Open();
+    }
+    if (!hasIndex(D10, QStringLiteral("NUMERO")))
+        D10->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
+    D10->setIndexName(QStringLiteral("NUMERO"));
+}
+
+bool TBEIData::IsPlaceholderLine() const
+{
+    return !DetailsBE->Active() || DetailsBE->IsEmpty() ||
+           F(DetailsBE, "PRODUIT")->AsInteger() == Placeholder;
+}
+
+bool TBEIData::HasRealLines() const
+{
+    return DetailsBE->Active() && DetailsBE->RecordCount() > 1;
+}
+
+void TBEIData::DetailsBeforePost(TDataSet *D)
+{
+    // a line's deviation typed in its grid changes the file as much as the entry does
+    CanBE();
+    if (F(D, "BEI")->IsNull()) {
+        F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
+        F(D, "NL")->setAsInteger(NextLine());
+    }
+}
+
+void TBEIData::DetailsCalcFields(TDataSet *D)
+{
+    const int product = F(D, "PRODUIT")->AsInteger();
+    if (product == Placeholder || product == 0)
+        return;
+    F(D, "REF")->setValue(ProductRef(product));
+    F(D, "D")->setValue(ProductDesignation(product));
+    F(D, "TD")->setValue(ProductTD(product));
+    const double pht = F(D, "PUHT")->AsFloat() + F(D, "ONDA")->AsFloat();
+    F(D, "PHT")->setValue(pht);
+    F(D, "MHT")->setValue(F(D, "QTE")->AsFloat() * pht);
+    F(D, "MHTEuro")->setValue(F(D, "QTE")->AsFloat() * F(D, "PUHTEURO")->AsFloat());
+    F(D, "NUMERO")->setValue(LotNumber(product, F(D, "LOT")->AsInteger()));
+}
+
+void TBEIData::PostDetailsBE()
+{
+    const int product = F(DetailsBE, "PRODUIT")->AsInteger();
+    if (Editing(DetailsBE))
+        DetailsBE->Post();
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
+        RefreshRecordSafe(Produits);
+    BEI->RefreshRecord();
+}
+
+void TBEIData::DeleteLine()
+{
+    if (IsPlaceholderLine())
+        return;
+    const int product = F(DetailsBE, "PRODUIT")->AsInteger();
+    DetailsBE->Delete();
+    BEI->RefreshRecord();
+    if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
+        RefreshRecordSafe(Produits);
+}
+
+void TBEIData::DeleteBE()
+{
+    CanBE();
+    ExecuteInOneTransaction(
+        {{QStringLiteral("DELETE FROM DETAILSBEI\nWHERE (BEI=?)\nAND   (PRODUIT<>2147483647)"),
+          {F(BEI, "CODE")->Value()}}});
+    BEI->RefreshRecord();
+}
+
+void TBEIData::MoveLine(bool Up)
+{
+    if (IsPlaceholderLine())
+        return;
+    CanBE();
+    const int nl = F(DetailsBE, "NL")->AsInteger();
+    const QVariant item = F(DetailsBE, "ITEM")->Value();
+    Up ? DetailsBE->Prior() : DetailsBE->Next();
+    if (IsPlaceholderLine() || F(DetailsBE, "NL")->AsInteger() == nl) {
+        DetailsBE->Locate(QStringLiteral("NL"), nl);
+        return;
+    }
+    const int other = F(DetailsBE, "NL")->AsInteger();
+    const QVariant otherItem = F(DetailsBE, "ITEM")->Value();
+    DetailsBE->Edit();
+    F(DetailsBE, "ITEM")->setValue(item);
+    DetailsBE->Post();
+    DetailsBE->Locate(QStringLiteral("NL"), nl);
+    DetailsBE->Edit();
+    F(DetailsBE, "ITEM")->setValue(otherItem);
+    DetailsBE->Post();
+    Q_UNUSED(other);
+    DetailsBE->Locate(QStringLiteral("NL"), nl);
+}
+
+// ---- Declaration lines, charges, expenses -----------------------------------------------------
+
+double TBEIData::MTVA(double TxChange, double Debours, int DeboursFret, double Euro, double Mht,
+                      double Droits, double FretDevise, double ChargesDD, double Tic, double Tva)
+{
+    double share = 0;
+    if (DeboursFret == 0 && Euro != 0) {
+        share = Debours * Mht / Euro;
+        if (!std::isfinite(share))
+            share = 0;
+    }
+    return (TxChange * Mht + Droits + share * TxChange + FretDevise + ChargesDD + Tic) * Tva / 100;
+}
+
+void TBEIData::D10BeforePost(TDataSet *D)
+{
+    // the declaration's weights and duties change the landed costs: the lock holds for them too
+    CanBE();
+    if (F(D, "BEI")->IsNull())
+        F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
+    if (F(D, "POIDS")->AsFloat() <= 0)
+        throw Exception(QStringLiteral("La valeur du poids introduite n'est pas valide."));
+}
+
+void TBEIData::D10CalcFields(TDataSet *D)
+{
+    F(D, "MTVA")->setValue(MTVA(F(BEI, "TXCHANGE")->AsFloat(), F(BEI, "DEBOURS")->AsFloat(),
+                                F(BEI, "DEBOURSFRET")->AsInteger(), F(BEI, "EURO")->AsFloat(),
+                                F(D, "MHT")->AsFloat(), F(D, "DROITS")->AsFloat(),
+                                F(D, "FRET_DEVISE")->AsFloat(), F(D, "CHARGES_DD")->AsFloat(),
+                                F(D, "TIC")->AsFloat(), F(D, "TVA")->AsFloat()));
+}
+
+void TBEIData::ChargesBeforePost(TDataSet *D)
+{
+    CanBE();
+    if (F(D, "BEI")->IsNull()) {
+        F(D, "LINE")->setAsInteger(maxPlusOne(QStringLiteral("SELECT MAX(LINE)\nFROM CHARGESBE")));
+        F(D, "BEI")->setValue(F(BEI, "CODE")->Value());
+    }
+    if (D == Quittances && F(D, "NATURE")->IsNull())
+        F(D, "NATURE")->setAsInteger(2);
+}
+
+void TBEIData::DepensesBeforePost(TDataSet *D)
+{
+    CanBE();
+    if (F(D, "DOCUMENT")->IsNull()) {
+        F(D, "NL")->setAsInteger(maxPlusOne(QStringLiteral("SELECT MAX(NL)\nFROM DEPENSES")));
+        F(D, "DOCUMENT")->setValue(F(BEI, "CODE")->Value());
+        F(D, "NATURE")->setAsInteger(1);
+    }
+}
+
+void TBEIData::ChargesCalcFields(TDataSet *D)
+{
+    if (TField *s = D->FindField(QStringLiteral("FOURNISSEUR")); s && s->AsInteger() != 0)
+        F(D, "eFournisseur")->setValue(ThirdPartyName(s->AsInteger()));
+    if (const int c = F(D, "COMPTE")->AsInteger())
+        F(D, "eCompte")->setValue(ThirdPartyName(c));
+    if (const int c = F(D, "CHARGE")->AsInteger())
+        F(D, "eCharge")->setValue(ChargeName(c));
+    const int dd = F(D, "DD")->AsInteger();
+    F(D, "eDD")->setValue(dd == 1   ? QStringLiteral("Partager au poids")
+                          : dd == 2 ? QStringLiteral("Partager en valeur")
+                                    : QStringLiteral("Ne pas intégrer"));
+    F(D, "TTC")->setValue(F(D, "HT")->AsFloat() + F(D, "TVA")->AsFloat() + F(D, "TIMBRE")->AsFloat());
+}
+
+// ---- Entry ------------------------------------------------------------------------------------
+
+TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
+{
+    const double onda = Entry.Onda < 0 ? 0 : Entry.Onda;
+    if (Entry.D10 < 0)
+        throw Exception(QStringLiteral("Facture d'achat\rN° de ligne D10 érroné"));
+    if (F(BEI, "FOURNISSEUR")->AsInteger() == 0)
+        throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
+    const bool placeholder = IsPlaceholderLine();
+    if (Entry.SearchEmpty && placeholder)
+        return Unchanged;
+    PostBEI(Entry.Number);
+    if (BEI->IsEmpty())
+        return Refused;
+    CanBE();
+    if (Entry.Qte <= 0)
+        throw Exception(QStringLiteral("Quantité invalide"));
+    if (Entry.Prix < 0)
+        throw Exception(QStringLiteral("Erreur ! Prix négatif"));
+    if (Entry.Prix == 0 && MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
+                                  mbYes | mbNo) != 6)
+        return Refused;
+    int product = 0;
+    int lot = 0;
+    if (placeholder) {
+        product = Entry.Produit;
+        if (product == 0 || !Produits->Locate(QStringLiteral("CODE"), product))
+            return Refused;
+        if (F(Produits, "NATURE")->AsInteger() == 2 &&
+            MsgDlg(
+                QStringLiteral("Le produit que vous tenter d'ajouter au bon de réception est un produit en "
+                               "kit\rVoulez vous continuer ?"),
+                mtConfirmation, mbYes | mbNo) != 6)
+            return Refused;
+    } else {
+        if (same(F(DetailsBE, "PUHTEURO")->AsFloat(), Entry.Prix) &&
+            F(DetailsBE, "LIGNED10")->AsInteger() == Entry.D10 &&
+            same(F(DetailsBE, "QTE")->AsFloat(), Entry.Qte) && same(F(DetailsBE, "ONDA")->AsFloat(), onda))
+            return Unchanged;
+    }
+    if (!placeholder && F(DetailsBE, "QTE")->AsFloat() != 0) {
+        DetailsBE->Edit();
+    } else {
+        if (placeholder && F(Produits, "LOT")->AsInteger() != 0) {
+            const std::optional<int> chosen =
+                Service<ILotDialog>::Get()->OpenLots(product, 1, qobject_cast<QWidget *>(parent()));
+            if (!chosen)
+                return Refused;
+            lot = *chosen;
+        }
+        if (!placeholder)
+            product = F(DetailsBE, "PRODUIT")->AsInteger();
+        DetailsBE->Append();
+        if (Entry.NBC != 0) {
+            F(DetailsBE, "NBC")->setAsInteger(Entry.NBC);
+            F(DetailsBE, "BC")->setAsInteger(Entry.BC);
+        }
+        F(DetailsBE, "PRODUIT")->setAsInteger(product);
+        F(DetailsBE, "LOT")->setAsInteger(lot);
+    }
+    F(DetailsBE, "ONDA")->setAsFloat(onda);
+    F(DetailsBE, "QTE")->setAsFloat(Entry.Qte);
+    F(DetailsBE, "PUHTEURO")->setAsFloat(Entry.Prix);
+    F(DetailsBE, "LIGNED10")->setAsInteger(Entry.D10);
+    PostDetailsBE();
+    return Written;
+}
+
+int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number)
+{
+    CanBE();
+    int written = 0;
+    for (Lines->First(); !Lines->Eof(); Lines->Next()) {
+        double remaining = qMin(F(Lines, "LIV")->AsFloat(), F(Lines, "QTE")->AsFloat());
+        while (remaining > 1e-9) {
+            const double step = Units ? qMin(1.0, remaining) : remaining;
+            remaining -= step;
+            DetailsBE->Last();
+            TBEILineEntry e;
+            e.Produit = F(Lines, "PRODUIT")->AsInteger();
+            e.Qte = step;
+            e.Prix = F(Lines, "PUHT")->AsFloat();
+            e.D10 = Lines->FindField(QStringLiteral("D10")) ? F(Lines, "D10")->AsInteger() : 0;
+            e.NBC = Order;
+            e.BC = F(Lines, "NAUTO")->AsInteger();
+            e.Number = Number;
+            if (ConfirmBR(e) == Written)
+                ++written;
+            QApplication::processEvents();
+        }
+    }
+    return written;
+}
+
+void TBEIData::CalculerImport()
+{
+    if (!BEI->Active() || (BEI->IsEmpty() && BEI->State() != dsInsert))
+        return;
+    for (TDataSet *d : {static_cast<TDataSet *>(BEI), static_cast<TDataSet *>(D10),
+                        static_cast<TDataSet *>(ChargesBEI), static_cast<TDataSet *>(Depenses),
+                        static_cast<TDataSet *>(TauxImport), static_cast<TDataSet *>(Quittances)})
+        if (d->Active() && Editing(d))
+            d->Post();
+    CanBE();
+    if (!DM || !DM->MYPROC)
+        return;
+    DM->MYPROC->setStoredProcName(QStringLiteral("CALC_PRIX"));
+    DM->MYPROC->Params().CreateParam(QStringLiteral("BE"), ptInput)->setValue(F(BEI, "CODE")->Value());
+    try {
+        DM->MYPROC->ExecProc();
+    } catch (const Exception &e) {
+        const QString text = KnownErrorText(e.Message);
+        throw Exception(text.isEmpty() ? e.Message : text);
+    }
+    BEI->RefreshRecord();
+    OpenDetailsBE();
+    OpenImport();
+    if (Produits->Active())
+        Produits->Refresh();
+}

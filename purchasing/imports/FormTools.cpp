@@ -1,0 +1,188 @@
+#include "purchasing/imports/FormTools.h"
+
+#include "core/DataFrame.h"
+#include "core/DocumentActions.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TMF.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace PurchaseForms
+{
+
+namespace
+{
+const QDate EmptyDate(1900, 1, 1);
+}
+
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromUtf8(Name));
+}
+
+bool Editing(TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+
+QVariant AgentValue(const char *Name)
+{
+    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
+        if (TField *f = DM->Agents->FindField(QString::fromLatin1(Name)))
+            return f->Value();
+    return QVariant();
+}
+
+double Typed(const QLineEdit *E)
+{
+    QString t = E->text().trimmed();
+    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
+    bool ok = false;
+    const double v = QLocale(QLocale::French).toDouble(t, &ok);
+    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+QString Shown(double V)
+{
+    return QLocale(QLocale::French).toString(V, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
+}
+
+QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
+{
+    auto *e = new QLineEdit(Parent);
+    e->setObjectName(Name);
+    e->setFixedWidth(Width);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
+{
+    auto *e = new QDateEdit(Parent);
+    e->setObjectName(Name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setMinimumDate(EmptyDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setDate(EmptyDate);
+    return e;
+}
+
+QVariant OptionalDate(const QDateEdit *E)
+{
+    return E->date() <= EmptyDate ? QVariant() : QVariant(QDateTime(E->date(), QTime(0, 0)));
+}
+
+void ShowOptionalDate(QDateEdit *E, const QVariant &V)
+{
+    E->setDate(V.isNull() ? EmptyDate : V.toDateTime().date());
+}
+
+QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql)
+{
+    QList<QPair<QVariant, QString>> list{{0, QString()}};
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(Sql);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        list.append({q.Fields().at(0)->AsInteger(), q.Fields().at(1)->AsString()});
+    q.Close();
+    return list;
+}
+
+void FillCodes(QComboBox *C, const QString &Sql)
+{
+    const QVariant kept = C->currentData();
+    C->clear();
+    for (const auto &c : CodeChoices(Sql))
+        C->addItem(c.second, c.first);
+    C->setCurrentIndex(qMax(0, C->findData(kept)));
+}
+
+int DocumentLockReason(TDataSet *Header, const char *OwnerField)
+{
+    TDataFrame::EditLock l;
+    l.Unlocked = IsAdmin();
+    l.OthersDocument = IsOthersDocument(F(Header, OwnerField)->AsInteger());
+    l.Delay = AgentValue("BLOCAGE");
+    l.Inserting = Header->State() == dsInsert;
+    TField *date = F(Header, "OPDATE");
+    if (!l.Inserting)
+        l.StoredDate = date->OldValue().toDate();
+    l.EnteredDate = date->Value().toDate();
+    l.LockDate = LockDate();
+    return TDataFrame::EditLockReason(l);
+}
+
+void RaiseLocked(int Reason)
+{
+    if (Reason != TDataFrame::LockNone)
+        throw Exception(QStringLiteral(
+            "Enregistrement verrouillé.\rLa modification, l'ajout et la suppression ne sont pas autorisés."));
+}
+
+int HostWindowNumber(const QWidget *W)
+{
+    for (const QWidget *p = W ? W->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto *sheet = qobject_cast<const TqoTabsheet *>(p))
+            return sheet->WTag;
+    return 0;
+}
+
+bool SupplierPaymentsOpen()
+{
+    if (!MF)
+        return true;
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->objectName() == QLatin1String("regFr"))
+            return b->isEnabled();
+    return true;
+}
+
+QString TUserNames::Name(int Code)
+{
+    auto it = m_names.constFind(Code);
+    if (it == m_names.constEnd())
+        it = m_names.insert(Code, DM ? DM->NomDuCommercial(Code) : QString());
+    return *it;
+}
+
+bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
+{
+    switch (Index) {
+    case 6:
+        Continue = false;
+        P.ListAndDocument->setCurrentIndex(1);
+        return true;
+    case 7:
+        Continue = false;
+        P.PostHeader();
+        P.Follow();
+        return true;
+    case 10:
+        P.ListAndDocument->setCurrentIndex(0);
+        return true;
+    case 11:
+        Continue = false;
+        if (P.Header->IsEmpty() && P.Header->State() != dsInsert)
+            return true;
+        P.PostHeader();
+        PrintDocument(P.Header, P.ReportKind, P.BoundName);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace PurchaseForms

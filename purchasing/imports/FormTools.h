@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTabWidget;
+class QWidget;
+class TDataSet;
+class TField;
+
+// What the import-file, disbursement-note and return windows share about their edits, lists, lock
+// and navigator.
+namespace PurchaseForms
+{
+
+TField *F(TDataSet *D, const char *Name); // the field, its name read as UTF-8
+bool Editing(TDataSet *D);
+// A value of the signed-in user's row (null when it has none).
+QVariant AgentValue(const char *Name);
+
+// What an operator types in a number edit: the French form (1 234,5) or a point.
+double Typed(const QLineEdit *E);
+QString Shown(double V);
+QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width);
+// A date edit that may stay empty (it shows nothing at its minimum), and its value (null when empty).
+QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
+QVariant OptionalDate(const QDateEdit *E);
+void ShowOptionalDate(QDateEdit *E, const QVariant &V);
+// An empty choice, then the rows of Sql (code, text).
+QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql);
+// Fills a list with CodeChoices, keeping the code chosen.
+void FillCodes(QComboBox *C, const QString &Sql);
+
+// The edit lock of a document whose author is in OwnerField and date in OPDATE; 0 when it may change.
+int DocumentLockReason(TDataSet *Header, const char *OwnerField);
+// Raises the lock refusal when the reason is not 0.
+void RaiseLocked(int Reason);
+// The number of the main window's tab holding W, 0 outside one.
+int HostWindowNumber(const QWidget *W);
+// The supplier-payments ribbon button is enabled (or no main window).
+bool SupplierPaymentsOpen();
+
+// The authors' names of a list's rows, each read once while the list is open.
+class TUserNames
+{
+public:
+    QString Name(int Code);
+    void Clear() { m_names.clear(); }
+
+private:
+    QHash<int, QString> m_names;
+};
+
+// The navigator actions the document windows handle alike: 6 shows the document page, 7 posts the header,
+// 10 shows the list page and lets the navigator go on, 11 posts and prints (ReportKind under Reports/, the
+// header bound as BoundName). False for any other action.
+struct NavigatorPages {
+    QTabWidget *ListAndDocument;
+    TDataSet *Header;
+    std::function<void()> PostHeader;
+    std::function<void()> Follow; // after a post
+    QString ReportKind, BoundName;
+};
+bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue);
+
+} // namespace PurchaseForms

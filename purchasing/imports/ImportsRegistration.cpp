@@ -1,0 +1,12 @@
+#include "purchasing/imports/ImportsRegistration.h"
+
+#include "purchasing/imports/BED.h"
+#include "purchasing/imports/BEI.h"
+#include "purchasing/returns/RF.h"
+
+void registerImportsAndReturns()
+{
+    registerImportFiles();
+    registerDisbursementNotes();
+    registerReturns();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class TClientDataSet;
+class TDataSet;
+
+// The criteria over a document list: "N° :" (positions the list on the document of that number), the dates
+// from and to, and the supplier ("Tous les fournisseurs" when none). A change writes the criteria record and
+// reads the list again.
+class TListCriteria : public QWidget
+{
+    Q_OBJECT
+public:
+    TListCriteria(TClientDataSet *Criteria, TDataSet *Header, std::function<void()> Find,
+                  QWidget *parent = nullptr);
+
+    // Shows the criteria record's values (after it was made again).
+    void Follow();
+
+    QLineEdit *eNumero = nullptr;
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    QComboBox *eFournisseur = nullptr;
+
+private:
+    void write();
+    TClientDataSet *m_criteria;
+    TDataSet *m_header;
+    std::function<void()> m_find;
+    bool m_following = false;
+};

@@ -1,0 +1,189 @@
+#include "purchasing/imports/RowEditor.h"
+#include "purchasing/imports/FormTools.h"
+
+#include "core/qoMessages.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+using namespace PurchaseForms;
+
+namespace
+{
+
+} // namespace
+
+TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent)
+    : QWidget(parent), m_data(DataSet), m_columns(Columns)
+{
+    // five edits a row, so that a wide row stays within the window
+    constexpr int PerRow = 5;
+    auto *l = new QGridLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns[i];
+        l->addWidget(new QLabel(c.Label + QStringLiteral(" :"), this), i / PerRow, 2 * (i % PerRow));
+        QWidget *w = nullptr;
+        switch (c.K) {
+        case Choice: {
+            auto *box = new QComboBox(this);
+            for (const auto &choice : c.Choices)
+                box->addItem(choice.second, choice.first);
+            connect(box, &QComboBox::activated, this, GuardSlot([this, i] { write(i); }));
+            w = box;
+            break;
+        }
+        case Date: {
+            auto *d = OptionalDateEdit(this, QString());
+            connect(d, &QDateEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
+            w = d;
+            break;
+        }
+        default: {
+            auto *e = new QLineEdit(this);
+            if (c.K == Number) {
+                e->setAlignment(Qt::AlignRight);
+                e->setFixedWidth(90);
+            }
+            connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
+            w = e;
+            break;
+        }
+        }
+        w->setObjectName(QStringLiteral("e") + c.Field);
+        w->installEventFilter(this);
+        l->addWidget(w, i / PerRow, 2 * (i % PerRow) + 1);
+        m_edits << w;
+    }
+    Add = new QToolButton(this);
+    Add->setObjectName(QStringLiteral("Add"));
+    Add->setText(QStringLiteral("+"));
+    Add->setToolTip(QStringLiteral("Nouvelle ligne"));
+    Add->setVisible(CanAppend);
+    Remove = new QToolButton(this);
+    Remove->setObjectName(QStringLiteral("Remove"));
+    Remove->setText(QStringLiteral("-"));
+    Remove->setToolTip(QStringLiteral("Supprime cette ligne"));
+    l->addWidget(Add, 0, 2 * PerRow);
+    l->addWidget(Remove, 0, 2 * PerRow + 1);
+    l->setColumnStretch(2 * PerRow + 2, 1);
+    connect(Add, &QToolButton::clicked, this, GuardSlot([this] {
+                if (BeforeAppend)
+                    BeforeAppend();
+                if (Editing(m_data))
+                    m_data->Post();
+                m_data->Append();
+                Follow();
+                if (!m_edits.isEmpty())
+                    m_edits.first()->setFocus();
+            }));
+    connect(Remove, &QToolButton::clicked, this, GuardSlot([this] {
+                if (!m_data->Active() || m_data->IsEmpty())
+                    return;
+                if (m_data->State() == dsInsert) {
+                    m_data->Cancel();
+                } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                                  mtConfirmation, mbYes | mbNo) == 6) {
+                    if (Editing(m_data))
+                        m_data->Cancel();
+                    m_data->Delete();
+                }
+                Follow();
+            }));
+    m_data->AfterScroll = [this](TDataSet *) { Follow(); };
+}
+
+QWidget *TRowEditor::Edit(const QString &Field) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].Field == Field)
+            return m_edits[i];
+    return nullptr;
+}
+
+void TRowEditor::Follow()
+{
+    m_following = true;
+    const bool row = m_data->Active() && (Editing(m_data) || !m_data->IsEmpty());
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns[i];
+        TField *f = row ? m_data->FindField(c.Field) : nullptr;
+        const QVariant v = f ? f->Value() : QVariant();
+        QWidget *w = m_edits[i];
+        w->setEnabled(row);
+        if (auto *box = qobject_cast<QComboBox *>(w))
+            box->setCurrentIndex(qMax(0, box->findData(v.isNull() ? QVariant(0) : QVariant(v.toInt()))));
+        else if (auto *d = qobject_cast<QDateEdit *>(w))
+            ShowOptionalDate(d, v);
+        else if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->setText(v.isNull()      ? QString()
+                       : c.K == Number ? QLocale(QLocale::French).toString(v.toDouble(), 'g', 12)
+                                       : v.toString());
+    }
+    Remove->setEnabled(row);
+    m_following = false;
+}
+
+void TRowEditor::write(int Index)
+{
+    if (m_following || !m_data->Active() || (!Editing(m_data) && m_data->IsEmpty()))
+        return;
+    const Column &c = m_columns[Index];
+    QWidget *w = m_edits[Index];
+    QVariant v;
+    if (auto *box = qobject_cast<QComboBox *>(w))
+        v = box->currentData();
+    else if (auto *d = qobject_cast<QDateEdit *>(w))
+        v = OptionalDate(d);
+    else if (auto *e = qobject_cast<QLineEdit *>(w))
+        v = e->text().isEmpty() ? QVariant() : c.K == Number ? QVariant(Typed(e)) : QVariant(e->text());
+    TField *f = m_data->FieldByName(c.Field);
+    const QVariant old = f->Value();
+    if ((old.isNull() && v.isNull()) || (!old.isNull() && !v.isNull() && old.toString() == v.toString()))
+        return;
+    if (!Editing(m_data))
+        m_data->Edit();
+    f->setValue(v);
+}
+
+void TRowEditor::PostRow()
+{
+    for (int i = 0; i < m_edits.size(); ++i)
+        write(i);
+    if (Editing(m_data))
+        m_data->Post();
+    Follow();
+}
+
+bool TRowEditor::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        const int i = m_edits.indexOf(qobject_cast<QWidget *>(o));
+        if (i >= 0 && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            Guarded([this, i] {
+                write(i);
+                if (i + 1 < m_edits.size())
+                    m_edits[i + 1]->setFocus();
+                else
+                    PostRow();
+            });
+            return true;
+        }
+        if (i >= 0 && k->key() == Qt::Key_Escape) {
+            if (Editing(m_data))
+                m_data->Cancel();
+            Follow();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+class TDataSet;
+
+// The edits of the current row of a small grid (declaration lines, rates, charges, receipts, expenses),
+// in a strip under it: each edit shows its field and writes it when left; Enter in the last one stores the
+// row, Escape drops its changes; "+" starts a new row, "-" deletes the current one after asking.
+class TRowEditor : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Kind { Number, Text, Date, Choice };
+    struct Column {
+        QString Field;
+        QString Label;
+        Kind K = Number;
+        QList<QPair<QVariant, QString>> Choices; // a Choice's values and texts
+    };
+    TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent = nullptr);
+
+    // Runs before a new row is started (the header of a new document is stored first).
+    std::function<void()> BeforeAppend;
+    // Shows the current row's values.
+    void Follow();
+    // Stores the row being changed.
+    void PostRow();
+    QWidget *Edit(const QString &Field) const;
+    QToolButton *Add = nullptr;
+    QToolButton *Remove = nullptr;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void write(int Index);
+    TDataSet *m_data;
+    QList<Column> m_columns;
+    QList<QWidget *> m_edits;
+    bool m_following = false;
+};

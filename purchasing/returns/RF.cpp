@@ -1,0 +1,638 @@
+#include "purchasing/returns/RF.h"
+#include "purchasing/imports/FormTools.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/DocumentLineEntry.h"
+#include "core/DocumentLineGrids.h"
+#include "core/FocusRoutines.h"
+#include "core/FormRegistry.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "core/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "purchasing/imports/ListCriteria.h"
+#include "purchasing/returns/BESource.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace PurchaseForms;
+
+namespace
+{
+constexpr int ColumnWidth = 100;
+
+QLineEdit *numberEdit(QWidget *parent, const QString &name)
+{
+    return NumberEdit(parent, name, ColumnWidth);
+}
+} // namespace
+
+TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(Kind.Caption);
+    Data = new TRFData(Kind, this);
+
+    auto *root = new QVBoxLayout(this);
+    MP = new QTabWidget(this);
+    MP->setObjectName(QStringLiteral("MP"));
+    MP->tabBar()->hide();
+    root->addWidget(MP);
+
+    GC = BoundGrid(MP, QStringLiteral("GC"), Data->dsRF,
+                   {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                    {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                    {QStringLiteral("Denomination"), QStringLiteral("Fournisseur")},
+                    {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
+                    {QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur")},
+                    {QStringLiteral("DT"), QStringLiteral("Créé le")}},
+                   130);
+    GC->setReadOnly(true);
+    GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
+    auto *list = new QWidget(MP);
+    auto *listLayout = new QVBoxLayout(list);
+    Criteres = new TListCriteria(
+        Data->Criteria, Data->RF,
+        [this] {
+            TheCode = -1;
+            Data->OpenDocuments();
+            ScrollRF();
+        },
+        list);
+    listLayout->addWidget(Criteres);
+    GC->setParent(list);
+    listLayout->addWidget(GC, 1);
+    MP->addTab(list, QStringLiteral("Liste"));
+
+    auto *doc = new QWidget(MP);
+    auto *dl = new QVBoxLayout(doc);
+    auto *head = new QHBoxLayout;
+    eRF = new QLineEdit(doc);
+    eRF->setObjectName(QStringLiteral("eRF"));
+    eRF->setFixedWidth(80);
+    eFournisseur = new QComboBox(doc);
+    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
+    eFournisseur->setMinimumWidth(220);
+    SF = new QLabel(doc);
+    SF->setObjectName(QStringLiteral("SF"));
+    eDATE = new QDateEdit(doc);
+    eDATE->setObjectName(QStringLiteral("eDATE"));
+    eDATE->setCalendarPopup(true);
+    eDATE->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
+    head->addWidget(eRF);
+    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
+    head->addWidget(eFournisseur, 1);
+    head->addWidget(new QLabel(QStringLiteral("Dette"), doc));
+    head->addWidget(SF);
+    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
+    head->addWidget(eDATE);
+    dl->addLayout(head);
+    auto *head2 = new QHBoxLayout;
+    lFACTURE = new QLabel(Kind.InvoiceLabel, doc);
+    eFACTURE = new QLineEdit(doc);
+    eFACTURE->setObjectName(QStringLiteral("eFACTURE"));
+    eFACTURE->setMaxLength(50);
+    xStock = new QCheckBox(QStringLiteral("Retour de marchandises"), doc);
+    xStock->setObjectName(QStringLiteral("xStock"));
+    xStock->setVisible(Kind.StockChoice);
+    eINFOS = new QLineEdit(doc);
+    eINFOS->setObjectName(QStringLiteral("eINFOS"));
+    eINFOS->setMaxLength(100);
+    eINFOS->setPlaceholderText(QStringLiteral("Remarque"));
+    head2->addWidget(lFACTURE);
+    head2->addWidget(eFACTURE);
+    head2->addWidget(xStock);
+    head2->addWidget(eINFOS, 1);
+    dl->addLayout(head2);
+
+    Pages = new QTabWidget(doc);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto *linesPage = new QWidget(Pages);
+    auto *ll = new QVBoxLayout(linesPage);
+    lTotaux = new QLabel(linesPage);
+    lTotaux->setObjectName(QStringLiteral("lTotaux"));
+    ll->addWidget(lTotaux);
+    auto *linesArea = new QWidget(linesPage);
+    auto *la = new QVBoxLayout(linesArea);
+    la->setContentsMargins(0, 0, 0, 0);
+    rfGrid = BoundGrid(linesArea, QStringLiteral("rfGrid"), Data->dsDetailsRF,
+                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                        {QStringLiteral("D"), QStringLiteral("Désignation")},
+                        {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                        {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")},
+                        {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                        {QStringLiteral("MHT"), QStringLiteral("Montant HT")},
+                        {QStringLiteral("NUMERO"), LotNumberCaption()}},
+                       ColumnWidth);
+    rfGrid->setReadOnly(true);
+    rfGrid->OnDblClick = [this](QObject *) { FocusAndSelect(QteEdit); };
+    la->addWidget(rfGrid);
+    ll->addWidget(linesArea, 1);
+
+    pEntry = new QWidget(linesArea);
+    pEntry->setObjectName(QStringLiteral("pEntry"));
+    auto *el = new QHBoxLayout(pEntry);
+    el->setContentsMargins(0, 0, 0, 0);
+    el->setSpacing(1);
+    rxRef = new TRecherche(pEntry);
+    rxRef->setObjectName(QStringLiteral("rxRef"));
+    rxD = new TRecherche(pEntry);
+    rxD->setObjectName(QStringLiteral("rxD"));
+    for (TRecherche *r : {rxRef, rxD}) {
+        r->setFixedWidth(ColumnWidth);
+        r->setDataSet(Data->Produits);
+        el->addWidget(r);
+    }
+    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
+    searchGap = new QWidget(pEntry);
+    searchGap->setFixedWidth(2 * ColumnWidth + 1);
+    el->addWidget(searchGap);
+    rxRef->setField(QStringLiteral("REF"));
+    rxD->setField(QStringLiteral("D"));
+    QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
+    PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
+    Minus = new QToolButton(pEntry);
+    Minus->setObjectName(QStringLiteral("Minus"));
+    Minus->setText(QStringLiteral("-"));
+    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    el->addWidget(QteEdit);
+    el->addWidget(PUEdit);
+    priceGap = new QWidget(pEntry);
+    priceGap->setFixedWidth(ColumnWidth);
+    el->addWidget(priceGap);
+    el->addWidget(Minus);
+    el->addStretch(1);
+
+    VueProduit = BoundGrid(linesArea, QStringLiteral("VueProduit"), Data->dsProduits,
+                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                            {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
+                           110);
+    VueProduit->setReadOnly(true);
+    VueProduit->setFocusPolicy(Qt::NoFocus);
+    VueProduit->hide();
+    VueProduit->OnClick = [this](QObject *) {
+        VueProduit->hide();
+        FocusAndSelect(QteEdit);
+    };
+    Pages->addTab(linesPage, Kind.LinesPage);
+
+    SourcePage = new QWidget(Pages);
+    SourcePage->setObjectName(QStringLiteral("SourcePage"));
+    auto *sl = new QVBoxLayout(SourcePage);
+    Valider = new QToolButton(SourcePage);
+    Valider->setObjectName(QStringLiteral("Valider"));
+    Valider->setText(QStringLiteral("Valider la sélection"));
+    sl->addWidget(Valider, 0, Qt::AlignLeft);
+    Pages->addTab(SourcePage, Kind.SourcePage);
+    dl->addWidget(Pages, 1);
+    MP->addTab(doc, Kind.Caption);
+
+    Entry = new TLineEntry(pEntry, this);
+    Entry->AddEdit(rxRef, TLineEntry::Search);
+    Entry->AddEdit(rxD, TLineEntry::Search);
+    Entry->AddEdit(QteEdit, TLineEntry::Value);
+    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
+    Entry->RowTop = [this] {
+        const int row = rfGrid->DataLink ? qMax(0, rfGrid->DataLink->ActiveRecord()) : 0;
+        return rfGrid->PaintedTitleHeight() + row * rfGrid->RowHeight() + 1;
+    };
+    Entry->OnConfirm = [this](bool forward) { return ConfirmRF(forward ? 1 : -1); };
+    Entry->OnClear = [this](QWidget *) { ClearEntry(); };
+    Entry->OnSearchEnter = [this](QWidget *) {
+        VueProduit->hide();
+        return true;
+    };
+    Entry->OnSearchKey = [this](QWidget *) {
+        VueProduit->setGeometry(0, pEntry->y() + pEntry->height(), rfGrid->width(), 160);
+        VueProduit->show();
+        VueProduit->raise();
+    };
+    // the quantity confirms the line itself when the price may not be changed (a copied line)
+    QteEdit->installEventFilter(this);
+
+    WNavigator = new TqoDataLink(this);
+    WNavigator->setObjectName(QStringLiteral("Navigator"));
+    WNavigator->setCaption(Kind.Caption);
+    WNavigator->setDataSource(Data->dsRF);
+    WNavigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator->setConfirmDelete(false);
+    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
+        WNavigatorExecute(Index, Continue);
+    };
+    WNavigator->PostDelete = [this](QObject *) {
+        TheCode = -1;
+        ScrollRF();
+    };
+
+    Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
+    Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
+    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(eFACTURE, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(eINFOS, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(xStock, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
+    connect(Valider, &QToolButton::clicked, this, GuardSlot([this] { ValiderSelection(); }));
+    connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
+                TDataSet *H = Data->RF;
+                const bool supplier = H->Active() && (H->State() == dsInsert || !H->IsEmpty()) &&
+                                      F(H, "FOURNISSEUR")->AsInteger() != 0;
+                if (!supplier) {
+                    if (page != 0) {
+                        const QSignalBlocker b(Pages);
+                        Pages->setCurrentIndex(0);
+                    }
+                    return;
+                }
+                if (page == 1)
+                    ShowSource();
+            }));
+    connect(eRF, &QLineEdit::returnPressed, this, GuardSlot([this] {
+                if (Data->RF->State() == dsInsert) {
+                    eDATE->setFocus();
+                    return;
+                }
+                const int n = eRF->text().trimmed().toInt();
+                if (Editing(Data->RF))
+                    Data->RF->Cancel();
+                if (!TDataFrame::GoToNumber(Data->RF, n))
+                    ShowMsg(QStringLiteral("Document introuvable."));
+            }));
+    PrepareData();
+    WNavigator->Loaded();
+}
+
+TRFF::~TRFF()
+{
+    if (Data->RF->Active() && Editing(Data->RF))
+        Data->RF->Cancel();
+}
+
+// ---- Documents --------------------------------------------------------------------------------
+
+void TRFF::PrepareData()
+{
+    QApplication::processEvents();
+    Data->Wire();
+    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    const QVariant supplier = eFournisseur->currentData();
+    eFournisseur->clear();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    q.Open();
+    eFournisseur->addItem(QString(), 0);
+    for (; !q.Eof(); q.Next())
+        eFournisseur->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
+    q.Close();
+    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    if (!Data->Produits->Active())
+        Data->Produits->Open();
+
+    TClientDataSet *C = Data->Criteria;
+    C->Close();
+    C->CreateDataSet();
+    C->Append();
+    F(C, "UID")->setAsInteger(UserCode);
+    F(C, "FX")->setAsInteger(1);
+    F(C, "CB")->setAsInteger(1);
+    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
+        for (const char *f : {"FX", "CB", "FFX", "AFX", "DFX"})
+            if (TField *a = DM->Agents->FindField(QString::fromLatin1(f)); a && !a->IsNull())
+                F(C, f)->setValue(a->Value());
+    F(C, "DEBUT")->setValue(FiscalYearStart());
+    F(C, "FIN")->setValue(FiscalYearEnd());
+    C->Post();
+    Criteres->Follow();
+    TheCode = -1;
+    Data->OpenDocuments();
+    ScrollRF();
+}
+
+void TRFF::DoNew()
+{
+    TheCode = -1;
+    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(0);
+    TDataSet *H = Data->RF;
+    if (Editing(H))
+        H->Cancel();
+    H->Append();
+    F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(H, "NATURE")->setAsInteger(Data->Kind.Nature);
+    F(H, "STOCK")->setAsInteger(1);
+    F(H, "UID")->setAsInteger(UserCode);
+    ScrollRF();
+    eRF->setText(QString::number(Data->NumeroMax()));
+    FocusAndSelect(eRF);
+}
+
+void TRFF::headerEdited()
+{
+    if (m_following)
+        return;
+    TDataSet *H = Data->RF;
+    if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
+        return;
+    const QDateTime date(eDATE->date(), QTime(0, 0));
+    const int supplier = eFournisseur->currentData().toInt();
+    const int stock = xStock->isChecked() || !Data->Kind.StockChoice ? 1 : 0;
+    const bool same = F(H, "OPDATE")->AsDateTime().date() == eDATE->date() &&
+                      F(H, "FOURNISSEUR")->AsInteger() == supplier &&
+                      F(H, "FACTURE")->AsString() == eFACTURE->text() &&
+                      F(H, "INFOS")->AsString() == eINFOS->text() && F(H, "STOCK")->AsInteger() == stock;
+    if (same)
+        return;
+    if (!Editing(H))
+        H->Edit();
+    F(H, "OPDATE")->setValue(date);
+    F(H, "FOURNISSEUR")->setValue(supplier == 0 ? QVariant() : QVariant(supplier));
+    F(H, "FACTURE")->setValue(eFACTURE->text().isEmpty() ? QVariant() : QVariant(eFACTURE->text()));
+    F(H, "INFOS")->setValue(eINFOS->text().isEmpty() ? QVariant() : QVariant(eINFOS->text()));
+    F(H, "STOCK")->setAsInteger(stock);
+    SF->setText(SupplierBalanceText(supplier));
+}
+
+void TRFF::ScrollRF()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    struct Reset {
+        bool &f;
+        ~Reset() { f = false; }
+    } reset{m_following};
+    TDataSet *H = Data->RF;
+    if (!H->Active())
+        return;
+    const bool inserting = H->State() == dsInsert;
+    const bool current = inserting || !H->IsEmpty();
+    const int code = current && !inserting ? F(H, "CODE")->AsInteger() : 0;
+    if (code != TheCode || inserting || !Data->DetailsRF->Active()) {
+        Data->OpenDetails();
+        TheCode = inserting ? -1 : code;
+    }
+    if (!inserting)
+        eRF->setText(current ? F(H, "NUMERO")->AsString() : QString());
+    const int supplier = current ? F(H, "FOURNISSEUR")->AsInteger() : 0;
+    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+    const QDateTime d = F(H, "OPDATE")->AsDateTime();
+    eDATE->setDate(current && d.isValid() ? d.date() : WorkingDate());
+    eFACTURE->setText(current ? F(H, "FACTURE")->AsString() : QString());
+    eINFOS->setText(current ? F(H, "INFOS")->AsString() : QString());
+    xStock->setChecked(!current || F(H, "STOCK")->AsInteger() == 1);
+    eFournisseur->setEnabled(current && !Data->HasRealLines());
+    xStock->setEnabled(current);
+    const QLocale fr(QLocale::French);
+    lTotaux->setText(current
+                         ? QStringLiteral("Total HT : %1    TVA : %2    TIC/Taxe VN : %3    Total TTC : %4")
+                               .arg(fr.toString(F(H, "MHT")->AsFloat(), 'f', 2),
+                                    fr.toString(F(H, "TVA")->AsFloat(), 'f', 2),
+                                    fr.toString(F(H, "TIC")->AsFloat(), 'f', 2),
+                                    fr.toString(F(H, "TTC")->AsFloat(), 'f', 2))
+                         : QString());
+    DetailsScroll();
+}
+
+void TRFF::PostHeader()
+{
+    Data->PostRF(eRF->text().trimmed().toInt());
+}
+
+TDataSet *TRFF::HeaderDataSet()
+{
+    return Data->RF;
+}
+
+TDataSet *TRFF::LinesDataSet()
+{
+    return Data->DetailsRF;
+}
+
+TDataSet *TRFF::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Produits ? Data->Produits : nullptr;
+}
+
+// ---- Navigator --------------------------------------------------------------------------------
+
+void TRFF::NavigatorExecute(int Index)
+{
+    bool go = true;
+    WNavigatorExecute(Index, go);
+    if (go)
+        WNavigator->ChData(Index);
+}
+
+void TRFF::WNavigatorExecute(int Index, bool &Continue)
+{
+    TDataSet *H = Data->RF;
+    Pages->setCurrentIndex(0);
+    switch (Index) {
+    case 4:
+        Continue = false;
+        DoNew();
+        break;
+    case 5:
+        if (H->State() == dsInsert) {
+            H->Cancel();
+            Continue = false;
+        } else if (H->IsEmpty()) {
+            Continue = false;
+        } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
+                          mbYes | mbNo) == 6) {
+            WNavigator->setConfirmDelete(Data->HasRealLines());
+            Data->DeleteAllDetails();
+        } else {
+            WNavigator->setConfirmDelete(false);
+            Continue = false;
+        }
+        TheCode = -1;
+        ScrollRF();
+        break;
+    default:
+        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollRF(); },
+                               Data->Kind.ReportFolder, QStringLiteral("RF")},
+                              Index, Continue);
+        break;
+    }
+}
+
+// ---- Lines ------------------------------------------------------------------------------------
+
+void TRFF::DetailsScroll()
+{
+    TDataSet *L = Data->DetailsRF;
+    const bool placeholder = Data->IsPlaceholderLine();
+    const bool wasHidden = !rxRef->isVisibleTo(this);
+    rxRef->setVisible(placeholder);
+    rxD->setVisible(placeholder);
+    Minus->setVisible(!placeholder);
+    const bool rows = L->Active() && !L->IsEmpty();
+    QteEdit->setVisible(rows);
+    // a line copied from a document keeps that document's price
+    PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
+    searchGap->setVisible(!placeholder);
+    priceGap->setVisible(!PUEdit->isVisibleTo(pEntry));
+    VueProduit->hide();
+    if (!placeholder && !Editing(L)) {
+        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
+        PUEdit->setText(Shown(F(L, "PUHT")->AsFloat()));
+    } else if (placeholder && wasHidden) {
+        rxRef->ForceClear();
+        rxD->ForceClear();
+        QteEdit->setText(Shown(0));
+        PUEdit->setText(Shown(0));
+    }
+    pEntry->setGeometry(rfGrid->x() + rfGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 5 + 30,
+                        rfGrid->RowHeight() + 2);
+    Entry->FollowRow();
+}
+
+void TRFF::ClearEntry()
+{
+    VueProduit->hide();
+    rxRef->ForceClear();
+    rxD->ForceClear();
+    QteEdit->setText(Shown(0));
+    PUEdit->setText(Shown(0));
+    FocusAndSelect(QteEdit);
+}
+
+bool TRFF::ConfirmRF(int Step)
+{
+    TRFLineEntry e;
+    const bool placeholder = Data->IsPlaceholderLine();
+    if (placeholder) {
+        if ((rxRef->text().isEmpty() && rxD->text().isEmpty()) || Data->Produits->IsEmpty())
+            return false;
+        e.Produit = F(Data->Produits, "CODE")->AsInteger();
+    }
+    e.Qte = Typed(QteEdit);
+    e.Prix = Typed(PUEdit);
+    e.Number = eRF->text().trimmed().toInt();
+    if (e.Qte <= 0) {
+        FocusAndSelect(QteEdit);
+        QApplication::beep();
+        return false;
+    }
+    if (!Data->ConfirmLine(e))
+        return false;
+    TDataSet *L = Data->DetailsRF;
+    if (placeholder)
+        L->Last();
+    else
+        Step > 0 ? L->Next() : L->Prior();
+    TheCode = F(Data->RF, "CODE")->AsInteger();
+    ScrollRF();
+    rxRef->ForceClear();
+    rxD->ForceClear();
+    if (Data->IsPlaceholderLine())
+        FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef));
+    else
+        FocusAndSelect(QteEdit);
+    return true;
+}
+
+void TRFF::DeleteCurrentLine()
+{
+    if (Data->IsPlaceholderLine())
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    Data->DeleteLine();
+    ScrollRF();
+}
+
+bool TRFF::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == QteEdit && e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !PUEdit->isVisibleTo(this) &&
+            !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+            Guarded([this] { ConfirmRF(1); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// ---- Lines taken from documents ---------------------------------------------------------------
+
+void TRFF::ShowSource()
+{
+    delete Source;
+    Source = new TBESource(SourcePage);
+    SourcePage->layout()->addWidget(Source);
+    TDataSet *H = Data->RF;
+    Source->ShowMe(F(H, "FOURNISSEUR")->AsInteger(), Data->Kind.PickerKind(F(H, "STOCK")->AsInteger() == 1));
+}
+
+void TRFF::ValiderSelection()
+{
+    TDataSet *H = Data->RF;
+    if (F(H, "FOURNISSEUR")->AsInteger() == 0)
+        throw Exception(QStringLiteral("Le champ fournisseur doit avoir une valeur."));
+    PostHeader();
+    if (H->IsEmpty() || !Source)
+        return;
+    TheCode = -1;
+    ScrollRF();
+    try {
+        Data->CopyLines(Source->DetailsBE, Source->UseMult->isChecked());
+    } catch (...) {
+        Source->ReloadLines();
+        ScrollRF();
+        throw;
+    }
+    Source->ReloadLines();
+    ScrollRF();
+}
+
+// ---- The two kinds ----------------------------------------------------------------------------
+
+TretoursF::TretoursF(QWidget *parent) : TRFF(TRFKind::Return(), parent)
+{
+    setObjectName(QStringLiteral("TretoursF"));
+}
+
+TAvoirsFF::TAvoirsFF(QWidget *parent) : TRFF(TRFKind::CreditNote(), parent)
+{
+    setObjectName(QStringLiteral("TAvoirsFF"));
+}
+
+void registerReturns()
+{
+    FormRegistry::instance().registerForm(QStringLiteral("TretoursF"),
+                                          [](QWidget *p) -> QWidget * { return new TretoursF(p); });
+    FormRegistry::instance().registerForm(QStringLiteral("TAvoirsFF"),
+                                          [](QWidget *p) -> QWidget * { return new TAvoirsFF(p); });
+}

@@ -1,0 +1,7 @@
+
+/* Les lignes du document imprimé, dans l'ordre de l'écran */
+SELECT P.REF, P.D, L.QTE, L.PUHT, L.TVA, L.PUHT * L.QTE AS MONTANT
+FROM DETAILSRF L
+LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
+WHERE (L.RF = :CODE) AND (L.PRODUIT <> 2147483647)
+ORDER BY L.LINE

@@ -1,0 +1,7 @@
+/* Les lignes du bon de réintégration imprimé, dans l'ordre de l'écran */
+SELECT L.ID, P.REF, P.D, L.QTE, L.PUHT, L.TVA, L.PMP,
+  L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS MONTANT
+FROM DETAILSRL L
+LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT)
+WHERE (L.RL = :CODE) AND (L.ID <> 2147483647)
+ORDER BY L.ID

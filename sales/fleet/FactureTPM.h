@@ -1,0 +1,63 @@
+#pragma once
+
+#include "sales/fleet/FleetWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFTPMData;
+class TGMCheckBox;
+class TProGrid;
+
+// "Facture TPM": the mission invoices of the open fiscal year and the missions they bill.
+class TTPMF : public TFleetWindow
+{
+    Q_OBJECT
+public:
+    explicit TTPMF(QWidget *parent = nullptr);
+    ~TTPMF() override;
+
+    TFTPMData *Data = nullptr;
+    TqoDBLookupEdit *rxClient = nullptr;
+    TqoDBLookupEdit *eMP = nullptr;
+    QLabel *Creance = nullptr;
+    QPushButton *InformationsTiers = nullptr;
+    QTabWidget *CorpsBL = nullptr;
+    TProGrid *DF_G = nullptr;
+    TProGrid *MissionsG = nullptr;
+    QPushButton *MinusDF = nullptr;
+    QPushButton *InvoiceAll = nullptr;
+    QPushButton *InvoiceMission = nullptr;
+    // The invoice whose missions are loaded, -1 for none.
+    int TheCode = -1;
+
+    void OpenBL();
+    void ScrollBL(bool FromCode = false);
+    // Enter in the number: to the date of a new invoice; otherwise what was typed is saved
+    // and the invoice of the typed number shown.
+    void ValiderNumero();
+    void InvoiceAllClick();
+    void InvoiceMissionClick();
+    void MinusDFClick();
+
+    // ---- IBusinessForm ----------------------------------------------------------------
+    void ChangeCustomer() override;
+
+protected:
+    TDataSet *Documents() const override;
+    void ReloadDocuments() override { OpenBL(); }
+    TFleetFinder *CreateFinder(QWidget *Parent) override;
+    void navigatorExecute(int Index, bool &Continue) override;
+    void FormShow() override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    // Saves the header (a new invoice takes the typed number) before missions join it.
+    void postHeader();
+    bool hasCustomer() const;
+    void pageChanged(int Index);
+
+    QList<QWidget *> m_edits;
+    bool m_opening = false;
+    int m_page = 0;
+};

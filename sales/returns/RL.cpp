@@ -1,0 +1,1073 @@
+#include "sales/returns/RL.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/FirstShow.h"
+#include "core/FormRegistry.h"
+#include "core/Globals.h"
+#include "core/LineEntryOverlay.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/SimpleDataSet.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/Routines.h"
+#include "core/TDataG.h"
+#include "core/TMF.h"
+#include "core/UDataServices.h"
+#include "core/qoMessages.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/documents/AffecterDD.h"
+#include "sales/documents/SalesEditor.h"
+#include "sales/returns/TrouveBL.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace
+{
+
+TField *F(const TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromUtf8(Name));
+}
+
+QString U8(const char *Text)
+{
+    return QString::fromUtf8(Text);
+}
+
+TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
+               std::initializer_list<TSalesColumn> Columns)
+{
+    auto *g = new TProGrid(Parent);
+    g->setObjectName(U8(Name));
+    g->setDataSource(Source);
+    AddGridColumns(g, Columns);
+    return g;
+}
+
+// The lines of a document, on the list page and on the document page.
+const std::initializer_list<TSalesColumn> LineColumns = {
+    {"REF", "Réf.", 100}, {"DESIGNATION", "Désignation", 260}, {"QTE", "Quantité", 80},
+    {"PUHT", "PUHT", 90}, {"MPRIX", "Mult. Prix", 70},         {"TVA", "TVA", 50},
+    {"PMP", "PMP", 80},   {"MHT", "Montant HT", 100},          {"eLot", "N° de lot", 90}};
+
+void RemoveColumns(TProGrid *G, std::initializer_list<const char *> Fields)
+{
+    for (const char *f : Fields)
+        for (int i = G->Columns().Count() - 1; i >= 0; --i)
+            if (G->Columns()[i]->FieldName() == U8(f))
+                G->Columns().Delete(i);
+}
+
+bool Editing(const TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+
+} // namespace
+
+TRC::TRC(const TRCVariant &Variant, QWidget *parent) : QWidget(parent), V(Variant)
+{
+    setWindowTitle(U8(V.Caption));
+    Data = new TFDataRL(V.Tag, this);
+    SQLFile = ExeFolder + QStringLiteral("LocateQueries/") + U8(V.ListTemplate);
+    // The credit-note kinds.
+    Data->TRL->AppendRecord({10, QStringLiteral("Retour de marchandises")});
+    Data->TRL->AppendRecord({11, QStringLiteral("Avoir complémentaire /financier")});
+
+    MP = new QStackedWidget(this);
+    MP->setObjectName(QStringLiteral("MP"));
+    MP->addWidget(buildList());
+    MP->addWidget(buildDocument());
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->addWidget(MP);
+    buildProductList();
+
+    Navigator = new TqoDataLink(this);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setCaption(U8(V.Caption));
+    Navigator->setDataSource(Data->dsRL);
+    Navigator->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) { navigatorAction(Index, Continue); };
+    Navigator->OnScroll = [this](QObject *) {
+        if (!m_busy)
+            Guarded([this] { ScrollRL(); });
+    };
+
+    m_criteria = new TqoDataSet(this);
+    m_criteria->setObjectName(QStringLiteral("Criteria"));
+    for (const char *n : {"CLIENT", "PRODUIT", "CX", "CB", "UID", "FCX", "ACX", "DCX", "RCX"})
+        m_criteria->FieldDefs().append(TFieldDef(U8(n), ftInteger));
+    m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("DEBUT"), ftDate));
+    m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("FIN"), ftDate));
+
+    Data->DetailsRL->AfterScroll = [this](TDataSet *) {
+        if (!m_busy)
+            Guarded([this] { placeLineEditors(); });
+    };
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    RunOnFirstShow(this, [this] {
+        TDM::ApplyFormLook(this);
+        Data->WirePostingHandlers();
+        if (!CanSeeCosts())
+            RemoveColumns(dbProd, {"CMUP"});
+        if (IsTG2()) {
+            FooterRL->hide();
+            RemoveColumns(GRL, {"TVA", "PUHT", "MPRIX"});
+        }
+        Data->Produits->Open();
+        MP->setCurrentIndex(0);
+        PrepareData();
+        Navigator->Loaded();
+    });
+    FollowFiscalYear(this, [this] { PrepareData(); });
+}
+
+TRC::~TRC()
+{
+    Data->DetailsRL->AfterScroll = nullptr;
+    delete VueProduit;
+}
+
+QWidget *TRC::buildList()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *panel = new QHBoxLayout;
+    panel->addWidget(new QLabel(QStringLiteral("N° du document :")));
+    eNUMERO = new QLineEdit(page);
+    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    eNUMERO->setMaximumWidth(80);
+    panel->addWidget(eNUMERO);
+    panel->addWidget(new QLabel(QStringLiteral("Date du document comprise entre le :")));
+    eDebut = new QDateEdit(page);
+    eDebut->setObjectName(QStringLiteral("eDebut"));
+    panel->addWidget(eDebut);
+    panel->addWidget(new QLabel(QStringLiteral("et le :")));
+    eFin = new QDateEdit(page);
+    eFin->setObjectName(QStringLiteral("eFin"));
+    panel->addWidget(eFin);
+    panel->addWidget(new QLabel(QStringLiteral("Client ")));
+    ePrincipal = new QLineEdit(page);
+    ePrincipal->setObjectName(QStringLiteral("ePrincipal"));
+    ePrincipal->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
+    ePrincipal->setMaximumWidth(110);
+    panel->addWidget(ePrincipal);
+    panel->addWidget(new QLabel(QStringLiteral("Produit")));
+    eProduit = new QLineEdit(page);
+    eProduit->setObjectName(QStringLiteral("eProduit"));
+    eProduit->setPlaceholderText(QStringLiteral("Tous les produits"));
+    eProduit->setMaximumWidth(130);
+    panel->addWidget(eProduit);
+    panel->addStretch();
+    v->addLayout(panel);
+    auto *split = new QSplitter(Qt::Vertical, page);
+    UDetails = Grid(split, "UDetails", Data->dsRL,
+                    {{"PRINTED", " ", 24},
+                     {"NUMERO", "N°", 80},
+                     {"Dénomination", "Client", 240},
+                     {"OPDATE", "Date", 90},
+                     {"TTC", "Total TTC", 100},
+                     {"EstablishedBy", "Etabli par", 120},
+                     {"DT", "Date et heure", 130}});
+    Grid(split, "LinesList", Data->dsDetailsRL, LineColumns);
+    ShowPrintedMark(UDetails, Data->RL);
+    v->addWidget(split, 1);
+
+    UDetails->OnDblClick = [this](QObject *) { Guarded([this] { EditData(); }); };
+    connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
+                if (Data->RL->Active())
+                    Data->RL->Locate(QStringLiteral("NUMERO"), eNUMERO->text().trimmed().toInt());
+            }));
+    auto criteriaChanged = [this](const char *Field, const QVariant &Value) {
+        if (!m_criteria->Active() || m_criteria->IsEmpty())
+            return;
+        m_criteria->Edit();
+        F(m_criteria, Field)->setValue(Value);
+        m_criteria->Post();
+        FindCriteria();
+    };
+    connect(eDebut, &QDateEdit::dateChanged, this,
+            GuardSlot([criteriaChanged](const QDate &d) { criteriaChanged("DEBUT", d); }));
+    connect(eFin, &QDateEdit::dateChanged, this,
+            GuardSlot([criteriaChanged](const QDate &d) { criteriaChanged("FIN", d); }));
+    connect(ePrincipal, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
+                const QString code = ePrincipal->text().trimmed();
+                QVariant client;
+                if (!code.isEmpty()) {
+                    client =
+                        SelectValue(TDM::SQLConName,
+                                    QStringLiteral("SELECT CODE FROM CLIENTS WHERE PRINCIPAL=?"), {code});
+                    if (client.isNull())
+                        throw Exception(QStringLiteral("Client introuvable."));
+                }
+                criteriaChanged("CLIENT", client);
+            }));
+    connect(eProduit, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
+                const QString ref = eProduit->text().trimmed();
+                QVariant product;
+                if (!ref.isEmpty()) {
+                    product = SelectValue(TDM::SQLConName,
+                                          QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF=?"), {ref});
+                    if (product.isNull())
+                        throw Exception(QStringLiteral("Produit introuvable."));
+                }
+                criteriaChanged("PRODUIT", product);
+            }));
+    return page;
+}
+
+QWidget *TRC::buildDocument()
+{
+    auto *page = new QWidget;
+    auto *v = new QVBoxLayout(page);
+    auto *header = new QHBoxLayout;
+    const TDocumentHeaderStrip strip =
+        AddDocumentHeader(page, header, U8(V.NumberLabel), 80, QStringLiteral("DateRL"));
+    eCODE = strip.Number;
+    DateRL = strip.Date;
+    rxClient = strip.Customer;
+    CustomerName = strip.CustomerName;
+    if (Data->IsCreditNote()) {
+        eRL = new QComboBox(page);
+        eRL->setObjectName(QStringLiteral("eRL"));
+        for (Data->TRL->First(); !Data->TRL->Eof(); Data->TRL->Next())
+            eRL->addItem(F(Data->TRL, "LIBELLE")->AsString(), F(Data->TRL, "CODE")->AsInteger());
+        header->addWidget(eRL);
+        connect(eRL, &QComboBox::currentIndexChanged, this,
+                GuardSlot([this](int) { editHeader("CMP", eRL->currentData()); }));
+    } else {
+        eNature = new QCheckBox(QStringLiteral("Comptabiliser"), page);
+        eNature->setObjectName(QStringLiteral("eNature"));
+        header->addWidget(eNature);
+        connect(eNature, &QCheckBox::toggled, this,
+                GuardSlot([this](bool on) { editHeader("CMP", on ? 1 : 0); }));
+    }
+    InfosComp = new QLineEdit(page);
+    InfosComp->setObjectName(QStringLiteral("InfosComp"));
+    InfosComp->setMaxLength(100);
+    InfosComp->setPlaceholderText(QStringLiteral("Informations"));
+    header->addWidget(InfosComp, 1);
+    v->addLayout(header);
+
+    Corps = new QTabWidget(page);
+    Corps->setObjectName(QStringLiteral("Corps"));
+    auto *linesPage = new QWidget;
+    linesPage->setObjectName(QStringLiteral("LinesPage"));
+    auto *lv = new QVBoxLayout(linesPage);
+    GRL = Grid(linesPage, "GRL", Data->dsDetailsRL, LineColumns);
+    lv->addWidget(GRL, 1);
+    m_overlay = new TLineEntryOverlay(GRL);
+    rxRef = new TRecherche;
+    rxRef->setObjectName(QStringLiteral("rxRef"));
+    rxRef->setField(QStringLiteral("REF"));
+    rxD = new TRecherche;
+    rxD->setObjectName(QStringLiteral("rxD"));
+    rxD->setField(QStringLiteral("D"));
+    for (TRecherche *r : {rxRef, rxD})
+        r->setDataSet(Data->Produits);
+    QteEdit = new QLineEdit;
+    QteEdit->setObjectName(QStringLiteral("QteEdit"));
+    PUEdit = new QLineEdit;
+    PUEdit->setObjectName(QStringLiteral("PUEdit"));
+    ePMP = new QLineEdit;
+    ePMP->setObjectName(QStringLiteral("ePMP"));
+    Minus = new QPushButton(QStringLiteral("−"));
+    Minus->setObjectName(QStringLiteral("Minus"));
+    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    Minus->setFixedWidth(26);
+    m_overlay->AddEditor(rxRef, QStringLiteral("REF"));
+    m_overlay->AddEditor(rxD, QStringLiteral("DESIGNATION"));
+    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
+    m_overlay->AddEditor(PUEdit, QStringLiteral("PUHT"));
+    m_overlay->AddEditor(ePMP, QStringLiteral("PMP"));
+    m_overlay->AddEditor(Minus, QStringLiteral("eLot"));
+    for (QLineEdit *e : {QteEdit, PUEdit, ePMP})
+        e->setAlignment(Qt::AlignRight);
+    for (QWidget *w : std::initializer_list<QWidget *>{rxRef, rxD, QteEdit, PUEdit, ePMP, Minus})
+        w->hide();
+
+    FooterRL = new QWidget(linesPage);
+    FooterRL->setObjectName(QStringLiteral("FooterRL"));
+    auto *fl = new QHBoxLayout(FooterRL);
+    const char *totals[][2] = {{"EstablishedBy", "Etabli par"},
+                               {"MHT", "Total HT"},
+                               {"REMISE", "Remise"},
+                               {"TIC", "TIC/ Timbre VN"},
+                               {"TVA", "TVA"},
+                               {"DEBOURS", "Débours"},
+                               {"TTC", "Total TTC"}};
+    for (int i = 0; i < 7; ++i) {
+        fl->addWidget(new QLabel(U8(totals[i][1])));
+        m_totals[i] = new QLabel(FooterRL);
+        m_totals[i]->setObjectName(QStringLiteral("Total") + U8(totals[i][0]));
+        m_totals[i]->setProperty("field", U8(totals[i][0]));
+        m_totals[i]->setMinimumWidth(70);
+        fl->addWidget(m_totals[i]);
+    }
+    NoTva = new QCheckBox(QStringLiteral("Exon. TVA"), FooterRL);
+    NoTva->setObjectName(QStringLiteral("NOTVA"));
+    fl->addWidget(NoTva);
+    lv->addWidget(FooterRL);
+    connect(NoTva, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
+                editHeader("NOTVA", on ? 1 : 0);
+                if (!m_busy && Data->RL->State() == dsEdit) {
+                    PostHeader();
+                    showTotals();
+                }
+            }));
+    Corps->addTab(linesPage, U8(V.LinesPage));
+
+    LesBL = new QWidget;
+    LesBL->setObjectName(QStringLiteral("LesBL"));
+    auto *bv = new QVBoxLayout(LesBL);
+    FacturerBon = new QPushButton(QStringLiteral("Valider la séléction"), LesBL);
+    FacturerBon->setObjectName(QStringLiteral("FacturerBon"));
+    bv->addStretch();
+    bv->addWidget(FacturerBon, 0, Qt::AlignRight);
+    Corps->addTab(LesBL, QStringLiteral("Ajouter des lignes"));
+    if (V.Disbursements) {
+        DeboursPage = new TAffecterDDF(Data->Debours, Data->BEC, QStringLiteral("RL"), QStringLiteral("RL"));
+        DeboursPage->setObjectName(QStringLiteral("Debours"));
+        Corps->addTab(DeboursPage, QStringLiteral("Débours"));
+    }
+    v->addWidget(Corps, 1);
+
+    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] { numberEntered(); }));
+    connect(rxClient, &QLineEdit::returnPressed, this, GuardSlot([this] { customerEntered(); }));
+    connect(DateRL, &QDateEdit::dateChanged, this,
+            GuardSlot([this](const QDate &d) { editHeader("OPDATE", QDateTime(d, QTime(0, 0))); }));
+    connect(InfosComp, &QLineEdit::editingFinished, this, GuardSlot([this] {
+                if (Data->RL->Active() && F(Data->RL, "INFOS")->AsString() != InfosComp->text())
+                    editHeader("INFOS", InfosComp->text());
+            }));
+    connect(Corps, &QTabWidget::currentChanged, this, [this](int Index) {
+        if (m_busy)
+            return;
+        if (!Guarded([this, Index] { corpsChanging(Index); })) {
+            // A page the document may not reach yet: back to where the operator was.
+            m_busy = true;
+            Corps->setCurrentIndex(m_page);
+            m_busy = false;
+        }
+    });
+    connect(FacturerBon, &QPushButton::clicked, this, GuardSlot([this] { FacturerBonClick(); }));
+    connect(Minus, &QPushButton::clicked, this, GuardSlot([this] { MinusClick(); }));
+    return page;
+}
+
+void TRC::buildProductList()
+{
+    VueProduit = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    VueProduit->setObjectName(QStringLiteral("VueProduit"));
+    VueProduit->setToolTip(
+        QStringLiteral("Dans cet onglet , vous retrouverez la liste de tous vos produits, \r\nil "
+                       "vous suffit de double-cliquer dessus pour sélectionner un article"));
+    VueProduit->resize(700, 220);
+    auto *v = new QVBoxLayout(VueProduit);
+    v->setContentsMargins(1, 1, 1, 1);
+    dbProd = Grid(VueProduit, "dbProd", Data->dsProduits,
+                  {{"REF", "Réf.", 100},
+                   {"D", "Désignation", 260},
+                   {"STOCK", "Stock", 70},
+                   {"CMUP", "PMP", 70},
+                   {"DISPONIBLE", "Disponible", 80},
+                   {"MQX", "Qté. Cond.", 70}});
+    v->addWidget(dbProd);
+    m_overlay->SetFloatingWindow(VueProduit);
+    dbProd->OnClick = [this](QObject *) { Guarded([this] { ChooseProduct(); }); };
+    // An empty stock shows silver, a negative one green, so the operator sees at a glance
+    // what he takes back.
+    dbProd->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState State,
+                            QPainter &Canvas) {
+        if (!Column || Column->FieldName() != QLatin1String("STOCK") || State != psNone)
+            return;
+        const double stock = F(Data->Produits, "STOCK")->AsFloat();
+        if (stock > 0)
+            return;
+        Column->LockDrawing = true;
+        Canvas.fillRect(Rect, stock == 0 ? QColor(Qt::lightGray) : QColor(Qt::green));
+        Canvas.setPen(stock == 0 ? QColor(Qt::darkBlue) : QColor(Qt::black));
+        Canvas.drawText(Rect.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
+                        F(Data->Produits, "STOCK")->DisplayText());
+    };
+    VueProduit->installEventFilter(this);
+    dbProd->installEventFilter(this);
+}
+
+// ---- List ------------------------------------------------------------------------------
+
+void TRC::PrepareData()
+{
+    const QDate start = FiscalYearStart(), end = FiscalYearEnd();
+    const QScopedValueRollback busy(m_busy, true);
+    for (QDateEdit *d : {eDebut, eFin, DateRL})
+        d->setDateRange(start, end);
+    eDebut->setDate(start);
+    eFin->setDate(end);
+    Data->RL->Close();
+    Corps->setCurrentIndex(0);
+    m_page = 0;
+    m_criteria->Close();
+    m_criteria->CreateDataSet();
+    m_criteria->Append();
+    F(m_criteria, "UID")->setAsInteger(UserCode);
+    F(m_criteria, "CX")->setAsInteger(1);
+    F(m_criteria, "CB")->setAsInteger(1);
+    if (DM && DM->Agents && DM->Agents->Active()) {
+        for (const char *f : {"CX", "CB"})
+            if (const QVariant v = DM->Agents->FieldByName(U8(f))->Value(); !v.isNull())
+                F(m_criteria, f)->setValue(v);
+        for (const char *f : {"FCX", "ACX", "DCX"})
+            F(m_criteria, f)->setValue(DM->Agents->FieldByName(U8(f))->Value());
+    }
+    F(m_criteria, "DEBUT")->setValue(start);
+    F(m_criteria, "FIN")->setValue(end);
+    m_criteria->Post();
+    FindCriteria();
+    CodeRL = -1;
+    m_busy = false;
+    ScrollRL();
+}
+
+void TRC::FindCriteria()
+{
+    if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
+        return;
+    CodeRL = -1;
+    Data->ForgetNames();
+    OpenTemplate(m_criteria, Data->RL, SQLFile, true);
+}
+
+// ---- Document ---------------------------------------------------------------------------
+
+void TRC::DoNew()
+{
+    MP->setCurrentIndex(1);
+    m_busy = true;
+    Corps->setCurrentIndex(0);
+    m_page = 0;
+    CodeRL = -1;
+    if (!Data->RL->Active())
+        FindCriteria();
+    Data->RL->Append();
+    F(Data->RL, "CODE")->setAsInteger(RandomKey());
+    F(Data->RL, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(Data->RL, "COMMERCIAL")->setAsInteger(UserCode);
+    int kind = 10;
+    if (!Data->IsCreditNote())
+        kind = DM && DM->Agents && DM->Agents->Active()
+                   ? (DM->Agents->FieldByName(QStringLiteral("TLIVRAISONS"))->AsInteger() != 0 ? 1 : 0)
+                   : 0;
+    F(Data->RL, "CMP")->setAsInteger(kind);
+    for (const char *zero : {"NOTVA", "PRINTED", "MHT", "TVA", "REMISE", "TIC", "DEBOURS"})
+        F(Data->RL, zero)->setAsInteger(0);
+    m_busy = false;
+    ScrollRL();
+    eCODE->setText(QString::number(Data->NextRL()));
+    eCODE->setEnabled(true);
+    eCODE->setFocus();
+    eCODE->selectAll();
+}
+
+void TRC::EditData()
+{
+    if ((!Data->RL->Active() || Data->RL->IsEmpty()) && Data->RL->State() != dsInsert) {
+        DoNew();
+        return;
+    }
+    MP->setCurrentIndex(1);
+}
+
+void TRC::editHeader(const char *Field, const QVariant &Value)
+{
+    if (m_busy || !Data->RL->Active() || (Data->RL->IsEmpty() && Data->RL->State() != dsInsert))
+        return;
+    if (!Editing(Data->RL))
+        Data->RL->Edit();
+    F(Data->RL, Field)->setValue(Value);
+}
+
+void TRC::PostHeader()
+{
+    Data->PostRL(eCODE->text().trimmed().toInt());
+}
+
+bool TRC::CanCloseTab()
+{
+    if (Data->RL->State() == dsEdit || (Data->RL->State() == dsInsert && Data->HasLines()))
+        PostHeader();
+    return true;
+}
+
+void TRC::closeEvent(QCloseEvent *Event)
+{
+    if (Guarded([this] { CanCloseTab(); }))
+        QWidget::closeEvent(Event);
+    else
+        Event->ignore();
+}
+
+void TRC::numberEntered()
+{
+    TDataSet *h = Data->RL;
+    if (h->State() == dsInsert) {
+        DateRL->setFocus();
+        return;
+    }
+    if (h->State() == dsEdit)
+        PostHeader();
+    bool ok = false;
+    const int n = eCODE->text().trimmed().toInt(&ok);
+    if (!ok || (h->Active() && !h->IsEmpty() && n == F(h, "NUMERO")->AsInteger()))
+        return;
+    if (!TDataFrame::GoToNumber(h, n))
+        throw Exception(QStringLiteral("Recherche infructueuse."));
+}
+
+void TRC::customerEntered()
+{
+    const QString code = rxClient->text().trimmed();
+    if (code.isEmpty())
+        return;
+    const QVariant client = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT CODE FROM CLIENTS WHERE (PRINCIPAL=?) AND (FRCLT IN (0, 1))"),
+        {code});
+    if (client.isNull())
+        throw Exception(QStringLiteral("Client introuvable."));
+    editHeader("CLIENT", client);
+    CustomerName->setText(ThirdPartyName(client.toInt()));
+    focusNextChild();
+}
+
+void TRC::ScrollRL()
+{
+    TDataSet *h = Data->RL;
+    if (!h->Active())
+        return;
+    QScopedValueRollback busy(m_busy, true);
+    const bool inserting = h->State() == dsInsert;
+    const bool ready = inserting || !h->IsEmpty();
+    const int code = ready ? F(h, "CODE")->AsInteger() : -1;
+    if (code != CodeRL || inserting) {
+        CodeRL = code;
+        Data->OpenRL();
+    }
+    if (ready && !inserting)
+        eCODE->setText(QString::number(F(h, "NUMERO")->AsInteger()));
+    const int client = ready ? F(h, "CLIENT")->AsInteger() : 0;
+    const bool known = client != 0 && client != TFDataRL::Placeholder;
+    rxClient->setText(known ? ThirdPartyCode(client) : QString());
+    CustomerName->setText(known ? ThirdPartyName(client) : QString());
+    if (ready) {
+        DateRL->setDate(F(h, "OPDATE")->AsDateTime().date());
+        InfosComp->setText(F(h, "INFOS")->AsString());
+        NoTva->setChecked(F(h, "NOTVA")->AsInteger() == 1);
+        if (eRL)
+            eRL->setCurrentIndex(eRL->findData(F(h, "CMP")->AsInteger()));
+        if (eNature)
+            eNature->setChecked(F(h, "CMP")->AsInteger() == 1);
+    }
+    // The customer stays while the document has lines or vouchers.
+    rxClient->setEnabled(ready && (inserting || !Data->HasLines()) && F(h, "DEBOURS")->AsFloat() == 0);
+    for (QWidget *w : std::initializer_list<QWidget *>{DateRL, InfosComp, Corps, eCODE})
+        w->setEnabled(ready);
+    if (eNature)
+        eNature->setEnabled(ready);
+    if (eRL)
+        eRL->setEnabled(ready);
+    m_busy = false;
+    showTotals();
+    placeLineEditors();
+}
+
+void TRC::showTotals()
+{
+    const TDataSet *h = Data->RL;
+    const bool ready = h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
+    for (QLabel *l : m_totals) {
+        const QString field = l->property("field").toString();
+        if (!ready)
+            l->clear();
+        else if (field == QLatin1String("EstablishedBy"))
+            l->setText(h->FieldByName(field)->AsString());
+        else
+            l->setText(QLocale().toString(h->FieldByName(field)->AsFloat(), 'f', 2));
+    }
+}
+
+// ---- Lines ------------------------------------------------------------------------------
+
+void TRC::placeLineEditors()
+{
+    const TDataSet *l = Data->DetailsRL;
+    const TDataSet *h = Data->RL;
+    const bool any = l->Active() && !l->IsEmpty() && h->Active();
+    const bool newDocument = h->State() == dsInsert && h->IsEmpty();
+    const bool placeholder = any && F(l, "ID")->AsInteger() == TFDataRL::Placeholder;
+    const bool fromSource = any && !placeholder && F(l, "BL")->AsInteger() != 0;
+    const bool stored = Data->DocumentCode() != 0;
+    const bool wasSearching = rxRef->isVisible();
+    const bool searching = placeholder && !newDocument;
+    Minus->setVisible(any && !placeholder && stored);
+    QteEdit->setVisible(any && !newDocument);
+    rxRef->setVisible(searching);
+    rxD->setVisible(searching);
+    PUEdit->setVisible(any && !IsTG2() && !fromSource);
+    ePMP->setVisible(any && !fromSource && !(Data->IsCreditNote() && F(h, "CMP")->AsInteger() == 11));
+    if (!searching)
+        VueProduit->hide();
+    m_overlay->Place();
+    if (searching && !wasSearching) {
+        clearEntry();
+        (OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef))->setFocus();
+    } else if (any && !placeholder) {
+        QteEdit->setText(QLocale().toString(F(l, "QTE")->AsFloat(), 'g', 12));
+        PUEdit->setText(QLocale().toString(F(l, "PUHT")->AsFloat(), 'g', 12));
+        ePMP->setText(F(l, "PMP")->IsNull() ? QString()
+                                            : QLocale().toString(F(l, "PMP")->AsFloat(), 'g', 12));
+    }
+}
+
+void TRC::clearEntry()
+{
+    rxRef->ForceClear();
+    rxD->ForceClear();
+    m_product = 0;
+    QteEdit->setText(QStringLiteral("0"));
+    PUEdit->setText(QStringLiteral("0"));
+    ePMP->setText(QStringLiteral("0"));
+}
+
+double TRC::amount(QLineEdit *Edit) const
+{
+    try {
+        return LineEditValue(Edit);
+    } catch (const Exception &) {
+        Edit->setFocus();
+        throw;
+    }
+}
+
+void TRC::ChooseProduct()
+{
+    TDataSet *p = Data->Produits;
+    if (!p->Active() || p->IsEmpty())
+        return;
+    m_product = F(p, "CODE")->AsInteger();
+    rxRef->setText(F(p, "REF")->AsString());
+    rxD->setText(F(p, "D")->AsString());
+    VueProduit->hide();
+    QteEdit->setFocus();
+    QteEdit->selectAll();
+}
+
+bool TRC::ConfirmRL(int Pas)
+{
+    TDataSet *h = Data->RL;
+    TDataSet *l = Data->DetailsRL;
+    const int client = F(h, "CLIENT")->AsInteger();
+    if (client == 0 || client == TFDataRL::Placeholder) {
+        rxClient->setFocus();
+        throw Exception(QStringLiteral(
+            "Vous devriez renseigner le bénificiaire du présent document avant de pouvoir poursuivre"));
+    }
+    if (IsClientBlocked(client))
+        throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
+    const bool placeholder = F(l, "ID")->AsInteger() == TFDataRL::Placeholder;
+    const bool searched =
+        !rxRef->text().trimmed().isEmpty() || !rxD->text().trimmed().isEmpty() || m_product != 0;
+    if (!(placeholder && !searched)) {
+        const bool costShown = ePMP->isVisible(), priceShown = PUEdit->isVisible();
+        const double cost = costShown ? amount(ePMP) : 0;
+        if (costShown && cost < 0) {
+            QApplication::beep();
+            ePMP->setFocus();
+            return false;
+        }
+        const double price = priceShown ? amount(PUEdit) : 0;
+        if (priceShown && price < 0) {
+            PUEdit->setFocus();
+            throw Exception(QStringLiteral("Prix négatif"));
+        }
+        if (priceShown && price == 0 &&
+            MsgDlg(QStringLiteral("Vous avez inséré un prix nul, continuer ?"), mtConfirmation,
+                   mbYes | mbNo) != 6) {
+            PUEdit->setFocus();
+            return false;
+        }
+        const double quantity = amount(QteEdit);
+        if (quantity <= 0) {
+            QApplication::beep();
+            QteEdit->setFocus();
+            return false;
+        }
+        const int product = placeholder ? m_product : F(l, "PRODUIT")->AsInteger();
+        if (placeholder && product == 0)
+            throw Exception(QStringLiteral("Choisissez un produit dans la liste."));
+        const bool unchanged =
+            !placeholder && quantity == F(l, "QTE")->AsFloat() &&
+            (!priceShown || PUEdit->text().trimmed().isEmpty() ||
+             RoundHalfUp(PriceFactor(), price) == F(l, "PUHT")->AsFloat()) &&
+            (!costShown || ePMP->text().trimmed().isEmpty() || cost == F(l, "PMP")->AsFloat());
+        if (!unchanged) {
+            PostHeader();
+            int lot = 0;
+            if (placeholder && IsLotManaged(product) &&
+                (F(h, "CMP")->AsInteger() == 0 || F(h, "CMP")->AsInteger() == 10)) {
+                const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(product, 0, this);
+                if (!chosen)
+                    return false;
+                lot = *chosen;
+            }
+            if (placeholder) {
+                l->Append();
+                F(l, "PRODUIT")->setAsInteger(product);
+                F(l, "LOT")->setAsInteger(lot);
+                F(l, "TVA")->setValue(SelectValue(
+                    TDM::SQLConName, QStringLiteral("SELECT TVA FROM PRODUITS WHERE CODE=?"), {product}));
+            } else {
+                l->Edit();
+            }
+            F(l, "QTE")->setAsFloat(quantity);
+            if (priceShown && !PUEdit->text().trimmed().isEmpty())
+                F(l, "PUHT")->setAsFloat(RoundHalfUp(PriceFactor(), price));
+            if (costShown && !ePMP->text().trimmed().isEmpty())
+                F(l, "PMP")->setAsFloat(cost);
+            Data->PostDetails();
+            const QVariant written = F(l, "ID")->Value();
+            // A document stored by this line has its key now: its lines are read under it.
+            if (F(h, "CODE")->AsInteger() != CodeRL) {
+                CodeRL = F(h, "CODE")->AsInteger();
+                Data->OpenRL();
+            }
+            l->Locate(QStringLiteral("ID"), placeholder ? QVariant(TFDataRL::Placeholder) : written);
+            showTotals();
+        }
+    }
+    m_busy = true;
+    if (!(placeholder && Pas > 0))
+        l->MoveBy(Pas);
+    m_busy = false;
+    clearEntry();
+    placeLineEditors();
+    if (rxRef->isVisible())
+        (OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef))->setFocus();
+    else
+        QteEdit->setFocus();
+    return true;
+}
+
+void TRC::MinusClick()
+{
+    TDataSet *l = Data->DetailsRL;
+    if (!l->Active() || l->IsEmpty() || F(l, "ID")->AsInteger() == TFDataRL::Placeholder)
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    l->Delete();
+    RefreshRecordSafe(Data->RL);
+    Data->OpenRL();
+    ScrollRL();
+}
+
+void TRC::FacturerBonClick()
+{
+    if (!FindBL || !FindBL->Lines->Active())
+        return;
+    const int written = Data->AddPickedLines(FindBL->Lines, FindBL->UseMult->isChecked());
+    FindBL->OpenLines();
+    if (written > 0) {
+        CodeRL = -1;
+        ScrollRL();
+    }
+}
+
+void TRC::corpsChanging(int Index)
+{
+    const int leaving = m_page;
+    m_page = Index;
+    if (Index == leaving)
+        return;
+    const int client = Data->RL->Active() ? F(Data->RL, "CLIENT")->AsInteger() : 0;
+    if (client == 0 || client == TFDataRL::Placeholder || !Data->PostRL(eCODE->text().trimmed().toInt())) {
+        m_page = leaving;
+        throw Exception(QStringLiteral("La définition de l'entête est manquante"));
+    }
+    ScrollRL();
+    QWidget *page = Corps->widget(Index);
+    if (page == LesBL) {
+        delete FindBL;
+        FindBL = V.Picker(LesBL);
+        qobject_cast<QVBoxLayout *>(LesBL->layout())->insertWidget(0, FindBL, 1);
+        FindBL->ShowMe(0, F(Data->RL, "CLIENT")->AsInteger(), false);
+    } else if (DeboursPage && page == DeboursPage) {
+        DeboursPage->OpenDebours(Data->RL, 0);
+    }
+}
+
+// ---- Navigator, printing, deletion --------------------------------------------------------
+
+void TRC::navigatorAction(int Index, bool &Continue)
+{
+    if (Corps->currentIndex() != 0) {
+        m_busy = true;
+        Corps->setCurrentIndex(0);
+        m_page = 0;
+        m_busy = false;
+    }
+    switch (Index) {
+    case dxInsert:
+        Continue = false;
+        DoNew();
+        break;
+    case dxDelete:
+        Continue = false;
+        deleteDocument();
+        break;
+    case dxEdit:
+        Continue = false;
+        EditData();
+        break;
+    case dxPost:
+        Continue = false;
+        PostHeader();
+        ScrollRL();
+        break;
+    case dxSearch:
+        Continue = false;
+        MP->setCurrentIndex(0);
+        break;
+    case dxPrint:
+        Continue = false;
+        printDocument();
+        break;
+    default:
+        break;
+    }
+}
+
+void TRC::deleteDocument()
+{
+    TDataSet *h = Data->RL;
+    if (h->State() == dsInsert) {
+        h->Cancel();
+        CodeRL = -1;
+        ScrollRL();
+        return;
+    }
+    if (Data->DocumentCode() == 0)
+        return;
+    // Asked once: the document goes with its lines, or stays whole.
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de retour ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    Data->DeleteDocument();
+    CodeRL = -1;
+    ScrollRL();
+}
+
+void TRC::printDocument()
+{
+    if (Editing(Data->RL))
+        PostHeader();
+    if (Data->DocumentCode() == 0)
+        return;
+    ::PrintDocument(Data->RL, U8(IsTG2() && V.StockReports ? V.StockReports : V.Reports),
+                    QStringLiteral("RL"));
+    ScrollRL();
+}
+
+void TRC::NavigatorExecute(int Index)
+{
+    Navigator->ChData(Index);
+}
+
+TDataSet *TRC::WindowDataSet(WindowData Role)
+{
+    return Role == WindowData::Produits ? Data->Produits : nullptr;
+}
+
+void TRC::ShowFirstPage()
+{
+    MP->setCurrentIndex(1);
+}
+
+TDataSet *TRC::HeaderDataSet()
+{
+    return Data->RL;
+}
+
+TDataSet *TRC::LinesDataSet()
+{
+    return Data->DetailsRL;
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+bool TRC::lineKey(QWidget *Editor, QKeyEvent *Event)
+{
+    if (Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const int key = Event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    auto *edit = qobject_cast<QLineEdit *>(Editor);
+    const bool atStart = edit && edit->cursorPosition() == 0 && !edit->hasSelectedText();
+    const bool atEnd = edit && edit->cursorPosition() == edit->text().size() && !edit->hasSelectedText();
+    auto go = [](QWidget *W) {
+        W->setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(W))
+            e->selectAll();
+        return true;
+    };
+    if (Editor == dbProd && enter) {
+        ChooseProduct();
+        return true;
+    }
+    if (Editor == rxRef || Editor == rxD) {
+        if (enter) {
+            ChooseProduct();
+            return go(QteEdit);
+        }
+        if (key == Qt::Key_Escape) {
+            VueProduit->hide();
+            clearEntry();
+            return go(QteEdit);
+        }
+        if (key == Qt::Key_Left && Editor == rxD && atStart)
+            return go(rxRef);
+        if (key == Qt::Key_Right && atEnd)
+            return go(Editor == rxRef ? static_cast<QWidget *>(rxD) : QteEdit);
+        if (!Event->text().isEmpty() && !VueProduit->isVisible()) {
+            VueProduit->show();
+            m_overlay->Place();
+        }
+        return false;
+    }
+    if (Editor != QteEdit && Editor != PUEdit && Editor != ePMP)
+        return false;
+    QWidget *price = PUEdit->isVisible() ? PUEdit : nullptr;
+    QWidget *cost = ePMP->isVisible() ? ePMP : nullptr;
+    if (enter) {
+        if (Editor == QteEdit && (price || cost))
+            return go(price ? price : cost);
+        if (Editor == PUEdit && cost)
+            return go(cost);
+        ConfirmRL(1);
+        return true;
+    }
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        ConfirmRL(key == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        clearEntry();
+        if (Editor == QteEdit)
+            ePMP->clear();
+        return go(QteEdit);
+    }
+    if (key == Qt::Key_Left && atStart) {
+        if (Editor == QteEdit)
+            return rxD->isVisible() ? go(rxD) : true;
+        return go(Editor == ePMP && price ? price : QteEdit);
+    }
+    if (key == Qt::Key_Right && atEnd) {
+        if (Editor == QteEdit)
+            return go(price ? price : (cost ? cost : QteEdit));
+        if (Editor == PUEdit)
+            return cost ? go(cost) : true;
+        return rxRef->isVisible() ? go(rxRef) : true;
+    }
+    return false;
+}
+
+bool TRC::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusOut && (Watched == rxRef || Watched == rxD) && !dbProd->hasFocus() &&
+        !rxRef->hasFocus() && !rxD->hasFocus())
+        VueProduit->hide();
+    if (Event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(Watched, Event);
+    auto *key = static_cast<QKeyEvent *>(Event);
+    bool taken = false;
+    Guarded([&] {
+        taken = lineKey(qobject_cast<QWidget *>(Watched), key) || RunNavigatorKeyAlone(this, Navigator, key);
+    });
+    return taken || QWidget::eventFilter(Watched, Event);
+}
+
+// ---- Variants -------------------------------------------------------------------------------
+
+const TRCVariant TRLF::Variant = {
+    .Tag = 0,
+    .Caption = "Bon de réintégration",
+    .NumberLabel = "Bon N° :",
+    .LinesPage = "Détails du retour",
+    .ListTemplate = "RL.sql",
+    .Reports = "RL",
+    .StockReports = "RL/STOCK",
+    .Disbursements = false,
+    .Picker = [](QWidget *Parent) -> TFTrouveBL * { return new TBL_To_RL(Parent); },
+};
+
+const TRCVariant TAvoirsF::Variant = {
+    .Tag = 1,
+    .Caption = "Facture d'avoir",
+    .NumberLabel = "Avoir n°",
+    .LinesPage = "Détails de l'avoir",
+    .ListTemplate = "Avoirs.sql",
+    .Reports = "Avoirs",
+    .StockReports = nullptr,
+    .Disbursements = true,
+    .Picker = [](QWidget *Parent) -> TFTrouveBL * { return new TFacture_To_Avoir(Parent); },
+};
+
+TRLF::TRLF(QWidget *parent) : TRC(Variant, parent)
+{
+    setObjectName(QStringLiteral("RLF"));
+}
+
+TAvoirsF::TAvoirsF(QWidget *parent) : TRC(Variant, parent)
+{
+    setObjectName(QStringLiteral("AvoirsF"));
+}
+
+void registerReturns()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm(QStringLiteral("TRLF"), [](QWidget *p) -> QWidget * { return new TRLF(p); });
+    forms.registerForm(QStringLiteral("TAvoirsF"), [](QWidget *p) -> QWidget * { return new TAvoirsF(p); });
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/BusinessForm.h"
+#include "sales/returns/RL_Data.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+class TAffecterDDF;
+class TFTrouveBL;
+class TLineEntryOverlay;
+class TProGrid;
+class TRecherche;
+class TqoDataLink;
+
+// What tells the return editor from the credit-note editor.
+struct TRCVariant {
+    int Tag;                  // the frame's series: 0 returns, 1 credit notes
+    const char *Caption;      // "Bon de réintégration"
+    const char *NumberLabel;  // "Bon N° :"
+    const char *LinesPage;    // "Détails du retour"
+    const char *ListTemplate; // "RL.sql" of "LocateQueries"
+    const char *Reports;      // "RL": the templates' folder under "Reports"
+    const char *StockReports; // without prices (the stock-only management), or nullptr
+    bool Disbursements;       // the page "Débours"
+    TFTrouveBL *(*Picker)(QWidget *Parent);
+};
+
+// Customer returns and credit notes: the list of the open fiscal year with its criteria,
+// one document (header, lines typed or taken from delivery notes and invoices, vouchers)
+// and its printing. Only opened through TRLF and TAvoirsF.
+class TRC : public QWidget, public IBusinessForm, public IDocumentForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm IDocumentForm)
+public:
+    ~TRC() override;
+
+    const TRCVariant V;
+    TFDataRL *Data = nullptr;
+    TFTrouveBL *FindBL = nullptr;
+    int CodeRL = -1;
+    QString SQLFile;
+
+    QStackedWidget *MP = nullptr;
+    QLineEdit *eNUMERO = nullptr;
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    QLineEdit *ePrincipal = nullptr;
+    QLineEdit *eProduit = nullptr; // by reference, empty: every product
+    TProGrid *UDetails = nullptr;
+    QLineEdit *eCODE = nullptr;
+    QDateEdit *DateRL = nullptr;
+    QLineEdit *rxClient = nullptr;
+    QLabel *CustomerName = nullptr;
+    QCheckBox *eNature = nullptr; // returns: "Comptabiliser"
+    QComboBox *eRL = nullptr;     // credit notes: the kind
+    QLineEdit *InfosComp = nullptr;
+    QTabWidget *Corps = nullptr;
+    TProGrid *GRL = nullptr;
+    TRecherche *rxRef = nullptr;
+    TRecherche *rxD = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    QLineEdit *PUEdit = nullptr;
+    QLineEdit *ePMP = nullptr;
+    QPushButton *Minus = nullptr;
+    QWidget *FooterRL = nullptr;
+    QCheckBox *NoTva = nullptr;
+    QWidget *LesBL = nullptr;
+    QPushButton *FacturerBon = nullptr;
+    TAffecterDDF *DeboursPage = nullptr;
+    QWidget *VueProduit = nullptr;
+    TProGrid *dbProd = nullptr;
+    TqoDataLink *Navigator = nullptr;
+
+    void DoNew();
+    void EditData();
+    // Stores the line being typed and moves one line down (1) or up (-1); false when it
+    // stopped on an editor.
+    bool ConfirmRL(int Pas);
+    void ScrollRL();
+    void FindCriteria();
+    void FacturerBonClick();
+    void MinusClick();
+    void ChooseProduct();
+
+    // ---- IBusinessForm / IDocumentForm ----------------------------------------------------
+    void PrepareData() override;
+    void NavigatorExecute(int Index) override;
+    TDataSet *WindowDataSet(WindowData Role) override;
+    void ShowFirstPage() override;
+    TDataSet *HeaderDataSet() override;
+    TDataSet *LinesDataSet() override;
+    void PostHeader() override;
+    // A header change not yet stored is stored before the window goes; a refusal keeps it.
+    bool CanCloseTab() override;
+
+protected:
+    TRC(const TRCVariant &Variant, QWidget *parent);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+
+private:
+    QWidget *buildList();
+    QWidget *buildDocument();
+    void buildProductList();
+    void navigatorAction(int Index, bool &Continue);
+    bool lineKey(QWidget *Editor, QKeyEvent *Event);
+    void placeLineEditors();
+    void showTotals();
+    void numberEntered();
+    void customerEntered();
+    void corpsChanging(int Index);
+    void printDocument();
+    void deleteDocument();
+    double amount(QLineEdit *Edit) const;
+    void clearEntry();
+    void editHeader(const char *Field, const QVariant &Value);
+
+    TqoDataSet *m_criteria = nullptr;
+    TLineEntryOverlay *m_overlay = nullptr;
+    QLabel *m_totals[7] = {};
+    int m_product = 0;
+    int m_page = 0;
+    bool m_busy = false;
+};
+
+class TRLF : public TRC
+{
+    Q_OBJECT
+public:
+    static const TRCVariant Variant;
+    explicit TRLF(QWidget *parent = nullptr);
+};
+
+class TAvoirsF : public TRC
+{
+    Q_OBJECT
+public:
+    static const TRCVariant Variant;
+    explicit TAvoirsF(QWidget *parent = nullptr);
+};
+
+// Registers the two editors with the main window's forms.
+void registerReturns();

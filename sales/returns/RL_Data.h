@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/DataFrame.h"
+
+#include <QHash>
+
+class TClientDataSet;
+class TDataSet;
+
+// The data of one customer return (Tag 0) or credit note (Tag 1): header RL, lines
+// DETAILSRL with their placeholder row, the products that may be returned, the kit
+// components of a source line, the credit-note kinds and the disbursement vouchers. The
+// database keeps totals, stock and balances; the frame writes header and lines and re-reads
+// what they moved.
+class TFDataRL : public TDataFrame
+{
+    Q_OBJECT
+public:
+    explicit TFDataRL(int Tag, QObject *parent = nullptr);
+
+    const int Tag;
+    static constexpr int Placeholder = 2147483647;
+
+    TSQLQuery *QRL = nullptr;
+    TqoDataSet *RL = nullptr;
+    TDataSource *dsRL = nullptr;
+    TSQLQuery *QDetailsRL = nullptr;
+    TqoDataSet *DetailsRL = nullptr;
+    TDataSource *dsDetailsRL = nullptr;
+    TqoDataSet *Produits = nullptr;
+    TDataSource *dsProduits = nullptr;
+    TqoDataSet *KitRL = nullptr;
+    TClientDataSet *TRL = nullptr;
+    TDataSource *dsTRL = nullptr;
+    TqoDataSet *Debours = nullptr;
+    TDataSource *dsDebours = nullptr;
+    TqoDataSet *BEC = nullptr;
+    TDataSource *dsBEC = nullptr;
+
+    // The next number of the frame's series in the open fiscal year.
+    int NextRL() const;
+    // Saves the header; a new one takes Numero and the next key. True when a document is
+    // stored and current.
+    bool PostRL(int Numero);
+    void OpenRL();
+    void OpenKit();
+    // Posts the current line and re-reads the stock it moved and the header. A product
+    // that may not be returned is refused in French; nothing is written then.
+    void PostDetails();
+    // Copies the picked source lines (the line picker's rows with MVT above 0) into the
+    // document; a return takes the retail flag of what it takes back. The number of lines
+    // written.
+    int AddPickedLines(TDataSet *Picked, bool UseMult);
+    // Deletes the stored document with its lines (one statement: the database removes the
+    // lines and frees its vouchers with the header). A refusal leaves it as it was.
+    void DeleteDocument();
+    void OpenDebours();
+    // Links the free voucher Voucher to the current document / takes it back. False when
+    // the voucher was linked meanwhile (here or on another workstation), is no longer
+    // linked to this document, or the database refused; nothing changed then.
+    bool LinkVoucher(int Voucher);
+    bool UnlinkVoucher(int Voucher);
+    // The code of the current stored document, 0 when none.
+    int DocumentCode() const;
+    bool IsCreditNote() const { return Tag != 0; }
+    bool HasLines() const;
+
+    // Forgets the users' names read for the list (a list read again reads them again).
+    void ForgetNames() { m_userNames.clear(); }
+
+private:
+    // Users' names by code: a list of a year's documents asks them of a handful of users.
+    QHash<int, QString> m_userNames;
+    void rlCalcFields(TDataSet *D);
+    void detailsCalcFields(TDataSet *D);
+    void produitsCalcFields(TDataSet *D);
+    void deboursCalcFields(TDataSet *D);
+    void detailsBeforePost(TDataSet *D);
+};

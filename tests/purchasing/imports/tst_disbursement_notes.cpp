@@ -1,0 +1,170 @@
+// Disbursement notes as an operator enters them: numbering, the amount, the sales document a note is
+// attached to, the edit lock of a user whose delay is 0, and the payments page.
+
+#include "tests/purchasing/documents/BEFixture.h"
+
+#include "components/qoDataSet.h"
+#include "platform/Guard.h"
+#include "core/TDataG.h"
+#include "purchasing/imports/BED.h"
+#include "purchasing/treasury/PaymentsF.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+class TestDisbursementNotes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newNote_data();
+    void newNote();
+    void attachedToASalesDocument();
+    void lockedOnceStoredWithADelayOf0();
+    void paymentsNeedAnAmount();
+
+private:
+    std::unique_ptr<BEFixture> fx;
+    QStringList refusals;
+};
+
+namespace
+{
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name));
+}
+void choose(QComboBox *C, int Code)
+{
+    const int i = C->findData(Code);
+    QVERIFY2(i > 0, qPrintable(C->objectName()));
+    C->setCurrentIndex(i);
+    emit C->activated(i);
+}
+// A new note of the supplier 50 for the customer 60, the transport 70, at Price.
+void fill(TBED &w, const QString &Price)
+{
+    w.NavigatorExecute(4);
+    choose(w.eFournisseur, 50);
+    choose(w.eClient, 60);
+    choose(w.eCharge, 70);
+    choose(w.eMP, 1);
+    w.ePU->setText(Price);
+    emit w.ePU->editingFinished();
+}
+} // namespace
+
+void TestDisbursementNotes::init()
+{
+    fx = std::make_unique<BEFixture>();
+    QVERIFY(fx->folder.isValid());
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 1, 'CLI', 'Café du port')"));
+    fx->product(70, QStringLiteral("TRANS"), QStringLiteral("Transport"), 10, QStringLiteral("LOT=1"));
+    fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=0 WHERE CODE=2"));
+    refusals.clear();
+    SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
+}
+
+void TestDisbursementNotes::cleanup()
+{
+    SetGuardHandler(nullptr);
+    fx.reset();
+}
+
+void TestDisbursementNotes::newNote_data()
+{
+    QTest::addColumn<QString>("typed"); // the number edit
+    QTest::addColumn<int>("stored");
+
+    QTest::newRow("the number proposed") << "" << 1;
+    QTest::newRow("0 takes the next") << "0" << 1;
+    QTest::newRow("below 0 too") << "-4" << 1;
+    QTest::newRow("a number typed") << "17" << 17;
+}
+
+void TestDisbursementNotes::newNote()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    fx->signInDirectly(1);
+    TBED w;
+    fill(w, QStringLiteral("12,5"));
+    QCOMPARE(w.eNUMERO->text(), QStringLiteral("1"));
+    if (!typed.isEmpty())
+        w.eNUMERO->setText(typed);
+    // the amount of a new note, with its quantity of 1, is its price
+    QCOMPARE(F(w.Data->BED, "TTC")->AsFloat(), 12.5);
+    w.NavigatorExecute(7);
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    QCOMPARE(fx->value(QStringLiteral("SELECT NUMERO FROM BED")).toInt(), stored);
+    QCOMPARE(fx->value(QStringLiteral("SELECT TTC FROM BED")).toDouble(), 12.5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COMMERCIAL FROM BED")).toInt(), 1);
+    // the supplier is owed the note
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 50")).toDouble(), -12.5);
+    QCOMPARE(w.lMontant->text(), QStringLiteral("12,50"));
+    QVERIFY(w.lAssocie->text().isEmpty());
+}
+
+void TestDisbursementNotes::attachedToASalesDocument()
+{
+    fx->signInDirectly(1);
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, OPDATE, COMMERCIAL, CLIENT) "
+                       "VALUES (900, 41, 0, 7, '2024-03-01', 1, 60)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, FOURNISSEUR, CLIENT, CHARGE, MP, PU, QX, "
+                       "DOCUMENT) VALUES (5, 1, '2024-03-02', 50, 60, 70, 1, 10, 1, 900)"));
+    TBED w;
+    QVERIFY(w.Data->BED->Locate(QStringLiteral("CODE"), 5));
+    QVERIFY(!w.lAssocie->text().isEmpty());
+    QCOMPARE(w.lAssocie->text(), BLRef(900));
+}
+
+void TestDisbursementNotes::lockedOnceStoredWithADelayOf0()
+{
+    fx->signInDirectly(2);
+    TBED w;
+    fill(w, QStringLiteral("8"));
+    w.NavigatorExecute(7);
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BED")).toInt(), 1);
+    // stored: neither changed nor deleted
+    w.ePU->setText(QStringLiteral("9"));
+    emit w.ePU->editingFinished();
+    QVERIFY(!Guarded([&] { w.NavigatorExecute(7); }));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY(refusals.first().startsWith(QStringLiteral("Enregistrement verrouillé.")));
+    QCOMPARE(fx->value(QStringLiteral("SELECT PU FROM BED")).toDouble(), 8.0);
+    w.Data->BED->Cancel();
+    QVERIFY(!Guarded([&] { w.NavigatorExecute(5); }));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BED")).toInt(), 1);
+}
+
+void TestDisbursementNotes::paymentsNeedAnAmount()
+{
+    fx->signInDirectly(1);
+    TBED w;
+    fill(w, QStringLiteral("0"));
+    w.NavigatorExecute(7);
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    w.PageDesBE->setCurrentIndex(1);
+    QCOMPARE(w.PageDesBE->currentIndex(), 0);
+    QVERIFY(!w.ShowPayments());
+    // with an amount the panel is asked for the note's payments (the first one is offered)
+    w.ePU->setText(QStringLiteral("30"));
+    emit w.ePU->editingFinished();
+    w.NavigatorExecute(7);
+    fx->answer = 7;
+    fx->asked.clear();
+    w.ShowPayments();
+    QCOMPARE(w.Mvt->Criteria->FieldByName(QStringLiteral("NUMERODOC"))->AsInteger(),
+             F(w.Data->BED, "CODE")->AsInteger());
+    QCOMPARE(w.Mvt->Criteria->FieldByName(QStringLiteral("TDOCUMENT"))->AsInteger(), 7);
+}
+
+QTEST_MAIN(TestDisbursementNotes)
+#include "tst_disbursement_notes.moc"

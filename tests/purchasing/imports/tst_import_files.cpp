@@ -1,0 +1,564 @@
+// Import files through their frame and window: numbering, the placeholder line, the declaration lines
+// the database makes, the series of charges and expenses, the calculated VAT, the edit lock, the line
+// entry and its refusals, order lines converted into units, the pages each right opens, the landed costs
+// on "Calculer maintenant" and deleting a file.
+
+#include "tests/purchasing/documents/BEFixture.h"
+
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/Rights.h"
+#include "core/TDM_Keys.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
+#include "purchasing/imports/BEI.h"
+#include "purchasing/imports/RowEditor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+class TestImportFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void numberingAndPlaceholder();
+    void declarationLinesComeFromTheDatabase();
+    void chargeAndExpenseSeries();
+    void calculatedVat_data();
+    void calculatedVat();
+    void editLock_data();
+    void editLock();
+    void lineEntry_data();
+    void lineEntry();
+    void lineTypedWithTheKeyboard();
+    void lotCancelledWritesNothing();
+    void orderLinesInUnits();
+    void pagesByRights_data();
+    void pagesByRights();
+    void landedCostsFromTheWindow();
+    void rowsTypedUnderTheGrids();
+    void deletingAFile_data();
+    void deletingAFile();
+
+private:
+    std::unique_ptr<BEFixture> fx;
+    QStringList refusals;
+};
+
+namespace
+{
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromUtf8(Name));
+}
+
+// The lot dialog: the lots chosen in turn, nothing once they run out (cancelled).
+struct FakeLots : ILotDialog {
+    QList<int> lots;
+    int asked = 0;
+    std::optional<int> OpenLots(int, int, QWidget *) override
+    {
+        ++asked;
+        if (lots.isEmpty())
+            return std::nullopt;
+        return lots.takeFirst();
+    }
+};
+
+// A new file of the supplier 50, customs office 60, at 100 to the unit.
+void newFile(TBEI &w)
+{
+    w.NavigatorExecute(4);
+    const int s = w.eFournisseur->findData(50);
+    w.eFournisseur->setCurrentIndex(s);
+    emit w.eFournisseur->activated(s);
+    const int d = w.eDouane->findData(60);
+    w.eDouane->setCurrentIndex(d);
+    emit w.eDouane->activated(d);
+    w.eTXCHANGE->setText(QStringLiteral("100"));
+    emit w.eTXCHANGE->editingFinished();
+}
+
+// Writes a new line: the entry stands on the placeholder row at the end.
+TBEIData::ConfirmResult addLine(TBEI &w, const TBEILineEntry &e)
+{
+    w.Data->DetailsBE->Last();
+    return w.Data->ConfirmBR(e);
+}
+
+TBEILineEntry line(int Produit, double Qte, double Prix, int D10, double Onda = 0)
+{
+    TBEILineEntry e;
+    e.Produit = Produit;
+    e.Qte = Qte;
+    e.Prix = Prix;
+    e.D10 = D10;
+    e.Onda = Onda;
+    return e;
+}
+} // namespace
+
+void TestImportFiles::init()
+{
+    fx = std::make_unique<BEFixture>();
+    QVERIFY(fx->folder.isValid());
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
+    fx->product(13, QStringLiteral("VIS"), QStringLiteral("Vis"));
+    refusals.clear();
+    SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
+}
+
+void TestImportFiles::cleanup()
+{
+    SetGuardHandler(nullptr);
+    fx.reset();
+}
+
+void TestImportFiles::numberingAndPlaceholder()
+{
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (7, 4, 50, '2023-05-01')"));
+    TBEI w;
+    newFile(w);
+    // the files of another year do not count
+    QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
+    // a new file shows its placeholder line alone, without calculated values
+    QCOMPARE(w.Data->DetailsBE->RecordCount(), 1);
+    QVERIFY(w.Data->IsPlaceholderLine());
+    QVERIFY(F(w.Data->DetailsBE, "REF")->IsNull());
+    // the first line stores the header first, with the number shown
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NUMERO FROM BEI WHERE CODE <> 7")).toInt(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NL FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 1);
+    QCOMPARE(w.Data->NextBEI(), 2);
+}
+
+void TestImportFiles::declarationLinesComeFromTheDatabase()
+{
+    fx->signInDirectly(1);
+    TBEI w;
+    newFile(w);
+    QCOMPARE(addLine(w, line(10, 2, 3, 4)), TBEIData::Written);
+    w.Data->OpenImport();
+    TDataSet *D = w.Data->D10;
+    QCOMPARE(D->RecordCount(), 1);
+    QCOMPARE(F(D, "NUMERO")->AsInteger(), 4);
+    // a row added in the grid goes at once
+    D->Append();
+    QCOMPARE(D->State(), dsBrowse);
+    QCOMPARE(D->RecordCount(), 1);
+    // a weight of 0 is refused and the row stays being changed
+    D->Edit();
+    F(D, "POIDS")->setAsFloat(0);
+    QVERIFY(!Guarded([&] { D->Post(); }));
+    QCOMPARE(refusals.last(), QStringLiteral("La valeur du poids introduite n'est pas valide."));
+    QCOMPARE(D->State(), dsEdit);
+    F(D, "POIDS")->setAsFloat(2.5);
+    D->Post();
+    QCOMPARE(fx->value(QStringLiteral("SELECT POIDS FROM D10 WHERE NUMERO = 4")).toDouble(), 2.5);
+}
+
+void TestImportFiles::chargeAndExpenseSeries()
+{
+    fx->signInDirectly(1);
+    // rows of other documents already hold the numbers
+    fx->folder.exec(QStringLiteral("INSERT INTO CHARGESBE (LINE, NATURE, HT) VALUES (40, 1, 0)"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO DEPENSES (NL, OPDATE, MONTANT, NATURE) VALUES (70, '2024-01-02', 0, 0)"));
+    TBEI w;
+    newFile(w);
+    w.PostHeader();
+    w.Data->OpenImport();
+    TDataSet *C = w.Data->ChargesBEI;
+    C->Append();
+    F(C, "FOURNISSEUR")->setAsInteger(50);
+    F(C, "HT")->setAsFloat(10);
+    C->Post();
+    TDataSet *Q = w.Data->Quittances;
+    Q->Append();
+    F(Q, "HT")->setAsFloat(5);
+    F(Q, "DATEFACTURE")->setValue(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    Q->Post();
+    TDataSet *E = w.Data->Depenses;
+    E->Append();
+    F(E, "OPDATE")->setValue(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    F(E, "MONTANT")->setAsFloat(3);
+    E->Post();
+    QCOMPARE(fx->value(QStringLiteral("SELECT LINE FROM CHARGESBE WHERE NATURE = 0")).toInt(), 41);
+    QCOMPARE(fx->value(QStringLiteral("SELECT LINE FROM CHARGESBE WHERE NATURE = 2")).toInt(), 42);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NL FROM DEPENSES WHERE NATURE = 1")).toInt(), 71);
+    QCOMPARE(fx->value(QStringLiteral("SELECT DOCUMENT FROM DEPENSES WHERE NATURE = 1")).toInt(),
+             F(w.Data->BEI, "CODE")->AsInteger());
+}
+
+void TestImportFiles::calculatedVat_data()
+{
+    QTest::addColumn<double>("debours");
+    QTest::addColumn<int>("deboursFret");
+    QTest::addColumn<double>("euro");
+    QTest::addColumn<double>("mtva");
+
+    // rate 100, line 20 of 40, duties 200, freight 22.5, VAT 19 %
+    QTest::newRow("disbursements shared by value")
+        << 10.0 << 0 << 40.0 << (2000 + 200 + 5 * 100 + 22.5) * 0.19;
+    QTest::newRow("disbursements in the freight") << 10.0 << 1 << 40.0 << (2000 + 200 + 22.5) * 0.19;
+    QTest::newRow("no foreign amount") << 10.0 << 0 << 0.0 << (2000 + 200 + 22.5) * 0.19;
+}
+
+void TestImportFiles::calculatedVat()
+{
+    QFETCH(double, debours);
+    QFETCH(int, deboursFret);
+    QFETCH(double, euro);
+    QFETCH(double, mtva);
+    QCOMPARE(TBEIData::MTVA(100, debours, deboursFret, euro, 20, 200, 22.5, 0, 0, 19), mtva);
+}
+
+void TestImportFiles::editLock_data()
+{
+    QTest::addColumn<QString>("delay"); // the user's BLOCAGE
+    QTest::addColumn<int>("age");       // days between the stored file's date and the working date
+    QTest::addColumn<bool>("locked");
+
+    QTest::newRow("no delay") << "NULL" << 30 << false;
+    QTest::newRow("5 days, recent") << "5" << 0 << false;
+    QTest::newRow("5 days, old") << "5" << 30 << true;
+    QTest::newRow("0: every stored file") << "0" << 0 << true;
+    QTest::newRow("negative: no age rule") << "-1" << 30 << false;
+}
+
+void TestImportFiles::editLock()
+{
+    QFETCH(QString, delay);
+    QFETCH(int, age);
+    QFETCH(bool, locked);
+    fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE=%1 WHERE CODE=2").arg(delay));
+    fx->signInDirectly(2);
+    QList<int> words(7, 0);
+    words[1] = 1 << 5; // right 206: the file's lines
+    ExpandUserRights(words);
+    const QDate date = qMax(LockDate().addDays(-age), FiscalYearStart());
+    QVERIFY(LockDate().addDays(-age) >= FiscalYearStart());
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE, TXCHANGE, COMMERCIAL) "
+                       "VALUES (7, 1, 50, 60, '%1', 100, 2)")
+            .arg(date.toString(Qt::ISODate)));
+    TBEI w;
+    QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 7));
+    QCOMPARE(Guarded([&] { addLine(w, line(10, 1, 2, 1)); }), !locked);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE BEI = 7")).toInt(),
+             locked ? 0 : 1);
+    // the exchange rates change the costs: they are held by the same lock
+    w.Data->OpenImport();
+    w.Data->TauxImport->Append();
+    F(w.Data->TauxImport, "TAUX")->setAsFloat(101);
+    F(w.Data->TauxImport, "MONTANT")->setAsFloat(1);
+    QCOMPARE(Guarded([&] { w.Data->TauxImport->Post(); }), !locked);
+    if (locked)
+        QVERIFY(refusals.last().startsWith(QStringLiteral("Enregistrement verrouillé.")));
+    // a new file may always be stored
+    w.Data->TauxImport->Cancel();
+    newFile(w);
+    QVERIFY(Guarded([&] { w.PostHeader(); }));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 2);
+    ExpandUserRights(QList<int>(7, 0));
+}
+
+void TestImportFiles::lineEntry_data()
+{
+    QTest::addColumn<double>("qte");
+    QTest::addColumn<double>("prix");
+    QTest::addColumn<int>("d10");
+    QTest::addColumn<double>("onda");
+    QTest::addColumn<QString>("refusal"); // empty: written
+    QTest::addColumn<double>("ondaStored");
+
+    QTest::newRow("a line") << 2.0 << 3.0 << 1 << 1.5 << "" << 1.5;
+    QTest::newRow("negative other charges stored as 0") << 2.0 << 3.0 << 1 << -4.0 << "" << 0.0;
+    QTest::newRow("negative declaration line")
+        << 2.0 << 3.0 << -1 << 0.0 << "Facture d'achat\rN° de ligne D10 érroné" << 0.0;
+    QTest::newRow("no quantity") << 0.0 << 3.0 << 1 << 0.0 << "Quantité invalide" << 0.0;
+    QTest::newRow("negative price") << 1.0 << -3.0 << 1 << 0.0 << "Erreur ! Prix négatif" << 0.0;
+}
+
+void TestImportFiles::lineEntry()
+{
+    QFETCH(double, qte);
+    QFETCH(double, prix);
+    QFETCH(int, d10);
+    QFETCH(double, onda);
+    QFETCH(QString, refusal);
+    QFETCH(double, ondaStored);
+    fx->signInDirectly(1);
+    TBEI w;
+    newFile(w);
+    const bool ok = Guarded([&] { addLine(w, line(10, qte, prix, d10, onda)); });
+    QCOMPARE(ok, refusal.isEmpty());
+    if (!ok) {
+        QCOMPARE(refusals.last(), refusal);
+        QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 0);
+        return;
+    }
+    QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(),
+             ondaStored);
+    // confirmed again unchanged: nothing written; a changed charge rewrites the line
+    QVERIFY(w.Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), 10));
+    QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, ondaStored)), TBEIData::Unchanged);
+    QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, 2.5)), TBEIData::Written);
+    QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 2.5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 1);
+}
+
+void TestImportFiles::lineTypedWithTheKeyboard()
+{
+    fx->signInDirectly(1);
+    TBEI w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    newFile(w);
+    w.FocusNewLine();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eRef));
+    QTest::keyClicks(w.eRef, QStringLiteral("CAF"));
+    QTest::keyClick(w.eRef, Qt::Key_Return);
+    // reference, declaration line, quantity, price, other charges: Enter moves along, the last confirms
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eD10));
+    w.eD10->selectAll();
+    QTest::keyClicks(w.eD10, QStringLiteral("3"));
+    QTest::keyClick(w.eD10, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.QteEdit));
+    w.QteEdit->selectAll();
+    QTest::keyClicks(w.QteEdit, QStringLiteral("12"));
+    QTest::keyClick(w.QteEdit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.PUEdit));
+    w.PUEdit->selectAll();
+    QTest::keyClicks(w.PUEdit, QStringLiteral("1,25"));
+    QTest::keyClick(w.PUEdit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eONDA));
+    w.eONDA->selectAll();
+    QTest::keyClicks(w.eONDA, QStringLiteral("0,5"));
+    QTest::keyClick(w.eONDA, Qt::Key_Return);
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 12.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(),
+             1.25);
+    QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 0.5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT LIGNED10 FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 3);
+    // the header went first, with the number shown; the entry waits on the next new line
+    QCOMPARE(fx->value(QStringLiteral("SELECT NUMERO FROM BEI")).toInt(), 1);
+    QVERIFY(w.Data->IsPlaceholderLine());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eRef));
+    // a zero price is asked about; answered Non, nothing is written and the price waits
+    fx->answer = 7;
+    QTest::keyClicks(w.eRef, QStringLiteral("VIS"));
+    QTest::keyClick(w.eRef, Qt::Key_Return);
+    w.QteEdit->setText(QStringLiteral("1"));
+    w.PUEdit->setText(QStringLiteral("0"));
+    w.eONDA->setFocus();
+    QTest::keyClick(w.eONDA, Qt::Key_Return);
+    QVERIFY(fx->asked.contains(QStringLiteral("Vous avez inséré un prix nul, continuer ?")));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 13")).toInt(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.PUEdit));
+}
+
+void TestImportFiles::lotCancelledWritesNothing()
+{
+    fx->signInDirectly(1);
+    auto lots = std::make_shared<FakeLots>();
+    ScopedService<ILotDialog> scoped(lots);
+    TBEI w;
+    newFile(w);
+    QCOMPARE(addLine(w, line(11, 1, 2, 1)), TBEIData::Refused);
+    QCOMPARE(lots->asked, 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 0);
+    lots->lots = {2};
+    QCOMPARE(addLine(w, line(11, 1, 2, 1)), TBEIData::Written);
+    QCOMPARE(fx->value(QStringLiteral("SELECT LOT FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 2);
+}
+
+void TestImportFiles::orderLinesInUnits()
+{
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+    auto lots = std::make_shared<FakeLots>();
+    lots->lots = {1, 2, 3, 1};
+    ScopedService<ILotDialog> scoped(lots);
+    TBEI w;
+    newFile(w);
+    // what the order panel hands over: the order's lines, the quantity to take in LIV (above what is left)
+    TClientDataSet order;
+    for (const char *f : {"NAUTO", "PRODUIT", "D10"})
+        order.FieldDefs() << TFieldDef(QString::fromLatin1(f), ftInteger);
+    for (const char *f : {"QTE", "LIV", "PUHT"})
+        order.FieldDefs() << TFieldDef(QString::fromLatin1(f), ftFloat);
+    order.CreateDataSet();
+    order.AppendRecord({1, 11, 1, 3.5, 5.0, 2.0});
+    QCOMPARE(w.Data->AddOrderLines(&order, 400, true, 0), 4);
+    QList<double> quantities;
+    QSqlQuery q(fx->folder.open());
+    QVERIFY(q.exec(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 11 ORDER BY NL")));
+    while (q.next())
+        quantities << q.value(0).toDouble();
+    QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
+    QCOMPARE(lots->asked, 4);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
+}
+
+void TestImportFiles::pagesByRights_data()
+{
+    QTest::addColumn<QList<int>>("rights");
+    QTest::addColumn<QList<bool>>("pages"); // lines, orders, declaration, charges, rates
+    QTest::addColumn<bool>("chargeTabs");
+    QTest::addColumn<QString>("chargePage");
+
+    QTest::newRow("206 only") << QList<int>{206} << QList<bool>{true, true, false, false, false} << false
+                              << "";
+    QTest::newRow("207 and 209") << QList<int>{207, 209} << QList<bool>{false, false, true, false, true}
+                                 << false << "";
+    QTest::newRow("208 only: expenses")
+        << QList<int>{208} << QList<bool>{false, false, false, true, false} << false << "Dépenses directes";
+    QTest::newRow("210 only: invoices")
+        << QList<int>{210} << QList<bool>{false, false, false, true, false} << false << "Factures";
+    QTest::newRow("208 and 210") << QList<int>{208, 210} << QList<bool>{false, false, false, true, false}
+                                 << true << "Factures";
+}
+
+void TestImportFiles::pagesByRights()
+{
+    QFETCH(QList<int>, rights);
+    QFETCH(QList<bool>, pages);
+    QFETCH(bool, chargeTabs);
+    QFETCH(QString, chargePage);
+    fx->signInDirectly(2);
+    QList<int> words(7, 0);
+    for (int r : rights)
+        words[r / 100 - 1] |= 1 << (r % 100 - 1);
+    ExpandUserRights(words);
+    TBEI w;
+    for (int i = 0; i < 5; ++i)
+        QCOMPARE(w.Details->isTabVisible(i), pages[i]);
+    if (pages[3]) {
+        QCOMPARE(!w.ChargesPages->tabBar()->isHidden(), chargeTabs);
+        QCOMPARE(w.ChargesPages->tabText(w.ChargesPages->currentIndex()), chargePage);
+    }
+    // without 206 a new file shows the page and creates nothing
+    w.NavigatorExecute(4);
+    QCOMPARE(w.MP->currentIndex(), 1);
+    QCOMPARE(w.Data->BEI->State() == dsInsert, pages[0]);
+    ExpandUserRights(QList<int>(7, 0));
+}
+
+void TestImportFiles::landedCostsFromTheWindow()
+{
+    fx->signInDirectly(1);
+    TBEI w;
+    newFile(w);
+    w.eFRETDEVISE->setText(QStringLiteral("30"));
+    emit w.eFRETDEVISE->editingFinished();
+    QCOMPARE(addLine(w, line(10, 10, 2, 1)), TBEIData::Written);
+    QCOMPARE(addLine(w, line(13, 5, 4, 2)), TBEIData::Written);
+    // before the costs are landed: the foreign price at the file's rate
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 200.0);
+    w.Data->OpenImport();
+    QVERIFY(w.Data->D10->Locate(QStringLiteral("NUMERO"), 1));
+    w.Data->D10->Edit();
+    F(w.Data->D10, "POIDS")->setAsFloat(3);
+    F(w.Data->D10, "DROITS")->setAsFloat(200);
+    // left being changed: "Calculer maintenant" stores it first
+    w.CalculerImport->click();
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    // 2 × 100 + (30 × 3/4 × 100 + 200) / 10
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 445.0);
+    QVERIFY(w.Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), 10));
+    QCOMPARE(F(w.Data->DetailsBE, "PUHT")->AsFloat(), 445.0);
+    QCOMPARE(F(w.Data->BEI, "CLOTURE")->AsInteger(), 1);
+    QCOMPARE(F(w.Data->BEI, "ValeurDA")->AsFloat(), 4000.0);
+    // without a customs office the database refuses, in French
+    w.eDouane->setCurrentIndex(0);
+    emit w.eDouane->activated(0);
+    w.CalculerImport->click();
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(refusals.first()));
+}
+
+void TestImportFiles::rowsTypedUnderTheGrids()
+{
+    fx->signInDirectly(1);
+    TBEI w;
+    w.show();
+    newFile(w);
+    // a rate on a new file: the file is stored first, then the rate with Enter in its last edit
+    w.RatesEditor->Add->click();
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
+    auto *rate = qobject_cast<QLineEdit *>(w.RatesEditor->Edit(QStringLiteral("TAUX")));
+    auto *amount = qobject_cast<QLineEdit *>(w.RatesEditor->Edit(QStringLiteral("MONTANT")));
+    QVERIFY(rate && amount);
+    // nothing to pay yet: the rate is refused by the database (D3), in French
+    rate->setText(QStringLiteral("101,5"));
+    QTest::keyClick(rate, Qt::Key_Return);
+    amount->setText(QStringLiteral("10"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    QTest::keyClick(w.RatesEditor->Edit(QStringLiteral("PG")), Qt::Key_Return);
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
+             qPrintable(refusals.first()));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT")).toInt(), 0);
+    w.Data->TauxImport->Cancel();
+    refusals.clear();
+
+    // the weight of a declaration line typed under its grid
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    w.Data->OpenImport();
+    w.D10Editor->Follow();
+    auto *weight = qobject_cast<QLineEdit *>(w.D10Editor->Edit(QStringLiteral("POIDS")));
+    weight->setText(QStringLiteral("0"));
+    QVERIFY(!Guarded([&] { w.D10Editor->PostRow(); }));
+    QCOMPARE(refusals.last(), QStringLiteral("La valeur du poids introduite n'est pas valide."));
+    weight->setText(QStringLiteral("4,5"));
+    QVERIFY(Guarded([&] { w.D10Editor->PostRow(); }));
+    QCOMPARE(fx->value(QStringLiteral("SELECT POIDS FROM D10 WHERE NUMERO = 1")).toDouble(), 4.5);
+}
+
+void TestImportFiles::deletingAFile_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("with lines") << 2;
+    QTest::newRow("without") << 0;
+}
+
+void TestImportFiles::deletingAFile()
+{
+    QFETCH(int, lines);
+    fx->signInDirectly(1);
+    TBEI w;
+    newFile(w);
+    w.PostHeader();
+    for (int i = 0; i < lines; ++i)
+        QCOMPARE(addLine(w, line(10, 1 + i, 2, 1)), TBEIData::Written);
+    fx->answer = 7;
+    w.NavigatorExecute(5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
+    fx->answer = 6;
+    w.NavigatorExecute(5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI")).toInt(), 1); // the placeholder
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM D10")).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), 0.0);
+}
+
+QTEST_MAIN(TestImportFiles)
+#include "tst_import_files.moc"

@@ -1,0 +1,461 @@
+// Supplier returns and credit notes, and the picker of the lines they take from receipts and invoices:
+// the numbering of the two series, lines typed with the keyboard, lines taken through the picker with or
+// without their quantity multipliers, a return beyond what was received, and what the database keeps.
+
+#include "tests/purchasing/documents/BEFixture.h"
+
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/SimpleDataSet.h"
+#include "core/TMF.h"
+#include "platform/Guard.h"
+#include "purchasing/returns/BESource.h"
+#include "purchasing/returns/RF.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+class TestReturns : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void twoNumberSeries();
+    void lineTypedWithTheKeyboard_data();
+    void lineTypedWithTheKeyboard();
+    void pickerKindFollowsGoodsReturned_data();
+    void pickerKindFollowsGoodsReturned();
+    void linesTakenThroughThePicker_data();
+    void linesTakenThroughThePicker();
+    void returnBeyondTheReceiptRefused();
+    void refusedChangeCarriedOverOnce_data();
+    void refusedChangeCarriedOverOnce();
+    void deletingADocument();
+    void pickerDateRange_data();
+    void pickerDateRange();
+    void pickerSearch();
+
+private:
+    std::unique_ptr<BEFixture> fx;
+    QStringList refusals;
+};
+
+namespace
+{
+TField *F(TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromLatin1(Name));
+}
+
+// A new document of the supplier 50, not yet stored.
+void newDocument(TRFF &w)
+{
+    w.NavigatorExecute(4);
+    const int i = w.eFournisseur->findData(50);
+    w.eFournisseur->setCurrentIndex(i);
+    emit w.eFournisseur->activated(i);
+}
+
+// The picker's line of document Be and line Nl.
+bool pickLine(TBESource *s, int Be, int Nl)
+{
+    return s->QBE->Locate(QStringLiteral("BE"), Be) && s->DetailsBE->Locate(QStringLiteral("NL"), Nl);
+}
+} // namespace
+
+void TestReturns::init()
+{
+    fx = std::make_unique<BEFixture>();
+    QVERIFY(fx->folder.isValid());
+    fx->signInDirectly(1);
+    // receipts 100 (number 12) and 101 (number 120), owed to the supplier; an invoice 200 (number 3)
+    // and a receipt of another supplier
+    fx->folder.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
+                                   "VALUES (100, 12, 0, 50, '2024-03-01', 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
+                                   "VALUES (101, 120, 0, 50, '2024-03-02', 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
+                                   "VALUES (200, 3, 4, 50, '2024-03-05', 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) "
+                                   "VALUES (102, 7, 0, 51, '2024-03-02', 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (100, 1, 10, 5, 1, 2, 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (100, 2, 10, 3, 2, 4, 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (101, 1, 10, 1, 1, 2, 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (200, 1, 10, 4, 1, 2, 1)"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (102, 1, 10, 9, 1, 2, 1)"));
+    refusals.clear();
+    SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
+}
+
+void TestReturns::cleanup()
+{
+    SetGuardHandler(nullptr);
+    fx.reset();
+}
+
+void TestReturns::twoNumberSeries()
+{
+    TretoursF returns;
+    TAvoirsFF credits;
+    QCOMPARE(returns.Data->CodeMax(), -2147483647);
+    newDocument(returns);
+    QCOMPARE(returns.eRF->text(), QStringLiteral("1"));
+    returns.PostHeader();
+    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 0 AND NUMERO = 1")).toInt(),
+             -2147483647);
+    // the credit notes count on their own; the next key follows the returns'
+    newDocument(credits);
+    QCOMPARE(credits.eRF->text(), QStringLiteral("1"));
+    credits.PostHeader();
+    QCOMPARE(fx->value(QStringLiteral("SELECT CODE FROM RF WHERE NATURE = 1 AND NUMERO = 1")).toInt(),
+             -2147483646);
+    QCOMPARE(returns.Data->NumeroMax(), 2);
+    // a number below 1 asks for 1, taken already: the next one of the series is stored
+    newDocument(returns);
+    returns.eRF->setText(QStringLiteral("0"));
+    QVERIFY(Guarded([&] { returns.PostHeader(); }));
+    QCOMPARE(fx->value(QStringLiteral("SELECT MAX(NUMERO) FROM RF WHERE NATURE = 0")).toInt(), 2);
+}
+
+void TestReturns::lineTypedWithTheKeyboard_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<int>("lines");    // lines stored
+    QTest::addColumn<double>("puht");  // price stored
+    QTest::addColumn<double>("stock"); // stock of the product afterwards (21 received before)
+
+    QTest::newRow("two at 3") << "2"
+                              << "3" << 1 << 3.0 << 19.0;
+    QTest::newRow("decimal comma") << "1,5"
+                                   << "2,25" << 1 << 2.25 << 19.5;
+    QTest::newRow("negative price kept as 0") << "1"
+                                              << "-4" << 1 << 0.0 << 20.0;
+    QTest::newRow("no quantity") << "0"
+                                 << "3" << 0 << 0.0 << 21.0;
+}
+
+void TestReturns::lineTypedWithTheKeyboard()
+{
+    QFETCH(QString, quantity);
+    QFETCH(QString, price);
+    QFETCH(int, lines);
+    QFETCH(double, puht);
+    QFETCH(double, stock);
+
+    TretoursF w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    newDocument(w);
+    QVERIFY(w.rxRef->isVisible());
+    w.rxRef->setFocus();
+    QTest::keyClicks(w.rxRef, QStringLiteral("CAF"));
+    QCOMPARE(F(w.Data->Produits, "CODE")->AsInteger(), 10);
+    QTest::keyClick(w.rxRef, Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.QteEdit));
+    w.QteEdit->selectAll();
+    QTest::keyClicks(w.QteEdit, quantity);
+    QTest::keyClick(w.QteEdit, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.PUEdit));
+    w.PUEdit->selectAll();
+    QTest::keyClicks(w.PUEdit, price);
+    QTest::keyClick(w.PUEdit, Qt::Key_Return);
+
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), lines);
+    if (lines > 0) {
+        QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSRF WHERE PRODUIT = 10")).toDouble(), puht);
+        QCOMPARE(fx->value(QStringLiteral("SELECT BE FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 0);
+        // the entry is back on the new line, cleared
+        QVERIFY(w.Data->IsPlaceholderLine());
+        QVERIFY(w.rxRef->text().isEmpty());
+        // the total as the database rounds it to the price decimals
+        QCOMPARE(qRound64(F(w.Data->RF, "MHT")->AsFloat() * 100),
+                 qRound64(puht * quantity.replace(u',', u'.').toDouble() * 100));
+    } else {
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.QteEdit));
+    }
+    QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), stock);
+}
+
+void TestReturns::pickerKindFollowsGoodsReturned_data()
+{
+    QTest::addColumn<bool>("creditNote");
+    QTest::addColumn<bool>("goodsBack");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<int>>("documents"); // keys offered, by date
+
+    QTest::newRow("return: receipts") << false << true << 5 << QList<int>{100, 101};
+    QTest::newRow("credit with goods: receipts owed and invoices")
+        << true << true << 3 << QList<int>{100, 101, 200};
+    QTest::newRow("credit without goods: invoices") << true << false << 1 << QList<int>{200};
+}
+
+void TestReturns::pickerKindFollowsGoodsReturned()
+{
+    QFETCH(bool, creditNote);
+    QFETCH(bool, goodsBack);
+    QFETCH(int, kind);
+    QFETCH(QList<int>, documents);
+
+    std::unique_ptr<TRFF> w(creditNote ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
+    QCOMPARE(!w->xStock->isHidden(), creditNote);
+    // no supplier yet: the source page stays closed
+    w->NavigatorExecute(4);
+    w->Pages->setCurrentIndex(1);
+    QCOMPARE(w->Pages->currentIndex(), 0);
+    const int i = w->eFournisseur->findData(50);
+    w->eFournisseur->setCurrentIndex(i);
+    emit w->eFournisseur->activated(i);
+    w->xStock->setChecked(goodsBack);
+    w->Pages->setCurrentIndex(1);
+    QVERIFY(w->Source);
+    QCOMPARE(w->Source->eCMP, kind);
+    QList<int> offered;
+    for (w->Source->QBE->First(); !w->Source->QBE->Eof(); w->Source->QBE->Next())
+        offered << F(w->Source->QBE, "BE")->AsInteger();
+    QCOMPARE(offered, documents);
+}
+
+void TestReturns::linesTakenThroughThePicker_data()
+{
+    QTest::addColumn<bool>("useMult");
+    QTest::addColumn<double>("mqx");        // multiplier stored on the line
+    QTest::addColumn<double>("stockTaken"); // stock units going back
+
+    QTest::newRow("with the multipliers") << true << 2.0 << 2.0;
+    QTest::newRow("without") << false << 1.0 << 1.0;
+}
+
+void TestReturns::linesTakenThroughThePicker()
+{
+    QFETCH(bool, useMult);
+    QFETCH(double, mqx);
+    QFETCH(double, stockTaken);
+
+    TretoursF w;
+    w.show();
+    newDocument(w);
+    w.Pages->setCurrentIndex(1);
+    TBESource *s = w.Source;
+    QVERIFY(s);
+    s->UseMult->setChecked(useMult);
+    QVERIFY(pickLine(s, 100, 2));
+    QCOMPARE(F(s->DetailsBE, "QX")->AsFloat(), 3.0);
+    s->eLIV->setText(QStringLiteral("1"));
+    QTest::keyClick(s->eLIV, Qt::Key_Return);
+    const double stockBefore =
+        fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble();
+    const double debtBefore =
+        fx->value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE = 50")).toDouble();
+    w.Valider->click();
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT BE FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 100);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NL FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 2);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MQX FROM DETAILSRF WHERE PRODUIT = 10")).toDouble(), mqx);
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSRF WHERE PRODUIT = 10")).toDouble(), 4.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM DETAILSBR WHERE NBON = 100 AND NAUTO = 2"))
+                 .toDouble(),
+             stockTaken);
+    QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(),
+             stockBefore - stockTaken);
+    // the supplier owes back the document's total
+    const double ttc = F(w.Data->RF, "TTC")->AsFloat();
+    QVERIFY(ttc > 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 50")).toDouble(),
+             debtBefore + ttc);
+    // the picker reads the line again: what was typed is gone, less remains
+    QVERIFY(pickLine(s, 100, 2));
+    QCOMPARE(F(s->DetailsBE, "LIV")->AsFloat(), 0.0);
+    QCOMPARE(F(s->DetailsBE, "QTE")->AsFloat(), 6.0 - stockTaken);
+    // a copied line keeps its price: only its quantity may be changed
+    w.Pages->setCurrentIndex(0);
+    QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("BE"), 100));
+    QVERIFY(!w.PUEdit->isVisibleTo(&w));
+    QVERIFY(w.QteEdit->isVisibleTo(&w));
+}
+
+void TestReturns::returnBeyondTheReceiptRefused()
+{
+    TretoursF w;
+    newDocument(w);
+    w.Pages->setCurrentIndex(1);
+    TBESource *s = w.Source;
+    QVERIFY(pickLine(s, 100, 1)); // 5 received
+    s->TakeQuantity(6);
+    w.Valider->click();
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QStringLiteral("dépasse la quantité")), qPrintable(refusals.first()));
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral(
+                           "SELECT COALESCE(MOUVEMENT, 0) FROM DETAILSBR WHERE NBON = 100 AND NAUTO = 1"))
+                 .toDouble(),
+             0.0);
+
+    // a stored line changed beyond it is refused the same way and keeps its quantity
+    refusals.clear();
+    QVERIFY(pickLine(s, 100, 1));
+    s->TakeQuantity(5);
+    w.Valider->click();
+    QVERIFY(refusals.isEmpty());
+    w.Pages->setCurrentIndex(0);
+    QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("NL"), 1));
+    w.QteEdit->setText(QStringLiteral("7"));
+    QVERIFY(!Guarded([&] { w.ConfirmRF(1); }));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY(refusals.first().contains(QStringLiteral("dépasse la quantité")));
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSRF WHERE BE = 100 AND NL = 1")).toDouble(),
+             5.0);
+    QCOMPARE(F(w.Data->DetailsRF, "QTE")->AsFloat(), 5.0);
+}
+
+void TestReturns::refusedChangeCarriedOverOnce_data()
+{
+    QTest::addColumn<int>("lines");            // lines of the product typed by hand
+    QTest::addColumn<bool>("refused");         // the operator reads a refusal
+    QTest::addColumn<QList<double>>("stored"); // quantities stored afterwards, by line
+
+    // the change goes onto the other line of the same product and origin, never back onto itself
+    QTest::newRow("a partner line") << 2 << false << QList<double>{1, 99};
+    QTest::newRow("no partner: said, not lost in a loop") << 1 << true << QList<double>{1};
+}
+
+void TestReturns::refusedChangeCarriedOverOnce()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, refused);
+    QFETCH(QList<double>, stored);
+
+    // the database refuses, without any code, a quantity of 99 on line 1
+    fx->folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_REFUS 'refused'"));
+    fx->folder.exec(QStringLiteral("CREATE TRIGGER DETAILSRF_TEST FOR DETAILSRF BEFORE UPDATE AS BEGIN "
+                                   "IF (NEW.LINE = 1 AND NEW.QTE = 99) THEN EXCEPTION E_TEST_REFUS; END"));
+    TretoursF w;
+    newDocument(w);
+    for (int i = 0; i < lines; ++i) {
+        w.Data->DetailsRF->Last();
+        QVERIFY(w.Data->ConfirmLine({10, 1, 2, 1}));
+    }
+    QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("LINE"), 1));
+    w.QteEdit->setText(QStringLiteral("99"));
+    const bool done = Guarded([&] { w.ConfirmRF(1); });
+    QCOMPARE(!done, refused);
+    if (refused)
+        QVERIFY(refusals.first().contains(QStringLiteral("Enregistrement impossible")));
+    QList<double> quantities;
+    QSqlQuery q(fx->folder.open());
+    QVERIFY(q.exec(QStringLiteral("SELECT QTE FROM DETAILSRF WHERE PRODUIT = 10 ORDER BY LINE")));
+    while (q.next())
+        quantities << q.value(0).toDouble();
+    QCOMPARE(quantities, stored);
+}
+
+void TestReturns::deletingADocument()
+{
+    TretoursF w;
+    newDocument(w);
+    w.Pages->setCurrentIndex(1);
+    QVERIFY(pickLine(w.Source, 100, 1));
+    w.Source->TakeQuantity(2);
+    w.Valider->click();
+    QVERIFY(refusals.isEmpty());
+    QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), 19.0);
+
+    fx->answer = 7; // Non: nothing goes
+    w.NavigatorExecute(5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM RF")).toInt(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 1);
+    fx->answer = 6;
+    w.NavigatorExecute(5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM RF")).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), 21.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF")).toInt(), 1); // the placeholder
+}
+
+void TestReturns::pickerDateRange_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+
+    const QDate start(2020, 1, 1), yearEnd(2024, 12, 31);
+    QTest::newRow("both empty") << QDate() << QDate() << start << yearEnd;
+    QTest::newRow("before the company's first day")
+        << QDate(2019, 5, 1) << QDate(2024, 6, 30) << start << QDate(2024, 6, 30);
+    QTest::newRow("first after last")
+        << QDate(2024, 7, 1) << QDate(2024, 6, 30) << QDate(2024, 7, 1) << yearEnd;
+    QTest::newRow("a range") << QDate(2024, 2, 1) << QDate(2024, 3, 1) << QDate(2024, 2, 1)
+                             << QDate(2024, 3, 1);
+}
+
+void TestReturns::pickerDateRange()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const auto range = TBESource::SearchRange(QDate(2020, 1, 1), first, last, QDate(2024, 12, 31));
+    QCOMPARE(range.first, from);
+    QCOMPARE(range.second, to);
+}
+
+void TestReturns::pickerSearch()
+{
+    TBESource s;
+    s.ShowMe(50, 5);
+    auto keys = [&s] {
+        QList<int> k;
+        for (s.QBE->First(); !s.QBE->Eof(); s.QBE->Next())
+            k << F(s.QBE, "BE")->AsInteger();
+        return k;
+    };
+    QCOMPARE(keys(), (QList<int>{100, 101}));
+    // the number shown, by its leading digits, not the hidden key
+    QTest::keyClicks(s.rechBR, QStringLiteral("12"));
+    QCOMPARE(keys(), (QList<int>{100, 101}));
+    s.rechBR->clear();
+    QTest::keyClicks(s.rechBR, QStringLiteral("120"));
+    QCOMPARE(keys(), (QList<int>{101}));
+    s.rechBR->clear();
+    QTest::keyClicks(s.rechBR, QStringLiteral("10"));
+    QCOMPARE(keys(), QList<int>{});
+    s.rechBR->setText(QStringLiteral("0"));
+    QCOMPARE(keys(), (QList<int>{100, 101}));
+    // only the digits typed are searched, bound: a quote goes nowhere near the statement
+    QVERIFY(s.Rechercher(QStringLiteral("12' OR '1'='1")));
+    QCOMPARE(keys(), QList<int>{});
+    QVERIFY(s.Rechercher(QStringLiteral("1 2")));
+    QCOMPARE(keys(), (QList<int>{100, 101}));
+
+    // the same search again is not read again: a quantity typed stays
+    QVERIFY(s.Rechercher(QString()));
+    QVERIFY(pickLine(&s, 100, 1));
+    s.TakeQuantity(2);
+    QVERIFY(!s.Rechercher(QString()));
+    QVERIFY(pickLine(&s, 100, 1));
+    QCOMPARE(F(s.DetailsBE, "LIV")->AsFloat(), 2.0);
+    // another document replaces the lines; coming back reads them again
+    QVERIFY(s.QBE->Locate(QStringLiteral("BE"), 101));
+    QVERIFY(s.QBE->Locate(QStringLiteral("BE"), 100));
+    QVERIFY(s.DetailsBE->Locate(QStringLiteral("NL"), 1));
+    QCOMPARE(F(s.DetailsBE, "LIV")->AsFloat(), 0.0);
+    // a changed date reads the documents again
+    s.Date1->setDate(QDate(2024, 3, 2));
+    QCOMPARE(keys(), QList<int>{101});
+}
+
+QTEST_MAIN(TestReturns)
+#include "tst_returns.moc"

@@ -1,0 +1,464 @@
+// Customer returns and credit notes on a real folder: numbering per series, lines taken back
+// from delivery notes and invoices (never more than was delivered), stock and balances read
+// back, the locks of a document with links, and the disbursement vouchers.
+
+#include "tests/sales/documents/DocumentFixture.h"
+
+#include "components/qoDataSet.h"
+#include "core/TDM_Keys.h"
+#include "core/TDM_Posting.h"
+#include "core/UDataServices.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/documents/AffecterDD.h"
+#include "sales/returns/RL_Data.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace
+{
+
+TField *F(const TDataSet *D, const char *Name)
+{
+    return D->FieldByName(QString::fromUtf8(Name));
+}
+
+// A document of customer 10 in BL, March of this year, with product lines
+// "product:quantity:price:vat" numbered 1, 2 ...
+void AddSource(DocumentFixture &f, int Code, int Detail, int Complement, const QStringList &Lines,
+               int NoTva = 0)
+{
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, NOTVA) "
+                       "VALUES (%1, %1, %2, %3, 10, '%4-03-01', %5)")
+            .arg(Code)
+            .arg(Complement)
+            .arg(Detail)
+            .arg(CurrentYear)
+            .arg(NoTva)));
+    int n = 1;
+    for (const QString &l : Lines) {
+        const QStringList p = l.split(QLatin1Char(':'));
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, "
+                                             "PUHT, MPRIX, TVA, REMISE, TREMISE) "
+                                             "VALUES (%1, %2, %2, %3, %4, 1, %5, 1, %6, 0, 0)")
+                                  .arg(Code)
+                                  .arg(n++)
+                                  .arg(p[0], p[1], p[2], p[3])));
+    }
+}
+
+// The line picker's rows of a source document with the quantity to take typed in MVT.
+struct Picked {
+    TSQLQuery query;
+    TqoDataSet lines;
+    Picked(const QString &View, int Bl, const QList<double> &Mvt)
+    {
+        query.setConnectionName(TDM::SQLConName);
+        query.setPacketRecords(-1);
+        query.setSQL(QStringLiteral("SELECT *\rFROM %1\rWHERE (BL=:BL)\rORDER BY NL").arg(View));
+        query.ParamByName(QStringLiteral("BL"))->setValue(Bl);
+        lines.setDataSet(&query);
+        lines.Open();
+        int i = 0;
+        for (lines.First(); !lines.Eof() && i < Mvt.size(); lines.Next()) {
+            lines.Edit();
+            F(&lines, "MVT")->setAsFloat(Mvt[i++]);
+            lines.Post();
+        }
+    }
+};
+
+// A new document of the frame's series for customer 10, stored with the number proposed.
+void NewDocument(TFDataRL &d, int Cmp, int Client = 10)
+{
+    if (!d.RL->Active())
+        d.RL->Open();
+    d.RL->Append();
+    F(d.RL, "CODE")->setAsInteger(RandomKey());
+    F(d.RL, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(d.RL, "CLIENT")->setAsInteger(Client);
+    F(d.RL, "CMP")->setAsInteger(Cmp);
+    F(d.RL, "COMMERCIAL")->setAsInteger(UserCode);
+    QVERIFY(d.PostRL(d.NextRL()));
+    d.OpenRL();
+    d.Produits->Open();
+}
+
+double Stock(DocumentFixture &f, int Product)
+{
+    return f.value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=?"), {Product}).toDouble();
+}
+
+double Balance(DocumentFixture &f)
+{
+    return f.value(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=10")).toDouble();
+}
+
+// The refusal's own sentence (the posting handlers add what follows it on other lines).
+QString Refusal(const std::function<void()> &Action)
+{
+    try {
+        Action();
+    } catch (const Exception &e) {
+        return e.Message.section(QLatin1Char('\r'), 0, 0);
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestRLData : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numberingKeepsTheSeriesApart();
+    void partOfADeliveryTakenBack();
+    void overReturnRefused_data();
+    void overReturnRefused();
+    void exemptDeliveryLineReturnsWithoutVat();
+    void invoiceCreditedWithStockAndBalance_data();
+    void invoiceCreditedWithStockAndBalance();
+    void linkedDocumentKeepsKindAndCustomer_data();
+    void linkedDocumentKeepsKindAndCustomer();
+    void productThatMayNotBeReturnedIsRefused();
+    void returnedKitBringsItsComponentsBack();
+    void voucherLinkedFromTwoConnections();
+    void deletedCreditNoteFreesItsVoucher();
+};
+
+void TestRLData::numberingKeepsTheSeriesApart()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    TFDataRL returns(0), credits(1);
+    QCOMPARE(returns.NextRL(), 1);
+    NewDocument(returns, 0);
+    QCOMPARE(F(returns.RL, "CODE")->AsInteger(), -2147483647);
+    // The first credit note of the year is 1 too; its key follows the return's.
+    QCOMPARE(credits.NextRL(), 1);
+    NewDocument(credits, 10);
+    QCOMPARE(F(credits.RL, "CODE")->AsInteger(), -2147483646);
+    QCOMPARE(F(credits.RL, "NUMERO")->AsInteger(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT NATURE FROM RL WHERE CODE=-2147483646")).toInt(), 1);
+    QCOMPARE(returns.NextRL(), 2);
+    QCOMPARE(credits.NextRL(), 2);
+    // Keys that would land on -1, 0 or 1 are moved to 2.
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.prepare(QStringLiteral("INSERT INTO RL (CODE, NUMERO, CMP, OPDATE, CLIENT) VALUES (-1, 9, 0, ?, 10)"));
+    q.addBindValue(WorkingDate());
+    QVERIFY(q.exec());
+    NewDocument(returns, 0);
+    QCOMPARE(F(returns.RL, "CODE")->AsInteger(), 2);
+    QCOMPARE(F(returns.RL, "NUMERO")->AsInteger(), 10);
+}
+
+void TestRLData::partOfADeliveryTakenBack()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, 0, 3, {QStringLiteral("21:5:10:19"), QStringLiteral("22:4:3:18")});
+    const double stock = Stock(f, 21);
+    TFDataRL d(0);
+    NewDocument(d, 1);
+    Picked picked(QStringLiteral("PREPARE_RL"), 1001, {2, 0});
+    QCOMPARE(d.AddPickedLines(&picked.lines, false), 1);
+    // One line of 2 at the delivery's price and tax, pointing at the delivery line.
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE ID<>2147483647")).toInt(), 1);
+    const QString line = QStringLiteral("SELECT %1 FROM DETAILSRL WHERE ID<>2147483647");
+    QCOMPARE(f.value(line.arg(QStringLiteral("BL"))).toInt(), 1001);
+    QCOMPARE(f.value(line.arg(QStringLiteral("NL"))).toInt(), 1);
+    QCOMPARE(f.value(line.arg(QStringLiteral("QTE"))).toDouble(), 2.0);
+    QCOMPARE(f.value(line.arg(QStringLiteral("MQX"))).toDouble(), 1.0);
+    QCOMPARE(f.value(line.arg(QStringLiteral("PUHT"))).toDouble(), 10.0);
+    QCOMPARE(f.value(line.arg(QStringLiteral("TVA"))).toDouble(), 19.0);
+    // A plain delivery note's goods come back; the return is no retail one.
+    QCOMPARE(F(d.RL, "CMP")->AsInteger(), 0);
+    QCOMPARE(Stock(f, 21), stock + 2);
+    QCOMPARE(F(d.RL, "MHT")->AsFloat(), 20.0);
+    QCOMPARE(F(d.RL, "TTC")->AsFloat(), 23.8);
+    // Exempt from VAT, the same return totals its amount without tax.
+    d.RL->Edit();
+    F(d.RL, "NOTVA")->setAsInteger(1);
+    QVERIFY(d.PostRL(0));
+    QCOMPARE(F(d.RL, "TTC")->AsFloat(), 20.0);
+    // What is left to return, and to invoice, is the other 3.
+    QCOMPARE(f.value(QStringLiteral("SELECT QX FROM PREPARE_RL WHERE BL=1001 AND NL=1")).toDouble(), 3.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT MOVEMENT FROM DETAILBL WHERE BL=1001 AND NAUTO=1")).toDouble(),
+             2.0);
+    // Deleting the return gives everything back.
+    d.DeleteDocument();
+    QCOMPARE(Stock(f, 21), stock);
+    QCOMPARE(f.value(QStringLiteral("SELECT MOVEMENT FROM DETAILBL WHERE BL=1001 AND NAUTO=1")).toDouble(),
+             0.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM RL")).toInt(), 0);
+}
+
+void TestRLData::overReturnRefused_data()
+{
+    QTest::addColumn<QList<double>>("returns"); // one return after the other, of line 1 (5 delivered)
+    QTest::addColumn<int>("refusedAt");         // index of the refused return, -1 none
+    QTest::addColumn<QString>("invoiced");      // "invoiced" when an invoice took the line first
+    QTest::newRow("5 at once") << QList<double>{5} << -1 << QString();
+    QTest::newRow("6 at once") << QList<double>{6} << 0 << QString();
+    QTest::newRow("5 then 5") << QList<double>{5, 5} << 1 << QString();
+    QTest::newRow("2, 3, then 1") << QList<double>{2, 3, 1} << 2 << QString();
+    QTest::newRow("taken by an invoice") << QList<double>{1} << 0 << QStringLiteral("invoiced");
+}
+
+void TestRLData::overReturnRefused()
+{
+    QFETCH(QList<double>, returns);
+    QFETCH(int, refusedAt);
+    QFETCH(QString, invoiced);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, 0, 3, {QStringLiteral("21:5:10:19")});
+    if (!invoiced.isEmpty()) {
+        AddSource(f, 1002, 10, 10, {});
+        QVERIFY(f.folder.exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, TVA, "
+                           "DOCUMENT, LINE) VALUES (1002, 1, 1, 21, 1, 1, 10, 19, 1001, 1)")));
+    }
+    const double stock = Stock(f, 21);
+    double back = 0;
+    for (int i = 0; i < returns.size(); ++i) {
+        TFDataRL d(0);
+        NewDocument(d, 0);
+        // Typed against the source line directly, as a second workstation would have it
+        // from a picker opened before the first return was saved.
+        d.DetailsRL->Append();
+        for (const auto &[field, value] : {std::pair{"BL", 1001.0},
+                                           {"NL", 1.0},
+                                           {"PRODUIT", 21.0},
+                                           {"QTE", returns[i]},
+                                           {"PUHT", 10.0},
+                                           {"TVA", 19.0}})
+            F(d.DetailsRL, field)->setAsFloat(value);
+        const QString refusal = Refusal([&] { d.PostDetails(); });
+        if (i == refusedAt) {
+            QCOMPARE(refusal,
+                     invoiced.isEmpty()
+                         ? QStringLiteral("La quantité saisie dépasse la quantité présente dans le "
+                                          "document d'origine.")
+                         : QStringLiteral("La ligne que vous tentez de retourner a fait l'objet d'une "
+                                          "facturation"));
+        } else {
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+            back += returns[i];
+        }
+    }
+    // What was refused moved nothing.
+    QCOMPARE(Stock(f, 21), stock + back);
+    QCOMPARE(f.value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILSRL WHERE ID<>2147483647"))
+                 .toDouble(),
+             back);
+}
+
+void TestRLData::exemptDeliveryLineReturnsWithoutVat()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, 1, 3, {QStringLiteral("21:5:10:19")}, 1);
+    // The picker reads the line in packs of 6; with the multipliers the return counts 12.
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE DETAILBL SET MQX=6 WHERE BL=1001")));
+    const double balance = Balance(f);
+    TFDataRL d(0);
+    NewDocument(d, 0);
+    Picked picked(QStringLiteral("PREPARE_RL"), 1001, {2});
+    QCOMPARE(d.AddPickedLines(&picked.lines, true), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT TVA FROM DETAILSRL WHERE ID<>2147483647")).toDouble(), 0.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT MQX FROM DETAILSRL WHERE ID<>2147483647")).toDouble(), 6.0);
+    // A retail sale taken back: the return is a retail one and lowers what the customer owes.
+    QCOMPARE(F(d.RL, "CMP")->AsInteger(), 1);
+    QCOMPARE(F(d.RL, "MHT")->AsFloat(), 120.0);
+    QCOMPARE(Balance(f), balance - 120.0);
+    QCOMPARE(f.value(QStringLiteral("SELECT QX FROM PREPARE_RL WHERE BL=1001")).toDouble(), 3.0);
+}
+
+void TestRLData::invoiceCreditedWithStockAndBalance_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("stockBack");
+    QTest::newRow("10 goods returned") << 10 << 3.0;
+    QTest::newRow("11 complementary") << 11 << 0.0;
+}
+
+void TestRLData::invoiceCreditedWithStockAndBalance()
+{
+    QFETCH(int, kind);
+    QFETCH(double, stockBack);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, 7, 10, {QStringLiteral("21:5:10:19"), QStringLiteral("23:2:4:0")});
+    const double stock = Stock(f, 21), balance = Balance(f);
+    TFDataRL d(1);
+    NewDocument(d, kind);
+    Picked picked(QStringLiteral("PREPARE_AVOIR"), 1001, {3, 2});
+    QCOMPARE(d.AddPickedLines(&picked.lines, false), 2);
+    QCOMPARE(F(d.RL, "CMP")->AsInteger(), kind);
+    // 3 × 10 at 19 % and 2 × 4 without VAT.
+    QCOMPARE(F(d.RL, "TTC")->AsFloat(), 35.7 + 8.0);
+    QCOMPARE(Balance(f), balance - 43.7);
+    QCOMPARE(Stock(f, 21), stock + stockBack);
+    // The invoice line keeps 2 to credit, the other none.
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_AVOIR WHERE BL=1001")).toInt(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT QTE - MOUVEMENT FROM PREPARE_AVOIR WHERE BL=1001")).toDouble(),
+             2.0);
+    // A credited invoice stays.
+    QVERIFY(!f.folder.exec(QStringLiteral("DELETE FROM BL WHERE CODE=1001")));
+}
+
+void TestRLData::linkedDocumentKeepsKindAndCustomer_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("refusal");
+    const QString x7 =
+        QStringLiteral("Il n'est pas possible de modifier le type de retour ou le nom du client.");
+    const QString x8 =
+        QStringLiteral("Il n'est pas possible de modifier le type d'avoir ou le nom du client.");
+    QTest::newRow("return, kind") << 0 << QStringLiteral("CMP") << 1 << x7;
+    QTest::newRow("return, customer") << 0 << QStringLiteral("CLIENT") << 11 << x7;
+    QTest::newRow("credit note, kind") << 1 << QStringLiteral("CMP") << 11 << x8;
+    QTest::newRow("credit note, customer") << 1 << QStringLiteral("CLIENT") << 11 << x8;
+}
+
+void TestRLData::linkedDocumentKeepsKindAndCustomer()
+{
+    QFETCH(int, tag);
+    QFETCH(QString, field);
+    QFETCH(int, value);
+    QFETCH(QString, refusal);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, tag == 0 ? 0 : 7, tag == 0 ? 3 : 10, {QStringLiteral("21:5:10:19")});
+    TFDataRL d(tag);
+    NewDocument(d, tag == 0 ? 0 : 10);
+    // Without links the kind and customer may change.
+    d.RL->Edit();
+    F(d.RL, "INFOS")->setAsString(QStringLiteral("avant"));
+    d.RL->FieldByName(field)->setAsInteger(value);
+    QVERIFY(d.PostRL(0));
+    d.RL->Edit();
+    d.RL->FieldByName(field)->setAsInteger(field == QLatin1String("CMP") ? (tag == 0 ? 0 : 10) : 10);
+    QVERIFY(d.PostRL(0));
+    Picked picked(tag == 0 ? QStringLiteral("PREPARE_RL") : QStringLiteral("PREPARE_AVOIR"), 1001, {1});
+    QCOMPARE(d.AddPickedLines(&picked.lines, false), 1);
+    const QVariant before = d.RL->FieldByName(field)->Value();
+    d.RL->Edit();
+    d.RL->FieldByName(field)->setAsInteger(value);
+    QCOMPARE(Refusal([&] { d.PostRL(0); }), refusal);
+    QCOMPARE(f.value(QStringLiteral("SELECT %1 FROM RL").arg(field)), before);
+}
+
+void TestRLData::productThatMayNotBeReturnedIsRefused()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) "
+                                         "VALUES (24, 'FRT-04', 'Frais de port', 10, 19)")));
+    TFDataRL d(0);
+    NewDocument(d, 0);
+    d.DetailsRL->Append();
+    F(d.DetailsRL, "PRODUIT")->setAsInteger(24);
+    F(d.DetailsRL, "QTE")->setAsFloat(1);
+    QCOMPARE(Refusal([&] { d.PostDetails(); }),
+             QStringLiteral("Ce produit ne peut pas figurer sur un retour ou un avoir."));
+    QCOMPARE(d.DetailsRL->State(), dsBrowse);
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE ID<>2147483647")).toInt(), 0);
+}
+
+void TestRLData::returnedKitBringsItsComponentsBack()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    // Kit 25: 2 of product 21 and 1 of product 22 per kit, delivered 3 times.
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, LIV) "
+                                         "VALUES (25, 'KIT-05', 'Coffret dégustation', 4, 19, 1)")));
+    QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM) VALUES (25, 1)")));
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (25, 1, 1, 21, 2)")));
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (25, 1, 2, 22, 1)")));
+    AddSource(f, 1001, 0, 3, {});
+    QVERIFY(
+        f.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, TVA) "
+                                     "VALUES (1001, 1, 1, 25, 3, 1, 30, 19)")));
+    const double s21 = Stock(f, 21), s22 = Stock(f, 22);
+    TFDataRL d(0);
+    NewDocument(d, 0);
+    Picked picked(QStringLiteral("PREPARE_RL"), 1001, {2});
+    QCOMPARE(d.AddPickedLines(&picked.lines, false), 1);
+    QCOMPARE(Stock(f, 21), s21 + 4);
+    QCOMPARE(Stock(f, 22), s22 + 2);
+    // The frame re-read the components it moved.
+    QVERIFY(d.Produits->Locate(QStringLiteral("CODE"), 22));
+    QCOMPARE(F(d.Produits, "STOCK")->AsFloat(), s22 + 2);
+    d.DeleteDocument();
+    QCOMPARE(Stock(f, 21), s21);
+    QCOMPARE(Stock(f, 22), s22);
+}
+
+void TestRLData::voucherLinkedFromTwoConnections()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, 7, 10, {});
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
+                       "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, 1001)")));
+    TFDataRL a(1), b(1);
+    NewDocument(a, 10);
+    NewDocument(b, 11);
+    a.OpenDebours();
+    b.OpenDebours();
+    QCOMPARE(a.BEC->RecordCount(), 1);
+    QCOMPARE(b.BEC->RecordCount(), 1);
+    // The other workstation links it first, on its own connection.
+    QVERIFY(TAffecterDDF::AttachNote(TDM::I3CName, b.DocumentCode(), 900, QStringLiteral("RL")));
+    QVERIFY(!a.LinkVoucher(900));
+    QCOMPARE(f.value(QStringLiteral("SELECT RL FROM BED WHERE CODE=900")).toInt(), b.DocumentCode());
+    QCOMPARE(F(a.RL, "DEBOURS")->AsFloat(), 0.0);
+    // Nor can this one take back what is linked to the other.
+    QVERIFY(!a.UnlinkVoucher(900));
+    RefreshRecordSafe(b.RL);
+    QCOMPARE(F(b.RL, "DEBOURS")->AsFloat(), 50.0);
+    QVERIFY(b.UnlinkVoucher(900));
+    QVERIFY(a.LinkVoucher(900));
+    QCOMPARE(F(a.RL, "DEBOURS")->AsFloat(), 50.0);
+    a.OpenDebours();
+    QCOMPARE(a.Debours->RecordCount(), 1);
+    QCOMPARE(a.BEC->RecordCount(), 0);
+}
+
+void TestRLData::deletedCreditNoteFreesItsVoucher()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddSource(f, 1001, 7, 10, {});
+    QVERIFY(f.folder.exec(
+        QStringLiteral("INSERT INTO BED (CODE, NUMERO, OPDATE, CLIENT, DETTE, PU, QX, DOCUMENT) "
+                       "VALUES (900, 1, CURRENT_DATE, 10, 1, 25, 2, 1001)")));
+    const double balance = Balance(f);
+    TFDataRL d(1);
+    NewDocument(d, 11);
+    QVERIFY(d.LinkVoucher(900));
+    QCOMPARE(Balance(f), balance - 50.0);
+    d.DeleteDocument();
+    QCOMPARE(Balance(f), balance);
+    QVERIFY(f.value(QStringLiteral("SELECT RL FROM BED WHERE CODE=900")).isNull());
+    // The voucher may be linked to another credit note again, and deleted with its invoice.
+    TFDataRL other(1);
+    NewDocument(other, 11);
+    QVERIFY(other.LinkVoucher(900));
+    QVERIFY(other.UnlinkVoucher(900));
+    QVERIFY(f.folder.exec(QStringLiteral("DELETE FROM BL WHERE CODE=1001")));
+    QVERIFY(f.folder.exec(QStringLiteral("DELETE FROM BED WHERE CODE=900")));
+}
+
+QTEST_MAIN(TestRLData)
+#include "tst_rl_data.moc"
