@@ -5,6 +5,7 @@
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
+#include "admin/users/AdministrationForms.h"
 #include "core/FormRegistry.h"
 #include "core/_reports.h"
 
@@ -33,4 +34,5 @@ void registerAdminModule()
     registerReports();
     registerReportRunnerService();
     registerFolderForms();
+    registerAdministrationForms();
 }

@@ -265,23 +265,20 @@ QString SetReportRightFlag(const QString &Text, const QString &Path, int Index, 
 {
     if (Index < 0 || Index > 3)
         return Text;
-    QStringList lines = SplitTextLines(Text);
     const QString key = Path.trimmed() + QLatin1Char(';');
-    int at = -1;
-    for (int i = 0; i < lines.size() && at < 0; ++i)
-        if (lines[i].trimmed().startsWith(key, Qt::CaseInsensitive))
-            at = i;
+    QString text = Text;
+    qsizetype at = TReportRights::DigitsPosition(text, key);
     if (at < 0) {
-        lines << key + QStringLiteral("0000");
-        at = int(lines.size()) - 1;
+        if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+            text += QStringLiteral("\r\n");
+        text += key + QStringLiteral("0000");
+        at = text.size() - 4;
     }
-    QString line = lines[at].trimmed();
-    QString flags = line.mid(key.size(), 4);
-    while (flags.size() < 4)
-        flags += QLatin1Char('0');
-    flags[Index] = On ? QLatin1Char('1') : QLatin1Char('0');
-    lines[at] = line.left(key.size()) + flags + line.mid(key.size() + 4);
-    return lines.join(QStringLiteral("\r\n"));
+    // A short entry at the end of the text is completed to its four digits.
+    while (text.size() < at + 4)
+        text += QLatin1Char('0');
+    text[at + Index] = On ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
 }
 
 QString FindReportFile(const QString &Folder, const QString &Name, const QString &Ext)

@@ -1,6 +1,7 @@
 #include "admin/TrepForm.h"
 
 #include "admin/ReportFiles.h"
+#include "admin/ReportRun.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
@@ -48,38 +49,12 @@ namespace
 const QString DefaultPrinterItem = QStringLiteral("Par défaut");
 const QString OptionsKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Editer");
 
-// The views being made, so that a script naming itself does not ask for itself again.
-std::set<QString> &viewsInProgress()
-{
-    static std::set<QString> s;
-    return s;
-}
-
-const QString identChars = QStringLiteral("A-Za-z0-9_$");
-
-// Replaces Token wherever it stands as a whole name (no name character before it, and,
-// when Token ends with a name character, none after it), ignoring case.
-void replaceWhole(QStringList &lines, const QString &token, const QString &replacement)
-{
-    QString pattern = QStringLiteral("(?<![%1])").arg(identChars) + QRegularExpression::escape(token);
-    if (!token.isEmpty() && (token.back().isLetterOrNumber() || token.back() == QLatin1Char('_')))
-        pattern += QStringLiteral("(?![%1])").arg(identChars);
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption);
-    for (QString &line : lines)
-        line.replace(re, replacement);
-}
-
 int pickValue(TClientDataSet *comptes, const char *field)
 {
     if (!comptes || !comptes->Active() || comptes->IsEmpty())
         return 0;
     TField *f = comptes->FindField(QString::fromLatin1(field));
     return f && !f->IsNull() ? f->AsInteger() : 0;
-}
-
-QString capitalized(const QString &name)
-{
-    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1).toLower();
 }
 
 } // namespace
@@ -186,28 +161,14 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
                 throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(name));
             QString alias;
             TakeAlias(lines, alias);
-            const QString queryName = alias.isEmpty() ? name : alias;
-            const QString sql = lines.join(QLatin1Char('\n'));
-            TQueryItem *item = frDM->SQLReports->Query.Add();
-            item->setName(queryName);
-            item->setSQL(sql);
-            item->DataSet->setObjectName(capitalized(queryName));
-            item->DataSet->setSQL(sql);
-            item->setDataSetName(capitalized(queryName));
-            try {
-                item->DataSet->Open();
-                if (LoadedDataSet && LoadedDataSet->Active())
-                    if (TField *f = LoadedDataSet->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
-                        item->DataSet->setFilterOptions(foCaseInsensitive);
-                        item->DataSet->setFilter(f->AsString());
-                        item->DataSet->setFiltered(true);
-                    }
-            } catch (const Exception &e) {
-                const QString text = e.Message + QLatin1Char('\r') + sql;
-                if (QClipboard *cb = QGuiApplication::clipboard())
-                    cb->setText(text);
-                ShowMsg(text);
-            }
+            TQueryItem *item =
+                OpenReportQuery(alias.isEmpty() ? name : alias, lines.join(QLatin1Char('\n')), false);
+            if (item->DataSet->Active() && LoadedDataSet && LoadedDataSet->Active())
+                if (TField *f = LoadedDataSet->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
+                    item->DataSet->setFilterOptions(foCaseInsensitive);
+                    item->DataSet->setFilter(f->AsString());
+                    item->DataSet->setFiltered(true);
+                }
         }
 
         const QString templateFile = FindReportFile(ReportFolder, report, QStringLiteral(".fr3"));
@@ -253,19 +214,7 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
     }
 
     // The run cleans up after itself, whatever stopped it.
-    for (int i = 0; i < frDM->SQLReports->Query.Count(); ++i)
-        frDM->SQLReports->Query.GetItem(i)->DataSet->Close();
-    frDM->SQLReports->Query.Clear();
-    try {
-        if (DropReportViews() && DM->A->Active() && DM->A->Locate(QStringLiteral("CODE"), runCode)) {
-            DM->A->Delete();
-            if (DM->A->ChangeCount() > 0 && !DM->A->AfterDelete)
-                DM->A->ApplyUpdates(0);
-        }
-    } catch (const std::exception &) {
-        // The criteria row stays; the printout is not at stake.
-    }
-    ReportViewList.reset();
+    EndReportRun(runCode, false);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -297,37 +246,9 @@ void TrepForm::ToutFiltrer(QStringList &Source)
     TDataSet *doc = LoadedDataSet;
     if (!doc)
         return;
-    if (ReportViewList) {
-        const QString suffix = ReportViewSuffix();
-        for (const QString &view : std::as_const(*ReportViewList)) {
-            replaceWhole(Source, view + QStringLiteral("#?"), view + suffix);
-            replaceWhole(Source, view + QStringLiteral("?"), view + suffix);
-        }
-    }
-    StripSqlComments(Source);
-
-    const QString refOption = ShowOriginalRef ? QStringLiteral("REF_O AS REF") : QStringLiteral("REF");
+    ReplaceReportMacros(Source, ShowOriginalRef);
     ReplaceAllText(Source, QStringLiteral("[\"MP\"]"), QString::number(pickValue(Comptes, "MP")));
-    ReplaceAllText(Source, QStringLiteral("[UID]"), QString::number(UserCode));
-    ReplaceAllText(Source, QStringLiteral("[DELEGUES]"), QStringLiteral("CLIENTS"));
     ReplaceAllText(Source, QStringLiteral("[GROUPE]"), QString::number(pickValue(Comptes, "Groupe")));
-    ReplaceAllText(Source, QStringLiteral("[MAXINT]"), QStringLiteral("2147483647"));
-    ReplaceAllText(Source, QStringLiteral("[MININT]"), QStringLiteral("-2147483648"));
-    // The accounts are read only for a text that asks for them.
-    const auto account = [&Source](const QString &macro, QString (*value)()) {
-        for (const QString &line : std::as_const(Source))
-            if (line.contains(macro, Qt::CaseInsensitive)) {
-                ReplaceAllText(Source, macro, value());
-                return;
-            }
-    };
-    account(QStringLiteral("[CC]"), &CustomerAccount);
-    account(QStringLiteral("[CTVA]"), &VatAccount);
-    account(QStringLiteral("[CTIMBRE]"), &StampDutyAccount);
-    account(QStringLiteral("[CTIC]"), &OtherTaxesAccount);
-    ReplaceAllText(Source, QStringLiteral("[REF]"), refOption);
-    ReplaceAllText(Source, QStringLiteral("[\"REF\"]"),
-                   ShowOriginalRef ? QStringLiteral("REF_O") : QStringLiteral("REF"));
 
     // The document's numbers and dates, field by field. A name counts only whole, so
     // ":CODE" leaves ":CODEX" to the field CODEX.
@@ -349,7 +270,7 @@ void TrepForm::ToutFiltrer(QStringList &Source)
             default:
                 continue;
             }
-            replaceWhole(Source, QLatin1Char(':') + f->FieldName().toUpper(), value);
+            ReplaceWholeName(Source, QLatin1Char(':') + f->FieldName().toUpper(), value);
         }
     }
 
@@ -370,31 +291,10 @@ void TrepForm::ToutFiltrer(QStringList &Source)
 
 void TrepForm::Event(const QString &View)
 {
-    // The name becomes a file name and a view name: only a plain identifier does.
     if (!IsReportViewName(View))
         return;
-    const QString key = View.toUpper();
-    if (viewsInProgress().count(key))
-        return;
-    const QString file = FindReportFile(ReportFolder, View, QStringLiteral(".View"));
-    if (!QFileInfo::exists(file))
-        return;
-    viewsInProgress().insert(key);
-    QString sql;
-    try {
-        QStringList lines = ReadTemplateFile(file);
-        replaceWhole(lines, View + QStringLiteral("#?"), View + ReportViewSuffix());
-        ToutFiltrer(lines);
-        PrepareReportViews(lines);
-        ToutFiltrer(lines);
-        sql = lines.join(QLatin1Char('\n'));
-        QString error;
-        if (!RunReportDdl(sql, &error))
-            ShowMsg(error + QLatin1Char('\r') + sql);
-    } catch (const Exception &e) {
-        ShowMsg(e.Message + QLatin1Char('\r') + sql);
-    }
-    viewsInProgress().erase(key);
+    MakeReportView(View, FindReportFile(ReportFolder, View, QStringLiteral(".View")),
+                   [this](QStringList &lines) { ToutFiltrer(lines); });
 }
 
 // ---- The dialog ----------------------------------------------------------------------

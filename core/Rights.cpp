@@ -172,11 +172,13 @@ bool HasParentCompanies()
 
 // ---- Report rights --------------------------------------------------------------------------
 
-void TReportRights::Parse(const QString &Text)
+namespace
 {
-    // Entries follow one another, with or without line breaks between them: a key runs to
-    // its ";" and the four characters after it are its rights.
-    m_entries.clear();
+// Entries follow one another, with or without line breaks between them: a key runs to its
+// ";" and the four characters after it are its rights. F(key upper-cased, digits position,
+// digits) returns false to stop.
+template <typename F> void scanReportRights(const QString &Text, F f)
+{
     qsizetype pos = 0;
     const qsizetype n = Text.size();
     while (pos < n) {
@@ -185,10 +187,34 @@ void TReportRights::Parse(const QString &Text)
             break;
         const QString key = Text.mid(pos, semi - pos + 1).trimmed().toUpper();
         const QString digits = Text.mid(semi + 1, 4);
-        if (key.size() > 1 && !m_entries.contains(key))
-            m_entries.insert(key, digits);
+        if (key.size() > 1 && !f(key, semi + 1, digits))
+            return;
         pos = semi + 1 + digits.size();
     }
+}
+} // namespace
+
+void TReportRights::Parse(const QString &Text)
+{
+    m_entries.clear();
+    scanReportRights(Text, [this](const QString &key, qsizetype, const QString &digits) {
+        if (!m_entries.contains(key))
+            m_entries.insert(key, digits);
+        return true;
+    });
+}
+
+qsizetype TReportRights::DigitsPosition(const QString &Text, const QString &Key)
+{
+    const QString wanted = Key.trimmed().toUpper();
+    qsizetype at = -1;
+    scanReportRights(Text, [&](const QString &key, qsizetype digitsAt, const QString &) {
+        if (key != wanted)
+            return true;
+        at = digitsAt;
+        return false;
+    });
+    return at;
 }
 
 QString TReportRights::Digits(const QString &Key) const

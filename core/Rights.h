@@ -81,6 +81,10 @@ public:
     // The four digits of Key, empty when the key is not listed.
     QString Digits(const QString &Key) const;
     int Count() const { return int(m_entries.size()); }
+    // Where the entry of Key stands in Text: the position of its four digits (-1 when the
+    // text has no such whole entry). The one reading of the text that both the menu and
+    // the users window go through.
+    static qsizetype DigitsPosition(const QString &Text, const QString &Key);
 
 private:
     QHash<QString, QString> m_entries;

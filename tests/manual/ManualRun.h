@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStringList>
 
 // What the look-at programs share: letting the windows paint, and where to save pictures.
@@ -24,4 +25,15 @@ inline QString shotsFolder(const QStringList &args)
     if (!dir.isEmpty())
         QDir().mkpath(dir);
     return dir;
+}
+
+// Lets the windows paint for ms milliseconds, then saves the screen as Dir/Name.png (nothing
+// when no pictures are asked for); run under xvfb-run, the picture is ImageMagick's "import".
+inline void shootScreen(const QString &Dir, const QString &Name, int ms = 400)
+{
+    settleFor(ms);
+    if (Dir.isEmpty())
+        return;
+    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
+                                                 QDir(Dir).filePath(Name + QStringLiteral(".png"))});
 }

@@ -13,11 +13,7 @@ void settle(int ms = 400)
 }
 void shoot(const QString &dir, const QString &name)
 {
-    settle();
-    if (dir.isEmpty())
-        return;
-    QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                 QDir(dir).filePath(name + QStringLiteral(".png"))});
+    shootScreen(dir, name);
 }
 } // namespace
 

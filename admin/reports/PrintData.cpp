@@ -1,0 +1,355 @@
+#include "admin/reports/PrintData.h"
+
+#include "admin/ReportFiles.h"
+#include "admin/ReportRun.h"
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/TDM_Keys.h"
+#include "core/_reports.h"
+#include "platform/Exceptions.h"
+#include "platform/data/ClientDataSet.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/report/Report.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace
+{
+
+QVariant eventValue(const char *Field)
+{
+    if (!DM || !DM->Events || !DM->Events->Active())
+        return {};
+    TField *f = DM->Events->FindField(QString::fromLatin1(Field));
+    return f ? f->Value() : QVariant();
+}
+
+} // namespace
+
+TPrintData::TPrintData(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("Data"));
+}
+
+void TPrintData::Load(const QString &File, const QString &Tag)
+{
+    const TXfrFile xfr = ReadXfrFile(File);
+    Fichier = File;
+    PathName = File.left(File.size() - 4);
+    TAG = Tag;
+    DEBUT = FIN = 0;
+    LotEnabled = false;
+    ProcName = xfr.StoredProc;
+    Keys = xfr.Keys;
+    if (XfrHasKey(xfr, QStringLiteral("DEBUT")))
+        DEBUT = 1;
+    if (XfrHasKey(xfr, QStringLiteral("DEBUT-1")))
+        DEBUT = -1;
+    if (XfrHasKey(xfr, QStringLiteral("FIN")))
+        FIN = 1;
+    LotEnabled = XfrHasKey(xfr, QStringLiteral("LOT"));
+}
+
+bool TPrintData::HasKey(const QString &Key) const
+{
+    for (const QString &k : Keys)
+        if (k == Key || (Key == QLatin1String("PRODUIT") && k.compare(Key, Qt::CaseInsensitive) == 0))
+            return true;
+    return false;
+}
+
+QStringList TPrintData::Templates() const
+{
+    return ListReportFiles(PathName, QStringLiteral(".fr3"));
+}
+
+QStringList TPrintData::Queries() const
+{
+    return ListReportFiles(PathName, QStringLiteral(".sql"));
+}
+
+QStringList TPrintData::SharedQueries() const
+{
+    return ListReportFiles(ExeFolder + QStringLiteral("Queries"), QStringLiteral(".sql"));
+}
+
+QStringList TPrintData::Views() const
+{
+    return ListReportFiles(PathName, QStringLiteral(".View"));
+}
+
+TPrintData::Ticks TPrintData::ReadTicks(const QString &Template) const
+{
+    Ticks t;
+    const QStringList lines = ReadQueryList(ReportFilePath(PathName, Template, QStringLiteral(".qr")));
+    for (const QString &line : lines) {
+        const QString l = line.trimmed().toUpper();
+        if (l.startsWith(QLatin1Char('?')))
+            t.Shared.insert(l.mid(1));
+        else
+            t.Local.insert(l);
+    }
+    return t;
+}
+
+bool TPrintData::WriteTicks(const QString &Template, const QStringList &Local,
+                            const QStringList &Shared) const
+{
+    QStringList lines;
+    for (const QString &n : Local)
+        lines << n.toUpper();
+    for (const QString &n : Shared)
+        lines << QLatin1Char('?') + n.toUpper();
+    return WriteQueryList(ReportFilePath(PathName, Template, QStringLiteral(".qr")), lines);
+}
+
+QString TPrintData::QueryFileOf(const QString &Line) const
+{
+    if (Line.startsWith(QLatin1Char('?')))
+        return FindReportFile(ExeFolder + QStringLiteral("Queries"), Line.mid(1), QStringLiteral(".sql"));
+    return FindReportFile(PathName, Line, QStringLiteral(".sql"));
+}
+
+QPair<QDate, QDate> TPrintData::MonthOf(int Year, int Month)
+{
+    const QDate first(Year, Month, 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+QPair<QDate, QDate> TPrintData::QuarterOf(int Year, int Quarter)
+{
+    return {QDate(Year, 3 * Quarter + 1, 1), MonthOf(Year, 3 * Quarter + 3).second};
+}
+
+QPair<QDate, QDate> TPrintData::YearOf(int Year)
+{
+    return {QDate(Year, 1, 1), QDate(Year, 12, 31)};
+}
+
+void TPrintData::ApplyPreviewRights(const QString &Tag, ReportPreviewOptions &Options)
+{
+    const auto digit = [&Tag](int i) { return Tag.size() > i && Tag[i] != QLatin1Char('0'); };
+    Options.allowExport = digit(0);
+    Options.allowPrint = digit(1);
+    Options.allowEdit = digit(2);
+}
+
+void TPrintData::CheckManageRight()
+{
+    if (!HasRight(114))
+        throw Exception(QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
+}
+
+QStringList TPrintData::DeclaredInputs(const QString &Procedure)
+{
+    QStringList out;
+    QSqlQuery q(DM->SQLCon());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT TRIM(RDB$PARAMETER_NAME) FROM RDB$PROCEDURE_PARAMETERS\n"
+                             "WHERE RDB$PROCEDURE_NAME=? AND RDB$PARAMETER_TYPE=0\n"
+                             "ORDER BY RDB$PARAMETER_NUMBER"));
+    q.addBindValue(Procedure.trimmed().toUpper());
+    if (!q.exec())
+        throw Exception(q.lastError().text());
+    while (q.next())
+        out << q.value(0).toString().trimmed().toUpper();
+    return out;
+}
+
+void TPrintData::RunProcedure()
+{
+    const QString proc = ProcName.trimmed();
+    if (proc.isEmpty())
+        return;
+    // The name comes from a file: only a plain identifier may reach the statement.
+    if (!IsReportViewName(proc))
+        throw Exception(QStringLiteral("Le nom de la procédure « %1 » n'est pas valide.").arg(proc));
+    QHash<QString, QVariant> offered;
+    for (const char *f :
+         {"LOT",     "GROUPE",   "EMBALLAGE", "FAMILLETIERS", "REGION",      "ACTIVITY", "DELEGUE",
+          "UNIT",    "CAISSE",   "STRUCTURE", "DISPONIBLE",   "FAMILLE",     "TARIF",    "FOURNISSEUR",
+          "CLIENT",  "PRODUIT",  "CHARGE",    "MARQUE",       "DESTINATION", "DEBUT",    "FIN",
+          "LARGEUR", "LONGUEUR", "POIDS",     "ATERME",       "COMPTANT"})
+        offered.insert(QString::fromLatin1(f), eventValue(f));
+    for (const char *f : {"GROS", "DETAIL", "PRESTATION", "AVOIR", "RL", "BL"})
+        offered.insert(QString::fromLatin1(f), SalesTicks.value(QString::fromLatin1(f), 0));
+    offered.insert(QStringLiteral("REF"), eventValue("CODE"));
+
+    const QStringList declared = DeclaredInputs(proc);
+    QStringList marks;
+    for (int i = 0; i < declared.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q(DM->SQLCon());
+    if (!q.prepare(QStringLiteral("EXECUTE PROCEDURE %1%2")
+                       .arg(proc.toUpper(),
+                            marks.isEmpty()
+                                ? QString()
+                                : QLatin1Char('(') + marks.join(QStringLiteral(", ")) + QLatin1Char(')'))))
+        throw Exception(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                               : q.lastError().databaseText());
+    for (const QString &name : declared)
+        q.addBindValue(offered.value(name));
+    if (!q.exec())
+        throw Exception(q.lastError().databaseText().isEmpty() ? q.lastError().text()
+                                                               : q.lastError().databaseText());
+    q.finish();
+}
+
+void TPrintData::ToutFiltrer(QStringList &Lines)
+{
+    ReplaceReportMacros(Lines, ShowOriginalRef);
+    ReplaceAllText(Lines, QStringLiteral("[TODAY]"), DateToSql(WorkingDate()));
+    if (DM && DM->Events && DM->Events->Active())
+        ApplyCriteria(DM->Events, Lines);
+}
+
+void TPrintData::Event(const QString &View)
+{
+    if (!IsReportViewName(View))
+        return;
+    QString file = FindReportFile(ExeFolder + QStringLiteral("Vues"), View, QStringLiteral(".View"));
+    if (!QFileInfo::exists(file))
+        file = FindReportFile(PathName, View, QStringLiteral(".View"));
+    MakeReportView(View, file, [this](QStringList &lines) { ToutFiltrer(lines); });
+}
+
+void TPrintData::Run(const QString &Template, bool Design, bool PeriodShown)
+{
+    if (Template.isEmpty())
+        throw Exception(QStringLiteral("Aucun état n'a été detecté."));
+    if (!DM || !DM->Events)
+        throw Exception(QStringLiteral("Aucun dossier n'est ouvert."));
+    TClientDataSet *ev = DM->Events;
+    if (!ev->Active())
+        ev->CreateDataSet();
+    if (PeriodShown && DEBUT != 0 && !Design) {
+        const QDateTime debut =
+            ev->IsEmpty() ? QDateTime() : ev->FieldByName(QStringLiteral("DEBUT"))->AsDateTime();
+        const QDateTime fin =
+            ev->IsEmpty() ? QDateTime() : ev->FieldByName(QStringLiteral("FIN"))->AsDateTime();
+        if (debut.isValid() && fin.isValid() && fin.date() < debut.date())
+            throw Exception(
+                QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"));
+    }
+    if (!frDM)
+        new TfrDM(QCoreApplication::instance());
+    ReportViewList = std::make_unique<QStringList>();
+    frDM->SQLReports->Event = [this](const QString &view) { Event(view); };
+
+    // The stock option and a blank registration count as no criteria.
+    if (ev->IsEmpty())
+        ev->Append();
+    else if (ev->State() == dsBrowse)
+        ev->Edit();
+    const bool available = HasKey(QStringLiteral("DISPONIBLE")) &&
+                           ev->FieldByName(QStringLiteral("STOCKDISPONIBLE"))->AsInteger() == 1;
+    ev->FieldByName(QStringLiteral("DISPONIBLE"))->setValue(available ? QVariant(1) : QVariant());
+    if (ev->FieldByName(QStringLiteral("MX"))->AsString().trimmed().isEmpty())
+        ev->FieldByName(QStringLiteral("MX"))->Clear();
+    ev->Post();
+    DM->AppendEvent();
+    const QVariant runCode = DM->A->Fields().first()->Value();
+
+    std::exception_ptr failure;
+    try {
+        if (!Design)
+            RunProcedure();
+        ReportPreviewOptions options;
+        ApplyPreviewRights(TAG, options);
+        frDM->SQLReports->Query.Clear();
+        const QStringList lines = ReadQueryList(FindReportFile(PathName, Template, QStringLiteral(".qr")));
+        for (const QString &line : lines) {
+            const QString file = QueryFileOf(line.trimmed());
+            QStringList sql = ReadTemplateFile(file);
+            bool blank = true;
+            for (const QString &l : std::as_const(sql))
+                blank = blank && l.trimmed().isEmpty();
+            if (blank)
+                throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(file));
+            QString alias;
+            TakeAlias(sql, alias);
+            PrepareReportViews(sql);
+            ToutFiltrer(sql);
+            const QString name =
+                line.trimmed().startsWith(QLatin1Char('?')) ? line.trimmed().mid(1) : line.trimmed();
+            OpenReportQuery(alias.isEmpty() ? name : alias, sql.join(QLatin1Char('\n')), Design);
+        }
+        const QString templateFile = FindReportFile(PathName, Template, QStringLiteral(".fr3"));
+        QString error;
+        frDM->Reports->loadFromFile(templateFile, &error); // a missing template shows an empty page
+        frDM->PublishDataSets();
+        if (OutputHook)
+            OutputHook(*frDM->Reports, options, Design);
+        else if (Design)
+            frDM->Reports->design(nullptr);
+        else if (!frDM->Reports->showPreview(nullptr, options, &error) && !error.isEmpty())
+            throw Exception(error);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The run's row goes whatever happened: a failing procedure must not leave it behind.
+    EndReportRun(runCode, true);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QString TPrintData::CopyTemplate(const QString &Selected, const QString &Answer)
+{
+    CheckManageRight();
+    // A typed name becomes a file of the template folder: no path, no "..".
+    QString name = Answer.trimmed();
+    if (name.endsWith(QStringLiteral(".fr3"), Qt::CaseInsensitive))
+        name.chop(4);
+    const QString refusal = CheckNewFileName(name);
+    if (!refusal.isEmpty())
+        throw Exception(refusal);
+    const QString target = ReportFilePath(PathName, name, QStringLiteral(".fr3"));
+    if (QFileInfo::exists(target))
+        throw Exception(QStringLiteral("Un fichier portant le même nom existe déjà"));
+    const QString qr = FindReportFile(PathName, Selected, QStringLiteral(".qr"));
+    if (QFileInfo::exists(qr) && !QFile::copy(qr, ReportFilePath(PathName, name, QStringLiteral(".qr"))))
+        throw Exception(QStringLiteral("Impossible de créer le fichier de configuration"));
+    Report r;
+    QString error;
+    r.loadFromFile(FindReportFile(PathName, Selected, QStringLiteral(".fr3")), &error);
+    if (!r.saveToFile(target, &error) || !r.loadFromFile(target, &error))
+        throw Exception(QStringLiteral("Impossible de créer le fichier"));
+    return name;
+}
+
+QString TPrintData::newFile(const QString &Name, const QString &Ext, const QString &Exists)
+{
+    CheckManageRight();
+    const QString name = Name.trimmed();
+    if (name.isEmpty())
+        return {};
+    const QString refusal = CheckNewFileName(name);
+    if (!refusal.isEmpty())
+        throw Exception(refusal);
+    const QString path = ReportFilePath(PathName, name, Ext);
+    if (QFileInfo::exists(path))
+        throw Exception(Exists);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw Exception(QStringLiteral("Impossible de créer le fichier"));
+    return path;
+}
+
+QString TPrintData::NewQuery(const QString &Name)
+{
+    return newFile(Name, QStringLiteral(".sql"),
+                   QStringLiteral("Une requête portant le même nom existe déjà"));
+}
+
+QString TPrintData::NewView(const QString &Name)
+{
+    return newFile(Name, QStringLiteral(".View"), QStringLiteral("Une vue portant le même nom existe déjà"));
+}
