@@ -18,46 +18,19 @@
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/production/FrameSets.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QSqlQuery>
+
+using namespace StockFrames;
 
 namespace
 {
 int intOf(TDataSet *d, const char *f)
 {
     return d->FieldByName(QString::fromLatin1(f))->AsInteger();
-}
-
-TClientDataSet *memoryTable(QObject *owner, const char *name, const QList<TFieldDef> &defs)
-{
-    auto *t = new TClientDataSet(owner);
-    t->setObjectName(QString::fromLatin1(name));
-    for (const TFieldDef &d : defs)
-        t->FieldDefs() << d;
-    t->CreateDataSet();
-    return t;
-}
-
-TDataSource *sourceOf(QObject *owner, const char *name, TDataSet *d)
-{
-    auto *s = new TDataSource(owner);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setDataSet(d);
-    return s;
-}
-
-TSimpleDataSet *productList(QObject *owner, const char *name, const QString &sql,
-                            std::initializer_list<const char *> indexes)
-{
-    auto *p = new TSimpleDataSet(owner);
-    p->setObjectName(QString::fromLatin1(name));
-    p->setConnectionName(TDM::SQLConName);
-    p->setCommandText(sql);
-    for (const char *i : indexes)
-        p->AddIndex(QString::fromLatin1(i), QString::fromLatin1(i), ixCaseInsensitive);
-    return p;
 }
 
 bool acceptsEmptyRecipes()
@@ -67,29 +40,14 @@ bool acceptsEmptyRecipes()
            q.value(0).toInt() != 0;
 }
 
-// Posts D; a refused row is dropped before its message goes up, so nothing stays pending.
-void postOrDrop(TDataSet *D)
-{
-    try {
-        D->Post();
-    } catch (...) {
-        if (D->State() != dsBrowse)
-            D->Cancel();
-        throw;
-    }
-}
-
 const QString EntryText = QStringLiteral("cliquez ici pour insérer un produit.");
 } // namespace
 
 TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet f = AddDataSet(QStringLiteral("Fab"), QStringLiteral("SELECT *\nFROM FABRICATION"),
-                           TDM::ppIncrementedKeys, false);
-    QFab = f.Query;
-    Fab = f.Data;
-    dsFab = f.Source;
+    addSet(this, QStringLiteral("Fab"), QStringLiteral("SELECT *\nFROM FABRICATION"), TDM::ppIncrementedKeys,
+           QFab, Fab, dsFab);
     Fab->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     Fab->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Fab->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
@@ -101,48 +59,31 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
             ->setAsString(DM && !u->IsNull() ? DM->NomDuCommercial(u->AsInteger()) : QString());
     };
 
-    Triplet l =
-        AddDataSet(QStringLiteral("Lines"),
-                   QStringLiteral("SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=:FABRICATION)\n"
-                                  "OR    (NL=2147483647)"),
-                   TDM::ppIncrementedKeys, false);
-    QLines = l.Query;
-    Lines = l.Data;
-    dsLines = l.Source;
-    for (const char *n : {"REF", "D", "NUMERO", "Extension"})
-        Lines->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
-    Lines->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
-    Lines->setIndexName(QStringLiteral("NL"));
+    addSet(this, QStringLiteral("Lines"),
+           QStringLiteral("SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=:FABRICATION)\n"
+                          "OR    (NL=2147483647)"),
+           TDM::ppIncrementedKeys, QLines, Lines, dsLines);
+    addTextLookups(Lines, {"REF", "D", "NUMERO", "Extension"});
+    sortBy(Lines, QStringLiteral("NL"));
     Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
 
-    Triplet k = AddDataSet(QStringLiteral("KitFab"),
-                           QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
-                                          "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
-                           TDM::ppPlainTables, false);
-    QKITFAB = k.Query;
-    KitFab = k.Data;
-    dsKitFab = k.Source;
-    for (const char *n : {"REF", "D", "eNature", "NUMERO", "Extension"})
-        KitFab->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
+    addSet(this, QStringLiteral("KitFab"),
+           QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
+                          "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
+           TDM::ppPlainTables, QKITFAB, KitFab, dsKitFab);
+    addTextLookups(KitFab, {"REF", "D", "eNature", "NUMERO", "Extension"});
     KitFab->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
-    KitFab->AddIndex(QStringLiteral("LINE"), QStringLiteral("LINE"));
-    KitFab->setIndexName(QStringLiteral("LINE"));
+    sortBy(KitFab, QStringLiteral("LINE"));
     KitFab->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
     KitFab->OnCalcFields = [this](TDataSet *D) { kitCalcFields(D); };
 
-    Triplet r =
-        AddDataSet(QStringLiteral("Ressources"),
-                   QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
-                                  "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
-                   TDM::ppPlainTables, false);
-    QRessources = r.Query;
-    Ressources = r.Data;
-    dsRessources = r.Source;
-    for (const char *n : {"REF", "LIBELLE"})
-        Ressources->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
-    Ressources->AddIndex(QStringLiteral("LINE"), QStringLiteral("LINE"));
-    Ressources->setIndexName(QStringLiteral("LINE"));
+    addSet(this, QStringLiteral("Ressources"),
+           QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
+                          "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
+           TDM::ppPlainTables, QRessources, Ressources, dsRessources);
+    addTextLookups(Ressources, {"REF", "LIBELLE"});
+    sortBy(Ressources, QStringLiteral("LINE"));
     Ressources->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
     Ressources->OnCalcFields = [this](TDataSet *D) { ressourcesCalcFields(D); };
 
