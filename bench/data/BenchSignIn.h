@@ -98,6 +98,18 @@ inline QString EnsureBenchFolder()
     return path;
 }
 
+// A copy of the built large folder in Folder, for benchmarks that write; empty, with the
+// reason on stderr, when the folder is missing or cannot be copied.
+inline QString CopyOfBenchFolder(const QString &Folder)
+{
+    if (EnsureBenchFolder().isEmpty())
+        return QString();
+    const QString path = BenchFolder::copyTo(Folder);
+    if (path.isEmpty())
+        std::fprintf(stderr, "cannot copy the benchmark folder into %s\n", qPrintable(Folder));
+    return path;
+}
+
 // Points the program at the folder file Path, the template's folder beside it, user 1.
 inline void UseFolderAsFirstUser(const QString &Path)
 {

@@ -8,6 +8,7 @@
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
+#include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
@@ -38,15 +39,7 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-struct Figures {
-    double median = 0, min = 0, max = 0;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
+using BenchStats::Stats;
 
 bool run(QSqlDatabase &db, const QString &sql)
 {
@@ -76,27 +69,7 @@ int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, i
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return -1;
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < Rows && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-void print(const char *what, const char *ours, const Figures &o, const char *bare, const Figures &b,
-           double limit, const char *target)
-{
-    std::printf("%s\n  %-30s median %8.3f ms (min %8.3f, max %8.3f)\n  %-30s median %8.3f ms (min %8.3f, max "
-                "%8.3f)\n  ratio %5.2f; %s: %s\n",
-                what, ours, o.median, o.min, o.max, bare, b.median, b.min, b.max,
-                b.median > 0 ? o.median / b.median : 0, target, o.median <= limit ? "OK" : "OVER");
+    return RunAndRead(q, values, Rows);
 }
 
 // One payment per ticket of the year, paying it whole; a year of supplier payments.
@@ -179,8 +152,8 @@ int main(int argc, char **argv)
                      1 << 30); // the list is opened on its last row
             bare.push_back(ms(t));
         }
-        print(what, "window (criteria, open, last)", figures(ours), "bare SELECT, every row", figures(bare),
-              100, "first screen within 100 ms");
+        PrintBesideBare(what, "window (criteria, open, last)", BenchStats::of(ours), "bare SELECT, every row",
+                        BenchStats::of(bare), 100, "first screen within 100 ms");
     };
     listBench(
         "Liste des règlements client, open year", [] { return new TRGC; },
@@ -228,8 +201,9 @@ int main(int argc, char **argv)
         }
         std::printf("customer %d: %d documents\n", busiest,
                     one(db, QStringLiteral("SELECT COUNT(*) FROM BL WHERE CLIENT = ?"), {busiest}).toInt());
-        print("Pièces non réglées of the customer with the most documents", "frame (reopen, calculated)",
-              figures(ours), "bare SELECT of V_RGC", figures(bare), 100, "first screen within 100 ms");
+        PrintBesideBare("Pièces non réglées of the customer with the most documents",
+                        "frame (reopen, calculated)", BenchStats::of(ours), "bare SELECT of V_RGC",
+                        BenchStats::of(bare), 100, "first screen within 100 ms");
     }
 
     // ---- saving a payment with one allocation
@@ -293,9 +267,9 @@ int main(int argc, char **argv)
             // Out of the timing: the bare row goes, so that the program's numbering goes on.
             run(db, QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE = %1").arg(code));
         }
-        const Figures o = figures(ours), b = figures(bare);
-        print("saving a payment with one allocation", "frame (number, post, allocate)", o,
-              "bare INSERTs and re-reads", b, 2 * b.median, "within 2x the bare cost");
+        const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
+        PrintBesideBare("saving a payment with one allocation", "frame (number, post, allocate)", o,
+                        "bare INSERTs and re-reads", b, 2 * b.median, "within 2x the bare cost");
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 // of the same database work (UPDATE by key, SELECT of the row, each prepared once as the
 // program would) measured in the same run: medians with minimum and maximum, and the ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -38,17 +39,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Posting writes: a copy of the large folder.
     QTemporaryDir dir;
-    const QString path = BenchFolder::copyTo(dir.path());
+    const QString path = CopyOfBenchFolder(dir.path());
     if (path.isEmpty())
         return 1;
-    std::printf("Folder: %s\n", qPrintable(path));
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
+    UseFolderAsFirstUser(path);
     TDM dm;
     if (!dm.ConnectToDB(false)) {
         std::fprintf(stderr, "connection refused\n");

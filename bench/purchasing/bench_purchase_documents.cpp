@@ -112,11 +112,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     AnswerEveryQuestionYes();
-    const QString cached = EnsureBenchFolder();
-    if (cached.isEmpty())
-        return 1;
     QTemporaryDir dir;
-    const QString path = BenchFolder::copyTo(dir.path());
+    const QString path = CopyOfBenchFolder(dir.path());
     if (path.isEmpty())
         return 1;
     UseFolderAsFirstUser(path);

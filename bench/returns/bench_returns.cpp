@@ -5,6 +5,7 @@
 // - the first screen of the returns list of the open year (template, criteria, last row).
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -53,32 +54,6 @@ QVariant Direct(QSqlDatabase &db, const QString &sql, const QVariantList &values
         return QVariant();
     }
     return q.next() ? q.value(0) : QVariant(true);
-}
-
-// Reads up to Rows rows of a prepared statement, every column.
-int readRows(QSqlQuery &q, const QVariantList &values, int Rows)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        return -1;
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < Rows && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-void print(const char *what, const char *ours, const Stats &o, const char *bare, const Stats &b,
-           double limit, const char *target)
-{
-    std::printf("%s\n  %-32s median %8.3f ms (min %8.3f, max %8.3f)\n  %-32s median %8.3f ms (min %8.3f, max "
-                "%8.3f)\n  ratio %5.2f; %s: %s\n",
-                what, ours, o.median, o.min, o.max, bare, b.median, b.min, b.max,
-                b.median > 0 ? o.median / b.median : 0, target, o.median <= limit ? "OK" : "OVER");
 }
 
 // Returns over three years (3 lines each, typed by hand) and, in the open year, one return of
@@ -132,39 +107,16 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
-    QString error;
-    if (BenchFolder::ensure(&error).isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
-        return 1;
-    }
+    AnswerEveryQuestionYes();
     QTemporaryDir work;
-    const QString path = BenchFolder::copyTo(work.path());
+    const QString path = CopyOfBenchFolder(work.path());
     if (path.isEmpty())
         return 1;
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
+    UseFolderAsFirstUser(path);
     TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
+    if (!ConnectFirstUser(dm))
         return 1;
-    }
     QSqlDatabase db = dm.SQLCon();
-    Direct(db,
-           QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
     const int year = CurrentYear;
     const int big = addReturns(db, year);
     if (big == 0)
@@ -192,12 +144,12 @@ int main(int argc, char **argv)
                     (void)f->DisplayText();
             ours.push_back(ms(t));
             t.restart();
-            readRows(header, {big}, 1);
-            readRows(lines, {big}, 1 << 30);
+            RunAndRead(header, {big}, 1);
+            RunAndRead(lines, {big}, 1 << 30);
             bare.push_back(ms(t));
         }
-        print("opening a return of 500 lines", "frame (header, lines, shown)", BenchStats::of(ours),
-              "bare SELECTs, every row", BenchStats::of(bare), 300, "within 300 ms");
+        PrintBesideBare("opening a return of 500 lines", "frame (header, lines, shown)", BenchStats::of(ours),
+                        "bare SELECTs, every row", BenchStats::of(bare), 300, "within 300 ms");
     }
 
     // ---- typing a line
@@ -247,15 +199,15 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
                 return 1;
             }
-            readRows(reProduct, {other}, 1);
-            readRows(reHeader, {-2147483647}, 1);
+            RunAndRead(reProduct, {other}, 1);
+            RunAndRead(reHeader, {-2147483647}, 1);
             bare.push_back(ms(t));
             remove.bindValue(0, id);
             remove.exec();
         }
         const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
-        print("typing one line of a return", "frame (post, re-reads)", o, "bare INSERT and re-reads", b,
-              2 * b.median, "within 2x the bare cost");
+        PrintBesideBare("typing one line of a return", "frame (post, re-reads)", o,
+                        "bare INSERT and re-reads", b, 2 * b.median, "within 2x the bare cost");
     }
 
     // ---- the first screen of the list
@@ -291,15 +243,15 @@ int main(int argc, char **argv)
             }
             ours.push_back(ms(t));
             t.restart();
-            readRows(q, {QDate(year, 1, 1), QDate(year, 12, 31)}, 1 << 30);
+            RunAndRead(q, {QDate(year, 1, 1), QDate(year, 12, 31)}, 1 << 30);
             bare.push_back(ms(t));
         }
         std::printf(
             "returns of the year: %d\n",
             Direct(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
                 .toInt());
-        print("returns list, open year", "window's list (template, last)", BenchStats::of(ours),
-              "bare SELECT, every row", BenchStats::of(bare), 100, "first screen within 100 ms");
+        PrintBesideBare("returns list, open year", "window's list (template, last)", BenchStats::of(ours),
+                        "bare SELECT, every row", BenchStats::of(bare), 100, "first screen within 100 ms");
     }
     return 0;
 }
