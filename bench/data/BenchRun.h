@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantList>
@@ -124,4 +125,20 @@ void PrintBesideBare(const char *What, const char *Ours, const Figures &O, const
                 "%8.3f)\n  ratio %5.2f; %s: %s\n",
                 What, Ours, O.median, O.min, O.max, Bare, B.median, B.min, B.max,
                 B.median > 0 ? O.median / B.median : 0, Target, O.median <= Limit ? "OK" : "OVER");
+}
+
+// The first value of a statement run directly on Db with Values bound in order: true when it
+// ran without reading a row, an invalid variant when it was refused (the reason on stderr).
+inline QVariant BareValue(QSqlDatabase &Db, const QString &Sql, const QVariantList &Values = {})
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    q.prepare(Sql);
+    for (const QVariant &v : Values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(Sql), qPrintable(q.lastError().text()));
+        return QVariant();
+    }
+    return q.next() ? q.value(0) : QVariant(true);
 }

@@ -51,18 +51,6 @@ bool run(QSqlDatabase &db, const QString &sql)
     return true;
 }
 
-QVariant one(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 // Reads up to Rows rows of a statement, every column, as a grid would show them.
 int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, int Rows)
 {
@@ -75,7 +63,7 @@ int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, i
 // One payment per ticket of the year, paying it whole; a year of supplier payments.
 bool addPayments(QSqlDatabase &db, int year)
 {
-    if (one(db, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() > 0)
+    if (BareValue(db, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() > 0)
         return true;
     QElapsedTimer t;
     t.start();
@@ -172,8 +160,8 @@ int main(int argc, char **argv)
 
     // ---- documents still to pay of the customer with the most documents
     const int busiest =
-        one(db, QStringLiteral("SELECT FIRST 1 CLIENT FROM BL WHERE CLIENT <> 2147483647 GROUP BY "
-                               "CLIENT ORDER BY COUNT(*) DESC"))
+        BareValue(db, QStringLiteral("SELECT FIRST 1 CLIENT FROM BL WHERE CLIENT <> 2147483647 GROUP BY "
+                                     "CLIENT ORDER BY COUNT(*) DESC"))
             .toInt();
     {
         TC_RG data;
@@ -199,8 +187,9 @@ int main(int argc, char **argv)
                 {busiest}, screen);
             bare.push_back(ms(t));
         }
-        std::printf("customer %d: %d documents\n", busiest,
-                    one(db, QStringLiteral("SELECT COUNT(*) FROM BL WHERE CLIENT = ?"), {busiest}).toInt());
+        std::printf(
+            "customer %d: %d documents\n", busiest,
+            BareValue(db, QStringLiteral("SELECT COUNT(*) FROM BL WHERE CLIENT = ?"), {busiest}).toInt());
         PrintBesideBare("Pièces non réglées of the customer with the most documents",
                         "frame (reopen, calculated)", BenchStats::of(ours), "bare SELECT of V_RGC",
                         BenchStats::of(bare), 100, "first screen within 100 ms");
@@ -209,10 +198,10 @@ int main(int argc, char **argv)
     // ---- saving a payment with one allocation
     {
         const QVariant ticket =
-            one(db,
-                QStringLiteral("SELECT FIRST 1 CODE FROM BL WHERE EXERCICE = ? AND DETAIL = 1 "
-                               "AND CLIENT = ?"),
-                {year - 1, busiest});
+            BareValue(db,
+                      QStringLiteral("SELECT FIRST 1 CODE FROM BL WHERE EXERCICE = ? AND DETAIL = 1 "
+                                     "AND CLIENT = ?"),
+                      {year - 1, busiest});
         if (ticket.isNull()) {
             std::fprintf(stderr, "no ticket of the customer the year before\n");
             return 1;
@@ -221,10 +210,11 @@ int main(int argc, char **argv)
         std::vector<double> ours, bare;
         // Keys and numbers of the bare rows, clear of the program's own and of earlier runs.
         const int codeBase =
-            one(db, QStringLiteral("SELECT MAX(CODE) FROM REGLEMENT_C WHERE CODE < 2000000000")).toInt() +
+            BareValue(db, QStringLiteral("SELECT MAX(CODE) FROM REGLEMENT_C WHERE CODE < 2000000000"))
+                .toInt() +
             100000;
         const int numberBase =
-            one(db, QStringLiteral("SELECT MAX(NUMERO) FROM REGLEMENT_C")).toInt() + 100000;
+            BareValue(db, QStringLiteral("SELECT MAX(NUMERO) FROM REGLEMENT_C")).toInt() + 100000;
         for (int i = 0; i < 60; ++i) {
             QElapsedTimer t;
             data.OpenPayment(-1);

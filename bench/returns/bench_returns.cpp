@@ -40,22 +40,6 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The first value of a statement run directly; an empty variant when it is refused (the
-// reason on stderr) or reads nothing.
-QVariant Direct(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return QVariant();
-    }
-    return q.next() ? q.value(0) : QVariant(true);
-}
-
 // Returns over three years (3 lines each, typed by hand) and, in the open year, one return of
 // 500 lines; its code.
 int addReturns(QSqlDatabase &db, int year)
@@ -63,40 +47,42 @@ int addReturns(QSqlDatabase &db, int year)
     QElapsedTimer t;
     t.start();
     const bool ok =
-        Direct(db, QStringLiteral(
-                       "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE C INTEGER; DECLARE P INTEGER; "
-                       "DECLARE K INTEGER; DECLARE L INTEGER = -2147483647; BEGIN "
-                       "WHILE (N < 3000) DO BEGIN "
-                       "SELECT FIRST 1 SKIP (MOD(:N * 7, 900)) CODE FROM CLIENTS WHERE FRCLT IN (0, 1) "
-                       "INTO :C; "
-                       "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) VALUES "
-                       "(-2147483647 + :N, :N / 3 + 1, MOD(:N, 2), :C, DATEADD(YEAR, -MOD(:N, 3), "
-                       "DATEADD(DAY, MOD(:N * 11, 360), CAST('%1-01-01' AS TIMESTAMP))), 1); "
-                       "K = 0; WHILE (K < 3) DO BEGIN "
-                       "SELECT FIRST 1 SKIP (MOD(:N * 13 + :K * 101, 4000)) CODE FROM PRODUITS WHERE "
-                       "NATURE = 1 INTO :P; "
-                       "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (:L, "
-                       "-2147483647 + :N, :P, 1 + :K, 10, 19); L = L + 1; K = K + 1; END "
-                       "N = N + 1; END END")
-                       .arg(year))
+        BareValue(db, QStringLiteral(
+                          "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE C INTEGER; DECLARE P INTEGER; "
+                          "DECLARE K INTEGER; DECLARE L INTEGER = -2147483647; BEGIN "
+                          "WHILE (N < 3000) DO BEGIN "
+                          "SELECT FIRST 1 SKIP (MOD(:N * 7, 900)) CODE FROM CLIENTS WHERE FRCLT IN (0, 1) "
+                          "INTO :C; "
+                          "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) VALUES "
+                          "(-2147483647 + :N, :N / 3 + 1, MOD(:N, 2), :C, DATEADD(YEAR, -MOD(:N, 3), "
+                          "DATEADD(DAY, MOD(:N * 11, 360), CAST('%1-01-01' AS TIMESTAMP))), 1); "
+                          "K = 0; WHILE (K < 3) DO BEGIN "
+                          "SELECT FIRST 1 SKIP (MOD(:N * 13 + :K * 101, 4000)) CODE FROM PRODUITS WHERE "
+                          "NATURE = 1 INTO :P; "
+                          "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (:L, "
+                          "-2147483647 + :N, :P, 1 + :K, 10, 19); L = L + 1; K = K + 1; END "
+                          "N = N + 1; END END")
+                          .arg(year))
             .isValid();
     if (!ok)
         return 0;
-    const int big = Direct(db, QStringLiteral("SELECT MAX(CODE) FROM RL")).toInt() + 1;
+    const int big = BareValue(db, QStringLiteral("SELECT MAX(CODE) FROM RL")).toInt() + 1;
     const bool lines =
-        Direct(db, QStringLiteral(
-                       "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) SELECT FIRST 1 %1, "
-                       "5000, 0, CODE, CAST('%2-06-01' AS TIMESTAMP), 1 FROM CLIENTS WHERE FRCLT IN (0, 1)")
-                       .arg(big)
-                       .arg(year))
+        BareValue(db,
+                  QStringLiteral(
+                      "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) SELECT FIRST 1 %1, "
+                      "5000, 0, CODE, CAST('%2-06-01' AS TIMESTAMP), 1 FROM CLIENTS WHERE FRCLT IN (0, 1)")
+                      .arg(big)
+                      .arg(year))
             .isValid() &&
-        Direct(db, QStringLiteral(
-                       "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE P INTEGER; DECLARE L INTEGER; BEGIN "
-                       "SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647 INTO :L; "
-                       "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 INTO :P DO BEGIN "
-                       "L = L + 1; INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
-                       "(:L, %1, :P, 2, 12.5, 19); END END")
-                       .arg(big))
+        BareValue(db,
+                  QStringLiteral(
+                      "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE P INTEGER; DECLARE L INTEGER; BEGIN "
+                      "SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647 INTO :L; "
+                      "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 INTO :P DO BEGIN "
+                      "L = L + 1; INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
+                      "(:L, %1, :P, 2, 12.5, 19); END END")
+                      .arg(big))
             .isValid();
     std::printf("returns added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
     return lines ? big : 0;
@@ -160,11 +146,11 @@ int main(int argc, char **argv)
         data.RL->Open();
         data.OpenRL();
         const QVariant product =
-            Direct(db, QStringLiteral("SELECT FIRST 1 SKIP 700 CODE FROM PRODUITS WHERE NATURE = 1"));
+            BareValue(db, QStringLiteral("SELECT FIRST 1 SKIP 700 CODE FROM PRODUITS WHERE NATURE = 1"));
         // The bare side writes into another return and moves another product: each side's
         // header and stock rows are its own.
         const QVariant other =
-            Direct(db, QStringLiteral("SELECT FIRST 1 SKIP 701 CODE FROM PRODUITS WHERE NATURE = 1"));
+            BareValue(db, QStringLiteral("SELECT FIRST 1 SKIP 701 CODE FROM PRODUITS WHERE NATURE = 1"));
         QSqlQuery insert(db), reProduct(db), reHeader(db), remove(db);
         insert.prepare(QStringLiteral(
             "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (?, ?, ?, 1, 9, 19)"));
@@ -190,7 +176,8 @@ int main(int argc, char **argv)
             t.restart();
             // The line's key, as the program reads it.
             const int id =
-                Direct(db, QStringLiteral("SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647")).toInt() +
+                BareValue(db, QStringLiteral("SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647"))
+                    .toInt() +
                 1;
             insert.bindValue(0, id);
             insert.bindValue(1, -2147483647);
@@ -248,7 +235,7 @@ int main(int argc, char **argv)
         }
         std::printf(
             "returns of the year: %d\n",
-            Direct(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
+            BareValue(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
                 .toInt());
         PrintBesideBare("returns list, open year", "window's list (template, last)", BenchStats::of(ours),
                         "bare SELECT, every row", BenchStats::of(bare), 100, "first screen within 100 ms");

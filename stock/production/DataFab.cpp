@@ -68,24 +68,27 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
     Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
 
-    addSet(this, QStringLiteral("KitFab"),
-           QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
-                          "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
-           TDM::ppPlainTables, QKITFAB, KitFab, dsKitFab);
-    addTextLookups(KitFab, {"REF", "D", "eNature", "NUMERO", "Extension"});
+    // The consumption and the resources of the current line: in their order, each row
+    // checked against its line before it is posted.
+    auto lineRows = [this](const QString &Name, const QString &Sql,
+                           std::initializer_list<const char *> Lookups, TSQLQuery *&Query, TqoDataSet *&Data,
+                           TDataSource *&Source, void (TDataFabF::*Calc)(TDataSet *)) {
+        addSet(this, Name, Sql, TDM::ppPlainTables, Query, Data, Source);
+        addTextLookups(Data, Lookups);
+        sortBy(Data, QStringLiteral("LINE"));
+        Data->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
+        Data->OnCalcFields = [this, Calc](TDataSet *D) { (this->*Calc)(D); };
+    };
+    lineRows(QStringLiteral("KitFab"),
+             QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
+                            "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
+             {"REF", "D", "eNature", "NUMERO", "Extension"}, QKITFAB, KitFab, dsKitFab,
+             &TDataFabF::kitCalcFields);
     KitFab->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
-    sortBy(KitFab, QStringLiteral("LINE"));
-    KitFab->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
-    KitFab->OnCalcFields = [this](TDataSet *D) { kitCalcFields(D); };
-
-    addSet(this, QStringLiteral("Ressources"),
-           QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
-                          "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
-           TDM::ppPlainTables, QRessources, Ressources, dsRessources);
-    addTextLookups(Ressources, {"REF", "LIBELLE"});
-    sortBy(Ressources, QStringLiteral("LINE"));
-    Ressources->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
-    Ressources->OnCalcFields = [this](TDataSet *D) { ressourcesCalcFields(D); };
+    lineRows(QStringLiteral("Ressources"),
+             QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
+                            "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
+             {"REF", "LIBELLE"}, QRessources, Ressources, dsRessources, &TDataFabF::ressourcesCalcFields);
 
     Formules = productList(this, "Formules", QStringLiteral("SELECT *\nFROM FORMULES"), {"REF", "D"});
     // The main window names the list to read (FORMULES, or FORMULAS when empty recipes are
