@@ -74,6 +74,9 @@ inline bool BenchSignIn(TDM &dm)
 #include "platform/data/SqlDataSet.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // No one answers a dialog in a benchmark: each message is printed and answered "Oui"; the
 // output is not buffered, so that progress shows as it happens.
@@ -138,3 +141,29 @@ inline bool ConnectFirstUser(TDM &dm)
     dm.OpenDataSets();
     return true;
 }
+
+// A benchmark working as user 1, every question answered "Oui": on its own copy of the large
+// folder when it writes (OnCopy), else on the built folder itself. Start points the program at
+// it and connects the data module (its shared datasets open with OpenShared); false, with the
+// reason on stderr, when the folder is missing or refuses the connection.
+struct FirstUserBench {
+    QTemporaryDir Work;
+    QString Path;
+    std::unique_ptr<TDM> Dm;
+
+    bool Start(bool OnCopy, bool OpenShared = true)
+    {
+        AnswerEveryQuestionYes();
+        Path = OnCopy ? CopyOfBenchFolder(Work.path()) : EnsureBenchFolder();
+        if (Path.isEmpty())
+            return false;
+        UseFolderAsFirstUser(Path);
+        Dm = std::make_unique<TDM>();
+        if (OpenShared)
+            return ConnectFirstUser(*Dm);
+        if (Dm->ConnectToDB(false))
+            return true;
+        std::fprintf(stderr, "connection refused\n");
+        return false;
+    }
+};

@@ -99,14 +99,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AnswerEveryQuestionYes();
-    const QString path = EnsureBenchFolder();
-    if (path.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(false))
         return 1;
-    UseFolderAsFirstUser(path);
-    TDM dm;
-    if (!ConnectFirstUser(dm))
-        return 1;
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
     std::printf("signed in: %d, year %d, connected %d\n", int(DataSetsOpen), CurrentYear,
                 int(dm.Connected()));

@@ -38,16 +38,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Posting writes: a copy of the large folder.
-    QTemporaryDir dir;
-    const QString path = CopyOfBenchFolder(dir.path());
-    if (path.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(true, false))
         return 1;
-    UseFolderAsFirstUser(path);
-    TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
-        return 1;
-    }
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
 
     // The products a form would hold: every row in a cached dataset, master-data handlers.

@@ -111,15 +111,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AnswerEveryQuestionYes();
-    QTemporaryDir dir;
-    const QString path = CopyOfBenchFolder(dir.path());
-    if (path.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(true))
         return 1;
-    UseFolderAsFirstUser(path);
-    TDM dm;
-    if (!ConnectFirstUser(dm))
-        return 1;
+    TDM &dm = *bench.Dm;
+    const QString &path = bench.Path;
     QSqlQuery setup(dm.SQLCon());
     setup.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM) VALUES (%1, 0, 'Fournisseur banc')")
                    .arg(Supplier));

@@ -93,15 +93,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AnswerEveryQuestionYes();
-    QTemporaryDir work;
-    const QString path = CopyOfBenchFolder(work.path());
-    if (path.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(true))
         return 1;
-    UseFolderAsFirstUser(path);
-    TDM dm;
-    if (!ConnectFirstUser(dm))
-        return 1;
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
     const int year = CurrentYear;
     const int big = addReturns(db, year);
