@@ -140,5 +140,9 @@ inline QVariant BareValue(QSqlDatabase &Db, const QString &Sql, const QVariantLi
         std::fprintf(stderr, "%s\n%s\n", qPrintable(Sql), qPrintable(q.lastError().text()));
         return QVariant();
     }
+    // Asking a statement without output columns (EXECUTE BLOCK, INSERT) for a row crashes
+    // the Firebird driver.
+    if (q.record().isEmpty())
+        return QVariant(true);
     return q.next() ? q.value(0) : QVariant(true);
 }

@@ -33,6 +33,12 @@ int intOf(TDataSet *d, const char *f)
     return d->FieldByName(QString::fromLatin1(f))->AsInteger();
 }
 
+// The cursor of D stands on a stored row, not on the entry row nor in an empty list.
+bool onStoredRow(TDataSet *d, const char *key)
+{
+    return !d->IsEmpty() && intOf(d, key) != TDataFabF::None;
+}
+
 bool acceptsEmptyRecipes()
 {
     QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
@@ -510,10 +516,10 @@ bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *D
             KitFab->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(Cumul);
             KitFab->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
         }
-    } else {
-        if (KitFab->IsEmpty() || intOf(KitFab, "PRODUIT") == None)
-            return false;
+    } else if (onStoredRow(KitFab, "PRODUIT")) {
         KitFab->Edit();
+    } else {
+        return false;
     }
     KitFab->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     const int produit = intOf(KitFab, "PRODUIT");
@@ -547,7 +553,7 @@ void TDataFabF::postConsumption(TDataSet *D, const QString &Fields, const QVaria
 bool TDataFabF::MinusKit()
 {
     checkConsumptionRight(CanEditConsumption());
-    if (KitFab->IsEmpty() || intOf(KitFab, "PRODUIT") == None)
+    if (!onStoredRow(KitFab, "PRODUIT"))
         return false;
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
                mbYes | mbNo) != mrYes)
@@ -589,10 +595,10 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
             return false;
         if (Ressources->State() == dsInsert)
             Ressources->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(ressource);
-    } else {
-        if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
-            return false;
+    } else if (onStoredRow(Ressources, "RESSOURCE")) {
         Ressources->Edit();
+    } else {
+        return false;
     }
     Ressources->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     if (Unit != 0)
@@ -604,7 +610,7 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
 bool TDataFabF::MinusRessource()
 {
     checkConsumptionRight(CanEditConsumption());
-    if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
+    if (!onStoredRow(Ressources, "RESSOURCE"))
         return false;
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"), mtConfirmation,
                mbYes | mbNo) != mrYes)
