@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariantList>
@@ -88,4 +89,60 @@ inline double BareCost(const QList<BenchStatement> &Statements,
     if (cells < 0)
         std::printf("%lld\n", cells);
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Reads up to Rows rows (negative: all) of the executed statement Q, every column of them, as
+// a window fills its grid; the number of rows read.
+inline int ReadRows(QSqlQuery &Q, int Rows = -1)
+{
+    int n = 0;
+    const int columns = Q.record().count();
+    while ((Rows < 0 || n < Rows) && Q.next()) {
+        for (int c = 0; c < columns; ++c)
+            (void)Q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+// Binds Values in order to the prepared statement Q, runs it and reads up to Rows rows (see
+// ReadRows); -1 when the statement fails.
+inline int RunAndRead(QSqlQuery &Q, const QVariantList &Values, int Rows = -1)
+{
+    for (int i = 0; i < Values.size(); ++i)
+        Q.bindValue(i, Values[i]);
+    return Q.exec() ? ReadRows(Q, Rows) : -1;
+}
+
+// Prints the program's figures beside the bare cost of the same work, their ratio, and
+// whether the program's median stays within Limit ms (Target says what that limit is).
+// Figures: anything with median, min and max in ms.
+template <typename Figures>
+void PrintBesideBare(const char *What, const char *Ours, const Figures &O, const char *Bare, const Figures &B,
+                     double Limit, const char *Target)
+{
+    std::printf("%s\n  %-32s median %8.3f ms (min %8.3f, max %8.3f)\n  %-32s median %8.3f ms (min %8.3f, max "
+                "%8.3f)\n  ratio %5.2f; %s: %s\n",
+                What, Ours, O.median, O.min, O.max, Bare, B.median, B.min, B.max,
+                B.median > 0 ? O.median / B.median : 0, Target, O.median <= Limit ? "OK" : "OVER");
+}
+
+// The first value of a statement run directly on Db with Values bound in order: true when it
+// ran without reading a row, an invalid variant when it was refused (the reason on stderr).
+inline QVariant BareValue(QSqlDatabase &Db, const QString &Sql, const QVariantList &Values = {})
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    q.prepare(Sql);
+    for (const QVariant &v : Values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(Sql), qPrintable(q.lastError().text()));
+        return QVariant();
+    }
+    // Asking a statement without output columns (EXECUTE BLOCK, INSERT) for a row crashes
+    // the Firebird driver.
+    if (q.record().isEmpty())
+        return QVariant(true);
+    return q.next() ? q.value(0) : QVariant(true);
 }

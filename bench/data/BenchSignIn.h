@@ -75,6 +75,9 @@ inline bool BenchSignIn(TDM &dm)
 
 #include <QFileInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
 
 // No one answers a dialog in a benchmark: each message is printed and answered "Oui"; the
 // output is not buffered, so that progress shows as it happens.
@@ -96,6 +99,18 @@ inline QString EnsureBenchFolder()
         std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
     else
         std::printf("Folder: %s\n", qPrintable(path));
+    return path;
+}
+
+// A copy of the built large folder in Folder, for benchmarks that write; empty, with the
+// reason on stderr, when the folder is missing or cannot be copied.
+inline QString CopyOfBenchFolder(const QString &Folder)
+{
+    if (EnsureBenchFolder().isEmpty())
+        return QString();
+    const QString path = BenchFolder::copyTo(Folder);
+    if (path.isEmpty())
+        std::fprintf(stderr, "cannot copy the benchmark folder into %s\n", qPrintable(Folder));
     return path;
 }
 
@@ -139,3 +154,29 @@ inline bool ConnectUserOne(TDM &dm, const QString &Path)
     };
     return ConnectFirstUser(dm);
 }
+
+// A benchmark working as user 1, every question answered "Oui": on its own copy of the large
+// folder when it writes (OnCopy), else on the built folder itself. Start points the program at
+// it and connects the data module (its shared datasets open with OpenShared); false, with the
+// reason on stderr, when the folder is missing or refuses the connection.
+struct FirstUserBench {
+    QTemporaryDir Work;
+    QString Path;
+    std::unique_ptr<TDM> Dm;
+
+    bool Start(bool OnCopy, bool OpenShared = true)
+    {
+        AnswerEveryQuestionYes();
+        Path = OnCopy ? CopyOfBenchFolder(Work.path()) : EnsureBenchFolder();
+        if (Path.isEmpty())
+            return false;
+        UseFolderAsFirstUser(Path);
+        Dm = std::make_unique<TDM>();
+        if (OpenShared)
+            return ConnectFirstUser(*Dm);
+        if (Dm->ConnectToDB(false))
+            return true;
+        std::fprintf(stderr, "connection refused\n");
+        return false;
+    }
+};

@@ -8,6 +8,7 @@
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
+#include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
@@ -38,15 +39,7 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-struct Figures {
-    double median = 0, min = 0, max = 0;
-};
-
-Figures figures(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
+using BenchStats::Stats;
 
 bool run(QSqlDatabase &db, const QString &sql)
 {
@@ -58,51 +51,19 @@ bool run(QSqlDatabase &db, const QString &sql)
     return true;
 }
 
-QVariant one(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec() || !q.next())
-        return QVariant();
-    return q.value(0);
-}
-
 // Reads up to Rows rows of a statement, every column, as a grid would show them.
 int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, int Rows)
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
     q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return -1;
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < Rows && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-void print(const char *what, const char *ours, const Figures &o, const char *bare, const Figures &b,
-           double limit, const char *target)
-{
-    std::printf("%s\n  %-30s median %8.3f ms (min %8.3f, max %8.3f)\n  %-30s median %8.3f ms (min %8.3f, max "
-                "%8.3f)\n  ratio %5.2f; %s: %s\n",
-                what, ours, o.median, o.min, o.max, bare, b.median, b.min, b.max,
-                b.median > 0 ? o.median / b.median : 0, target, o.median <= limit ? "OK" : "OVER");
+    return RunAndRead(q, values, Rows);
 }
 
 // One payment per ticket of the year, paying it whole; a year of supplier payments.
 bool addPayments(QSqlDatabase &db, int year)
 {
-    if (one(db, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() > 0)
+    if (BareValue(db, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() > 0)
         return true;
     QElapsedTimer t;
     t.start();
@@ -138,14 +99,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AnswerEveryQuestionYes();
-    const QString path = EnsureBenchFolder();
-    if (path.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(false))
         return 1;
-    UseFolderAsFirstUser(path);
-    TDM dm;
-    if (!ConnectFirstUser(dm))
-        return 1;
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
     std::printf("signed in: %d, year %d, connected %d\n", int(DataSetsOpen), CurrentYear,
                 int(dm.Connected()));
@@ -179,8 +136,8 @@ int main(int argc, char **argv)
                      1 << 30); // the list is opened on its last row
             bare.push_back(ms(t));
         }
-        print(what, "window (criteria, open, last)", figures(ours), "bare SELECT, every row", figures(bare),
-              100, "first screen within 100 ms");
+        PrintBesideBare(what, "window (criteria, open, last)", BenchStats::of(ours), "bare SELECT, every row",
+                        BenchStats::of(bare), 100, "first screen within 100 ms");
     };
     listBench(
         "Liste des règlements client, open year", [] { return new TRGC; },
@@ -199,8 +156,8 @@ int main(int argc, char **argv)
 
     // ---- documents still to pay of the customer with the most documents
     const int busiest =
-        one(db, QStringLiteral("SELECT FIRST 1 CLIENT FROM BL WHERE CLIENT <> 2147483647 GROUP BY "
-                               "CLIENT ORDER BY COUNT(*) DESC"))
+        BareValue(db, QStringLiteral("SELECT FIRST 1 CLIENT FROM BL WHERE CLIENT <> 2147483647 GROUP BY "
+                                     "CLIENT ORDER BY COUNT(*) DESC"))
             .toInt();
     {
         TC_RG data;
@@ -226,19 +183,21 @@ int main(int argc, char **argv)
                 {busiest}, screen);
             bare.push_back(ms(t));
         }
-        std::printf("customer %d: %d documents\n", busiest,
-                    one(db, QStringLiteral("SELECT COUNT(*) FROM BL WHERE CLIENT = ?"), {busiest}).toInt());
-        print("Pièces non réglées of the customer with the most documents", "frame (reopen, calculated)",
-              figures(ours), "bare SELECT of V_RGC", figures(bare), 100, "first screen within 100 ms");
+        std::printf(
+            "customer %d: %d documents\n", busiest,
+            BareValue(db, QStringLiteral("SELECT COUNT(*) FROM BL WHERE CLIENT = ?"), {busiest}).toInt());
+        PrintBesideBare("Pièces non réglées of the customer with the most documents",
+                        "frame (reopen, calculated)", BenchStats::of(ours), "bare SELECT of V_RGC",
+                        BenchStats::of(bare), 100, "first screen within 100 ms");
     }
 
     // ---- saving a payment with one allocation
     {
         const QVariant ticket =
-            one(db,
-                QStringLiteral("SELECT FIRST 1 CODE FROM BL WHERE EXERCICE = ? AND DETAIL = 1 "
-                               "AND CLIENT = ?"),
-                {year - 1, busiest});
+            BareValue(db,
+                      QStringLiteral("SELECT FIRST 1 CODE FROM BL WHERE EXERCICE = ? AND DETAIL = 1 "
+                                     "AND CLIENT = ?"),
+                      {year - 1, busiest});
         if (ticket.isNull()) {
             std::fprintf(stderr, "no ticket of the customer the year before\n");
             return 1;
@@ -247,10 +206,11 @@ int main(int argc, char **argv)
         std::vector<double> ours, bare;
         // Keys and numbers of the bare rows, clear of the program's own and of earlier runs.
         const int codeBase =
-            one(db, QStringLiteral("SELECT MAX(CODE) FROM REGLEMENT_C WHERE CODE < 2000000000")).toInt() +
+            BareValue(db, QStringLiteral("SELECT MAX(CODE) FROM REGLEMENT_C WHERE CODE < 2000000000"))
+                .toInt() +
             100000;
         const int numberBase =
-            one(db, QStringLiteral("SELECT MAX(NUMERO) FROM REGLEMENT_C")).toInt() + 100000;
+            BareValue(db, QStringLiteral("SELECT MAX(NUMERO) FROM REGLEMENT_C")).toInt() + 100000;
         for (int i = 0; i < 60; ++i) {
             QElapsedTimer t;
             data.OpenPayment(-1);
@@ -293,9 +253,9 @@ int main(int argc, char **argv)
             // Out of the timing: the bare row goes, so that the program's numbering goes on.
             run(db, QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE = %1").arg(code));
         }
-        const Figures o = figures(ours), b = figures(bare);
-        print("saving a payment with one allocation", "frame (number, post, allocate)", o,
-              "bare INSERTs and re-reads", b, 2 * b.median, "within 2x the bare cost");
+        const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
+        PrintBesideBare("saving a payment with one allocation", "frame (number, post, allocate)", o,
+                        "bare INSERTs and re-reads", b, 2 * b.median, "within 2x the bare cost");
     }
     return 0;
 }

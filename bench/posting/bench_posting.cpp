@@ -4,6 +4,7 @@
 // of the same database work (UPDATE by key, SELECT of the row, each prepared once as the
 // program would) measured in the same run: medians with minimum and maximum, and the ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -37,23 +38,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     // Posting writes: a copy of the large folder.
-    QTemporaryDir dir;
-    const QString path = BenchFolder::copyTo(dir.path());
-    if (path.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(true, false))
         return 1;
-    std::printf("Folder: %s\n", qPrintable(path));
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
-    TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
-        return 1;
-    }
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
 
     // The products a form would hold: every row in a cached dataset, master-data handlers.

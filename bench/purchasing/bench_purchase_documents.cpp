@@ -111,18 +111,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    AnswerEveryQuestionYes();
-    const QString cached = EnsureBenchFolder();
-    if (cached.isEmpty())
+    FirstUserBench bench;
+    if (!bench.Start(true))
         return 1;
-    QTemporaryDir dir;
-    const QString path = BenchFolder::copyTo(dir.path());
-    if (path.isEmpty())
-        return 1;
-    UseFolderAsFirstUser(path);
-    TDM dm;
-    if (!ConnectFirstUser(dm))
-        return 1;
+    TDM &dm = *bench.Dm;
+    const QString &path = bench.Path;
     QSqlQuery setup(dm.SQLCon());
     setup.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, RSOUNOM) VALUES (%1, 0, 'Fournisseur banc')")
                    .arg(Supplier));

@@ -5,6 +5,7 @@
 // - the first screen of the returns list of the open year (template, criteria, last row).
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -39,48 +40,6 @@ double ms(const QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// The first value of a statement run directly; an empty variant when it is refused (the
-// reason on stderr) or reads nothing.
-QVariant Direct(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return QVariant();
-    }
-    return q.next() ? q.value(0) : QVariant(true);
-}
-
-// Reads up to Rows rows of a prepared statement, every column.
-int readRows(QSqlQuery &q, const QVariantList &values, int Rows)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values[i]);
-    if (!q.exec())
-        return -1;
-    int n = 0;
-    const int columns = q.record().count();
-    while (n < Rows && q.next()) {
-        for (int c = 0; c < columns; ++c)
-            (void)q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-void print(const char *what, const char *ours, const Stats &o, const char *bare, const Stats &b,
-           double limit, const char *target)
-{
-    std::printf("%s\n  %-32s median %8.3f ms (min %8.3f, max %8.3f)\n  %-32s median %8.3f ms (min %8.3f, max "
-                "%8.3f)\n  ratio %5.2f; %s: %s\n",
-                what, ours, o.median, o.min, o.max, bare, b.median, b.min, b.max,
-                b.median > 0 ? o.median / b.median : 0, target, o.median <= limit ? "OK" : "OVER");
-}
-
 // Returns over three years (3 lines each, typed by hand) and, in the open year, one return of
 // 500 lines; its code.
 int addReturns(QSqlDatabase &db, int year)
@@ -88,40 +47,42 @@ int addReturns(QSqlDatabase &db, int year)
     QElapsedTimer t;
     t.start();
     const bool ok =
-        Direct(db, QStringLiteral(
-                       "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE C INTEGER; DECLARE P INTEGER; "
-                       "DECLARE K INTEGER; DECLARE L INTEGER = -2147483647; BEGIN "
-                       "WHILE (N < 3000) DO BEGIN "
-                       "SELECT FIRST 1 SKIP (MOD(:N * 7, 900)) CODE FROM CLIENTS WHERE FRCLT IN (0, 1) "
-                       "INTO :C; "
-                       "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) VALUES "
-                       "(-2147483647 + :N, :N / 3 + 1, MOD(:N, 2), :C, DATEADD(YEAR, -MOD(:N, 3), "
-                       "DATEADD(DAY, MOD(:N * 11, 360), CAST('%1-01-01' AS TIMESTAMP))), 1); "
-                       "K = 0; WHILE (K < 3) DO BEGIN "
-                       "SELECT FIRST 1 SKIP (MOD(:N * 13 + :K * 101, 4000)) CODE FROM PRODUITS WHERE "
-                       "NATURE = 1 INTO :P; "
-                       "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (:L, "
-                       "-2147483647 + :N, :P, 1 + :K, 10, 19); L = L + 1; K = K + 1; END "
-                       "N = N + 1; END END")
-                       .arg(year))
+        BareValue(db, QStringLiteral(
+                          "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE C INTEGER; DECLARE P INTEGER; "
+                          "DECLARE K INTEGER; DECLARE L INTEGER = -2147483647; BEGIN "
+                          "WHILE (N < 3000) DO BEGIN "
+                          "SELECT FIRST 1 SKIP (MOD(:N * 7, 900)) CODE FROM CLIENTS WHERE FRCLT IN (0, 1) "
+                          "INTO :C; "
+                          "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) VALUES "
+                          "(-2147483647 + :N, :N / 3 + 1, MOD(:N, 2), :C, DATEADD(YEAR, -MOD(:N, 3), "
+                          "DATEADD(DAY, MOD(:N * 11, 360), CAST('%1-01-01' AS TIMESTAMP))), 1); "
+                          "K = 0; WHILE (K < 3) DO BEGIN "
+                          "SELECT FIRST 1 SKIP (MOD(:N * 13 + :K * 101, 4000)) CODE FROM PRODUITS WHERE "
+                          "NATURE = 1 INTO :P; "
+                          "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (:L, "
+                          "-2147483647 + :N, :P, 1 + :K, 10, 19); L = L + 1; K = K + 1; END "
+                          "N = N + 1; END END")
+                          .arg(year))
             .isValid();
     if (!ok)
         return 0;
-    const int big = Direct(db, QStringLiteral("SELECT MAX(CODE) FROM RL")).toInt() + 1;
+    const int big = BareValue(db, QStringLiteral("SELECT MAX(CODE) FROM RL")).toInt() + 1;
     const bool lines =
-        Direct(db, QStringLiteral(
-                       "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) SELECT FIRST 1 %1, "
-                       "5000, 0, CODE, CAST('%2-06-01' AS TIMESTAMP), 1 FROM CLIENTS WHERE FRCLT IN (0, 1)")
-                       .arg(big)
-                       .arg(year))
+        BareValue(db,
+                  QStringLiteral(
+                      "INSERT INTO RL (CODE, NUMERO, CMP, CLIENT, OPDATE, COMMERCIAL) SELECT FIRST 1 %1, "
+                      "5000, 0, CODE, CAST('%2-06-01' AS TIMESTAMP), 1 FROM CLIENTS WHERE FRCLT IN (0, 1)")
+                      .arg(big)
+                      .arg(year))
             .isValid() &&
-        Direct(db, QStringLiteral(
-                       "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE P INTEGER; DECLARE L INTEGER; BEGIN "
-                       "SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647 INTO :L; "
-                       "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 INTO :P DO BEGIN "
-                       "L = L + 1; INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
-                       "(:L, %1, :P, 2, 12.5, 19); END END")
-                       .arg(big))
+        BareValue(db,
+                  QStringLiteral(
+                      "EXECUTE BLOCK AS DECLARE N INTEGER = 0; DECLARE P INTEGER; DECLARE L INTEGER; BEGIN "
+                      "SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647 INTO :L; "
+                      "FOR SELECT FIRST 500 CODE FROM PRODUITS WHERE NATURE = 1 INTO :P DO BEGIN "
+                      "L = L + 1; INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES "
+                      "(:L, %1, :P, 2, 12.5, 19); END END")
+                      .arg(big))
             .isValid();
     std::printf("returns added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
     return lines ? big : 0;
@@ -132,39 +93,11 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
-    QString error;
-    if (BenchFolder::ensure(&error).isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available: %s\n", qPrintable(error));
+    FirstUserBench bench;
+    if (!bench.Start(true))
         return 1;
-    }
-    QTemporaryDir work;
-    const QString path = BenchFolder::copyTo(work.path());
-    if (path.isEmpty())
-        return 1;
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
-    TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
-        return 1;
-    }
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
-    Direct(db,
-           QStringLiteral("UPDATE COMMERCIAUX SET COURANT = EXTRACT(YEAR FROM CURRENT_DATE) WHERE CODE = 1"));
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
     const int year = CurrentYear;
     const int big = addReturns(db, year);
     if (big == 0)
@@ -192,12 +125,12 @@ int main(int argc, char **argv)
                     (void)f->DisplayText();
             ours.push_back(ms(t));
             t.restart();
-            readRows(header, {big}, 1);
-            readRows(lines, {big}, 1 << 30);
+            RunAndRead(header, {big}, 1);
+            RunAndRead(lines, {big}, 1 << 30);
             bare.push_back(ms(t));
         }
-        print("opening a return of 500 lines", "frame (header, lines, shown)", BenchStats::of(ours),
-              "bare SELECTs, every row", BenchStats::of(bare), 300, "within 300 ms");
+        PrintBesideBare("opening a return of 500 lines", "frame (header, lines, shown)", BenchStats::of(ours),
+                        "bare SELECTs, every row", BenchStats::of(bare), 300, "within 300 ms");
     }
 
     // ---- typing a line
@@ -208,11 +141,11 @@ int main(int argc, char **argv)
         data.RL->Open();
         data.OpenRL();
         const QVariant product =
-            Direct(db, QStringLiteral("SELECT FIRST 1 SKIP 700 CODE FROM PRODUITS WHERE NATURE = 1"));
+            BareValue(db, QStringLiteral("SELECT FIRST 1 SKIP 700 CODE FROM PRODUITS WHERE NATURE = 1"));
         // The bare side writes into another return and moves another product: each side's
         // header and stock rows are its own.
         const QVariant other =
-            Direct(db, QStringLiteral("SELECT FIRST 1 SKIP 701 CODE FROM PRODUITS WHERE NATURE = 1"));
+            BareValue(db, QStringLiteral("SELECT FIRST 1 SKIP 701 CODE FROM PRODUITS WHERE NATURE = 1"));
         QSqlQuery insert(db), reProduct(db), reHeader(db), remove(db);
         insert.prepare(QStringLiteral(
             "INSERT INTO DETAILSRL (ID, RL, PRODUIT, QTE, PUHT, TVA) VALUES (?, ?, ?, 1, 9, 19)"));
@@ -238,7 +171,8 @@ int main(int argc, char **argv)
             t.restart();
             // The line's key, as the program reads it.
             const int id =
-                Direct(db, QStringLiteral("SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647")).toInt() +
+                BareValue(db, QStringLiteral("SELECT MAX(ID) FROM DETAILSRL WHERE ID <> 2147483647"))
+                    .toInt() +
                 1;
             insert.bindValue(0, id);
             insert.bindValue(1, -2147483647);
@@ -247,15 +181,15 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "%s\n", qPrintable(insert.lastError().text()));
                 return 1;
             }
-            readRows(reProduct, {other}, 1);
-            readRows(reHeader, {-2147483647}, 1);
+            RunAndRead(reProduct, {other}, 1);
+            RunAndRead(reHeader, {-2147483647}, 1);
             bare.push_back(ms(t));
             remove.bindValue(0, id);
             remove.exec();
         }
         const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
-        print("typing one line of a return", "frame (post, re-reads)", o, "bare INSERT and re-reads", b,
-              2 * b.median, "within 2x the bare cost");
+        PrintBesideBare("typing one line of a return", "frame (post, re-reads)", o,
+                        "bare INSERT and re-reads", b, 2 * b.median, "within 2x the bare cost");
     }
 
     // ---- the first screen of the list
@@ -291,15 +225,15 @@ int main(int argc, char **argv)
             }
             ours.push_back(ms(t));
             t.restart();
-            readRows(q, {QDate(year, 1, 1), QDate(year, 12, 31)}, 1 << 30);
+            RunAndRead(q, {QDate(year, 1, 1), QDate(year, 12, 31)}, 1 << 30);
             bare.push_back(ms(t));
         }
         std::printf(
             "returns of the year: %d\n",
-            Direct(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
+            BareValue(db, QStringLiteral("SELECT COUNT(*) FROM RL WHERE NATURE = 0 AND EXERCICE = ?"), {year})
                 .toInt());
-        print("returns list, open year", "window's list (template, last)", BenchStats::of(ours),
-              "bare SELECT, every row", BenchStats::of(bare), 100, "first screen within 100 ms");
+        PrintBesideBare("returns list, open year", "window's list (template, last)", BenchStats::of(ours),
+                        "bare SELECT, every row", BenchStats::of(bare), 100, "first screen within 100 ms");
     }
     return 0;
 }

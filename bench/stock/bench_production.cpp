@@ -55,18 +55,6 @@ void report(const char *what, const BenchStats::Stats &program, const BenchStats
                 met ? "met" : "MISSED");
 }
 
-int readRows(QSqlQuery &q, int limit)
-{
-    int rows = 0;
-    const int columns = q.record().count();
-    qint64 cells = 0;
-    while ((limit < 0 || rows < limit) && q.next()) {
-        ++rows;
-        for (int i = 0; i < columns; ++i)
-            cells += q.value(i).isValid() ? 1 : 0;
-    }
-    return cells >= 0 ? rows : -1;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -74,16 +62,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = BenchFolder::copyTo(dir.path());
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built or not copied\n");
-        return 1;
-    }
     // A product made of three components; two price categories beside the first.
     int made = 0;
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
-        AddBenchKeyUser(db);
+    const QString path = PrepareBenchCopy(dir.path(), [&made](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("SELECT MIN(CODE) FROM PRODUITS WHERE NATURE=1 AND CODE>0"));
         q.next();
@@ -100,11 +81,9 @@ int main(int argc, char **argv)
         q.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (3, 'Demi-gros', 1)"));
         q.exec(QStringLiteral("INSERT INTO FABRICATION (CODE, NUMERO, OPDATE, AUTOPRICE) "
                               "VALUES (-77, 9001, CURRENT_DATE, 1)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-
-    UseBenchFolder(dir.path());
+    });
+    if (path.isEmpty())
+        return 1;
     TDM dm;
     if (!BenchSignIn(dm))
         return 1;
@@ -128,7 +107,7 @@ int main(int argc, char **argv)
                 QSqlQuery q(bare);
                 q.setForwardOnly(true);
                 q.exec(QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF"));
-                readRows(q, 60);
+                ReadRows(q, 60);
             });
         }
         report("quick prices, first screen (OpenPrix)", BenchStats::of(program), BenchStats::of(bareRuns),
@@ -165,7 +144,7 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "bare insert refused: %s\n", qPrintable(ins.lastError().text()));
                 back.addBindValue(i + 1);
                 back.exec();
-                readRows(back, -1);
+                ReadRows(back);
             });
         }
     }
@@ -193,7 +172,7 @@ int main(int argc, char **argv)
                 "SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=?)\nOR    (NL=2147483647)"));
             q.addBindValue(fab.Fab->FieldByName(QStringLiteral("CODE"))->AsInteger());
             q.exec();
-            readRows(q, -1);
+            ReadRows(q);
         });
     }
     report("the 500-line order opened (its lines and the last line's consumption)", BenchStats::of(open),

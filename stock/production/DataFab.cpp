@@ -18,10 +18,13 @@
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/production/FrameSets.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QSqlQuery>
+
+using namespace StockFrames;
 
 namespace
 {
@@ -30,34 +33,10 @@ int intOf(TDataSet *d, const char *f)
     return d->FieldByName(QString::fromLatin1(f))->AsInteger();
 }
 
-TClientDataSet *memoryTable(QObject *owner, const char *name, const QList<TFieldDef> &defs)
+// The cursor of D stands on a stored row, not on the entry row nor in an empty list.
+bool onStoredRow(TDataSet *d, const char *key)
 {
-    auto *t = new TClientDataSet(owner);
-    t->setObjectName(QString::fromLatin1(name));
-    for (const TFieldDef &d : defs)
-        t->FieldDefs() << d;
-    t->CreateDataSet();
-    return t;
-}
-
-TDataSource *sourceOf(QObject *owner, const char *name, TDataSet *d)
-{
-    auto *s = new TDataSource(owner);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setDataSet(d);
-    return s;
-}
-
-TSimpleDataSet *productList(QObject *owner, const char *name, const QString &sql,
-                            std::initializer_list<const char *> indexes)
-{
-    auto *p = new TSimpleDataSet(owner);
-    p->setObjectName(QString::fromLatin1(name));
-    p->setConnectionName(TDM::SQLConName);
-    p->setCommandText(sql);
-    for (const char *i : indexes)
-        p->AddIndex(QString::fromLatin1(i), QString::fromLatin1(i), ixCaseInsensitive);
-    return p;
+    return !d->IsEmpty() && intOf(d, key) != TDataFabF::None;
 }
 
 bool acceptsEmptyRecipes()
@@ -67,29 +46,14 @@ bool acceptsEmptyRecipes()
            q.value(0).toInt() != 0;
 }
 
-// Posts D; a refused row is dropped before its message goes up, so nothing stays pending.
-void postOrDrop(TDataSet *D)
-{
-    try {
-        D->Post();
-    } catch (...) {
-        if (D->State() != dsBrowse)
-            D->Cancel();
-        throw;
-    }
-}
-
 const QString EntryText = QStringLiteral("cliquez ici pour insérer un produit.");
 } // namespace
 
 TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet f = AddDataSet(QStringLiteral("Fab"), QStringLiteral("SELECT *\nFROM FABRICATION"),
-                           TDM::ppIncrementedKeys, false);
-    QFab = f.Query;
-    Fab = f.Data;
-    dsFab = f.Source;
+    addSet(this, QStringLiteral("Fab"), QStringLiteral("SELECT *\nFROM FABRICATION"), TDM::ppIncrementedKeys,
+           QFab, Fab, dsFab);
     Fab->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     Fab->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
     Fab->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
@@ -101,50 +65,36 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
             ->setAsString(DM && !u->IsNull() ? DM->NomDuCommercial(u->AsInteger()) : QString());
     };
 
-    Triplet l =
-        AddDataSet(QStringLiteral("Lines"),
-                   QStringLiteral("SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=:FABRICATION)\n"
-                                  "OR    (NL=2147483647)"),
-                   TDM::ppIncrementedKeys, false);
-    QLines = l.Query;
-    Lines = l.Data;
-    dsLines = l.Source;
-    for (const char *n : {"REF", "D", "NUMERO", "Extension"})
-        Lines->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
-    Lines->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
-    Lines->setIndexName(QStringLiteral("NL"));
+    addSet(this, QStringLiteral("Lines"),
+           QStringLiteral("SELECT *\nFROM DETAILSFABRICATION\nWHERE (FABRICATION=:FABRICATION)\n"
+                          "OR    (NL=2147483647)"),
+           TDM::ppIncrementedKeys, QLines, Lines, dsLines);
+    addTextLookups(Lines, {"REF", "D", "NUMERO", "Extension"});
+    sortBy(Lines, QStringLiteral("NL"));
     Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
 
-    Triplet k = AddDataSet(QStringLiteral("KitFab"),
-                           QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
-                                          "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
-                           TDM::ppPlainTables, false);
-    QKITFAB = k.Query;
-    KitFab = k.Data;
-    dsKitFab = k.Source;
-    for (const char *n : {"REF", "D", "eNature", "NUMERO", "Extension"})
-        KitFab->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
+    // The consumption and the resources of the current line: in their order, each row
+    // checked against its line before it is posted.
+    auto lineRows = [this](const QString &Name, const QString &Sql,
+                           std::initializer_list<const char *> Lookups, TSQLQuery *&Query, TqoDataSet *&Data,
+                           TDataSource *&Source, void (TDataFabF::*Calc)(TDataSet *)) {
+        addSet(this, Name, Sql, TDM::ppPlainTables, Query, Data, Source);
+        addTextLookups(Data, Lookups);
+        sortBy(Data, QStringLiteral("LINE"));
+        Data->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
+        Data->OnCalcFields = [this, Calc](TDataSet *D) { (this->*Calc)(D); };
+    };
+    lineRows(QStringLiteral("KitFab"),
+             QStringLiteral("SELECT *\nFROM KITFAB\nWHERE (    (FABRICATION=:FABRICATION)\n"
+                            "        AND(NL=:NL))\nOR    (PRODUIT=2147483647)"),
+             {"REF", "D", "eNature", "NUMERO", "Extension"}, QKITFAB, KitFab, dsKitFab,
+             &TDataFabF::kitCalcFields);
     KitFab->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
-    KitFab->AddIndex(QStringLiteral("LINE"), QStringLiteral("LINE"));
-    KitFab->setIndexName(QStringLiteral("LINE"));
-    KitFab->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
-    KitFab->OnCalcFields = [this](TDataSet *D) { kitCalcFields(D); };
-
-    Triplet r =
-        AddDataSet(QStringLiteral("Ressources"),
-                   QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
-                                  "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
-                   TDM::ppPlainTables, false);
-    QRessources = r.Query;
-    Ressources = r.Data;
-    dsRessources = r.Source;
-    for (const char *n : {"REF", "LIBELLE"})
-        Ressources->AddField(QString::fromLatin1(n), ftString, 100, fkCalculated);
-    Ressources->AddIndex(QStringLiteral("LINE"), QStringLiteral("LINE"));
-    Ressources->setIndexName(QStringLiteral("LINE"));
-    Ressources->BeforePost = [this](TDataSet *D) { childBeforePost(D); };
-    Ressources->OnCalcFields = [this](TDataSet *D) { ressourcesCalcFields(D); };
+    lineRows(QStringLiteral("Ressources"),
+             QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
+                            "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
+             {"REF", "LIBELLE"}, QRessources, Ressources, dsRessources, &TDataFabF::ressourcesCalcFields);
 
     Formules = productList(this, "Formules", QStringLiteral("SELECT *\nFROM FORMULES"), {"REF", "D"});
     // The main window names the list to read (FORMULES, or FORMULAS when empty recipes are
@@ -566,10 +516,10 @@ bool TDataFabF::ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *D
             KitFab->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(Cumul);
             KitFab->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
         }
-    } else {
-        if (KitFab->IsEmpty() || intOf(KitFab, "PRODUIT") == None)
-            return false;
+    } else if (onStoredRow(KitFab, "PRODUIT")) {
         KitFab->Edit();
+    } else {
+        return false;
     }
     KitFab->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     const int produit = intOf(KitFab, "PRODUIT");
@@ -603,7 +553,7 @@ void TDataFabF::postConsumption(TDataSet *D, const QString &Fields, const QVaria
 bool TDataFabF::MinusKit()
 {
     checkConsumptionRight(CanEditConsumption());
-    if (KitFab->IsEmpty() || intOf(KitFab, "PRODUIT") == None)
+    if (!onStoredRow(KitFab, "PRODUIT"))
         return false;
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
                mbYes | mbNo) != mrYes)
@@ -645,10 +595,10 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
             return false;
         if (Ressources->State() == dsInsert)
             Ressources->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(ressource);
-    } else {
-        if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
-            return false;
+    } else if (onStoredRow(Ressources, "RESSOURCE")) {
         Ressources->Edit();
+    } else {
+        return false;
     }
     Ressources->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     if (Unit != 0)
@@ -660,7 +610,7 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
 bool TDataFabF::MinusRessource()
 {
     checkConsumptionRight(CanEditConsumption());
-    if (Ressources->IsEmpty() || intOf(Ressources, "RESSOURCE") == None)
+    if (!onStoredRow(Ressources, "RESSOURCE"))
         return false;
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"), mtConfirmation,
                mbYes | mbNo) != mrYes)

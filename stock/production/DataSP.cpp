@@ -10,6 +10,7 @@
 #include "core/services/Service.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/production/FrameSets.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -17,28 +18,16 @@
 TDataSPF::TDataSPF(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet l = AddDataSet(QStringLiteral("Lines"), QStringLiteral("SELECT *\nFROM SP"),
-                           TDM::ppIncrementedKeys, false);
-    QLines = l.Query;
-    Lines = l.Data;
-    dsLines = l.Source;
-    Lines->AddField(QStringLiteral("REF"), ftString, 100, fkCalculated);
-    Lines->AddField(QStringLiteral("D"), ftString, 100, fkCalculated);
-    Lines->AddIndex(QStringLiteral("CODE"), QStringLiteral("CODE"));
-    Lines->setIndexName(QStringLiteral("CODE"));
+    StockFrames::addSet(this, QStringLiteral("Lines"), QStringLiteral("SELECT *\nFROM SP"),
+                        TDM::ppIncrementedKeys, QLines, Lines, dsLines);
+    StockFrames::addTextLookups(Lines, {"REF", "D"});
+    StockFrames::sortBy(Lines, QStringLiteral("CODE"));
     Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
 
-    auto *f = new TSimpleDataSet(this);
-    f->setObjectName(QStringLiteral("Formules"));
-    f->setConnectionName(TDM::SQLConName);
-    f->setCommandText(QStringLiteral("SELECT *\nFROM FORMULES"));
-    f->AddIndex(QStringLiteral("REF"), QStringLiteral("REF"), ixCaseInsensitive);
-    f->AddIndex(QStringLiteral("D"), QStringLiteral("D"), ixCaseInsensitive);
-    Formules = f;
-    dsFormules = new TDataSource(this);
-    dsFormules->setObjectName(QStringLiteral("dsFormules"));
-    dsFormules->setDataSet(Formules);
+    Formules =
+        StockFrames::productList(this, "Formules", QStringLiteral("SELECT *\nFROM FORMULES"), {"REF", "D"});
+    dsFormules = StockFrames::sourceOf(this, "dsFormules", Formules);
 }
 
 void TDataSPF::OpenFabrication()
@@ -102,13 +91,7 @@ bool TDataSPF::ConfirmerFab(bool NewRow, double Quantity)
         Lines->Edit();
     }
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
-    try {
-        Lines->Post();
-    } catch (...) {
-        if (Lines->State() != dsBrowse)
-            Lines->Cancel();
-        throw;
-    }
+    StockFrames::postOrDrop(Lines);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "stock/production/FrameSets.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -61,13 +62,7 @@ void postOrShowThenDrop(TDataSet *X)
 {
     if (X->State() != dsEdit && X->State() != dsInsert)
         return;
-    try {
-        X->Post();
-    } catch (...) {
-        if (X->State() != dsBrowse)
-            X->Cancel();
-        throw;
-    }
+    StockFrames::postOrDrop(X);
 }
 
 void zeroWhenEmptyOrNegative(TDataSet *D, const char *Field)

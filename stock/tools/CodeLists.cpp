@@ -1,3 +1,4 @@
+#include "stock/production/FrameSets.h"
 #include "stock/tools/CodeLists.h"
 
 #include "components/ProGrid.h"
@@ -341,13 +342,7 @@ void TRessourcesF::LeavePending()
             X->Cancel();
             return;
         }
-    try {
-        X->Post();
-    } catch (...) {
-        if (X->State() != dsBrowse)
-            X->Cancel();
-        throw;
-    }
+    StockFrames::postOrDrop(X);
 }
 
 void TRessourcesF::closeEvent(QCloseEvent *Event)

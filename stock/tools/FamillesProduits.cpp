@@ -1,3 +1,4 @@
+#include "stock/production/FrameSets.h"
 #include "stock/tools/FamillesProduits.h"
 
 #include "components/ProGrid.h"
@@ -86,10 +87,7 @@ TTreeCodeListF::TTreeCodeListF(const QString &Caption, const QString &NavigatorC
     setWindowTitle(Caption);
     Data = new TDataFrame(this);
     Data->setObjectName(QStringLiteral("Data"));
-    const TDataFrame::Triplet t = Data->AddDataSet(Table, Sql, TDM::ppRandomKeys, false);
-    Q = t.Query;
-    X = t.Data;
-    dsX = t.Source;
+    StockFrames::addSet(Data, Table, Sql, TDM::ppRandomKeys, Q, X, dsX);
 
     auto *lay = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
@@ -351,14 +349,10 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
     rv->setContentsMargins(0, 0, 0, 0);
     rv->addWidget(new QLabel(
         QStringLiteral("Liste des taux et natures de marges applicables à cette famille"), RatesPanel));
-    const TDataFrame::Triplet t = Data->AddDataSet(
-        QStringLiteral("Taux"), QStringLiteral("SELECT * FROM TAUXFAMILLE WHERE FAMILLE=:FAMILLE"),
-        TDM::ppPlainTables, false);
-    QTaux = t.Query;
-    Taux = t.Data;
-    dsTaux = t.Source;
-    Taux->AddField(QStringLiteral("eTarif"), ftString, 100, fkCalculated);
-    Taux->AddField(QStringLiteral("eNATURE"), ftString, 100, fkCalculated);
+    StockFrames::addSet(Data, QStringLiteral("Taux"),
+                        QStringLiteral("SELECT * FROM TAUXFAMILLE WHERE FAMILLE=:FAMILLE"),
+                        TDM::ppPlainTables, QTaux, Taux, dsTaux);
+    StockFrames::addTextLookups(Taux, {"eTarif", "eNATURE"});
     Taux->OnCalcFields = [](TDataSet *D) {
         QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
         q.prepare(QStringLiteral("SELECT LIBELLE\nFROM TPRIX\nWHERE CODE=?"));

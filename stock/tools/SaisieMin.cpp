@@ -1,3 +1,4 @@
+#include "stock/production/FrameSets.h"
 #include "stock/tools/SaisieMin.h"
 
 #include "components/ProGrid.h"
@@ -28,25 +29,17 @@
 TSaisieMinData::TSaisieMinData(QObject *parent) : TDataFrame(parent)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet p = AddDataSet(QStringLiteral("Parents"), QStringLiteral("SELECT *\nFROM STOCKS_MIN"),
-                           TDM::ppIncrementedKeys, false);
-    QParents = p.Query;
-    Parents = p.Data;
-    dsParents = p.Source;
+    StockFrames::addSet(this, QStringLiteral("Parents"), QStringLiteral("SELECT *\nFROM STOCKS_MIN"),
+                        TDM::ppIncrementedKeys, QParents, Parents, dsParents);
     Parents->AddIndex(QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), ixCaseInsensitive);
     Parents->OnNewRecord = [](TDataSet *D) { D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1); };
 
-    Triplet d =
-        AddDataSet(QStringLiteral("Details"),
-                   QStringLiteral("SELECT *\nFROM DETAILS_MIN\nWHERE (PARENT=:PARENT)\nOR    (PARENT=0)"),
-                   TDM::ppPlainTables, false);
-    QDetails = d.Query;
-    Details = d.Data;
-    dsDetails = d.Source;
-    for (const char *f : {"Ref", "Ref_O", "D", "CB"})
-        Details->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
-    Details->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
-    Details->setIndexName(QStringLiteral("NL"));
+    StockFrames::addSet(
+        this, QStringLiteral("Details"),
+        QStringLiteral("SELECT *\nFROM DETAILS_MIN\nWHERE (PARENT=:PARENT)\nOR    (PARENT=0)"),
+        TDM::ppPlainTables, QDetails, Details, dsDetails);
+    StockFrames::addTextLookups(Details, {"Ref", "Ref_O", "D", "CB"});
+    StockFrames::sortBy(Details, QStringLiteral("NL"));
     Details->OnCalcFields = [](TDataSet *D) {
         const int produit = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         D->FieldByName(QStringLiteral("Ref"))->setAsString(produit == 0 ? QString() : ProductRef(produit));
@@ -139,13 +132,7 @@ bool TSaisieMinData::EnterQuantity(double Quantity)
         Details->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
     }
     Details->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
-    try {
-        Details->Post();
-    } catch (...) {
-        if (Details->State() != dsBrowse)
-            Details->Cancel();
-        throw;
-    }
+    StockFrames::postOrDrop(Details);
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "stock/production/FrameSets.h"
 #include "stock/tools/SaisiePrix.h"
 
 #include "components/ProGrid.h"
@@ -75,12 +76,9 @@ TSaisiePrixData::TSaisiePrixData(QObject *parent) : TDataFrame(parent)
                    TDM::ppDuplicatesSkipped, false);
     QPrixProduits = p.Query;
     PrixProduits = p.Data;
-    Triplet c =
-        AddDataSet(QStringLiteral("CB"), QStringLiteral("SELECT *\nFROM CODEBARRE\nWHERE PRODUIT=:PRODUIT"),
-                   TDM::ppMasterData, false);
-    QCB = c.Query;
-    CB = c.Data;
-    dsCB = c.Source;
+    StockFrames::addSet(this, QStringLiteral("CB"),
+                        QStringLiteral("SELECT *\nFROM CODEBARRE\nWHERE PRODUIT=:PRODUIT"), TDM::ppMasterData,
+                        QCB, CB, dsCB);
 }
 
 QString TSaisiePrixData::NatureText(int Nature)
