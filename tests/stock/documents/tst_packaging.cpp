@@ -36,7 +36,8 @@ private:
         if (w && qobject_cast<W *>(w.get())) {
             w->resize(1000, 500);
             w->show();
-            QTest::qWaitForWindowExposed(w.get());
+            if (!QTest::qWaitForWindowExposed(w.get()))
+                return nullptr;
             return w;
         }
         return nullptr;
