@@ -227,7 +227,8 @@ void TestPassword::change()
     if (secret.startsWith(QStringLiteral("hash:"))) {
         const QString clear = secret.mid(5);
         QVERIFY(IsHashed(written));
-        QVERIFY(!written.contains(clear));
+        // A short password may turn up by chance inside the salt or hash: no field may be it.
+        QVERIFY(!written.split(u'$').contains(clear, Qt::CaseInsensitive));
         QVERIFY(VerifyPassword(clear, written));
         QVERIFY(VerifyPassword(clear.toLower(), written)); // compared in capitals
         QVERIFY(!VerifyPassword(clear + "Z", written));

@@ -52,7 +52,8 @@ void fillSource(TestFolder &s, int version = 131)
         "1, 1, 1)",
         "INSERT INTO BEI (CODE, NUMERO, EXERCICE, FOURNISSEUR, OPDATE) VALUES (850, 1, 2024, 501, "
         "'2024-03-06')",
-        "INSERT INTO TAUXIMPORT (BEI, TAUX, MONTANT) VALUES (850, 1.5, 100)",
+        // A file without lines owes nothing yet: a rate may not pay more than it owes.
+        "INSERT INTO TAUXIMPORT (BEI, TAUX, MONTANT) VALUES (850, 1.5, 0)",
         "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, CAISSE, OPDATE, RECU) "
         "VALUES (900, 1, 500, 1, '2024-03-20', 20)",
         "INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, ECHEANCE, MONTANT) VALUES (900, 2, 700, 0, 20)",
