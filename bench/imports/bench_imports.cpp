@@ -7,6 +7,7 @@
 // - the first screen of the line picker of a return (the supplier's receipts and the lines of the first).
 // Each is printed beside the bare cost of the same statements run directly, as a ratio.
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -166,38 +167,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    MsgDlgTestHook = [](const QString &Text, int, int) {
-        std::printf("message: %s\n", qPrintable(Text));
-        return 6;
-    };
-    QTemporaryDir work;
-    const QString path = BenchFolder::copyTo(work.path());
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not available\n");
+    FirstUserBench bench;
+    if (!bench.Start(true))
         return 1;
-    }
-    std::printf("Folder: copy of the large folder (scale %s)\n",
-                qgetenv("VORNA_BENCH_SCALE").isEmpty() ? "1" : qgetenv("VORNA_BENCH_SCALE").constData());
-    const QFileInfo fi(path);
-    InitFileKinds();
-    ExeFolder = BenchFolder::templatePath().chopped(QStringLiteral("QVK.QVB").size());
-    MessagesFile = ExeFolder + QStringLiteral("Messages.fr");
-    ServerCharSet = QStringLiteral("UNICODE_FSS");
-    DbServer.clear();
-    DbFolder = fi.absolutePath() + QLatin1Char('/');
-    DbName = fi.completeBaseName();
-    UserCode = 1;
-    TDM dm;
-    if (!dm.ConnectToDB(false)) {
-        std::fprintf(stderr, "connection refused\n");
-        return 1;
-    }
+    TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
     const int year = QDate::currentDate().year();
-    run(db, QStringLiteral("UPDATE COMMERCIAUX SET COURANT = %1 WHERE CODE = 1").arg(year));
-    dm.Entreprise->Open();
-    dm.OpenDataSets();
     if (!addDocuments(db, year))
         return 1;
 
