@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -197,17 +198,10 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     ShowMsg(QStringLiteral("Bon de débours introuvable."));
             }));
 
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(QStringLiteral("Bon de débours"));
-    WNavigator->setDataSource(Data->dsBED);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator = DocumentNavigator(
+        this, QStringLiteral("Bon de débours"), Data->dsBED,
+        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); }, [this] { ScrollBR(); });
     WNavigator->setConfirmDelete(false);
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
-    };
-    WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
     Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     PrepareData();
     WNavigator->Loaded();
@@ -252,11 +246,7 @@ void TBED::ScrollBR()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback<bool> following(m_following, true);
     TDataSet *H = Data->BED;
     if (!H->Active())
         return;

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -436,19 +437,13 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
         VueProduits->raise();
     };
 
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(QStringLiteral("Dossier d'importation"));
-    WNavigator->setDataSource(Data->dsBEI);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
-    };
-    WNavigator->PostDelete = [this](QObject *) {
-        CX = -1;
-        ScrollBR();
-    };
+    WNavigator = DocumentNavigator(
+        this, QStringLiteral("Dossier d'importation"), Data->dsBEI,
+        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); },
+        [this] {
+            CX = -1;
+            ScrollBR();
+        });
 
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
@@ -638,11 +633,7 @@ void TBEI::ScrollBR()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback<bool> following(m_following, true);
     TDataSet *H = Data->BEI;
     if (!H->Active())
         return;

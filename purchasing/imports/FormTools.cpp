@@ -1,5 +1,6 @@
 #include "purchasing/imports/FormTools.h"
 
+#include "components/qoDataLink.h"
 #include "core/DataFrame.h"
 #include "core/DocumentActions.h"
 #include "core/Rights.h"
@@ -183,6 +184,23 @@ bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
     default:
         return false;
     }
+}
+
+TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
+                               std::function<void(int Index, bool &Continue)> Execute,
+                               std::function<void()> AfterDelete)
+{
+    auto *n = new TqoDataLink(Owner);
+    n->setObjectName(QStringLiteral("Navigator"));
+    n->setCaption(Caption);
+    n->setDataSource(Source);
+    n->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    n->OnExecute = [Execute = std::move(Execute)](QObject *, int Index, bool &Continue) {
+        Execute(Index, Continue);
+    };
+    n->PostDelete = [AfterDelete = std::move(AfterDelete)](QObject *) { AfterDelete(); };
+    return n;
 }
 
 } // namespace PurchaseForms

@@ -12,8 +12,11 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QTabWidget;
+class QObject;
 class QWidget;
 class TDataSet;
+class TDataSource;
+class TqoDataLink;
 class TField;
 
 // What the import-file, disbursement-note and return windows share about their edits, lists, lock
@@ -70,5 +73,11 @@ struct NavigatorPages {
     QString ReportKind, BoundName;
 };
 bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue);
+
+// A document window's navigator over Source with every button the windows show: Execute has its say on
+// each action first, AfterDelete runs once a document is gone.
+TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
+                               std::function<void(int Index, bool &Continue)> Execute,
+                               std::function<void()> AfterDelete);
 
 } // namespace PurchaseForms

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -235,20 +236,14 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     // the quantity confirms the line itself when the price may not be changed (a copied line)
     QteEdit->installEventFilter(this);
 
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(Kind.Caption);
-    WNavigator->setDataSource(Data->dsRF);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator = DocumentNavigator(
+        this, Kind.Caption, Data->dsRF,
+        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); },
+        [this] {
+            TheCode = -1;
+            ScrollRF();
+        });
     WNavigator->setConfirmDelete(false);
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
-    };
-    WNavigator->PostDelete = [this](QObject *) {
-        TheCode = -1;
-        ScrollRF();
-    };
 
     Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
     Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
@@ -383,11 +378,7 @@ void TRFF::ScrollRF()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback<bool> following(m_following, true);
     TDataSet *H = Data->RF;
     if (!H->Active())
         return;
