@@ -13,6 +13,8 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabWidget>
@@ -184,6 +186,35 @@ bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
     default:
         return false;
     }
+}
+
+SupplierHeader NewSupplierHeader(QWidget *Parent)
+{
+    SupplierHeader h{new QComboBox(Parent), nullptr, nullptr};
+    h.Supplier->setObjectName(QStringLiteral("eFournisseur"));
+    h.Supplier->setMinimumWidth(220);
+    h.Balance = new QLabel(Parent);
+    h.Balance->setObjectName(QStringLiteral("SF"));
+    h.Date = new QDateEdit(Parent);
+    h.Date->setObjectName(QStringLiteral("eDATE"));
+    h.Date->setCalendarPopup(true);
+    h.Date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return h;
+}
+
+void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H, QWidget *Extra)
+{
+    QWidget *parent = Number->parentWidget();
+    Row->addWidget(new QLabel(QStringLiteral("N° :"), parent));
+    Row->addWidget(Number);
+    Row->addWidget(new QLabel(QStringLiteral("Fournisseur :"), parent));
+    Row->addWidget(H.Supplier, 1);
+    if (Extra)
+        Row->addWidget(Extra);
+    Row->addWidget(new QLabel(QStringLiteral("Dette"), parent));
+    Row->addWidget(H.Balance);
+    Row->addWidget(new QLabel(QStringLiteral("Date :"), parent));
+    Row->addWidget(H.Date);
 }
 
 TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,

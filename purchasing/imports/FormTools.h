@@ -10,6 +10,8 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QObject;
@@ -73,6 +75,17 @@ struct NavigatorPages {
     QString ReportKind, BoundName;
 };
 bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue);
+
+// The supplier list, its debt and the date heading a document, made in this order so the tab key follows it.
+struct SupplierHeader {
+    QComboBox *Supplier;
+    QLabel *Balance;
+    QDateEdit *Date;
+};
+SupplierHeader NewSupplierHeader(QWidget *Parent);
+// One row: the number, the supplier (then Extra when given), the debt and the date, each behind its caption.
+void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H,
+                          QWidget *Extra = nullptr);
 
 // A document window's navigator over Source with every button the windows show: Execute has its say on
 // each action first, AfterDelete runs once a document is gone.
