@@ -76,21 +76,10 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                         {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
                         {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                        110);
-    Grille->setReadOnly(true);
-    Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
-    auto *list = new QWidget(Pages);
-    auto *ll = new QVBoxLayout(list);
-    Criteres = new TListCriteria(
-        Data->Criteria, Data->BED,
-        [this] {
-            Data->FindCriteria();
-            ScrollBR();
-        },
-        list);
-    ll->addWidget(Criteres);
-    Grille->setParent(list);
-    ll->addWidget(Grille, 1);
-    Pages->addTab(list, QStringLiteral("Liste"));
+    Criteres = AddListPage(Pages, Grille, Data->Criteria, Data->BED, [this] {
+        Data->FindCriteria();
+        ScrollBR();
+    });
 
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);

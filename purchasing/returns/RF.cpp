@@ -70,22 +70,11 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
                     {QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur")},
                     {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                    130);
-    GC->setReadOnly(true);
-    GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
-    auto *list = new QWidget(MP);
-    auto *listLayout = new QVBoxLayout(list);
-    Criteres = new TListCriteria(
-        Data->Criteria, Data->RF,
-        [this] {
-            TheCode = -1;
-            Data->OpenDocuments();
-            ScrollRF();
-        },
-        list);
-    listLayout->addWidget(Criteres);
-    GC->setParent(list);
-    listLayout->addWidget(GC, 1);
-    MP->addTab(list, QStringLiteral("Liste"));
+    Criteres = AddListPage(MP, GC, Data->Criteria, Data->RF, [this] {
+        TheCode = -1;
+        Data->OpenDocuments();
+        ScrollRF();
+    });
 
     auto *doc = new QWidget(MP);
     auto *dl = new QVBoxLayout(doc);
