@@ -14,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/RowEditor.h"
 
 #include <QCheckBox>
@@ -55,10 +56,7 @@ private:
 
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
+using PurchaseForms::F;
 
 // The lot dialog: the lots chosen in turn, nothing once they run out (cancelled).
 struct FakeLots : ILotDialog {
