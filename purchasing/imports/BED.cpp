@@ -357,12 +357,7 @@ void TBED::PaymentsChanged()
 
 bool TBED::ShowPayments()
 {
-    TDataSet *H = Data->BED;
-    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "TTC")->AsFloat() <= 0)
-        return false;
-    Mvt->Tag = HostWindowNumber(this);
-    return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 7, F(H, "CODE")->AsInteger(),
-                                 F(H, "TTC")->AsFloat());
+    return ShowDocumentPayments(Mvt, this, Data->BED, 7, "TTC");
 }
 
 void TBED::keyPressEvent(QKeyEvent *e)

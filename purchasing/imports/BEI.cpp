@@ -710,12 +710,7 @@ double TBEI::PaymentAmount() const
 
 bool TBEI::ShowPayments()
 {
-    TDataSet *H = Data->BEI;
-    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "ValeurDA")->AsFloat() <= 0)
-        return false;
-    Mvt->Tag = HostWindowNumber(this);
-    return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 5, F(H, "CODE")->AsInteger(),
-                                 F(H, "ValeurDA")->AsFloat());
+    return ShowDocumentPayments(Mvt, this, Data->BEI, 5, "ValeurDA");
 }
 
 void TBEI::Calculer()

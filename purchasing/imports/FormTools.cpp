@@ -8,6 +8,7 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TMF.h"
+#include "core/payments/PaymentForms.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -232,6 +233,17 @@ TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSour
     };
     n->PostDelete = [AfterDelete = std::move(AfterDelete)](QObject *) { AfterDelete(); };
     return n;
+}
+
+bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,
+                          const char *AmountField)
+{
+    if (!Header->Active() || Header->IsEmpty() || Header->State() == dsInsert ||
+        F(Header, AmountField)->AsFloat() <= 0)
+        return false;
+    Payments->Tag = HostWindowNumber(Host);
+    return Payments->OpenFromDocument(F(Header, "FOURNISSEUR")->AsInteger(), Kind,
+                                      F(Header, "CODE")->AsInteger(), F(Header, AmountField)->AsFloat());
 }
 
 } // namespace PurchaseForms

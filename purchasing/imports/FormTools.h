@@ -18,6 +18,7 @@ class QObject;
 class QWidget;
 class TDataSet;
 class TDataSource;
+class TPaymentDocumentList;
 class TqoDataLink;
 class TField;
 
@@ -52,6 +53,10 @@ void RaiseLocked(int Reason);
 int HostWindowNumber(const QWidget *W);
 // The supplier-payments ribbon button is enabled (or no main window).
 bool SupplierPaymentsOpen();
+// Shows in Payments the payments of the document on Header (payment kind Kind, owed amount in AmountField),
+// for the window Host. False, showing nothing, while the document is new, unstored or owes nothing.
+bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,
+                          const char *AmountField);
 
 // The authors' names of a list's rows, each read once while the list is open.
 class TUserNames
