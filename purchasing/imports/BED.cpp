@@ -371,10 +371,8 @@ void TBED::keyPressEvent(QKeyEvent *e)
 
 void TBED::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
+    // the navigator hands the action to WNavigatorExecute itself before its own step
+    WNavigator->ChData(Index);
 }
 
 void TBED::WNavigatorExecute(int Index, bool &Continue)

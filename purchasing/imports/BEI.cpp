@@ -740,10 +740,8 @@ void TBEI::keyPressEvent(QKeyEvent *e)
 
 void TBEI::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
+    // the navigator hands the action to WNavigatorExecute itself before its own step
+    WNavigator->ChData(Index);
 }
 
 void TBEI::WNavigatorExecute(int Index, bool &Continue)

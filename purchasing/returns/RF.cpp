@@ -413,10 +413,8 @@ TDataSet *TRFF::WindowDataSet(WindowData Role)
 
 void TRFF::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
+    // the navigator hands the action to WNavigatorExecute itself before its own step
+    WNavigator->ChData(Index);
 }
 
 void TRFF::WNavigatorExecute(int Index, bool &Continue)

@@ -48,6 +48,7 @@ private slots:
     void rowsTypedUnderTheGrids();
     void deletingAFile_data();
     void deletingAFile();
+    void deletingOneFileOfTwo();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -556,6 +557,22 @@ void TestImportFiles::deletingAFile()
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI")).toInt(), 1); // the placeholder
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM D10")).toInt(), 0);
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), 0.0);
+}
+
+// Deleting asks once and removes only the file shown, even when another file is left to show.
+void TestImportFiles::deletingOneFileOfTwo()
+{
+    fx->signInDirectly(1);
+    TBEI w;
+    newFile(w);
+    w.PostHeader();
+    newFile(w);
+    w.PostHeader();
+    fx->asked.clear();
+    fx->answer = 6;
+    w.NavigatorExecute(5);
+    QCOMPARE(fx->asked.size(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
 }
 
 QTEST_MAIN(TestImportFiles)
