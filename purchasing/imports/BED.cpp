@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -75,21 +76,10 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                         {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
                         {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                        110);
-    Grille->setReadOnly(true);
-    Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
-    auto *list = new QWidget(Pages);
-    auto *ll = new QVBoxLayout(list);
-    Criteres = new TListCriteria(
-        Data->Criteria, Data->BED,
-        [this] {
-            Data->FindCriteria();
-            ScrollBR();
-        },
-        list);
-    ll->addWidget(Criteres);
-    Grille->setParent(list);
-    ll->addWidget(Grille, 1);
-    Pages->addTab(list, QStringLiteral("Liste"));
+    Criteres = AddListPage(Pages, Grille, Data->Criteria, Data->BED, [this] {
+        Data->FindCriteria();
+        ScrollBR();
+    });
 
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
@@ -197,17 +187,10 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     ShowMsg(QStringLiteral("Bon de débours introuvable."));
             }));
 
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(QStringLiteral("Bon de débours"));
-    WNavigator->setDataSource(Data->dsBED);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator = DocumentNavigator(
+        this, QStringLiteral("Bon de débours"), Data->dsBED,
+        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); }, [this] { ScrollBR(); });
     WNavigator->setConfirmDelete(false);
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
-    };
-    WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
     Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     PrepareData();
     WNavigator->Loaded();
@@ -252,11 +235,7 @@ void TBED::ScrollBR()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback<bool> following(m_following, true);
     TDataSet *H = Data->BED;
     if (!H->Active())
         return;
@@ -378,12 +357,7 @@ void TBED::PaymentsChanged()
 
 bool TBED::ShowPayments()
 {
-    TDataSet *H = Data->BED;
-    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "TTC")->AsFloat() <= 0)
-        return false;
-    Mvt->Tag = HostWindowNumber(this);
-    return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 7, F(H, "CODE")->AsInteger(),
-                                 F(H, "TTC")->AsFloat());
+    return ShowDocumentPayments(Mvt, this, Data->BED, 7, "TTC");
 }
 
 void TBED::keyPressEvent(QKeyEvent *e)
@@ -397,10 +371,8 @@ void TBED::keyPressEvent(QKeyEvent *e)
 
 void TBED::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
+    // the navigator hands the action to WNavigatorExecute itself before its own step
+    WNavigator->ChData(Index);
 }
 
 void TBED::WNavigatorExecute(int Index, bool &Continue)

@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -127,28 +128,15 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     auto *dl = new QVBoxLayout(doc);
     auto *head = new QHBoxLayout;
     eCODE = numberEdit(doc, QStringLiteral("eCODE"), 80);
-    eFournisseur = new QComboBox(doc);
-    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
-    eFournisseur->setMinimumWidth(220);
-    SF = new QLabel(doc);
-    SF->setObjectName(QStringLiteral("SF"));
-    eDATE = new QDateEdit(doc);
-    eDATE->setObjectName(QStringLiteral("eDATE"));
-    eDATE->setCalendarPopup(true);
-    eDATE->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    const SupplierHeader supplier = NewSupplierHeader(doc);
+    eFournisseur = supplier.Supplier;
+    SF = supplier.Balance;
+    eDATE = supplier.Date;
     Modifier = new QToolButton(doc);
     Modifier->setObjectName(QStringLiteral("Modifier"));
     Modifier->setText(QStringLiteral("..."));
     Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
-    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
-    head->addWidget(eCODE);
-    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
-    head->addWidget(eFournisseur, 1);
-    head->addWidget(Modifier);
-    head->addWidget(new QLabel(QStringLiteral("Dette"), doc));
-    head->addWidget(SF);
-    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
-    head->addWidget(eDATE);
+    LayOutSupplierHeader(head, eCODE, supplier, Modifier);
     dl->addLayout(head);
     auto *head2 = new QHBoxLayout;
     eLIVFACT = new QLineEdit(doc);
@@ -436,19 +424,13 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
         VueProduits->raise();
     };
 
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(QStringLiteral("Dossier d'importation"));
-    WNavigator->setDataSource(Data->dsBEI);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
-    };
-    WNavigator->PostDelete = [this](QObject *) {
-        CX = -1;
-        ScrollBR();
-    };
+    WNavigator = DocumentNavigator(
+        this, QStringLiteral("Dossier d'importation"), Data->dsBEI,
+        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); },
+        [this] {
+            CX = -1;
+            ScrollBR();
+        });
 
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
@@ -638,11 +620,7 @@ void TBEI::ScrollBR()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback<bool> following(m_following, true);
     TDataSet *H = Data->BEI;
     if (!H->Active())
         return;
@@ -732,12 +710,7 @@ double TBEI::PaymentAmount() const
 
 bool TBEI::ShowPayments()
 {
-    TDataSet *H = Data->BEI;
-    if (!H->Active() || H->IsEmpty() || H->State() == dsInsert || F(H, "ValeurDA")->AsFloat() <= 0)
-        return false;
-    Mvt->Tag = HostWindowNumber(this);
-    return Mvt->OpenFromDocument(F(H, "FOURNISSEUR")->AsInteger(), 5, F(H, "CODE")->AsInteger(),
-                                 F(H, "ValeurDA")->AsFloat());
+    return ShowDocumentPayments(Mvt, this, Data->BEI, 5, "ValeurDA");
 }
 
 void TBEI::Calculer()
@@ -767,10 +740,8 @@ void TBEI::keyPressEvent(QKeyEvent *e)
 
 void TBEI::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
+    // the navigator hands the action to WNavigatorExecute itself before its own step
+    WNavigator->ChData(Index);
 }
 
 void TBEI::WNavigatorExecute(int Index, bool &Continue)

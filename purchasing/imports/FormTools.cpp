@@ -1,5 +1,6 @@
 #include "purchasing/imports/FormTools.h"
 
+#include "components/qoDataLink.h"
 #include "core/DataFrame.h"
 #include "core/DocumentActions.h"
 #include "core/Rights.h"
@@ -7,11 +8,14 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TMF.h"
+#include "core/payments/PaymentForms.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTabWidget>
@@ -183,6 +187,63 @@ bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
     default:
         return false;
     }
+}
+
+SupplierHeader NewSupplierHeader(QWidget *Parent)
+{
+    SupplierHeader h{new QComboBox(Parent), nullptr, nullptr};
+    h.Supplier->setObjectName(QStringLiteral("eFournisseur"));
+    h.Supplier->setMinimumWidth(220);
+    h.Balance = new QLabel(Parent);
+    h.Balance->setObjectName(QStringLiteral("SF"));
+    h.Date = new QDateEdit(Parent);
+    h.Date->setObjectName(QStringLiteral("eDATE"));
+    h.Date->setCalendarPopup(true);
+    h.Date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return h;
+}
+
+void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H, QWidget *Extra)
+{
+    QWidget *parent = Number->parentWidget();
+    Row->addWidget(new QLabel(QStringLiteral("N° :"), parent));
+    Row->addWidget(Number);
+    Row->addWidget(new QLabel(QStringLiteral("Fournisseur :"), parent));
+    Row->addWidget(H.Supplier, 1);
+    if (Extra)
+        Row->addWidget(Extra);
+    Row->addWidget(new QLabel(QStringLiteral("Dette"), parent));
+    Row->addWidget(H.Balance);
+    Row->addWidget(new QLabel(QStringLiteral("Date :"), parent));
+    Row->addWidget(H.Date);
+}
+
+TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
+                               std::function<void(int Index, bool &Continue)> Execute,
+                               std::function<void()> AfterDelete)
+{
+    auto *n = new TqoDataLink(Owner);
+    n->setObjectName(QStringLiteral("Navigator"));
+    n->setCaption(Caption);
+    n->setDataSource(Source);
+    n->setVisibleBtns(
+        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    n->OnExecute = [Execute = std::move(Execute)](QObject *, int Index, bool &Continue) {
+        Execute(Index, Continue);
+    };
+    n->PostDelete = [AfterDelete = std::move(AfterDelete)](QObject *) { AfterDelete(); };
+    return n;
+}
+
+bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,
+                          const char *AmountField)
+{
+    if (!Header->Active() || Header->IsEmpty() || Header->State() == dsInsert ||
+        F(Header, AmountField)->AsFloat() <= 0)
+        return false;
+    Payments->Tag = HostWindowNumber(Host);
+    return Payments->OpenFromDocument(F(Header, "FOURNISSEUR")->AsInteger(), Kind,
+                                      F(Header, "CODE")->AsInteger(), F(Header, AmountField)->AsFloat());
 }
 
 } // namespace PurchaseForms

@@ -10,10 +10,16 @@
 
 class QComboBox;
 class QDateEdit;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QTabWidget;
+class QObject;
 class QWidget;
 class TDataSet;
+class TDataSource;
+class TPaymentDocumentList;
+class TqoDataLink;
 class TField;
 
 // What the import-file, disbursement-note and return windows share about their edits, lists, lock
@@ -47,6 +53,10 @@ void RaiseLocked(int Reason);
 int HostWindowNumber(const QWidget *W);
 // The supplier-payments ribbon button is enabled (or no main window).
 bool SupplierPaymentsOpen();
+// Shows in Payments the payments of the document on Header (payment kind Kind, owed amount in AmountField),
+// for the window Host. False, showing nothing, while the document is new, unstored or owes nothing.
+bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,
+                          const char *AmountField);
 
 // The authors' names of a list's rows, each read once while the list is open.
 class TUserNames
@@ -70,5 +80,22 @@ struct NavigatorPages {
     QString ReportKind, BoundName;
 };
 bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue);
+
+// The supplier list, its debt and the date heading a document, made in this order so the tab key follows it.
+struct SupplierHeader {
+    QComboBox *Supplier;
+    QLabel *Balance;
+    QDateEdit *Date;
+};
+SupplierHeader NewSupplierHeader(QWidget *Parent);
+// One row: the number, the supplier (then Extra when given), the debt and the date, each behind its caption.
+void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H,
+                          QWidget *Extra = nullptr);
+
+// A document window's navigator over Source with every button the windows show: Execute has its say on
+// each action first, AfterDelete runs once a document is gone.
+TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
+                               std::function<void(int Index, bool &Continue)> Execute,
+                               std::function<void()> AfterDelete);
 
 } // namespace PurchaseForms

@@ -1,5 +1,6 @@
 #include "purchasing/imports/ListCriteria.h"
 
+#include "components/ProGrid.h"
 #include "core/DataFrame.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
@@ -12,6 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 using namespace PurchaseForms;
 
@@ -77,4 +80,19 @@ void TListCriteria::write()
         ->setValue(supplier == 0 ? QVariant() : QVariant(supplier));
     m_criteria->Post();
     m_find();
+}
+
+TListCriteria *AddListPage(QTabWidget *Pages, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
+                           std::function<void()> Find)
+{
+    Grid->setReadOnly(true);
+    Grid->OnDblClick = [Pages](QObject *) { Pages->setCurrentIndex(1); };
+    auto *list = new QWidget(Pages);
+    auto *layout = new QVBoxLayout(list);
+    auto *criteria = new TListCriteria(Criteria, Header, std::move(Find), list);
+    layout->addWidget(criteria);
+    Grid->setParent(list);
+    layout->addWidget(Grid, 1);
+    Pages->addTab(list, QStringLiteral("Liste"));
+    return criteria;
 }

@@ -7,8 +7,10 @@
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QTabWidget;
 class TClientDataSet;
 class TDataSet;
+class TProGrid;
 
 // The criteria over a document list: "N° :" (positions the list on the document of that number), the dates
 // from and to, and the supplier ("Tous les fournisseurs" when none). A change writes the criteria record and
@@ -35,3 +37,8 @@ private:
     std::function<void()> m_find;
     bool m_following = false;
 };
+
+// The "Liste" tab of Pages: the criteria over Header above Grid, which is read only and opens the document
+// page (tab 1) on a double click.
+TListCriteria *AddListPage(QTabWidget *Pages, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
+                           std::function<void()> Find);

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,22 +70,11 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
                     {QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur")},
                     {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                    130);
-    GC->setReadOnly(true);
-    GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
-    auto *list = new QWidget(MP);
-    auto *listLayout = new QVBoxLayout(list);
-    Criteres = new TListCriteria(
-        Data->Criteria, Data->RF,
-        [this] {
-            TheCode = -1;
-            Data->OpenDocuments();
-            ScrollRF();
-        },
-        list);
-    listLayout->addWidget(Criteres);
-    GC->setParent(list);
-    listLayout->addWidget(GC, 1);
-    MP->addTab(list, QStringLiteral("Liste"));
+    Criteres = AddListPage(MP, GC, Data->Criteria, Data->RF, [this] {
+        TheCode = -1;
+        Data->OpenDocuments();
+        ScrollRF();
+    });
 
     auto *doc = new QWidget(MP);
     auto *dl = new QVBoxLayout(doc);
@@ -92,23 +82,11 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     eRF = new QLineEdit(doc);
     eRF->setObjectName(QStringLiteral("eRF"));
     eRF->setFixedWidth(80);
-    eFournisseur = new QComboBox(doc);
-    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
-    eFournisseur->setMinimumWidth(220);
-    SF = new QLabel(doc);
-    SF->setObjectName(QStringLiteral("SF"));
-    eDATE = new QDateEdit(doc);
-    eDATE->setObjectName(QStringLiteral("eDATE"));
-    eDATE->setCalendarPopup(true);
-    eDATE->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
-    head->addWidget(eRF);
-    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
-    head->addWidget(eFournisseur, 1);
-    head->addWidget(new QLabel(QStringLiteral("Dette"), doc));
-    head->addWidget(SF);
-    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
-    head->addWidget(eDATE);
+    const SupplierHeader supplier = NewSupplierHeader(doc);
+    eFournisseur = supplier.Supplier;
+    SF = supplier.Balance;
+    eDATE = supplier.Date;
+    LayOutSupplierHeader(head, eRF, supplier);
     dl->addLayout(head);
     auto *head2 = new QHBoxLayout;
     lFACTURE = new QLabel(Kind.InvoiceLabel, doc);
@@ -235,20 +213,14 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     // the quantity confirms the line itself when the price may not be changed (a copied line)
     QteEdit->installEventFilter(this);
 
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(Kind.Caption);
-    WNavigator->setDataSource(Data->dsRF);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
+    WNavigator = DocumentNavigator(
+        this, Kind.Caption, Data->dsRF,
+        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); },
+        [this] {
+            TheCode = -1;
+            ScrollRF();
+        });
     WNavigator->setConfirmDelete(false);
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        WNavigatorExecute(Index, Continue);
-    };
-    WNavigator->PostDelete = [this](QObject *) {
-        TheCode = -1;
-        ScrollRF();
-    };
 
     Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
     Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
@@ -383,11 +355,7 @@ void TRFF::ScrollRF()
 {
     if (m_following)
         return;
-    m_following = true;
-    struct Reset {
-        bool &f;
-        ~Reset() { f = false; }
-    } reset{m_following};
+    const QScopedValueRollback<bool> following(m_following, true);
     TDataSet *H = Data->RF;
     if (!H->Active())
         return;
@@ -445,10 +413,8 @@ TDataSet *TRFF::WindowDataSet(WindowData Role)
 
 void TRFF::NavigatorExecute(int Index)
 {
-    bool go = true;
-    WNavigatorExecute(Index, go);
-    if (go)
-        WNavigator->ChData(Index);
+    // the navigator hands the action to WNavigatorExecute itself before its own step
+    WNavigator->ChData(Index);
 }
 
 void TRFF::WNavigatorExecute(int Index, bool &Continue)

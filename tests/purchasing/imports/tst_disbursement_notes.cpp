@@ -7,6 +7,7 @@
 #include "platform/Guard.h"
 #include "core/TDataG.h"
 #include "purchasing/imports/BED.h"
+#include "purchasing/imports/FormTools.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QComboBox>
@@ -33,10 +34,7 @@ private:
 
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name));
-}
+using PurchaseForms::F;
 void choose(QComboBox *C, int Code)
 {
     const int i = C->findData(Code);

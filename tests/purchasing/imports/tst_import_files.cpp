@@ -14,6 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/RowEditor.h"
 
 #include <QCheckBox>
@@ -47,6 +48,7 @@ private slots:
     void rowsTypedUnderTheGrids();
     void deletingAFile_data();
     void deletingAFile();
+    void deletingOneFileOfTwo();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -55,10 +57,7 @@ private:
 
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromUtf8(Name));
-}
+using PurchaseForms::F;
 
 // The lot dialog: the lots chosen in turn, nothing once they run out (cancelled).
 struct FakeLots : ILotDialog {
@@ -558,6 +557,22 @@ void TestImportFiles::deletingAFile()
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI")).toInt(), 1); // the placeholder
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM D10")).toInt(), 0);
     QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), 0.0);
+}
+
+// Deleting asks once and removes only the file shown, even when another file is left to show.
+void TestImportFiles::deletingOneFileOfTwo()
+{
+    fx->signInDirectly(1);
+    TBEI w;
+    newFile(w);
+    w.PostHeader();
+    newFile(w);
+    w.PostHeader();
+    fx->asked.clear();
+    fx->answer = 6;
+    w.NavigatorExecute(5);
+    QCOMPARE(fx->asked.size(), 1);
+    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
 }
 
 QTEST_MAIN(TestImportFiles)

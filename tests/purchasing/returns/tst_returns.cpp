@@ -10,6 +10,7 @@
 #include "core/TMF.h"
 #include "platform/Guard.h"
 #include "purchasing/returns/BESource.h"
+#include "purchasing/imports/FormTools.h"
 #include "purchasing/returns/RF.h"
 
 #include <QCheckBox>
@@ -47,10 +48,7 @@ private:
 
 namespace
 {
-TField *F(TDataSet *D, const char *Name)
-{
-    return D->FieldByName(QString::fromLatin1(Name));
-}
+using PurchaseForms::F;
 
 // A new document of the supplier 50, not yet stored.
 void newDocument(TRFF &w)
