@@ -58,23 +58,10 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    const QString cached = BenchFolder::ensure(&error);
-    if (cached.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
-        return 1;
-    }
     QTemporaryDir dir;
-    const QString path = CopyBenchFolder(cached, dir.path());
+    const QString path = PrepareBenchCopy(dir.path());
     if (path.isEmpty())
         return 1;
-    {
-        QSqlDatabase db = BenchFolder::open(path, QStringLiteral("setup"));
-        AddBenchKeyUser(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("setup"));
-    UseBenchFolder(dir.path());
     TDM dm;
     if (!BenchSignIn(dm))
         return 1;

@@ -145,22 +145,7 @@ QWidget *TCRF::buildDocument()
     };
 
     auto *bar = new QHBoxLayout;
-    for (const auto &[name, text, down] :
-         {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
-        auto *b = new QPushButton(QString::fromUtf8(text), page);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFocusPolicy(Qt::NoFocus);
-        const bool d = down;
-        connect(b, &QPushButton::clicked, this, GuardSlot([this, d] {
-                    Data->MoveLine(d);
-                    Entry->Sync();
-                }));
-        bar->addWidget(b);
-    }
-    auto *nl = new QPushButton(QStringLiteral("Nouvelle ligne (F4)"), page);
-    nl->setFocusPolicy(Qt::NoFocus);
-    connect(nl, &QPushButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
-    bar->addWidget(nl);
+    AddLineButtons(page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { GoToNewLine(); });
     IndexMenu = new QMenu(this);
     auto *group = new QActionGroup(IndexMenu);
     int i = 0;

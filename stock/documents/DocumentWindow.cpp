@@ -14,8 +14,11 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
@@ -84,6 +87,27 @@ QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, cons
                     h->FieldByName(Field)->setAsInteger(chosen);
             }));
     return c;
+}
+
+void TDocumentWindow::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
+                                     std::function<void()> NewLine)
+{
+    for (const auto &[name, text, down] :
+         {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
+        auto *b = new QPushButton(QString::fromUtf8(text), Page);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFocusPolicy(Qt::NoFocus);
+        const bool d = down;
+        connect(b, &QPushButton::clicked, this, GuardSlot([this, MoveLine, d] {
+                    MoveLine(d);
+                    SyncEntry();
+                }));
+        Bar->addWidget(b);
+    }
+    auto *nl = new QPushButton(QStringLiteral("Nouvelle ligne (F4)"), Page);
+    nl->setFocusPolicy(Qt::NoFocus);
+    connect(nl, &QPushButton::clicked, this, GuardSlot([NewLine] { NewLine(); }));
+    Bar->addWidget(nl);
 }
 
 QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,

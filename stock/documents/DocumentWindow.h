@@ -7,8 +7,10 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -56,6 +58,10 @@ protected:
     // The list page: the documents (into Grid) over the current one's lines.
     QWidget *ListPage(const QString &Title, TProGrid *&Grid, std::initializer_list<GridColumn> Documents,
                       std::initializer_list<GridColumn> Lines);
+    // The buttons under the lines: ▼ and ▲ move the current line through MoveLine (true
+    // for down) and resynchronise the entry row; "Nouvelle ligne (F4)" runs NewLine.
+    void AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
+                        std::function<void()> NewLine);
     // Shows the number, the date and the header's choices; reopens the lines when another
     // document became current. False when there is no document.
     bool ShowHeaderFields();

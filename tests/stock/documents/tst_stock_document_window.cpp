@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 class TestStockDocumentWindow : public QObject
 {
@@ -22,8 +23,10 @@ private slots:
     void entryByKeys_data();
     void entryByKeys();
     void commentLine();
+    void lineButtons();
 
 private:
+    void typeLine(const QString &Typed, const QString &Quantity);
     std::unique_ptr<StockFixture> f;
     std::unique_ptr<TStockDocumentForm> w;
 };
@@ -123,6 +126,59 @@ void TestStockDocumentWindow::commentLine()
                  .toString(),
              QStringLiteral("Livre au chantier"));
     QVERIFY(w->Entry->Texte->text().isEmpty());
+}
+
+// Types one product line on the entry row, which stays on the new-line row afterwards.
+void TestStockDocumentWindow::typeLine(const QString &Typed, const QString &Quantity)
+{
+    TStockLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->eD->isVisible());
+    e->eD->setFocus();
+    QTest::keyClicks(e->eD, Typed);
+    QTest::keyClick(e->eD, Qt::Key_Return);
+    QTest::keyClick(e->eDepot, Qt::Key_Return);
+    QTest::keyClick(e->eDestination, Qt::Key_Return);
+    e->QteEdit->selectAll();
+    QTest::keyClicks(e->QteEdit, Quantity);
+    QTest::keyClick(e->QteEdit, Qt::Key_Return);
+}
+
+// The buttons under the lines: ▼ moves the current line below the next one and keeps it
+// current, ▲ brings it back, the new-line button goes to the new-line row.
+void TestStockDocumentWindow::lineButtons()
+{
+    w->NavigatorExecute(4);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    typeLine(QStringLiteral("Suc"), QStringLiteral("3"));
+    typeLine(QStringLiteral("sel"), QStringLiteral("2"));
+    QVERIFY(f->refusals.isEmpty());
+    const int code = w->Data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    auto order = [&] {
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.exec(QStringLiteral("SELECT PRODUIT FROM DETAILSBS WHERE BS=%1 ORDER BY ITEM, LINE").arg(code));
+        QStringList got;
+        while (q.next())
+            got << q.value(0).toString();
+        return got.join(QLatin1Char(','));
+    };
+    QCOMPARE(order(), QStringLiteral("30,32"));
+    TDataSet *l = w->Data->Lines;
+    QVERIFY(l->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{code, 30}));
+    auto *down = w->findChild<QPushButton *>(QStringLiteral("LineDown"));
+    auto *up = w->findChild<QPushButton *>(QStringLiteral("LineUp"));
+    QVERIFY(down && up);
+    down->click();
+    QCOMPARE(order(), QStringLiteral("32,30"));
+    QCOMPARE(l->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 30);
+    up->click();
+    QCOMPARE(order(), QStringLiteral("30,32"));
+    QPushButton *newLine = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Nouvelle ligne (F4)"))
+            newLine = b;
+    QVERIFY(newLine);
+    newLine->click();
+    QVERIFY(w->Data->IsPlaceholder());
 }
 
 QTEST_MAIN(TestStockDocumentWindow)
