@@ -233,9 +233,9 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     connect(Valider, &QToolButton::clicked, this, GuardSlot([this] { ValiderSelection(); }));
     connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
                 TDataSet *H = Data->RF;
-                const bool supplier = H->Active() && (H->State() == dsInsert || !H->IsEmpty()) &&
-                                      F(H, "FOURNISSEUR")->AsInteger() != 0;
-                if (!supplier) {
+                const bool hasSupplier = H->Active() && (H->State() == dsInsert || !H->IsEmpty()) &&
+                                         F(H, "FOURNISSEUR")->AsInteger() != 0;
+                if (!hasSupplier) {
                     if (page != 0) {
                         const QSignalBlocker b(Pages);
                         Pages->setCurrentIndex(0);
