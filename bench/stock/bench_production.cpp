@@ -98,12 +98,18 @@ int main(int argc, char **argv)
     std::printf("price list: %d rows (products × categories)\n", count.value(0).toInt());
     {
         TSaisiePrixData prices;
-        QList<double> program, bareRuns;
+        QList<double> program, bareRuns, sortedRuns;
         for (int r = 0; r < runs; ++r) {
             program << ms([&] {
                 prices.OpenPrix(0); // the first packet: the grid's first screen
             });
             bareRuns << ms([&] {
+                QSqlQuery q(bare);
+                q.setForwardOnly(true);
+                q.exec(QStringLiteral("SELECT * FROM TARIFS_PAR_REF(0)"));
+                ReadRows(q, 60);
+            });
+            sortedRuns << ms([&] {
                 QSqlQuery q(bare);
                 q.setForwardOnly(true);
                 q.exec(QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF"));
@@ -112,6 +118,10 @@ int main(int argc, char **argv)
         }
         report("quick prices, first screen (OpenPrix)", BenchStats::of(program), BenchStats::of(bareRuns),
                100);
+        // The view sorted whole before its first row, for comparison with the streamed order.
+        const BenchStats::Stats sorted = BenchStats::of(sortedRuns);
+        std::printf("  the view sorted whole before its first row (bare): %.2f ms (min %.2f, max %.2f)\n",
+                    sorted.median, sorted.min, sorted.max);
     }
 
     // ---- A 500-line production order ------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
+#include "core/WindowPlacement.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
@@ -55,6 +56,10 @@ bool realRow(TDataSet *d, const char *keyField)
 }
 } // namespace
 
+namespace {
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Fabrication");
+}
+
 TFabF::TFabF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FabF"));
@@ -92,6 +97,7 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
     };
 
     TDM::ApplyFormLook(this);
+    RestoreWindowPlacement(this, PlacementKey, true);
     Guarded([this] {
         Data->OpenFormules();
         PrepareData();
@@ -665,6 +671,7 @@ void TFabF::PostHeader()
 
 bool TFabF::CanCloseTab()
 {
+    StoreWindowPlacement(this, PlacementKey, true);
     dropPendingCopy();
     if (Data->Fab->State() == dsEdit || Data->Fab->State() == dsInsert)
         Data->Fab->Cancel();

@@ -184,6 +184,9 @@ bool TCodeListF::RenameCode(const QString &Field, const QString &Question)
 TKitchenF::TKitchenF(QWidget *parent) : TCodeListF(Kind("TKitchenF"), parent)
 {
     setObjectName(QStringLiteral("KitchenF"));
+    // The till reads and prints to kitchens on the second connection: the list lives there too,
+    // so a kitchen posted here is committed on its own, whatever the main connection holds open.
+    Q->setConnectionName(TDM::I3CName);
     Q->ParamByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
     X->BeforePost = [](TDataSet *D) {
         // The folder's counter: kitchens keep their codes when the till prints to them.

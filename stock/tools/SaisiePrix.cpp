@@ -9,6 +9,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/WindowPlacement.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "core/services/ProductCard.h"
@@ -45,10 +46,9 @@ double numberOf(const QString &Text, bool *Ok)
 
 QString listSql(int Tarif)
 {
-    // Ordered so that the list can be read a screen at a time.
-    return Tarif == 0
-               ? QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF")
-               : QStringLiteral("SELECT * FROM TARIFS WHERE TARIF=%1\r\nORDER BY REF, TARIF").arg(Tarif);
+    // The rows of TARIFS in reference then category order, streamed from the reference index so
+    // that the list is read a screen at a time without sorting every product first.
+    return QStringLiteral("SELECT * FROM TARIFS_PAR_REF(%1)").arg(Tarif);
 }
 } // namespace
 
@@ -234,6 +234,10 @@ bool TSaisiePrixData::FindBarcode(const QString &Barcode, QWidget *DialogParent)
 
 using namespace production;
 
+namespace {
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/QVK/CONFIG/SAISIERAPIDE");
+}
+
 TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SaisiePrixF"));
@@ -326,10 +330,19 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
                 }));
     }
     TDM::ApplyFormLook(this);
+    RestoreWindowPlacement(this, PlacementKey, true);
+    RestoreGridColumns(Grille, PlacementKey);
     Guarded([this] {
         Data->OpenPrix(0);
         showRow();
     });
+}
+
+bool TSaisiePrixF::CanCloseTab()
+{
+    StoreWindowPlacement(this, PlacementKey, true);
+    StoreGridColumns(Grille, PlacementKey);
+    return true;
 }
 
 void TSaisiePrixF::MAJ(int Produit)

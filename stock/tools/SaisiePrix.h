@@ -70,6 +70,7 @@ public:
     explicit TSaisiePrixF(QWidget *parent = nullptr);
     void MAJ(int Produit) override;
     TDataSet *WindowDataSet(WindowData Role) override;
+    bool CanCloseTab() override;
 
     TSaisiePrixData *Data = nullptr;
     TqoDataLink *Navigator = nullptr;

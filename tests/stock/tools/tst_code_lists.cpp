@@ -103,6 +103,8 @@ void TestCodeLists::kitchens()
     QCOMPARE(f->count("SELECT NATURE FROM GC WHERE LIBELLE='Pizza'"), 38);
     QVERIFY(f->count("SELECT CODE FROM GC WHERE LIBELLE='Pizza'") > 71);
     QCOMPARE(f->count("SELECT COUNT(*) FROM GC WHERE NATURE=38"), 2);
+    // Read and posted on the second connection, as the till's kitchen printing reads them.
+    QCOMPARE(w->Q->ConnectionName(), TDM::I3CName);
 }
 
 void TestCodeLists::familyZeroLocked()
