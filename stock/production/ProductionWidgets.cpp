@@ -3,6 +3,10 @@
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentLineEntry.h"
+#include "core/FocusRoutines.h"
+#include "core/RowDropDown.h"
+#include "platform/data/DataSource.h"
 #include "platform/Guard.h"
 #include "stock/common/GridRowEditors.h"
 
@@ -60,6 +64,26 @@ void searchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &Ref
                      GuardSlot([=](const QString &) { search(Ref, D, RefField, DField); }));
     QObject::connect(D, &QLineEdit::textEdited, D,
                      GuardSlot([=](const QString &) { search(D, Ref, DField, RefField); }));
+}
+
+TRowDropDown *dropDown(QWidget *Owner, const char *Name, TDataSet *List, std::initializer_list<Col> Cols,
+                       TLineEntry *Keys, QLineEdit *Ref, QLineEdit *D, const QString &RefField,
+                       const QString &DField, TProGrid *Grid, TDataSet *Rows, QWidget *Next)
+{
+    auto *source = new TDataSource(Owner);
+    source->setDataSet(List);
+    auto *list = new TRowDropDown(Owner, QString::fromLatin1(Name), source, {Ref, D});
+    for (const Col &c : Cols)
+        list->AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+    Keys->OnSearchKey = [=](QWidget *) { list->Popup(Grid->viewport(), CurrentRowCell(Grid, Rows)); };
+    list->OnChoose = [=] {
+        if (!List || !List->Active() || List->IsEmpty())
+            return;
+        Ref->setText(List->FieldByName(RefField)->AsString());
+        D->setText(List->FieldByName(DField)->AsString());
+        FocusAndSelect(Next);
+    };
+    return list;
 }
 
 // Lays Control over its cell of the current row and shows it when Shown and the row is in view.
