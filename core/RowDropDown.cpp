@@ -49,6 +49,11 @@ void TRowDropDown::AddColumn(const QString &Field, const QString &Title, int Wid
     c->setFieldName(Field);
     c->Title()->setCaption(Title);
     c->setWidth(Width);
+    // As wide as its columns, with room for the scroll bar and the frame.
+    int total = 0;
+    for (int i = 0; i < Columns().Count(); ++i)
+        total += Columns().GetItem(i)->Width();
+    resize(total + 24 + 2 * frameWidth(), height());
 }
 
 void TRowDropDown::Popup(QWidget *Viewport, const QRect &Row)

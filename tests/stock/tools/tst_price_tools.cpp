@@ -3,8 +3,10 @@
 // price shown, an unknown barcode creating its product, grids of minimum stocks applied with
 // criteria.
 
+#include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
+#include "core/FocusRoutines.h"
 #include "core/SimpleDataSet.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
@@ -41,6 +43,7 @@ private slots:
     void compute();
     void pricesWrittenByKeys();
     void refusedPriceIsShown();
+    void editorsLieOverTheCurrentRow();
     void unknownBarcodeCreatesTheProduct();
     void minimumStockGrids();
 
@@ -136,6 +139,39 @@ void TestPriceTools::pricesWrittenByKeys()
     typePrice(w.get(), 0, QString());
     QCOMPARE(f->count("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=20"), 0);
     QVERIFY(f->refusals.isEmpty());
+}
+
+// The price is typed in place: the editors follow the current row over their own cells, Up posts
+// and goes back a row, Esc gives back the row's stored value.
+void TestPriceTools::editorsLieOverTheCurrentRow()
+{
+    auto w = show(new TSaisiePrixF);
+    QTest::qWait(30);
+    const int valeurColumn = w->Grille->ColumnIndex(QStringLiteral("VALEUR"));
+    QCOMPARE(w->eValeur->x(), w->Grille->ColumnLeft(valeurColumn));
+    QCOMPARE(w->eREF->text(), QStringLiteral("AAA"));
+    const int firstTop = w->eValeur->y();
+    w->Data->Prix->Next();
+    QTest::qWait(30);
+    QCOMPARE(w->eValeur->y(), firstTop + w->Grille->RowHeight());
+    QCOMPARE(w->eREF->text(), QStringLiteral("BBB"));
+    QCOMPARE(w->eD->text(), QStringLiteral("Jus"));
+
+    w->cbNature->setCurrentIndex(1);
+    FocusAndSelect(w->eValeur);
+    QTest::keyClicks(w->eValeur, QStringLiteral("50"));
+    QTest::keyClick(w->eValeur, Qt::Key_Up);
+    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1").toDouble(), 50.0);
+    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 20);
+    QTRY_VERIFY(w->eValeur->hasFocus());
+
+    w->Data->Prix->Next();
+    QCOMPARE(w->eValeur->text(), QStringLiteral("50"));
+    w->eValeur->selectAll();
+    QTest::keyClicks(w->eValeur, QStringLiteral("7"));
+    QTest::keyClick(w->eValeur, Qt::Key_Escape);
+    QCOMPARE(w->eValeur->text(), QStringLiteral("50"));
+    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1").toDouble(), 50.0);
 }
 
 void TestPriceTools::refusedPriceIsShown()
