@@ -49,21 +49,29 @@ TRxCalcEdit *calc(QWidget *parent, const char *name)
     return e;
 }
 
-// Two search edits over one list: typing in either moves the list to the first row starting
-// with the text (by that edit's column) and shows the row's other text in the other edit.
+// Search edits over one list: typing in one moves the list to the first row starting with the
+// text (by that edit's column) and shows the row's other texts in the other edits.
+void searchEdits(std::initializer_list<Search> Edits, TDataSet *List)
+{
+    const QList<Search> all(Edits);
+    for (const Search &typed : all) {
+        QObject::connect(typed.Edit, &QLineEdit::textEdited, typed.Edit, GuardSlot([=](const QString &Text) {
+                             const QString &by = typed.Field;
+                             if (!List || !List->Active() || Text.isEmpty())
+                                 return;
+                             List->setIndexName(by);
+                             if (!List->Locate(by, Text, loCaseInsensitive | loPartialKey))
+                                 return;
+                             for (const Search &other : all)
+                                 if (other.Edit != typed.Edit)
+                                     other.Edit->setText(List->FieldByName(other.Field)->AsString());
+                         }));
+    }
+}
+
 void searchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField, const QString &DField)
 {
-    auto search = [List](QLineEdit *Typed, QLineEdit *Other, const QString &By, const QString &Shown) {
-        if (!List || !List->Active() || Typed->text().isEmpty())
-            return;
-        List->setIndexName(By);
-        if (List->Locate(By, Typed->text(), loCaseInsensitive | loPartialKey))
-            Other->setText(List->FieldByName(Shown)->AsString());
-    };
-    QObject::connect(Ref, &QLineEdit::textEdited, Ref,
-                     GuardSlot([=](const QString &) { search(Ref, D, RefField, DField); }));
-    QObject::connect(D, &QLineEdit::textEdited, D,
-                     GuardSlot([=](const QString &) { search(D, Ref, DField, RefField); }));
+    searchEdits({{Ref, RefField}, {D, DField}}, List);
 }
 
 TRowDropDown *dropDown(QWidget *Owner, const char *Name, TDataSet *List, std::initializer_list<Col> Cols,

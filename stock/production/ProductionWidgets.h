@@ -32,6 +32,12 @@ TRxCalcEdit *calc(QWidget *parent, const char *name);
 // Two search edits over one list: typing in either moves the list to the first row starting
 // with the text (by that edit's column) and shows the row's other text in the other edit.
 void searchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField, const QString &DField);
+// The same for any number of search edits, each with its own column.
+struct Search {
+    QLineEdit *Edit;
+    QString Field;
+};
+void searchEdits(std::initializer_list<Search> Edits, TDataSet *List);
 // The list dropping down under Grid's current row (Rows' current record) while Ref or D is
 // typed in: a click copies the list row's RefField and DField into the two edits and moves the
 // focus to Next. Esc and any move out of the two edits hide it.

@@ -7,6 +7,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
 #include "core/FocusRoutines.h"
+#include "core/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
@@ -46,6 +47,7 @@ private slots:
     void editorsLieOverTheCurrentRow();
     void unknownBarcodeCreatesTheProduct();
     void minimumStockGrids();
+    void minimumStockRowTypedByOriginalReference();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -253,6 +255,44 @@ void TestPriceTools::minimumStockGrids()
     // A deleted grid takes its rows.
     w->Data->Parents->Delete();
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILS_MIN WHERE PARENT<>0"), 0);
+}
+
+// The entry row of a minimum-stock grid: the original reference searches too, the products drop
+// down under the row, a click chooses one and the quantity takes the row.
+void TestPriceTools::minimumStockRowTypedByOriginalReference()
+{
+    QVERIFY(f->exec("UPDATE PRODUITS SET ETAT=0"));
+    QVERIFY(f->exec("UPDATE PRODUITS SET REF_O='ORIG-21' WHERE CODE=21"));
+    auto w = show(new TSaisieMinF);
+    w->Data->Parents->Append();
+    w->Data->Parents->FieldByName("LIBELLE")->setAsString(QStringLiteral("Hiver"));
+    w->Data->Parents->Post();
+    QTest::qWait(30);
+    QTRY_VERIFY(w->rxRef_O->isVisible());
+    w->rxRef_O->setFocus();
+    QTRY_VERIFY(w->VueProduit->isVisible());
+    QTest::keyClicks(w->rxRef_O, QStringLiteral("orig"));
+    QCOMPARE(w->rxRef->text(), QStringLiteral("BBB"));
+    QCOMPARE(w->rxD->text(), QStringLiteral("Jus"));
+    QVERIFY(w->rxRef_O->hasFocus());
+    QTest::keyClick(w->rxRef_O, Qt::Key_Return);
+    QTRY_VERIFY(w->QteEdit->hasFocus());
+    QVERIFY(!w->VueProduit->isVisible());
+    QTest::keyClicks(w->QteEdit, QStringLiteral("6"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Return);
+    QCOMPARE(f->value("SELECT QTE FROM DETAILS_MIN WHERE PRODUIT=21 AND PARENT<>0").toDouble(), 6.0);
+
+    // A click in the list takes its row.
+    QTRY_VERIFY(w->rxRef->isVisible());
+    w->rxRef->setFocus();
+    QTRY_VERIFY(w->VueProduit->isVisible());
+    QVERIFY(w->Data->Produits->Locate("CODE", 20));
+    const int row = w->VueProduit->DataLink->ActiveRecord();
+    QTest::mouseClick(w->VueProduit->viewport(), Qt::LeftButton, {},
+                      QPoint(20, w->VueProduit->PaintedTitleHeight() + row * w->VueProduit->RowHeight() +
+                                     w->VueProduit->RowHeight() / 2));
+    QCOMPARE(w->rxRef->text(), QStringLiteral("AAA"));
+    QTRY_VERIFY(w->QteEdit->hasFocus());
 }
 
 QTEST_MAIN(TestPriceTools)
