@@ -2,6 +2,7 @@
 // folder's counter, the family and area trees with their moves and refused cycles, the family's
 // margin rates and discount, renaming of accounts and resources, blank labels.
 
+#include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/FormRegistry.h"
@@ -193,7 +194,14 @@ void TestCodeLists::marginRates()
     auto w = families();
     QVERIFY(w->X->Locate("CODE", 2));
     QTest::qWait(10);
-    w->SetRate(7, 3, 25);
+    // Typed in place over the rates' current row: tariff, base, rate, Enter.
+    QTRY_VERIFY(w->eTaux->isVisible());
+    QCOMPARE(w->eTaux->parentWidget(), w->RatesGrid->viewport());
+    w->eTarif->setCurrentIndex(w->eTarif->findData(7));
+    w->eNature->setCurrentIndex(w->eNature->findData(3));
+    w->eTaux->setFocus();
+    QTest::keyClicks(w->eTaux, QStringLiteral("25"));
+    QTest::keyClick(w->eTaux, Qt::Key_Return);
     QCOMPARE(f->count("SELECT NATURE FROM TAUXFAMILLE WHERE FAMILLE=2 AND TARIF=7"), 3);
     QCOMPARE(f->value("SELECT TAUX FROM TAUXFAMILLE WHERE FAMILLE=2 AND TARIF=7").toDouble(), 25.0);
     QCOMPARE(w->Taux->FieldByName("eTarif")->AsString(), QStringLiteral("Détail"));
@@ -204,6 +212,7 @@ void TestCodeLists::marginRates()
     QCOMPARE(w->Taux->State(), dsBrowse);
     QVERIFY(w->Taux->Locate("TARIF", 7));
     QCOMPARE(w->Taux->FieldByName("TAUX")->AsFloat(), 25.0);
+    QCOMPARE(w->eTaux->text(), QStringLiteral("25"));
 }
 
 void TestCodeLists::discount_data()
