@@ -5,9 +5,11 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoPanel.h"
 #include "components/qoTypes.h"
 #include "core/DataFrame.h"
 #include "core/FormRegistry.h"
+#include "core/LineEntryOverlay.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -41,7 +44,8 @@ const QHash<QString, CodeListKind> &kinds()
                                            TDM::ppMasterData,
                                            {{"SECTEUR", "Activité ou secteur d'activité", 320}},
                                            {{"SECTEUR", "Activité :", true}},
-                                           {{"CODE", 1}}}},
+                                           {{"CODE", 1}},
+                                           true}},
         {QStringLiteral("TFamillesTiersF"), K{"Familles de tiers",
                                               "Familles",
                                               "FT",
@@ -155,6 +159,42 @@ TCodeListF::TCodeListF(const CodeListKind &Kind, QWidget *parent)
         X->AddIndex(QString::fromLatin1(Kind.Index), QString::fromLatin1(Kind.Index), ixCaseInsensitive);
     if (*Kind.Index)
         X->setIndexName(QString::fromLatin1(Kind.Index));
+    if (Kind.InPlace)
+        editInPlace(Kind);
+}
+
+void TCodeListF::editInPlace(const CodeListKind &Kind)
+{
+    auto *overlay = new TLineEntryOverlay(Grid);
+    for (const CodeListKind::Edit &e : Kind.Edits) {
+        auto *edit = EditPanel->findChild<QWidget *>(QStringLiteral("e") + QString::fromLatin1(e.Field));
+        if (!edit)
+            continue;
+        overlay->AddEditor(edit, QString::fromLatin1(e.Field));
+        edit->installEventFilter(this);
+        m_inPlace << edit;
+    }
+    EditPanel->hide();
+}
+
+bool TCodeListF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // In place, Enter writes the row; Up and Down write it and move, as in a spreadsheet.
+    if (Event->type() == QEvent::KeyPress && m_inPlace.contains(static_cast<QWidget *>(Watched))) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+            Guarded([this, key] {
+                if (X->State() == dsEdit || X->State() == dsInsert)
+                    X->Post();
+                if (key == Qt::Key_Up)
+                    X->Prior();
+                else if (key == Qt::Key_Down)
+                    X->Next();
+            });
+            return true;
+        }
+    }
+    return TRefTableF::eventFilter(Watched, Event);
 }
 
 void TCodeListF::FormShow()

@@ -5,6 +5,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoPanel.h"
 #include "core/FormRegistry.h"
 #include "core/qoMessages.h"
 #include "stock/StockModule.h"
@@ -26,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void kitchens();
+    void activitiesEditedInPlace();
     void familyZeroLocked();
     void treeMoves_data();
     void treeMoves();
@@ -106,6 +108,34 @@ void TestCodeLists::kitchens()
     QCOMPARE(f->count("SELECT COUNT(*) FROM GC WHERE NATURE=38"), 2);
     // Read and posted on the second connection, as the till's kitchen printing reads them.
     QCOMPARE(w->Q->ConnectionName(), TDM::I3CName);
+}
+
+// Activities are typed straight into the grid: the edit lies over the current row's cell, Enter
+// writes the row, Down writes it and moves on.
+void TestCodeLists::activitiesEditedInPlace()
+{
+    QVERIFY(f->exec("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (5, 'Boulangerie')"));
+    QVERIFY(f->exec("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (6, 'Hôtellerie')"));
+    auto w = show(new TCodeListF(TCodeListF::Kind("TFActivities"), nullptr));
+    QVERIFY(!w->EditPanel->isVisible());
+    QVERIFY(w->X->Locate("CODE", 5));
+    QTest::qWait(20);
+    QWidget *edit = w->LabelEdit;
+    QCOMPARE(edit->parentWidget(), w->Grid->viewport());
+    QCOMPARE(edit->x(), w->Grid->ColumnLeft(w->Grid->ColumnIndex("SECTEUR")));
+    auto *line = qobject_cast<QLineEdit *>(edit);
+    QVERIFY(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Patisserie"));
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(f->value("SELECT SECTEUR FROM SECTEURS WHERE CODE=5").toString(), QStringLiteral("Patisserie"));
+    QCOMPARE(w->X->FieldByName("CODE")->AsInteger(), 6);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Traiteur"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(f->value("SELECT SECTEUR FROM SECTEURS WHERE CODE=6").toString(), QStringLiteral("Traiteur"));
+    QVERIFY(f->refusals.isEmpty());
 }
 
 void TestCodeLists::familyZeroLocked()
