@@ -3,6 +3,7 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoPanel.h"
@@ -14,6 +15,7 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/tools/Charges.h"
 #include "stock/tools/FamillesProduits.h"
@@ -253,11 +255,53 @@ TFMarques::TFMarques(QWidget *parent) : TCodeListF(Kind("TFMarques"), parent)
 TDestinationsF::TDestinationsF(QWidget *parent) : TCodeListF(Kind("TDestinationsF"), parent)
 {
     setObjectName(QStringLiteral("DestinationsF"));
+    // The structure an assignment belongs to, picked by its code or its name; entering either
+    // picker sorts the shared structures on its column.
+    if (DM && DM->Structures) {
+        TDataSet *structures = DM->Structures;
+        auto *list = new TDataSource(this);
+        list->setDataSet(structures);
+        for (const auto &[name, field, caption] :
+             {std::tuple{"ePrincipal", "PRINCIPAL", "Structure (code) :"},
+              std::tuple{"eStructure", "RSOUNOM", "Structure :"}}) {
+            const QString f = QString::fromLatin1(field);
+            bool indexed = false;
+            for (const TIndexDef &i : structures->IndexDefs())
+                indexed = indexed || i.Name.compare(f, Qt::CaseInsensitive) == 0;
+            if (!indexed)
+                structures->AddIndex(f, f, ixCaseInsensitive);
+            auto *e = new TqoDBLookupEdit(EditPanel);
+            e->setObjectName(QString::fromLatin1(name));
+            e->setShowTitle(true);
+            e->setTitleCaption(QString::fromUtf8(caption));
+            e->setTitleWidth(110);
+            e->setDataSource(dsX);
+            e->setDataField(QStringLiteral("STRUCTURE"));
+            e->setLookupSource(list);
+            e->setLookupField(QStringLiteral("CODE"));
+            e->setLookupDisplay(f);
+            e->setIndexName(f);
+            e->setDisplayEmpty(QStringLiteral("(Aucune)"));
+            e->setEmptyValue(QStringLiteral("2147483647"));
+            e->LookupColumns().Add()->setFieldName(QStringLiteral("PRINCIPAL"));
+            e->LookupColumns().Add()->setFieldName(QStringLiteral("RSOUNOM"));
+            e->installEventFilter(this);
+            addPanelWidget(e);
+        }
+    }
     X->BeforePost = [](TDataSet *D) {
         blankToEmpty(D, "LIBELLE");
         if (D->FieldByName(QStringLiteral("LIBELLE"))->AsString().isEmpty())
             throw Exception(QStringLiteral("Le champ « Affection » doit avoir une valeur."));
     };
+}
+
+bool TDestinationsF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn && DM && DM->Structures)
+        if (auto *e = qobject_cast<TqoDBLookupEdit *>(Watched))
+            Guarded([e] { DM->Structures->setIndexName(e->LookupDisplay()); });
+    return TCodeListF::eventFilter(Watched, Event);
 }
 
 // ---- Accounts -------------------------------------------------------------------------------

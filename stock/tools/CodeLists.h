@@ -81,6 +81,9 @@ class TDestinationsF : public TCodeListF
     Q_OBJECT
 public:
     explicit TDestinationsF(QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
 // "Comptes comptables": an account's number is typed once, then only renamed.

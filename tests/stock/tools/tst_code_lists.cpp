@@ -4,9 +4,11 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "components/qoPanel.h"
 #include "core/FormRegistry.h"
+#include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "stock/StockModule.h"
 #include "stock/tools/CodeLists.h"
@@ -38,6 +40,7 @@ private slots:
     void discount();
     void ratesAppliedThroughTheSelection();
     void blankLabels();
+    void assignmentStructurePicked();
     void renaming_data();
     void renaming();
     void resourcesClosing();
@@ -308,6 +311,34 @@ void TestCodeLists::blankLabels()
         f->value("SELECT '[' || COALESCE(MARQUE, '') || ']' FROM MARQUES WHERE CODE NOT IN (0, 2147483647)")
             .toString(),
         QStringLiteral("[]"));
+}
+
+// An assignment's structure is picked by name or by code; entering a picker sorts the shared
+// structures on its column, and a new assignment belongs to none.
+void TestCodeLists::assignmentStructurePicked()
+{
+    QVERIFY(f->exec("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (300, 'S02', 'Atelier', 8)"));
+    QVERIFY(f->exec("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (301, 'S01', 'Bureau', 8)"));
+    DM->Structures->Close();
+    DM->Structures->Open();
+    auto d = show(new TDestinationsF);
+    auto *byName = d->findChild<TqoDBLookupEdit *>("eStructure");
+    auto *byCode = d->findChild<TqoDBLookupEdit *>("ePrincipal");
+    QVERIFY(byName && byCode);
+    d->X->Append();
+    d->X->FieldByName("LIBELLE")->setAsString(QStringLiteral("Cuisine"));
+    QCOMPARE(d->X->FieldByName("STRUCTURE")->AsInteger(), 2147483647);
+    QCOMPARE(byName->text(), QStringLiteral("(Aucune)"));
+    byCode->setFocus();
+    QTRY_COMPARE(DM->Structures->IndexName(), QStringLiteral("PRINCIPAL"));
+    byName->setFocus();
+    QTRY_COMPARE(DM->Structures->IndexName(), QStringLiteral("RSOUNOM"));
+    QTest::keyClicks(byName, QStringLiteral("Bur"));
+    QTest::keyClick(byName, Qt::Key_Return);
+    QCOMPARE(d->X->FieldByName("STRUCTURE")->AsInteger(), 301);
+    QCOMPARE(byCode->text(), QStringLiteral("S01"));
+    d->X->Post();
+    QCOMPARE(f->count("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'"), 301);
 }
 
 void TestCodeLists::renaming_data()
