@@ -23,6 +23,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/ListCriteria.h"
 #include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
@@ -250,13 +252,19 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Details->addTab(purchase, QStringLiteral("Facture d'achat"));
 
     // order lines (the pending-order panel of the orders takes this page)
-    auto *orders = new QWidget(Details);
-    auto *ol = new QVBoxLayout(orders);
-    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), orders);
+    tbCommandes = new QWidget(Details);
+    auto *ol = new QVBoxLayout(tbCommandes);
+    auto *ob = new QHBoxLayout;
+    AddBtn = new QPushButton(QStringLiteral("Ajouter"), tbCommandes);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    AddBtn->setEnabled(false);
+    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), tbCommandes);
     SaisieU->setObjectName(QStringLiteral("SaisieU"));
-    ol->addWidget(SaisieU);
-    ol->addStretch(1);
-    Details->addTab(orders, QStringLiteral("Commandes"));
+    ob->addWidget(AddBtn);
+    ob->addWidget(SaisieU);
+    ob->addStretch(1);
+    ol->addLayout(ob);
+    Details->addTab(tbCommandes, QStringLiteral("Commandes"));
 
     // the customs declaration
     auto *customs = new QWidget(Details);
@@ -480,7 +488,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                 // a declaration line left being changed is stored before another page shows
                 if (Data->D10->Active() && Editing(Data->D10))
                     Data->D10->Post();
+                if (Details->currentWidget() == tbCommandes)
+                    ShowOrders();
             }));
+    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { AddOrders(); }));
     connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 if (Data->BEI->State() == dsInsert) {
                     eDATE->setFocus();
@@ -494,6 +505,38 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     ApplyRights();
     PrepareData();
     WNavigator->Loaded();
+}
+
+// The supplier's open order lines, read anew each time the page shows.
+void TBEI::ShowOrders()
+{
+    delete BCF;
+    BCF = new TReliquatsBCF(tbCommandes);
+    tbCommandes->layout()->addWidget(BCF);
+    BCF->OnChangeTab = [this](QObject *) {
+        AddBtn->setEnabled(BCF->HasLines());
+        BCF->GDetails->setReadOnly(!BCF->HasLines());
+    };
+    for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+        if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("REMISE"))
+            BCF->GDetails->Columns().Delete(i);
+    BCF->ShowMe(Data->BEI->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+    AddBtn->setEnabled(BCF->HasLines());
+}
+
+// "Ajouter": the order's lines become the file's, split into units when asked.
+void TBEI::AddOrders()
+{
+    if (!BCF || !BCF->HasLines())
+        return;
+    Data->CanBE();
+    Details->setCurrentIndex(0);
+    Pages->setCurrentIndex(0);
+    Data->AddOrderLines(BCF->Details, BCF->OpenCode().toInt(), SaisieU->isChecked(),
+                        eCODE->text().trimmed().toInt());
+    CX = -1;
+    ScrollBR();
+    Details->setCurrentWidget(tbCommandes);
 }
 
 TBEI::~TBEI()

@@ -11,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TLineEntry;
@@ -18,6 +19,7 @@ class TProGrid;
 class TRecherche;
 class TListCriteria;
 class TRGFDOCUMENT;
+class TReliquatsBCF;
 class TRowEditor;
 class TqoDataLink;
 
@@ -70,6 +72,10 @@ public:
     QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
+    // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.
+    QWidget *tbCommandes = nullptr;
+    QPushButton *AddBtn = nullptr;
+    TReliquatsBCF *BCF = nullptr;
     TProGrid *VueProduits = nullptr;
     TProGrid *GD10 = nullptr;
     TProGrid *GCharges = nullptr;
@@ -108,6 +114,8 @@ public:
     void DeleteCurrentLine();
     void Calculer();
     bool ShowPayments();
+    void ShowOrders();
+    void AddOrders();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;

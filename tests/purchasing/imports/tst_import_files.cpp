@@ -13,6 +13,7 @@
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/RowEditor.h"
@@ -20,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -42,6 +44,7 @@ private slots:
     void lineTypedWithTheKeyboard();
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
+    void ordersPageAddsTheSelectedOrder();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -413,6 +416,40 @@ void TestImportFiles::orderLinesInUnits()
     QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
     QCOMPARE(lots->asked, 4);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
+}
+
+// The "Commandes" page lists the supplier's open orders; "Ajouter" takes the order's open
+// quantity into the file, and the page then shows nothing left to take.
+void TestImportFiles::ordersPageAddsTheSelectedOrder()
+{
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
+    fx->folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+    auto lots = std::make_shared<FakeLots>();
+    lots->lots = {1};
+    ScopedService<ILotDialog> scoped(lots);
+    TBEI w;
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    newFile(w);
+    w.PostHeader();
+    QVERIFY(!w.AddBtn->isEnabled());
+    w.Details->setCurrentWidget(w.tbCommandes);
+    QVERIFY(w.BCF);
+    QTRY_VERIFY(w.AddBtn->isEnabled());
+    // the quantity to take typed over the order line (more than is left: the open quantity counts)
+    w.BCF->Details->Edit();
+    w.BCF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(5);
+    w.BCF->Details->Post();
+    QTest::mouseClick(w.AddBtn, Qt::LeftButton);
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 3.5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 2.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NBC FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 400);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
+    QVERIFY(!w.AddBtn->isEnabled());
 }
 
 void TestImportFiles::pagesByRights_data()
