@@ -150,12 +150,31 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     CalculerImport = new QToolButton(doc);
     CalculerImport->setObjectName(QStringLiteral("CalculerImport"));
     CalculerImport->setText(QStringLiteral("Calculer maintenant"));
+    eDevise = new QComboBox(doc);
+    eDevise->setObjectName(QStringLiteral("eDevise"));
+    eDATEFACT = OptionalDateEdit(doc, QStringLiteral("eDATEFACT"));
+    eIDENTIFIANT = new QLineEdit(doc);
+    eIDENTIFIANT->setObjectName(QStringLiteral("eIDENTIFIANT"));
+    eIDENTIFIANT->setMaxLength(300);
+    eLC = new QLineEdit(doc);
+    eLC->setObjectName(QStringLiteral("eLC"));
+    eLC->setMaxLength(300);
+    head2->addWidget(new QLabel(QStringLiteral("Devise :"), doc));
+    head2->addWidget(eDevise);
     head2->addWidget(new QLabel(QStringLiteral("Facture : "), doc));
     head2->addWidget(eLIVFACT);
-    head2->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
-    head2->addWidget(eDouane, 1);
-    head2->addWidget(CalculerImport);
+    head2->addWidget(new QLabel(QStringLiteral("du : "), doc));
+    head2->addWidget(eDATEFACT);
+    head2->addWidget(new QLabel(QStringLiteral("Identifiant :"), doc));
+    head2->addWidget(eIDENTIFIANT);
     dl->addLayout(head2);
+    auto *head3 = new QHBoxLayout;
+    head3->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
+    head3->addWidget(eDouane, 1);
+    head3->addWidget(new QLabel(QStringLiteral("N° LC :"), doc));
+    head3->addWidget(eLC);
+    head3->addWidget(CalculerImport);
+    dl->addLayout(head3);
 
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
@@ -445,8 +464,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
     connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDouane, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
-    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS})
+    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS, eIDENTIFIANT, eLC})
         connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     for (QCheckBox *c : {xDEBOURSFRET, xFRAIS_AU_POIDS})
         connect(c, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
@@ -565,6 +586,8 @@ void TBEI::ApplyRights()
     Details->setTabVisible(4, rates);
     for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
                        static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
+                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
                        static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
                        static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
                        static_cast<QWidget *>(xFRAIS_AU_POIDS)})
@@ -584,6 +607,7 @@ void TBEI::PrepareData()
               QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
     FillCodes(eDouane,
               QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
@@ -633,6 +657,10 @@ void TBEI::headerEdited()
         {"FOURNISSEUR", code(eFournisseur)},
         {"DOUANE", code(eDouane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
+        {"DEVISE", code(eDevise)},
+        {"DATEFACT", OptionalDate(eDATEFACT)},
+        {"IDENTIFIANT", eIDENTIFIANT->text().isEmpty() ? QVariant() : QVariant(eIDENTIFIANT->text())},
+        {"LC", eLC->text().isEmpty() ? QVariant() : QVariant(eLC->text())},
         {"TXCHANGE", Typed(eTXCHANGE)},
         {"FRETDEVISE", Typed(eFRETDEVISE)},
         {"DEBOURS", Typed(eDEBOURS)},
@@ -684,6 +712,13 @@ void TBEI::ScrollBR()
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
+    eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
+    {
+        const QSignalBlocker b(eDATEFACT);
+        ShowOptionalDate(eDATEFACT, exists ? F(H, "DATEFACT")->Value() : QVariant());
+    }
+    eIDENTIFIANT->setText(exists ? F(H, "IDENTIFIANT")->AsString() : QString());
+    eLC->setText(exists ? F(H, "LC")->AsString() : QString());
     eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
     eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
     eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
@@ -701,6 +736,8 @@ void TBEI::ScrollBR()
     const bool editable = exists && m_linesRight;
     for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
                        static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
+                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
                        static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
                        static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
                        static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})

@@ -72,6 +72,10 @@ public:
     QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
+    QComboBox *eDevise = nullptr;       // DEVISE, shown by its abbreviation
+    QDateEdit *eDATEFACT = nullptr;     // the supplier invoice's date
+    QLineEdit *eIDENTIFIANT = nullptr;
+    QLineEdit *eLC = nullptr;           // "N° LC :"
     // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.
     QWidget *tbCommandes = nullptr;
     QPushButton *AddBtn = nullptr;

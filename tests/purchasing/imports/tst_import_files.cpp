@@ -20,6 +20,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -45,6 +46,7 @@ private slots:
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
     void ordersPageAddsTheSelectedOrder();
+    void headerFieldsStored();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -450,6 +452,44 @@ void TestImportFiles::ordersPageAddsTheSelectedOrder()
     QCOMPARE(fx->value(QStringLiteral("SELECT NBC FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 400);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
     QVERIFY(!w.AddBtn->isEnabled());
+}
+
+// The currency, the supplier invoice's date, the identifier and the letter of credit are typed
+// on the header and stored with the file; an empty text is stored as nothing.
+void TestImportFiles::headerFieldsStored()
+{
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)"));
+    TBEI w;
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    newFile(w);
+    const int usd = w.eDevise->findText(QStringLiteral("USD"));
+    QVERIFY(usd > 0);
+    const int currency = w.eDevise->itemData(usd).toInt();
+    w.eDevise->setCurrentIndex(usd);
+    emit w.eDevise->activated(usd);
+    w.eDATEFACT->setDate(QDate(2024, 2, 28));
+    w.eIDENTIFIANT->setText(QStringLiteral("IMP-2024-7"));
+    emit w.eIDENTIFIANT->editingFinished();
+    w.eLC->setText(QStringLiteral("LC 55"));
+    emit w.eLC->editingFinished();
+    w.PostHeader();
+    QCOMPARE(fx->value(QStringLiteral("SELECT DEVISE FROM BEI")).toInt(), currency);
+    QCOMPARE(fx->value(QStringLiteral("SELECT CAST(DATEFACT AS DATE) FROM BEI")).toDate(), QDate(2024, 2, 28));
+    QCOMPARE(fx->value(QStringLiteral("SELECT IDENTIFIANT FROM BEI")).toString(), QStringLiteral("IMP-2024-7"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT LC FROM BEI")).toString(), QStringLiteral("LC 55"));
+    // Cleared again: nothing stored, and the fields shown back from the file.
+    w.eLC->clear();
+    emit w.eLC->editingFinished();
+    w.PostHeader();
+    QVERIFY(fx->value(QStringLiteral("SELECT LC FROM BEI")).isNull());
+    w.eIDENTIFIANT->clear();
+    w.CX = -1;
+    w.ScrollBR();
+    QCOMPARE(w.eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
+    QCOMPARE(w.eDevise->currentData().toInt(), currency);
 }
 
 void TestImportFiles::pagesByRights_data()
