@@ -4,6 +4,7 @@
 // on "Calculer maintenant" and deleting a file.
 
 #include "tests/purchasing/documents/BEFixture.h"
+#include "tests/support/ReportCapture.h"
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 class TestImportFiles : public QObject
@@ -47,6 +49,7 @@ private slots:
     void orderLinesInUnits();
     void ordersPageAddsTheSelectedOrder();
     void headerFieldsStored();
+    void filePrinted();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -490,6 +493,28 @@ void TestImportFiles::headerFieldsStored()
     w.ScrollBR();
     QCOMPARE(w.eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
     QCOMPARE(w.eDevise->currentData().toInt(), currency);
+}
+
+// The print button hands the file to the runner with the templates of "Reports/Importations":
+// its number and its lines reach the paper.
+void TestImportFiles::filePrinted()
+{
+    fx->signInDirectly(1);
+    QTemporaryDir work;
+    QStringList errors;
+    ReportPrinting printing(work.path(), errors);
+    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
+    picking->RouteOutputToPdf(work.filePath(QStringLiteral("pdf")));
+    ScopedService<IReportRunner> scoped(picking);
+    TBEI w;
+    newFile(w);
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    w.NavigatorExecute(11);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
+    QVERIFY(picking->folder.endsWith(QStringLiteral("Reports/Importations")));
+    const QString text = PdfText(work.filePath(QStringLiteral("pdf/Bureau.pdf")));
+    QVERIFY2(text.contains(QStringLiteral("Dossier d'importation N° 1")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
 }
 
 void TestImportFiles::pagesByRights_data()
