@@ -5,6 +5,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 #include "tests/support/ReportCapture.h"
 
+#include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/SimpleDataSet.h"
@@ -252,6 +253,9 @@ void TestReturns::linesTakenThroughThePicker()
     s->UseMult->setChecked(useMult);
     QVERIFY(pickLine(s, 100, 2));
     QCOMPARE(F(s->DetailsBE, "QX")->AsFloat(), 3.0);
+    // the quantity is typed in its cell of the current line
+    QTRY_COMPARE(s->eLIV->parentWidget(), s->GDetails->viewport());
+    QTRY_COMPARE(s->eLIV->x(), s->GDetails->ColumnLeft(s->GDetails->ColumnIndex(QStringLiteral("LIV"))));
     s->eLIV->setText(QStringLiteral("1"));
     QTest::keyClick(s->eLIV, Qt::Key_Return);
     const double stockBefore =
