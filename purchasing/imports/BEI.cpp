@@ -603,10 +603,15 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    FillCodes(eFournisseur,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    FillCodes(eDouane,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    Data->OpenThirdParties();
+    for (const auto &[combo, list] : {std::pair{eFournisseur, Data->FE}, std::pair{eDouane, Data->Douanes}}) {
+        const QVariant kept = combo->currentData();
+        combo->clear();
+        combo->addItem(QString(), 0);
+        for (list->First(); !list->Eof(); list->Next())
+            combo->addItem(F(list, "RSOUNOM")->AsString(), F(list, "CODE")->AsInteger());
+        combo->setCurrentIndex(qMax(0, combo->findData(kept)));
+    }
     FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
@@ -687,6 +692,21 @@ void TBEI::headerEdited()
     SF->setText(SupplierBalanceText(eFournisseur->currentData().toInt()));
 }
 
+// A file keeps the supplier or customs office it was made with even when the lists the user may
+// see leave it out: it is shown, and so never written back as empty.
+void TBEI::showThirdParty(QComboBox *Combo, int Code)
+{
+    int i = Combo->findData(Code);
+    if (i < 0 && Code != 0) {
+        Combo->addItem(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
+                .toString(),
+            Code);
+        i = Combo->count() - 1;
+    }
+    Combo->setCurrentIndex(qMax(0, i));
+}
+
 void TBEI::ScrollBR()
 {
     if (m_following)
@@ -707,8 +727,8 @@ void TBEI::ScrollBR()
     }
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
-    eDouane->setCurrentIndex(qMax(0, eDouane->findData(F(H, "DOUANE")->AsInteger())));
+    showThirdParty(eFournisseur, supplier);
+    showThirdParty(eDouane, exists ? F(H, "DOUANE")->AsInteger() : 0);
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());

@@ -129,6 +129,7 @@ private:
     void MesAffichages();
     void ScrollProducts();
     void headerEdited();
+    void showThirdParty(QComboBox *Combo, int Code);
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;

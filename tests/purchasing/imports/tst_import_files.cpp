@@ -50,6 +50,7 @@ private slots:
     void ordersPageAddsTheSelectedOrder();
     void headerFieldsStored();
     void filePrinted();
+    void suppliersTheUserMaySee();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -120,6 +121,8 @@ void TestImportFiles::init()
     fx->folder.exec(QStringLiteral(
         "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
     fx->product(13, QStringLiteral("VIS"), QStringLiteral("Vis"));
+    // files are bought abroad: the supplier is a foreign one
+    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2 WHERE CODE=50"));
     refusals.clear();
     SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
 }
@@ -515,6 +518,38 @@ void TestImportFiles::filePrinted()
     const QString text = PdfText(work.filePath(QStringLiteral("pdf/Bureau.pdf")));
     QVERIFY2(text.contains(QStringLiteral("Dossier d'importation N° 1")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
+}
+
+// The supplier list holds the foreign suppliers of the regions the user is given; a file of
+// another supplier still shows it, and a change of its header keeps it.
+void TestImportFiles::suppliersTheUserMaySee()
+{
+    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                   "VALUES (55, 0, 2, 7, 'F55', 'Exportateur du Nord')"));
+    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                   "VALUES (56, 0, 2, 8, 'F56', 'Exportateur du Sud')"));
+    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                   "VALUES (57, 0, 0, 7, 'F57', 'Grossiste local')"));
+    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET REGION=7 WHERE CODE IN (50, 60)"));
+    fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET FX=0 WHERE CODE=1"));
+    fx->folder.exec(QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (7, 1, 2)"));
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE) "
+                                   "VALUES (900, 1, 56, 60, '%1')")
+                        .arg(WorkingDate().toString(Qt::ISODate)));
+    TBEI w;
+    QVERIFY(w.eFournisseur->findData(55) > 0);
+    QVERIFY(w.eFournisseur->findData(50) > 0);
+    QCOMPARE(w.eFournisseur->findData(57), -1); // not a foreign supplier
+    QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 900));
+    QCOMPARE(w.eFournisseur->currentData().toInt(), 56);
+    QCOMPARE(w.eFournisseur->currentText(), QStringLiteral("Exportateur du Sud"));
+    w.eLIVFACT->setText(QStringLiteral("FA-1"));
+    emit w.eLIVFACT->editingFinished();
+    w.PostHeader();
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    QCOMPARE(fx->value(QStringLiteral("SELECT LIVFACT FROM BEI WHERE CODE = 900")).toString(), QStringLiteral("FA-1"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT FOURNISSEUR FROM BEI WHERE CODE = 900")).toInt(), 56);
 }
 
 void TestImportFiles::pagesByRights_data()
