@@ -170,19 +170,14 @@ void TestDisbursementNotes::paymentsNeedAnAmount()
 void TestDisbursementNotes::notePrinted()
 {
     fx->signInDirectly(1);
-    QTemporaryDir work;
-    QStringList errors;
-    ReportPrinting printing(work.path(), errors);
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
-    picking->RouteOutputToPdf(work.filePath(QStringLiteral("pdf")));
-    ScopedService<IReportRunner> scoped(picking);
+    PrintedToPdf paper;
     TBED w;
     fill(w, QStringLiteral("12,5"));
     w.NavigatorExecute(7);
     w.NavigatorExecute(11);
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-    QVERIFY(picking->folder.endsWith(QStringLiteral("Reports/BED")));
-    const QString text = PdfText(work.filePath(QStringLiteral("pdf/Bureau.pdf")));
+    QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
+    QVERIFY(paper.Picking->folder.endsWith(QStringLiteral("Reports/BED")));
+    const QString text = paper.Text();
     QVERIFY2(text.contains(QStringLiteral("Bon de débours N° 1")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Transport")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Montant : 12[,.]50"))), qPrintable(text));

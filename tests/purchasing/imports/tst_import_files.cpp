@@ -503,19 +503,14 @@ void TestImportFiles::headerFieldsStored()
 void TestImportFiles::filePrinted()
 {
     fx->signInDirectly(1);
-    QTemporaryDir work;
-    QStringList errors;
-    ReportPrinting printing(work.path(), errors);
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
-    picking->RouteOutputToPdf(work.filePath(QStringLiteral("pdf")));
-    ScopedService<IReportRunner> scoped(picking);
+    PrintedToPdf paper;
     TBEI w;
     newFile(w);
     QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
     w.NavigatorExecute(11);
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-    QVERIFY(picking->folder.endsWith(QStringLiteral("Reports/Importations")));
-    const QString text = PdfText(work.filePath(QStringLiteral("pdf/Bureau.pdf")));
+    QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
+    QVERIFY(paper.Picking->folder.endsWith(QStringLiteral("Reports/Importations")));
+    const QString text = paper.Text();
     QVERIFY2(text.contains(QStringLiteral("Dossier d'importation N° 1")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
 }

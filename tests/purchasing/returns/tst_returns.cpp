@@ -477,12 +477,7 @@ void TestReturns::documentsPrinted()
     QFETCH(bool, credit);
     QFETCH(QString, folder);
     QFETCH(QString, title);
-    QTemporaryDir work;
-    QStringList errors;
-    ReportPrinting printing(work.path(), errors);
-    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get());
-    picking->RouteOutputToPdf(work.filePath(QStringLiteral("pdf")));
-    ScopedService<IReportRunner> scoped(picking);
+    PrintedToPdf paper;
     std::unique_ptr<TRFF> w(credit ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
     w->show();
     newDocument(*w);
@@ -492,9 +487,9 @@ void TestReturns::documentsPrinted()
     QTest::keyClick(w->Source->eLIV, Qt::Key_Return);
     w->Valider->click();
     w->NavigatorExecute(11);
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
-    QVERIFY(picking->folder.endsWith(folder));
-    const QString text = PdfText(work.filePath(QStringLiteral("pdf/Bureau.pdf")));
+    QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
+    QVERIFY(paper.Picking->folder.endsWith(folder));
+    const QString text = paper.Text();
     QVERIFY2(text.contains(title), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
 }
