@@ -102,6 +102,15 @@ TBEIData::ConfirmResult addLine(TBEI &w, const TBEILineEntry &e)
     return w.Data->ConfirmBR(e);
 }
 
+// Order 400 of the supplier 50: 3.5 of the lot-managed product 11 at 2, nothing delivered yet.
+void openOrder(TestFolder &Folder)
+{
+    Folder.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
+    Folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+}
+
 TBEILineEntry line(int Produit, double Qte, double Prix, int D10, double Onda = 0)
 {
     TBEILineEntry e;
@@ -398,10 +407,7 @@ void TestImportFiles::lotCancelledWritesNothing()
 void TestImportFiles::orderLinesInUnits()
 {
     fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral(
-        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
-    fx->folder.exec(
-        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+    openOrder(fx->folder);
     auto lots = std::make_shared<FakeLots>();
     lots->lots = {1, 2, 3, 1};
     ScopedService<ILotDialog> scoped(lots);
@@ -431,10 +437,7 @@ void TestImportFiles::orderLinesInUnits()
 void TestImportFiles::ordersPageAddsTheSelectedOrder()
 {
     fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral(
-        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
-    fx->folder.exec(
-        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+    openOrder(fx->folder);
     auto lots = std::make_shared<FakeLots>();
     lots->lots = {1};
     ScopedService<ILotDialog> scoped(lots);
