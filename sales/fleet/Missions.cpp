@@ -108,6 +108,9 @@ TMissions::TMissions(QWidget *parent)
         if (w != eNUMERO && w->parentWidget() == SheetPage)
             m_edits << w;
 
+    // The customer and supplier lists are ordered by the column their picker shows.
+    OrderListOnFocus(eClient);
+    OrderListOnFocus(eFournisseur);
     eClient->OnChange = [this](QObject *) { eClientChange(); };
     eFournisseur->OnChange = [this](QObject *) { eFournisseurChange(); };
     Navigator->OnScroll = [this](QObject *) { ScrollBR(); };
