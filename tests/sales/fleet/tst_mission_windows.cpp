@@ -136,6 +136,7 @@ private slots:
     void pickerOrdersItsList_data();
     void pickerOrdersItsList();
     void deleteButtonRidesTheCurrentMission();
+    void longYearShownFromItsEnd();
 };
 
 void TestMissionWindows::missionTypedInvoicedAndPrinted()
@@ -571,6 +572,76 @@ void TestMissionWindows::deleteButtonRidesTheCurrentMission()
     QVERIFY(!t.MinusDF->isVisible());
     QVERIFY(t.rxClient->isEnabled());
     QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE FACTURE IS NOT NULL")).toInt(), 0);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
+// A year of many missions opens on its last one without reading the year; going back to the
+// first, before the first one held, to a typed number or to a mission chosen in the finder reads
+// the rest.
+void TestMissionWindows::longYearShownFromItsEnd()
+{
+    WindowsFixture f;
+    QVERIFY(
+        f.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 150) DO BEGIN "
+                              "INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                              "PRODUIT, PUHT, TTVA) VALUES (:N, %1, :N, '%2', 10, 1, 1, 100, 0); N = N + 1; "
+                              "END END")
+                   .arg(OpenFiscalYear())
+                   .arg(WorkingDate().toString(Qt::ISODate))));
+    const auto open = [](TMissions &W) {
+        W.show();
+        W.activateWindow();
+        return QTest::qWaitForWindowActive(&W);
+    };
+    const auto number = [](TMissions &W) {
+        return W.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    };
+    {
+        TMissions w;
+        QVERIFY(open(w));
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("150"));
+        QVERIFY(!w.Data->HoldsWholeYear());
+        QVERIFY(w.Data->Missions->RecordCount() < 150);
+        Key(w.eNUMERO, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(number(w), 1);
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("1"));
+        QCOMPARE(w.Data->Missions->RecordCount(), 150);
+    }
+    {
+        // Ctrl+P on the first mission held shows the one before it.
+        TMissions w;
+        QVERIFY(open(w));
+        w.Data->Missions->First();
+        const int first = number(w);
+        QVERIFY(first > 1);
+        w.Data->Missions->Next();
+        Key(w.eNUMERO, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(number(w), first);
+        Key(w.eNUMERO, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(number(w), first - 1);
+        QCOMPARE(w.eNUMERO->text(), QString::number(first - 1));
+    }
+    {
+        TMissions w;
+        QVERIFY(open(w));
+        w.eNUMERO->setFocus();
+        w.eNUMERO->setText(QStringLiteral("3"));
+        Key(w.eNUMERO, Qt::Key_Return);
+        QCOMPARE(number(w), 3);
+    }
+    {
+        TMissions w;
+        QVERIFY(open(w));
+        Key(w.eNUMERO, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w.Finder);
+        QCOMPARE(w.Finder->List->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 150);
+        QVERIFY(w.Finder->List->Locate(QStringLiteral("NUMERO"), 2));
+        w.Finder->Selectionner->setFocus();
+        Key(w.Finder->Selectionner, Qt::Key_Space);
+        QCOMPARE(w.ShownPage(), QStringLiteral("SheetPage"));
+        QCOMPARE(number(w), 2);
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("2"));
+    }
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 
