@@ -227,9 +227,10 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     QCOMPARE(QDir(f.picking->folder).dirName(), QStringLiteral("Facture TPM"));
     text = f.printed();
     const double ttc = f.value(QStringLiteral("SELECT TTC FROM FACTURE WHERE NATURE=1")).toDouble();
+    // Amounts as the operator reads them: French decimals.
     QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) &&
-                 text.contains(QStringLiteral("Total HT : 250.00")) &&
-                 text.contains(QStringLiteral("Total TTC : %1").arg(ttc, 0, 'f', 2)),
+                 text.contains(QStringLiteral("Total HT : 250,00")) &&
+                 text.contains(QStringLiteral("Total TTC : %1").arg(QLocale().toString(ttc, 'f', 2))),
              qPrintable(text));
 
     // Taken off the invoice: one question, the mission back on the list to invoice.
