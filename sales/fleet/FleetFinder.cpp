@@ -331,6 +331,20 @@ void TFleetFinder::FindWithCriteria()
 {
     if (SQL.isEmpty())
         return;
+    // The list opens on its end, which needs its rows counted: the customer's name joined for
+    // the screen would cost the server a read per row, so the rows are counted without it.
+    QStringList count = SQL;
+    StripSqlComments(count);
+    count.removeIf(
+        [](const QString &L) { return L.trimmed().startsWith(QLatin1String("LEFT JOIN CLIENTS")); });
+    for (QString &l : count)
+        if (l.trimmed().startsWith(QLatin1String("SELECT "))) {
+            l = QStringLiteral("SELECT COUNT(*)");
+            break;
+        }
+    TSqlParams unused;
+    ApplyCriteria(Criteria, count, unused);
+    List->setCountSQL(count.join(QLatin1Char('\n')));
     QStringList lines = SQL;
     lines << (m_sort == 0 ? QStringLiteral("ORDER BY OPDATE, NUMERO")
                           : QStringLiteral("ORDER BY NUMERO, OPDATE"));

@@ -578,12 +578,12 @@ void TestMissionWindows::deleteButtonRidesTheCurrentMission()
 
 // A year of many missions opens on its last one without reading the year; going back to the
 // first, before the first one held, to a typed number or to a mission chosen in the finder reads
-// the rest.
+// the rest. The finder opens on the year's end as well.
 void TestMissionWindows::longYearShownFromItsEnd()
 {
     WindowsFixture f;
     QVERIFY(
-        f.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 150) DO BEGIN "
+        f.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 450) DO BEGIN "
                               "INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
                               "PRODUIT, PUHT, TTVA) VALUES (:N, %1, :N, '%2', 10, 1, 1, 100, 0); N = N + 1; "
                               "END END")
@@ -600,13 +600,13 @@ void TestMissionWindows::longYearShownFromItsEnd()
     {
         TMissions w;
         QVERIFY(open(w));
-        QCOMPARE(w.eNUMERO->text(), QStringLiteral("150"));
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("450"));
         QVERIFY(!w.Data->HoldsWholeYear());
-        QVERIFY(w.Data->Missions->RecordCount() < 150);
+        QVERIFY(w.Data->Missions->RecordCount() < 450);
         Key(w.eNUMERO, Qt::Key_D, Qt::ControlModifier);
         QCOMPARE(number(w), 1);
         QCOMPARE(w.eNUMERO->text(), QStringLiteral("1"));
-        QCOMPARE(w.Data->Missions->RecordCount(), 150);
+        QCOMPARE(w.Data->Missions->RecordCount(), 450);
     }
     {
         // Ctrl+P on the first mission held shows the one before it.
@@ -635,8 +635,15 @@ void TestMissionWindows::longYearShownFromItsEnd()
         QVERIFY(open(w));
         Key(w.eNUMERO, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(w.Finder);
-        QCOMPARE(w.Finder->List->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 150);
-        QVERIFY(w.Finder->List->Locate(QStringLiteral("NUMERO"), 2));
+        // The finder too opens on the year's end, its rows counted, every one in its place.
+        TDataSet *list = w.Finder->List;
+        QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 450);
+        QCOMPARE(list->RecordCount(), 450);
+        QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(),
+                 QStringLiteral("Transports Atlas"));
+        list->Prior();
+        QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 449);
+        QVERIFY(list->Locate(QStringLiteral("NUMERO"), 2));
         w.Finder->Selectionner->setFocus();
         Key(w.Finder->Selectionner, Qt::Key_Space);
         QCOMPARE(w.ShownPage(), QStringLiteral("SheetPage"));
