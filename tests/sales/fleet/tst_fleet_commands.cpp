@@ -8,33 +8,18 @@
 #include "core/Ribbon.h"
 #include "core/Rights.h"
 #include "core/TMF.h"
-#include "sales/SalesModule.h"
 #include "sales/fleet/FactureTPM.h"
-#include "tests/support/TestMainWindow.h"
+#include "tests/sales/SalesWindowTest.h"
 
 #include <QAction>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
-class TestFleetCommands : public QObject
+class TestFleetCommands : public SalesWindowTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        registerSalesModule();
-        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
-    }
-    void cleanupTestCase() { delete MF; }
-    void cleanup()
-    {
-        MF->CloseAllWindows();
-        MsgDlgTestHook = nullptr;
-    }
-
     void invoiceCommand_data();
     void invoiceCommand();
 };
