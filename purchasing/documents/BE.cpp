@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -222,6 +223,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     remise = Row->AddValue(QStringLiteral("remise"), TLineEntry::Confirming);
     Row->AddMinus();
     Minus = Row->Minus;
+    Row->AddInfos(QStringLiteral("InfosLineBE"));
+    InfosLineBE = Row->InfosLine;
     eTVA->setVisible(OptTypeGest[2]);
     noVat->setVisible(!OptTypeGest[2]);
     Row->AddProductList(Data->dsProduits,
@@ -236,8 +239,16 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
-    xpDetails->addTab(linesArea,
-                      invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon"));
+    const QString linesTitle = invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon");
+    Bas = new QTabWidget(xpDetails);
+    Bas->setObjectName(QStringLiteral("Bas"));
+    Bas->setTabPosition(QTabWidget::South);
+    Bas->addTab(linesArea, linesTitle);
+    // an invoice reaches its line comments by their button only, and keeps no deviations
+    LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption(), !invoice);
+    Bas->tabBar()->setVisible(!invoice);
+    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
+    xpDetails->addTab(Bas, linesTitle);
     auto pickerPage = [this](const QString &button, QPushButton *&b) {
         auto *page = new QWidget(xpDetails);
         auto *l = new QVBoxLayout(page);

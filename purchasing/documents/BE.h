@@ -2,6 +2,7 @@
 
 #include "core/BusinessForm.h"
 #include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/LinePages.h"
 
 #include <QWidget>
 
@@ -51,6 +52,9 @@ public:
 
     QTabWidget *MP = nullptr;        // list, document
     QTabWidget *xpDetails = nullptr; // lines, costs
+    QTabWidget *Bas = nullptr;       // under the lines: the lines, their comments and deviations
+    TLinePages LinePages;
+    QToolButton *InfosLineBE = nullptr;
     TProGrid *GC = nullptr;
     QLineEdit *eCODE = nullptr;
     QToolButton *btnEdit = nullptr;

@@ -237,6 +237,8 @@ void TDM_BE::OpenDetailsBE()
 
 void TDM_BE::DetailsBEBeforePost(TDataSet *D)
 {
+    // a comment or a deviation typed on its own page changes the document as much as the entry
+    CanBE();
     if (D->FieldByName(QStringLiteral("NBON"))->IsNull()) {
         D->FieldByName(QStringLiteral("NBON"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
         const int line = NextLine();
@@ -302,16 +304,6 @@ void TDM_BE::DeleteLine()
     if (Produits->Locate(QStringLiteral("CODE"), product))
         RefreshRecordSafe(Produits);
     BE->RefreshRecord();
-}
-
-void TDM_BE::PostEcart(double Value)
-{
-    CanBE();
-    if (IsPlaceholderLine())
-        return;
-    DetailsBE->Edit();
-    DetailsBE->FieldByName(QStringLiteral("ECART"))->setAsFloat(Value);
-    DetailsBE->Post();
 }
 
 // ---- Products -----------------------------------------------------------------------------

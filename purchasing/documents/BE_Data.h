@@ -106,8 +106,6 @@ public:
     // The stamp duty of a document booked as a supplier debt (every invoice; a receipt only
     // when it is its own invoice). False when the document takes none.
     bool SetStamp(double Value, int Number, int Nature);
-    // Changing the deviations of the lines.
-    void PostEcart(double Value);
 
 private:
     void BEBeforePost(TDataSet *D);

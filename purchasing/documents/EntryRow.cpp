@@ -52,6 +52,16 @@ QLineEdit *TEntryRow::AddValue(const QString &Name, TLineEntry::Role Role)
     return e;
 }
 
+void TEntryRow::AddInfos(const QString &Name)
+{
+    InfosLine = new QToolButton(Panel);
+    InfosLine->setObjectName(Name);
+    InfosLine->setText(QStringLiteral("..."));
+    InfosLine->setToolTip(QStringLiteral("Informations complémentaires"));
+    // before the stretch that closes the row
+    m_layout->insertWidget(m_layout->count() - 1, InfosLine);
+}
+
 QWidget *TEntryRow::AddGap()
 {
     auto *g = new QWidget(Panel);
@@ -89,8 +99,9 @@ bool TEntryRow::Follow(bool Placeholder)
     const bool wasHidden = !Ref->isVisibleTo(m_area);
     Ref->setVisible(Placeholder);
     Designation->setVisible(Placeholder);
-    if (Minus)
-        Minus->setVisible(!Placeholder);
+    for (QToolButton *b : {Minus, InfosLine})
+        if (b)
+            b->setVisible(!Placeholder);
     if (ProductList)
         ProductList->hide();
     Panel->setGeometry(m_grid->x() + m_grid->IndicatorWidth() + 1, Panel->y(), m_columnWidth * m_columns + 30,

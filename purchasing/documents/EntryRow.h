@@ -33,6 +33,7 @@ public:
     TRecherche *Ref = nullptr;
     TRecherche *Designation = nullptr;
     QToolButton *Minus = nullptr;
+    QToolButton *InfosLine = nullptr; // the line's comment
     TLineEntry *Entry = nullptr;
     TProGrid *ProductList = nullptr;
 
@@ -42,6 +43,8 @@ public:
     QWidget *AddGap();
     // The delete button after the last column (its hint "Supprime cette ligne").
     void AddMinus();
+    // The comment button beside it, on a saved line too.
+    void AddInfos(const QString &Name);
     // The product list, over Source, below the row.
     void AddProductList(TDataSource *Source, const QList<QPair<QString, QString>> &Columns);
 

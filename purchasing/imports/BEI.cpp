@@ -201,7 +201,12 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                     {QStringLiteral("NUMERO"), LotNumberCaption()},
                     {QStringLiteral("TD"), QStringLiteral("Position tarifaire")}});
     la->addWidget(DBRGrid);
-    pl->addWidget(linesArea, 1);
+    DF = new QTabWidget(purchase);
+    DF->setObjectName(QStringLiteral("DF"));
+    DF->setTabPosition(QTabWidget::South);
+    DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
+    LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
+    pl->addWidget(DF, 1);
     pEntry = new QWidget(linesArea);
     pEntry->setObjectName(QStringLiteral("pEntry"));
     auto *el = new QHBoxLayout(pEntry);
@@ -230,9 +235,14 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setText(QStringLiteral("-"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    InfosLineBE = new QToolButton(pEntry);
+    InfosLineBE->setObjectName(QStringLiteral("InfosLineBE"));
+    InfosLineBE->setText(QStringLiteral("..."));
+    InfosLineBE->setToolTip(QStringLiteral("Informations complémentaires"));
+    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     for (QWidget *w :
          {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
-          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus)})
+          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus), static_cast<QWidget *>(InfosLineBE)})
         el->addWidget(w);
     el->addStretch(1);
     VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
@@ -794,6 +804,7 @@ void TBEI::MesAffichages()
     eD->setVisible(placeholder);
     searchGap->setVisible(!placeholder);
     Minus->setVisible(!placeholder);
+    InfosLineBE->setVisible(!placeholder);
     VueProduits->hide();
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
