@@ -6,7 +6,9 @@
 // - a 500-line receipt entered line by line against the 500 bare INSERTs (budget: 2x);
 // - opening that receipt's lines (the first screen drawn) against the bare SELECT (300 ms);
 // - the first screen of the order-line and receipt-line pickers against their bare
-//   SELECTs (100 ms).
+//   SELECTs (100 ms);
+// - a 500-line document posted at once (an order's 500 lines delivered into a receipt)
+//   against the same 500 INSERTs run bare (budget: 2x).
 // Each figure is the median of its runs with the minimum and maximum.
 //
 // Usage: bench_purchase_documents   (VORNA_BENCH_SCALE / VORNA_BENCH_CACHE as for every bench)
@@ -289,5 +291,43 @@ int main(int argc, char **argv)
                      "(B.DOCUMENT=0)"),
                  {code});
         });
+
+    // ---- a 500-line document posted at once: the open order's 500 lines delivered into a new
+    // receipt ("Ajouter"), against the same 500 INSERTs run bare
+    {
+        std::vector<double> ours, bareRuns;
+        for (int round = 0; round < 3; ++round) {
+            TReliquatsBCF picker;
+            picker.ShowMe(Supplier);
+            TDataSet *L = picker.Details;
+            for (L->First(); !L->Eof(); L->Next()) {
+                L->Edit();
+                L->FieldByName(QStringLiteral("LIV"))->setAsFloat(1);
+                L->Post();
+            }
+            newReceipt(Data);
+            QElapsedTimer t;
+            t.start();
+            const int written = Data.DeliverOrderLines(L, picker.OpenCode(), 0, 0);
+            ours.push_back(ms(t));
+            if (written != Lines)
+                std::fprintf(stderr, "%d lines delivered\n", written);
+            const int code = 999400 + round;
+            setup.exec(QStringLiteral(
+                           "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
+                           "0, %2, '%3', 0)")
+                           .arg(code)
+                           .arg(Supplier)
+                           .arg(today));
+            t.restart();
+            for (int i = 0; i < Lines; ++i)
+                bare(QStringLiteral(
+                         "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, NBC, BC, PRODUIT, LOT, QTE, PUHT, "
+                         "REMISE, AUTRES) VALUES (?, ?, ?, 999001, ?, ?, 0, 1, 2.5, 0, 0)"),
+                     {code, i + 1, i + 1, i + 1, products.at(i)});
+            bareRuns.push_back(ms(t));
+        }
+        report("500-line order delivered into a receipt at once", ours, bareRuns, 2, true);
+    }
     return 0;
 }

@@ -17,7 +17,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/Amounts.h"
 
-#include <QCoreApplication>
+#include <QSet>
 #include <QDateTime>
 #include <QHash>
 #include <QtMath>
@@ -507,7 +507,7 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
     const bool charges = BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
     if (OrderLines->State() == dsEdit || OrderLines->State() == dsInsert)
         OrderLines->Post();
-    int written = 0;
+    QList<TLineValues> lines;
     for (OrderLines->First(); !OrderLines->Eof(); OrderLines->Next()) {
         const double open = FieldNumber(OrderLines, "QTE");
         const double qte = qMin(FieldNumber(OrderLines, "LIV"), open);
@@ -519,24 +519,18 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
             autres = SelectValue(TDM::SQLConName, QStringLiteral("SELECT AUTRES FROM PRODUITS WHERE CODE=?"),
                                  {product})
                          .toDouble();
-        DetailsBE->Last();
-        DetailsBE->Append();
-        DetailsBE->FieldByName(QStringLiteral("NBC"))->setValue(Order);
-        DetailsBE->FieldByName(QStringLiteral("BC"))
-            ->setValue(OrderLines->FieldByName(QStringLiteral("NAUTO"))->Value());
-        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
-        DetailsBE->FieldByName(QStringLiteral("LOT"))
-            ->setAsInteger(OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger());
-        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
-        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(FieldNumber(OrderLines, "PUHT"));
-        DetailsBE->FieldByName(QStringLiteral("REMISE"))->setAsFloat(FieldNumber(OrderLines, "REMISE"));
-        DetailsBE->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(autres);
-        PostDetailsBE();
-        ++written;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        lines << TLineValues{
+            {QStringLiteral("NBC"), Order},
+            {QStringLiteral("BC"), OrderLines->FieldByName(QStringLiteral("NAUTO"))->Value()},
+            {QStringLiteral("PRODUIT"), product},
+            {QStringLiteral("LOT"), OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger()},
+            {QStringLiteral("QTE"), qte},
+            {QStringLiteral("PUHT"), FieldNumber(OrderLines, "PUHT")},
+            {QStringLiteral("REMISE"), FieldNumber(OrderLines, "REMISE")},
+            {QStringLiteral("AUTRES"), autres}};
     }
-    DetailsBE->Last();
-    return written;
+    writeTakenLines(lines);
+    return lines.size();
 }
 
 int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
@@ -554,28 +548,44 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
     CanBE();
     if (SourceLines->State() == dsEdit || SourceLines->State() == dsInsert)
         SourceLines->Post();
-    int written = 0;
+    QList<TLineValues> lines;
     for (SourceLines->First(); !SourceLines->Eof(); SourceLines->Next()) {
         const double liv = FieldNumber(SourceLines, "LIV");
         if (!(liv > 0))
             continue;
-        DetailsBE->Last();
-        DetailsBE->Append();
+        TLineValues values;
         for (const char *f : {"TVA", "PRODUIT", "LOT", "PUHT", "MPRIX", "REMISE", "TREMISE", "AUTRES"})
-            DetailsBE->FieldByName(QString::fromLatin1(f))
-                ->setValue(SourceLines->FieldByName(QString::fromLatin1(f))->Value());
-        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(liv);
-        DetailsBE->FieldByName(QStringLiteral("MQX"))
-            ->setAsFloat(UseMult ? FieldNumber(SourceLines, "MQX") : 1.0);
-        DetailsBE->FieldByName(QStringLiteral("LINE"))
-            ->setValue(SourceLines->FieldByName(QStringLiteral("NL"))->Value());
-        DetailsBE->FieldByName(QStringLiteral("DOCUMENT"))->setValue(Document);
-        PostDetailsBE();
-        ++written;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            values << qMakePair(QString::fromLatin1(f),
+                                SourceLines->FieldByName(QString::fromLatin1(f))->Value());
+        values << qMakePair(QStringLiteral("QTE"), QVariant(liv))
+               << qMakePair(QStringLiteral("MQX"), QVariant(UseMult ? FieldNumber(SourceLines, "MQX") : 1.0))
+               << qMakePair(QStringLiteral("LINE"), SourceLines->FieldByName(QStringLiteral("NL"))->Value())
+               << qMakePair(QStringLiteral("DOCUMENT"), Document);
+        lines << values;
     }
+    writeTakenLines(lines);
+    return lines.size();
+}
+
+void TDM_BE::writeTakenLines(const QList<TLineValues> &Lines)
+{
+    if (Lines.isEmpty()) {
+        DetailsBE->Last();
+        return;
+    }
+    InsertLines(Lines);
+    // what the database made of them: the lines, each product's stock and cost, the totals
+    OpenDetailsBE();
+    QSet<int> products;
+    for (const TLineValues &line : Lines)
+        for (const auto &v : line)
+            if (v.first == QStringLiteral("PRODUIT"))
+                products.insert(v.second.toInt());
+    for (int product : std::as_const(products))
+        if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
+            RefreshRecordSafe(Produits);
+    BE->RefreshRecord();
     DetailsBE->Last();
-    return written;
 }
 
 // ---- Costs of the receipt -------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "core/DataFrame.h"
 
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -35,6 +36,13 @@ public:
     bool HasRealLines() const;
     // The next line number of the current document (1 for the first).
     int NextLine() const;
+    // The values of one line to write: columns and values, a null value leaving the column to
+    // the database.
+    using TLineValues = QList<QPair<QString, QVariant>>;
+    // Writes new lines after the document's last one, all in one transaction: every line or,
+    // on a refusal (raised in French), none. Lines taken from other documents in one go cost
+    // one commit instead of one each.
+    void InsertLines(const QList<TLineValues> &Lines);
 
     // The price before taxes of a price typed with its taxes.
     static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);
