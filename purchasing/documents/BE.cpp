@@ -15,6 +15,7 @@
 #include "core/TDM_Keys.h"
 #include "core/QueriesXI.h"
 #include "core/TMF.h"
+#include "core/WindowPlacement.h"
 #include "core/_reports.h"
 #include "core/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
@@ -26,9 +27,11 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
 #include "purchasing/treasury/PaymentsF.h"
+#include "core/services/ProductCard.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
+#include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -40,6 +43,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QActionGroup>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -60,6 +65,8 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
 }
 
 constexpr int ColumnWidth = 90;
+// Receipts and purchase invoices keep one placement and one search choice.
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/BE");
 
 } // namespace
 
@@ -170,8 +177,41 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     NewLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
+    xCharges = new QCheckBox(QStringLiteral("Inclure les charges produit"), doc);
+    xCharges->setObjectName(QStringLiteral("xCharges"));
+    connect(xCharges, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
+                if (!Data->HasDocument())
+                    return;
+                Data->CanBE();
+                Data->EditHeader();
+                Data->BE->FieldByName(QStringLiteral("CHARGES"))->setAsInteger(on ? 1 : 0);
+            }));
+    btnRecherche = new QToolButton(doc);
+    btnRecherche->setObjectName(QStringLiteral("btnRecherche"));
+    btnRecherche->setText(QStringLiteral("..."));
+    btnRecherche->setFocusPolicy(Qt::NoFocus);
+    IndexMenu = new QMenu(btnRecherche);
+    IndexMenu->setObjectName(QStringLiteral("IndexMenu"));
+    auto *indexes = new QActionGroup(IndexMenu);
+    int item = 0;
+    for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
+        QAction *a = IndexMenu->addAction(QString::fromUtf8(t));
+        a->setCheckable(true);
+        a->setData(item);
+        indexes->addAction(a);
+        connect(a, &QAction::triggered, this, GuardSlot([this, item] { ChangeIndex(item); }));
+        ++item;
+    }
+    btnRecherche->setMenu(IndexMenu);
+    btnRecherche->setPopupMode(QToolButton::InstantPopup);
+    qoFilter = new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), doc);
+    qoFilter->setObjectName(QStringLiteral("qoFilter"));
+    connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
     tools->addWidget(NewLine);
     tools->addWidget(TTCHT);
+    tools->addWidget(xCharges);
+    tools->addWidget(btnRecherche);
+    tools->addWidget(qoFilter);
     eTimbre = new QToolButton(doc);
     eTimbre->setObjectName(QStringLiteral("eTimbre"));
     eTimbre->setText(QStringLiteral("Timbre"));
@@ -239,7 +279,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
-    const QString linesTitle = invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon");
+    const QString linesTitle =
+        invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon");
     Bas = new QTabWidget(xpDetails);
     Bas->setObjectName(QStringLiteral("Bas"));
     Bas->setTabPosition(QTabWidget::South);
@@ -305,7 +346,9 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
-    Entry->OnSearchEnter = [this](QWidget *) {
+    Entry->OnSearchEnter = [this](QWidget *search) {
+        if (search == rxREF && IndexItem == 2)
+            return BarcodeEntered();
         ScrollProduct();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
@@ -361,12 +404,19 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
             }));
 
     QteEdit->installEventFilter(this);
+    // the search the operator chose last, in either purchase editor
+    Registry settings;
+    ChangeIndex(settings.OpenKey(PlacementKey, false) && settings.ValueExists(QStringLiteral("Index"))
+                    ? settings.ReadInteger(QStringLiteral("Index"))
+                    : 0);
+    RestoreWindowPlacement(this, PlacementKey, true);
     PrepareData();
     WNavigator->Loaded();
 }
 
 TBE::~TBE()
 {
+    StoreWindowPlacement(this, PlacementKey, true);
     if (Data->BE->Active() && Data->Editing(Data->BE))
         Data->BE->Cancel();
 }
@@ -465,6 +515,9 @@ void TBE::ScrollBR()
     const bool current = inserting || !H->IsEmpty();
     const bool lines = current && Data->HasRealLines();
     TiersCode->setEnabled(current && !lines);
+    // the charges are chosen before the first line takes them
+    xCharges->setChecked(H->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1);
+    xCharges->setEnabled(current && !lines);
     Modifier->setVisible(lines);
     if (eDette) {
         // a receipt's kind of debt is chosen before its lines are
@@ -666,6 +719,58 @@ bool TBE::ConfirmQX(bool Forward)
     if (Data->IsPlaceholderLine())
         FocusNewLine();
     return true;
+}
+
+void TBE::ChangeIndex(int Item)
+{
+    IndexItem = Item >= 0 && Item <= 2 ? Item : 0;
+    const QString field = IndexItem == 1 ? QStringLiteral("REF_O") : QStringLiteral("REF");
+    // a barcode is looked up whole on Enter, not while it is typed
+    rxREF->setField(IndexItem == 2 ? QString() : field);
+    rxREF->setPlaceholderText(IndexItem == 2 ? QStringLiteral("Code à barres") : QString());
+    dbProd->Columns()[0]->setFieldName(field);
+    GrilleBE->Columns()[0]->setFieldName(field);
+    for (QAction *a : IndexMenu->actions())
+        a->setChecked(a->data().toInt() == IndexItem);
+    Registry settings;
+    if (settings.OpenKey(PlacementKey, true))
+        settings.WriteInteger(QStringLiteral("Index"), IndexItem);
+}
+
+bool TBE::BarcodeEntered()
+{
+    const QString text = rxREF->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    if (ProductOfBarcode(text) == 0) {
+        const auto create = Service<IQuickProduct>::Find();
+        if (create &&
+            MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous "
+                                  "le créer ?"),
+                   mtConfirmation, mbYes | mbNo) == 6) {
+            create->CreateProduct(text, this);
+            if (ProductOfBarcode(text) != 0)
+                Data->Produits->Refresh();
+        }
+    }
+    if (!LocateByBarcode(Data->Produits, QStringLiteral("CODE"), text))
+        return false;
+    ScrollProduct();
+    dbProd->hide();
+    return true;
+}
+
+void TBE::qoFilterClick()
+{
+    TDataSet *P = Data->Produits;
+    Data->FiltreProduit = qoFilter->isChecked() && P->Active() && !P->IsEmpty()
+                              ? P->FieldByName(QStringLiteral("CODE"))->AsInteger()
+                              : 0;
+    if (qoFilter->isChecked() && Data->FiltreProduit == 0)
+        qoFilter->setChecked(false);
+    Data->OpenDetailsBE();
+    Data->DetailsBE->Last();
+    qoFilter->setFocus();
 }
 
 void TBE::DeleteCurrentLine()

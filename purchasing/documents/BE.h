@@ -14,6 +14,7 @@ class QDateEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class TConvertFCF;
@@ -73,6 +74,13 @@ public:
     QToolButton *Minus = nullptr;
     QToolButton *NewLine = nullptr;
     QCheckBox *TTCHT = nullptr;
+    QCheckBox *xCharges = nullptr; // "Inclure les charges produit": new lines take the product's charges
+    QCheckBox *qoFilter = nullptr; // only the lines of the product chosen in the search
+    QToolButton *btnRecherche = nullptr;
+    QMenu *IndexMenu = nullptr;
+    // What the reference search looks for: 0 the reference, 1 the original reference, 2 a
+    // barcode typed whole. Kept for both purchase editors.
+    int IndexItem = 0;
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
     TEntryRow *Row = nullptr;
@@ -114,6 +122,11 @@ public:
     void FocusNewLine();
     void ClearEntry(bool ClearVat);
     void DeleteCurrentLine();
+    void ChangeIndex(int Item);
+    void qoFilterClick();
+    // Enter in the reference search in barcode mode: the product of that barcode, offered
+    // for creation when there is none.
+    bool BarcodeEntered();
 
     // The lot wizard of a new line of a lot-managed product, in a tab of its own.
     void SelectLots();
