@@ -208,6 +208,7 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
     connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
     tools->addWidget(NewLine);
+    TEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
     tools->addWidget(xCharges);
     tools->addWidget(btnRecherche);

@@ -5,6 +5,7 @@
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Rights.h"
+#include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "purchasing/documents/EntryEdits.h"
 
@@ -92,6 +93,18 @@ void TEntryRow::AddProductList(TDataSource *Source, const QList<QPair<QString, Q
         ProductList->show();
         ProductList->raise();
     };
+}
+
+void TEntryRow::AddLineMoves(QWidget *Parent, QHBoxLayout *Bar, const std::function<void(bool Up)> &Move)
+{
+    for (const bool up : {true, false}) {
+        auto *b = new QToolButton(Parent);
+        b->setObjectName(up ? QStringLiteral("LineUP") : QStringLiteral("LineDown"));
+        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QToolButton::clicked, Parent, GuardSlot([Move, up] { Move(up); }));
+        Bar->addWidget(b);
+    }
 }
 
 bool TEntryRow::Follow(bool Placeholder)

@@ -48,6 +48,9 @@ public:
     // The product list, over Source, below the row.
     void AddProductList(TDataSource *Source, const QList<QPair<QString, QString>> &Columns);
 
+    // The buttons that move the current line up and down, added to Bar.
+    static void AddLineMoves(QWidget *Parent, QHBoxLayout *Bar, const std::function<void(bool Up)> &Move);
+
     // Lays the row over the current line. True when the searches have just come back (the
     // insert line reached from a saved line): the owner empties the entry then.
     bool Follow(bool Placeholder);

@@ -36,6 +36,10 @@ public:
     bool HasRealLines() const;
     // The next line number of the current document (1 for the first).
     int NextLine() const;
+    // Swaps the display order (ITEM) of the current line with the previous one (Up) or the
+    // next one; nothing at the first line going up, nor past the last real line going down.
+    // The current line stays current.
+    void MoveLine(bool Up);
     // The values of one line to write: columns and values, a null value leaving the column to
     // the database.
     using TLineValues = QList<QPair<QString, QVariant>>;
