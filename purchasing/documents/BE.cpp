@@ -26,6 +26,7 @@
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
+#include "purchasing/imports/FormTools.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "core/services/ProductCard.h"
 #include "core/services/ReportRunner.h"
@@ -48,6 +49,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -90,18 +92,34 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     auto *root = new QVBoxLayout(this);
     MP = new QTabWidget(this);
     MP->setObjectName(QStringLiteral("MP"));
+    // the document, its supplier payments and, for an invoice, its own lot wizard
+    PageDesBE = new QTabWidget(this);
+    PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
+    PageDesBE->addTab(MP, title);
+    tbMvt = new QWidget(PageDesBE);
+    tbMvt->setObjectName(QStringLiteral("tbMvt"));
+    Mvt = new TRGFDOCUMENT(tbMvt);
+    Mvt->Host = this;
+    (new QVBoxLayout(tbMvt))->addWidget(Mvt);
+    PageDesBE->addTab(tbMvt, QStringLiteral("Règlements"));
     if (invoice) {
-        // the invoice's lot wizard is its own, in a tab beside the document
-        PageDesBE = new QTabWidget(this);
-        PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
-        PageDesBE->addTab(MP, title);
         Lots = new TFCumulLots(PageDesBE);
         PageDesBE->addTab(Lots, QStringLiteral("Lots"));
-        PageDesBE->setTabEnabled(1, false);
-        root->addWidget(PageDesBE);
-    } else {
-        root->addWidget(MP);
+        PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), false);
     }
+    root->addWidget(PageDesBE);
+    connect(PageDesBE, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                QWidget *page = PageDesBE->currentWidget();
+                if (page == tbMvt) {
+                    if (!ShowPayments()) {
+                        const QSignalBlocker quiet(PageDesBE);
+                        PageDesBE->setCurrentIndex(0);
+                    }
+                } else if (page == MP) {
+                    TDM::BindNavigatorBar(WNavigator);
+                    TiersCodeChange();
+                }
+            }));
 
     // the list of receipts
     GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
@@ -317,11 +335,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbPrix = new QWidget(xpDetails);
     new QVBoxLayout(tbPrix);
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
-    tbMvt = new QWidget(xpDetails);
-    Mvt = new TRGFDOCUMENT(tbMvt);
-    Mvt->Host = this;
-    (new QVBoxLayout(tbMvt))->addWidget(Mvt);
-    xpDetails->addTab(tbMvt, QStringLiteral("Règlements"));
     connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 QWidget *page = xpDetails->currentWidget();
                 if (page && page == tbCharges)
@@ -332,8 +345,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                     ShowConversion();
                 else if (page == tbPrix)
                     ShowPrices();
-                else if (page == tbMvt)
-                    ShowPayments();
             }));
     connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
     connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
@@ -498,6 +509,8 @@ void TBE::ScrollBR()
     if (m_following)
         return;
     const QScopedValueRollback following(m_following, true);
+    // supplier payments are shown to whoever may open them from the ribbon
+    PageDesBE->setTabVisible(PageDesBE->indexOf(tbMvt), PurchaseForms::SupplierPaymentsOpen());
     TDataSet *H = Data->BE;
     if (!H->Active())
         return;
@@ -529,7 +542,7 @@ void TBE::ScrollBR()
     // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
     const bool linked = current && supplier != 0;
-    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix, tbMvt}) {
+    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix}) {
         if (!page)
             continue;
         const int i = xpDetails->indexOf(page);
@@ -832,7 +845,7 @@ void TBE::openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept)
                 Accept(wizard);
         };
         Lots->OpenLots(Product, lotKind());
-        PageDesBE->setTabEnabled(1, true);
+        PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), true);
         PageDesBE->setCurrentWidget(Lots);
         TDM::BindNavigatorBar(Lots->Navigator);
         return;
@@ -853,7 +866,7 @@ void TBE::closeLotWizard(const std::function<void()> &Then)
 {
     if (Lots) {
         PageDesBE->setCurrentIndex(0);
-        PageDesBE->setTabEnabled(1, false);
+        PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), false);
         TDM::BindNavigatorBar(WNavigator);
         if (Then)
             QTimer::singleShot(0, this, [Then] { Guarded(Then); });
@@ -969,16 +982,13 @@ void TBE::ShowKit()
     Kit->OpenKit(L);
 }
 
-void TBE::ShowPayments()
+bool TBE::ShowPayments()
 {
-    TDataSet *H = Data->BE;
     // a receipt booked as its supplier's invoice is paid as one
-    const int kind = Nature == 4 ? 4 : H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3 : 2;
-    Mvt->Tag = WindowNumber();
-    if (!Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), kind,
-                               H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
-                               H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
-        xpDetails->setCurrentIndex(0);
+    const int kind = Nature == 4                                                        ? 4
+                     : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
+                                                                                        : 2;
+    return PurchaseForms::ShowDocumentPayments(Mvt, this, Data->BE, kind, "TTC");
 }
 
 void TBE::HeaderDiscount()

@@ -85,7 +85,7 @@ public:
     TLineEntry *Entry = nullptr;
     TEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
-    QTabWidget *PageDesBE = nullptr; // the document, and the lots of an invoice line
+    QTabWidget *PageDesBE = nullptr; // the document, its payments and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
     QWidget *tbCommandes = nullptr;
     QWidget *tbConversion = nullptr; // "Factures" of a receipt, "Entrées" of an invoice
@@ -95,7 +95,7 @@ public:
     TReliquatsBCF *BCF = nullptr;
     TConvertFCF *CF = nullptr;
     QWidget *tbPrix = nullptr; // "Prix de vente"
-    QWidget *tbMvt = nullptr;  // "Règlements"
+    QWidget *tbMvt = nullptr;  // "Règlements", beside the document
     TRGFDOCUMENT *Mvt = nullptr;
     TSaisiePrixBE *Prices = nullptr;
     QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
@@ -138,7 +138,9 @@ public:
     void ShowOrders();
     void ShowConversion();
     void ShowPrices();
-    void ShowPayments();
+    // The "Règlements" tab: false, and the document stays shown, when there is nothing to pay
+    // or the operator declines to enter a payment.
+    bool ShowPayments();
     void ShowKit();
     void HeaderDiscount();
     void Stamp();

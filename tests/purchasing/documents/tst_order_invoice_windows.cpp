@@ -236,6 +236,10 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
         "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (6, 1, 10, 10, 1, 2)"));
     Windows windows;
     auto *w = qobject_cast<TFactureAchatF *>(openFromRibbon(QStringLiteral("FacturesAchatClick")));
+    // the payments tab goes with the ribbon's supplier payments
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->objectName() == QStringLiteral("regFr"))
+            b->setEnabled(true);
     QVERIFY(w);
     QCOMPARE(w->Nature, 4);
     QTRY_VERIFY(w->Data->BE->Active());
@@ -277,10 +281,24 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
     // the payments page: with no payment yet and the offer to enter one declined, the lines stay
     fx.answer = 7;
     fx.asked.clear();
-    w->xpDetails->setCurrentWidget(w->tbMvt);
-    QCOMPARE(w->xpDetails->currentIndex(), 0);
+    QVERIFY(w->PageDesBE->isTabVisible(w->PageDesBE->indexOf(w->tbMvt)));
+    w->PageDesBE->setCurrentWidget(w->tbMvt);
+    QCOMPARE(w->PageDesBE->currentIndex(), 0);
     QVERIFY(!fx.asked.isEmpty());
     fx.answer = 6;
+    // a new invoice has nothing to pay yet: no question, the document stays
+    fx.asked.clear();
+    w->NavigatorExecute(4);
+    w->PageDesBE->setCurrentWidget(w->tbMvt);
+    QCOMPARE(w->PageDesBE->currentIndex(), 0);
+    QVERIFY(fx.asked.isEmpty());
+    w->NavigatorExecute(8);
+    // without the right to the supplier payments the tab is not offered
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->objectName() == QStringLiteral("regFr"))
+            b->setEnabled(false);
+    w->PrepareData();
+    QVERIFY(!w->PageDesBE->isTabVisible(w->PageDesBE->indexOf(w->tbMvt)));
     // an invoice number that does not exist is told
     w->xpDetails->setCurrentIndex(0);
     fx.asked.clear();
