@@ -5,6 +5,8 @@
 //   and the header's re-reads) against the bare INSERT and the same re-reads (budget: 2x);
 // - a 500-line receipt entered line by line against the 500 bare INSERTs (budget: 2x);
 // - opening that receipt's lines (the first screen drawn) against the bare SELECT (300 ms);
+// - its preview through the report runner and the receipt's template, the first page drawn,
+//   against the bare reading of its header and lines (1 s);
 // - the first screen of the order-line and receipt-line pickers against their bare
 //   SELECTs (100 ms);
 // - a 500-line document posted at once (an order's 500 lines delivered into a receipt)
@@ -16,7 +18,9 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
+#include "admin/TrepForm.h"
 #include "components/qoDataSet.h"
+#include "core/_reports.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
@@ -24,6 +28,7 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/report/Report.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/ReliquatsBCF.h"
@@ -149,6 +154,16 @@ int main(int argc, char **argv)
             return 1;
     }
 
+    // a receipt header the bare runs write their lines under
+    const auto bareHeader = [&setup, &today](int code) {
+        setup.exec(
+            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
+                           "0, %2, '%3', 0)")
+                .arg(code)
+                .arg(Supplier)
+                .arg(today));
+    };
+
     TDM_BE Data;
     Data.Produits->Open();
     Data.OpenDocuments(0);
@@ -197,12 +212,7 @@ int main(int argc, char **argv)
                 enterLine(Data, products.at(i), 1, 2);
             ours.push_back(ms(t));
             const int code = 999200 + round;
-            setup.exec(QStringLiteral(
-                           "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
-                           "0, %2, '%3', 0)")
-                           .arg(code)
-                           .arg(Supplier)
-                           .arg(today));
+            bareHeader(code);
             t.restart();
             for (int i = 0; i < Lines; ++i)
                 bare(QStringLiteral(
@@ -233,6 +243,41 @@ int main(int argc, char **argv)
             bareRuns.push_back(ms(t));
         }
         report("opening a 500-line receipt", ours, bareRuns, 300, false);
+    }
+
+    // ---- the 500-line receipt's preview: the runner fills the receipt's template ("Reports/BE")
+    // and the first page is drawn, against the bare reading of its header and lines
+    {
+        std::vector<double> ours, bareRuns;
+        TrepForm runner;
+        bool drawn = false;
+        TrepForm::OutputHook = [&drawn](Report &R, const QString &, bool) {
+            R.prepare();
+            drawn = !R.prepared().pageImage(0, 96).isNull();
+        };
+        for (int round = 0; round < 5; ++round) {
+            Data.BE->Locate(QStringLiteral("CODE"), bigReceipt);
+            QElapsedTimer t;
+            t.start();
+            BindReportDocuments(Data.BE, QStringLiteral("BE"));
+            runner.LoadedDataSet = Data.BE;
+            ReportFolder = ExeFolder + QStringLiteral("Reports/BE");
+            runner.PrintByName(QStringLiteral("Bon d'entrée.fr3"));
+            ours.push_back(ms(t));
+            if (!drawn)
+                std::fprintf(stderr, "no page drawn\n");
+            t.restart();
+            bare(QStringLiteral("SELECT * FROM BE WHERE CODE=?"), {bigReceipt});
+            bare(QStringLiteral(
+                     "SELECT L.ITEM, L.NAUTO, P.REF, P.D, L.QTE * COALESCE(L.MQX, 1) AS QTE, L.PUHT, "
+                     "L.TVA, L.REMISE, L.PRIXHT AS MONTANT FROM DETAILSBR L LEFT JOIN PRODUITS P ON "
+                     "(P.CODE = L.PRODUIT) WHERE (L.NBON = ?) AND (L.PRODUIT <> 2147483647) ORDER BY "
+                     "L.ITEM, L.NAUTO"),
+                 {bigReceipt});
+            bareRuns.push_back(ms(t));
+        }
+        TrepForm::OutputHook = nullptr;
+        report("preview of the 500-line receipt (first page drawn)", ours, bareRuns, 1000, false);
     }
 
     // ---- the pickers' first screen: opened for the supplier, their lines drawn
@@ -313,12 +358,7 @@ int main(int argc, char **argv)
             if (written != Lines)
                 std::fprintf(stderr, "%d lines delivered\n", written);
             const int code = 999400 + round;
-            setup.exec(QStringLiteral(
-                           "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
-                           "0, %2, '%3', 0)")
-                           .arg(code)
-                           .arg(Supplier)
-                           .arg(today));
+            bareHeader(code);
             t.restart();
             for (int i = 0; i < Lines; ++i)
                 bare(QStringLiteral(

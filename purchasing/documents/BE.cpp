@@ -27,6 +27,7 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "core/services/ProductCard.h"
 #include "core/services/ReportRunner.h"
@@ -50,6 +51,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -127,8 +129,10 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
                {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
-               {QStringLiteral("MHT"), QStringLiteral("Total HT")},
-               {QStringLiteral("TTC"), QStringLiteral("Total TTC")}},
+               {QStringLiteral("DATEFACT"), QStringLiteral("Date")},
+               {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
+               {QStringLiteral("DT"), QStringLiteral("Date et heure")},
+               {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")}},
               120);
     GC->OnDblClick = [this](QObject *) {
         if (Data->BE->IsEmpty())
@@ -136,7 +140,24 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
         else
             MP->setCurrentIndex(1);
     };
-    MP->addTab(GC, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
+    // under the list, the lines of the document it stands on
+    auto *listPage = new QSplitter(Qt::Vertical, MP);
+    listPage->setObjectName(QStringLiteral("ListPage"));
+    GC->setParent(listPage);
+    listPage->addWidget(GC);
+    auto *listLines = grid(listPage, QStringLiteral("ListLines"), Data->dsDetailsBE,
+                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                            {QStringLiteral("NUMERO"), LotNumberCaption()},
+                            {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                            {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                            {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                            {QStringLiteral("MHT"), QStringLiteral("Total HT")}},
+                           ColumnWidth + 30);
+    listPage->addWidget(listLines);
+    listPage->setStretchFactor(0, 3);
+    listPage->setStretchFactor(1, 2);
+    MP->addTab(listPage, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
 
     // the receipt
     auto *doc = new QWidget(MP);
@@ -443,22 +464,57 @@ QWidget *TBE::buildCharges(QWidget *parent)
     ventiler->setText(QStringLiteral("Ventiler maintenant"));
     l->addWidget(ventiler, 0, Qt::AlignLeft);
     auto *costs = new QTabWidget(page);
-    costs->addTab(grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
-                       {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
-                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
-                        {QStringLiteral("VENTILATION"), QStringLiteral("Ventilation")},
-                        {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
-                       160),
-                  QStringLiteral("Dépenses"));
-    costs->addTab(grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
-                       {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
-                        {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
-                        {QStringLiteral("DD"), QStringLiteral("Ventilation")},
-                        {QStringLiteral("HT"), QStringLiteral("Montant HT")},
-                        {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")}},
-                       120),
-                  QStringLiteral("Factures"));
+    costs->setObjectName(QStringLiteral("CostPages"));
+    using C = TRowEditor::Column;
+    QList<QPair<QVariant, QString>> kinds;
+    for (int k = 0; k < 4; ++k)
+        kinds << qMakePair(QVariant(k), AllocationKindLabel(k));
+    const auto charges = PurchaseForms::CodeChoices(
+        QStringLiteral("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) ORDER BY D"));
+    const auto number = &TRowEditor::NumberColumn;
+    auto *expenses = grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
+                          {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
+                           {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                           {QStringLiteral("eCB"), QStringLiteral("Caisse/ Compte bancaire")},
+                           {QStringLiteral("eCHARGE"), QStringLiteral("Charge")},
+                           {QStringLiteral("eVentilation"), QStringLiteral("Ventilation")},
+                           {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
+                          150);
+    auto *expenseRow = new TRowEditor(
+        Data->Depenses,
+        {C{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
+           PurchaseForms::CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, charges},
+         C{QStringLiteral("VENTILATION"), QStringLiteral("Ventilation"), TRowEditor::Choice, kinds},
+         number("MONTANT", "Montant")},
+        true, costs);
+    costs->addTab(WithRowEditor(costs, expenses, expenseRow), QStringLiteral("Dépenses"));
+    const auto suppliers = PurchaseForms::CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    auto *invoices = grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
+                          {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
+                           {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
+                           {QStringLiteral("eFournisseur"), QStringLiteral("Fournisseur")},
+                           {QStringLiteral("eCharge"), QStringLiteral("Charge")},
+                           {QStringLiteral("eDD"), QStringLiteral("Ventilation")},
+                           {QStringLiteral("HT"), QStringLiteral("Montant HT")},
+                           {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                           {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")},
+                           {QStringLiteral("TTC"), QStringLiteral("Montant TTC")}},
+                          115);
+    auto *invoiceRow = new TRowEditor(
+        Data->ChargesBEI,
+        {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, charges},
+         C{QStringLiteral("DD"), QStringLiteral("Ventilation"), TRowEditor::Choice, kinds},
+         number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
+        true, costs);
+    costs->addTab(WithRowEditor(costs, invoices, invoiceRow), QStringLiteral("Factures"));
     l->addWidget(costs, 1);
     connect(ventiler, &QToolButton::clicked, this, GuardSlot([this] {
                 Data->Ventiler();

@@ -1,5 +1,7 @@
 #include "purchasing/documents/BE_Data.h"
 
+#include "purchasing/imports/FormTools.h"
+
 #include "components/qoDataSet.h"
 #include "core/DocumentLineGrids.h"
 #include "core/Globals.h"
@@ -43,6 +45,13 @@ TClientDataSet *memoryTable(QObject *owner, const QString &name, const QList<TFi
     return t;
 }
 } // namespace
+
+QString AllocationKindLabel(int Kind)
+{
+    static const char *const kinds[] = {"au prorata des valeurs", "au prorata des quantités", "au poids",
+                                        "au volume"};
+    return Kind >= 0 && Kind < 4 ? QString::fromUtf8(kinds[Kind]) : QString();
+}
 
 TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
 {
@@ -90,6 +99,10 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     dsDepenses = expenses.Source;
     Depenses->BeforePost = [this](TDataSet *D) { DepensesBeforePost(D); };
     Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    // a new expense is dated on the working day
+    Depenses->OnNewRecord = [](TDataSet *D) {
+        D->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    };
     const Triplet charges =
         AddDataSet(QStringLiteral("ChargesBEI"),
                    QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=1)"),
@@ -102,9 +115,10 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     Ventilation = memoryTable(
         this, QStringLiteral("Ventilation"),
         {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("LIBELLE"), ftString, 100)});
-    const char *kinds[] = {"au prorata des valeurs", "au prorata des quantités", "au poids", "au volume"};
     for (int i = 0; i < 4; ++i)
-        Ventilation->AppendRecord({i, QString::fromUtf8(kinds[i])});
+        Ventilation->AppendRecord({i, AllocationKindLabel(i)});
+    PurchaseForms::NameExpenses(Depenses, AllocationKindLabel);
+    PurchaseForms::NameChargeInvoices(ChargesBEI, AllocationKindLabel);
 
     SelectedLots =
         memoryTable(this, QStringLiteral("SelectedLots"),

@@ -33,6 +33,10 @@ struct TBELineEntry {
     bool LotsRequired = true; // a lot-managed product is written only into chosen lots
 };
 
+// How the costs of a receipt are spread over its lines: 0 by value, 1 by quantity, 2 by
+// weight, 3 by volume.
+QString AllocationKindLabel(int Kind);
+
 // The data of goods receipts (nature 0) and purchase invoices (nature 4): header, lines,
 // the products offered, the lots chosen for a new line and the edit lock. The database keeps
 // totals, stock and average costs; the frame re-reads them after every line.

@@ -15,6 +15,7 @@
 #include "purchasing/documents/CumulLots.h"
 #include "components/ProGrid.h"
 #include "platform/Registry.h"
+#include "purchasing/imports/RowEditor.h"
 #include "tests/support/TestMainWindow.h"
 
 #include <QCheckBox>
@@ -30,6 +31,7 @@ class TestBEWindow : public QObject
 private slots:
     void linesTypedWithTheKeyboard();
     void searchChoiceFilterAndCharges();
+    void costsTypedUnderTheirGrids();
 };
 
 namespace
@@ -290,6 +292,69 @@ void TestBEWindow::searchChoiceFilterAndCharges()
     QCOMPARE(invoice.IndexItem, 2);
     QVERIFY(invoice.IndexMenu->actions().at(2)->isChecked());
     QVERIFY(shown.isEmpty());
+    SetGuardHandler(nullptr);
+}
+
+// An expense typed under its grid on "Charges liées", named in the grid, then spread by
+// quantity over lines of 10 and 30 units.
+void TestBEWindow::costsTypedUnderTheirGrids()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    QStringList shown;
+    SetGuardHandler([&](std::exception_ptr e) { shown << ExceptionText(e); });
+    TBE w;
+    w.show();
+    w.DoNew();
+    const int supplier = w.TiersCode->findData(50);
+    w.TiersCode->setCurrentIndex(supplier);
+    emit w.TiersCode->activated(supplier);
+    for (double qte : {10.0, 30.0}) {
+        QVERIFY(w.Data->Produits->Locate(QStringLiteral("CODE"), 10));
+        w.Data->DetailsBE->Last();
+        TBELineEntry e;
+        e.Qte = qte;
+        e.Prix = 2;
+        e.Number = w.eCODE->text().toInt();
+        QCOMPARE(w.Data->ConfirmQX(e, 0), TDM_BE::Written);
+    }
+    w.ScrollBR();
+    QVERIFY(w.xpDetails->isTabEnabled(w.xpDetails->indexOf(w.tbCharges)));
+    w.xpDetails->setCurrentWidget(w.tbCharges);
+    TRowEditor *expenses = nullptr;
+    for (TRowEditor *e : w.tbCharges->findChildren<TRowEditor *>())
+        if (e->Edit(QStringLiteral("MONTANT")))
+            expenses = e;
+    QVERIFY(expenses);
+    expenses->Add->click();
+    qobject_cast<QLineEdit *>(expenses->Edit(QStringLiteral("LIBELLE")))
+        ->setText(QStringLiteral("Transport"));
+    QTest::keyClick(expenses->Edit(QStringLiteral("LIBELLE")), Qt::Key_Return);
+    auto *kind = qobject_cast<QComboBox *>(expenses->Edit(QStringLiteral("VENTILATION")));
+    QVERIFY(kind);
+    kind->setCurrentIndex(kind->findText(QStringLiteral("au prorata des quantités")));
+    QTest::keyClick(kind, Qt::Key_Return);
+    auto *amount = qobject_cast<QLineEdit *>(expenses->Edit(QStringLiteral("MONTANT")));
+    amount->setText(QStringLiteral("80"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'|')));
+    const QString code = w.Data->BE->FieldByName(QStringLiteral("CODE"))->AsString();
+    QCOMPARE(fx.value(QStringLiteral("SELECT MONTANT FROM DEPENSES WHERE DOCUMENT=%1").arg(code)).toDouble(),
+             80.0);
+    QCOMPARE(w.Data->Depenses->FieldByName(QStringLiteral("eVentilation"))->AsString(),
+             QStringLiteral("au prorata des quantités"));
+    w.findChild<QToolButton *>(QStringLiteral("Ventiler"))->click();
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT MIN(CHARGES) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                     .arg(code))
+            .toDouble(),
+        2.0);
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT MAX(CHARGES) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                     .arg(code))
+            .toDouble(),
+        2.0);
     SetGuardHandler(nullptr);
 }
 
