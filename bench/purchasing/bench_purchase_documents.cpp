@@ -18,6 +18,7 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
+#include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
 #include "components/qoDataSet.h"
 #include "core/_reports.h"
@@ -249,6 +250,7 @@ int main(int argc, char **argv)
     // and the first page is drawn, against the bare reading of its header and lines
     {
         std::vector<double> ours, bareRuns;
+        RegisterReportScriptFunctions();
         TrepForm runner;
         bool drawn = false;
         TrepForm::OutputHook = [&drawn](Report &R, const QString &, bool) {
@@ -262,7 +264,7 @@ int main(int argc, char **argv)
             BindReportDocuments(Data.BE, QStringLiteral("BE"));
             runner.LoadedDataSet = Data.BE;
             ReportFolder = ExeFolder + QStringLiteral("Reports/BE");
-            runner.PrintByName(QStringLiteral("Bon d'entrée.fr3"));
+            runner.PrintByName(QStringLiteral("Bon d'entrée"));
             ours.push_back(ms(t));
             if (!drawn)
                 std::fprintf(stderr, "no page drawn\n");
