@@ -13,6 +13,11 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -101,9 +106,9 @@ struct Chunk {
 };
 
 // Each piece is checked as soon as it is made, on the core that made it: inflated again
-// and its CRC compared with the raw data's. The archive as a whole then needs no second
-// full read, only a check of its directory, sizes and CRCs.
-bool inflatesBack(const Chunk &c, const QByteArray &dictionary, bool last)
+// and compared byte for byte with the raw data it was made from. The archive as a whole
+// then needs no second full read, only a check of its directory and sizes.
+bool inflatesBack(const QByteArray &deflated, const QByteArray &raw, const QByteArray &dictionary, bool last)
 {
     z_stream zs{};
     if (inflateInit2(&zs, -15) != Z_OK)
@@ -114,27 +119,24 @@ bool inflatesBack(const Chunk &c, const QByteArray &dictionary, bool last)
         inflateEnd(&zs);
         return false;
     }
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(c.deflated.constData()));
-    zs.avail_in = static_cast<uInt>(c.deflated.size());
-    QByteArray out(static_cast<qsizetype>(qMin<qint64>(c.rawLength + 1, 256 * 1024) + 1), Qt::Uninitialized);
-    uLong crc = crc32(0L, nullptr, 0);
-    qint64 length = 0;
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(out.data());
-        zs.avail_out = static_cast<uInt>(out.size());
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData()));
+    zs.avail_in = static_cast<uInt>(deflated.size());
+    // One byte more than the piece should give, so that a piece inflating too long shows.
+    thread_local QByteArray out;
+    const qsizetype want = raw.size() + 1;
+    if (out.size() < want)
+        out.resize(want);
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = static_cast<uInt>(want);
+    int rc = inflate(&zs, Z_SYNC_FLUSH);
+    // A piece other than the last ends on a flush mark, without an end-of-stream mark.
+    if (rc == Z_OK && zs.avail_in > 0 && zs.avail_out > 0)
         rc = inflate(&zs, Z_SYNC_FLUSH);
-        const qint64 n = out.size() - zs.avail_out;
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(out.constData()), static_cast<uInt>(n));
-        length += n;
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break; // a piece other than the last ends without an end-of-stream mark
-        if (rc == Z_OK && zs.avail_in == 0 && n == 0)
-            break;
-    }
+    const qsizetype length = want - static_cast<qsizetype>(zs.avail_out);
     inflateEnd(&zs);
     const bool ended = last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR);
-    return ended && zs.avail_in == 0 && length == c.rawLength && static_cast<quint32>(crc) == c.crc;
+    return ended && zs.avail_in == 0 && length == raw.size() &&
+           std::memcmp(out.constData(), raw.constData(), static_cast<size_t>(raw.size())) == 0;
 }
 
 Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool last, bool check)
@@ -171,15 +173,146 @@ Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool la
     c.deflated.resize(produced);
     if (Zip::Testing::damagePiece && produced > 0)
         Zip::Testing::damagePiece(c.deflated);
-    if (check && produced > 0 && !inflatesBack(c, dictionary, last))
+    if (check && produced > 0 && !inflatesBack(c.deflated, raw, dictionary, last))
         c.deflated.clear(); // taken for a failure by the reader
     return c;
 }
 
+// WinZip's AES-256 form of an entry: a random salt, a two-byte password check, the deflated
+// data in AES counter mode (a little-endian counter from 1) and the first ten bytes of an
+// HMAC-SHA1 of the encrypted data. Written here rather than by libzip, which encrypts byte
+// by byte and took more time than the check of every piece: the key stream is made a few
+// thousand blocks at a time.
+class WinZipAes
+{
+public:
+    static constexpr int kSaltLength = 16;
+    static constexpr int kKeyLength = 32;
+    static constexpr int kCodeLength = 10;
+
+    WinZipAes() = default;
+    WinZipAes(const WinZipAes &) = delete;
+    WinZipAes &operator=(const WinZipAes &) = delete;
+    ~WinZipAes()
+    {
+        EVP_CIPHER_CTX_free(m_cipher);
+        EVP_MAC_CTX_free(m_mac);
+        OPENSSL_cleanse(m_pad, sizeof m_pad);
+    }
+
+    // Draws the salt and derives the keys; false when the system gives no random bytes or
+    // the library refuses.
+    bool start(const QByteArray &password)
+    {
+        unsigned char salt[kSaltLength];
+        unsigned char keys[2 * kKeyLength + 2];
+        if (RAND_bytes(salt, sizeof salt) != 1 ||
+            PKCS5_PBKDF2_HMAC_SHA1(password.constData(), static_cast<int>(password.size()), salt, sizeof salt,
+                                   1000, sizeof keys, keys) != 1)
+            return false;
+        bool ok = (m_cipher = EVP_CIPHER_CTX_new()) != nullptr &&
+                  EVP_EncryptInit_ex(m_cipher, EVP_aes_256_ecb(), nullptr, keys, nullptr) == 1 &&
+                  EVP_CIPHER_CTX_set_padding(m_cipher, 0) == 1;
+        EVP_MAC *hmac = ok ? EVP_MAC_fetch(nullptr, "HMAC", nullptr) : nullptr;
+        if (hmac) {
+            m_mac = EVP_MAC_CTX_new(hmac);
+            EVP_MAC_free(hmac);
+            char digest[] = "SHA1";
+            const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                         OSSL_PARAM_construct_end()};
+            ok = m_mac && EVP_MAC_init(m_mac, keys + kKeyLength, kKeyLength, params) == 1;
+        } else {
+            ok = false;
+        }
+        m_header = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt) +
+                   QByteArray(reinterpret_cast<const char *>(keys + 2 * kKeyLength), 2);
+        OPENSSL_cleanse(keys, sizeof keys);
+        return ok;
+    }
+
+    // What comes before the encrypted data.
+    const QByteArray &header() const { return m_header; }
+
+    // Encrypts in place, in the order of the entry.
+    bool encrypt(char *data, qint64 length)
+    {
+        auto *p = reinterpret_cast<unsigned char *>(data);
+        const unsigned char *const begin = p;
+        qint64 left = length;
+        while (left > 0 && m_padUsed < 16) {
+            *p++ ^= m_pad[m_padUsed++];
+            --left;
+        }
+        constexpr int kBlocks = 4096;
+        thread_local std::vector<unsigned char> counters, stream;
+        counters.resize(kBlocks * 16);
+        stream.resize(kBlocks * 16 + 16);
+        while (left >= 16) {
+            const int blocks = static_cast<int>(qMin<qint64>(kBlocks, left / 16));
+            for (int b = 0; b < blocks; ++b)
+                nextCounter(counters.data() + b * 16);
+            int outLength = 0;
+            if (EVP_EncryptUpdate(m_cipher, stream.data(), &outLength, counters.data(), blocks * 16) != 1 ||
+                outLength != blocks * 16)
+                return false;
+            for (int i = 0; i < blocks * 16; i += 8) {
+                quint64 d, k;
+                std::memcpy(&d, p + i, 8);
+                std::memcpy(&k, stream.data() + i, 8);
+                d ^= k;
+                std::memcpy(p + i, &d, 8);
+            }
+            p += blocks * 16;
+            left -= blocks * 16;
+        }
+        if (left > 0) {
+            unsigned char counter[16];
+            nextCounter(counter);
+            int outLength = 0;
+            if (EVP_EncryptUpdate(m_cipher, m_pad, &outLength, counter, 16) != 1 || outLength != 16)
+                return false;
+            m_padUsed = 0;
+            while (left > 0) {
+                *p++ ^= m_pad[m_padUsed++];
+                --left;
+            }
+        }
+        return EVP_MAC_update(m_mac, begin, static_cast<size_t>(length)) == 1;
+    }
+
+    // What comes after the encrypted data; empty when the library refuses.
+    QByteArray trailer()
+    {
+        unsigned char code[EVP_MAX_MD_SIZE];
+        size_t length = 0;
+        if (EVP_MAC_final(m_mac, code, &length, sizeof code) != 1 || length < kCodeLength)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(code), kCodeLength);
+    }
+
+private:
+    void nextCounter(unsigned char *block)
+    {
+        for (unsigned char &byte : m_counter)
+            if (++byte != 0)
+                break;
+        std::memcpy(block, m_counter, 16);
+    }
+
+    EVP_CIPHER_CTX *m_cipher = nullptr;
+    EVP_MAC_CTX *m_mac = nullptr;
+    QByteArray m_header;
+    unsigned char m_counter[16] = {};
+    unsigned char m_pad[16] = {};
+    int m_padUsed = 16;
+};
+
 // The state of one entry being written: a libzip source that hands over data already
-// deflated (libzip then only encrypts it), read and compressed ahead on a thread pool.
+// deflated and, with a password, encrypted; libzip only writes it. The file is read and
+// compressed ahead on a thread pool.
 struct SourceState {
     Input input;
+    QByteArray password; // empty: the entry is stored without encryption
     qint64 size = 0;
     time_t mtime = 0;
     qint64 *doneTotal = nullptr; // bytes of every entry read so far
@@ -193,6 +326,9 @@ struct SourceState {
     std::deque<QFuture<Chunk>> pending;
     QByteArray current;
     qint64 currentPos = 0;
+    std::unique_ptr<WinZipAes> aes;
+    bool headerSent = false;
+    bool trailerSent = false;
     bool finished = false;
     quint32 crc = 0;
     qint64 compressedSize = 0;
@@ -257,18 +393,37 @@ struct SourceState {
                 if (!fill())
                     return -1;
                 if (pending.empty()) {
+                    if (aes && !trailerSent) {
+                        current = aes->trailer();
+                        currentPos = 0;
+                        trailerSent = true;
+                        if (current.isEmpty()) {
+                            zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                            return -1;
+                        }
+                        compressedSize += current.size();
+                        continue;
+                    }
                     finished = true;
                     break;
                 }
-                Chunk c = pending.front().result();
+                Chunk c = pending.front().takeResult();
                 pending.pop_front();
                 if (c.deflated.isEmpty()) {
                     zip_error_set(&error, ZIP_ER_ZLIB, 0);
                     return -1;
                 }
                 crc = static_cast<quint32>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.rawLength)));
-                compressedSize += c.deflated.size();
+                if (aes && !aes->encrypt(c.deflated.data(), c.deflated.size())) {
+                    zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                    return -1;
+                }
                 current = std::move(c.deflated);
+                if (aes && !headerSent) {
+                    current.prepend(aes->header());
+                    headerSent = true;
+                }
+                compressedSize += current.size();
                 currentPos = 0;
                 consumed += c.rawLength;
                 *doneTotal += c.rawLength;
@@ -316,6 +471,15 @@ struct SourceState {
             s->crc = static_cast<quint32>(crc32(0L, nullptr, 0));
             s->compressedSize = 0;
             s->consumed = 0;
+            s->aes.reset();
+            s->headerSent = s->trailerSent = false;
+            if (!s->password.isEmpty()) {
+                s->aes = std::make_unique<WinZipAes>();
+                if (!s->aes->start(s->password)) {
+                    zip_error_set(&s->error, ZIP_ER_INTERNAL, 0);
+                    return -1;
+                }
+            }
             if (s->size == 0) {
                 // An empty file still needs a final deflate block.
                 s->pending.push_back(
@@ -336,7 +500,7 @@ struct SourceState {
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
             st->size = static_cast<zip_uint64_t>(s->size);
             st->comp_method = ZIP_CM_DEFLATE;
-            st->encryption_method = ZIP_EM_NONE;
+            st->encryption_method = s->password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_AES_256;
             st->mtime = s->mtime;
             if (s->finished) {
                 st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
@@ -551,6 +715,7 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
         s->pool = &pool;
         s->progress = &progress;
         s->doneTotal = &doneTotal;
+        s->password = password.toUtf8();
         grandTotal += s->size;
         states.push_back(std::move(s));
     }
@@ -575,7 +740,6 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
     zip_t *za = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za)
         throw Exception(describe(code, archivePath));
-    const QByteArray pw = password.toUtf8();
     for (auto &s : states) {
         zip_source_t *src = zip_source_function(za, &SourceState::callback, s.get());
         if (!src) {
@@ -590,8 +754,10 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
             zip_discard(za);
             throw Exception(describe(err, archivePath));
         }
-        if (!pw.isEmpty() && zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256,
-                                                     pw.constData()) != 0) {
+        // The source encrypts: without a password of its own the entry is marked encrypted
+        // and its bytes are written as they come.
+        if (!s->password.isEmpty() &&
+            zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256, nullptr) != 0) {
             const int err = zip_error_code_zip(zip_get_error(za));
             zip_discard(za);
             throw Exception(describe(err, archivePath));
@@ -622,12 +788,10 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
             throw Exception(describe(ZIP_ER_INCONS, archivePath));
         for (qsizetype i = 0; i < stored.size(); ++i) {
             const SourceState &s = *states[static_cast<size_t>(i)];
-            // An AES entry stores no CRC (its own code checks the data) but the salt, the
-            // password check and the code around the deflated bytes.
-            const qint64 aesOverhead = 16 + 2 + 10;
-            const bool whole = stored[i].encrypted
-                                   ? stored[i].compressedSize == s.compressedSize + aesOverhead
-                                   : stored[i].compressedSize == s.compressedSize && reader.crc(i) == s.crc;
+            // A small AES entry stores no CRC (its own code checks the data).
+            const bool whole = stored[i].compressedSize == s.compressedSize &&
+                               stored[i].encrypted == !s.password.isEmpty() &&
+                               (stored[i].encrypted || reader.crc(i) == s.crc);
             if (stored[i].name != s.input.entryName || stored[i].size != s.size || !whole ||
                 s.consumed != s.size)
                 throw Exception(QStringLiteral("L'archive %1 a été écrite mais ne peut pas être relue "
