@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <libdeflate.h>
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -108,35 +109,42 @@ struct Chunk {
 // Each piece is checked as soon as it is made, on the core that made it: inflated again
 // and compared byte for byte with the raw data it was made from. The archive as a whole
 // then needs no second full read, only a check of its directory and sizes.
+//
+// libdeflate decodes a whole piece at once in about half zlib's time, which matters on one
+// core, but it takes no preset dictionary: the piece is decoded behind a stored block that
+// holds the dictionary, and one other than the last is closed with an empty final block.
+// Every bit of the piece goes through the decoder, and the piece must be read to its very
+// end: a stray end-of-stream mark inside it shows as well as a wrong byte.
 bool inflatesBack(const QByteArray &deflated, const QByteArray &raw, const QByteArray &dictionary, bool last)
 {
-    z_stream zs{};
-    if (inflateInit2(&zs, -15) != Z_OK)
+    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> decoder(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    thread_local QByteArray in, out;
+    if (!decoder)
         return false;
-    if (!dictionary.isEmpty() &&
-        inflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
-                             static_cast<uInt>(dictionary.size())) != Z_OK) {
-        inflateEnd(&zs);
-        return false;
+    const qsizetype dict = dictionary.size();
+    in.resize(0);
+    if (dict > 0) {
+        const quint16 length = static_cast<quint16>(dict);
+        const quint16 complement = static_cast<quint16>(~length);
+        const char header[5] = {0, char(length & 0xff), char(length >> 8), char(complement & 0xff),
+                                char(complement >> 8)};
+        in.append(header, sizeof header);
+        in.append(dictionary);
     }
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData()));
-    zs.avail_in = static_cast<uInt>(deflated.size());
-    // One byte more than the piece should give, so that a piece inflating too long shows.
-    thread_local QByteArray out;
-    const qsizetype want = raw.size() + 1;
-    if (out.size() < want)
-        out.resize(want);
-    zs.next_out = reinterpret_cast<Bytef *>(out.data());
-    zs.avail_out = static_cast<uInt>(want);
-    int rc = inflate(&zs, Z_SYNC_FLUSH);
-    // A piece other than the last ends on a flush mark, without an end-of-stream mark.
-    if (rc == Z_OK && zs.avail_in > 0 && zs.avail_out > 0)
-        rc = inflate(&zs, Z_SYNC_FLUSH);
-    const qsizetype length = want - static_cast<qsizetype>(zs.avail_out);
-    inflateEnd(&zs);
-    const bool ended = last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR);
-    return ended && zs.avail_in == 0 && length == raw.size() &&
-           std::memcmp(out.constData(), raw.constData(), static_cast<size_t>(raw.size())) == 0;
+    in.append(deflated);
+    if (!last)
+        in.append("\x03\x00", 2);
+    const qsizetype want = dict + raw.size();
+    if (out.size() < want + 1)
+        out.resize(want + 1);
+    size_t usedIn = 0, madeOut = 0;
+    const libdeflate_result rc =
+        libdeflate_deflate_decompress_ex(decoder.get(), in.constData(), static_cast<size_t>(in.size()), out.data(),
+                                         static_cast<size_t>(want), &usedIn, &madeOut);
+    return rc == LIBDEFLATE_SUCCESS && usedIn == static_cast<size_t>(in.size()) &&
+           madeOut == static_cast<size_t>(want) &&
+           std::memcmp(out.constData() + dict, raw.constData(), static_cast<size_t>(raw.size())) == 0;
 }
 
 Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool last, bool check)
