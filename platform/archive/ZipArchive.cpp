@@ -39,11 +39,10 @@ namespace Zip
 namespace
 {
 
-// Raw chunks compressed independently, each primed with the end of the one before, as
-// parallel gzip does: the stream is the same deflate stream, at the same ratio, made on
-// every core.
+// Raw chunks compressed independently on every core, by libdeflate at level 9: smaller than
+// zlib's or zip's level 9, in less time. Each piece is a whole deflate stream of its own;
+// all but the last are then joined into one stream (see `joinable`).
 constexpr qint64 kChunk = 1 << 20;
-constexpr int kWindow = 32768;
 constexpr int kLevel = 9;
 
 QString shortName(const QString &path)
@@ -106,83 +105,99 @@ struct Chunk {
     qint64 rawLength = 0;
 };
 
-// Each piece is checked as soon as it is made, on the core that made it: inflated again
-// and compared byte for byte with the raw data it was made from. The archive as a whole
-// then needs no second full read, only a check of its directory and sizes.
-//
-// libdeflate decodes a whole piece at once in about half zlib's time, which matters on one
-// core, but it takes no preset dictionary: the piece is decoded behind a stored block that
-// holds the dictionary, and one other than the last is closed with an empty final block.
-// Every bit of the piece goes through the decoder, and the piece must be read to its very
-// end: a stray end-of-stream mark inside it shows as well as a wrong byte.
-bool inflatesBack(const QByteArray &deflated, const QByteArray &raw, const QByteArray &dictionary, bool last)
+// Where a piece's last block begins and where its data ends, in bits from its start.
+struct Layout {
+    qint64 lastBlock = -1;
+    qint64 end = -1;
+};
+
+// Inflates a piece block by block with zlib, which tells where each block begins: the
+// piece's layout. With `check`, the piece must also give back exactly the raw data it was
+// made from, byte for byte, and be read to its very end. Each piece is checked so as soon
+// as it is made, on the core that made it: the archive as a whole then needs no second full
+// read, only a check of its directory and sizes.
+bool inflateBack(const QByteArray &deflated, const QByteArray &raw, bool check, Layout &layout)
 {
-    thread_local std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor *)> decoder(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    thread_local QByteArray in, out;
-    if (!decoder)
+    z_stream zs{};
+    if (inflateInit2(&zs, -15) != Z_OK)
         return false;
-    const qsizetype dict = dictionary.size();
-    in.resize(0);
-    if (dict > 0) {
-        const quint16 length = static_cast<quint16>(dict);
-        const quint16 complement = static_cast<quint16>(~length);
-        const char header[5] = {0, char(length & 0xff), char(length >> 8), char(complement & 0xff),
-                                char(complement >> 8)};
-        in.append(header, sizeof header);
-        in.append(dictionary);
+    // One byte more than the piece should give, so that a piece inflating too long shows.
+    thread_local QByteArray out;
+    const qsizetype want = raw.size() + 1;
+    if (out.size() < want)
+        out.resize(want);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData()));
+    zs.avail_in = static_cast<uInt>(deflated.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = static_cast<uInt>(want);
+    qint64 current = 0; // where the block being inflated began
+    int rc = Z_OK;
+    for (;;) {
+        rc = inflate(&zs, Z_BLOCK);
+        if (rc != Z_OK)
+            break;
+        if (zs.data_type & 128) { // just past a block's end: the unused bits of the last byte read
+            const qint64 at = static_cast<qint64>(zs.total_in) * 8 - (zs.data_type & 7);
+            if (zs.data_type & 64)
+                layout.end = at; // that was the last block
+            else
+                current = at;
+        } else {
+            rc = Z_BUF_ERROR; // out of input or of room before the stream's end
+            break;
+        }
     }
-    in.append(deflated);
-    if (!last)
-        in.append("\x03\x00", 2);
-    const qsizetype want = dict + raw.size();
-    if (out.size() < want + 1)
-        out.resize(want + 1);
-    size_t usedIn = 0, madeOut = 0;
-    const libdeflate_result rc =
-        libdeflate_deflate_decompress_ex(decoder.get(), in.constData(), static_cast<size_t>(in.size()), out.data(),
-                                         static_cast<size_t>(want), &usedIn, &madeOut);
-    return rc == LIBDEFLATE_SUCCESS && usedIn == static_cast<size_t>(in.size()) &&
-           madeOut == static_cast<size_t>(want) &&
-           std::memcmp(out.constData() + dict, raw.constData(), static_cast<size_t>(raw.size())) == 0;
+    layout.lastBlock = current;
+    const qsizetype length = want - static_cast<qsizetype>(zs.avail_out);
+    const bool whole = rc == Z_STREAM_END && zs.avail_in == 0 && layout.end >= 0 &&
+                       (layout.end + 7) / 8 == deflated.size();
+    inflateEnd(&zs);
+    return whole && (!check || (length == raw.size() && std::memcmp(out.constData(), raw.constData(),
+                                                                    static_cast<size_t>(raw.size())) == 0));
 }
 
-Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool last, bool check)
+// Makes a piece other than the last one the head of a longer stream: its last block loses
+// the mark that ends the stream, and an empty stored block follows it, which brings the
+// stream to a whole byte where the next piece begins (what a deflate flush writes).
+void joinable(QByteArray &piece, const Layout &layout)
+{
+    auto *d = reinterpret_cast<unsigned char *>(piece.data());
+    d[layout.lastBlock / 8] &= static_cast<unsigned char>(~(1u << (layout.lastBlock % 8)));
+    const int used = static_cast<int>(layout.end % 8); // bits of the last byte in use
+    if (used != 0)
+        d[piece.size() - 1] &= static_cast<unsigned char>((1u << used) - 1);
+    // The stored block's three header bits, all zero, fit in what is left of the last byte,
+    // or take a byte of their own.
+    if (used == 0 || used > 5)
+        piece.append('\0');
+    piece.append("\x00\x00\xff\xff", 4);
+}
+
+Chunk compressChunk(const QByteArray &raw, bool last, bool check)
 {
     Chunk c;
     c.rawLength = raw.size();
-    c.crc = static_cast<quint32>(
-        crc32(0L, reinterpret_cast<const Bytef *>(raw.constData()), static_cast<uInt>(raw.size())));
-
-    z_stream zs{};
-    if (deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    c.crc = static_cast<quint32>(libdeflate_crc32(0, raw.constData(), static_cast<size_t>(raw.size())));
+    thread_local std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> compressor(
+        libdeflate_alloc_compressor(kLevel), libdeflate_free_compressor);
+    if (!compressor)
         return c; // an empty result is taken for a failure by the reader
-    if (!dictionary.isEmpty())
-        deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
-                             static_cast<uInt>(dictionary.size()));
-    c.deflated.resize(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(raw.size())) + 64));
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
-    zs.avail_in = static_cast<uInt>(raw.size());
-    qint64 produced = 0;
-    for (;;) {
-        zs.next_out = reinterpret_cast<Bytef *>(c.deflated.data() + produced);
-        zs.avail_out = static_cast<uInt>(c.deflated.size() - produced);
-        const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-        produced = c.deflated.size() - zs.avail_out;
-        if (last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_out > 0 && zs.avail_in == 0))
-            break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            produced = 0;
-            break;
-        }
-        c.deflated.resize(c.deflated.size() * 2);
-    }
-    deflateEnd(&zs);
-    c.deflated.resize(produced);
-    if (Zip::Testing::damagePiece && produced > 0)
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), static_cast<size_t>(raw.size()));
+    c.deflated.resize(static_cast<qsizetype>(bound) + 8);
+    const size_t produced = libdeflate_deflate_compress(compressor.get(), raw.constData(),
+                                                        static_cast<size_t>(raw.size()), c.deflated.data(), bound);
+    c.deflated.resize(static_cast<qsizetype>(produced));
+    if (produced == 0)
+        return c;
+    if (Zip::Testing::damagePiece)
         Zip::Testing::damagePiece(c.deflated);
-    if (check && produced > 0 && !inflatesBack(c.deflated, raw, dictionary, last))
-        c.deflated.clear(); // taken for a failure by the reader
+    Layout layout;
+    if (!inflateBack(c.deflated, raw, check, layout)) {
+        c.deflated.clear();
+        return c;
+    }
+    if (!last)
+        joinable(c.deflated, layout);
     return c;
 }
 
@@ -330,7 +345,6 @@ struct SourceState {
 
     QFile file;
     qint64 submitted = 0; // raw bytes read and handed to the pool
-    QByteArray tail;      // last window of raw data, primes the next chunk
     std::deque<QFuture<Chunk>> pending;
     QByteArray current;
     qint64 currentPos = 0;
@@ -372,15 +386,13 @@ struct SourceState {
         if (input.filter)
             input.filter(raw, submitted);
         const bool last = submitted + len >= size;
-        const QByteArray dict = tail;
-        tail = raw.right(kWindow);
         submitted += len;
         // Checked on every machine, one core included: the sizes, CRCs and directory read at
         // the end are those the writing computed from the sources, so they cannot tell a
         // damaged piece; only inflating it again does.
         const bool check = true;
         pending.push_back(QtConcurrent::run(
-            pool, [raw, dict, last, check] { return compressChunk(raw, dict, last, check); }));
+            pool, [raw, last, check] { return compressChunk(raw, last, check); }));
         return true;
     }
 
@@ -472,7 +484,6 @@ struct SourceState {
             }
             s->drain();
             s->submitted = 0;
-            s->tail.clear();
             s->current.clear();
             s->currentPos = 0;
             s->finished = false;
@@ -491,7 +502,7 @@ struct SourceState {
             if (s->size == 0) {
                 // An empty file still needs a final deflate block.
                 s->pending.push_back(
-                    QtConcurrent::run(s->pool, [] { return compressChunk({}, {}, true, true); }));
+                    QtConcurrent::run(s->pool, [] { return compressChunk({}, true, true); }));
             }
             return 0;
         case ZIP_SOURCE_READ:
