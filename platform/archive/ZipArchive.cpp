@@ -113,7 +113,7 @@ struct Layout {
 
 // Inflates a piece block by block with zlib, which tells where each block begins: the
 // piece's layout. With `check`, the piece must also give back exactly the raw data it was
-// made from, byte for byte, and be read to its very end. Each piece is checked so as soon
+// made from, byte for byte, and be read to its very end. Each piece is checked as soon
 // as it is made, on the core that made it: the archive as a whole then needs no second full
 // read, only a check of its directory and sizes.
 bool inflateBack(const QByteArray &deflated, const QByteArray &raw, bool check, Layout &layout)
@@ -137,6 +137,10 @@ bool inflateBack(const QByteArray &deflated, const QByteArray &raw, bool check, 
         if (rc != Z_OK)
             break;
         if (zs.data_type & 128) { // just past a block's end: the unused bits of the last byte read
+            if ((zs.data_type & 63) > 7) {
+                rc = Z_DATA_ERROR; // not a position within one byte: refused rather than guessed
+                break;
+            }
             const qint64 at = static_cast<qint64>(zs.total_in) * 8 - (zs.data_type & 7);
             if (zs.data_type & 64)
                 layout.end = at; // that was the last block
