@@ -234,10 +234,11 @@ int main(int argc, char **argv)
             cores, cores > 1 ? "s" : "", o.median, o.min, o.max, z.median, z.min, z.max, q.median, q.min,
             q.max, q.median <= 1.0 ? "OK" : "OVER");
         const Stats zc = BenchStats::of(zipCpu), oc = BenchStats::of(ourCpu), qc = BenchStats::of(cpuRatios);
-        std::printf("%d core%s: processor time: copy median %.2f s (min %.2f, max %.2f) | zip -9 median %.2f s "
-                    "(min %.2f, max %.2f) | ratio median %.2f (min %.2f, max %.2f)\n",
-                    cores, cores > 1 ? "s" : "", oc.median, oc.min, oc.max, zc.median, zc.min, zc.max, qc.median,
-                    qc.min, qc.max);
+        std::printf(
+            "%d core%s: processor time: copy median %.2f s (min %.2f, max %.2f) | zip -9 median %.2f s "
+            "(min %.2f, max %.2f) | ratio median %.2f (min %.2f, max %.2f)\n",
+            cores, cores > 1 ? "s" : "", oc.median, oc.min, oc.max, zc.median, zc.min, zc.max, qc.median,
+            qc.min, qc.max);
         met = met && q.median <= 1.0;
     }
     std::printf("sizes: zip -9 %.1f MB (%.1f %% of the file), copy %.1f MB (%.1f %%)\n",

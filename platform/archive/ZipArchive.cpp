@@ -153,8 +153,8 @@ bool inflateBack(const QByteArray &deflated, const QByteArray &raw, bool check, 
     }
     layout.lastBlock = current;
     const qsizetype length = want - static_cast<qsizetype>(zs.avail_out);
-    const bool whole = rc == Z_STREAM_END && zs.avail_in == 0 && layout.end >= 0 &&
-                       (layout.end + 7) / 8 == deflated.size();
+    const bool whole =
+        rc == Z_STREAM_END && zs.avail_in == 0 && layout.end >= 0 && (layout.end + 7) / 8 == deflated.size();
     inflateEnd(&zs);
     return whole && (!check || (length == raw.size() && std::memcmp(out.constData(), raw.constData(),
                                                                     static_cast<size_t>(raw.size())) == 0));
@@ -188,8 +188,8 @@ Chunk compressChunk(const QByteArray &raw, bool last, bool check)
         return c; // an empty result is taken for a failure by the reader
     const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), static_cast<size_t>(raw.size()));
     c.deflated.resize(static_cast<qsizetype>(bound) + 8);
-    const size_t produced = libdeflate_deflate_compress(compressor.get(), raw.constData(),
-                                                        static_cast<size_t>(raw.size()), c.deflated.data(), bound);
+    const size_t produced = libdeflate_deflate_compress(
+        compressor.get(), raw.constData(), static_cast<size_t>(raw.size()), c.deflated.data(), bound);
     c.deflated.resize(static_cast<qsizetype>(produced));
     if (produced == 0)
         return c;
@@ -395,8 +395,8 @@ struct SourceState {
         // the end are those the writing computed from the sources, so they cannot tell a
         // damaged piece; only inflating it again does.
         const bool check = true;
-        pending.push_back(QtConcurrent::run(
-            pool, [raw, last, check] { return compressChunk(raw, last, check); }));
+        pending.push_back(
+            QtConcurrent::run(pool, [raw, last, check] { return compressChunk(raw, last, check); }));
         return true;
     }
 
