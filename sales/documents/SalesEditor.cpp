@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -405,7 +406,11 @@ void TSalesEditor::buildProductWindow()
     VueProduit->resize(720, 240);
     auto *v = new QVBoxLayout(VueProduit);
     v->setContentsMargins(1, 1, 1, 1);
-    dbProd = new TProGrid(VueProduit);
+    // Editors add their pages (the tariff list) beside the products.
+    ProductPages = new QTabWidget(VueProduit);
+    ProductPages->setObjectName(QStringLiteral("ProductPages"));
+    ProductPages->tabBar()->hide();
+    dbProd = new TProGrid(ProductPages);
     dbProd->setObjectName(QStringLiteral("dbProd"));
     dbProd->setDataSource(m_data->dsProduits);
     AddColumns(dbProd, {{"REF", "Réf.", 100},
@@ -414,7 +419,8 @@ void TSalesEditor::buildProductWindow()
                         {"DISPONIBLE", "Disponible", 80},
                         {"QC", "Qté. Cond.", 70},
                         {"PRIX", "Prix", 80}});
-    v->addWidget(dbProd);
+    ProductPages->addTab(dbProd, QStringLiteral("Produits"));
+    v->addWidget(ProductPages);
     m_overlay->SetFloatingWindow(VueProduit);
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);

@@ -105,6 +105,7 @@ public:
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
     QWidget *VueProduit = nullptr;
+    QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
     QLabel *TotalHT = nullptr, *TotalTVA = nullptr, *TotalTTC = nullptr;
     TqoDataLink *Navigator = nullptr;

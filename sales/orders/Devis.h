@@ -30,7 +30,13 @@ public:
     void PrepareData() override;
     void PrintDocument() override;
 
+    class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
+    class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut"
+    class TLineInfoPage *InfosLigne = nullptr;
+
 protected:
+    bool FormKey(QKeyEvent *Event) override;
+    void DocumentShown(bool Ready) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
