@@ -59,7 +59,7 @@ const TSalesEditorElements TFDevis::Elements = {
     .OptionsKey = "SOFTWARE/ZQ/N8/CONFIG/DEVIS",
 };
 
-TFDevis::TFDevis(QWidget *parent) : TSalesEditor(Elements, new TDM_DEVIS, parent)
+TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
 {
     Data = static_cast<TDM_DEVIS *>(Frame());
     AddDateCriteria();

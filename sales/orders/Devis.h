@@ -13,7 +13,8 @@ class TFDevis : public TSalesEditor
     Q_OBJECT
 public:
     static const TSalesEditorElements Elements;
-    explicit TFDevis(QWidget *parent = nullptr);
+    // Tag: the kind of quotes handled, 0 quotes and pro-forma invoices, 1 transport quotes.
+    explicit TFDevis(QWidget *parent = nullptr, int Tag = 0);
 
     TDM_DEVIS *Data = nullptr;
     QCheckBox *cbSaisieLibre = nullptr;

@@ -3,6 +3,7 @@
 // line's information page.
 
 #include "tests/sales/documents/EditorFixture.h"
+#include "tests/sales/orders/OrdersFixture.h"
 
 #include "components/ProGrid.h"
 #include "core/Rights.h"
@@ -14,9 +15,11 @@
 #include "sales/documents/TariffList.h"
 #include "sales/orders/BCC.h"
 #include "sales/orders/Devis.h"
+#include "sales/orders/DevisTPM.h"
 #include "sales/orders/LineInfoPage.h"
 
 #include <QAction>
+#include <QDir>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -76,6 +79,7 @@ private slots:
     void priceListRights();
     void lotOfAnOrderLine();
     void customerAndLineInformation();
+    void transportQuoteByKeys();
 };
 
 // Where orders and quotes part from the delivery notes: orders count the consumption tax in
@@ -353,6 +357,101 @@ void TestOrderPages::customerAndLineInformation()
                 {order})
             .toString(),
         QString());
+}
+
+// A transport quote typed with the keys: F4 begins a transport line, Enter goes through the row
+// and writes it from the last editor; it numbers apart from the quotes, its totals come from its
+// transport lines, an incomplete line is refused, and it prints from Reports/Devis/TPM.
+void TestOrderPages::transportQuoteByKeys()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    registerSalesModule();
+    f.folder.exec(
+        QStringLiteral("INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION) VALUES (5, 'Oran', 'Alger')"));
+    f.folder.exec(QStringLiteral("INSERT INTO TC (CODE, LIBELLE) VALUES (2, 'Vrac')"));
+    f.folder.exec(QStringLiteral("INSERT INTO PT (CODE, LIBELLE) VALUES (3, 'Ciment')"));
+    for (TDataSet *d : {static_cast<TDataSet *>(DM->Itineraires), static_cast<TDataSet *>(DM->TC),
+                        static_cast<TDataSet *>(DM->PT)}) {
+        d->Close();
+        d->Open();
+    }
+    // A quote of the ordinary kind already holds number 1 of the year.
+    TDM_DEVIS quotes;
+    NewHeader(quotes, 1);
+
+    TFDevisTPM w;
+    w.resize(1300, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(w.HeaderDataSet()->State(), dsInsert);
+    QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
+    Key(w.eCODE, Qt::Key_Return);
+    w.rxClient->setFocus();
+    Type(w.rxClient, QStringLiteral("C001"));
+    Key(w.rxClient, Qt::Key_Return);
+    Key(Focused(), Qt::Key_F4);
+    NO_ERRORS(f);
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.eItineraire));
+    auto typeRow = [&](const QString &Distance, const QString &Price) {
+        // A combo takes its choice by the first letters typed.
+        Type(w.eItineraire, QStringLiteral("O"));
+        Key(w.eItineraire, Qt::Key_Return);
+        Type(w.eTC, QStringLiteral("V"));
+        Key(w.eTC, Qt::Key_Return);
+        Type(w.ePT, QStringLiteral("C"));
+        Key(w.ePT, Qt::Key_Return);
+        QCOMPARE(Focused(), static_cast<QWidget *>(w.eDistance));
+        Type(w.eDistance, Distance);
+        Key(w.eDistance, Qt::Key_Return);
+        Type(w.ePUHT, Price);
+        Key(w.ePUHT, Qt::Key_Return);
+        w.eTVATPM->selectAll();
+        Type(w.eTVATPM, QStringLiteral("19"));
+        Key(w.eTVATPM, Qt::Key_Return);
+        Key(w.eRemiseTPM, Qt::Key_Return);
+    };
+    typeRow(QStringLiteral("120"), QStringLiteral("2"));
+    NO_ERRORS(f);
+    const QVariant id = w.Data->DocumentKey();
+    QCOMPARE(f.value(QStringLiteral("SELECT NATURE FROM DEVIS WHERE ID=?"), {id}).toInt(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM DEVIS WHERE ID=?"), {id}).toInt(), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT ITINERAIRE || ':' || TC || ':' || PT || ':' || CAST(DISTANCE AS "
+                                    "INTEGER) || '@' || CAST(PUHT AS INTEGER) "
+                                    "FROM DEVIS_TPM WHERE ID=?"),
+                     {id})
+                 .toString(),
+             QStringLiteral("5:2:3:120@2"));
+    QCOMPARE(f.value(QStringLiteral("SELECT MHT FROM DEVIS WHERE ID=?"), {id}).toDouble(), 240.0);
+    QCOMPARE(w.Data->TPM->FieldByName(QStringLiteral("eHT"))->AsFloat(), 240.0);
+    // The row is ready for the next line: without a route nothing is written.
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.eItineraire));
+    QCOMPARE(w.eItineraire->currentIndex(), 0);
+    for (QWidget *e : {static_cast<QWidget *>(w.eItineraire), static_cast<QWidget *>(w.eTC),
+                       static_cast<QWidget *>(w.ePT)})
+        Key(e, Qt::Key_Return);
+    Type(w.eDistance, QStringLiteral("80"));
+    for (QWidget *e : {static_cast<QWidget *>(w.eDistance), static_cast<QWidget *>(w.ePUHT),
+                       static_cast<QWidget *>(w.eTVATPM), static_cast<QWidget *>(w.eRemiseTPM)})
+        Key(e, Qt::Key_Return);
+    QCOMPARE(f.errors, QStringList{QStringLiteral("Choisissez l'itinéraire de la ligne.")});
+    f.errors.clear();
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DEVIS_TPM WHERE ID=?"), {id}).toInt(), 1);
+
+    auto picking = std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), QStringLiteral("Devis"));
+    ScopedService<IReportRunner> scoped(picking);
+    const QString out = f.work.filePath(QStringLiteral("tpm"));
+    picking->RouteOutputToPdf(out);
+    Key(Focused(), Qt::Key_F11);
+    NO_ERRORS(f);
+    QCOMPARE(QDir(picking->folder).dirName(), QStringLiteral("TPM"));
+    const QStringList pdfs = QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    QVERIFY(!pdfs.isEmpty());
+    const QString text = PdfText(QDir(out).filePath(pdfs.first()));
+    QVERIFY2(text.contains(QStringLiteral("Devis transport N°")) &&
+                 text.contains(QStringLiteral("Oran->Alger")) && text.contains(QStringLiteral("Ciment")),
+             qPrintable(text));
 }
 
 QTEST_MAIN(TestOrderPages)
