@@ -546,9 +546,23 @@ void TSalesEditor::FindCriteria()
 {
     if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
         return;
+    // The list shows the lines of the document it stops on, the last one: the scroll reaction
+    // waits until it stands there, so the lines of the first are not read on the way.
+    const bool outer = m_scrolling;
+    m_scrolling = true;
+    struct Restore {
+        bool &Flag;
+        bool Was;
+        ~Restore() { Flag = Was; }
+    } restore{m_scrolling, outer};
     m_data->Header->Close();
     OpenTemplate(m_criteria, m_data->Header, ExeFolder + QStringLiteral("LocateQueries/") + ListTemplate(),
                  true);
+    m_theCode = -1;
+    if (outer)
+        return;
+    m_scrolling = false;
+    ScrollDocument();
 }
 
 void TSalesEditor::ForgetLinesAndScroll()
