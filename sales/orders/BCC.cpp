@@ -133,6 +133,9 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
             InformationsTiers->setObjectName(QStringLiteral("InformationsTiers"));
             row->insertWidget(row->count() - 1, InformationsTiers);
             Tarif = new TDefaultTariff(this, row);
+            // Without prices there is no tariff to choose.
+            Tarif->Label->setVisible(!IsTG2());
+            Tarif->Combo->setVisible(!IsTG2());
         }
     connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] { InformationsTiersClick(); }));
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());

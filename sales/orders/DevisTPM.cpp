@@ -60,40 +60,39 @@ TFDevisTPM::TFDevisTPM(QWidget *parent) : TFDevis(parent, 1)
                              {"eHT", "Montant HT", 100}});
     v->addWidget(TPMGrid, 1);
     auto *row = new QHBoxLayout;
-    auto label = [&](const char *Text) {
-        row->addWidget(new QLabel(QString::fromUtf8(Text), TransportPage));
+    // The row of editors, in the order Enter goes through them.
+    struct Cell {
+        const char *Caption, *Name;
+        bool List;
     };
-    auto combo = [&](const char *Name) {
-        auto *c = new QComboBox(TransportPage);
-        c->setObjectName(QString::fromLatin1(Name));
-        c->setMinimumWidth(140);
-        row->addWidget(c);
-        m_row << c;
-        return c;
-    };
-    auto edit = [&](const char *Name) {
-        auto *e = new QLineEdit(TransportPage);
-        e->setObjectName(QString::fromLatin1(Name));
-        e->setAlignment(Qt::AlignRight);
-        e->setMaximumWidth(90);
-        row->addWidget(e);
-        m_row << e;
-        return e;
-    };
-    label("Itinéraire :");
-    eItineraire = combo("eItineraire");
-    label("Chargement :");
-    eTC = combo("eTC");
-    label("Marchandise :");
-    ePT = combo("ePT");
-    label("Distance :");
-    eDistance = edit("eDistance");
-    label("P.U.H.T :");
-    ePUHT = edit("ePUHT");
-    label("TVA :");
-    eTVATPM = edit("eTVATPM");
-    label("Remise :");
-    eRemiseTPM = edit("eRemiseTPM");
+    const Cell cells[] = {{"Itinéraire :", "eItineraire", true}, {"Chargement :", "eTC", true},
+                          {"Marchandise :", "ePT", true},        {"Distance :", "eDistance", false},
+                          {"P.U.H.T :", "ePUHT", false},         {"TVA :", "eTVATPM", false},
+                          {"Remise :", "eRemiseTPM", false}};
+    for (const Cell &c : cells) {
+        row->addWidget(new QLabel(QString::fromUtf8(c.Caption), TransportPage));
+        QWidget *w = nullptr;
+        if (c.List) {
+            auto *combo = new QComboBox(TransportPage);
+            combo->setMinimumWidth(140);
+            w = combo;
+        } else {
+            auto *e = new QLineEdit(TransportPage);
+            e->setAlignment(Qt::AlignRight);
+            e->setMaximumWidth(90);
+            w = e;
+        }
+        w->setObjectName(QString::fromLatin1(c.Name));
+        row->addWidget(w);
+        m_row << w;
+    }
+    eItineraire = qobject_cast<QComboBox *>(m_row[0]);
+    eTC = qobject_cast<QComboBox *>(m_row[1]);
+    ePT = qobject_cast<QComboBox *>(m_row[2]);
+    eDistance = qobject_cast<QLineEdit *>(m_row[3]);
+    ePUHT = qobject_cast<QLineEdit *>(m_row[4]);
+    eTVATPM = qobject_cast<QLineEdit *>(m_row[5]);
+    eRemiseTPM = qobject_cast<QLineEdit *>(m_row[6]);
     SupprimerTPM = new QPushButton(QStringLiteral("Supprimer la ligne"), TransportPage);
     SupprimerTPM->setObjectName(QStringLiteral("SupprimerTPM"));
     row->addWidget(SupprimerTPM);

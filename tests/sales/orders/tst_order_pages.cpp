@@ -47,6 +47,11 @@ struct FakeInfo : IThirdPartyInfo {
 // A new order for customer C001, begun and given its customer with the keys.
 void BeginOrder(TSalesEditor &w)
 {
+    if (!w.isVisible()) {
+        w.resize(1200, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+    }
     Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(w.HeaderDataSet()->State(), dsInsert);
     Key(w.eCODE, Qt::Key_Return);
@@ -54,6 +59,16 @@ void BeginOrder(TSalesEditor &w)
     Type(w.rxClient, QStringLiteral("C001"));
     Key(w.rxClient, Qt::Key_Return);
     Key(Focused(), Qt::Key_F4);
+}
+
+// A picture for a person to look at, when VORNA_SCREENS names a folder (run under Xvfb).
+void Shot(QWidget *W, const QString &Name)
+{
+    const QString out = qEnvironmentVariable("VORNA_SCREENS");
+    if (out.isEmpty())
+        return;
+    QApplication::processEvents();
+    W->grab().save(out + QLatin1Char('/') + Name + QStringLiteral(".png"));
 }
 
 #define NO_ERRORS(f) QVERIFY2((f).errors.isEmpty(), qPrintable((f).errors.join(QLatin1Char('\n'))))
@@ -185,6 +200,8 @@ void TestOrderPages::priceListAppliedByKeys()
     QVERIFY(prices->List->Prix->Locate(QStringLiteral("TARIF"), 2));
     QCOMPARE(prices->List->Prix->FieldByName(QStringLiteral("HT"))->AsFloat(), 8.5);
     QCOMPARE(prices->List->Prix->FieldByName(QStringLiteral("TTC"))->AsFloat(), 8.5 * 1.19);
+    Shot(w->VueProduit, QStringLiteral("tariffs_") + editor);
+    Shot(w.get(), QStringLiteral("editor_") + editor);
     prices->Appliquer->setFocus();
     Key(prices->Appliquer, Qt::Key_Space);
     NO_ERRORS(f);
@@ -245,6 +262,7 @@ void TestOrderPages::priceListRights()
     QCOMPARE(w.ProductPages->tabBar()->isVisibleTo(w.VueProduit), tariffs);
     w.DoNew();
     QCOMPARE(w.Tarif->Combo->isEnabled(), defaultTariff);
+    QCOMPARE(w.Tarif->Combo->isVisibleTo(&w), profile != 2);
     // Without the tariff list F3 leaves the product window on its products.
     w.GoToNewProductRow();
     Key(w.rxRef, Qt::Key_F3);
@@ -264,9 +282,6 @@ void TestOrderPages::lotOfAnOrderLine()
     auto lots = std::make_shared<FakeLots>();
     ScopedService<ILotDialog> scoped(lots);
     TBCCF w;
-    w.resize(1200, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     BeginOrder(w);
     TypeLine(w, QStringLiteral("CAF-01"), QStringLiteral("3"), QStringLiteral("10"));
     QCOMPARE(lots->Asked, (QList<QPair<int, int>>{{21, -2}}));
@@ -317,9 +332,6 @@ void TestOrderPages::customerAndLineInformation()
     auto info = std::make_shared<FakeInfo>();
     ScopedService<IThirdPartyInfo> scoped(info);
     TBCCF w;
-    w.resize(1200, 700);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
     BeginOrder(w);
     w.InformationsTiers->click();
     QCOMPARE(info->Shown, QList<int>{10});
@@ -335,6 +347,7 @@ void TestOrderPages::customerAndLineInformation()
     QCOMPARE(Focused(), static_cast<QWidget *>(w.InfosLigne->Texte));
     Type(w.InfosLigne->Texte, QStringLiteral("Livrer avant midi"));
     w.InfosLigne->Couleur->setCurrentIndex(w.InfosLigne->Couleur->findData(4));
+    Shot(&w, QStringLiteral("line_information"));
     w.InfosLigne->Enregistrer->click();
     NO_ERRORS(f);
     QCOMPARE(w.Corps->currentIndex(), 0);
@@ -425,6 +438,7 @@ void TestOrderPages::transportQuoteByKeys()
              QStringLiteral("5:2:3:120@2"));
     QCOMPARE(f.value(QStringLiteral("SELECT MHT FROM DEVIS WHERE ID=?"), {id}).toDouble(), 240.0);
     QCOMPARE(w.Data->TPM->FieldByName(QStringLiteral("eHT"))->AsFloat(), 240.0);
+    Shot(&w, QStringLiteral("transport_quote"));
     // The row is ready for the next line: without a route nothing is written.
     QCOMPARE(Focused(), static_cast<QWidget *>(w.eItineraire));
     QCOMPARE(w.eItineraire->currentIndex(), 0);
