@@ -190,6 +190,8 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("DEBUT"), ftDate));
     m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("FIN"), ftDate));
 
+    if (E.NewestFirst)
+        m_data->Header->setPacketRecords(100);
     m_data->Lines->AfterScroll = [this](TDataSet *) {
         if (!m_scrolling)
             Guarded([this] { scrollLines(); });
@@ -557,7 +559,7 @@ void TSalesEditor::FindCriteria()
     } restore{m_scrolling, outer};
     m_data->Header->Close();
     OpenTemplate(m_criteria, m_data->Header, ExeFolder + QStringLiteral("LocateQueries/") + ListTemplate(),
-                 true);
+                 !E.NewestFirst);
     m_theCode = -1;
     if (outer)
         return;

@@ -57,6 +57,7 @@ const TSalesEditorElements TBCCF::Elements = {
     .ListColumns = OrderColumns,
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/QVN/CONFIG/BCC",
+    .NewestFirst = true,
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)

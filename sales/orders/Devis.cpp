@@ -57,6 +57,7 @@ const TSalesEditorElements TFDevis::Elements = {
     .ListColumns = QuoteColumns,
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/N8/CONFIG/DEVIS",
+    .NewestFirst = true,
 };
 
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)

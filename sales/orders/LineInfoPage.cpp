@@ -2,7 +2,6 @@
 
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
-#include "core/TDM_Posting.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "sales/documents/SalesEditor.h"
@@ -85,15 +84,12 @@ void TLineInfoPage::Save()
     TSalesDocumentData *d = m_editor->Frame();
     if (m_editor->IsReady() && d->Lines->Active() && !d->Lines->IsEmpty() && !d->IsPlaceholder()) {
         TDataSet *l = d->Lines;
-        // The line as stored (the database fills some of its fields): what is cleared here
-        // is then seen as changed.
-        if (l->State() == dsBrowse)
-            RefreshRecordSafe(l);
         if (l->State() != dsEdit)
             l->Edit();
-        // Blank information is no information: an empty text replaces what was kept.
-        const QString text = Texte->toPlainText().trimmed().isEmpty() ? QStringLiteral("") : Texte->toHtml();
-        l->FieldByName(QString::fromLatin1(m_field))->setAsString(text);
+        // Blank information is no information.
+        const bool blank = Texte->toPlainText().trimmed().isEmpty();
+        l->FieldByName(QString::fromLatin1(m_field))
+            ->setValue(blank ? QVariant() : QVariant(Texte->toHtml()));
         const QVariant colour = Couleur->currentData();
         l->FieldByName(QStringLiteral("COULEUR"))->setValue(colour.isValid() ? colour : QVariant());
         d->PostLine();

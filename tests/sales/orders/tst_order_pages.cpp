@@ -365,11 +365,11 @@ void TestOrderPages::customerAndLineInformation()
     w.InfosLigne->Texte->setPlainText(QStringLiteral("   "));
     w.InfosLigne->Enregistrer->click();
     NO_ERRORS(f);
-    QCOMPARE(
-        f.value(QStringLiteral("SELECT COALESCE(INFOSBCC, '') FROM DETAILSBCC WHERE BC=? AND PRODUIT=21"),
-                {order})
-            .toString(),
-        QString());
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT COUNT(*) FROM DETAILSBCC WHERE BC=? AND PRODUIT=21 AND INFOSBCC IS NULL"),
+                     {order})
+                 .toInt(),
+             1);
 }
 
 // A transport quote typed with the keys: F4 begins a transport line, Enter goes through the row
