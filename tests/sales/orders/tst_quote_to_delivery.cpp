@@ -308,6 +308,16 @@ void TestQuoteToDelivery::invoiceDeliversPendingOrders()
     TReliquatsBCC *pending = invoice.Commandes->Reliquats;
     QCOMPARE(pending->Code, order.toInt());
     QCOMPARE(pending->DBCC->RecordCount(), 2);
+    // A customer blocked meanwhile gets nothing.
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE CLIENTS SET ETAT=1 WHERE CODE=10")));
+    invoice.Commandes->LivrerLigne->setFocus();
+    Key(invoice.Commandes->LivrerLigne, Qt::Key_Space);
+    QCOMPARE(f.errors,
+             QStringList{QStringLiteral("Il n'est pas possible d'établir ce document pour ce client.")});
+    f.errors.clear();
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE DOCUMENT=?"), {order}).toInt(), 0);
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE CLIENTS SET ETAT=0 WHERE CODE=10")));
+
     QVERIFY(pending->DBCC->Locate(QStringLiteral("PRODUIT"), 21));
     pending->eLIV->setFocus();
     pending->eLIV->selectAll();
