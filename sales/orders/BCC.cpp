@@ -128,7 +128,8 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
         if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
             page->insertWidget(page->indexOf(header) + 1, row);
     }
-    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
+    // The customer's information and the default tariff close the second header row.
+    if (auto *header = findChild<QWidget *>(QStringLiteral("EnteteBC")))
         if (auto *row = qobject_cast<QBoxLayout *>(header->layout())) {
             InformationsTiers = new QPushButton(QStringLiteral("Informations sur le tiers"), header);
             InformationsTiers->setObjectName(QStringLiteral("InformationsTiers"));

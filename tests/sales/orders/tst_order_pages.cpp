@@ -52,6 +52,7 @@ void BeginOrder(TSalesEditor &w)
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
     }
+    QApplication::setActiveWindow(&w);
     Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(w.HeaderDataSet()->State(), dsInsert);
     Key(w.eCODE, Qt::Key_Return);
@@ -397,6 +398,7 @@ void TestOrderPages::transportQuoteByKeys()
     w.resize(1300, 700);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QApplication::setActiveWindow(&w);
     Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QCOMPARE(w.HeaderDataSet()->State(), dsInsert);
     QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
