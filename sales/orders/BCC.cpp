@@ -14,6 +14,7 @@
 #include "core/services/Service.h"
 #include "core/services/ThirdPartyInfo.h"
 #include "components/ProGrid.h"
+#include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "sales/orders/LineInfoPage.h"
 
@@ -63,6 +64,7 @@ const TSalesEditorElements TBCCF::Elements = {
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
 {
     Data = static_cast<TDataBC *>(Frame());
+    SalesLists::SortByNumberOrDate(Grille, Data->BC);
     AddDateCriteria();
     QWidget *panel = SelectionPanel();
     auto *h = qobject_cast<QBoxLayout *>(panel->layout());

@@ -12,6 +12,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "components/Recherche.h"
+#include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "sales/orders/LineInfoPage.h"
 
@@ -63,6 +64,7 @@ const TSalesEditorElements TFDevis::Elements = {
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
 {
     Data = static_cast<TDM_DEVIS *>(Frame());
+    SalesLists::SortByNumberOrDate(Grille, Data->Devis);
     AddDateCriteria();
     Multiplicateurs->setText(QStringLiteral("Utiliser les multiplicateurs"));
     cbSaisieLibre = new QCheckBox(QStringLiteral("Saisie libre"), this);

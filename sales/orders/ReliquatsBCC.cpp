@@ -106,6 +106,7 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
                   {"REFBON", "Réf. client", 90},
                   {"DATEBON", "Date d'établissement", 110},
                   {"EstablishedBy", "Saisi par", 110}});
+    SalesLists::SortByNumberOrDate(G_BCC, BCC);
     auto *right = new QWidget(split);
     auto *rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);

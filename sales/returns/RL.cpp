@@ -198,10 +198,7 @@ QWidget *TRC::buildList()
     v->addWidget(split, 1);
 
     UDetails->OnDblClick = [this](QObject *) { Guarded([this] { EditData(); }); };
-    UDetails->OnMouseUp = [this](QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
-        if (Button == Qt::LeftButton && Y <= UDetails->PaintedTitleHeight())
-            TitleClick(UDetails->ColumnAt(X));
-    };
+    SalesLists::SortByNumberOrDate(UDetails, Data->RL);
     connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 if (Data->RL->Active())
                     Data->RL->Locate(QStringLiteral("NUMERO"), eNUMERO->text().trimmed().toInt());
@@ -1066,16 +1063,4 @@ void registerReturns()
     FormRegistry &forms = FormRegistry::instance();
     forms.registerForm(QStringLiteral("TRLF"), [](QWidget *p) -> QWidget * { return new TRLF(p); });
     forms.registerForm(QStringLiteral("TAvoirsF"), [](QWidget *p) -> QWidget * { return new TAvoirsF(p); });
-}
-
-void TRC::TitleClick(int Column)
-{
-    if (Column < 0 || !Data->RL->Active())
-        return;
-    const QString field = UDetails->Columns()[Column]->FieldName();
-    // "N°" orders the documents by number, "Date" by date then number.
-    if (field == QLatin1String("NUMERO"))
-        Data->RL->setIndexFieldNames(QStringLiteral("NUMERO"));
-    else if (field == QLatin1String("OPDATE"))
-        Data->RL->setIndexFieldNames(QStringLiteral("OPDATE;NUMERO"));
 }

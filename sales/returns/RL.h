@@ -55,9 +55,7 @@ public:
     QDateEdit *eFin = nullptr;
     QLineEdit *ePrincipal = nullptr;
     QLineEdit *eDenomination = nullptr; // the customer by the start of its name
-    // A click on a title of the list: "N°" and "Date" order it.
-    void TitleClick(int Column);
-    QLineEdit *eProduit = nullptr; // by reference, empty: every product
+    QLineEdit *eProduit = nullptr;      // by reference, empty: every product
     TProGrid *UDetails = nullptr;
     QLineEdit *eCODE = nullptr;
     QDateEdit *DateRL = nullptr;

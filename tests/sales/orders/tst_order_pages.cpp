@@ -96,6 +96,8 @@ private slots:
     void lotOfAnOrderLine();
     void customerAndLineInformation();
     void transportQuoteByKeys();
+    void listsOrderedByTheirTitles_data();
+    void listsOrderedByTheirTitles();
 };
 
 // Where orders and quotes part from the delivery notes: orders count the consumption tax in
@@ -468,6 +470,58 @@ void TestOrderPages::transportQuoteByKeys()
     QVERIFY2(text.contains(QStringLiteral("Devis transport N°")) &&
                  text.contains(QStringLiteral("Oran->Alger")) && text.contains(QStringLiteral("Ciment")),
              qPrintable(text));
+}
+
+void TestOrderPages::listsOrderedByTheirTitles_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("insert");
+    QTest::newRow("orders")
+        << QStringLiteral("order")
+        << QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (%1, %2, 10, '%3')");
+    QTest::newRow("quotes") << QStringLiteral("quote")
+                            << QStringLiteral(
+                                   "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
+                                   "VALUES (%1, %2, 0, 10, '%3', EXTRACT(YEAR FROM CAST('%3' AS DATE)))");
+}
+
+// The lists show the newest documents first; a click on "Date" orders them by date, on "N°" by
+// number.
+void TestOrderPages::listsOrderedByTheirTitles()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, insert);
+    EditorFixture f;
+    QVERIFY(f.ok);
+    registerSalesModule();
+    // Number 1 is the latest by date.
+    const QStringList days = {QStringLiteral("%1-06-01"), QStringLiteral("%1-02-01"),
+                              QStringLiteral("%1-03-01")};
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(f.folder.exec(insert.arg(100 + n).arg(n).arg(days[n - 1].arg(CurrentYear))));
+    std::unique_ptr<TSalesEditor> w(editor == QLatin1String("order") ? static_cast<TSalesEditor *>(new TBCCF)
+                                                                     : new TFDevis);
+    w->resize(1200, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    TDataSet *list = w->HeaderDataSet();
+    auto numbers = [list] {
+        QStringList n;
+        for (list->First(); !list->Eof(); list->Next())
+            n << list->FieldByName(QStringLiteral("NUMERO"))->AsString();
+        return n.join(QLatin1Char(' '));
+    };
+    QCOMPARE(numbers(), QStringLiteral("3 2 1"));
+    auto clickTitle = [&w](const char *Field) {
+        const int column = w->Grille->ColumnIndex(QString::fromUtf8(Field));
+        QVERIFY(column >= 0);
+        QTest::mouseClick(w->Grille->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(w->Grille->ColumnLeft(column) + 5, 3));
+    };
+    clickTitle("OPDATE");
+    QCOMPARE(numbers(), QStringLiteral("2 3 1"));
+    clickTitle("N°");
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
 }
 
 QTEST_MAIN(TestOrderPages)
