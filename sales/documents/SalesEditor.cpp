@@ -548,8 +548,9 @@ void TSalesEditor::FindCriteria()
 {
     if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
         return;
-    // The list shows the lines of the document it stops on, the last one: the scroll reaction
-    // waits until it stands there, so the lines of the first are not read on the way.
+    // The list shows the lines of the document it stops on (its last row, or its first when
+    // the newest come first): the scroll reaction waits until it stands there, so no other
+    // document's lines are read on the way.
     const bool outer = m_scrolling;
     m_scrolling = true;
     struct Restore {
