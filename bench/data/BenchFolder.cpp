@@ -253,7 +253,8 @@ QString ensure(QString *error)
     if (QFile::exists(path))
         return path;
     std::fprintf(stderr, "Building the benchmark folder %s\n", qPrintable(path));
-    const QString tmp = path + QStringLiteral(".building");
+    // Each builder writes a file of its own: another work tree may be building the same folder.
+    const QString tmp = path + QStringLiteral(".building.%1").arg(QCoreApplication::applicationPid());
     QFile::remove(tmp);
     if (!QFile::copy(tpl.filePath(), tmp)) {
         if (error)
@@ -269,6 +270,11 @@ QString ensure(QString *error)
         return QString();
     }
     // Folders of other scripts stay: the cache may be shared by work trees on other branches.
+    // Another builder may have finished the same folder meanwhile: either copy will do.
+    if (QFile::exists(path)) {
+        QFile::remove(tmp);
+        return path;
+    }
     if (!QFile::rename(tmp, path)) {
         if (error)
             *error = QStringLiteral("cannot rename ") + tmp;
