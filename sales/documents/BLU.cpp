@@ -1,5 +1,7 @@
 #include "sales/documents/BLU.h"
 
+#include "sales/documents/DocumentHeaderWidgets.h"
+
 #include "components/qoDataSet.h"
 #include "platform/Guard.h"
 #include "sales/documents/InvoicesToDeliverPage.h"
@@ -26,6 +28,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Data = static_cast<TBLDM *>(Frame());
     Commandes = new TPendingOrdersPage(this);
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
+    HeaderWidgets = new TDocumentHeaderWidgets(this, true);
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
@@ -38,6 +41,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
 
 void TBLF::DocumentShown(bool Ready)
 {
+    HeaderWidgets->Show(Ready, true);
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
                          Ready && Data->BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 0);

@@ -16,6 +16,7 @@ public:
     TBLDM *Data = nullptr;
     TPendingOrdersPage *Commandes = nullptr;          // "Commandes en instance"
     class TInvoicesToDeliverPage *Factures = nullptr; // "Factures"
+    class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {

@@ -20,10 +20,21 @@ public:
 
     class TInvoiceDeliveriesPage *Livraisons = nullptr; // "Livraisons"
     class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
+    class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
+    class QComboBox *eSUPP = nullptr;        // "bis", "ter" of a new invoice
+    class QLabel *RetenueGarantie = nullptr; // "Ret. de garantie"
+
+    // F9: asks the retention rate of the saved invoice and stores it.
+    void AffecterRetenueGarantie();
 
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
     void DocumentShown(bool Ready) override;
+    void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
+    bool FormKey(QKeyEvent *Event) override;
+
+private:
+    void showRetention();
 };
 
 class TFactureF : public TFF
