@@ -17,6 +17,7 @@ public:
     TPendingOrdersPage *Commandes = nullptr;          // "Commandes en instance"
     class TInvoicesToDeliverPage *Factures = nullptr; // "Factures"
     class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
+    class TLineEntryTools *EntryTools = nullptr;
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {
@@ -26,4 +27,5 @@ public:
 
 protected:
     void DocumentShown(bool Ready) override;
+    bool FormKey(QKeyEvent *Event) override;
 };

@@ -1,6 +1,7 @@
 #include "sales/documents/Facture.h"
 
 #include "sales/documents/DocumentHeaderWidgets.h"
+#include "sales/documents/LineEntryTools.h"
 #include "components/qoDataSet.h"
 
 #include "platform/Guard.h"
@@ -53,6 +54,7 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
 {
     Data = static_cast<TFactureDM *>(Frame());
     HeaderWidgets = new TDocumentHeaderWidgets(this, false);
+    EntryTools = new TLineEntryTools(this, LineTools());
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));

@@ -21,6 +21,7 @@ public:
     class TInvoiceDeliveriesPage *Livraisons = nullptr; // "Livraisons"
     class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
     class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
+    class TLineEntryTools *EntryTools = nullptr;
     class QComboBox *eSUPP = nullptr;        // "bis", "ter" of a new invoice
     class QLabel *RetenueGarantie = nullptr; // "Ret. de garantie"
 
