@@ -1,6 +1,7 @@
 #include "sales/documents/BLU.h"
 
 #include "sales/documents/DocumentHeaderWidgets.h"
+#include "sales/documents/DocumentPaymentsPage.h"
 #include "sales/documents/LineEntryTools.h"
 
 #include "components/qoDataSet.h"
@@ -36,6 +37,8 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
     HeaderWidgets = new TDocumentHeaderWidgets(this, true);
     EntryTools = new TLineEntryTools(this, LineTools());
+    Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
+    Echeances = AddInstalmentsPage(this);
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
@@ -49,6 +52,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
 void TBLF::DocumentShown(bool Ready)
 {
     HeaderWidgets->Show(Ready, true);
+    Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
                          Ready && Data->BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 0);

@@ -18,6 +18,8 @@ public:
     class TInvoicesToDeliverPage *Factures = nullptr; // "Factures"
     class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
     class TLineEntryTools *EntryTools = nullptr;
+    class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
+    class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {

@@ -1,6 +1,7 @@
 #include "sales/documents/Facture.h"
 
 #include "sales/documents/DocumentHeaderWidgets.h"
+#include "sales/documents/DocumentPaymentsPage.h"
 #include "sales/documents/LineEntryTools.h"
 #include "components/qoDataSet.h"
 
@@ -55,6 +56,8 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     Data = static_cast<TFactureDM *>(Frame());
     HeaderWidgets = new TDocumentHeaderWidgets(this, false);
     EntryTools = new TLineEntryTools(this, LineTools());
+    Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
+    Echeances = AddInstalmentsPage(this);
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));
@@ -98,6 +101,7 @@ void TFF::DocumentShown(bool Ready)
     // invoices), from orders into those not made of notes alone.
     const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
     HeaderWidgets->Show(Ready, IsPrestation() || nature == 7 || nature == 9);
+    Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
     const bool inserting = Ready && Data->Header->State() == dsInsert;
     eSUPP->setVisible(inserting && OptTypeGest[29]);
     if (inserting)

@@ -22,8 +22,10 @@ public:
     class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
     class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
     class TLineEntryTools *EntryTools = nullptr;
-    class QComboBox *eSUPP = nullptr;        // "bis", "ter" of a new invoice
-    class QLabel *RetenueGarantie = nullptr; // "Ret. de garantie"
+    class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
+    class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
+    class QComboBox *eSUPP = nullptr;                // "bis", "ter" of a new invoice
+    class QLabel *RetenueGarantie = nullptr;         // "Ret. de garantie"
 
     // F9: asks the retention rate of the saved invoice and stores it.
     void AffecterRetenueGarantie();

@@ -22,6 +22,8 @@ public:
     TDataSource *dsDF = nullptr;
 
     int CanBL() const { return CanDocument(); }
+    // Customer payments settle invoices as documents of kind 4.
+    int PaymentDocumentKind() const override { return 4; }
     int NextBL() const { return NextDocumentNumber(0); }
     void PostBL(int Numero) { PostHeader(Numero); }
     void PostDBL() { PostLine(); }

@@ -1,5 +1,7 @@
 #include "sales/orders/BCC.h"
 
+#include "sales/documents/DocumentPaymentsPage.h"
+
 #include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -52,6 +54,7 @@ const TSalesEditorElements TBCCF::Elements = {
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
 {
     Data = static_cast<TDataBC *>(Frame());
+    AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
     QWidget *panel = SelectionPanel();
     auto *h = qobject_cast<QBoxLayout *>(panel->layout());
