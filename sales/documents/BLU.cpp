@@ -2,6 +2,7 @@
 
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"
+#include "sales/documents/KitBL.h"
 #include "sales/documents/LineEntryTools.h"
 
 #include "components/qoDataSet.h"
@@ -39,6 +40,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     EntryTools = new TLineEntryTools(this, LineTools());
     Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
     Echeances = AddInstalmentsPage(this);
+    Kit = new TKitPage(this);
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
@@ -53,6 +55,7 @@ void TBLF::DocumentShown(bool Ready)
 {
     HeaderWidgets->Show(Ready, true);
     Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
+    Kit->Follow(Ready);
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
                          Ready && Data->BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 0);
@@ -84,4 +87,9 @@ bool TBLF::FormKey(QKeyEvent *Event)
         GoToNewProductRow();
     }
     return true;
+}
+
+void TBLF::LineEditorsShown(bool, bool)
+{
+    Kit->LineChanged();
 }

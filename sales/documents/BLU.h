@@ -20,6 +20,7 @@ public:
     class TLineEntryTools *EntryTools = nullptr;
     class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
     class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
+    class TKitPage *Kit = nullptr;                   // "Nomenclature"
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {
@@ -29,5 +30,6 @@ public:
 
 protected:
     void DocumentShown(bool Ready) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
     bool FormKey(QKeyEvent *Event) override;
 };

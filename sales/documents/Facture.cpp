@@ -2,6 +2,7 @@
 
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"
+#include "sales/documents/KitBL.h"
 #include "sales/documents/LineEntryTools.h"
 #include "components/qoDataSet.h"
 
@@ -58,6 +59,7 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     EntryTools = new TLineEntryTools(this, LineTools());
     Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
     Echeances = AddInstalmentsPage(this);
+    Kit = new TKitPage(this);
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));
@@ -102,6 +104,7 @@ void TFF::DocumentShown(bool Ready)
     const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
     HeaderWidgets->Show(Ready, IsPrestation() || nature == 7 || nature == 9);
     Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
+    Kit->Follow(Ready && nature == 7);
     const bool inserting = Ready && Data->Header->State() == dsInsert;
     eSUPP->setVisible(inserting && OptTypeGest[29]);
     if (inserting)
@@ -149,4 +152,9 @@ void TFF::showRetention()
         r.Rate == 0 ? QString()
                     : QStringLiteral("%1 % : %2")
                           .arg(QLocale().toString(r.Rate, 'f', 2), QLocale().toString(r.Amount, 'f', 2)));
+}
+
+void TFF::LineEditorsShown(bool, bool)
+{
+    Kit->LineChanged();
 }

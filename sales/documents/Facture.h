@@ -24,6 +24,7 @@ public:
     class TLineEntryTools *EntryTools = nullptr;
     class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
     class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
+    class TKitPage *Kit = nullptr;                   // "Nomenclature"
     class QComboBox *eSUPP = nullptr;                // "bis", "ter" of a new invoice
     class QLabel *RetenueGarantie = nullptr;         // "Ret. de garantie"
 
@@ -33,6 +34,7 @@ public:
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
     void DocumentShown(bool Ready) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     bool FormKey(QKeyEvent *Event) override;
 
