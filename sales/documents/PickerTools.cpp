@@ -1,0 +1,133 @@
+#include "sales/documents/PickerTools.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "core/LineEntryOverlay.h"
+#include "core/TDM.h"
+#include "core/TDataG.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace SalesLists
+{
+
+QComboBox *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen)
+{
+    auto *box = new QComboBox(Parent);
+    box->setObjectName(QStringLiteral("eProduit"));
+    box->setMinimumWidth(260);
+    box->addItem(QStringLiteral("Tous les produits"), 0);
+    Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
+    Row->addWidget(box);
+    QObject::connect(box, &QComboBox::activated, box,
+                     GuardSlot([box, Chosen](int) { Chosen(box->currentData().toInt()); }));
+    return box;
+}
+
+void FillProductCriterion(QComboBox *Box)
+{
+    const QVariant kept = Box->currentData();
+    while (Box->count() > 1)
+        Box->removeItem(1);
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    if (!q.exec(QStringLiteral("SELECT CODE, REF, D FROM PRODUITS WHERE CODE<>2147483647 ORDER BY REF")))
+        RaiseSqlError(q.lastError());
+    while (q.next())
+        Box->addItem(q.value(1).toString() + QStringLiteral(" - ") + q.value(2).toString(),
+                     q.value(0).toInt());
+    Box->setCurrentIndex(qMax(0, Box->findData(kept)));
+}
+
+QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
+                                 std::initializer_list<const char *> Fields, QWidget *Next)
+{
+    QList<TRecherche *> out;
+    for (const char *field : Fields) {
+        auto *search = new TRecherche(Parent);
+        const QString name = QString::fromLatin1(field);
+        search->setObjectName(name == QLatin1String("REF_O") ? QStringLiteral("eREF_O")
+                                                             : QStringLiteral("rx") + name);
+        search->setDataSet(Lines);
+        search->setField(name);
+        search->setPlaceholderText(name == QLatin1String("D")       ? QStringLiteral("Désignation")
+                                   : name == QLatin1String("REF_O") ? QStringLiteral("Réf. d'origine")
+                                                                    : QStringLiteral("Réf."));
+        Row->addWidget(search, name == QLatin1String("D") ? 2 : 1);
+        search->setOnKeyDown([Next](QObject *, int &Key, Qt::KeyboardModifiers Shift) {
+            if ((Key == Qt::Key_Return || Key == Qt::Key_Enter) && !(Shift & Qt::ControlModifier) && Next &&
+                Next->isVisible()) {
+                Next->setFocus();
+                Key = 0;
+            }
+        });
+        out << search;
+    }
+    return out;
+}
+
+TLotEditor::TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column)
+    : QObject(Grid), m_lines(Lines), m_overlay(new TLineEntryOverlay(Grid))
+{
+    Edit = new QLineEdit;
+    Edit->setObjectName(QStringLiteral("eLotFacture"));
+    m_overlay->AddEditor(Edit, QString::fromLatin1(Column));
+    Edit->installEventFilter(this);
+    Edit->hide();
+}
+
+void TLotEditor::Follow()
+{
+    const bool any = m_lines->Active() && !m_lines->IsEmpty();
+    Edit->setVisible(any);
+    if (!any)
+        return;
+    Edit->setText(LotNumber(m_lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
+                            m_lines->FieldByName(QStringLiteral("LOT"))->AsInteger()));
+    m_overlay->Place();
+}
+
+void TLotEditor::Store()
+{
+    if (!m_lines->Active() || m_lines->IsEmpty())
+        return;
+    const QString typed = Edit->text().trimmed();
+    int lot = 0;
+    if (!typed.isEmpty() && typed != QLatin1String("0")) {
+        const QVariant found = SelectValue(
+            TDM::SQLConName, QStringLiteral("SELECT LOT FROM LOTS WHERE (PRODUIT=?) AND (NUMERO=?)"),
+            {m_lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), typed});
+        if (found.isNull())
+            throw Exception(QStringLiteral("Ce lot n'existe pas pour ce produit : « %1 ».").arg(typed));
+        lot = found.toInt();
+    }
+    if (m_lines->FieldByName(QStringLiteral("LOT"))->AsInteger() == lot)
+        return;
+    m_lines->Edit();
+    m_lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+    m_lines->Post();
+}
+
+bool TLotEditor::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched != Edit || Event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(Watched, Event);
+    auto *key = static_cast<QKeyEvent *>(Event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        return false;
+    Guarded([this] {
+        Store();
+        Follow();
+    });
+    return true;
+}
+
+} // namespace SalesLists

@@ -1,0 +1,51 @@
+#pragma once
+
+// What the line pickers add over their lines: a product chosen among the criteria, search
+// boxes on the lines' reference and designation, and the lot typed for a line.
+
+#include <QObject>
+
+#include <functional>
+#include <initializer_list>
+
+class QBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+class TDataSet;
+class TRecherche;
+class TProGrid;
+class TLineEntryOverlay;
+
+namespace SalesLists
+{
+
+// "Tous les produits" then every product by reference and designation; Chosen gets the
+// product's CODE (0: all).
+QComboBox *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen);
+// Reads the products into the criterion (when its window is shown).
+void FillProductCriterion(QComboBox *Box);
+// Search boxes on Fields of Lines; Enter in one hands the focus to Next.
+QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
+                                 std::initializer_list<const char *> Fields, QWidget *Next);
+
+// The lot a line is served from, typed by its number over the lot column (0 or nothing: no
+// lot); a number the product has no lot of is refused in French.
+class TLotEditor : public QObject
+{
+    Q_OBJECT
+public:
+    TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column);
+    QLineEdit *Edit = nullptr; // "eLotFacture"
+    void Follow();
+    void Store();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    TDataSet *m_lines;
+    TLineEntryOverlay *m_overlay;
+};
+
+} // namespace SalesLists
