@@ -1,8 +1,10 @@
 #include "sales/documents/BLU.h"
 
+#include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"
 #include "sales/documents/KitBL.h"
+#include "sales/documents/ListCriteria.h"
 #include "sales/documents/LineEntryTools.h"
 
 #include "components/qoDataSet.h"
@@ -41,6 +43,10 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
     Echeances = AddInstalmentsPage(this);
     Kit = new TKitPage(this);
+    Associated = new TAssociatedDocuments(this, HeaderWidgets->eBas, "F. N° ");
+    AddDateCriteria();
+    ListCriteria = new TDocumentListCriteria(this, Criteria());
+    RunFolderScripts();
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
@@ -55,6 +61,7 @@ void TBLF::DocumentShown(bool Ready)
 {
     HeaderWidgets->Show(Ready, true);
     Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
+    Associated->DocumentChanged();
     Kit->Follow(Ready);
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
@@ -92,4 +99,5 @@ bool TBLF::FormKey(QKeyEvent *Event)
 void TBLF::LineEditorsShown(bool, bool)
 {
     Kit->LineChanged();
+    Associated->LineChanged();
 }

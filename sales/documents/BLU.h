@@ -21,6 +21,8 @@ public:
     class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
     class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
     class TKitPage *Kit = nullptr;                   // "Nomenclature"
+    class TDocumentListCriteria *ListCriteria = nullptr;
+    class TAssociatedDocuments *Associated = nullptr; // "Documents associés"
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {

@@ -144,7 +144,6 @@ void TConvertBL::periodChanged()
 void TConvertBL::ShowMe(int Client, int Nature)
 {
     TDM::ApplyFormLook(this);
-    SalesLists::FillProductCriterion(eProduit);
     // The whole period of the company, the customer and the nature the host gives.
     const QDate start = SalesLists::CompanyStart();
     const QDate end = FiscalYearEnd();

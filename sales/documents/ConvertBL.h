@@ -26,7 +26,7 @@ public:
     QDateEdit *eFin = nullptr;
     QLineEdit *eQX = nullptr; // "Quantité" of the current line
     QCheckBox *UseMult = nullptr;
-    class QComboBox *eProduit = nullptr; // the notes holding this product ("Tous les produits")
+    QLineEdit *eProduit = nullptr; // the notes holding this product ("Tous les produits")
     class TRecherche *rxREF = nullptr, *rxD = nullptr, *eREF_O = nullptr;
 
     void ShowMe(int Client, int Nature);

@@ -1,8 +1,10 @@
 #include "sales/documents/Facture.h"
 
+#include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPaymentsPage.h"
 #include "sales/documents/KitBL.h"
+#include "sales/documents/ListCriteria.h"
 #include "sales/documents/LineEntryTools.h"
 #include "components/qoDataSet.h"
 
@@ -60,6 +62,10 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
     Echeances = AddInstalmentsPage(this);
     Kit = new TKitPage(this);
+    Associated = new TAssociatedDocuments(this, HeaderWidgets->eBas, "BL. N° ");
+    AddDateCriteria();
+    ListCriteria = new TDocumentListCriteria(this, Criteria());
+    RunFolderScripts();
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));
@@ -104,6 +110,7 @@ void TFF::DocumentShown(bool Ready)
     const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
     HeaderWidgets->Show(Ready, IsPrestation() || nature == 7 || nature == 9);
     Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
+    Associated->DocumentChanged();
     Kit->Follow(Ready && nature == 7);
     const bool inserting = Ready && Data->Header->State() == dsInsert;
     eSUPP->setVisible(inserting && OptTypeGest[29]);
@@ -157,4 +164,5 @@ void TFF::showRetention()
 void TFF::LineEditorsShown(bool, bool)
 {
     Kit->LineChanged();
+    Associated->LineChanged();
 }

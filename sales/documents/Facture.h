@@ -25,8 +25,10 @@ public:
     class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
     class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
     class TKitPage *Kit = nullptr;                   // "Nomenclature"
-    class QComboBox *eSUPP = nullptr;                // "bis", "ter" of a new invoice
-    class QLabel *RetenueGarantie = nullptr;         // "Ret. de garantie"
+    class TDocumentListCriteria *ListCriteria = nullptr;
+    class TAssociatedDocuments *Associated = nullptr; // "Documents associés"
+    class QComboBox *eSUPP = nullptr;                 // "bis", "ter" of a new invoice
+    class QLabel *RetenueGarantie = nullptr;          // "Ret. de garantie"
 
     // F9: asks the retention rate of the saved invoice and stores it.
     void AffecterRetenueGarantie();

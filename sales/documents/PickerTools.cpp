@@ -20,31 +20,40 @@
 namespace SalesLists
 {
 
-QComboBox *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen)
+int FindProduct(const QString &Typed)
 {
-    auto *box = new QComboBox(Parent);
-    box->setObjectName(QStringLiteral("eProduit"));
-    box->setMinimumWidth(260);
-    box->addItem(QStringLiteral("Tous les produits"), 0);
-    Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
-    Row->addWidget(box);
-    QObject::connect(box, &QComboBox::activated, box,
-                     GuardSlot([box, Chosen](int) { Chosen(box->currentData().toInt()); }));
-    return box;
+    const QString text = Typed.trimmed();
+    if (text.isEmpty())
+        return 0;
+    QVariant code =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(REF)=UPPER(?)) AND "
+                                   "(CODE<>2147483647)"),
+                    {text});
+    if (code.isNull())
+        code = SelectValue(
+            TDM::SQLConName,
+            QStringLiteral("SELECT FIRST 1 CODE FROM PRODUITS WHERE (UPPER(D) STARTING WITH UPPER(?)) "
+                           "AND (CODE<>2147483647) ORDER BY D"),
+            {text});
+    if (code.isNull())
+        throw Exception(QStringLiteral("Produit introuvable : « %1 ».").arg(text));
+    return code.toInt();
 }
 
-void FillProductCriterion(QComboBox *Box)
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen)
 {
-    const QVariant kept = Box->currentData();
-    while (Box->count() > 1)
-        Box->removeItem(1);
-    QSqlQuery q(ConnectionByName(TDM::SQLConName));
-    if (!q.exec(QStringLiteral("SELECT CODE, REF, D FROM PRODUITS WHERE CODE<>2147483647 ORDER BY REF")))
-        RaiseSqlError(q.lastError());
-    while (q.next())
-        Box->addItem(q.value(1).toString() + QStringLiteral(" - ") + q.value(2).toString(),
-                     q.value(0).toInt());
-    Box->setCurrentIndex(qMax(0, Box->findData(kept)));
+    auto *edit = new QLineEdit(Parent);
+    edit->setObjectName(QStringLiteral("eProduit"));
+    edit->setPlaceholderText(QStringLiteral("Tous les produits"));
+    edit->setMinimumWidth(200);
+    Row->addWidget(new QLabel(QStringLiteral("Produit :"), Parent));
+    Row->addWidget(edit);
+    QObject::connect(edit, &QLineEdit::returnPressed, edit, GuardSlot([edit, Chosen] {
+                         const int code = FindProduct(edit->text());
+                         Chosen(code);
+                     }));
+    return edit;
 }
 
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,

@@ -20,11 +20,12 @@ class TLineEntryOverlay;
 namespace SalesLists
 {
 
-// "Tous les produits" then every product by reference and designation; Chosen gets the
-// product's CODE (0: all).
-QComboBox *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen);
-// Reads the products into the criterion (when its window is shown).
-void FillProductCriterion(QComboBox *Box);
+// The product a criterion names by its reference, else the first whose designation starts
+// with the text; 0 for an empty text; a text naming none is refused in French.
+int FindProduct(const QString &Typed);
+// A product typed by reference or designation (Enter), empty for "Tous les produits"; Chosen
+// gets the product's CODE (0: all).
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen);
 // Search boxes on Fields of Lines; Enter in one hands the focus to Next.
 QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
                                  std::initializer_list<const char *> Fields, QWidget *Next);

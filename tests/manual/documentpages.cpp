@@ -65,7 +65,8 @@ int main(int argc, char **argv)
     registerPayments();
     const QString day = WorkingDate().toString(Qt::ISODate);
     for (const char *sql :
-         {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) VALUES (40, 'KIT-01', "
+         {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) VALUES (40, "
+          "'KIT-01', "
           "'Coffret café', 4, 19, 0, 1, 0, 1, 1)",
           "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (40, 1, 'Classique')",
           "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (40, 1, 1, 21, 2)",
@@ -78,29 +79,36 @@ int main(int argc, char **argv)
           "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (40, 2, 'D01', 'Délégué Sud')",
           "INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (21, 7, 'L-7')"})
         f.folder.exec(QString::fromUtf8(sql));
-    f.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE, NBC, "
-                                 "CHAUFFEUR, MATRICULE, BE, MP, ORIGINE) VALUES (800, 1, 3, 0, 11, 1, '%1', 'BC-77', "
-                                 "'Samir', '123 TU 4567', 'E-9', 5, 40)")
-                      .arg(day));
-    f.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
-                                 "VALUES (801, 1, 10, 7, 11, 1, '%1')")
-                      .arg(day));
-    f.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
-                                 "VALUES (802, 2, 10, 9, 11, 1, '%1')")
-                      .arg(day));
-    for (const char *line : {"800, 1, 21, 3, 0", "800, 2, 22, 2, 0", "801, 1, 40, 2, 1", "801, 2, 23, 4, 0",
-                             "802, 1, 21, 6, 0"})
-        f.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, NOMENCLATURE, ITEM, MQX, MPRIX, "
-                                     "PUHT, TVA) VALUES (%1, 1, 1, 1, 25, 19)")
-                          .arg(QString::fromLatin1(line)));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE, NBC, "
+                       "CHAUFFEUR, MATRICULE, BE, MP, ORIGINE) VALUES (800, 1, 3, 0, 11, 1, '%1', 'BC-77', "
+                       "'Samir', '123 TU 4567', 'E-9', 5, 40)")
+            .arg(day));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
+                       "VALUES (801, 1, 10, 7, 11, 1, '%1')")
+            .arg(day));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
+                       "VALUES (802, 2, 10, 9, 11, 1, '%1')")
+            .arg(day));
+    for (const char *line :
+         {"800, 1, 21, 3, 0", "800, 2, 22, 2, 0", "801, 1, 40, 2, 1", "801, 2, 23, 4, 0", "802, 1, 21, 6, 0"})
+        f.folder.exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, NOMENCLATURE, ITEM, MQX, MPRIX, "
+                           "PUHT, TVA) VALUES (%1, 1, 1, 1, 25, 19)")
+                .arg(QString::fromLatin1(line)));
     f.folder.exec(QStringLiteral("UPDATE DETAILBL SET ITEM=NAUTO"));
-    f.folder.exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU) VALUES (900, 1, 11, "
-                                 "'%1', 40)")
-                      .arg(day));
-    f.folder.exec(QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (900, 2, 800, 40)"));
-    f.folder.exec(QStringLiteral("INSERT INTO ECHEANCES (DOCUMENT, ECHEANCE, OPDATE, MONTANT) VALUES (800, 1, '%1', "
-                                 "60)")
-                      .arg(day));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU) VALUES (900, 1, 11, "
+                       "'%1', 40)")
+            .arg(day));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (900, 2, 800, 40)"));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO ECHEANCES (DOCUMENT, ECHEANCE, OPDATE, MONTANT) VALUES (800, 1, '%1', "
+                       "60)")
+            .arg(day));
     f.folder.exec(QStringLiteral("INSERT INTO RETENUEGARANTIE (BL, TAUX) VALUES (801, 10)"));
     {
         TBLF note;
@@ -132,16 +140,18 @@ int main(int argc, char **argv)
         Shot(QStringLiteral("kit.png"));
     }
     {
-        f.folder.exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
-                                     "VALUES (803, 2, 3, 0, 11, 1, '%1')")
-                          .arg(day));
-        f.folder.exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, ITEM, MQX, MPRIX, PUHT, TVA) "
-                                     "VALUES (803, 1, 22, 5, 1, 1, 1, 25, 19)"));
+        f.folder.exec(
+            QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
+                           "VALUES (803, 2, 3, 0, 11, 1, '%1')")
+                .arg(day));
+        f.folder.exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, ITEM, MQX, MPRIX, PUHT, TVA) "
+                           "VALUES (803, 1, 22, 5, 1, 1, 1, 25, 19)"));
         TConvertBL deliveries;
         Show(deliveries);
         deliveries.ShowMe(11, 0);
-        deliveries.eProduit->setCurrentIndex(deliveries.eProduit->findData(22));
-        emit deliveries.eProduit->activated(deliveries.eProduit->currentIndex());
+        deliveries.eProduit->setText(QStringLiteral("SUC-02"));
+        emit deliveries.eProduit->returnPressed();
         Shot(QStringLiteral("deliveries.png"));
     }
     {

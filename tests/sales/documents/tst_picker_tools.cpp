@@ -13,7 +13,6 @@
 #include "sales/documents/TrouveBL.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -71,21 +70,27 @@ void TestPickerTools::notesNarrowedToAProduct()
     TConvertBL w;
     w.ShowMe(11, 0);
     QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
-    auto choose = [&](int Product) {
-        w.eProduit->setCurrentIndex(w.eProduit->findData(Product));
-        emit w.eProduit->activated(w.eProduit->currentIndex());
+    QStringList errors;
+    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
+    auto choose = [&](const QString &Typed) {
+        w.eProduit->setText(Typed);
+        emit w.eProduit->returnPressed();
     };
-    QVERIFY(w.eProduit->findData(21) > 0);
-    choose(21);
+    choose(QStringLiteral("caf-01")); // by reference, any case
     QCOMPARE(Notes(w.VAC), QList<int>{1001});
     QCOMPARE(w.BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 21);
-    // Each note shows its line of the product.
-    choose(22);
+    // Each note shows its line of the product, named by its designation.
+    choose(QStringLiteral("Sucre"));
     QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
     QVERIFY(w.VAC->Locate(QStringLiteral("CODE"), 1001));
     QCOMPARE(w.BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 22);
-    choose(0);
+    // A product that does not exist is refused and changes nothing.
+    choose(QStringLiteral("XYZ"));
+    QCOMPARE(errors, QStringList{QStringLiteral("Produit introuvable : « XYZ ».")});
     QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
+    choose(QString());
+    QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
+    SetGuardHandler(nullptr);
 }
 
 void TestPickerTools::searchBoxesFindALine()
