@@ -300,9 +300,10 @@ void TLineEntryTools::NouveauProduit()
     auto *card = sheet ? qobject_cast<IProductCard *>(sheet->Fenetre.data()) : nullptr;
     if (!card)
         return;
-    if (auto *nav = dynamic_cast<QObject *>(card->CardNavigator()))
-        MF->SetNavigator(nav);
-    card->CardNavigator()->ChData(dxInsert);
+    if (NavigatorLink *nav = card->CardNavigator())
+        nav->ChData(dxInsert);
+    else
+        card->Produits()->Append();
     // Products coded by the company start on the designation.
     const bool automaticCodes =
         OptTypeGest[1] ||

@@ -7,7 +7,14 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "core/FormRegistry.h"
+#include "core/NavigatorLink.h"
+#include "core/qoDataLinkAdapter.h"
+#include "core/TMF.h"
+#include "core/services/ProductCard.h"
 #include "core/services/ProductFilter.h"
+#include "platform/data/DataSource.h"
+#include "tests/support/TestMainWindow.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/Facture.h"
@@ -17,9 +24,41 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 namespace
 {
+
+// The product card as the stock library opens it, recording what it was asked.
+class StubCard : public QWidget, public IProductCard
+{
+    Q_OBJECT
+    Q_INTERFACES(IProductCard)
+public:
+    explicit StubCard(QWidget *parent) : QWidget(parent)
+    {
+        data = new TqoDataSet(this);
+        data->FieldDefs().append(TFieldDef(QStringLiteral("CODE"), ftInteger));
+        data->CreateDataSet();
+        source = new TDataSource(this);
+        source->setDataSet(data);
+        nav = new TqoDataLink(this);
+        nav->setDataSource(source);
+        nav->OnExecute = [this](QObject *, int Index, bool &) { actions << Index; };
+        code = new QLineEdit(this);
+        designation = new QLineEdit(this);
+        designation->move(0, 30);
+    }
+    TDataSet *Produits() override { return data; }
+    NavigatorLink *CardNavigator() override { return AsNavigatorLink(nav); }
+    QWidget *CodeArt() override { return code; }
+    QWidget *eDesignation() override { return designation; }
+    TqoDataSet *data;
+    TDataSource *source;
+    TqoDataLink *nav;
+    QLineEdit *code, *designation;
+    QList<int> actions;
+};
 
 struct FixedFilter : IProductFilter {
     std::optional<QString> Answer;
@@ -67,6 +106,7 @@ private slots:
     void barcodeSearch();
     void navigatorFilterNarrowsProducts();
     void f10WalksTheNote();
+    void f2OpensANewProductCard();
 };
 
 void TestLineEntryTools::tariffListPricesTheLine_data()
@@ -256,6 +296,43 @@ void TestLineEntryTools::f10WalksTheNote()
     QCOMPARE(f.value(QStringLiteral("SELECT CHAUFFEUR FROM BL WHERE CODE=?"), {first}).toString(),
              QStringLiteral("Samir"));
     SetGuardHandler(nullptr);
+}
+
+void TestLineEntryTools::f2OpensANewProductCard()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    FormRegistry::instance().registerForm(QStringLiteral("TMonProduit"),
+                                          [](QWidget *p) -> QWidget * { return new StubCard(p); });
+    InstallDataLinkAdapter();
+    StartTestMainWindow(f.work.filePath(QStringLiteral("registry.ini")));
+    // The user may open products: the main window's button says so.
+    bool found = false;
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->objectName() == QLatin1String("Produits")) {
+            b->setEnabled(true);
+            found = true;
+        }
+    QVERIFY(found);
+    SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
+    {
+        auto w = OpenEditor(false);
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(Tools(*w)->NewProduct->isEnabled());
+        NewDocument(*w);
+        Type(w->rxRef, QStringLiteral("NOUVEAU"));
+        Key(w->rxRef, Qt::Key_F2);
+        QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+        TqoTabsheet *sheet = MF->FindTab(QStringLiteral("TMonProduit"));
+        QVERIFY(sheet);
+        auto *card = qobject_cast<StubCard *>(sheet->Fenetre.data());
+        QVERIFY(card);
+        // The card begins a new product, its code first (the company codes by hand).
+        QCOMPARE(card->actions, QList<int>{dxInsert});
+        QCOMPARE(card->window()->focusWidget(), static_cast<QWidget *>(card->code));
+    }
+    SetGuardHandler(nullptr);
+    delete MF;
 }
 
 QTEST_MAIN(TestLineEntryTools)
