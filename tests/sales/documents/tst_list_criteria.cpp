@@ -4,6 +4,7 @@
 #include "DocumentFixture.h"
 
 #include "components/qoDataSet.h"
+#include "core/Globals.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
 #include "platform/Guard.h"
@@ -12,7 +13,9 @@
 #include "sales/documents/Facture.h"
 #include "sales/documents/ListCriteria.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -76,6 +79,7 @@ private slots:
     void listNarrowed_data();
     void listNarrowed();
     void associatedDocuments();
+    void siteScriptRunsWhenAnEditorOpens();
 };
 
 void TestListCriteria::listNarrowed_data()
@@ -164,6 +168,26 @@ void TestListCriteria::associatedDocuments()
     invoices.DoEdit();
     invoices.Data->DF->First();
     QCOMPARE(invoices.Associated->DocOriginal->text(), QStringLiteral("BL. N° ") + BLRef(702));
+}
+
+void TestListCriteria::siteScriptRunsWhenAnEditorOpens()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("Scripts.sql")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // A refused statement does not stop the ones after it.
+    script.write("UPDATE NOPE SET X=1\n>>\nUPDATE CLIENTS SET ADRESSE='Quai 3' WHERE CODE=11\n>>\n");
+    script.close();
+    const QString kept = ExeFolder;
+    ExeFolder = dir.path() + QLatin1Char('/');
+    {
+        TFactureF w;
+        ExeFolder = kept;
+    }
+    QCOMPARE(f.value(QStringLiteral("SELECT ADRESSE FROM CLIENTS WHERE CODE=11")).toString(),
+             QStringLiteral("Quai 3"));
 }
 
 QTEST_MAIN(TestListCriteria)
