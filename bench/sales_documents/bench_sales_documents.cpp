@@ -44,31 +44,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = PrepareBenchCopy(dir.path());
-    if (path.isEmpty())
-        return 1;
     TDM dm;
-    if (!BenchSignIn(dm))
+    if (!StartOnBenchFolder(dir, dm))
         return 1;
-    BenchFolder::open(path, QStringLiteral("bare"));
-    QSqlQuery any(QSqlDatabase::database(QStringLiteral("bare")));
-    any.exec(QStringLiteral(
-        "SELECT MIN(CODE) FROM BL WHERE COMPLEMENT=3 AND EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"));
-    any.next();
-    const int smallNote = any.value(0).toInt();
-    any.exec(QStringLiteral(
-        "SELECT MIN(CODE) FROM BL WHERE COMPLEMENT=10 AND EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"));
-    any.next();
-    const int smallInvoice = any.value(0).toInt();
+    const int smallNote = BareValue(QStringLiteral("SELECT MIN(CODE) FROM BL WHERE COMPLEMENT=3 AND "
+                                                   "EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"))
+                              .toInt();
+    const int smallInvoice = BareValue(QStringLiteral("SELECT MIN(CODE) FROM BL WHERE COMPLEMENT=10 AND "
+                                                      "EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"))
+                                 .toInt();
 
     TBLF notes;
-    notes.resize(1300, 700);
-    notes.show();
-    QApplication::processEvents();
+    ShowForBench(notes);
     TFactureF invoices;
-    invoices.resize(1300, 700);
-    invoices.show();
-    QApplication::processEvents();
+    ShowForBench(invoices);
 
     firstScreen("Delivery-note list, first screen (BL.sql, open year, on the last note)", notes.Data->BL,
                 [&] {
@@ -87,74 +76,29 @@ int main(int argc, char **argv)
                           QStringLiteral("SELECT * FROM BL WHERE CODE=?"));
 
     // ---- Posting a line on the 500-line note.
-    {
-        TBLDM &bl = *notes.Data;
-        if (!bl.Produits->Active())
-            bl.Produits->Open();
-        bl.BL->Locate(QStringLiteral("CODE"), BigNote);
-        int product = 1000;
-        const QList<double> program = times(
-            Runs,
-            [&] {
-                bl.Lines->Locate(QStringLiteral("PRODUIT;BL"), QVariantList{2147483647, 0});
-                ++product;
-            },
-            [&] {
-                TSalesDocumentData::TTypedLine t;
-                t.Product = product;
-                t.Quantity = 2;
-                t.Price = 12.5;
-                t.Vat = 19;
-                t.Numero = 999998;
-                bl.ConfirmLine(t);
-            });
-        int line = 20000;
-        const QList<double> bare = times(Runs, nullptr, [&] {
-            ++line;
-            BareCost(
-                {{QStringLiteral("SELECT MAX(NAUTO)\nFROM DETAILBL\nWHERE (BL=?) AND (NAUTO<>2147483647)"),
-                  {BigNote}},
-                 {QStringLiteral(
-                      "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, "
-                      "?, 2, 12.5)"),
-                  {BigNote, line, line, line}},
-                 {QStringLiteral("SELECT * FROM PRODUITS_BL WHERE CODE=?"), {line}},
-                 {QStringLiteral("SELECT * FROM BL WHERE CODE=?"), {BigNote}}});
-        });
-        report("Posting a line on the 500-line note", program, bare, QStringLiteral("2x bare"),
-               median(program) <= 2 * median(bare));
-    }
+    notes.Data->BL->Locate(QStringLiteral("CODE"), BigNote);
+    postingALine("Posting a line on the 500-line note", *notes.Data, 999998, [](int Line) {
+        return QList<BenchStatement>{
+            {QStringLiteral("SELECT MAX(NAUTO)\nFROM DETAILBL\nWHERE (BL=?) AND (NAUTO<>2147483647)"),
+             {BigNote}},
+            {QStringLiteral(
+                 "INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, 12.5)"),
+             {BigNote, Line, Line, Line}},
+            {QStringLiteral("SELECT * FROM PRODUITS_BL WHERE CODE=?"), {Line}},
+            {QStringLiteral("SELECT * FROM BL WHERE CODE=?"), {BigNote}}};
+    });
 
     // ---- Printing the 500-line invoice.
-    {
-        TfrDM reports;
-        TrepForm runnerForm;
-        TDataScript script;
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        QTemporaryDir out;
-        auto runner = Service<IReportRunner>::Get();
-        invoices.Data->BL->Locate(QStringLiteral("CODE"), BigInvoice);
-        int run = 0;
-        const QList<double> program = times(Runs, nullptr, [&] {
-            runner->RouteOutputToPdf(out.filePath(QString::number(++run)));
-            ::PrintDocument(invoices.Data->BL, QStringLiteral("Facture"), QStringLiteral("Facture"),
-                            QStringLiteral("Facture"));
-        });
-        const QList<double> bare = times(Runs, nullptr, [&] {
-            BareCost({{QStringLiteral("SELECT * FROM BL WHERE CODE=?"), {BigInvoice}},
-                      {QStringLiteral(
-                           "SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, "
-                           "L.PUHT, L.TVA, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS "
-                           "MONTANT FROM DETAILBL L LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE "
-                           "(L.BL = ?) AND (L.NAUTO <> 2147483647) ORDER BY L.ITEM, L.NAUTO"),
-                       {BigInvoice}}});
-        });
-        const bool printed =
-            !QDir(out.filePath(QStringLiteral("1"))).entryList({QStringLiteral("*.pdf")}).isEmpty();
-        std::printf("  (PDF written: %s)\n", printed ? "yes" : "no");
-        report("Printing the 500-line invoice (Reports/Facture into a PDF)", program, bare,
-               QStringLiteral("1 s"), median(program) < 1000);
-    }
+    invoices.Data->BL->Locate(QStringLiteral("CODE"), BigInvoice);
+    printingTheBigDocument(
+        "Printing the 500-line invoice (Reports/Facture into a PDF)", invoices.Data->BL,
+        QStringLiteral("Facture"), QStringLiteral("Facture"), QStringLiteral("Facture"),
+        {{QStringLiteral("SELECT * FROM BL WHERE CODE=?"), {BigInvoice}},
+         {QStringLiteral(
+              "SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, L.PUHT, L.TVA, "
+              "L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS MONTANT FROM DETAILBL L "
+              "LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE (L.BL = ?) AND (L.NAUTO <> "
+              "2147483647) ORDER BY L.ITEM, L.NAUTO"),
+          {BigInvoice}}});
     return 0;
 }

@@ -54,29 +54,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = PrepareBenchCopy(dir.path());
-    if (path.isEmpty())
-        return 1;
     TDM dm;
-    if (!BenchSignIn(dm))
+    if (!StartOnBenchFolder(dir, dm))
         return 1;
-    BenchFolder::open(path, QStringLiteral("bare"));
-    QSqlQuery any(QSqlDatabase::database(QStringLiteral("bare")));
-    any.exec(QStringLiteral("SELECT MIN(CODE) FROM BCC WHERE EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"));
-    any.next();
-    const int smallOrder = any.value(0).toInt();
-    any.exec(QStringLiteral("SELECT MIN(ID) FROM DEVIS WHERE CREATION=EXTRACT(YEAR FROM CURRENT_DATE)"));
-    any.next();
-    const int smallQuote = any.value(0).toInt();
+    const int smallOrder =
+        BareValue(QStringLiteral("SELECT MIN(CODE) FROM BCC WHERE EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"))
+            .toInt();
+    const int smallQuote =
+        BareValue(QStringLiteral("SELECT MIN(ID) FROM DEVIS WHERE CREATION=EXTRACT(YEAR FROM CURRENT_DATE)"))
+            .toInt();
 
     TBCCF orders;
-    orders.resize(1300, 700);
-    orders.show();
-    QApplication::processEvents();
+    ShowForBench(orders);
     TFDevis quotes;
-    quotes.resize(1300, 700);
-    quotes.show();
-    QApplication::processEvents();
+    ShowForBench(quotes);
 
     firstScreen("Order list, first screen (BCC.sql, open year)", orders.Data->BC,
                 [&] { orders.FindCriteria(); });
@@ -89,82 +80,36 @@ int main(int argc, char **argv)
                           QStringLiteral("SELECT * FROM DEVIS WHERE ID=?"));
 
     // ---- Posting a line on the 500-line order.
-    {
-        TDataBC &bc = *orders.Data;
-        if (!bc.Produits->Active())
-            bc.Produits->Open();
-        bc.BC->Locate(QStringLiteral("CODE"), Big);
-        int product = 1;
-        const QList<double> program = times(
-            Runs,
-            [&] {
-                bc.Lines->Locate(QStringLiteral("PRODUIT;BC"), QVariantList{2147483647, 0});
-                ++product;
-            },
-            [&] {
-                TSalesDocumentData::TTypedLine t;
-                t.Product = product;
-                t.Quantity = 2;
-                t.Price = 12.5;
-                t.Vat = 19;
-                t.Numero = 999999;
-                bc.ConfirmLine(t);
-            });
-        int line = 20000;
-        const QList<double> bare = times(Runs, nullptr, [&] {
-            ++line;
-            BareCost(
-                {{QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647)"),
-                  {Big}},
-                 {QStringLiteral(
-                      "INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
-                      "12.5)"),
-                  {Big, line, line, line}},
-                 {QStringLiteral("SELECT * FROM PC_BCC WHERE CODE=?"), {line}},
-                 {QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}}});
-        });
-        report("Posting a line on the 500-line order", program, bare, QStringLiteral("2x bare"),
-               median(program) <= 2 * median(bare));
-    }
+    orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
+    postingALine("Posting a line on the 500-line order", *orders.Data, 999999, [](int Line) {
+        return QList<BenchStatement>{
+            {QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647)"), {Big}},
+            {QStringLiteral(
+                 "INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
+                 "12.5)"),
+             {Big, Line, Line, Line}},
+            {QStringLiteral("SELECT * FROM PC_BCC WHERE CODE=?"), {Line}},
+            {QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}}};
+    });
 
     // ---- Printing the 500-line order.
-    {
-        TfrDM reports;
-        TrepForm runnerForm;
-        TDataScript script;
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        QTemporaryDir out;
-        auto runner = Service<IReportRunner>::Get();
-        orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
-        int run = 0;
-        const QList<double> program = times(Runs, nullptr, [&] {
-            runner->RouteOutputToPdf(out.filePath(QString::number(++run)));
-            ::PrintDocument(orders.Data->BC, QStringLiteral("BCC"), QStringLiteral("BC"),
-                            QStringLiteral("BCC"));
-        });
-        const QList<double> bare = times(Runs, nullptr, [&] {
-            BareCost({{QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}},
-                      {QStringLiteral(
-                           "SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, "
-                           "L.PUHT, L.TVA, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS "
-                           "MONTANT FROM DETAILSBCC L LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE "
-                           "(L.BC = ?) AND (L.LINE <> 2147483647) ORDER BY L.ITEM, L.LINE"),
-                       {Big}}});
-        });
-        const bool printed =
-            !QDir(out.filePath(QStringLiteral("1"))).entryList({QStringLiteral("*.pdf")}).isEmpty();
-        std::printf("  (PDF written: %s)\n", printed ? "yes" : "no");
-        report("Printing the 500-line order (Reports/BCC into a PDF)", program, bare, QStringLiteral("1 s"),
-               median(program) < 1000);
-    }
+    orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
+    printingTheBigDocument(
+        "Printing the 500-line order (Reports/BCC into a PDF)", orders.Data->BC, QStringLiteral("BCC"),
+        QStringLiteral("BC"), QStringLiteral("BCC"),
+        {{QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}},
+         {QStringLiteral("SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, "
+                         "L.PUHT, L.TVA, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS "
+                         "MONTANT FROM DETAILSBCC L LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE "
+                         "(L.BC = ?) AND (L.LINE <> 2147483647) ORDER BY L.ITEM, L.LINE"),
+          {Big}}});
 
     // ---- The pending orders of the customer with the most open orders.
     {
-        any.exec(QStringLiteral(
-            "SELECT FIRST 1 CLIENT, COUNT(*) FROM BCC WHERE ETAT=0 GROUP BY CLIENT ORDER BY 2 DESC"));
-        any.next();
-        const int client = any.value(0).toInt();
+        const int client =
+            BareValue(QStringLiteral("SELECT FIRST 1 CLIENT, COUNT(*) FROM BCC WHERE ETAT=0 GROUP "
+                                     "BY CLIENT ORDER BY 2 DESC"))
+                .toInt();
         TReliquatsBCC pending;
         pending.resize(1300, 600);
         const QList<double> program = times(Runs, nullptr, [&] {

@@ -1,11 +1,6 @@
 #include "sales/documents/BLU.h"
 
-#include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
-#include "sales/documents/DocumentPaymentsPage.h"
-#include "sales/documents/KitBL.h"
-#include "sales/documents/ListCriteria.h"
-#include "sales/documents/LineEntryTools.h"
 
 #include "components/qoDataSet.h"
 #include "platform/Guard.h"
@@ -38,15 +33,8 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Data = static_cast<TBLDM *>(Frame());
     Commandes = new TPendingOrdersPage(this);
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
-    HeaderWidgets = new TDocumentHeaderWidgets(this, true);
-    EntryTools = new TLineEntryTools(this, LineTools());
-    Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
-    Echeances = AddInstalmentsPage(this);
-    Kit = new TKitPage(this);
-    Associated = new TAssociatedDocuments(this, HeaderWidgets->eBas, "F. N° ");
     AddDateCriteria();
-    ListCriteria = new TDocumentListCriteria(this, Criteria());
-    RunFolderScripts();
+    BuildPages(this, LineTools(), Criteria(), true, "F. N° ");
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
@@ -59,10 +47,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
 
 void TBLF::DocumentShown(bool Ready)
 {
-    HeaderWidgets->Show(Ready, true);
-    Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
-    Associated->DocumentChanged();
-    Kit->Follow(Ready);
+    ShowPages(this, Ready, true, Ready);
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
                          Ready && Data->BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 0);
@@ -98,6 +83,5 @@ bool TBLF::FormKey(QKeyEvent *Event)
 
 void TBLF::LineEditorsShown(bool, bool)
 {
-    Kit->LineChanged();
-    Associated->LineChanged();
+    LineShown();
 }

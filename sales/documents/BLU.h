@@ -1,12 +1,13 @@
 #pragma once
 
 #include "sales/documents/BL_Data.h"
+#include "sales/documents/DocumentPages.h"
 #include "sales/documents/SalesEditor.h"
 
 class TPendingOrdersPage;
 
 // The delivery-note editor ("Bon de livraison").
-class TBLF : public TSalesEditor
+class TBLF : public TSalesEditor, public TDocumentPages
 {
     Q_OBJECT
 public:
@@ -16,13 +17,6 @@ public:
     TBLDM *Data = nullptr;
     TPendingOrdersPage *Commandes = nullptr;          // "Commandes en instance"
     class TInvoicesToDeliverPage *Factures = nullptr; // "Factures"
-    class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
-    class TLineEntryTools *EntryTools = nullptr;
-    class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
-    class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
-    class TKitPage *Kit = nullptr;                   // "Nomenclature"
-    class TDocumentListCriteria *ListCriteria = nullptr;
-    class TAssociatedDocuments *Associated = nullptr; // "Documents associés"
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {

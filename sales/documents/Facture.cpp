@@ -1,11 +1,6 @@
 #include "sales/documents/Facture.h"
 
-#include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
-#include "sales/documents/DocumentPaymentsPage.h"
-#include "sales/documents/KitBL.h"
-#include "sales/documents/ListCriteria.h"
-#include "sales/documents/LineEntryTools.h"
 #include "components/qoDataSet.h"
 
 #include "platform/Guard.h"
@@ -57,15 +52,8 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     : TSalesEditor(Elements, new TFactureDM(Family), parent)
 {
     Data = static_cast<TFactureDM *>(Frame());
-    HeaderWidgets = new TDocumentHeaderWidgets(this, false);
-    EntryTools = new TLineEntryTools(this, LineTools());
-    Payments = AttachDocumentPayments(this, QStringLiteral("Règlements"));
-    Echeances = AddInstalmentsPage(this);
-    Kit = new TKitPage(this);
-    Associated = new TAssociatedDocuments(this, HeaderWidgets->eBas, "BL. N° ");
     AddDateCriteria();
-    ListCriteria = new TDocumentListCriteria(this, Criteria());
-    RunFolderScripts();
+    BuildPages(this, LineTools(), Criteria(), false, "BL. N° ");
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);
     eSUPP->setObjectName(QStringLiteral("eSUPP"));
@@ -108,10 +96,7 @@ void TFF::DocumentShown(bool Ready)
     // Lines come from delivery notes into the invoices that invoice deliveries (and service
     // invoices), from orders into those not made of notes alone.
     const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
-    HeaderWidgets->Show(Ready, IsPrestation() || nature == 7 || nature == 9);
-    Corps->setTabVisible(Corps->indexOf(Echeances), Ready);
-    Associated->DocumentChanged();
-    Kit->Follow(Ready && nature == 7);
+    ShowPages(this, Ready, IsPrestation() || nature == 7 || nature == 9, Ready && nature == 7);
     const bool inserting = Ready && Data->Header->State() == dsInsert;
     eSUPP->setVisible(inserting && OptTypeGest[29]);
     if (inserting)
@@ -163,6 +148,5 @@ void TFF::showRetention()
 
 void TFF::LineEditorsShown(bool, bool)
 {
-    Kit->LineChanged();
-    Associated->LineChanged();
+    LineShown();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "sales/documents/Facture_Data.h"
+#include "sales/documents/DocumentPages.h"
 #include "sales/documents/SalesEditor.h"
 
 // The invoice editor, never opened by itself: product invoices (TFactureF) and service
 // invoices (TFacturePrestationF) name their family.
-class TFF : public TSalesEditor
+class TFF : public TSalesEditor, public TDocumentPages
 {
     Q_OBJECT
 public:
@@ -20,15 +21,8 @@ public:
 
     class TInvoiceDeliveriesPage *Livraisons = nullptr; // "Livraisons"
     class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
-    class TDocumentHeaderWidgets *HeaderWidgets = nullptr;
-    class TLineEntryTools *EntryTools = nullptr;
-    class TDocumentPaymentsPage *Payments = nullptr; // "Règlements"
-    class TInstalmentsPage *Echeances = nullptr;     // "Echéances"
-    class TKitPage *Kit = nullptr;                   // "Nomenclature"
-    class TDocumentListCriteria *ListCriteria = nullptr;
-    class TAssociatedDocuments *Associated = nullptr; // "Documents associés"
-    class QComboBox *eSUPP = nullptr;                 // "bis", "ter" of a new invoice
-    class QLabel *RetenueGarantie = nullptr;          // "Ret. de garantie"
+    class QComboBox *eSUPP = nullptr;                   // "bis", "ter" of a new invoice
+    class QLabel *RetenueGarantie = nullptr;            // "Ret. de garantie"
 
     // F9: asks the retention rate of the saved invoice and stores it.
     void AffecterRetenueGarantie();

@@ -2,7 +2,6 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
-#include "core/LineEntryOverlay.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
 #include "platform/Exceptions.h"
@@ -84,31 +83,20 @@ QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lin
 }
 
 TLotEditor::TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column)
-    : QObject(Grid), m_lines(Lines), m_overlay(new TLineEntryOverlay(Grid))
+    : TTypedQuantity(Grid, Lines, QString::fromLatin1(Column), "eLotFacture")
 {
-    Edit = new QLineEdit;
-    Edit->setObjectName(QStringLiteral("eLotFacture"));
-    m_overlay->AddEditor(Edit, QString::fromLatin1(Column));
-    Edit->installEventFilter(this);
-    Edit->hide();
+    Edit->setAlignment(Qt::AlignLeft);
 }
 
-void TLotEditor::Follow()
+QString TLotEditor::CellText() const
 {
-    const bool any = m_lines->Active() && !m_lines->IsEmpty();
-    Edit->setVisible(any);
-    if (!any)
-        return;
-    Edit->setText(LotNumber(m_lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
-                            m_lines->FieldByName(QStringLiteral("LOT"))->AsInteger()));
-    m_overlay->Place();
+    return LotNumber(m_lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
+                     m_lines->FieldByName(QStringLiteral("LOT"))->AsInteger());
 }
 
-void TLotEditor::Store()
+void TLotEditor::StoreText(const QString &Text)
 {
-    if (!m_lines->Active() || m_lines->IsEmpty())
-        return;
-    const QString typed = Edit->text().trimmed();
+    const QString typed = Text.trimmed();
     int lot = 0;
     if (!typed.isEmpty() && typed != QLatin1String("0")) {
         const QVariant found = SelectValue(
@@ -123,20 +111,6 @@ void TLotEditor::Store()
     m_lines->Edit();
     m_lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
     m_lines->Post();
-}
-
-bool TLotEditor::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched != Edit || Event->type() != QEvent::KeyPress)
-        return QObject::eventFilter(Watched, Event);
-    auto *key = static_cast<QKeyEvent *>(Event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    Guarded([this] {
-        Store();
-        Follow();
-    });
-    return true;
 }
 
 } // namespace SalesLists

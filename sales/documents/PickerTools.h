@@ -3,6 +3,8 @@
 // What the line pickers add over their lines: a product chosen among the criteria, search
 // boxes on the lines' reference and designation, and the lot typed for a line.
 
+#include "sales/documents/SalesLists.h"
+
 #include <QObject>
 
 #include <functional>
@@ -15,7 +17,6 @@ class QWidget;
 class TDataSet;
 class TRecherche;
 class TProGrid;
-class TLineEntryOverlay;
 
 namespace SalesLists
 {
@@ -32,21 +33,15 @@ QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lin
 
 // The lot a line is served from, typed by its number over the lot column (0 or nothing: no
 // lot); a number the product has no lot of is refused in French.
-class TLotEditor : public QObject
+class TLotEditor : public TTypedQuantity
 {
     Q_OBJECT
 public:
     TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column);
-    QLineEdit *Edit = nullptr; // "eLotFacture"
-    void Follow();
-    void Store();
 
 protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
-private:
-    TDataSet *m_lines;
-    TLineEntryOverlay *m_overlay;
+    QString CellText() const override;
+    void StoreText(const QString &Text) override;
 };
 
 } // namespace SalesLists

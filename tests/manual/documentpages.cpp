@@ -1,10 +1,11 @@
 // The pages of the delivery-note and invoice editors beyond the lines, on a folder of their
-// own, for looking at them: "documentpages --shot DIR" saves into DIR: header.png (a note's
+// own, for looking at them: "documentpages --shots DIR" saves into DIR: header.png (a note's
 // header and removal), prices.png (the tariff list, F3), kit.png ("Nomenclature"),
 // instalments.png ("Echéances"), payments.png ("Règlements"), retention.png (an invoice with
 // its retention), deliveries.png (notes still to invoice, by product), lots.png (an invoice
 // line to deliver with its lot).
 
+#include "tests/manual/ManualRun.h"
 #include "tests/sales/documents/DocumentFixture.h"
 
 #include "components/Recherche.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -34,11 +34,7 @@ QString g_dir;
 
 void Shot(const QString &Name)
 {
-    for (int i = 0; i < 20; ++i)
-        QTest::qWait(25);
-    if (!g_dir.isEmpty())
-        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"),
-                                                     g_dir + QLatin1Char('/') + Name});
+    shootScreen(g_dir, Name.chopped(4), 500);
 }
 
 void Show(QWidget &w)
@@ -55,10 +51,7 @@ void Show(QWidget &w)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int at = int(args.indexOf(QStringLiteral("--shot")));
-    if (at > 0 && at + 1 < args.size())
-        g_dir = args[at + 1];
+    g_dir = shotsFolder(app.arguments());
     DocumentFixture f;
     if (!f.ok)
         return 1;

@@ -61,13 +61,9 @@ void AllocatePayment(DocumentFixture &f, int DocumentKind)
 
 std::unique_ptr<TSalesEditor> OpenEditor(int K)
 {
-    std::unique_ptr<TSalesEditor> w;
-    if (K == Note)
-        w = std::make_unique<TBLF>();
-    else if (K == Invoice)
-        w = std::make_unique<TFactureF>();
-    else
-        w = std::make_unique<TBCCF>();
+    if (K != Order)
+        return ShownEditor(K == Invoice);
+    auto w = std::make_unique<TBCCF>();
     w->resize(1300, 760);
     w->show();
     return w;

@@ -34,11 +34,7 @@ struct RecordedInfo : IThirdPartyInfo {
 // A new document for C002.
 void NewDocument(TSalesEditor &w)
 {
-    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    Key(w.eCODE, Qt::Key_Return);
-    w.rxClient->setFocus();
-    Type(w.rxClient, QStringLiteral("C002"));
-    Key(w.rxClient, Qt::Key_Return);
+    BeginDocument(w, QStringLiteral("C002"));
 }
 
 // Saved with one line of 2 x 40 excluding tax.
@@ -84,18 +80,6 @@ private slots:
     void retentionRefusedOnLockedInvoice();
 };
 
-static std::unique_ptr<TSalesEditor> OpenEditor(bool Invoice)
-{
-    std::unique_ptr<TSalesEditor> w;
-    if (Invoice)
-        w = std::make_unique<TFactureF>();
-    else
-        w = std::make_unique<TBLF>();
-    w->resize(1300, 760);
-    w->show();
-    return w;
-}
-
 static TDocumentHeaderWidgets *Widgets(TSalesEditor &w)
 {
     return w.findChild<TDocumentHeaderWidgets *>();
@@ -120,7 +104,7 @@ void TestHeaderWidgets::typedFieldsAreStored()
     auto info = std::make_shared<RecordedInfo>();
     ScopedService<IThirdPartyInfo> infoService(info);
     SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = OpenEditor(invoice);
+    auto w = ShownEditor(invoice);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     NewDocument(*w);
     TDocumentHeaderWidgets *h = Widgets(*w);
@@ -192,7 +176,7 @@ void TestHeaderWidgets::vatExemptionChangesTheTotal()
     EditorFixture f;
     QVERIFY(f.ok);
     SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = OpenEditor(invoice);
+    auto w = ShownEditor(invoice);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     NewDocumentWithLine(*w);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));

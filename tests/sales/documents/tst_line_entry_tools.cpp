@@ -65,18 +65,6 @@ struct FixedFilter : IProductFilter {
     std::optional<QString> AskFilter(QWidget *) override { return Answer; }
 };
 
-std::unique_ptr<TSalesEditor> OpenEditor(bool Invoice)
-{
-    std::unique_ptr<TSalesEditor> w;
-    if (Invoice)
-        w = std::make_unique<TFactureF>();
-    else
-        w = std::make_unique<TBLF>();
-    w->resize(1300, 760);
-    w->show();
-    return w;
-}
-
 TLineEntryTools *Tools(TSalesEditor &w)
 {
     return w.findChild<TLineEntryTools *>(QStringLiteral("LineEntryTools"));
@@ -85,11 +73,7 @@ TLineEntryTools *Tools(TSalesEditor &w)
 // A new document for C001 (or Customer), on its new-product row.
 void NewDocument(TSalesEditor &w, const QString &Customer = QStringLiteral("C001"))
 {
-    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    Key(w.eCODE, Qt::Key_Return);
-    w.rxClient->setFocus();
-    Type(w.rxClient, Customer);
-    Key(w.rxClient, Qt::Key_Return);
+    BeginDocument(w, Customer);
     Key(Focused(), Qt::Key_F4);
 }
 
@@ -146,7 +130,7 @@ void TestLineEntryTools::tariffListPricesTheLine()
         return 6; // a zero price goes on
     };
     SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = OpenEditor(invoice);
+    auto w = ShownEditor(invoice);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->TTCHT->setChecked(ttc);
     NewDocument(*w);
@@ -203,7 +187,7 @@ void TestLineEntryTools::barcodeSearch()
         return 1;
     };
     SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = OpenEditor(false);
+    auto w = ShownEditor(false);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     TLineEntryTools *t = Tools(*w);
     for (QAction *a : t->IndexMenu->actions())
@@ -225,7 +209,7 @@ void TestLineEntryTools::barcodeSearch()
         QCOMPARE(Focused(), static_cast<QWidget *>(w->QteEdit));
     }
     // The choice stays with the editor.
-    auto again = OpenEditor(false);
+    auto again = ShownEditor(false);
     QCOMPARE(Tools(*again)->CurrentIndex(), int(TLineEntryTools::ByBarcode));
     Tools(*again)->ChangeIndex(TLineEntryTools::ByRef);
     MsgDlgTestHook = nullptr;
@@ -238,7 +222,7 @@ void TestLineEntryTools::navigatorFilterNarrowsProducts()
     QVERIFY(f.ok);
     auto filter = std::make_shared<FixedFilter>();
     ScopedService<IProductFilter> scoped(filter);
-    auto w = OpenEditor(true);
+    auto w = ShownEditor(true);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QVERIFY(w->Navigator->VisibleBtns().contains(dxFilter));
     TDataSet *p = w->Frame()->Produits;
@@ -316,7 +300,7 @@ void TestLineEntryTools::f2OpensANewProductCard()
     QVERIFY(found);
     SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
     {
-        auto w = OpenEditor(false);
+        auto w = ShownEditor(false);
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QVERIFY(Tools(*w)->NewProduct->isEnabled());
         NewDocument(*w);

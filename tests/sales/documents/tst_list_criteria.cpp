@@ -1,7 +1,7 @@
 // The document lists of notes and invoices narrowed by customer, product and removal voucher,
 // and the documents associated with a line (where it came from, what was made of it).
 
-#include "DocumentFixture.h"
+#include "EditorFixture.h"
 
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
@@ -57,18 +57,6 @@ QList<int> Listed(TDataSet *D)
     return out;
 }
 
-std::unique_ptr<TSalesEditor> OpenEditor(bool Invoice)
-{
-    std::unique_ptr<TSalesEditor> w;
-    if (Invoice)
-        w = std::make_unique<TFactureF>();
-    else
-        w = std::make_unique<TBLF>();
-    w->resize(1300, 760);
-    w->show();
-    return w;
-}
-
 } // namespace
 
 class TestListCriteria : public QObject
@@ -97,7 +85,7 @@ void TestListCriteria::listNarrowed()
     AddDocuments(f, invoice);
     QStringList errors;
     SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
-    auto w = OpenEditor(invoice);
+    auto w = ShownEditor(invoice);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     auto *c = w->findChild<TDocumentListCriteria *>();
     QVERIFY(c);
