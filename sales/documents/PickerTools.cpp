@@ -86,6 +86,8 @@ TLotEditor::TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column)
     : TTypedQuantity(Grid, Lines, QString::fromLatin1(Column), "eLotFacture")
 {
     Edit->setAlignment(Qt::AlignLeft);
+    // The lot column is the last: its edit keeps to the column's width.
+    Edit->setMaximumWidth(160);
 }
 
 QString TLotEditor::CellText() const
