@@ -62,11 +62,11 @@ struct ReturnsFixture : EditorFixture {
 
 // The runner's dialog answered with the template Template; what it prints lands as PDF
 // files in out.
-struct PrintedToPdf {
+struct ReturnPrintedToPdf {
     std::shared_ptr<PickingRunner> picking;
     ScopedService<IReportRunner> scoped;
     QString out;
-    PrintedToPdf(EditorFixture &f, const QString &Template)
+    ReturnPrintedToPdf(EditorFixture &f, const QString &Template)
         : picking(std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), Template)), scoped(picking),
           out(f.work.filePath(QStringLiteral("pdf")))
     {
@@ -137,7 +137,7 @@ void TestRLEditor::deliveryReturnedInPart()
     QVERIFY(f.ok);
     f.addSource(1001, 0);
     const double caf = f.stock(21), suc = f.stock(22), the = f.stock(23);
-    PrintedToPdf printed(f, QStringLiteral("RL"));
+    ReturnPrintedToPdf printed(f, QStringLiteral("RL"));
 
     TRLF w;
     QVERIFY(Shown(w));
@@ -207,7 +207,7 @@ void TestRLEditor::invoiceCreditedWithItsVoucher()
     f.addSource(1001, 7);
     f.addVoucher(1001);
     const double caf = f.stock(21), balance = f.balance();
-    PrintedToPdf printed(f, QStringLiteral("Avoir"));
+    ReturnPrintedToPdf printed(f, QStringLiteral("Avoir"));
 
     TAvoirsF w;
     QVERIFY(Shown(w));
