@@ -154,6 +154,7 @@ bool generate(const QString &path, QString *error)
     }
     ok = ok && generateOrdersAndQuotes(s, start, [&](const QString &sql) { return run(db, sql, error); });
     ok = ok && generateFleet(db, s, error);
+    ok = ok && generateSalesDocuments(s, start, [&](const QString &sql) { return run(db, sql, error); });
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("bench-generator"));

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "sales/documents/BL_Data.h"
+#include "sales/documents/DocumentPages.h"
 #include "sales/documents/SalesEditor.h"
 
 class TPendingOrdersPage;
 
 // The delivery-note editor ("Bon de livraison").
-class TBLF : public TSalesEditor
+class TBLF : public TSalesEditor, public TDocumentPages
 {
     Q_OBJECT
 public:
@@ -25,4 +26,6 @@ public:
 
 protected:
     void DocumentShown(bool Ready) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
+    bool FormKey(QKeyEvent *Event) override;
 };

@@ -1,5 +1,11 @@
 #include "sales/documents/BL_Data.h"
 
+#include "core/services/FormulaChoice.h"
+#include "core/services/Service.h"
+#include "core/TDM.h"
+#include "core/TDataG.h"
+#include "platform/data/SqlDataSet.h"
+
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/TDM_Keys.h"
@@ -43,9 +49,23 @@ void TBLDM::DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, boo
     if (BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 1)
         throw Exception(QStringLiteral("Cette opération n'est pas autorisée."));
     QList<TBoundStatement> work;
-    for (const TTakenLine &l : Taken)
-        if (l.Quantity > 0)
-            work.append({QStringLiteral("EXECUTE PROCEDURE INVOICE_LINE_TO_DELIVERY(?, ?, ?, ?, ?, ?)"),
-                         {Invoice, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0, l.Lot}});
+    for (const TTakenLine &l : Taken) {
+        if (l.Quantity <= 0)
+            continue;
+        // A kit is delivered with the recipe chosen now; declining it takes nothing at all.
+        QVariant recipe(QMetaType::fromType<int>());
+        const int product = SelectValue(TDM::SQLConName,
+                                        QStringLiteral("SELECT PRODUIT FROM DETAILBL WHERE BL=? AND NAUTO=?"),
+                                        {Invoice, l.Line})
+                                .toInt();
+        if (product && IsKit(product)) {
+            const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(product, nullptr);
+            if (!chosen)
+                return;
+            recipe = *chosen;
+        }
+        work.append({QStringLiteral("EXECUTE PROCEDURE INVOICE_LINE_TO_DELIVERY(?, ?, ?, ?, ?, ?, ?)"),
+                     {Invoice, l.Line, DocumentKey(), l.Quantity, Multipliers ? 1 : 0, l.Lot, recipe}});
+    }
     TakeLines(work);
 }

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/PickerTools.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -77,6 +78,15 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
     eDebut = top.Debut;
     eFin = top.Fin;
     UseMult = top.UseMult;
+    // The notes holding one product, and searches over the selected note's lines.
+    auto *filters = new QHBoxLayout;
+    eProduit = SalesLists::ProductCriterion(this, filters, [this](int Product) {
+        Codes->Edit();
+        F(Codes, "PRODUIT")->setValue(Product ? QVariant(Product) : QVariant());
+        Codes->Post();
+        Rechercher();
+    });
+    v->addLayout(filters);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     UDetails = SalesLists::Grid(split, "UDetails", VAC,
@@ -99,6 +109,11 @@ TConvertBL::TConvertBL(QWidget *parent) : QWidget(parent)
 
     m_quantity = new SalesLists::TTypedQuantity(GDetails, BL, QStringLiteral("QX"), "eQX");
     eQX = m_quantity->Edit;
+    const QList<TRecherche *> searches =
+        SalesLists::LineSearches(this, filters, BL, {"REF", "D", "REF_O"}, eQX);
+    rxREF = searches[0];
+    rxD = searches[1];
+    eREF_O = searches[2];
 
     VAC->AfterScroll = [this](TDataSet *) {
         if (!m_loading)

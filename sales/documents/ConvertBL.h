@@ -26,6 +26,8 @@ public:
     QDateEdit *eFin = nullptr;
     QLineEdit *eQX = nullptr; // "Quantité" of the current line
     QCheckBox *UseMult = nullptr;
+    QLineEdit *eProduit = nullptr; // the notes holding this product ("Tous les produits")
+    class TRecherche *rxREF = nullptr, *rxD = nullptr, *eREF_O = nullptr;
 
     void ShowMe(int Client, int Nature);
     void Rechercher();

@@ -1,11 +1,24 @@
 #include "sales/documents/Facture.h"
+
+#include "sales/documents/DocumentHeaderWidgets.h"
 #include "components/qoDataSet.h"
 
 #include "platform/Guard.h"
 #include "sales/documents/InvoiceDeliveriesPage.h"
 #include "sales/orders/PendingOrdersPage.h"
 
+#include "core/Globals.h"
+#include "core/QueriesXI.h"
+#include "core/Rights.h"
+#include "platform/Exceptions.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QTabWidget>
+#include <QToolButton>
 
 const TSalesEditorElements TFactureF::Elements = {
     .Caption = "Facture produits",
@@ -39,6 +52,33 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
     : TSalesEditor(Elements, new TFactureDM(Family), parent)
 {
     Data = static_cast<TFactureDM *>(Frame());
+    AddDateCriteria();
+    BuildPages(this, LineTools(), Criteria(), false, "BL. N° ");
+    // The complement of a new invoice: the family's own series, "bis" or "ter".
+    eSUPP = new QComboBox(this);
+    eSUPP->setObjectName(QStringLiteral("eSUPP"));
+    eSUPP->addItem(QString(), Family);
+    eSUPP->addItem(QStringLiteral("bis"), Family + 10);
+    eSUPP->addItem(QStringLiteral("ter"), Family + 20);
+    auto *entete = findChild<QWidget *>(QStringLiteral("Entete"));
+    qobject_cast<QBoxLayout *>(entete->layout())->insertWidget(2, eSUPP);
+    connect(eSUPP, &QComboBox::activated, this, GuardSlot([this](int) {
+                if (Data->Header->State() == dsInsert)
+                    Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))
+                        ->setAsInteger(eSUPP->currentData().toInt());
+            }));
+    auto *bas = findChild<QWidget *>(QStringLiteral("Bas"));
+    auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
+    totals->addWidget(new QLabel(QStringLiteral("Ret. de garantie"), bas));
+    RetenueGarantie = new QLabel(bas);
+    RetenueGarantie->setObjectName(QStringLiteral("RetenueGarantie"));
+    RetenueGarantie->setMinimumWidth(110);
+    totals->addWidget(RetenueGarantie);
+    auto *retention = new QToolButton(bas);
+    retention->setObjectName(QStringLiteral("btnRetenue"));
+    retention->setText(QStringLiteral("..."));
+    totals->addWidget(retention);
+    connect(retention, &QToolButton::clicked, this, GuardSlot([this] { AffecterRetenueGarantie(); }));
     Commandes = new TPendingOrdersPage(this);
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes"));
     Livraisons = new TInvoiceDeliveriesPage(this);
@@ -56,6 +96,57 @@ void TFF::DocumentShown(bool Ready)
     // Lines come from delivery notes into the invoices that invoice deliveries (and service
     // invoices), from orders into those not made of notes alone.
     const int nature = Ready ? Data->Header->FieldByName(QStringLiteral("DETAIL"))->AsInteger() : 0;
+    ShowPages(this, Ready, IsPrestation() || nature == 7 || nature == 9, Ready && nature == 7);
+    const bool inserting = Ready && Data->Header->State() == dsInsert;
+    eSUPP->setVisible(inserting && OptTypeGest[29]);
+    if (inserting)
+        eSUPP->setCurrentIndex(
+            qMax(0, eSUPP->findData(Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))->AsInteger())));
+    showRetention();
     Corps->setTabVisible(Corps->indexOf(Livraisons), Ready && nature != 7 && nature != 8 && nature != 9);
     Corps->setTabVisible(Corps->indexOf(Commandes), Ready && nature != 8 && nature != 10);
+}
+
+void TFF::CompleteTypedLine(TSalesDocumentData::TTypedLine &Line)
+{
+    // Lines typed by hand are served from the origin chosen on the header.
+    if (Line.Document == 0 && Line.Depot == 0)
+        Line.Depot = HeaderWidgets->Origin();
+}
+
+bool TFF::FormKey(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F9 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        AffecterRetenueGarantie();
+        return true;
+    }
+    return TSalesEditor::FormKey(Event);
+}
+
+void TFF::AffecterRetenueGarantie()
+{
+    if (!IsReady())
+        return;
+    if (Data->CanBL() != TDataFrame::LockNone)
+        throw Exception(QStringLiteral("Modification impossible."));
+    PostHeader();
+    double rate = Data->Retention().Rate;
+    if (!AskAmountOrPercent(QStringLiteral("Taux de la retenue de garantie"), rate, true, false))
+        return;
+    Data->SetRetention(rate);
+    showRetention();
+}
+
+void TFF::showRetention()
+{
+    const TFactureDM::TRetention r = IsReady() ? Data->Retention() : TFactureDM::TRetention{};
+    RetenueGarantie->setText(
+        r.Rate == 0 ? QString()
+                    : QStringLiteral("%1 % : %2")
+                          .arg(QLocale().toString(r.Rate, 'f', 2), QLocale().toString(r.Amount, 'f', 2)));
+}
+
+void TFF::LineEditorsShown(bool, bool)
+{
+    LineShown();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "sales/documents/Facture_Data.h"
+#include "sales/documents/DocumentPages.h"
 #include "sales/documents/SalesEditor.h"
 
 // The invoice editor, never opened by itself: product invoices (TFactureF) and service
 // invoices (TFacturePrestationF) name their family.
-class TFF : public TSalesEditor
+class TFF : public TSalesEditor, public TDocumentPages
 {
     Q_OBJECT
 public:
@@ -20,10 +21,21 @@ public:
 
     class TInvoiceDeliveriesPage *Livraisons = nullptr; // "Livraisons"
     class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
+    class QComboBox *eSUPP = nullptr;                   // "bis", "ter" of a new invoice
+    class QLabel *RetenueGarantie = nullptr;            // "Ret. de garantie"
+
+    // F9: asks the retention rate of the saved invoice and stores it.
+    void AffecterRetenueGarantie();
 
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);
     void DocumentShown(bool Ready) override;
+    void LineEditorsShown(bool NewRow, bool Cleared) override;
+    void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
+    bool FormKey(QKeyEvent *Event) override;
+
+private:
+    void showRetention();
 };
 
 class TFactureF : public TFF

@@ -3,7 +3,12 @@
 
 #include "core/DocumentActions.h"
 #include "core/Globals.h"
+#include "core/TDM.h"
 #include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 const TSalesDocumentKind TFactureDM::ProductInvoice = {
     .Header = "BL",
@@ -63,4 +68,38 @@ void TFactureDM::InvoiceWholeNote(int Note, bool Multipliers)
 {
     TakeLines({{QStringLiteral("EXECUTE PROCEDURE DELIVERY_TO_INVOICE(?, ?, ?)"),
                 {Note, DocumentKey(), Multipliers ? 1 : 0}}});
+}
+
+TFactureDM::TRetention TFactureDM::Retention() const
+{
+    TRetention r;
+    const QVariant key = DocumentKey();
+    if (key.isNull() || Header->State() == dsInsert)
+        return r;
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT TAUX, RETENUE FROM RETENUEGARANTIE WHERE BL=?"));
+    q.addBindValue(key);
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    if (q.next()) {
+        r.Rate = q.value(0).toDouble();
+        r.Amount = q.value(1).toDouble();
+    }
+    return r;
+}
+
+void TFactureDM::SetRetention(double Rate)
+{
+    if (CanDocument() != LockNone)
+        throw Exception(QStringLiteral("Modification impossible."));
+    const QVariant key = DocumentKey();
+    if (key.isNull() || Rate < 0 || Rate > 100)
+        return;
+    if (Rate == 0)
+        ExecSql(TDM::SQLConName, QStringLiteral("DELETE FROM RETENUEGARANTIE WHERE BL=?"), {key});
+    else
+        ExecSql(
+            TDM::SQLConName,
+            QStringLiteral("UPDATE OR INSERT INTO RETENUEGARANTIE (BL, TAUX) VALUES (?, ?) MATCHING (BL)"),
+            {key, Rate});
 }

@@ -22,6 +22,8 @@ public:
     TDataSource *dsDF = nullptr;
 
     int CanBL() const { return CanDocument(); }
+    // Customer payments settle invoices as documents of kind 4.
+    int PaymentDocumentKind() const override { return 4; }
     int NextBL() const { return NextDocumentNumber(0); }
     void PostBL(int Numero) { PostHeader(Numero); }
     void PostDBL() { PostLine(); }
@@ -32,4 +34,15 @@ public:
     void InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool Multipliers);
     // Adds every line the note still has open.
     void InvoiceWholeNote(int Note, bool Multipliers);
+
+    // The retention of guarantee of the saved invoice: its rate (0: none) and the amount
+    // the database keeps back.
+    struct TRetention {
+        double Rate = 0;
+        double Amount = 0;
+    };
+    TRetention Retention() const;
+    // A rate of 0 removes the retention, a rate up to 100 sets it; another rate changes
+    // nothing. A locked invoice refuses ("Modification impossible.").
+    void SetRetention(double Rate);
 };

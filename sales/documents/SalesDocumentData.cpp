@@ -343,9 +343,19 @@ void TSalesDocumentData::PostLine()
         return;
     const int product = F(Lines, "PRODUIT")->AsInteger();
     Lines->Post();
-    if (product != 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
-        RefreshRecordSafe(Produits);
+    RefreshProduct(product);
     RefreshHeader();
+}
+
+void TSalesDocumentData::RefreshProduct(int Product)
+{
+    if (Product == 0 || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
+        return;
+    // The product list is a view without a key of its own: its row is read again by CODE,
+    // never by reading the whole list again.
+    if (TField *code = Produits->FindField(QStringLiteral("CODE")))
+        code->setProviderFlags(code->ProviderFlags() | pfInKey);
+    RefreshRecordSafe(Produits);
 }
 
 void TSalesDocumentData::DeleteLine()
@@ -358,8 +368,7 @@ void TSalesDocumentData::DeleteLine()
         return;
     const int product = ProductOfLine();
     Lines->Delete();
-    if (product != 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
-        RefreshRecordSafe(Produits);
+    RefreshProduct(product);
     OpenDetails();
     RefreshHeader();
 }

@@ -107,6 +107,8 @@ public:
     void OpenRemises(int Product);
     // Posts a line being edited or inserted, then re-reads its product and the header.
     void PostLine();
+    // Re-reads the row of Product in the product list (its stock after a line moved it).
+    void RefreshProduct(int Product);
     // Asks, then deletes the current line (not a placeholder row, nothing taken over yet).
     void DeleteLine();
     // Deletes the stored document and its lines in one transaction; the header is then

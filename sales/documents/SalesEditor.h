@@ -161,6 +161,7 @@ public:
     double PaymentAmount() const override;
 
 protected:
+    friend class TLineEntryTools;
     TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *e) override;

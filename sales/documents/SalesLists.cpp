@@ -121,18 +121,27 @@ void TTypedQuantity::Follow()
 {
     const bool any = m_lines->Active() && !m_lines->IsEmpty();
     Edit->setVisible(any);
-    Edit->setText(any ? QString::number(m_lines->FieldByName(m_field)->AsFloat(), 'g', 12) : QString());
+    Edit->setText(any ? CellText() : QString());
     m_overlay->Place();
+}
+
+QString TTypedQuantity::CellText() const
+{
+    return QString::number(m_lines->FieldByName(m_field)->AsFloat(), 'g', 12);
 }
 
 void TTypedQuantity::Store()
 {
-    if (!m_lines->Active() || m_lines->IsEmpty())
-        return;
+    if (m_lines->Active() && !m_lines->IsEmpty())
+        StoreText(Edit->text());
+}
+
+void TTypedQuantity::StoreText(const QString &Text)
+{
     bool ok = false;
-    const double q = SalesPricing::TypedNumber(Edit->text(), ok);
+    const double q = SalesPricing::TypedNumber(Text, ok);
     if (!ok || q < 0)
-        throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(Edit->text()));
+        throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(Text));
     m_lines->Edit();
     m_lines->FieldByName(m_field)->setAsFloat(q);
     m_lines->Post();

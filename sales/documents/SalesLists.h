@@ -67,10 +67,15 @@ public:
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // What the edit shows for the current line, and how a typed text is kept on it (a value
+    // other than a quantity, such as a lot, says so here).
+    virtual QString CellText() const;
+    virtual void StoreText(const QString &Text);
 
-private:
     TDataSet *m_lines;
     const QString m_field;
+
+private:
     TLineEntryOverlay *m_overlay;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/documents/PickerTools.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/SalesPricing.h"
 
@@ -74,6 +75,16 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
     m_quantity = new SalesLists::TTypedQuantity(GDetails, Lines, QStringLiteral("MVT"), "eMvt");
     eMvt = m_quantity->Edit;
     eMvt->installEventFilter(this);
+    auto *searches = new QHBoxLayout;
+    const QList<TRecherche *> found = SalesLists::LineSearches(this, searches, Lines, {"REF", "D"}, eMvt);
+    rxREF = found[0];
+    rxD = found[1];
+    v->insertLayout(1, searches);
+    // Lines split over lots take each part's lot here.
+    if (Divider) {
+        m_lot = new SalesLists::TLotEditor(GDetails, Lines, "LotNumber");
+        eLotFacture = m_lot->Edit;
+    }
     GDetails->installEventFilter(this);
     eDebut->setDate(CompanyStart());
     eFin->setDate(FiscalYearEnd());
@@ -83,8 +94,11 @@ TFTrouveBL::TFTrouveBL(const char *SqlParent, const char *SqlDetails, bool Divid
             Guarded([this] { documentScrolled(); });
     };
     Lines->AfterScroll = [this](TDataSet *) {
-        if (!m_loading)
+        if (!m_loading) {
             m_quantity->Follow();
+            if (m_lot)
+                m_lot->Follow();
+        }
     };
     SalesLists::LocateByNumber(rechBL, QBL);
     for (QDateEdit *d : {eDebut, eFin})
@@ -168,6 +182,8 @@ void TFTrouveBL::documentScrolled()
     Lines->Open();
     Lines->LogChanges = true;
     m_quantity->Follow();
+    if (m_lot)
+        m_lot->Follow();
 }
 
 void TFTrouveBL::SplitLine()
@@ -210,6 +226,8 @@ QList<TSalesDocumentData::TTakenLine> TFTrouveBL::Take(TTake What)
         return lines;
     if (eMvt->isVisible())
         m_quantity->Store();
+    if (m_lot && eLotFacture->isVisible() && eLotFacture->isModified())
+        m_lot->Store();
     const bool packs = UseMult->isChecked();
     auto row = [&](double Quantity) {
         lines.append({F(Lines, "NL")->AsInteger(), Quantity, F(Lines, "LOT")->AsInteger()});

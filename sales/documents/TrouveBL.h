@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sales/documents/SalesDocumentData.h"
+#include "sales/documents/PickerTools.h"
 #include "sales/documents/SalesLists.h"
 
 #include <QDate>
@@ -23,7 +24,9 @@ public:
     QDateEdit *eFin = nullptr;
     QLineEdit *eMvt = nullptr;
     QCheckBox *UseMult = nullptr;
-    const bool UseDivider; // lines may be split to serve them from several lots
+    class TRecherche *rxREF = nullptr, *rxD = nullptr;
+    QLineEdit *eLotFacture = nullptr; // the lot of the line (lines split over lots)
+    const bool UseDivider;            // lines may be split to serve them from several lots
 
     void ShowMe(int Depot, int Customer, bool Disponible);
     void Rechercher();
@@ -47,6 +50,7 @@ private:
 
     const QString m_sqlParent;
     SalesLists::TTypedQuantity *m_quantity = nullptr;
+    SalesLists::TLotEditor *m_lot = nullptr;
     int m_depot = 0;
     bool m_disponible = false;
     int m_customer = 0;

@@ -1,5 +1,7 @@
 #include "sales/orders/BCC.h"
 
+#include "sales/documents/DocumentPaymentsPage.h"
+
 #include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -65,6 +67,7 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
 {
     Data = static_cast<TDataBC *>(Frame());
     SalesLists::SortByNumberOrDate(Grille, Data->BC);
+    AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
     QWidget *panel = SelectionPanel();
     auto *h = qobject_cast<QBoxLayout *>(panel->layout());

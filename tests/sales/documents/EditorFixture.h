@@ -17,6 +17,8 @@
 #include "platform/Guard.h"
 #include "platform/Registry.h"
 #include "components/Recherche.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/Facture.h"
 #include "sales/documents/SalesEditor.h"
 
 #include <QLineEdit>
@@ -67,4 +69,28 @@ inline void TypeLine(TSalesEditor &w, const QString &Ref, const QString &Qty, co
     QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
     Type(w.PUEdit, Price);
     Key(w.PUEdit, Qt::Key_Return);
+}
+
+// The delivery-note (or product invoice) editor shown over the folder.
+inline std::unique_ptr<TSalesEditor> ShownEditor(bool Invoice)
+{
+    std::unique_ptr<TSalesEditor> w;
+    if (Invoice)
+        w = std::make_unique<TFactureF>();
+    else
+        w = std::make_unique<TBLF>();
+    w->resize(1300, 760);
+    w->show();
+    return w;
+}
+
+// A new document begun by keys for the customer of code Customer (Ctrl++, Enter on the
+// number, the customer's code).
+inline void BeginDocument(TSalesEditor &w, const QString &Customer)
+{
+    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Key(w.eCODE, Qt::Key_Return);
+    w.rxClient->setFocus();
+    Type(w.rxClient, Customer);
+    Key(w.rxClient, Qt::Key_Return);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+class QLabel;
+class QTabWidget;
+class TSalesEditor;
+
+// "Documents associés" of the current line of a note or invoice: the document it was taken
+// from ("Issu(e) de : "), the documents made from it ("Associé(e) à (aux)") and the depot it
+// is served from. The documents made from a document are read once per document.
+class TAssociatedDocuments : public QObject
+{
+    Q_OBJECT
+public:
+    // ChildLabel: how a document made from this one is named ("F. N° ", "BL. N° ").
+    TAssociatedDocuments(TSalesEditor *Editor, QTabWidget *Pages, const char *ChildLabel);
+
+    QLabel *DocOriginal = nullptr;
+    QLabel *DocEnfants = nullptr;
+    QLabel *Origine = nullptr;
+
+    // The document changed (or its lines were taken over): the children are read again.
+    void DocumentChanged();
+    void LineChanged();
+    // The children of line Nauto of the current document, one per text line.
+    QString Children(int Nauto);
+
+private:
+    TSalesEditor *m_editor;
+    const QString m_childLabel;
+    QHash<int, QStringList> m_children; // line -> documents made from it
+    QVariant m_document;
+    bool m_read = false;
+};

@@ -1,0 +1,242 @@
+#include "sales/documents/DocumentHeaderWidgets.h"
+
+#include "core/Rights.h"
+#include "core/TDM.h"
+#include "core/services/Service.h"
+#include "core/services/ThirdPartyInfo.h"
+#include "components/qoDataSet.h"
+#include "platform/Guard.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+
+namespace
+{
+
+bool Editing(const TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
+
+void Fill(QComboBox *Box, const QString &Empty, const QString &Sql)
+{
+    const QVariant kept = Box->currentData();
+    Box->clear();
+    if (!Empty.isEmpty())
+        Box->addItem(Empty, 0);
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    if (!q.exec(Sql))
+        RaiseSqlError(q.lastError());
+    while (q.next())
+        Box->addItem(q.value(1).toString(), q.value(0).toInt());
+    Box->setCurrentIndex(qMax(0, Box->findData(kept)));
+}
+
+void Select(QComboBox *Box, int Code)
+{
+    Box->setCurrentIndex(qMax(0, Box->findData(Code)));
+}
+
+} // namespace
+
+TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool OriginStored)
+    : QObject(Editor), m_editor(Editor), m_originStored(OriginStored)
+{
+    auto *entete = Editor->findChild<QWidget *>(QStringLiteral("Entete"));
+    auto *pageLayout = qobject_cast<QBoxLayout *>(entete->parentWidget()->layout());
+    auto *second = new QWidget(entete->parentWidget());
+    second->setObjectName(QStringLiteral("Entete2"));
+    auto *h = new QHBoxLayout(second);
+    h->setContentsMargins(9, 0, 9, 0);
+    pageLayout->insertWidget(pageLayout->indexOf(entete) + 1, second);
+
+    InformationsTiers = new QPushButton(QStringLiteral("Informations sur le tiers"), second);
+    InformationsTiers->setObjectName(QStringLiteral("InformationsTiers"));
+    h->addWidget(InformationsTiers);
+    h->addWidget(new QLabel(QStringLiteral("BC N° :"), second));
+    BCN = new QLineEdit(second);
+    BCN->setObjectName(QStringLiteral("BCN"));
+    BCN->setMaxLength(50);
+    BCN->setMaximumWidth(120);
+    h->addWidget(BCN);
+    h->addWidget(new QLabel(OriginStored ? QStringLiteral("Délégué :") : QStringLiteral("Origine"), second));
+    Bdot = new QComboBox(second);
+    Bdot->setObjectName(QStringLiteral("Bdot"));
+    Bdot->setMinimumWidth(160);
+    h->addWidget(Bdot);
+    m_tariffLabel = new QLabel(QStringLiteral("Prix"), second);
+    h->addWidget(m_tariffLabel);
+    eTarif = new QComboBox(second);
+    eTarif->setObjectName(QStringLiteral("eTarif"));
+    eTarif->setMinimumWidth(140);
+    h->addWidget(eTarif);
+    eInfos = new QLineEdit(second);
+    eInfos->setObjectName(QStringLiteral("eInfos"));
+    eInfos->setMaxLength(100);
+    eInfos->setPlaceholderText(QStringLiteral("Informations"));
+    h->addWidget(eInfos, 1);
+
+    auto *bas = Editor->findChild<QWidget *>(QStringLiteral("Bas"));
+    auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
+    NoTVA = new QCheckBox(QStringLiteral("Exon. TVA"), bas);
+    NoTVA->setObjectName(QStringLiteral("NoTVA"));
+    totals->addWidget(NoTVA);
+    TREMISE = new QCheckBox(QStringLiteral("Remise client"), bas);
+    TREMISE->setObjectName(QStringLiteral("TREMISE"));
+    totals->addWidget(TREMISE);
+
+    eBas = new QTabWidget(bas->parentWidget());
+    eBas->setObjectName(QStringLiteral("eBas"));
+    auto *removal = new QWidget;
+    removal->setObjectName(QStringLiteral("Enlevement"));
+    auto *form = new QHBoxLayout(removal);
+    auto add = [&](const QString &Caption, QWidget *W) {
+        auto *l = new QLabel(Caption, removal);
+        l->setBuddy(W);
+        form->addWidget(l);
+        form->addWidget(W);
+    };
+    ModePaiement = new QComboBox(removal);
+    ModePaiement->setObjectName(QStringLiteral("ModePaiement"));
+    add(QStringLiteral("Mode de &paiement :"), ModePaiement);
+    Chauffeur = new QLineEdit(removal);
+    Chauffeur->setObjectName(QStringLiteral("CHAUFFEUR"));
+    Chauffeur->setMaxLength(300);
+    add(QStringLiteral("Enlevées par :"), Chauffeur);
+    Matricule = new QLineEdit(removal);
+    Matricule->setObjectName(QStringLiteral("MATRICULE"));
+    Matricule->setMaxLength(300);
+    add(QStringLiteral("Matricule :"), Matricule);
+    BonEnlevement = new QLineEdit(removal);
+    BonEnlevement->setObjectName(QStringLiteral("BE"));
+    BonEnlevement->setMaxLength(60);
+    add(QStringLiteral("N° du bon  d'enlèvement :"), BonEnlevement);
+    eBas->addTab(removal, QStringLiteral("Enlèvement"));
+    qobject_cast<QBoxLayout *>(bas->parentWidget()->layout())->addWidget(eBas);
+
+    auto text = [this](QLineEdit *Edit, const char *Field) {
+        connect(Edit, &QLineEdit::textEdited, this, GuardSlot([this, Field](const QString &t) {
+                    write(Field, t.isEmpty() ? QVariant() : QVariant(t));
+                }));
+    };
+    text(BCN, "NBC");
+    text(eInfos, "INFOS");
+    text(Chauffeur, "CHAUFFEUR");
+    text(Matricule, "MATRICULE");
+    text(BonEnlevement, "BE");
+    connect(eTarif, &QComboBox::activated, this,
+            GuardSlot([this](int) { write("PRIX", eTarif->currentData().toInt()); }));
+    connect(ModePaiement, &QComboBox::activated, this,
+            GuardSlot([this](int) { write("MP", ModePaiement->currentData().toInt()); }));
+    connect(Bdot, &QComboBox::activated, this, GuardSlot([this](int) {
+                if (m_originStored) {
+                    const int code = Bdot->currentData().toInt();
+                    write("ORIGINE", code ? QVariant(code) : QVariant());
+                }
+            }));
+    connect(TREMISE, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
+                TREMISE->setText(on ? QStringLiteral("Remise") : QStringLiteral("Remise client"));
+                write("TREMISE", on ? 1 : 0);
+            }));
+    // The exemption changes the total at once: the header is saved and read back.
+    connect(NoTVA, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
+                write("NOTVA", on ? 1 : 0);
+                if (header()->State() == dsInsert)
+                    return;
+                m_editor->PostHeader();
+                m_editor->ForgetLinesAndScroll();
+            }));
+    connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] {
+                const int client = m_editor->PaymentThirdParty();
+                if (client)
+                    Service<IThirdPartyInfo>::Get()->ShowThirdPartyInfo(client, m_editor);
+            }));
+}
+
+TDataSet *TDocumentHeaderWidgets::header() const
+{
+    return m_editor->Frame()->Header;
+}
+
+void TDocumentHeaderWidgets::write(const char *Field, const QVariant &Value)
+{
+    if (m_showing || !m_editor->IsReady())
+        return;
+    TDataSet *h = header();
+    // Putting the header in edit may re-read it: the widgets keep what is being typed.
+    m_showing = true;
+    struct Restore {
+        bool &Flag;
+        ~Restore() { Flag = false; }
+    } restore{m_showing};
+    if (!Editing(h))
+        h->Edit();
+    h->FieldByName(QString::fromLatin1(Field))->setValue(Value);
+}
+
+void TDocumentHeaderWidgets::fillChoices()
+{
+    Fill(eTarif, QString(), QStringLiteral("SELECT CODE, LIBELLE FROM TPRIX ORDER BY CODE"));
+    Fill(ModePaiement, QString(),
+         QStringLiteral("SELECT CODE, MPAIEMENT FROM MP WHERE CODE<>2147483647 ORDER BY CODE"));
+    Fill(Bdot, m_originStored ? QStringLiteral("(Aucun)") : QStringLiteral("Stock"),
+         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE (FRCLT IN (2, 3, 6)) OR (DELEGUE=1) "
+                        "ORDER BY RSOUNOM"));
+}
+
+void TDocumentHeaderWidgets::Show(bool Ready, bool TariffShown)
+{
+    if (m_showing)
+        return;
+    m_showing = true;
+    struct Restore {
+        bool &Flag;
+        ~Restore() { Flag = false; }
+    } restore{m_showing};
+    if (eTarif->count() == 0)
+        fillChoices();
+    const TDataSet *h = header();
+    auto value = [&](const char *Field) { return h->FieldByName(QString::fromLatin1(Field))->Value(); };
+    eTarif->setVisible(Ready && TariffShown);
+    m_tariffLabel->setVisible(Ready && TariffShown);
+    eTarif->setEnabled(Ready && (IsAdmin() || RightBit(112)));
+    NoTVA->setVisible(Ready);
+    for (QWidget *w : std::initializer_list<QWidget *>{Bdot, eInfos, TREMISE, eBas, ModePaiement, Chauffeur,
+                                                       Matricule, BonEnlevement, InformationsTiers})
+        w->setEnabled(Ready);
+    eBas->setVisible(Ready);
+    if (!Ready) {
+        for (QLineEdit *e : {BCN, eInfos, Chauffeur, Matricule, BonEnlevement})
+            e->clear();
+        NoTVA->setChecked(false);
+        return;
+    }
+    Select(eTarif, value("PRIX").toInt());
+    Select(ModePaiement, value("MP").toInt());
+    if (m_originStored)
+        Select(Bdot, value("ORIGINE").toInt());
+    BCN->setText(value("NBC").toString());
+    eInfos->setText(value("INFOS").toString());
+    Chauffeur->setText(value("CHAUFFEUR").toString());
+    Matricule->setText(value("MATRICULE").toString());
+    BonEnlevement->setText(value("BE").toString());
+    NoTVA->setChecked(value("NOTVA").toInt() == 1);
+    const bool customerDiscount = value("TREMISE").toInt() == 1;
+    TREMISE->setChecked(customerDiscount);
+    TREMISE->setText(customerDiscount ? QStringLiteral("Remise") : QStringLiteral("Remise client"));
+    InformationsTiers->setEnabled(value("CLIENT").toInt() != 0);
+}
+
+int TDocumentHeaderWidgets::Origin() const
+{
+    return m_originStored ? 0 : Bdot->currentData().toInt();
+}

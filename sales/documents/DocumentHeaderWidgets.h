@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class TSalesEditor;
+class TDataSet;
+
+// The header fields the delivery-note and invoice editors share beyond the number, date and
+// customer: the tariff, the delegate or origin, the order reference, the note, the VAT
+// exemption, the discount kind, the removal ("Enlèvement": payment method, driver, plate,
+// voucher) and the button showing what is known of the customer. Each widget writes its
+// header field as the operator changes it; Show() reads them back for the current document.
+class TDocumentHeaderWidgets : public QObject
+{
+    Q_OBJECT
+public:
+    // OriginStored: the delegate is the header's ORIGINE ("Délégué :", "(Aucun)"); otherwise
+    // "Origine" is the depot serving the lines typed next ("Stock" when empty), not stored.
+    TDocumentHeaderWidgets(TSalesEditor *Editor, bool OriginStored);
+
+    QComboBox *eTarif = nullptr;
+    QComboBox *Bdot = nullptr;
+    QLineEdit *BCN = nullptr;
+    QLineEdit *eInfos = nullptr;
+    QCheckBox *NoTVA = nullptr;
+    QCheckBox *TREMISE = nullptr;
+    QPushButton *InformationsTiers = nullptr;
+    QTabWidget *eBas = nullptr; // "Enlèvement"
+    QComboBox *ModePaiement = nullptr;
+    QLineEdit *Chauffeur = nullptr, *Matricule = nullptr, *BonEnlevement = nullptr;
+
+    // The widgets for the current document (Ready: there is one); TariffShown: the tariff
+    // applies to this document.
+    void Show(bool Ready, bool TariffShown);
+    // The depot serving the lines typed next (0: the main stock).
+    int Origin() const;
+
+private:
+    TDataSet *header() const;
+    void write(const char *Field, const QVariant &Value);
+    void fillChoices();
+
+    TSalesEditor *m_editor;
+    class QLabel *m_tariffLabel = nullptr;
+    bool m_originStored;
+    bool m_showing = false;
+};

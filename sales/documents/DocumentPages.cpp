@@ -1,0 +1,38 @@
+#include "sales/documents/DocumentPages.h"
+
+#include "sales/documents/AssociatedDocuments.h"
+#include "sales/documents/DocumentHeaderWidgets.h"
+#include "sales/documents/DocumentPaymentsPage.h"
+#include "sales/documents/KitBL.h"
+#include "sales/documents/LineEntryTools.h"
+#include "sales/documents/ListCriteria.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QTabWidget>
+
+void TDocumentPages::BuildPages(TSalesEditor *Editor, QBoxLayout *LineTools, TqoDataSet *Criteria,
+                                bool OriginStored, const char *ChildLabel)
+{
+    HeaderWidgets = new TDocumentHeaderWidgets(Editor, OriginStored);
+    EntryTools = new TLineEntryTools(Editor, LineTools);
+    Payments = AttachDocumentPayments(Editor, QStringLiteral("Règlements"));
+    Echeances = AddInstalmentsPage(Editor);
+    Kit = new TKitPage(Editor);
+    Associated = new TAssociatedDocuments(Editor, HeaderWidgets->eBas, ChildLabel);
+    ListCriteria = new TDocumentListCriteria(Editor, Criteria);
+    RunFolderScripts();
+}
+
+void TDocumentPages::ShowPages(TSalesEditor *Editor, bool Ready, bool TariffShown, bool Kits)
+{
+    HeaderWidgets->Show(Ready, TariffShown);
+    Editor->Corps->setTabVisible(Editor->Corps->indexOf(Echeances), Ready);
+    Associated->DocumentChanged();
+    Kit->Follow(Kits);
+}
+
+void TDocumentPages::LineShown()
+{
+    Kit->LineChanged();
+    Associated->LineChanged();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TDataSource;
+class TProGrid;
+class TRecherche;
+class TqoDataSet;
+
+// The components of one kit line of a delivery note or invoice (KITBL): which products, in
+// which quantities, make up the kit as sold on that line. The last row of the grid is where a
+// new component is typed; the quantity editor follows the current row.
+class TFKIT : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TFKIT(QWidget *parent = nullptr);
+
+    QLabel *Titre = nullptr; // the line's reference and designation
+    TqoDataSet *kitBL = nullptr;
+    TDataSource *dsKit = nullptr;
+    TProGrid *kitGrid = nullptr;
+    TRecherche *rxRef_ = nullptr;
+    TRecherche *rxD_ = nullptr;
+    QLineEdit *QteKit = nullptr;
+    QPushButton *Minus = nullptr; // "Supprime cette ligne"
+
+    static constexpr int Placeholder = 2147483647;
+
+    // The components of line Nauto of document Bl; Caption names the line.
+    void OpenKit(int Bl, int Nauto, const QString &Caption = QString());
+    // Stores the quantity typed for the current row (a new component on the last row); true
+    // when the row was accepted.
+    bool ConfirmKit();
+    // Asks, then removes the current component (a composition keeps one unless the company
+    // allows empty ones).
+    void RemoveComponent();
+    int Document() const { return m_bl; }
+    int Line() const { return m_nauto; }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void load(int Keep);
+    void scrolled();
+    bool onNewRow() const;
+
+    int m_bl = 0;
+    int m_nauto = 0;
+    bool m_loading = false;
+};
+
+class TSalesEditor;
+class QTabWidget;
+
+// The "Nomenclature" page of a sales document editor: the kit composition of the current
+// line, opened when the page is shown (or the line double-clicked); only a kit line's.
+class TKitPage : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TKitPage(TSalesEditor *Editor);
+    TFKIT *KitBL = nullptr;
+    // The page for the current line: shown when Visible, enabled for a kit line.
+    void Follow(bool Visible);
+    // The current line changed.
+    void LineChanged() { Follow(m_visible); }
+
+private:
+    bool kitLine() const;
+    TSalesEditor *m_editor;
+    bool m_visible = false;
+};

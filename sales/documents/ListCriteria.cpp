@@ -1,0 +1,93 @@
+#include "sales/documents/ListCriteria.h"
+
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/QueryTemplates.h"
+#include "core/SqlScript.h"
+#include "core/TDM.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/documents/PickerTools.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+TDocumentListCriteria::TDocumentListCriteria(TSalesEditor *Editor, TqoDataSet *Criteria)
+    : QObject(Editor), m_editor(Editor), m_criteria(Criteria)
+{
+    setObjectName(QStringLiteral("ListCriteria"));
+    QWidget *panel = Editor->findChild<QWidget *>(QStringLiteral("SelectionPanel"));
+    auto *row = qobject_cast<QBoxLayout *>(panel->layout());
+    const int stretch = row->count() - 1; // the criteria go before the closing stretch
+    auto *customers = new QHBoxLayout;
+    customers->addWidget(new QLabel(QStringLiteral("Client :"), panel));
+    ePrincipal = new QLineEdit(panel);
+    ePrincipal->setObjectName(QStringLiteral("ePrincipal"));
+    ePrincipal->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
+    customers->addWidget(ePrincipal);
+    eProduit =
+        SalesLists::ProductCriterion(panel, customers, [this](int Product) { set("PRODUIT", Product); });
+    customers->addWidget(new QLabel(QStringLiteral("Bon d'enlèvement :"), panel));
+    ePiece = new QLineEdit(panel);
+    ePiece->setObjectName(QStringLiteral("ePiece"));
+    customers->addWidget(ePiece);
+    row->insertLayout(stretch, customers);
+
+    const char *kinds = Editor->Frame()->Kind.CustomerKinds;
+    connect(ePrincipal, &QLineEdit::returnPressed, this,
+            GuardSlot([this, kinds] { set("CLIENT", FindCustomer(ePrincipal->text(), kinds)); }));
+    connect(ePiece, &QLineEdit::textChanged, this, GuardSlot([this](const QString &Text) {
+                ApplyWordsFilter(m_editor->Frame()->Header, QStringLiteral("BE"), Text);
+                m_editor->ScrollDocument();
+            }));
+}
+
+int TDocumentListCriteria::FindCustomer(const QString &Typed, const char *Kinds)
+{
+    const QString text = Typed.trimmed();
+    if (text.isEmpty())
+        return 0;
+    const QString kinds = QString::fromLatin1(Kinds);
+    QVariant code = SelectValue(
+        TDM::SQLConName,
+        QStringLiteral(
+            "SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(PRINCIPAL)=UPPER(?)) AND (FRCLT IN (%1))")
+            .arg(kinds),
+        {text});
+    if (code.isNull())
+        code =
+            SelectValue(TDM::SQLConName,
+                        QStringLiteral("SELECT FIRST 1 CODE FROM CLIENTS WHERE (UPPER(RSOUNOM) STARTING WITH "
+                                       "UPPER(?)) AND (FRCLT IN (%1)) ORDER BY RSOUNOM")
+                            .arg(kinds),
+                        {text});
+    if (code.isNull())
+        throw Exception(QStringLiteral("Client introuvable : « %1 ».").arg(text));
+    return code.toInt();
+}
+
+void TDocumentListCriteria::set(const char *Field, int Value)
+{
+    if (!m_criteria->Active() || m_criteria->IsEmpty())
+        return;
+    m_criteria->Edit();
+    m_criteria->FieldByName(QString::fromLatin1(Field))->setValue(Value ? QVariant(Value) : QVariant());
+    m_criteria->Post();
+    m_editor->FindCriteria();
+    if (!ePiece->text().isEmpty())
+        ApplyWordsFilter(m_editor->Frame()->Header, QStringLiteral("BE"), ePiece->text());
+    m_editor->ForgetLines();
+    m_editor->ScrollDocument();
+}
+
+void RunFolderScripts()
+{
+    const QString file = ExeFolder + QStringLiteral("Scripts.sql");
+    if (!QFile::exists(file))
+        return;
+    Guarded([&] { RunSqlScript(nullptr, QSqlDatabase::database(TDM::SQLConName), file, QString()); });
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the line pickers add over their lines: a product chosen among the criteria, search
+// boxes on the lines' reference and designation, and the lot typed for a line.
+
+#include "sales/documents/SalesLists.h"
+
+#include <QObject>
+
+#include <functional>
+#include <initializer_list>
+
+class QBoxLayout;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+class TDataSet;
+class TRecherche;
+class TProGrid;
+
+namespace SalesLists
+{
+
+// The product a criterion names by its reference, else the first whose designation starts
+// with the text; 0 for an empty text; a text naming none is refused in French.
+int FindProduct(const QString &Typed);
+// A product typed by reference or designation (Enter), empty for "Tous les produits"; Chosen
+// gets the product's CODE (0: all).
+QLineEdit *ProductCriterion(QWidget *Parent, QBoxLayout *Row, std::function<void(int)> Chosen);
+// Search boxes on Fields of Lines; Enter in one hands the focus to Next.
+QList<TRecherche *> LineSearches(QWidget *Parent, QBoxLayout *Row, TDataSet *Lines,
+                                 std::initializer_list<const char *> Fields, QWidget *Next);
+
+// The lot a line is served from, typed by its number over the lot column (0 or nothing: no
+// lot); a number the product has no lot of is refused in French.
+class TLotEditor : public TTypedQuantity
+{
+    Q_OBJECT
+public:
+    TLotEditor(TProGrid *Grid, TDataSet *Lines, const char *Column);
+
+protected:
+    QString CellText() const override;
+    void StoreText(const QString &Text) override;
+};
+
+} // namespace SalesLists

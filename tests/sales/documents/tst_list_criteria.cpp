@@ -1,0 +1,182 @@
+// The document lists of notes and invoices narrowed by customer, product and removal voucher,
+// and the documents associated with a line (where it came from, what was made of it).
+
+#include "EditorFixture.h"
+
+#include "components/qoDataSet.h"
+#include "core/Globals.h"
+#include "core/TDM_Keys.h"
+#include "core/TDataG.h"
+#include "platform/Guard.h"
+#include "sales/documents/AssociatedDocuments.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/Facture.h"
+#include "sales/documents/ListCriteria.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace
+{
+
+// Documents of the open year: key, number, customer, product, removal voucher.
+void AddDocuments(DocumentFixture &f, bool Invoices)
+{
+    const QString day = WorkingDate().toString(Qt::ISODate);
+    const struct {
+        int Key, Numero, Client, Product;
+        const char *Be;
+    } rows[] = {{701, 1, 10, 21, "E-1 Port"}, {702, 2, 11, 22, "E-2 Port"}, {703, 3, 11, 21, "E-3 Gare"}};
+    for (const auto &r : rows) {
+        f.folder.exec(
+            QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE, "
+                           "BE) VALUES (%1, %2, %3, %4, %5, 1, '%6', '%7')")
+                .arg(r.Key)
+                .arg(r.Numero)
+                .arg(Invoices ? 10 : 3)
+                .arg(Invoices ? 7 : 0)
+                .arg(r.Client)
+                .arg(day, QString::fromLatin1(r.Be)));
+        f.folder.exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT) VALUES "
+                           "(%1, 1, 1, %2, 2, 1, 1, 10)")
+                .arg(r.Key)
+                .arg(r.Product));
+    }
+}
+
+QList<int> Listed(TDataSet *D)
+{
+    QList<int> out;
+    for (D->First(); !D->Eof(); D->Next())
+        out << D->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+class TestListCriteria : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listNarrowed_data();
+    void listNarrowed();
+    void associatedDocuments();
+    void siteScriptRunsWhenAnEditorOpens();
+};
+
+void TestListCriteria::listNarrowed_data()
+{
+    QTest::addColumn<bool>("invoice");
+    QTest::newRow("delivery notes") << false;
+    QTest::newRow("invoices") << true;
+}
+
+void TestListCriteria::listNarrowed()
+{
+    QFETCH(bool, invoice);
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddDocuments(f, invoice);
+    QStringList errors;
+    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
+    auto w = ShownEditor(invoice);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto *c = w->findChild<TDocumentListCriteria *>();
+    QVERIFY(c);
+    TDataSet *h = w->HeaderDataSet();
+    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
+    auto type = [](QLineEdit *e, const QString &t) {
+        e->setText(t);
+        emit e->returnPressed();
+    };
+    type(c->ePrincipal, QStringLiteral("c002"));
+    QCOMPARE(Listed(h), (QList<int>{702, 703}));
+    type(c->eProduit, QStringLiteral("CAF-01"));
+    QCOMPARE(Listed(h), QList<int>{703});
+    // A customer named by the start of its name.
+    type(c->ePrincipal, QStringLiteral("Épicerie"));
+    QCOMPARE(Listed(h), QList<int>{701});
+    type(c->ePrincipal, QString());
+    type(c->eProduit, QString());
+    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
+    // The removal voucher's words filter what is listed.
+    c->ePiece->setText(QStringLiteral("port"));
+    QCOMPARE(Listed(h), (QList<int>{701, 702}));
+    c->ePiece->clear();
+    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
+    QVERIFY(errors.isEmpty());
+    type(c->ePrincipal, QStringLiteral("ZZZ"));
+    QCOMPARE(errors, QStringList{QStringLiteral("Client introuvable : « ZZZ ».")});
+    QCOMPARE(Listed(h), (QList<int>{701, 702, 703}));
+    SetGuardHandler(nullptr);
+}
+
+void TestListCriteria::associatedDocuments()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddDocuments(f, false);
+    // Note 702's line invoiced in two invoices, 1 unit each.
+    const QString day = WorkingDate().toString(Qt::ISODate);
+    for (int key : {3001, 3002})
+        f.folder.exec(QStringLiteral(
+                          "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) VALUES (%1, %2, "
+                          "10, 10, 11, '%3')")
+                          .arg(key)
+                          .arg(key - 3000)
+                          .arg(day));
+    f.folder.exec(QStringLiteral("EXECUTE PROCEDURE DELIVERY_LINE_TO_INVOICE(702, 1, 3001, 1, 0)"));
+    f.folder.exec(QStringLiteral("EXECUTE PROCEDURE DELIVERY_LINE_TO_INVOICE(702, 1, 3002, 1, 0)"));
+    TBLF notes;
+    notes.resize(1300, 760);
+    notes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&notes));
+    QVERIFY(notes.Data->BL->Locate(QStringLiteral("CODE"), 702));
+    notes.DoEdit();
+    QVERIFY(notes.Data->DetailsBL->Locate(QStringLiteral("NAUTO"), 1));
+    QCOMPARE(notes.Associated->DocEnfants->text(),
+             QStringLiteral("F. N° %1\nF. N° %2").arg(BLRef(3001), BLRef(3002)));
+    QVERIFY(notes.Associated->DocOriginal->text().isEmpty());
+    // A note nothing was made of.
+    QVERIFY(notes.Data->BL->Locate(QStringLiteral("CODE"), 701));
+    QVERIFY(notes.Data->DetailsBL->Locate(QStringLiteral("NAUTO"), 1));
+    QVERIFY(notes.Associated->DocEnfants->text().isEmpty());
+
+    TFactureF invoices;
+    invoices.resize(1300, 760);
+    invoices.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&invoices));
+    QVERIFY(invoices.Data->BL->Locate(QStringLiteral("CODE"), 3001));
+    invoices.DoEdit();
+    invoices.Data->DF->First();
+    QCOMPARE(invoices.Associated->DocOriginal->text(), QStringLiteral("BL. N° ") + BLRef(702));
+}
+
+void TestListCriteria::siteScriptRunsWhenAnEditorOpens()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    QTemporaryDir dir;
+    QFile script(dir.filePath(QStringLiteral("Scripts.sql")));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    // A refused statement does not stop the ones after it.
+    script.write("UPDATE NOPE SET X=1\n>>\nUPDATE CLIENTS SET ADRESSE='Quai 3' WHERE CODE=11\n>>\n");
+    script.close();
+    const QString kept = ExeFolder;
+    ExeFolder = dir.path() + QLatin1Char('/');
+    {
+        TFactureF w;
+        ExeFolder = kept;
+    }
+    QCOMPARE(f.value(QStringLiteral("SELECT ADRESSE FROM CLIENTS WHERE CODE=11")).toString(),
+             QStringLiteral("Quai 3"));
+}
+
+QTEST_MAIN(TestListCriteria)
+#include "tst_list_criteria.moc"
