@@ -38,6 +38,8 @@ void exec(const QString &path, const QStringList &statements);
 QSqlDatabase open(const QString &path, const QString &connectionName);
 // Adds the customer orders and quotes (BenchFolder_orders.cpp): Run executes one statement.
 bool generateOrdersAndQuotes(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
+// The 500-line stock issue note (BenchFolder_stockdocs.cpp): Run executes one statement.
+bool generateStockDocuments(const Sizes &s, const std::function<bool(const QString &)> &Run);
 // The missions and mission invoices of the folder (BenchFolder_fleet.cpp).
 bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error);
 

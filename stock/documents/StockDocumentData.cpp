@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/Globals.h"
+#include "core/QueryTemplates.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
@@ -17,6 +18,7 @@
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "stock/documents/DocumentWidgets.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -48,10 +50,8 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     : TDataFrame(parent), m_kind(Kind)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet h = AddDataSet(Kind.Header,
-                           QStringLiteral("SELECT *\nFROM %1\nWHERE (OPDATE BETWEEN :DEBUT AND :FIN)\n"
-                                          "AND (PREFIXE=:PREFIXE)")
-                               .arg(Kind.Header),
+    // The list's text comes from the search template; this one only describes the columns.
+    Triplet h = AddDataSet(Kind.Header, QStringLiteral("SELECT *\nFROM %1").arg(Kind.Header),
                            TDM::ppRandomKeys, false);
     QHeader = h.Query;
     Header = h.Data;
@@ -95,19 +95,65 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));
     dsProduits->setDataSet(Produits);
+
+    Criteria = new TClientDataSet(this);
+    Criteria->setObjectName(QStringLiteral("Criteria"));
+    QList<TFieldDef> defs;
+    if (!Kind.CounterpartCriterion.isEmpty())
+        defs << TFieldDef(Kind.CounterpartCriterion, ftInteger);
+    if (Kind.CounterpartCriterion == QLatin1String("UNIT"))
+        defs << TFieldDef(QStringLiteral("CLIENT"), ftInteger);
+    defs << TFieldDef(QStringLiteral("PRODUIT"), ftInteger) << TFieldDef(QStringLiteral("DEBUT"), ftDateTime)
+         << TFieldDef(QStringLiteral("FIN"), ftDateTime);
+    if (Kind.UserRestrictions)
+        for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX", "UID"})
+            defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    Criteria->FieldDefs() = defs;
+    Criteria->CreateDataSet();
+    Criteria->Append();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(FiscalYearStart(), QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(FiscalYearEnd(), QTime(0, 0)));
+    Criteria->Post();
 }
 
 void TStockDocumentData::OpenList(const QDate &Debut, const QDate &Fin)
 {
+    Criteria->Edit();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(Debut, QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(Fin, QTime(0, 0)));
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TStockDocumentData::SetCriterion(const QString &Name, const QVariant &Value)
+{
+    Criteria->Edit();
+    Criteria->FieldByName(Name)->setValue(Value);
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TStockDocumentData::FindCriteria()
+{
+    // What the signed-in user may see travels with every search: his row may have changed.
+    if (m_kind.UserRestrictions) {
+        Criteria->Edit();
+        for (const char *f : {"CX", "CB"})
+            Criteria->FieldByName(QString::fromLatin1(f))->setAsInteger(1);
+        if (DM && DM->Agents && DM->Agents->Active())
+            for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX"})
+                if (TField *a = DM->Agents->FindField(QString::fromLatin1(f)); a && !a->IsNull())
+                    Criteria->FieldByName(QString::fromLatin1(f))->setValue(a->Value());
+        Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+        Criteria->Post();
+    }
     WirePostingHandlers();
-    Header->Close();
-    QHeader->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
-    QHeader->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
-    QHeader->ParamByName(QStringLiteral("PREFIXE"))->setAsInteger(CurrentYear);
-    Header->Open();
+    if (Header->State() == dsInsert || Header->State() == dsEdit)
+        Header->Cancel();
+    OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
+                 true);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
-    Header->Last();
     if (!Produits->Active())
         Produits->Open();
     OpenDetails();
@@ -539,6 +585,8 @@ StockDocumentKind pvKind()
                         QStringLiteral("PV"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?")};
     k.OwnerField = QStringLiteral("COMMERCIAL");
     k.CounterpartField = QStringLiteral("ORIGINE");
+    k.CounterpartCriterion.clear();
+    k.UserRestrictions = false;
     k.CommentField = QStringLiteral("TEXTE");
     k.AssignmentField = QStringLiteral("NATURE");
     k.NoAssignment = TStockDocumentData::Placeholder;
@@ -634,6 +682,7 @@ StockDocumentKind cfKind()
         QStringLiteral("CF"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de cession ?")};
     k.OwnerField = QStringLiteral("COMMERCIAL");
     k.CounterpartField = QStringLiteral("UNIT");
+    k.CounterpartCriterion = QStringLiteral("UNIT");
     k.CommentField = QStringLiteral("INFOSCF");
     k.AssignmentField.clear();
     k.WithDepot = false;

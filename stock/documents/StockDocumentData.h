@@ -41,6 +41,10 @@ struct StockDocumentKind {
     bool ItemFromDatabase = false; // with sequential keys, ITEM is left to the database
     QString LotDepotField = {};    // header column giving the lot dialog its holder
     bool PrintingUnlocks = false;  // the report runner's printed mark passes the lock
+    // The list's search: the template LocateQueries/<Header>.sql, the criterion naming the
+    // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
+    QString CounterpartCriterion = QStringLiteral("STRUCTURE");
+    bool UserRestrictions = true;
 };
 
 // What the operator typed on the entry row of a document's lines.
@@ -72,8 +76,12 @@ public:
 
     const StockDocumentKind &Kind() const { return m_kind; }
 
-    // Lists the documents of the fiscal year between Debut and Fin (criteria of the search).
+    // Lists the documents between Debut and Fin (the other criteria as they stand).
     void OpenList(const QDate &Debut, const QDate &Fin);
+    // Sets one criterion of the search (a null value: any) and lists again.
+    void SetCriterion(const QString &Name, const QVariant &Value);
+    // Lists the documents through the kind's search template, with Criteria, on the last one.
+    void FindCriteria();
     // The next number of the current fiscal year's series.
     int MaxNumber() const;
     // Why the current document may not be changed (0 it may; 1, 2: see EditLockReason).
@@ -125,6 +133,9 @@ public:
     TDataSource *dsLines = nullptr;
     TClientDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+    // The search record: the counterpart, PRODUIT, DEBUT, FIN and the user's restrictions
+    // (CX, CB, DCX, FCX, ACX, UID).
+    TClientDataSet *Criteria = nullptr;
 
 protected:
     virtual void HeaderBeforePost(TDataSet *D);

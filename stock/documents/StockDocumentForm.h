@@ -31,6 +31,12 @@ public:
     QComboBox *eSTRUCTURE = nullptr;
     TStockLineEntry *Entry = nullptr;
     QTabWidget *DetailsTabs = nullptr; // the lines, and what a kind adds beside them
+    // The search panel of the list: dates, counterpart (when the kind searches by one) and
+    // product reference.
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    QComboBox *eCritere = nullptr;
+    QLineEdit *eProduitCritere = nullptr;
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
@@ -51,6 +57,7 @@ protected:
 
 private:
     QWidget *buildList();
+    QLayout *buildSearchPanel(QWidget *Page);
     QWidget *buildDocument();
 };
 
