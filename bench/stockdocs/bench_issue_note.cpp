@@ -14,6 +14,7 @@
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
@@ -147,7 +148,23 @@ int main(int argc, char **argv)
     {
         d.Header->Locate(QStringLiteral("CODE"), Big);
         SkipDuplicateLineDialog = true;
-        int product = 0;
+        // Stocked products the note does not hold yet, without lots: one per run of each side.
+        QList<int> fresh;
+        {
+            QSqlQuery q(bare);
+            q.exec(QStringLiteral(
+                       "SELECT FIRST %1 CODE FROM PRODUITS WHERE NATURE IN (1, 2) AND COALESCE(LOT, 0)=0 "
+                       "AND CODE NOT IN (SELECT PRODUIT FROM DETAILSBS WHERE BS=%2) ORDER BY CODE")
+                       .arg(2 * Runs)
+                       .arg(Big));
+            while (q.next())
+                fresh << q.value(0).toInt();
+        }
+        if (fresh.size() < 2 * Runs) {
+            std::fprintf(stderr, "not enough products\n");
+            return 1;
+        }
+        int product = -1;
         const QList<double> program = times(
             Runs,
             [&] {
@@ -156,7 +173,7 @@ int main(int argc, char **argv)
             },
             [&] {
                 StockLineEntry e;
-                e.Produit = 20000 + product;
+                e.Produit = fresh[product];
                 e.Quantity = 2;
                 if (d.EnterLine(e) != TStockDocumentData::Entry::Written)
                     std::fprintf(stderr, "line not written\n");
@@ -164,13 +181,20 @@ int main(int argc, char **argv)
         int line = 0;
         const QList<double> bareMs = times(Runs, nullptr, [&] {
             ++line;
-            BareCost({{QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, PRODUIT, LOT, QTE, MX, DESTINATION) "
+            const BenchStatement cost{
+                QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE (OPDATE=?) AND (PRODUIT=?) "
+                               "AND (LOT=0)"),
+                {QDateTime(WorkingDate(), QTime(0, 0)), fresh[Runs + line - 1]}};
+            // The line's cost as typed, its INSERT, the row and its cost read back, the product.
+            BareCost({cost,
+                      {QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, PRODUIT, LOT, QTE, MX, DESTINATION) "
                                       "VALUES (?, ?, ?, 0, 2, 1, 0)"),
-                       {Big, 900000 + line, 30000 + line}},
+                       {Big, 900000 + line, fresh[Runs + line - 1]}},
                       {QStringLiteral("SELECT * FROM DETAILSBS WHERE BS=? AND LINE=?"), {Big, 900000 + line}},
+                      cost,
                       {QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, "
                                       "QTE_EXT, COULEUR, TAILLE FROM PRODUITS WHERE CODE=?"),
-                       {30000 + line}}});
+                       {fresh[Runs + line - 1]}}});
         });
         report("Posting a line on the 500-line issue note", program, bareMs, "2x bare",
                median(program) <= 2 * median(bareMs));
@@ -189,7 +213,9 @@ int main(int argc, char **argv)
         int run = 0;
         const QList<double> program = times(Runs, nullptr, [&] {
             runner->RouteOutputToPdf(out.filePath(QString::number(++run)));
-            d.Print();
+            // The frame's printing with the template chosen, as the runner's dialog would.
+            ::PrintDocument(d.Header, QStringLiteral("BS"), QStringLiteral("BS"),
+                            QStringLiteral("Bon de sortie"));
         });
         const QList<double> bareMs = times(Runs, nullptr, [&] {
             BareCost({{QStringLiteral("SELECT * FROM BS WHERE CODE=?"), {Big}},

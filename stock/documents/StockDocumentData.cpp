@@ -187,6 +187,7 @@ void TStockDocumentData::OpenDetails()
     const int code =
         Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
     Lines->Close();
+    m_cmup.clear();
     QLines->ParamByName(m_kind.LineHeaderKey)->setAsInteger(code);
     Lines->Open();
     Lines->FieldByName(m_kind.LineHeaderKey)->setDefaultExpression(QString::number(code));
@@ -268,6 +269,28 @@ bool TStockDocumentData::locateLine(int Produit)
     return Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey), QVariantList{code, Produit});
 }
 
+double TStockDocumentData::cmupOf(int Produit, int Lot)
+{
+    // The average cost of the document's day, read once per product and lot: a line is
+    // calculated again at every value typed into it and at every repaint of the grid.
+    const QDate day = Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date();
+    if (day != m_cmupDay) {
+        m_cmup.clear();
+        m_cmupDay = day;
+    }
+    const QPair<int, int> key{Produit, Lot};
+    auto it = m_cmup.constFind(key);
+    if (it == m_cmup.cend())
+        it = m_cmup.insert(key, CmupAtDate(Produit, Lot, day));
+    return it.value();
+}
+
+void TStockDocumentData::forgetCost(int Produit)
+{
+    for (auto it = m_cmup.begin(); it != m_cmup.end();)
+        it = it.key().first == Produit ? m_cmup.erase(it) : std::next(it);
+}
+
 void TStockDocumentData::RefreshProduct(int Produit)
 {
     if (Produit > 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), Produit))
@@ -344,6 +367,9 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
     PostLine();
+    // The line's movement may have given the product its first cost of the day.
+    forgetCost(produit);
+    Lines->Resync();
     RefreshProduct(produit);
     return Entry::Written;
 }
@@ -370,6 +396,8 @@ bool TStockDocumentData::DeleteLine()
         return false;
     const int produit = intOf(Lines, QStringLiteral("PRODUIT"));
     Lines->Delete();
+    forgetCost(produit);
+    Lines->Resync();
     try {
         RefreshProduct(produit);
     } catch (...) {
@@ -557,8 +585,7 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
     const int lot = intOf(D, QStringLiteral("LOT"));
     if (lot != 0)
         set("LotNumber", LotNumber(produit, lot));
-    const double pmp =
-        CmupAtDate(produit, lot, Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+    const double pmp = cmupOf(produit, lot);
     D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
     const double mx =
         D->FieldByName(QStringLiteral("MX"))->IsNull() ? 1 : D->FieldByName(QStringLiteral("MX"))->AsFloat();

@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -150,7 +152,11 @@ protected:
 
 private:
     bool locateLine(int Produit);
+    double cmupOf(int Produit, int Lot);
+    void forgetCost(int Produit);
     StockDocumentKind m_kind;
+    QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
+    QDate m_cmupDay;
 };
 
 // The issue note's frame.
