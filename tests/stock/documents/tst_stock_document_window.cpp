@@ -6,6 +6,8 @@
 #include "stock/StockModule.h"
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockDocumentForm.h"
+#include "components/qoLookupWindow.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
@@ -24,6 +26,7 @@ private slots:
     void entryByKeys();
     void commentLine();
     void lineButtons();
+    void productDropDown();
 
 private:
     void typeLine(const QString &Typed, const QString &Quantity);
@@ -182,4 +185,37 @@ void TestStockDocumentWindow::lineButtons()
 }
 
 QTEST_MAIN(TestStockDocumentWindow)
+void TestStockDocumentWindow::productDropDown()
+{
+    w->NavigatorExecute(4);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TStockLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->eREF->isVisible());
+    e->eREF->setFocus();
+    TqoLookupWindow *list = e->DropDown->VueProduit;
+    QVERIFY(!list->isVisible());
+    // Typing drops the product list down just under the entry row.
+    QTest::keyClicks(e->eREF, QStringLiteral("s"));
+    QTRY_VERIFY(list->isVisible());
+    const int rowBottom = e->eREF->mapToGlobal(QPoint(0, e->eREF->height())).y();
+    QVERIFY2(list->y() >= rowBottom - 1 && list->y() <= rowBottom + 5,
+             qPrintable(QStringLiteral("list at %1, row ends at %2").arg(list->y()).arg(rowBottom)));
+    // "s" found SEL first (by reference); Down walks to the next product, Enter takes it.
+    QCOMPARE(e->eD->text(), QStringLiteral("Sel fin"));
+    QTest::keyClick(e->eREF, Qt::Key_Down);
+    QTest::keyClick(e->eREF, Qt::Key_Return);
+    QCOMPARE(e->eREF->text(), QStringLiteral("SUC"));
+    QCOMPARE(e->eD->text(), QStringLiteral("Sucre"));
+    QVERIFY(!list->isVisible());
+    QTRY_VERIFY(e->eDepot->hasFocus());
+    // Esc in a search closes the list and clears the row.
+    e->eD->setFocus();
+    QTest::keyClicks(e->eD, QStringLiteral("x"));
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(e->eD, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
+    QVERIFY(e->eREF->text().isEmpty() && e->eD->text().isEmpty());
+    QVERIFY(f->refusals.isEmpty());
+}
+
 #include "tst_stock_document_window.moc"
