@@ -16,6 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
+#include "components/qoLookupWindow.h"
 #include "stock/documents/StockLineEntry.h"
 
 #include <QCheckBox>
@@ -145,6 +146,7 @@ QWidget *TStockDocumentForm::buildDocument()
     v->addLayout(head);
 
     auto *lines = new TProGrid(page);
+    GrilleLines = lines;
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
     if (Data->Kind().WithDepot)
@@ -175,6 +177,9 @@ QWidget *TStockDocumentForm::buildDocument()
     bar->addWidget(new QLabel(QStringLiteral("Détails du bon"), page));
     AddLineButtons(
         page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { Entry->GoToNewLine(); });
+    // Write-off reports search their products by reference only.
+    if (Data->Kind().WithDepot || Data->Kind().CounterpartField == QLatin1String("UNIT"))
+        AddSearchFieldButton(page, bar);
     bar->addStretch();
     lv->addLayout(bar);
     auto *foot = new QHBoxLayout;
@@ -274,6 +279,16 @@ void TStockDocumentForm::NavigatorExecute(int Index)
     eCODE->setFocus();
 }
 
+void TStockDocumentForm::ApplySearchField(int Item)
+{
+    Entry->SetSearchField(Item);
+    // The first column shows what the reference edit searches (the reference for a barcode).
+    for (TProGrid *g : {GrilleLines, static_cast<TProGrid *>(Entry->DropDown->VueProduit)})
+        if (g && g->Columns().Count() > 0)
+            g->Columns().GetItem(0)->setFieldName(Item == 1 ? QStringLiteral("REF_O")
+                                                            : QStringLiteral("REF"));
+}
+
 void TStockDocumentForm::closeEvent(QCloseEvent *Event)
 {
     // A line still being typed is posted; a refusal is shown and the window stays open.
@@ -288,6 +303,7 @@ void TStockDocumentForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
+    StorePlacement();
     QWidget::closeEvent(Event);
 }
 
@@ -359,6 +375,7 @@ TBonDeCessionF::TBonDeCessionF(QWidget *parent)
     : TStockDocumentForm(new TData_CF, QStringLiteral("Bon de cession faite"), parent)
 {
     setObjectName(QStringLiteral("TBonDeCessionF"));
+    KeepPlacement(QStringLiteral("CF"));
     Navigator->setCaption(QStringLiteral("Cessions faites"));
     auto *exp = new QPushButton(QStringLiteral("Exporter dans un fichier"), this);
     exp->setObjectName(QStringLiteral("Exporter"));
@@ -384,4 +401,5 @@ TBonDeSortie::TBonDeSortie(QWidget *parent)
     : TStockDocumentForm(new TData_BS, QStringLiteral("Bon de sortie"), parent)
 {
     setObjectName(QStringLiteral("TBonDeSortie"));
+    KeepPlacement(QStringLiteral("BS"));
 }

@@ -54,6 +54,7 @@ protected:
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
     void closeEvent(QCloseEvent *Event) override;
+    void ApplySearchField(int Item) override;
 
 private:
     QWidget *buildList();

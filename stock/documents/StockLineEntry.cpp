@@ -5,6 +5,7 @@
 #include "core/DocumentLineEntry.h"
 #include "core/LineEntryOverlay.h"
 #include "core/Rights.h"
+#include "core/TDM_Keys.h"
 #include "core/TDM.h"
 #include "core/SimpleDataSet.h"
 #include "platform/Guard.h"
@@ -113,18 +114,25 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
         if (Edit == eREF || Edit == eD)
             QteEdit->setFocus();
     };
-    m_keys->OnSearchEnter = [this](QWidget *) {
+    m_keys->OnSearchEnter = [this](QWidget *Search) {
         DropDown->Hide();
-        return true;
+        // The row moves on from a barcode only when a product carries it.
+        return Search != eREF || m_searchField != 2 || barcodeEntered();
     };
-    m_keys->OnSearchKey = [this](QWidget *) { DropDown->Show(); };
+    m_keys->OnSearchKey = [this](QWidget *Search) {
+        if (Search != eREF || m_searchField != 2)
+            DropDown->Show();
+    };
     // Installed after the line entry's filter, so seen first: Up and Down step the lists.
     for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
                        static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
         w->installEventFilter(this);
 
-    connect(eREF, &QLineEdit::textEdited, this,
-            GuardSlot([this](const QString &) { searchChanged(eREF, QStringLiteral("REF")); }));
+    connect(eREF, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) {
+                // A barcode is looked up whole, on Enter.
+                if (m_searchField != 2)
+                    searchChanged(eREF, m_searchField == 1 ? QStringLiteral("REF_O") : QStringLiteral("REF"));
+            }));
     connect(eD, &QLineEdit::textEdited, this,
             GuardSlot([this](const QString &) { searchChanged(eD, QStringLiteral("D")); }));
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
@@ -168,6 +176,28 @@ void TStockLineEntry::searchChanged(QLineEdit *Edit, const QString &Field)
             p->FieldByName(Edit == eREF ? QStringLiteral("D") : QStringLiteral("REF"))->AsString());
     }
     proposeQuantity();
+}
+
+void TStockLineEntry::SetSearchField(int Field)
+{
+    m_searchField = Field >= 0 && Field <= 2 ? Field : 0;
+    eREF->setPlaceholderText(m_searchField == 2 ? QStringLiteral("Code à barres") : QString());
+}
+
+bool TStockLineEntry::barcodeEntered()
+{
+    if (eREF->text().trimmed().isEmpty())
+        return true;
+    TDataSet *p = m_data->Produits;
+    if (!LocateByBarcode(p, QStringLiteral("CODE"), eREF->text())) {
+        m_produit = 0;
+        eREF->selectAll();
+        return false;
+    }
+    m_produit = p->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    eD->setText(p->FieldByName(QStringLiteral("D"))->AsString());
+    proposeQuantity();
+    return true;
 }
 
 void TStockLineEntry::proposeQuantity()
@@ -307,7 +337,7 @@ bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
             if (upDown && DropDown->IsShown()) {
                 DropDown->Step(key == Qt::Key_Down);
                 handled = true;
-            } else if (enter && DropDown->IsShown()) {
+            } else if (enter && DropDown->IsShown() && !(Watched == eREF && m_searchField == 2)) {
                 DropDown->Choose();
                 handled = true;
             }

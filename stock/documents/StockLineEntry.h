@@ -41,6 +41,10 @@ public:
     void GoToNewLine();
     // The entry's confirmation: true when the caller may move to another row.
     bool ConfirmLine();
+    // What the reference search edit searches: 0 REF, 1 REF_O, 2 a barcode, looked up
+    // whole on Enter.
+    void SetSearchField(int Field);
+    int SearchField() const { return m_searchField; }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -51,6 +55,8 @@ private:
     void clearSearch();
     void place();
     void moveAfterConfirm(bool Forward);
+    bool barcodeEntered();
+    int m_searchField = 0;
     TStockDocumentData *m_data;
     TLineEntryOverlay *m_overlay;
     TLineEntry *m_keys;

@@ -8,10 +8,14 @@
 #include "stock/documents/StockDocumentForm.h"
 #include "components/qoLookupWindow.h"
 #include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/DocumentWindow.h"
 #include "stock/documents/StockLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,6 +31,10 @@ private slots:
     void commentLine();
     void lineButtons();
     void productDropDown();
+    void placementKept_data();
+    void placementKept();
+    void barcodeEntry_data();
+    void barcodeEntry();
 
 private:
     void typeLine(const QString &Typed, const QString &Quantity);
@@ -216,6 +224,73 @@ void TestStockDocumentWindow::productDropDown()
     QVERIFY(!list->isVisible());
     QVERIFY(e->eREF->text().isEmpty() && e->eD->text().isEmpty());
     QVERIFY(f->refusals.isEmpty());
+}
+
+void TestStockDocumentWindow::placementKept_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("issue notes") << "TBonDeSortie";
+    QTest::newRow("transfers out") << "TBonDeCessionF";
+    QTest::newRow("transfers received") << "TCRF";
+}
+
+void TestStockDocumentWindow::placementKept()
+{
+    QFETCH(QString, form);
+    w.reset();
+    auto open = [&form] {
+        auto *d = qobject_cast<TDocumentWindow *>(FormRegistry::instance().create(form, nullptr));
+        d->show();
+        return std::unique_ptr<TDocumentWindow>(d);
+    };
+    {
+        auto d = open();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        d->setGeometry(120, 90, 1010, 640);
+        d->ChangeIndex(2);
+        d->Pages->setCurrentIndex(1);
+        d->eCODE->setFocus();
+        QTRY_VERIFY(d->eCODE->hasFocus());
+        d->close();
+    }
+    // Opened again: where it was left, the number edit focused, the barcode searched.
+    auto d = open();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QTRY_COMPARE(d->geometry().size(), QSize(1010, 640));
+    QVERIFY(d->IndexMenu);
+    QList<int> checked;
+    for (QAction *a : d->IndexMenu->actions())
+        if (a->isChecked())
+            checked << a->data().toInt();
+    QCOMPARE(checked, QList<int>{2});
+    d->Pages->setCurrentIndex(1);
+    QTRY_VERIFY(d->eCODE->hasFocus());
+}
+
+void TestStockDocumentWindow::barcodeEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("known"); // the focus goes on to the depot
+    QTest::newRow("a product's barcode") << "3560070" << true;
+    QTest::newRow("a reference is not a barcode") << "SUC" << false;
+}
+
+void TestStockDocumentWindow::barcodeEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, known);
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('3560070', 32)")));
+    w->ChangeIndex(2);
+    w->NavigatorExecute(4);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TStockLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->eREF->isVisible());
+    e->eREF->setFocus();
+    QTest::keyClicks(e->eREF, typed);
+    QVERIFY(!e->DropDown->IsShown()); // a barcode is not searched letter by letter
+    QTest::keyClick(e->eREF, Qt::Key_Return);
+    QTRY_COMPARE(e->eDepot->hasFocus(), known);
+    QCOMPARE(e->eD->text(), known ? QStringLiteral("Sel fin") : QString());
 }
 
 #include "tst_stock_document_window.moc"
