@@ -12,11 +12,8 @@
 // Usage: bench_stock_documents [note]  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for every
 // benchmark; "note": the issue note only)
 
-#include "admin/ReportRunnerService.h"
-#include "admin/TDataScript.h"
-#include "admin/Tfsqolma.h"
-#include "admin/TrepForm.h"
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchReports.h"
 #include "bench/data/BenchRun.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
@@ -25,7 +22,6 @@
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/TDM_Keys.h"
-#include "core/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"
@@ -204,11 +200,7 @@ void issueNote(QSqlDatabase &bare)
 
     // ---- Its preview.
     {
-        TfrDM reports;
-        TrepForm runnerForm;
-        TDataScript script;
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
+        const BenchReportEngine engine;
         QTemporaryDir out;
         auto runner = Service<IReportRunner>::Get();
         d.Header->Locate(QStringLiteral("CODE"), Big);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -52,7 +53,7 @@ inline bool IsEnterKey(int Key)
 class QLineEdit;
 class TLineEntryOverlay;
 class TqoLookupWindow;
-#include <QObject>
+
 // The product list that drops down under the entry row while the operator types in its
 // search edits (above the row near the bottom of the screen): a grid in a window of its own
 // that never takes the focus. A click or Enter takes its current product.
