@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -262,6 +263,22 @@ int main(int argc, char **argv)
     }
     std::printf("count file: %lld lines\n", qlonglong(codes.size()));
 
+    // The rows of the count list (each product, each lot of a lot-managed one) and what the
+    // file counts per product.
+    QList<QPair<int, int>> listed;
+    {
+        QSqlQuery q(bare);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT C.CODE, COALESCE(D.LOT, 0) FROM PRODUITS C LEFT JOIN LOTS D ON "
+                              "(D.PRODUIT = C.CODE) AND (C.LOT <> 0) WHERE C.NATURE IN (1, 2)"));
+        while (q.next())
+            listed.append({q.value(0).toInt(), q.value(1).toInt()});
+    }
+    QHash<int, double> counted;
+    for (const auto &[cb, p] : codes)
+        counted[p] += p % 17 + 1;
+    std::printf("count list: %lld rows\n", qlonglong(listed.size()));
+
     const int runs = 3;
     QList<double> program, bareRuns;
     for (int r = 0; r < runs; ++r) {
@@ -272,17 +289,20 @@ int main(int argc, char **argv)
             inv.Import(TInventaireData::ReadCountFile(countFile), true);
             inv.Validate();
         });
-        // The same writes and the same call, bare, on the day before.
+        // The same writes and the same call, bare, on the day before: every row the count
+        // list holds gets its count (what the file counts for its product, 0 for the others,
+        // as the global mode does), then the validation.
         const QDateTime other(day.addDays(-10), QTime(0, 0));
         bareRuns << timed([&] {
             QSqlQuery w(bare);
             w.prepare(QStringLiteral(
-                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES (?, ?, 0, ?, "
+                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES (?, ?, ?, ?, "
                 "'') MATCHING (PRODUIT, OPDATE, LOT)"));
-            for (const auto &[cb, p] : codes) {
+            for (const auto &[p, lot] : listed) {
                 w.addBindValue(p);
                 w.addBindValue(other);
-                w.addBindValue(double(p % 17 + 1));
+                w.addBindValue(lot);
+                w.addBindValue(counted.value(p, 0.0));
                 w.exec();
             }
             QSqlQuery v(bare);
