@@ -9,8 +9,8 @@
 //   through the frame (budget 2x the bare INSERT and re-reads) and previewed from its
 //   template into a PDF (budget 1 s).
 //
-// Usage: bench_stock_documents [note]  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for every
-// benchmark; "note": the issue note only)
+// Usage: bench_stock_documents [note|files]  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for
+// every benchmark; "note": the issue note only; "files": the issue note and the transfer file)
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchReports.h"
@@ -121,25 +121,15 @@ void issueNote(QSqlDatabase &bare)
                 QApplication::processEvents();
             });
         std::printf("  (%d line rows listed)\n", d.Lines->RecordCount());
-        // Bare: the header, the lines, and the average cost of the day of the lines the first
-        // screen shows.
-        QList<int> shown;
-        {
-            QSqlQuery q(bare);
-            q.exec(
-                QStringLiteral("SELECT FIRST 25 PRODUIT FROM DETAILSBS WHERE BS=%1 ORDER BY ITEM").arg(Big));
-            while (q.next())
-                shown << q.value(0).toInt();
-        }
+        // Bare: the header, the costs of the day of the note's lines, the lines.
         const QList<double> bareMs = runs(Runs, nullptr, [&] {
-            QList<BenchStatement> s = {
-                {QStringLiteral("SELECT * FROM BS WHERE CODE=?"), {Big}},
-                {QStringLiteral("SELECT * FROM DETAILSBS WHERE (BS=?) OR (PRODUIT=2147483647)"), {Big}}};
-            for (int p : shown)
-                s.append(BenchStatement{QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE (OPDATE=?) AND "
-                                                       "(PRODUIT=?) AND (LOT=0)"),
-                                        {QDateTime(WorkingDate(), QTime(0, 0)), p}});
-            BareCost(s);
+            BareCost(
+                {{QStringLiteral("SELECT * FROM BS WHERE CODE=?"), {Big}},
+                 {QStringLiteral("SELECT DISTINCT B.PRODUIT, B.LOT, C.CMUP FROM DETAILSBS B LEFT JOIN "
+                                 "INPUTOUTPUT C ON (C.PRODUIT=B.PRODUIT) AND (C.LOT=B.LOT) AND (C.OPDATE=?) "
+                                 "WHERE (B.BS=?) AND (B.PRODUIT<>0)"),
+                  {WorkingDate(), Big}},
+                 {QStringLiteral("SELECT * FROM DETAILSBS WHERE (BS=?) OR (PRODUIT=2147483647)"), {Big}}});
         });
         report("Issue-note window opening the 500-line note", program, bareMs, 0, 300);
     }
@@ -263,6 +253,67 @@ int main(int argc, char **argv)
     }
     std::printf("count file: %lld lines\n", qlonglong(codes.size()));
 
+    const int repeats = 3; // runs of the long parts
+
+    // A transfer note of 10,000 lines, written by bare INSERTs, then its file.
+    int note = 0;
+    {
+        QSqlQuery q(bare);
+        note = 777001;
+        q.exec(QStringLiteral(
+                   "INSERT INTO CF (CODE, NUMERO, PREFIXE, OPDATE, UNIT) VALUES (%1, 9999, %2, '%3', 0)")
+                   .arg(note)
+                   .arg(CurrentYear)
+                   .arg(WorkingDate().toString(Qt::ISODate)));
+        QSqlQuery l(bare);
+        l.prepare(QStringLiteral(
+            "INSERT INTO DETAILSCF (CF, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (?, ?, ?, ?, 0, 1, 1)"));
+        int line = 0;
+        for (const auto &[cb, p] : codes) {
+            ++line;
+            l.addBindValue(note);
+            l.addBindValue(line);
+            l.addBindValue(line);
+            l.addBindValue(p);
+            l.exec();
+        }
+    }
+    QList<double> exportRuns, exportBare;
+    for (int r = 0; r < repeats; ++r) {
+        TData_CF cf;
+        cf.OpenList(FiscalYearStart(), FiscalYearEnd());
+        if (!cf.Header->Locate(QStringLiteral("CODE"), note))
+            std::fprintf(stderr, "transfer note not listed\n");
+        cf.OpenDetails();
+        const QString file = dir.filePath(QStringLiteral("cession%1.Exp").arg(r));
+        int records = 0;
+        exportRuns << timed([&] {
+            cf.ExportTo(file);
+            TClientDataSet back;
+            back.LoadFromFile(file);
+            records = back.RecordCount();
+        });
+        exportBare << timed([&] {
+            QSqlQuery q(bare);
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral(
+                       "SELECT P.REF, L.QTE, L.MX, C.CMUP FROM DETAILSCF L JOIN PRODUITS P ON "
+                       "P.CODE=L.PRODUIT LEFT JOIN INPUTOUTPUT C ON C.PRODUIT=L.PRODUIT AND C.LOT=L.LOT "
+                       "AND C.OPDATE='%1' WHERE L.CF=%2")
+                       .arg(WorkingDate().toString(Qt::ISODate))
+                       .arg(note));
+            while (q.next())
+                ;
+        });
+        if (r == 0)
+            std::printf("transfer file: %d records\n", records);
+    }
+    report("transfer file: the note written and read back (its lines already listed)", exportRuns, exportBare,
+           0, 1000);
+    // "files": the issue note and the transfer file only.
+    if (argc > 1 && qstrcmp(argv[1], "files") == 0)
+        return 0;
+
     // The rows of the count list (each product, each lot of a lot-managed one) and what the
     // file counts per product.
     QList<QPair<int, int>> listed;
@@ -279,9 +330,8 @@ int main(int argc, char **argv)
         counted[p] += p % 17 + 1;
     std::printf("count list: %lld rows\n", qlonglong(listed.size()));
 
-    const int runs = 3;
     QList<double> program, bareRuns;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < repeats; ++r) {
         const QDate day = WorkingDate().addDays(-r - 1);
         TInventaireData inv;
         inv.SetDate(day);
@@ -314,60 +364,5 @@ int main(int argc, char **argv)
     }
     report("inventory: the count file imported (global mode) and validated", program, bareRuns, 2, 0);
 
-    // A transfer note of 10,000 lines, written by bare INSERTs, then its file.
-    int note = 0;
-    {
-        QSqlQuery q(bare);
-        note = 777001;
-        q.exec(QStringLiteral(
-                   "INSERT INTO CF (CODE, NUMERO, PREFIXE, OPDATE, UNIT) VALUES (%1, 9999, %2, '%3', 0)")
-                   .arg(note)
-                   .arg(CurrentYear)
-                   .arg(WorkingDate().toString(Qt::ISODate)));
-        QSqlQuery l(bare);
-        l.prepare(QStringLiteral(
-            "INSERT INTO DETAILSCF (CF, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (?, ?, ?, ?, 0, 1, 1)"));
-        int line = 0;
-        for (const auto &[cb, p] : codes) {
-            ++line;
-            l.addBindValue(note);
-            l.addBindValue(line);
-            l.addBindValue(line);
-            l.addBindValue(p);
-            l.exec();
-        }
-    }
-    QList<double> exportRuns, exportBare;
-    for (int r = 0; r < runs; ++r) {
-        TData_CF cf;
-        cf.OpenList(FiscalYearStart(), FiscalYearEnd());
-        if (!cf.Header->Locate(QStringLiteral("CODE"), note))
-            std::fprintf(stderr, "transfer note not listed\n");
-        cf.OpenDetails();
-        const QString file = dir.filePath(QStringLiteral("cession%1.Exp").arg(r));
-        int records = 0;
-        exportRuns << timed([&] {
-            cf.ExportTo(file);
-            TClientDataSet back;
-            back.LoadFromFile(file);
-            records = back.RecordCount();
-        });
-        exportBare << timed([&] {
-            QSqlQuery q(bare);
-            q.setForwardOnly(true);
-            q.exec(QStringLiteral(
-                       "SELECT P.REF, L.QTE, L.MX, C.CMUP FROM DETAILSCF L JOIN PRODUITS P ON "
-                       "P.CODE=L.PRODUIT LEFT JOIN INPUTOUTPUT C ON C.PRODUIT=L.PRODUIT AND C.LOT=L.LOT "
-                       "AND C.OPDATE='%1' WHERE L.CF=%2")
-                       .arg(WorkingDate().toString(Qt::ISODate))
-                       .arg(note));
-            while (q.next())
-                ;
-        });
-        if (r == 0)
-            std::printf("transfer file: %d records\n", records);
-    }
-    report("transfer file: the note written and read back (its lines already listed)", exportRuns, exportBare,
-           0, 1000);
     return 0;
 }

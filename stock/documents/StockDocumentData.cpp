@@ -188,6 +188,23 @@ void TStockDocumentData::OpenDetails()
         Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
     Lines->Close();
     m_cmup.clear();
+    // The average costs of the document's day for all its lines, in one statement rather
+    // than one per line shown.
+    if (code != 0) {
+        m_cmupDay = Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date();
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT DISTINCT B.PRODUIT, B.LOT, C.CMUP FROM %1 B LEFT JOIN INPUTOUTPUT C ON "
+                           "(C.PRODUIT=B.PRODUIT) AND (C.LOT=B.LOT) AND (C.OPDATE=?) WHERE (B.%2=?) AND "
+                           "(B.PRODUIT<>0)")
+                .arg(m_kind.Lines, m_kind.LineHeaderKey));
+        q.addBindValue(m_cmupDay);
+        q.addBindValue(code);
+        if (q.exec())
+            while (q.next())
+                m_cmup.insert({q.value(0).toInt(), q.value(1).toInt()}, q.value(2).toDouble());
+    }
     QLines->ParamByName(m_kind.LineHeaderKey)->setAsInteger(code);
     Lines->Open();
     Lines->FieldByName(m_kind.LineHeaderKey)->setDefaultExpression(QString::number(code));
@@ -285,6 +302,24 @@ double TStockDocumentData::cmupOf(int Produit, int Lot)
     return it.value();
 }
 
+QPair<QString, QString> TStockDocumentData::productNames(int Produit)
+{
+    // The window's own product list, read once into a table by code: a long document
+    // calculates every line, and a search by code in a list ordered otherwise reads it all.
+    if (m_names.isEmpty() && Produits->Active()) {
+        const TField *code = Produits->FieldByName(QStringLiteral("CODE"));
+        const TField *ref = Produits->FieldByName(QStringLiteral("REF"));
+        const TField *d = Produits->FieldByName(QStringLiteral("D"));
+        for (int row = 0; row < Produits->RecordCount(); ++row)
+            m_names.insert(Produits->valueAt(row, code).toInt(),
+                           {Produits->valueAt(row, ref).toString(), Produits->valueAt(row, d).toString()});
+    }
+    const auto it = m_names.constFind(Produit);
+    if (it != m_names.cend())
+        return it.value();
+    return {ProductRef(Produit), ProductDesignation(Produit)};
+}
+
 void TStockDocumentData::forgetCost(int Produit)
 {
     for (auto it = m_cmup.begin(); it != m_cmup.end();)
@@ -293,6 +328,7 @@ void TStockDocumentData::forgetCost(int Produit)
 
 void TStockDocumentData::RefreshProduct(int Produit)
 {
+    m_names.clear();
     if (Produit > 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), Produit))
         Produits->RefreshRecord();
 }
@@ -576,8 +612,9 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
         set("D", D->FieldByName(m_kind.CommentField)->AsString());
         return;
     }
-    set("REF", ProductRef(produit));
-    set("D", ProductDesignation(produit));
+    const auto [ref, designation] = productNames(produit);
+    set("REF", ref);
+    set("D", designation);
     if (m_kind.WithDepot)
         set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
     if (!m_kind.AssignmentField.isEmpty())

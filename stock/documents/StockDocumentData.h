@@ -154,6 +154,8 @@ private:
     bool locateLine(int Produit);
     double cmupOf(int Produit, int Lot);
     void forgetCost(int Produit);
+    QPair<QString, QString> productNames(int Produit); // reference and designation
+    QHash<int, QPair<QString, QString>> m_names;
     StockDocumentKind m_kind;
     QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
     QDate m_cmupDay;
