@@ -13,7 +13,7 @@
 #include "stock/documents/PackagingData.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/StockDocumentData.h"
-#include "tests/sales/ReportCapture.h"
+#include "tests/support/ReportCapture.h"
 #include "tests/stock/StockFixture.h"
 
 #include <QTemporaryDir>

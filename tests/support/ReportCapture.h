@@ -1,6 +1,6 @@
 #pragma once
 
-// Printing in the sales tests: the report runner's dialog answered as an operator who picks a
+// Printing in the tests: the report runner's dialog answered as an operator who picks a
 // template, every job written as a PDF, and the text of a PDF read back.
 
 #include "admin/ReportRunnerService.h"
