@@ -320,6 +320,24 @@ QPair<QString, QString> TStockDocumentData::productNames(int Produit)
     return {ProductRef(Produit), ProductDesignation(Produit)};
 }
 
+bool TStockDocumentData::locateProduct(int Produit)
+{
+    // Where each product stood in the list when last looked at; the list's order changes
+    // with its search field, so a place that no longer holds the product is read again.
+    const TField *code = Produits->FieldByName(QStringLiteral("CODE"));
+    auto it = m_rowOf.constFind(Produit);
+    if (it == m_rowOf.cend() || Produits->valueAt(it.value(), code).toInt() != Produit) {
+        m_rowOf.clear();
+        for (int row = 0; row < Produits->RecordCount(); ++row)
+            m_rowOf.insert(Produits->valueAt(row, code).toInt(), row);
+        it = m_rowOf.constFind(Produit);
+        if (it == m_rowOf.cend())
+            return Produits->Locate(QStringLiteral("CODE"), Produit);
+    }
+    Produits->setRecNo(it.value() + 1);
+    return true;
+}
+
 void TStockDocumentData::forgetCost(int Produit)
 {
     for (auto it = m_cmup.begin(); it != m_cmup.end();)
@@ -328,9 +346,13 @@ void TStockDocumentData::forgetCost(int Produit)
 
 void TStockDocumentData::RefreshProduct(int Produit)
 {
-    m_names.clear();
-    if (Produit > 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), Produit))
+    if (Produit > 0 && Produits->Active() && locateProduct(Produit)) {
         Produits->RefreshRecord();
+        // The product's names as read again; the others stay as they are.
+        if (!m_names.isEmpty())
+            m_names.insert(Produit, {Produits->FieldByName(QStringLiteral("REF"))->AsString(),
+                                     Produits->FieldByName(QStringLiteral("D"))->AsString()});
+    }
 }
 
 TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
@@ -338,8 +360,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     const bool onNewRow = IsPlaceholder();
     double typed = E.Quantity;
     // Without a quantity, some documents take the whole stock left of the product.
-    if (typed <= 0 && onNewRow && m_kind.ProposeStock && E.Produit != 0 &&
-        Produits->Locate(QStringLiteral("CODE"), E.Produit)) {
+    if (typed <= 0 && onNewRow && m_kind.ProposeStock && E.Produit != 0 && locateProduct(E.Produit)) {
         typed = std::max(0.0, Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat());
         const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
         if (E.UseMultipliers && liv > 0)
@@ -371,7 +392,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     if (editExisting) {
         Lines->Edit();
     } else {
-        Produits->Locate(QStringLiteral("CODE"), produit);
+        locateProduct(produit);
         int lot = 0;
         if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
             LotStockRequest req;

@@ -156,6 +156,9 @@ private:
     void forgetCost(int Produit);
     QPair<QString, QString> productNames(int Produit); // reference and designation
     QHash<int, QPair<QString, QString>> m_names;
+    // The product list's current record on Produit (false when it is not listed).
+    bool locateProduct(int Produit);
+    QHash<int, int> m_rowOf; // product code -> row of the list's view
     StockDocumentKind m_kind;
     QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
     QDate m_cmupDay;
