@@ -40,6 +40,8 @@ QSqlDatabase open(const QString &path, const QString &connectionName);
 bool generateOrdersAndQuotes(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
 // Adds the product invoices and the 500-line note and invoice (BenchFolder_sales.cpp).
 bool generateSalesDocuments(const Sizes &s, const QString &Start, const std::function<bool(const QString &)> &Run);
+// The 500-line stock issue note (BenchFolder_stockdocs.cpp): Run executes one statement.
+bool generateStockDocuments(const Sizes &s, const std::function<bool(const QString &)> &Run);
 // The missions and mission invoices of the folder (BenchFolder_fleet.cpp).
 bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error);
 

@@ -4,23 +4,38 @@
 // validated, against
 //   the same count writes (UPDATE OR INSERT, prepared once) and the same validation call;
 //   budget 2x;
-// - a transfer note of as many lines written to its transfer file and read back; budget 1 s.
+// - a transfer note of as many lines written to its transfer file and read back; budget 1 s;
+// - the folder's 500-line issue note opened in its window (budget 300 ms), a line posted on it
+//   through the frame (budget 2x the bare INSERT and re-reads) and previewed from its
+//   template into a PDF (budget 1 s).
 //
-// Usage: bench_stock_documents  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for every benchmark)
+// Usage: bench_stock_documents [note|files]  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for
+// every benchmark; "note": the issue note only; "files": the issue note and the transfer file)
 
 #include "bench/data/BenchFolder.h"
+#include "bench/data/BenchReports.h"
+#include "bench/data/BenchRun.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
+#include "core/Globals.h"
+#include "core/Rights.h"
 #include "core/TDM_Keys.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"
 #include "stock/documents/InventaireData.h"
 #include "stock/documents/StockDocumentData.h"
+#include "stock/documents/StockDocumentForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -52,6 +67,155 @@ void report(const char *what, const QList<double> &program, const QList<double> 
         std::printf("; budget %.0f ms %s", budgetMs, p.median <= budgetMs ? "met" : "MISSED");
     std::printf("\n");
 }
+// Runs Work N times, each after Before (untimed); the times in ms.
+QList<double> runs(int N, const std::function<void()> &Before, const std::function<void()> &Work)
+{
+    QList<double> ms;
+    for (int r = 0; r < N; ++r) {
+        if (Before)
+            Before();
+        ms << timed(Work);
+    }
+    return ms;
+}
+
+constexpr int Big = 1999999101;   // the folder's 500-line issue note
+constexpr int Small = 1999999102; // a one-line note beside it
+constexpr int Runs = 7;
+
+// The 500-line issue note: opened in its window, a line posted on it, previewed.
+void issueNote(QSqlDatabase &bare)
+{
+    if (BareValue(bare, QStringLiteral("SELECT COUNT(*) FROM DETAILSBS WHERE BS=?"), {Big}).toInt() < 500) {
+        std::fprintf(stderr, "the folder holds no 500-line issue note: rebuild the benchmark folder\n");
+        return;
+    }
+    // A one-line note beside it, so that opening the big one is a move between two notes.
+    BareValue(bare,
+              QStringLiteral("INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS, UID) VALUES (?, 999998, "
+                             "EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE, 11, 1)"),
+              {Small});
+    BareValue(bare,
+              QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, ITEM, PRODUIT, LOT, QTE, MX, DESTINATION) "
+                             "VALUES (?, 1, 1, 1, 0, 1, 1, 0)"),
+              {Small});
+
+    TBonDeSortie window;
+    window.resize(1300, 700);
+    window.show();
+    window.PrepareData();
+    window.EditData();
+    QApplication::processEvents();
+    TStockDocumentData &d = *window.Data;
+
+    // ---- Opening the note.
+    {
+        const QList<double> program = runs(
+            Runs,
+            [&] {
+                d.Header->Locate(QStringLiteral("CODE"), Small);
+                QApplication::processEvents();
+            },
+            [&] {
+                d.Header->Locate(QStringLiteral("CODE"), Big);
+                QApplication::processEvents();
+            });
+        std::printf("  (%d line rows listed)\n", d.Lines->RecordCount());
+        // Bare: the header, the costs of the day of the note's lines, the lines.
+        const QList<double> bareMs = runs(Runs, nullptr, [&] {
+            BareCost(
+                {{QStringLiteral("SELECT * FROM BS WHERE CODE=?"), {Big}},
+                 {QStringLiteral("SELECT DISTINCT B.PRODUIT, B.LOT, C.CMUP FROM DETAILSBS B LEFT JOIN "
+                                 "INPUTOUTPUT C ON (C.PRODUIT=B.PRODUIT) AND (C.LOT=B.LOT) AND (C.OPDATE=?) "
+                                 "WHERE (B.BS=?) AND (B.PRODUIT<>0)"),
+                  {WorkingDate(), Big}},
+                 {QStringLiteral("SELECT * FROM DETAILSBS WHERE (BS=?) OR (PRODUIT=2147483647)"), {Big}}});
+        });
+        report("Issue-note window opening the 500-line note", program, bareMs, 0, 300);
+    }
+
+    // ---- Posting a line on it.
+    {
+        d.Header->Locate(QStringLiteral("CODE"), Big);
+        SkipDuplicateLineDialog = true;
+        // Stocked products the note does not hold yet, without lots: one per run of each side.
+        QList<int> fresh;
+        {
+            QSqlQuery q(bare);
+            q.exec(QStringLiteral(
+                       "SELECT FIRST %1 CODE FROM PRODUITS WHERE NATURE IN (1, 2) AND COALESCE(LOT, 0)=0 "
+                       "AND CODE NOT IN (SELECT PRODUIT FROM DETAILSBS WHERE BS=%2) ORDER BY CODE")
+                       .arg(2 * Runs)
+                       .arg(Big));
+            while (q.next())
+                fresh << q.value(0).toInt();
+        }
+        if (fresh.size() < 2 * Runs) {
+            std::fprintf(stderr, "not enough products\n");
+            return;
+        }
+        int product = -1;
+        // Each run types a product the note does not hold yet on its new-product row.
+        auto onTheNewRow = [&] {
+            d.Lines->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{0, 2147483647});
+            ++product;
+        };
+        auto enterTheLine = [&] {
+            StockLineEntry e;
+            e.Produit = fresh[product];
+            e.Quantity = 2;
+            if (d.EnterLine(e) != TStockDocumentData::Entry::Written)
+                std::fprintf(stderr, "line not written\n");
+        };
+        const QList<double> program = runs(Runs, onTheNewRow, enterTheLine);
+        int line = 0;
+        const QList<double> bareMs = runs(Runs, nullptr, [&] {
+            ++line;
+            const BenchStatement cost{
+                QStringLiteral("SELECT CMUP FROM INPUTOUTPUT WHERE (OPDATE=?) AND (PRODUIT=?) "
+                               "AND (LOT=0)"),
+                {QDateTime(WorkingDate(), QTime(0, 0)), fresh[Runs + line - 1]}};
+            // The line's cost as typed, its INSERT, the row and its cost read back, the product.
+            BareCost({cost,
+                      {QStringLiteral("INSERT INTO DETAILSBS (BS, LINE, PRODUIT, LOT, QTE, MX, DESTINATION) "
+                                      "VALUES (?, ?, ?, 0, 2, 1, 0)"),
+                       {Big, 900000 + line, fresh[Runs + line - 1]}},
+                      {QStringLiteral("SELECT * FROM DETAILSBS WHERE BS=? AND LINE=?"), {Big, 900000 + line}},
+                      cost,
+                      {QStringLiteral("SELECT CODE, LOT, REF, D, REF_O, STOCK, CMUP, MARQUE, FAMILLE, LIV, "
+                                      "QTE_EXT, COULEUR, TAILLE FROM PRODUITS WHERE CODE=?"),
+                       {fresh[Runs + line - 1]}}});
+        });
+        report("Posting a line on the 500-line issue note", program, bareMs, 2, 0);
+    }
+
+    // ---- Its preview.
+    {
+        const BenchReportEngine engine;
+        QTemporaryDir out;
+        auto runner = Service<IReportRunner>::Get();
+        d.Header->Locate(QStringLiteral("CODE"), Big);
+        int run = 0;
+        const QList<double> program = runs(Runs, nullptr, [&] {
+            runner->RouteOutputToPdf(out.filePath(QString::number(++run)));
+            // The frame's printing with the template chosen, as the runner's dialog would.
+            ::PrintDocument(d.Header, QStringLiteral("BS"), QStringLiteral("BS"),
+                            QStringLiteral("Bon de sortie"));
+        });
+        // Bare: the header, then the lines as the template's own LIGNES.sql reads them.
+        QFile linesSql(ExeFolder + QStringLiteral("Reports/BS/LIGNES.sql"));
+        linesSql.open(QIODevice::ReadOnly);
+        QString linesText = QString::fromUtf8(linesSql.readAll());
+        linesText.remove(QRegularExpression(QStringLiteral("/\\*.*\\*/")))
+            .replace(QStringLiteral(":CODE"), QStringLiteral("?"));
+        const QList<double> bareMs = runs(Runs, nullptr, [&] {
+            BareCost({{QStringLiteral("SELECT * FROM BS WHERE CODE=?"), {Big}}, {linesText, {Big}}});
+        });
+        std::printf("  (%d PDF files written)\n",
+                    int(QDir(out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()));
+        report("Preview of the 500-line issue note (Reports/BS into a PDF)", program, bareMs, 0, 1000);
+    }
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -66,6 +230,10 @@ int main(int argc, char **argv)
     if (!BenchSignIn(dm))
         return 1;
     QSqlDatabase bare = BenchFolder::open(path, QStringLiteral("bare"));
+    issueNote(bare);
+    // "note": the issue note only.
+    if (argc > 1 && qstrcmp(argv[1], "note") == 0)
+        return 0;
 
     // 10,000 barcoded products of the folder (or as many as there are) and their count file.
     QList<QPair<QString, int>> codes;
@@ -85,37 +253,7 @@ int main(int argc, char **argv)
     }
     std::printf("count file: %lld lines\n", qlonglong(codes.size()));
 
-    const int runs = 3;
-    QList<double> program, bareRuns;
-    for (int r = 0; r < runs; ++r) {
-        const QDate day = WorkingDate().addDays(-r - 1);
-        TInventaireData inv;
-        inv.SetDate(day);
-        program << timed([&] {
-            inv.Import(TInventaireData::ReadCountFile(countFile), true);
-            inv.Validate();
-        });
-        // The same writes and the same call, bare, on the day before.
-        const QDateTime other(day.addDays(-10), QTime(0, 0));
-        bareRuns << timed([&] {
-            QSqlQuery w(bare);
-            w.prepare(QStringLiteral(
-                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES (?, ?, 0, ?, "
-                "'') MATCHING (PRODUIT, OPDATE, LOT)"));
-            for (const auto &[cb, p] : codes) {
-                w.addBindValue(p);
-                w.addBindValue(other);
-                w.addBindValue(double(p % 17 + 1));
-                w.exec();
-            }
-            QSqlQuery v(bare);
-            v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, ?)"));
-            v.addBindValue(other);
-            if (!v.exec())
-                std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
-        });
-    }
-    report("inventory: the count file imported (global mode) and validated", program, bareRuns, 2, 0);
+    const int repeats = 3; // runs of the long parts
 
     // A transfer note of 10,000 lines, written by bare INSERTs, then its file.
     int note = 0;
@@ -141,7 +279,7 @@ int main(int argc, char **argv)
         }
     }
     QList<double> exportRuns, exportBare;
-    for (int r = 0; r < runs; ++r) {
+    for (int r = 0; r < repeats; ++r) {
         TData_CF cf;
         cf.OpenList(FiscalYearStart(), FiscalYearEnd());
         if (!cf.Header->Locate(QStringLiteral("CODE"), note))
@@ -172,5 +310,59 @@ int main(int argc, char **argv)
     }
     report("transfer file: the note written and read back (its lines already listed)", exportRuns, exportBare,
            0, 1000);
+    // "files": the issue note and the transfer file only.
+    if (argc > 1 && qstrcmp(argv[1], "files") == 0)
+        return 0;
+
+    // The rows of the count list (each product, each lot of a lot-managed one) and what the
+    // file counts per product.
+    QList<QPair<int, int>> listed;
+    {
+        QSqlQuery q(bare);
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT C.CODE, COALESCE(D.LOT, 0) FROM PRODUITS C LEFT JOIN LOTS D ON "
+                              "(D.PRODUIT = C.CODE) AND (C.LOT <> 0) WHERE C.NATURE IN (1, 2)"));
+        while (q.next())
+            listed.append({q.value(0).toInt(), q.value(1).toInt()});
+    }
+    QHash<int, double> counted;
+    for (const auto &[cb, p] : codes)
+        counted[p] += p % 17 + 1;
+    std::printf("count list: %lld rows\n", qlonglong(listed.size()));
+
+    QList<double> program, bareRuns;
+    for (int r = 0; r < repeats; ++r) {
+        const QDate day = WorkingDate().addDays(-r - 1);
+        TInventaireData inv;
+        inv.SetDate(day);
+        program << timed([&] {
+            inv.Import(TInventaireData::ReadCountFile(countFile), true);
+            inv.Validate();
+        });
+        // The same writes and the same call, bare, on the day before: every row the count
+        // list holds gets its count (what the file counts for its product, 0 for the others,
+        // as the global mode does), then the validation.
+        const QDateTime other(day.addDays(-10), QTime(0, 0));
+        bareRuns << timed([&] {
+            QSqlQuery w(bare);
+            w.prepare(QStringLiteral(
+                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES (?, ?, ?, ?, "
+                "'') MATCHING (PRODUIT, OPDATE, LOT)"));
+            for (const auto &[p, lot] : listed) {
+                w.addBindValue(p);
+                w.addBindValue(other);
+                w.addBindValue(lot);
+                w.addBindValue(counted.value(p, 0.0));
+                w.exec();
+            }
+            QSqlQuery v(bare);
+            v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, ?)"));
+            v.addBindValue(other);
+            if (!v.exec())
+                std::fprintf(stderr, "bare validation: %s\n", qPrintable(v.lastError().text()));
+        });
+    }
+    report("inventory: the count file imported (global mode) and validated", program, bareRuns, 2, 0);
+
     return 0;
 }

@@ -299,7 +299,7 @@ void TDataSet::doOpen()
         }
         m_rows.clear();
         ++m_rowsGen;
-    ++m_rowsGen;
+        ++m_rowsGen;
         m_unreadRows = 0;
         m_view.clear();
         m_state = dsInactive;
@@ -554,7 +554,12 @@ void TDataSet::sortView()
     activeIndex(slotList, desc, ci);
     if (slotList.isEmpty())
         return;
-    if (m_hasCalc)
+    // Rows are calculated first only when the index orders on a calculated field: the
+    // calculation may read the database, once per row.
+    bool onCalculated = false;
+    for (int s : std::as_const(slotList))
+        onCalculated = onCalculated || m_fields[s]->FieldKind() != fkData;
+    if (m_hasCalc && onCalculated)
         for (int r : std::as_const(m_view))
             ensureCalc(r);
     std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
@@ -582,6 +587,9 @@ bool TDataSet::sortedOrderHolds(const QVector<int> &slotList, const QVector<bool
     if (live == 0 || m_sortedAll.size() != live)
         return false;
     const int n = int(m_rows.size());
+    bool onCalculated = false;
+    for (int s : slotList)
+        onCalculated = onCalculated || m_fields[s]->FieldKind() != fkData;
     for (qsizetype i = 0; i < m_sortedAll.size(); ++i) {
         const int b = m_sortedAll[i];
         if (b < 0 || b >= n)
@@ -589,7 +597,7 @@ bool TDataSet::sortedOrderHolds(const QVector<int> &slotList, const QVector<bool
         const Row &row = m_rows[size_t(b)];
         if (row.dead || row.status == usDeleted)
             return false;
-        if (m_hasCalc)
+        if (m_hasCalc && onCalculated)
             ensureCalc(b);
         if (i == 0)
             continue;

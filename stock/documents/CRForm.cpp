@@ -12,14 +12,12 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
-#include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/PricedLineEntry.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -30,16 +28,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace
-{
-const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/CR");
-} // namespace
 
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
 
@@ -52,11 +44,7 @@ TCRF::TCRF(TCRData *Frame, QWidget *parent)
     setObjectName(QStringLiteral("TCRF"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    Registry r;
-    int index = TPricedLineEntry::RefIndex;
-    if (r.OpenKey(PlacementKey, false) && r.ValueExists(QStringLiteral("Index")))
-        index = r.ReadInteger(QStringLiteral("Index"));
-    ChangeIndex(index);
+    KeepPlacement(QStringLiteral("CR"));
     PrepareData();
     Pages->setCurrentIndex(0);
 }
@@ -145,25 +133,9 @@ QWidget *TCRF::buildDocument()
     };
 
     auto *bar = new QHBoxLayout;
-    AddLineButtons(page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { GoToNewLine(); });
-    IndexMenu = new QMenu(this);
-    auto *group = new QActionGroup(IndexMenu);
-    int i = 0;
-    for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
-        QAction *a = IndexMenu->addAction(QString::fromUtf8(t));
-        a->setCheckable(true);
-        a->setData(i);
-        group->addAction(a);
-        connect(a, &QAction::triggered, this, GuardSlot([this, i] { ChangeIndex(i); }));
-        ++i;
-    }
-    auto *dots = new QToolButton(page);
-    dots->setObjectName(QStringLiteral("IndexButton"));
-    dots->setText(QStringLiteral("..."));
-    dots->setFocusPolicy(Qt::NoFocus);
-    dots->setMenu(IndexMenu);
-    dots->setPopupMode(QToolButton::InstantPopup);
-    bar->addWidget(dots);
+    AddLineButtons(
+        page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { GoToNewLine(); });
+    AddSearchFieldButton(page, bar);
     auto *imp = new QPushButton(QStringLiteral("Importer depuis un fichier"), page);
     imp->setObjectName(QStringLiteral("Importer"));
     imp->setFocusPolicy(Qt::NoFocus);
@@ -208,17 +180,12 @@ void TCRF::OpenLines()
     Data->OpenDetailsBE();
 }
 
-void TCRF::ChangeIndex(int Item)
+void TCRF::ApplySearchField(int Item)
 {
     Entry->SetSearchField(Item);
-    const int index = Entry->SearchFieldIndex();
-    for (QAction *a : IndexMenu->actions())
-        a->setChecked(a->data().toInt() == index);
-    GrilleCR->Columns().GetItem(0)->setFieldName(
-        index == TPricedLineEntry::RefOIndex ? QStringLiteral("REF_O") : QStringLiteral("REF"));
-    Registry r;
-    if (r.OpenKey(PlacementKey, true))
-        r.WriteInteger(QStringLiteral("Index"), index);
+    GrilleCR->Columns().GetItem(0)->setFieldName(Entry->SearchFieldIndex() == TPricedLineEntry::RefOIndex
+                                                     ? QStringLiteral("REF_O")
+                                                     : QStringLiteral("REF"));
 }
 
 void TCRF::Import()
@@ -276,6 +243,7 @@ void TCRF::PostHeader()
 
 void TCRF::closeEvent(QCloseEvent *Event)
 {
+    StorePlacement();
     if (Data->CR->State() == dsEdit)
         Data->CR->Cancel();
     QWidget::closeEvent(Event);

@@ -27,12 +27,10 @@ public:
     TProGrid *GrilleCR = nullptr;
     QComboBox *eUnit = nullptr;
     TPricedLineEntry *Entry = nullptr;
-    QMenu *IndexMenu = nullptr;
 
     void PrepareData() override;
     void PostHeader() override;
     // "Réf.", "Réf. d'origine" or "Code à barres" for the reference search edit.
-    void ChangeIndex(int Item);
     // "Importer depuis un fichier".
     void Import();
     // Answers the open dialog instead of showing it (tests).
@@ -48,6 +46,7 @@ protected:
     void SyncEntry() override;
     void GoToNewLine() override;
     void closeEvent(QCloseEvent *Event) override;
+    void ApplySearchField(int Item) override;
 
 private:
     TCRF(TCRData *Frame, QWidget *parent);

@@ -3,15 +3,21 @@
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
+#include "components/qoLookupWindow.h"
 #include "components/qoTypes.h"
+#include "core/LineEntryOverlay.h"
 #include "platform/Guard.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns)
 {
@@ -98,4 +104,91 @@ int PlainKey(QEvent *Event)
     if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return 0;
     return k->key();
+}
+
+TProductDropDown::TProductDropDown(QLineEdit *Ref, QLineEdit *D, TDataSource *Products,
+                                   TLineEntryOverlay *Overlay)
+    : QObject(Ref), m_ref(Ref), m_d(D), m_products(Products), m_overlay(Overlay)
+{
+    VueProduit = new TqoLookupWindow(Ref);
+    VueProduit->setObjectName(QStringLiteral("VueProduit"));
+    VueProduit->resize(560, 220);
+    VueProduit->setDataSource(Products);
+    AddGridColumns(
+        VueProduit,
+        {{"REF", "Réf.", 100}, {"D", "Désignation", 260}, {"STOCK", "Stock", 80}, {"CMUP", "CMUP", 80}});
+    VueProduit->OnCloseUp = [this](QObject *, bool Accept) {
+        if (Accept)
+            Guarded([this] { Choose(); });
+    };
+    Overlay->SetFloatingWindow(VueProduit);
+    // Leaving both search edits closes the list.
+    for (QLineEdit *e : {Ref, D})
+        e->installEventFilter(this);
+    VueProduit->installEventFilter(this);
+}
+
+void TProductDropDown::Show()
+{
+    if (VueProduit->isVisible())
+        return;
+    VueProduit->show();
+    m_overlay->Place();
+}
+
+void TProductDropDown::Hide()
+{
+    VueProduit->hide();
+}
+
+bool TProductDropDown::IsShown() const
+{
+    return VueProduit->isVisible();
+}
+
+void TProductDropDown::Step(bool Down)
+{
+    TDataSet *p = m_products->DataSet();
+    if (!p || !p->Active())
+        return;
+    Down ? p->Next() : p->Prior();
+    if (p->IsEmpty())
+        return;
+    m_ref->setText(p->FieldByName(QStringLiteral("REF"))->AsString());
+    m_d->setText(p->FieldByName(QStringLiteral("D"))->AsString());
+    if (OnStepped)
+        OnStepped(p->FieldByName(QStringLiteral("CODE"))->AsInteger());
+}
+
+void TProductDropDown::Choose()
+{
+    TDataSet *p = m_products->DataSet();
+    Hide();
+    if (!p || !p->Active() || p->IsEmpty())
+        return;
+    m_ref->setText(p->FieldByName(QStringLiteral("REF"))->AsString());
+    m_d->setText(p->FieldByName(QStringLiteral("D"))->AsString());
+    if (OnChosen)
+        OnChosen(p->FieldByName(QStringLiteral("CODE"))->AsInteger());
+}
+
+bool TProductDropDown::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // A platform that activates the list all the same hands the activation back to the row
+    // being typed, so that the operator's keys keep going to it.
+    if (Watched == VueProduit && Event->type() == QEvent::WindowActivate) {
+        QWidget *typing = m_d->hasFocus() || m_typing == m_d ? m_d : m_ref;
+        m_ref->window()->activateWindow();
+        typing->setFocus();
+        return false;
+    }
+    if (Event->type() == QEvent::FocusIn)
+        m_typing = qobject_cast<QLineEdit *>(Watched);
+    if (Event->type() == QEvent::FocusOut)
+        // Deferred: the focus has not reached its next widget yet.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_ref->hasFocus() && !m_d->hasFocus())
+                Hide();
+        });
+    return QObject::eventFilter(Watched, Event);
 }

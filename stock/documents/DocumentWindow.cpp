@@ -2,6 +2,9 @@
 
 #include "components/qoDataLink.h"
 #include "core/DataFrame.h"
+#include "core/FirstShow.h"
+#include "core/WindowPlacement.h"
+#include "platform/Registry.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -13,7 +16,10 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,6 +52,61 @@ TDocumentWindow::~TDocumentWindow()
 {
     m_header->OnDataChange = nullptr;
     m_lines->OnDataChange = nullptr;
+}
+
+void TDocumentWindow::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
+{
+    IndexMenu = new QMenu(this);
+    auto *group = new QActionGroup(IndexMenu);
+    int i = 0;
+    for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
+        QAction *a = IndexMenu->addAction(QString::fromUtf8(t));
+        a->setCheckable(true);
+        a->setData(i);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, GuardSlot([this, i] { ChangeIndex(i); }));
+        ++i;
+    }
+    auto *dots = new QToolButton(Page);
+    dots->setObjectName(QStringLiteral("IndexButton"));
+    dots->setText(QStringLiteral("..."));
+    dots->setFocusPolicy(Qt::NoFocus);
+    dots->setMenu(IndexMenu);
+    dots->setPopupMode(QToolButton::InstantPopup);
+    Bar->addWidget(dots);
+}
+
+void TDocumentWindow::ChangeIndex(int Item)
+{
+    m_searchField = Item >= 0 && Item <= 2 ? Item : 0;
+    ApplySearchField(m_searchField);
+    if (IndexMenu)
+        for (QAction *a : IndexMenu->actions())
+            a->setChecked(a->data().toInt() == m_searchField);
+    if (m_placementKey.isEmpty())
+        return;
+    Registry r;
+    if (r.OpenKey(m_placementKey, true))
+        r.WriteInteger(QStringLiteral("Index"), m_searchField);
+}
+
+void TDocumentWindow::ApplySearchField(int) {}
+
+void TDocumentWindow::KeepPlacement(const QString &Section)
+{
+    m_placementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/") + Section;
+    Registry r;
+    int index = 0;
+    if (r.OpenKey(m_placementKey, false) && r.ValueExists(QStringLiteral("Index")))
+        index = r.ReadInteger(QStringLiteral("Index"));
+    ChangeIndex(index);
+    RunOnFirstShow(this, [this] { RestoreWindowPlacement(this, m_placementKey, true); });
+}
+
+void TDocumentWindow::StorePlacement()
+{
+    if (!m_placementKey.isEmpty())
+        StoreWindowPlacement(this, m_placementKey, true);
 }
 
 QLineEdit *TDocumentWindow::NumberEdit(QWidget *Page)

@@ -14,6 +14,7 @@ class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
+class QMenu;
 class QStackedWidget;
 class TDataSet;
 class TDataSource;
@@ -42,6 +43,11 @@ public:
     TDataSet *LinesDataSet() override;
     // A new document on page 1, its proposed number in the number edit.
     void DoNew();
+    // The search-field menu ("..."): "Réf." (0), "Réf. d'origine" (1), "Code à barres" (2).
+    QMenu *IndexMenu = nullptr;
+    // Chooses what the reference search edit searches; the choice is kept with the window's
+    // placement.
+    virtual void ChangeIndex(int Item);
     // Page 1, or a new document when there is none.
     void EditData();
 
@@ -62,6 +68,16 @@ protected:
     // for down) and resynchronise the entry row; "Nouvelle ligne (F4)" runs NewLine.
     void AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
                         std::function<void()> NewLine);
+    // The "..." button of the search-field menu, into Bar.
+    void AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar);
+    // The window keeps its placement, its focused control and its search field under
+    // SOFTWARE/ZQ/N8/CONFIG/<Section>: the search field is applied now, the placement when
+    // the window is first shown.
+    void KeepPlacement(const QString &Section);
+    // Stores them (the window closing).
+    void StorePlacement();
+    // What ChangeIndex applies to the entry row.
+    virtual void ApplySearchField(int Item);
     // Shows the number, the date and the header's choices; reopens the lines when another
     // document became current. False when there is no document.
     bool ShowHeaderFields();
@@ -82,6 +98,7 @@ protected:
     void keyPressEvent(QKeyEvent *Event) override;
 
     int m_shownCode = -1; // the document whose lines are open
+    int m_searchField = 0;
 
 private:
     struct Choice {
@@ -90,6 +107,7 @@ private:
         std::optional<int> NullCode;
     };
     QList<Choice> m_choices;
+    QString m_placementKey;
     TDataSource *m_header;
     TDataSource *m_lines;
     TDataSet *m_produits;

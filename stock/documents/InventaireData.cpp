@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -77,23 +79,14 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
             throw EAbort();
         }
         const QString t = QString::number(Team());
-        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
-        q.prepare(
-            QStringLiteral(
-                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q%1, T%1) VALUES (?, ?, ?, ?, ?) "
-                "MATCHING (PRODUIT, OPDATE, LOT)")
-                .arg(t));
-        q.addBindValue(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger());
-        q.addBindValue(QDateTime(Date(), QTime(0, 0)));
-        q.addBindValue(D->FieldByName(QStringLiteral("LOT"))->AsInteger());
-        const QVariant e = D->FieldByName(QStringLiteral("E") + t)->Value();
-        q.addBindValue(e.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(e.toDouble()));
-        q.addBindValue(D->FieldByName(QStringLiteral("T") + t)->AsString());
-        if (!q.exec()) {
+        try {
+            writeStored(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
+                        D->FieldByName(QStringLiteral("LOT"))->AsInteger(),
+                        D->FieldByName(QStringLiteral("E") + t)->Value(),
+                        D->FieldByName(QStringLiteral("T") + t)->AsString());
+        } catch (...) {
             D->Cancel();
-            throw Exception(KnownErrorText(q.lastError().text()).isEmpty()
-                                ? q.lastError().text()
-                                : KnownErrorText(q.lastError().text()));
+            throw;
         }
     };
     Inventaire = l;
@@ -196,11 +189,39 @@ void TInventaireData::dropEvent()
     q.exec();
 }
 
+void TInventaireData::writeStored(int Produit, int Lot, const QVariant &Count, const QString &Text)
+{
+    // One statement kept prepared per team: a count file writes thousands of rows, and
+    // preparing each one again costs as much as the write.
+    const int team = Team();
+    if (!m_write || m_writeTeam != team) {
+        m_write = std::make_unique<QSqlQuery>(QSqlDatabase::database(TDM::SQLConName));
+        m_write->prepare(
+            QStringLiteral(
+                "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q%1, T%1) VALUES (?, ?, ?, ?, ?) "
+                "MATCHING (PRODUIT, OPDATE, LOT)")
+                .arg(team));
+        m_writeTeam = team;
+    }
+    QSqlQuery &q = *m_write;
+    q.addBindValue(Produit);
+    q.addBindValue(QDateTime(Date(), QTime(0, 0)));
+    q.addBindValue(Lot);
+    q.addBindValue(Count.isNull() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(Count.toDouble()));
+    q.addBindValue(Text);
+    if (!q.exec()) {
+        const QString e = q.lastError().text();
+        m_write.reset();
+        throw Exception(KnownErrorText(e).isEmpty() ? e : KnownErrorText(e));
+    }
+}
+
 void TInventaireData::PrepareInventaire()
 {
     if (Date() < FiscalYearStart())
         return;
     Inventaire->Close();
+    m_write.reset();
     // The window's criteria row: the previous one goes, so rows do not pile up.
     dropEvent();
     int ec = 0;
@@ -247,47 +268,42 @@ bool TInventaireData::WriteCount(const QVariant &Count, const QString &Text)
     return true;
 }
 
-bool TInventaireData::locateProduct(int Produit)
-{
-    return Produit > 0 && Inventaire->Locate(QStringLiteral("PRODUIT"), Produit);
-}
-
-void TInventaireData::addToCount(double Quantity)
-{
-    if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
-        return;
-    const QString t = QString::number(Team());
-    WriteCount(Inventaire->FieldByName(QStringLiteral("E") + t)->AsFloat() + Quantity,
-               Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
-}
-
 QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
 {
     Inventaire->setFiltered(false);
     Inventaire->setFilter(QString());
-    QStringList missing;
-    QList<int> products;
-    for (const CountLine &l : Lines)
-        products << ProductOfBarcode(l.CB.trimmed());
     const QString t = QString::number(Team());
-    if (Global) {
-        for (Inventaire->First(); !Inventaire->Eof(); Inventaire->Next()) {
-            WriteCount(0.0, Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
-            QApplication::processEvents();
-        }
-    } else {
-        for (int i = 0; i < Lines.size(); ++i) {
-            if (locateProduct(products[i]))
-                WriteCount(0.0, Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
-            else
-                missing << Lines[i].CB;
-        }
+    // Where each product's first row stands in the list.
+    QHash<int, int> firstRow;
+    Inventaire->DisableControls();
+    for (Inventaire->First(); !Inventaire->Eof(); Inventaire->Next())
+        firstRow.insert(Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Inventaire->RecNo());
+    Inventaire->EnableControls();
+    // The count each row ends with: 0 for every row (Global) or for the rows of the file's
+    // products, plus what the file counts for it. Computed first, so that each row is
+    // written once rather than set to 0 and then counted line after line.
+    QStringList missing;
+    QMap<int, double> counts; // row -> count, in list order
+    QList<int> found;
+    found.reserve(Lines.size());
+    for (const CountLine &l : Lines) {
+        const int p = ProductOfBarcode(l.CB.trimmed());
+        const int row = p > 0 ? firstRow.value(p, 0) : 0;
+        found << row;
+        if (row == 0)
+            missing << l.CB;
+        else
+            counts[row] = 0;
     }
-    for (int i = 0; i < Lines.size(); ++i) {
-        if (locateProduct(products[i]))
-            addToCount(Lines[i].QX);
-        else if (Global)
-            missing << Lines[i].CB;
+    if (Global)
+        for (int row = 1; row <= Inventaire->RecordCount(); ++row)
+            counts[row] = 0;
+    for (int i = 0; i < Lines.size(); ++i)
+        if (found[i] != 0)
+            counts[found[i]] += Lines[i].QX;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        Inventaire->setRecNo(it.key());
+        WriteCount(it.value(), Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
         QApplication::processEvents();
     }
     Inventaire->First();

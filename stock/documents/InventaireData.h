@@ -7,6 +7,9 @@
 #include <QPair>
 #include <QStringList>
 
+#include <memory>
+
+class QSqlQuery;
 class TClientDataSet;
 class TDataSource;
 class TqoDataSet;
@@ -67,6 +70,8 @@ public:
 
 private:
     void dropEvent();
-    bool locateProduct(int Produit);
-    void addToCount(double Quantity);
+    // Writes one row's count and text for the current team into STOCKINIT.
+    void writeStored(int Produit, int Lot, const QVariant &Count, const QString &Text);
+    std::unique_ptr<QSqlQuery> m_write;
+    int m_writeTeam = 0;
 };

@@ -5,7 +5,9 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/DocumentLineEntry.h"
 #include "core/Globals.h"
+#include "core/LineEntryOverlay.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -168,14 +170,33 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
     QWidget *vp = DBLGrid->viewport();
     rxD = new QComboBox(vp);
     rxD->setObjectName(QStringLiteral("rxD"));
-    rxD->installEventFilter(this);
     eInfos = new QLineEdit(vp);
     eInfos->setObjectName(QStringLiteral("eInfos"));
-    eInfos->installEventFilter(this);
     QteEdit = new QLineEdit(vp);
     QteEdit->setObjectName(QStringLiteral("QteEdit"));
     QteEdit->setAlignment(Qt::AlignRight);
     QteEdit->setToolTip(QStringLiteral("Confirmez cette ligne en enfonçant la touche Entrée"));
+    m_overlay = new TLineEntryOverlay(DBLGrid);
+    m_overlay->AddEditor(rxD, QStringLiteral("EMBALLAGE"));
+    m_overlay->AddEditor(eInfos, QStringLiteral("INFOS"));
+    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
+    // The keys of the document editors' entry rows: the packaging is the row's search, Enter
+    // goes on to the observation, then to the quantity, which confirms.
+    m_keys = new TLineEntry(vp, this);
+    m_keys->AddEdit(rxD, TLineEntry::Search);
+    m_keys->AddEdit(eInfos, TLineEntry::Value);
+    m_keys->AddEdit(QteEdit, TLineEntry::Confirming);
+    m_keys->OnConfirm = [this](bool) {
+        ConfirmRE();
+        return true;
+    };
+    m_keys->OnClear = [this](QWidget *) {
+        rxD->setCurrentIndex(0);
+        eInfos->clear();
+        QteEdit->clear();
+    };
+    // Seen before the line entry's: what only this row does.
+    rxD->installEventFilter(this);
     QteEdit->installEventFilter(this);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
@@ -262,9 +283,7 @@ void TBEmballageF::SyncEntry()
     Minus->setVisible(any && !newRow && !l->IsEmpty());
     if (!any)
         return;
-    LayOverCurrentRow(rxD, DBLGrid, l, QStringLiteral("EMBALLAGE"));
-    LayOverCurrentRow(eInfos, DBLGrid, l, QStringLiteral("INFOS"));
-    LayOverCurrentRow(QteEdit, DBLGrid, l, QStringLiteral("QTE"));
+    m_overlay->Place();
     if (Minus->isVisible()) {
         const QRect r = CurrentRowCell(DBLGrid, l);
         Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
@@ -360,31 +379,21 @@ bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Event->type() != QEvent::KeyPress || Watched == eCODE)
         return TDocumentWindow::eventFilter(Watched, Event);
-    auto *k = static_cast<QKeyEvent *>(Event);
-    const int key = k->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const int key = PlainKey(Event);
     bool handled = false;
     Guarded([&] {
-        if (Watched == rxD && (enter || key == Qt::Key_Right)) {
+        if (Watched == rxD && key == Qt::Key_Right) {
+            // A list has no caret: Right leaves it for the observation.
             handled = true;
             eInfos->setFocus();
-        } else if (Watched == eInfos) {
-            if (enter || (key == Qt::Key_Right && eInfos->cursorPosition() == eInfos->text().size())) {
-                handled = true;
-                QteEdit->setFocus();
-                QteEdit->selectAll();
-            } else if (key == Qt::Key_Left && eInfos->cursorPosition() == 0) {
-                handled = true;
-                rxD->setFocus();
-            }
-        } else if (Watched == QteEdit) {
-            if (enter) {
-                handled = true;
-                ConfirmRE();
-            } else if (key == Qt::Key_Left) {
-                handled = true;
-                eInfos->setFocus();
-            }
+        } else if (Watched == QteEdit && key == Qt::Key_Left) {
+            handled = true;
+            eInfos->setFocus();
+        } else if (Watched == QteEdit && (key == Qt::Key_Up || key == Qt::Key_Down)) {
+            // Only Enter confirms a packaging line; Up and Down move between the lines.
+            handled = true;
+            key == Qt::Key_Up ? Data->DetailsBE->Prior() : Data->DetailsBE->Next();
+            ShowHeader();
         }
     });
     return handled;

@@ -3,6 +3,8 @@
 #include "stock/documents/DocumentWindow.h"
 
 class QComboBox;
+class TLineEntry;
+class TLineEntryOverlay;
 class QDateEdit;
 class QLineEdit;
 class QStackedWidget;
@@ -72,6 +74,8 @@ protected:
     void ShowList() override;
 
 private:
+    TLineEntryOverlay *m_overlay = nullptr;
+    TLineEntry *m_keys = nullptr;
     TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent);
     void fillChoices();
     QString tiersField() const;

@@ -2,7 +2,9 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentLineEntry.h"
 #include "core/Globals.h"
+#include "core/LineEntryOverlay.h"
 #include "core/Rights.h"
 #include "core/TDM_Keys.h"
 #include "platform/Guard.h"
@@ -40,7 +42,6 @@ TPricedLineEntry::TPricedLineEntry(TProGrid *Grid, TDataSet *Produits, const QSt
         auto *e = new QLineEdit(vp);
         e->setObjectName(QString::fromLatin1(name));
         e->hide();
-        e->installEventFilter(this);
         return e;
     };
     rxRef = edit("rxRef");
@@ -51,6 +52,21 @@ TPricedLineEntry::TPricedLineEntry(TProGrid *Grid, TDataSet *Produits, const QSt
     PUEdit->setAlignment(Qt::AlignRight);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     Minus->hide();
+
+    m_overlay = new TLineEntryOverlay(Grid);
+    m_overlay->AddEditor(rxD, m_designation);
+    m_overlay->AddEditor(QteEdit, m_qty);
+    m_overlay->AddEditor(PUEdit, m_price);
+    auto *source = new TDataSource(this);
+    source->setDataSet(Produits);
+    DropDown = new TProductDropDown(rxRef, rxD, source, m_overlay);
+    DropDown->OnChosen = [this](int Produit) {
+        setProduct(Produit);
+        QteEdit->setFocus();
+        QteEdit->selectAll();
+    };
+    DropDown->OnStepped = [this](int Produit) { setProduct(Produit); };
+
     connect(rxRef, &QLineEdit::textEdited, this,
             GuardSlot([this](const QString &) { searchChanged(rxRef); }));
     connect(rxD, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(rxD); }));
@@ -66,19 +82,53 @@ QLineEdit *TPricedLineEntry::AddMiddleEdit(const QString &Name, const QString &F
     e->setObjectName(Name);
     e->setAlignment(Qt::AlignRight);
     e->hide();
-    e->installEventFilter(this);
     Middle << e;
     m_middleFields << Field;
+    m_overlay->AddEditor(e, Field);
     return e;
 }
 
-QList<QLineEdit *> TPricedLineEntry::chain() const
+TLineEntry *TPricedLineEntry::keys()
 {
-    QList<QLineEdit *> c{QteEdit};
-    c << Middle;
-    if (PUEdit->isVisible())
-        c << PUEdit;
-    return c;
+    if (m_keys)
+        return m_keys;
+    // The row's keys are the document editors' (core's line entry), in the row's order.
+    m_keys = new TLineEntry(m_grid->viewport(), this);
+    m_keys->AddEdit(rxRef, TLineEntry::Search);
+    m_keys->AddEdit(rxD, TLineEntry::Search);
+    m_keys->AddEdit(QteEdit, TLineEntry::Value);
+    for (QLineEdit *m : std::as_const(Middle))
+        m_keys->AddEdit(m, TLineEntry::Value);
+    m_keys->AddEdit(PUEdit, TLineEntry::Confirming);
+    m_keys->OnConfirm = [this](bool Forward) {
+        if (ConfirmLine()) {
+            TDataSet *l = m_grid->DataSource()->DataSet();
+            Forward ? l->Next() : l->Prior();
+            Sync();
+        }
+        return true;
+    };
+    m_keys->OnClear = [this](QWidget *Edit) {
+        DropDown->Hide();
+        Clear();
+        if (Edit == rxRef || Edit == rxD)
+            QteEdit->setFocus();
+    };
+    m_keys->OnSearchEnter = [this](QWidget *Search) {
+        DropDown->Hide();
+        // A barcode is looked up whole; the row moves on only when a product carries it.
+        return Search != rxRef || m_index != CbIndex || barcodeEntered();
+    };
+    m_keys->OnSearchKey = [this](QWidget *Search) {
+        if (Search != rxRef || m_index != CbIndex)
+            DropDown->Show();
+    };
+    // Installed after the line entry's filter, so seen first.
+    for (QLineEdit *e : {rxRef, rxD, QteEdit})
+        e->installEventFilter(this);
+    for (QLineEdit *m : std::as_const(Middle))
+        m->installEventFilter(this);
+    return m_keys;
 }
 
 void TPricedLineEntry::SetSearchField(int Field)
@@ -125,20 +175,21 @@ void TPricedLineEntry::searchChanged(QLineEdit *Edit)
     setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
 }
 
-void TPricedLineEntry::barcodeEntered()
+bool TPricedLineEntry::barcodeEntered()
 {
     const QString text = rxRef->text();
     if (text.trimmed().isEmpty())
-        return;
+        return true;
     // Looked up as the other stock documents do; the message names a barcode that no
     // listed product carries.
     if (!LocateByBarcode(m_produits, QStringLiteral("CODE"), text)) {
         setProduct(0);
         rxRef->selectAll();
-        return;
+        return false;
     }
     rxD->setText(m_produits->FieldByName(QStringLiteral("D"))->AsString());
     setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    return true;
 }
 
 void TPricedLineEntry::Clear()
@@ -158,6 +209,7 @@ void TPricedLineEntry::Sync()
     TDataSet *l = m_grid->DataSource() ? m_grid->DataSource()->DataSet() : nullptr;
     if (m_syncing || !l || !l->Active())
         return;
+    keys();
     m_syncing = true;
     const bool newRow = IsNewRow && IsNewRow();
     const bool any = !HasDocument || HasDocument();
@@ -171,8 +223,6 @@ void TPricedLineEntry::Sync()
             Middle[i]->setText(QLocale().toString(l->FieldByName(m_middleFields[i])->AsFloat()));
         else if (!wasSearching)
             Middle[i]->clear();
-        if (any)
-            LayOverCurrentRow(Middle[i], m_grid, l, m_middleFields[i]);
     }
     Minus->setVisible(!newRow && any);
     if (!newRow) {
@@ -181,18 +231,9 @@ void TPricedLineEntry::Sync()
     }
     rxRef->setVisible(newRow && any);
     rxD->setVisible(newRow && any);
-    if (newRow && any) {
-        LayOverCurrentRow(rxRef, m_grid, l, m_grid->Columns().GetItem(0)->FieldName());
-        LayOverCurrentRow(rxD, m_grid, l, m_designation);
-    }
-    if (QteEdit->isVisible())
-        LayOverCurrentRow(QteEdit, m_grid, l, m_qty);
-    if (PUEdit->isVisible())
-        LayOverCurrentRow(PUEdit, m_grid, l, m_price);
-    if (Minus->isVisible()) {
-        const QRect r = CurrentRowCell(m_grid, l);
-        Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
-    }
+    if (!(newRow && any))
+        DropDown->Hide();
+    place();
     if (newRow && any && !wasSearching) {
         Clear();
         focusSearch();
@@ -201,6 +242,19 @@ void TPricedLineEntry::Sync()
         QteEdit->selectAll();
     }
     m_syncing = false;
+}
+
+void TPricedLineEntry::place()
+{
+    // The reference edit covers the first column, whatever the search field shows there.
+    m_overlay->Place();
+    TDataSet *l = m_grid->DataSource()->DataSet();
+    if (rxRef->isVisible())
+        LayOverCurrentRow(rxRef, m_grid, l, m_grid->Columns().GetItem(0)->FieldName());
+    if (Minus->isVisible()) {
+        const QRect r = CurrentRowCell(m_grid, l);
+        Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
+    }
 }
 
 void TPricedLineEntry::GoToNewLine()
@@ -240,53 +294,22 @@ bool TPricedLineEntry::eventFilter(QObject *Watched, QEvent *Event)
         return false;
     const bool enter = IsEnterKey(key);
     bool handled = false;
-    auto atStart = [](const QLineEdit *e) { return e->cursorPosition() == 0; };
-    auto atEnd = [](const QLineEdit *e) { return e->cursorPosition() == e->text().size(); };
     Guarded([&] {
-        TDataSet *l = m_grid->DataSource()->DataSet();
         if (Watched == rxRef || Watched == rxD) {
-            auto *e = static_cast<QLineEdit *>(Watched);
-            if (enter) {
-                if (Watched == rxRef && m_index == CbIndex)
-                    barcodeEntered();
-                QteEdit->setFocus();
-                QteEdit->selectAll();
+            // Up and Down walk the dropped-down products; Enter takes the one shown.
+            if ((key == Qt::Key_Up || key == Qt::Key_Down) && DropDown->IsShown()) {
+                DropDown->Step(key == Qt::Key_Down);
                 handled = true;
-            } else if (key == Qt::Key_Escape) {
-                Clear();
-                QteEdit->setFocus();
-                handled = true;
-            } else if (Watched == rxD && key == Qt::Key_Left && atStart(e)) {
-                rxRef->setFocus();
-                handled = true;
-            } else if (key == Qt::Key_Right && atEnd(e)) {
-                (Watched == rxRef ? static_cast<QWidget *>(rxD) : QteEdit)->setFocus();
+            } else if (enter && DropDown->IsShown() && !(Watched == rxRef && m_index == CbIndex)) {
+                DropDown->Choose();
                 handled = true;
             }
-        } else if (Watched == QteEdit || Watched == PUEdit ||
-                   Middle.contains(qobject_cast<QLineEdit *>(Watched))) {
-            auto *e = static_cast<QLineEdit *>(Watched);
-            const QList<QLineEdit *> c = chain();
-            const int at = c.indexOf(e);
-            if (enter && at >= 0 && at + 1 < c.size()) {
-                c[at + 1]->setFocus();
-                c[at + 1]->selectAll();
+        } else if (enter) {
+            // Enter on the last edit of a row without a price edit confirms it.
+            auto *w = static_cast<QWidget *>(Watched);
+            if (!keys()->NextEdit(w)) {
                 handled = true;
-            } else if (enter || key == Qt::Key_Up || key == Qt::Key_Down) {
-                handled = true;
-                if (ConfirmLine()) {
-                    key == Qt::Key_Up ? l->Prior() : l->Next();
-                    Sync();
-                }
-            } else if (key == Qt::Key_Escape) {
-                Clear();
-                handled = true;
-            } else if (key == Qt::Key_Left && atStart(e)) {
-                (at > 0 ? static_cast<QWidget *>(c[at - 1]) : rxD)->setFocus();
-                handled = true;
-            } else if (key == Qt::Key_Right && atEnd(e)) {
-                (at >= 0 && at + 1 < c.size() ? static_cast<QWidget *>(c[at + 1]) : rxRef)->setFocus();
-                handled = true;
+                keys()->OnConfirm(true);
             }
         }
     });

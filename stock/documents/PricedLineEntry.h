@@ -11,7 +11,11 @@
 class QLineEdit;
 class QToolButton;
 class TDataSet;
+class TDataSource;
+class TLineEntry;
+class TLineEntryOverlay;
 class TProGrid;
+class TProductDropDown;
 
 // What the operator typed on a priced entry row.
 struct PricedEntry {
@@ -45,6 +49,7 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QToolButton *Minus = nullptr;
+    TProductDropDown *DropDown = nullptr; // the product list under the row
 
     std::function<bool()> IsNewRow;
     std::function<bool()> HasDocument;
@@ -75,13 +80,17 @@ protected:
 
 private:
     void searchChanged(QLineEdit *Edit);
-    void barcodeEntered();
+    bool barcodeEntered();
+    void place();
+    // The row's keys, made once every edit of the row is known (in the row's order).
+    TLineEntry *keys();
     void setProduct(int Produit);
     void focusSearch();
-    QList<QLineEdit *> chain() const;
     QStringList m_middleFields;
     TProGrid *m_grid;
     TDataSet *m_produits;
+    TLineEntryOverlay *m_overlay;
+    TLineEntry *m_keys = nullptr;
     QString m_qty, m_price, m_designation;
     int m_index = RefIndex;
     int m_produit = 0;

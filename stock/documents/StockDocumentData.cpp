@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/Globals.h"
+#include "core/QueryTemplates.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
@@ -17,6 +18,7 @@
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "stock/documents/DocumentWidgets.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -48,10 +50,8 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     : TDataFrame(parent), m_kind(Kind)
 {
     setObjectName(QStringLiteral("Data"));
-    Triplet h = AddDataSet(Kind.Header,
-                           QStringLiteral("SELECT *\nFROM %1\nWHERE (OPDATE BETWEEN :DEBUT AND :FIN)\n"
-                                          "AND (PREFIXE=:PREFIXE)")
-                               .arg(Kind.Header),
+    // The list's text comes from the search template; this one only describes the columns.
+    Triplet h = AddDataSet(Kind.Header, QStringLiteral("SELECT *\nFROM %1").arg(Kind.Header),
                            TDM::ppRandomKeys, false);
     QHeader = h.Query;
     Header = h.Data;
@@ -95,19 +95,65 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
     dsProduits = new TDataSource(this);
     dsProduits->setObjectName(QStringLiteral("dsProduits"));
     dsProduits->setDataSet(Produits);
+
+    Criteria = new TClientDataSet(this);
+    Criteria->setObjectName(QStringLiteral("Criteria"));
+    QList<TFieldDef> defs;
+    if (!Kind.CounterpartCriterion.isEmpty())
+        defs << TFieldDef(Kind.CounterpartCriterion, ftInteger);
+    if (Kind.CounterpartCriterion == QLatin1String("UNIT"))
+        defs << TFieldDef(QStringLiteral("CLIENT"), ftInteger);
+    defs << TFieldDef(QStringLiteral("PRODUIT"), ftInteger) << TFieldDef(QStringLiteral("DEBUT"), ftDateTime)
+         << TFieldDef(QStringLiteral("FIN"), ftDateTime);
+    if (Kind.UserRestrictions)
+        for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX", "UID"})
+            defs << TFieldDef(QString::fromLatin1(f), ftInteger);
+    Criteria->FieldDefs() = defs;
+    Criteria->CreateDataSet();
+    Criteria->Append();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(FiscalYearStart(), QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(FiscalYearEnd(), QTime(0, 0)));
+    Criteria->Post();
 }
 
 void TStockDocumentData::OpenList(const QDate &Debut, const QDate &Fin)
 {
+    Criteria->Edit();
+    Criteria->FieldByName(QStringLiteral("DEBUT"))->setAsDateTime(QDateTime(Debut, QTime(0, 0)));
+    Criteria->FieldByName(QStringLiteral("FIN"))->setAsDateTime(QDateTime(Fin, QTime(0, 0)));
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TStockDocumentData::SetCriterion(const QString &Name, const QVariant &Value)
+{
+    Criteria->Edit();
+    Criteria->FieldByName(Name)->setValue(Value);
+    Criteria->Post();
+    FindCriteria();
+}
+
+void TStockDocumentData::FindCriteria()
+{
+    // What the signed-in user may see travels with every search: his row may have changed.
+    if (m_kind.UserRestrictions) {
+        Criteria->Edit();
+        for (const char *f : {"CX", "CB"})
+            Criteria->FieldByName(QString::fromLatin1(f))->setAsInteger(1);
+        if (DM && DM->Agents && DM->Agents->Active())
+            for (const char *f : {"CX", "CB", "DCX", "FCX", "ACX"})
+                if (TField *a = DM->Agents->FindField(QString::fromLatin1(f)); a && !a->IsNull())
+                    Criteria->FieldByName(QString::fromLatin1(f))->setValue(a->Value());
+        Criteria->FieldByName(QStringLiteral("UID"))->setAsInteger(UserCode);
+        Criteria->Post();
+    }
     WirePostingHandlers();
-    Header->Close();
-    QHeader->ParamByName(QStringLiteral("DEBUT"))->setValue(QDateTime(Debut, QTime(0, 0)));
-    QHeader->ParamByName(QStringLiteral("FIN"))->setValue(QDateTime(Fin, QTime(23, 59, 59)));
-    QHeader->ParamByName(QStringLiteral("PREFIXE"))->setAsInteger(CurrentYear);
-    Header->Open();
+    if (Header->State() == dsInsert || Header->State() == dsEdit)
+        Header->Cancel();
+    OpenTemplate(Criteria, Header, ExeFolder + QStringLiteral("LocateQueries/%1.sql").arg(m_kind.Header),
+                 true);
     Header->FieldByName(m_kind.OwnerField)->setDefaultExpression(QString::number(UserCode));
     Header->FieldByName(QStringLiteral("PREFIXE"))->setDefaultExpression(QString::number(CurrentYear));
-    Header->Last();
     if (!Produits->Active())
         Produits->Open();
     OpenDetails();
@@ -141,6 +187,24 @@ void TStockDocumentData::OpenDetails()
     const int code =
         Header->State() == dsInsert || Header->IsEmpty() ? 0 : intOf(Header, QStringLiteral("CODE"));
     Lines->Close();
+    m_cmup.clear();
+    // The average costs of the document's day for all its lines, in one statement rather
+    // than one per line shown.
+    if (code != 0) {
+        m_cmupDay = Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date();
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT DISTINCT B.PRODUIT, B.LOT, C.CMUP FROM %1 B LEFT JOIN INPUTOUTPUT C ON "
+                           "(C.PRODUIT=B.PRODUIT) AND (C.LOT=B.LOT) AND (C.OPDATE=?) WHERE (B.%2=?) AND "
+                           "(B.PRODUIT<>0)")
+                .arg(m_kind.Lines, m_kind.LineHeaderKey));
+        q.addBindValue(m_cmupDay);
+        q.addBindValue(code);
+        if (q.exec())
+            while (q.next())
+                m_cmup.insert({q.value(0).toInt(), q.value(1).toInt()}, q.value(2).toDouble());
+    }
     QLines->ParamByName(m_kind.LineHeaderKey)->setAsInteger(code);
     Lines->Open();
     Lines->FieldByName(m_kind.LineHeaderKey)->setDefaultExpression(QString::number(code));
@@ -222,10 +286,73 @@ bool TStockDocumentData::locateLine(int Produit)
     return Lines->Locate(QStringLiteral("%1;PRODUIT").arg(m_kind.LineHeaderKey), QVariantList{code, Produit});
 }
 
+double TStockDocumentData::cmupOf(int Produit, int Lot)
+{
+    // The average cost of the document's day, read once per product and lot: a line is
+    // calculated again at every value typed into it and at every repaint of the grid.
+    const QDate day = Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date();
+    if (day != m_cmupDay) {
+        m_cmup.clear();
+        m_cmupDay = day;
+    }
+    const QPair<int, int> key{Produit, Lot};
+    auto it = m_cmup.constFind(key);
+    if (it == m_cmup.cend())
+        it = m_cmup.insert(key, CmupAtDate(Produit, Lot, day));
+    return it.value();
+}
+
+QPair<QString, QString> TStockDocumentData::productNames(int Produit)
+{
+    // The window's own product list, read once into a table by code: a long document
+    // calculates every line, and a search by code in a list ordered otherwise reads it all.
+    if (m_names.isEmpty() && Produits->Active()) {
+        const TField *code = Produits->FieldByName(QStringLiteral("CODE"));
+        const TField *ref = Produits->FieldByName(QStringLiteral("REF"));
+        const TField *d = Produits->FieldByName(QStringLiteral("D"));
+        for (int row = 0; row < Produits->RecordCount(); ++row)
+            m_names.insert(Produits->valueAt(row, code).toInt(),
+                           {Produits->valueAt(row, ref).toString(), Produits->valueAt(row, d).toString()});
+    }
+    const auto it = m_names.constFind(Produit);
+    if (it != m_names.cend())
+        return it.value();
+    return {ProductRef(Produit), ProductDesignation(Produit)};
+}
+
+bool TStockDocumentData::locateProduct(int Produit)
+{
+    // Where each product stood in the list when last looked at; the list's order changes
+    // with its search field, so a place that no longer holds the product is read again.
+    const TField *code = Produits->FieldByName(QStringLiteral("CODE"));
+    auto it = m_rowOf.constFind(Produit);
+    if (it == m_rowOf.cend() || Produits->valueAt(it.value(), code).toInt() != Produit) {
+        m_rowOf.clear();
+        for (int row = 0; row < Produits->RecordCount(); ++row)
+            m_rowOf.insert(Produits->valueAt(row, code).toInt(), row);
+        it = m_rowOf.constFind(Produit);
+        if (it == m_rowOf.cend())
+            return Produits->Locate(QStringLiteral("CODE"), Produit);
+    }
+    Produits->setRecNo(it.value() + 1);
+    return true;
+}
+
+void TStockDocumentData::forgetCost(int Produit)
+{
+    for (auto it = m_cmup.begin(); it != m_cmup.end();)
+        it = it.key().first == Produit ? m_cmup.erase(it) : std::next(it);
+}
+
 void TStockDocumentData::RefreshProduct(int Produit)
 {
-    if (Produit > 0 && Produits->Active() && Produits->Locate(QStringLiteral("CODE"), Produit))
+    if (Produit > 0 && Produits->Active() && locateProduct(Produit)) {
         Produits->RefreshRecord();
+        // The product's names as read again; the others stay as they are.
+        if (!m_names.isEmpty())
+            m_names.insert(Produit, {Produits->FieldByName(QStringLiteral("REF"))->AsString(),
+                                     Produits->FieldByName(QStringLiteral("D"))->AsString()});
+    }
 }
 
 TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E, QWidget *DialogParent)
@@ -233,8 +360,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     const bool onNewRow = IsPlaceholder();
     double typed = E.Quantity;
     // Without a quantity, some documents take the whole stock left of the product.
-    if (typed <= 0 && onNewRow && m_kind.ProposeStock && E.Produit != 0 &&
-        Produits->Locate(QStringLiteral("CODE"), E.Produit)) {
+    if (typed <= 0 && onNewRow && m_kind.ProposeStock && E.Produit != 0 && locateProduct(E.Produit)) {
         typed = std::max(0.0, Produits->FieldByName(QStringLiteral("STOCK"))->AsFloat());
         const double liv = Produits->FieldByName(QStringLiteral("LIV"))->AsFloat();
         if (E.UseMultipliers && liv > 0)
@@ -266,7 +392,7 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
     if (editExisting) {
         Lines->Edit();
     } else {
-        Produits->Locate(QStringLiteral("CODE"), produit);
+        locateProduct(produit);
         int lot = 0;
         if (Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() > 0) {
             LotStockRequest req;
@@ -298,6 +424,9 @@ TStockDocumentData::Entry TStockDocumentData::EnterLine(const StockLineEntry &E,
         Lines->FieldByName(m_kind.AssignmentField)->setAsInteger(E.Destination);
     Lines->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
     PostLine();
+    // The line's movement may have given the product its first cost of the day.
+    forgetCost(produit);
+    Lines->Resync();
     RefreshProduct(produit);
     return Entry::Written;
 }
@@ -324,6 +453,8 @@ bool TStockDocumentData::DeleteLine()
         return false;
     const int produit = intOf(Lines, QStringLiteral("PRODUIT"));
     Lines->Delete();
+    forgetCost(produit);
+    Lines->Resync();
     try {
         RefreshProduct(produit);
     } catch (...) {
@@ -502,8 +633,9 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
         set("D", D->FieldByName(m_kind.CommentField)->AsString());
         return;
     }
-    set("REF", ProductRef(produit));
-    set("D", ProductDesignation(produit));
+    const auto [ref, designation] = productNames(produit);
+    set("REF", ref);
+    set("D", designation);
     if (m_kind.WithDepot)
         set("eDEPOT", DepotName(intOf(D, QStringLiteral("DEPOT"))));
     if (!m_kind.AssignmentField.isEmpty())
@@ -511,8 +643,7 @@ void TStockDocumentData::LinesCalcFields(TDataSet *D)
     const int lot = intOf(D, QStringLiteral("LOT"));
     if (lot != 0)
         set("LotNumber", LotNumber(produit, lot));
-    const double pmp =
-        CmupAtDate(produit, lot, Header->FieldByName(QStringLiteral("OPDATE"))->AsDateTime().date());
+    const double pmp = cmupOf(produit, lot);
     D->FieldByName(QStringLiteral("PMP"))->setAsFloat(pmp);
     const double mx =
         D->FieldByName(QStringLiteral("MX"))->IsNull() ? 1 : D->FieldByName(QStringLiteral("MX"))->AsFloat();
@@ -539,6 +670,8 @@ StockDocumentKind pvKind()
                         QStringLiteral("PV"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce PV ?")};
     k.OwnerField = QStringLiteral("COMMERCIAL");
     k.CounterpartField = QStringLiteral("ORIGINE");
+    k.CounterpartCriterion.clear();
+    k.UserRestrictions = false;
     k.CommentField = QStringLiteral("TEXTE");
     k.AssignmentField = QStringLiteral("NATURE");
     k.NoAssignment = TStockDocumentData::Placeholder;
@@ -634,6 +767,7 @@ StockDocumentKind cfKind()
         QStringLiteral("CF"), QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de cession ?")};
     k.OwnerField = QStringLiteral("COMMERCIAL");
     k.CounterpartField = QStringLiteral("UNIT");
+    k.CounterpartCriterion = QStringLiteral("UNIT");
     k.CommentField = QStringLiteral("INFOSCF");
     k.AssignmentField.clear();
     k.WithDepot = false;

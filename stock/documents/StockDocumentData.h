@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -41,6 +43,10 @@ struct StockDocumentKind {
     bool ItemFromDatabase = false; // with sequential keys, ITEM is left to the database
     QString LotDepotField = {};    // header column giving the lot dialog its holder
     bool PrintingUnlocks = false;  // the report runner's printed mark passes the lock
+    // The list's search: the template LocateQueries/<Header>.sql, the criterion naming the
+    // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
+    QString CounterpartCriterion = QStringLiteral("STRUCTURE");
+    bool UserRestrictions = true;
 };
 
 // What the operator typed on the entry row of a document's lines.
@@ -72,8 +78,12 @@ public:
 
     const StockDocumentKind &Kind() const { return m_kind; }
 
-    // Lists the documents of the fiscal year between Debut and Fin (criteria of the search).
+    // Lists the documents between Debut and Fin (the other criteria as they stand).
     void OpenList(const QDate &Debut, const QDate &Fin);
+    // Sets one criterion of the search (a null value: any) and lists again.
+    void SetCriterion(const QString &Name, const QVariant &Value);
+    // Lists the documents through the kind's search template, with Criteria, on the last one.
+    void FindCriteria();
     // The next number of the current fiscal year's series.
     int MaxNumber() const;
     // Why the current document may not be changed (0 it may; 1, 2: see EditLockReason).
@@ -125,6 +135,9 @@ public:
     TDataSource *dsLines = nullptr;
     TClientDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+    // The search record: the counterpart, PRODUIT, DEBUT, FIN and the user's restrictions
+    // (CX, CB, DCX, FCX, ACX, UID).
+    TClientDataSet *Criteria = nullptr;
 
 protected:
     virtual void HeaderBeforePost(TDataSet *D);
@@ -139,7 +152,16 @@ protected:
 
 private:
     bool locateLine(int Produit);
+    double cmupOf(int Produit, int Lot);
+    void forgetCost(int Produit);
+    QPair<QString, QString> productNames(int Produit); // reference and designation
+    QHash<int, QPair<QString, QString>> m_names;
+    // The product list's current record on Produit (false when it is not listed).
+    bool locateProduct(int Produit);
+    QHash<int, int> m_rowOf; // product code -> row of the list's view
     StockDocumentKind m_kind;
+    QHash<QPair<int, int>, double> m_cmup; // average costs of m_cmupDay by product and lot
+    QDate m_cmupDay;
 };
 
 // The issue note's frame.

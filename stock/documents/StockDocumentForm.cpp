@@ -12,9 +12,11 @@
 #include "core/qoMessages.h"
 #include "components/qoTypes.h"
 #include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
+#include "components/qoLookupWindow.h"
 #include "stock/documents/StockLineEntry.h"
 
 #include <QCheckBox>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent)
@@ -44,15 +47,80 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
 
 QWidget *TStockDocumentForm::buildList()
 {
-    return ListPage(QStringLiteral("Liste des sorties"), Grille,
-                    {{"PRINTED", "", 24},
-                     {"NUMERO", "N°", 70},
-                     {"OPDATE", "Date", 90},
-                     {"Structure", "Structure", 220},
-                     {"TotalHT", "Total HT", 100},
-                     {"DT", "Date et heure", 140},
-                     {"EtabliPar", "Etabli par", 140}},
-                    {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    QWidget *page = ListPage(QStringLiteral("Liste des sorties"), Grille,
+                             {{"PRINTED", "", 24},
+                              {"NUMERO", "N°", 70},
+                              {"OPDATE", "Date", 90},
+                              {"Structure", "Structure", 220},
+                              {"TotalHT", "Total HT", 100},
+                              {"DT", "Date et heure", 140},
+                              {"EtabliPar", "Etabli par", 140}},
+                             {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
+    return page;
+}
+
+QLayout *TStockDocumentForm::buildSearchPanel(QWidget *Page)
+{
+    auto *row = new QHBoxLayout;
+    auto *number = new QLineEdit(Page);
+    number->setObjectName(QStringLiteral("eNumeroCritere"));
+    number->setMaximumWidth(80);
+    // The number locates its document while it is typed.
+    connect(number, &QLineEdit::textEdited, this, [this](const QString &Text) {
+        if (!Text.isEmpty() && Data->Header->Active() && Data->Header->State() == dsBrowse)
+            Data->Header->Locate(QStringLiteral("NUMERO"), Text.toInt());
+    });
+    row->addWidget(new QLabel(QStringLiteral("N° du document :"), Page));
+    row->addWidget(number);
+    eDebut = new QDateEdit(Page);
+    eDebut->setObjectName(QStringLiteral("eDebut"));
+    eFin = new QDateEdit(Page);
+    eFin->setObjectName(QStringLiteral("eFin"));
+    for (QDateEdit *d : {eDebut, eFin}) {
+        d->setCalendarPopup(true);
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d](const QDate &Day) {
+                    Data->SetCriterion(d == eDebut ? QStringLiteral("DEBUT") : QStringLiteral("FIN"),
+                                       QDateTime(Day, QTime(0, 0)));
+                    ShowHeader();
+                }));
+    }
+    row->addWidget(new QLabel(QStringLiteral("Date du document comprise entre le :"), Page));
+    row->addWidget(eDebut);
+    row->addWidget(new QLabel(QStringLiteral("et le :"), Page));
+    row->addWidget(eFin);
+    const QString counterpart = Data->Kind().CounterpartCriterion;
+    if (!counterpart.isEmpty()) {
+        eCritere = new QComboBox(Page);
+        eCritere->setObjectName(QStringLiteral("eCritere"));
+        eCritere->setMinimumWidth(180);
+        connect(eCritere, &QComboBox::activated, this, GuardSlot([this, counterpart](int) {
+                    const int code = eCritere->currentData().toInt();
+                    Data->SetCriterion(counterpart, code == 0 ? QVariant() : QVariant(code));
+                    ShowHeader();
+                }));
+        row->addWidget(eCritere);
+    }
+    eProduitCritere = new QLineEdit(Page);
+    eProduitCritere->setObjectName(QStringLiteral("eProduitCritere"));
+    eProduitCritere->setPlaceholderText(QStringLiteral("Tous les produits"));
+    // A reference no product carries searches nothing rather than everything.
+    connect(eProduitCritere, &QLineEdit::editingFinished, this, GuardSlot([this] {
+                const QString ref = eProduitCritere->text().trimmed();
+                QVariant code;
+                if (!ref.isEmpty()) {
+                    code = Data->Produits->Lookup(QStringLiteral("REF"), ref, QStringLiteral("CODE"));
+                    if (code.isNull())
+                        code = -1;
+                }
+                if (code == Data->Criteria->FieldByName(QStringLiteral("PRODUIT"))->Value())
+                    return;
+                Data->SetCriterion(QStringLiteral("PRODUIT"), code);
+                ShowHeader();
+            }));
+    row->addWidget(eProduitCritere);
+    row->addStretch();
+    return row;
 }
 
 QWidget *TStockDocumentForm::buildDocument()
@@ -78,6 +146,7 @@ QWidget *TStockDocumentForm::buildDocument()
     v->addLayout(head);
 
     auto *lines = new TProGrid(page);
+    GrilleLines = lines;
     lines->setObjectName(QStringLiteral("GrilleBS"));
     lines->setDataSource(Data->dsLines);
     if (Data->Kind().WithDepot)
@@ -106,7 +175,11 @@ QWidget *TStockDocumentForm::buildDocument()
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Détails du bon"), page));
-    AddLineButtons(page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { Entry->GoToNewLine(); });
+    AddLineButtons(
+        page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { Entry->GoToNewLine(); });
+    // Write-off reports search their products by reference only.
+    if (Data->Kind().WithDepot || Data->Kind().CounterpartField == QLatin1String("UNIT"))
+        AddSearchFieldButton(page, bar);
     bar->addStretch();
     lv->addLayout(bar);
     auto *foot = new QHBoxLayout;
@@ -123,6 +196,20 @@ void TStockDocumentForm::PrepareData()
     for (const auto &[code, label] : Data->CounterpartChoices())
         eSTRUCTURE->addItem(label, code);
     Entry->FillLists();
+    if (eCritere) {
+        eCritere->clear();
+        for (const auto &[code, label] : Data->CounterpartChoices())
+            eCritere->addItem(code == 0 ? (Data->Kind().CounterpartCriterion == QLatin1String("UNIT")
+                                               ? QStringLiteral("Toutes les unités")
+                                               : QStringLiteral("Tous (Toutes)"))
+                                        : label,
+                              code);
+    }
+    for (QDateEdit *d : {eDebut, eFin}) {
+        const QSignalBlocker b(d);
+        d->setDateRange(FiscalYearStart(), FiscalYearEnd());
+        d->setDate(d == eDebut ? FiscalYearStart() : FiscalYearEnd());
+    }
     Data->OpenList(FiscalYearStart(), FiscalYearEnd());
     ShowHeader();
 }
@@ -192,6 +279,16 @@ void TStockDocumentForm::NavigatorExecute(int Index)
     eCODE->setFocus();
 }
 
+void TStockDocumentForm::ApplySearchField(int Item)
+{
+    Entry->SetSearchField(Item);
+    // The first column shows what the reference edit searches (the reference for a barcode).
+    for (TProGrid *g : {GrilleLines, static_cast<TProGrid *>(Entry->DropDown->VueProduit)})
+        if (g && g->Columns().Count() > 0)
+            g->Columns().GetItem(0)->setFieldName(Item == 1 ? QStringLiteral("REF_O")
+                                                            : QStringLiteral("REF"));
+}
+
 void TStockDocumentForm::closeEvent(QCloseEvent *Event)
 {
     // A line still being typed is posted; a refusal is shown and the window stays open.
@@ -206,6 +303,7 @@ void TStockDocumentForm::closeEvent(QCloseEvent *Event)
         Event->ignore();
         return;
     }
+    StorePlacement();
     QWidget::closeEvent(Event);
 }
 
@@ -277,6 +375,7 @@ TBonDeCessionF::TBonDeCessionF(QWidget *parent)
     : TStockDocumentForm(new TData_CF, QStringLiteral("Bon de cession faite"), parent)
 {
     setObjectName(QStringLiteral("TBonDeCessionF"));
+    KeepPlacement(QStringLiteral("CF"));
     Navigator->setCaption(QStringLiteral("Cessions faites"));
     auto *exp = new QPushButton(QStringLiteral("Exporter dans un fichier"), this);
     exp->setObjectName(QStringLiteral("Exporter"));
@@ -302,4 +401,5 @@ TBonDeSortie::TBonDeSortie(QWidget *parent)
     : TStockDocumentForm(new TData_BS, QStringLiteral("Bon de sortie"), parent)
 {
     setObjectName(QStringLiteral("TBonDeSortie"));
+    KeepPlacement(QStringLiteral("BS"));
 }

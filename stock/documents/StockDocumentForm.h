@@ -31,6 +31,12 @@ public:
     QComboBox *eSTRUCTURE = nullptr;
     TStockLineEntry *Entry = nullptr;
     QTabWidget *DetailsTabs = nullptr; // the lines, and what a kind adds beside them
+    // The search panel of the list: dates, counterpart (when the kind searches by one) and
+    // product reference.
+    QDateEdit *eDebut = nullptr;
+    QDateEdit *eFin = nullptr;
+    QComboBox *eCritere = nullptr;
+    QLineEdit *eProduitCritere = nullptr;
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
@@ -48,9 +54,11 @@ protected:
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
     void closeEvent(QCloseEvent *Event) override;
+    void ApplySearchField(int Item) override;
 
 private:
     QWidget *buildList();
+    QLayout *buildSearchPanel(QWidget *Page);
     QWidget *buildDocument();
 };
 

@@ -2,7 +2,10 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentLineEntry.h"
+#include "core/LineEntryOverlay.h"
 #include "core/Rights.h"
+#include "core/TDM_Keys.h"
 #include "core/TDM.h"
 #include "core/SimpleDataSet.h"
 #include "platform/Guard.h"
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace
 {
@@ -50,7 +55,6 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
         auto *e = new QLineEdit(vp);
         e->setObjectName(QString::fromLatin1(name));
         e->hide();
-        e->installEventFilter(this);
         return e;
     };
     eREF = edit("eREF");
@@ -59,11 +63,12 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
     QteEdit->setAlignment(Qt::AlignRight);
     Texte = edit("Texte");
     InfosEdit = edit("InfosEdit");
+    Texte->installEventFilter(this);
+    InfosEdit->installEventFilter(this);
     auto combo = [&](const char *name) {
         auto *c = new QComboBox(vp);
         c->setObjectName(QString::fromLatin1(name));
         c->hide();
-        c->installEventFilter(this);
         return c;
     };
     eDepot = combo("eDepot");
@@ -71,8 +76,63 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     Minus->hide();
 
-    connect(eREF, &QLineEdit::textEdited, this,
-            GuardSlot([this](const QString &) { searchChanged(eREF, QStringLiteral("REF")); }));
+    m_overlay = new TLineEntryOverlay(Grid);
+    m_overlay->AddEditor(eREF, QStringLiteral("REF"));
+    m_overlay->AddEditor(eD, QStringLiteral("D"));
+    m_overlay->AddEditor(eDepot, QStringLiteral("eDEPOT"));
+    m_overlay->AddEditor(eDestination, QStringLiteral("eDestination"));
+    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
+    m_overlay->AddEditor(Texte, QStringLiteral("D"));
+    m_overlay->AddEditor(InfosEdit, QStringLiteral("D"));
+    DropDown = new TProductDropDown(eREF, eD, Data->dsProduits, m_overlay);
+    DropDown->OnChosen = [this](int Produit) {
+        m_produit = Produit;
+        proposeQuantity();
+        m_keys->FirstValueEdit()->setFocus();
+    };
+    DropDown->OnStepped = [this](int Produit) {
+        m_produit = Produit;
+        proposeQuantity();
+    };
+
+    // The row's keys are the document editors' (core's line entry); what stays here is what
+    // only these rows have: the comment edits and the lists of depots and assignments.
+    m_keys = new TLineEntry(vp, this);
+    m_keys->AddEdit(eREF, TLineEntry::Search);
+    m_keys->AddEdit(eD, TLineEntry::Search);
+    m_keys->AddEdit(eDepot, TLineEntry::Value);
+    m_keys->AddEdit(eDestination, TLineEntry::Value);
+    m_keys->AddEdit(QteEdit, TLineEntry::Confirming);
+    m_keys->OnConfirm = [this](bool Forward) {
+        if (ConfirmLine())
+            moveAfterConfirm(Forward);
+        return true;
+    };
+    m_keys->OnClear = [this](QWidget *Edit) {
+        DropDown->Hide();
+        clearSearch();
+        if (Edit == eREF || Edit == eD)
+            QteEdit->setFocus();
+    };
+    m_keys->OnSearchEnter = [this](QWidget *Search) {
+        DropDown->Hide();
+        // The row moves on from a barcode only when a product carries it.
+        return Search != eREF || m_searchField != 2 || barcodeEntered();
+    };
+    m_keys->OnSearchKey = [this](QWidget *Search) {
+        if (Search != eREF || m_searchField != 2)
+            DropDown->Show();
+    };
+    // Installed after the line entry's filter, so seen first: Up and Down step the lists.
+    for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
+                       static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
+        w->installEventFilter(this);
+
+    connect(eREF, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) {
+                // A barcode is looked up whole, on Enter.
+                if (m_searchField != 2)
+                    searchChanged(eREF, m_searchField == 1 ? QStringLiteral("REF_O") : QStringLiteral("REF"));
+            }));
     connect(eD, &QLineEdit::textEdited, this,
             GuardSlot([this](const QString &) { searchChanged(eD, QStringLiteral("D")); }));
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
@@ -118,6 +178,28 @@ void TStockLineEntry::searchChanged(QLineEdit *Edit, const QString &Field)
     proposeQuantity();
 }
 
+void TStockLineEntry::SetSearchField(int Field)
+{
+    m_searchField = Field >= 0 && Field <= 2 ? Field : 0;
+    eREF->setPlaceholderText(m_searchField == 2 ? QStringLiteral("Code à barres") : QString());
+}
+
+bool TStockLineEntry::barcodeEntered()
+{
+    if (eREF->text().trimmed().isEmpty())
+        return true;
+    TDataSet *p = m_data->Produits;
+    if (!LocateByBarcode(p, QStringLiteral("CODE"), eREF->text())) {
+        m_produit = 0;
+        eREF->selectAll();
+        return false;
+    }
+    m_produit = p->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    eD->setText(p->FieldByName(QStringLiteral("D"))->AsString());
+    proposeQuantity();
+    return true;
+}
+
 void TStockLineEntry::proposeQuantity()
 {
     QteEdit->clear();
@@ -139,14 +221,6 @@ void TStockLineEntry::clearSearch()
         eDestination->setCurrentIndex(none);
 }
 
-QWidget *TStockLineEntry::nextAfterSearch() const
-{
-    for (QWidget *w : {static_cast<QWidget *>(eDepot), static_cast<QWidget *>(eDestination)})
-        if (w->isVisible() && w->isEnabled())
-            return w;
-    return QteEdit;
-}
-
 void TStockLineEntry::GoToNewLine()
 {
     m_data->Lines->Locate(
@@ -157,24 +231,17 @@ void TStockLineEntry::GoToNewLine()
 
 void TStockLineEntry::place()
 {
-    TDataSet *l = m_data->Lines;
-    const bool newRow = m_data->IsPlaceholder() && !m_data->IsCommentRow();
-    if (newRow) {
-        LayOverCurrentRow(eREF, m_grid, l, QStringLiteral("REF"));
-        LayOverCurrentRow(eD, m_grid, l, QStringLiteral("D"));
-        LayOverCurrentRow(eDepot, m_grid, l, QStringLiteral("eDEPOT"));
-        LayOverCurrentRow(eDestination, m_grid, l, QStringLiteral("eDestination"));
-    }
-    if (QteEdit->isVisible())
-        LayOverCurrentRow(QteEdit, m_grid, l, QStringLiteral("QTE"));
-    if (Texte->isVisible())
-        LayOverCurrentRow(Texte, m_grid, l, QStringLiteral("D"));
-    if (InfosEdit->isVisible())
-        LayOverCurrentRow(InfosEdit, m_grid, l, QStringLiteral("D"));
+    m_overlay->Place();
     if (Minus->isVisible()) {
-        const QRect r = CurrentRowCell(m_grid, l);
+        const QRect r = CurrentRowCell(m_grid, m_data->Lines);
         Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
     }
+}
+
+void TStockLineEntry::moveAfterConfirm(bool Forward)
+{
+    Forward ? m_data->Lines->Next() : m_data->Lines->Prior();
+    Sync();
 }
 
 void TStockLineEntry::Sync()
@@ -211,6 +278,8 @@ void TStockLineEntry::Sync()
         Texte->hide();
     }
     Minus->setVisible(!placeholder);
+    if (!newRow)
+        DropDown->Hide();
     place();
     if (newRow && !wasSearching) {
         clearSearch();
@@ -259,57 +328,30 @@ bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
     if (key == 0)
         return false;
     const bool enter = IsEnterKey(key);
+    const bool upDown = key == Qt::Key_Up || key == Qt::Key_Down;
     bool handled = false;
     Guarded([&] {
         TDataSet *l = m_data->Lines;
         if (Watched == eREF || Watched == eD) {
-            auto *e = static_cast<QLineEdit *>(Watched);
-            if (enter) {
-                nextAfterSearch()->setFocus();
+            // Up and Down walk the dropped-down products; Enter takes the one shown.
+            if (upDown && DropDown->IsShown()) {
+                DropDown->Step(key == Qt::Key_Down);
                 handled = true;
-            } else if (key == Qt::Key_Escape) {
-                clearSearch();
-                QteEdit->setFocus();
-                handled = true;
-            } else if (Watched == eD && key == Qt::Key_Left && e->cursorPosition() == 0) {
-                eREF->setFocus();
-                handled = true;
-            } else if (key == Qt::Key_Right && e->cursorPosition() == e->text().size()) {
-                (Watched == eREF ? static_cast<QWidget *>(eD) : nextAfterSearch())->setFocus();
+            } else if (enter && DropDown->IsShown() && !(Watched == eREF && m_searchField == 2)) {
+                DropDown->Choose();
                 handled = true;
             }
         } else if (Watched == eDepot || Watched == eDestination) {
-            auto *c = static_cast<QComboBox *>(Watched);
-            if (enter || key == Qt::Key_Right) {
-                (Watched == eDepot && eDestination->isVisible() ? static_cast<QWidget *>(eDestination)
-                                                                : QteEdit)
-                    ->setFocus();
+            // A list keeps Up and Down for its own items; Left and Right leave it.
+            if (key == Qt::Key_Left || key == Qt::Key_Right) {
+                if (QWidget *w = key == Qt::Key_Left ? m_keys->PreviousEdit(static_cast<QWidget *>(Watched))
+                                                     : m_keys->NextEdit(static_cast<QWidget *>(Watched)))
+                    w->setFocus();
                 handled = true;
-            } else if (key == Qt::Key_Left) {
-                (Watched == eDepot ? static_cast<QWidget *>(eD) : eDepot)->setFocus();
-                handled = true;
-            } else if (key == Qt::Key_Escape && Watched == eDestination) {
-                clearSearch();
-                handled = true;
-            }
-            Q_UNUSED(c);
-        } else if (Watched == QteEdit) {
-            if (enter || key == Qt::Key_Down || key == Qt::Key_Up) {
-                handled = true;
-                if (ConfirmLine()) {
-                    if (key == Qt::Key_Up)
-                        l->Prior();
-                    else
-                        l->Next();
-                    Sync();
-                }
-            } else if (key == Qt::Key_Left && QteEdit->cursorPosition() == 0) {
-                nextAfterSearch() == QteEdit
-                    ? eD->setFocus()
-                    : (eDestination->isVisible() ? eDestination : eDepot)->setFocus();
-                handled = true;
-            } else if (key == Qt::Key_Escape) {
-                clearSearch();
+            } else if (upDown) {
+                auto *c = static_cast<QComboBox *>(Watched);
+                c->setCurrentIndex(
+                    std::clamp(c->currentIndex() + (key == Qt::Key_Down ? 1 : -1), 0, c->count() - 1));
                 handled = true;
             }
         } else if (Watched == Texte) {
@@ -318,13 +360,13 @@ bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
                 Texte->clear();
                 Texte->setFocus();
                 handled = true;
-            } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            } else if (upDown) {
                 key == Qt::Key_Up ? l->Prior() : l->Next();
                 Sync();
                 handled = true;
             }
         } else if (Watched == InfosEdit) {
-            if (key == Qt::Key_Up || key == Qt::Key_Down || enter) {
+            if (upDown || enter) {
                 m_data->PostLine();
                 if (!enter)
                     key == Qt::Key_Up ? l->Prior() : l->Next();

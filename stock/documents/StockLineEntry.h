@@ -7,7 +7,10 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 class QWidget;
+class TLineEntry;
+class TLineEntryOverlay;
 class TProGrid;
+class TProductDropDown;
 class TStockDocumentData;
 
 // The entry row of a stock document's lines: the controls float over the focused row of
@@ -28,6 +31,7 @@ public:
     QLineEdit *Texte = nullptr;
     QLineEdit *InfosEdit = nullptr;
     QToolButton *Minus = nullptr;
+    TProductDropDown *DropDown = nullptr; // the product list under the row
 
     // Fills the depot and assignment lists (the tab manager re-reads them).
     void FillLists();
@@ -37,17 +41,25 @@ public:
     void GoToNewLine();
     // The entry's confirmation: true when the caller may move to another row.
     bool ConfirmLine();
+    // What the reference search edit searches: 0 REF, 1 REF_O, 2 a barcode, looked up
+    // whole on Enter.
+    void SetSearchField(int Field);
+    int SearchField() const { return m_searchField; }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    QWidget *nextAfterSearch() const;
     void searchChanged(QLineEdit *Edit, const QString &Field);
     void proposeQuantity();
     void clearSearch();
     void place();
+    void moveAfterConfirm(bool Forward);
+    bool barcodeEntered();
+    int m_searchField = 0;
     TStockDocumentData *m_data;
+    TLineEntryOverlay *m_overlay;
+    TLineEntry *m_keys;
     TProGrid *m_grid;
     QCheckBox *m_multipliers;
     int m_produit = 0;

@@ -29,6 +29,8 @@
 #include <QTabWidget>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QLineEdit>
+#include <QTest>
 
 namespace
 {
@@ -109,6 +111,12 @@ int main(int argc, char **argv)
             QProcess::execute(QStringLiteral("import"),
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                QDir(dir).filePath(w->Data->Kind().Header + QStringLiteral(".png"))});
+        // The product list dropped down under the entry row while a designation is typed.
+        w->Entry->eD->setFocus();
+        QTest::keyClicks(w->Entry->eD, QStringLiteral("F"));
+        settle();
+        shoot(dir, w->Data->Kind().Header + QStringLiteral("-produits"));
+        QTest::keyClick(w->Entry->eD, Qt::Key_Escape);
         w->NavigatorExecute(10);
         settle();
         if (!dir.isEmpty())

@@ -6,10 +6,16 @@
 #include "stock/StockModule.h"
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockDocumentForm.h"
+#include "components/qoLookupWindow.h"
+#include "stock/documents/DocumentWidgets.h"
+#include "stock/documents/DocumentWindow.h"
 #include "stock/documents/StockLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
+#include <QStackedWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -24,6 +30,11 @@ private slots:
     void entryByKeys();
     void commentLine();
     void lineButtons();
+    void productDropDown();
+    void placementKept_data();
+    void placementKept();
+    void barcodeEntry_data();
+    void barcodeEntry();
 
 private:
     void typeLine(const QString &Typed, const QString &Quantity);
@@ -182,4 +193,104 @@ void TestStockDocumentWindow::lineButtons()
 }
 
 QTEST_MAIN(TestStockDocumentWindow)
+void TestStockDocumentWindow::productDropDown()
+{
+    w->NavigatorExecute(4);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TStockLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->eREF->isVisible());
+    e->eREF->setFocus();
+    TqoLookupWindow *list = e->DropDown->VueProduit;
+    QVERIFY(!list->isVisible());
+    // Typing drops the product list down just under the entry row.
+    QTest::keyClicks(e->eREF, QStringLiteral("s"));
+    QTRY_VERIFY(list->isVisible());
+    const int rowBottom = e->eREF->mapToGlobal(QPoint(0, e->eREF->height())).y();
+    QVERIFY2(list->y() >= rowBottom - 1 && list->y() <= rowBottom + 5,
+             qPrintable(QStringLiteral("list at %1, row ends at %2").arg(list->y()).arg(rowBottom)));
+    // "s" found SEL first (by reference); Down walks to the next product, Enter takes it.
+    QCOMPARE(e->eD->text(), QStringLiteral("Sel fin"));
+    QTest::keyClick(e->eREF, Qt::Key_Down);
+    QTest::keyClick(e->eREF, Qt::Key_Return);
+    QCOMPARE(e->eREF->text(), QStringLiteral("SUC"));
+    QCOMPARE(e->eD->text(), QStringLiteral("Sucre"));
+    QVERIFY(!list->isVisible());
+    QTRY_VERIFY(e->eDepot->hasFocus());
+    // Esc in a search closes the list and clears the row.
+    e->eD->setFocus();
+    QTest::keyClicks(e->eD, QStringLiteral("x"));
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(e->eD, Qt::Key_Escape);
+    QVERIFY(!list->isVisible());
+    QVERIFY(e->eREF->text().isEmpty() && e->eD->text().isEmpty());
+    QVERIFY(f->refusals.isEmpty());
+}
+
+void TestStockDocumentWindow::placementKept_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("issue notes") << "TBonDeSortie";
+    QTest::newRow("transfers out") << "TBonDeCessionF";
+    QTest::newRow("transfers received") << "TCRF";
+}
+
+void TestStockDocumentWindow::placementKept()
+{
+    QFETCH(QString, form);
+    w.reset();
+    auto open = [&form] {
+        auto *d = qobject_cast<TDocumentWindow *>(FormRegistry::instance().create(form, nullptr));
+        d->show();
+        return std::unique_ptr<TDocumentWindow>(d);
+    };
+    {
+        auto d = open();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        d->setGeometry(120, 90, 1010, 640);
+        d->ChangeIndex(2);
+        d->Pages->setCurrentIndex(1);
+        d->eCODE->setFocus();
+        QTRY_VERIFY(d->eCODE->hasFocus());
+        d->close();
+    }
+    // Opened again: where it was left, the number edit focused, the barcode searched.
+    auto d = open();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    QTRY_COMPARE(d->geometry().size(), QSize(1010, 640));
+    QVERIFY(d->IndexMenu);
+    QList<int> checked;
+    for (QAction *a : d->IndexMenu->actions())
+        if (a->isChecked())
+            checked << a->data().toInt();
+    QCOMPARE(checked, QList<int>{2});
+    d->Pages->setCurrentIndex(1);
+    QTRY_VERIFY(d->eCODE->hasFocus());
+}
+
+void TestStockDocumentWindow::barcodeEntry_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("known"); // the focus goes on to the depot
+    QTest::newRow("a product's barcode") << "3560070" << true;
+    QTest::newRow("a reference is not a barcode") << "SUC" << false;
+}
+
+void TestStockDocumentWindow::barcodeEntry()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, known);
+    QVERIFY(f->exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('3560070', 32)")));
+    w->ChangeIndex(2);
+    w->NavigatorExecute(4);
+    QTest::keyClick(w.get(), Qt::Key_F4);
+    TStockLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->eREF->isVisible());
+    e->eREF->setFocus();
+    QTest::keyClicks(e->eREF, typed);
+    QVERIFY(!e->DropDown->IsShown()); // a barcode is not searched letter by letter
+    QTest::keyClick(e->eREF, Qt::Key_Return);
+    QTRY_COMPARE(e->eDepot->hasFocus(), known);
+    QCOMPARE(e->eD->text(), known ? QStringLiteral("Sel fin") : QString());
+}
+
 #include "tst_stock_document_window.moc"

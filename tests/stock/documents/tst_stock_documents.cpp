@@ -32,6 +32,8 @@ private slots:
     void writeOffLinesNumberedInOrder();
     void signatoriesFollowTheLock();
     void writeOffDeletedWithItsSignatories();
+    void listSearch_data();
+    void listSearch();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -409,4 +411,90 @@ void TestStockDocuments::writeOffDeletedWithItsSignatories()
 }
 
 QTEST_MAIN(TestStockDocuments)
+void TestStockDocuments::listSearch_data()
+{
+    QTest::addColumn<QString>("kind");      // BS, PV or CF
+    QTest::addColumn<int>("user");          // 2: limited to the structures of region 5
+    QTest::addColumn<QString>("criterion"); // set on the search record, empty for none
+    QTest::addColumn<QVariant>("value");    // for DEBUT: days after the fiscal year's start
+    QTest::addColumn<QList<int>>("listed"); // the documents' codes, in number order
+    // Three documents of each kind: 101 (structure or unit 8001, product 30), 102 (8002,
+    // product 31), 103 (none, the year's first day, product 30).
+    QTest::newRow("issue notes, all") << "BS" << 1 << "" << QVariant() << QList<int>{101, 102, 103};
+    QTest::newRow("issue notes of a structure")
+        << "BS" << 1 << "STRUCTURE" << QVariant(8001) << QList<int>{101};
+    QTest::newRow("issue notes holding a product")
+        << "BS" << 1 << "PRODUIT" << QVariant(31) << QList<int>{102};
+    QTest::newRow("a product no note holds") << "BS" << 1 << "PRODUIT" << QVariant(-1) << QList<int>{};
+    QTest::newRow("issue notes from the second day")
+        << "BS" << 1 << "DEBUT" << QVariant(1) << QList<int>{101, 102};
+    QTest::newRow("a user limited to his region") << "BS" << 2 << "" << QVariant() << QList<int>{101, 103};
+    QTest::newRow("write-offs holding a product")
+        << "PV" << 1 << "PRODUIT" << QVariant(30) << QList<int>{101, 103};
+    QTest::newRow("transfers to a unit") << "CF" << 1 << "UNIT" << QVariant(8002) << QList<int>{102};
+    QTest::newRow("transfers out, limited user")
+        << "CF" << 2 << "" << QVariant() << QList<int>{101, 102, 103};
+}
+
+void TestStockDocuments::listSearch()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, user);
+    QFETCH(QString, criterion);
+    QFETCH(QVariant, value);
+    QFETCH(QList<int>, listed);
+    const QString counterpart = kind == QLatin1String("BS")   ? QStringLiteral("TIERS")
+                                : kind == QLatin1String("CF") ? QStringLiteral("UNIT")
+                                                              : QStringLiteral("ORIGINE");
+    const QString owner = kind == QLatin1String("BS") ? QStringLiteral("UID") : QStringLiteral("COMMERCIAL");
+    QStringList setup = {QStringLiteral("UPDATE COMMERCIAUX SET CX=0 WHERE CODE=2"),
+                         QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (5, 2, 1)"),
+                         QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, REGION) "
+                                        "VALUES (8001, 'S1', 'Atelier nord', "
+                                        "8, 5)"),
+                         QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT, REGION) "
+                                        "VALUES (8002, 'S2', 'Atelier sud', "
+                                        "8, 6)")};
+    open(user, setup);
+    const QDate first = FiscalYearStart();
+    const QList<std::tuple<int, QString, int>> docs = {{101, QStringLiteral("8001"), 30},
+                                                       {102, QStringLiteral("8002"), 31},
+                                                       {103, QStringLiteral("NULL"), 30}};
+    for (const auto &[code, who, product] : docs) {
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO %1 (CODE, NUMERO, PREFIXE, OPDATE, %2, %3) VALUES (%4, %4, %5, "
+                           "'%6', %7, 1)")
+                .arg(kind, counterpart, owner)
+                .arg(code)
+                .arg(CurrentYear)
+                .arg(first.addDays(code == 103 ? 0 : 5).toString(Qt::ISODate), who)));
+        QVERIFY(f->exec(
+            QStringLiteral("INSERT INTO DETAILS%1 (%1, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (%2, 1, 1, "
+                           "%3, 0, 1, 1)")
+                .arg(kind)
+                .arg(code)
+                .arg(product)));
+    }
+    std::unique_ptr<TStockDocumentData> doc;
+    if (kind == QLatin1String("BS"))
+        doc = std::make_unique<TData_BS>();
+    else if (kind == QLatin1String("PV"))
+        doc = std::make_unique<TData_PV>();
+    else
+        doc = std::make_unique<TData_CF>();
+    if (criterion.isEmpty())
+        doc->OpenList(FiscalYearStart(), FiscalYearEnd());
+    else if (criterion == QLatin1String("DEBUT"))
+        doc->SetCriterion(criterion, QDateTime(FiscalYearStart().addDays(value.toInt()), QTime(0, 0)));
+    else
+        doc->SetCriterion(criterion, value);
+    // The list stands on its last document.
+    if (!listed.isEmpty())
+        QCOMPARE(doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger(), listed.last());
+    QList<int> got;
+    for (doc->Header->First(); !doc->Header->Eof(); doc->Header->Next())
+        got << doc->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(got, listed);
+}
+
 #include "tst_stock_documents.moc"

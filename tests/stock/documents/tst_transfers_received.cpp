@@ -7,6 +7,7 @@
 #include "stock/StockModule.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/PricedLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
@@ -145,7 +146,18 @@ void TestTransfersReceived::barcodeSearch()
     QFETCH(int, product);
     w->ChangeIndex(TPricedLineEntry::CbIndex);
     newNoteWithUnit();
-    typeLine(typed, QStringLiteral("3"), QStringLiteral("1"));
+    if (product == 0) {
+        // A barcode no product carries keeps the operator in the search, nothing typed on.
+        QTest::keyClick(w.get(), Qt::Key_F4);
+        QTRY_VERIFY(w->Entry->rxRef->isVisible());
+        w->Entry->rxRef->setFocus();
+        QTest::keyClicks(w->Entry->rxRef, typed);
+        QTest::keyClick(w->Entry->rxRef, Qt::Key_Return);
+        QVERIFY(w->Entry->rxRef->hasFocus());
+        QVERIFY(!w->Entry->DropDown->IsShown());
+    } else {
+        typeLine(typed, QStringLiteral("3"), QStringLiteral("1"));
+    }
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT=%1").arg(product)),
              product ? 1 : 0);
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT<>2147483647")),
