@@ -76,8 +76,10 @@ void receipt(Document &d, int Nature)
     d.Table = QStringLiteral("DETAILSBR");
 }
 
-void importFile(Document &d)
+void importFile(Document &d, TestFolder &Folder)
 {
+    // files are bought abroad: the list offers the foreign suppliers
+    Folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2 WHERE CODE=50"));
     auto *w = new TBEI;
     d.Window.reset(w);
     w->DoNew();
@@ -104,7 +106,7 @@ void importFile(Document &d)
 void open(BEFixture &fx, Document &d, const QString &Kind, bool Locked)
 {
     if (Kind == QStringLiteral("import"))
-        importFile(d);
+        importFile(d, fx.folder);
     else
         receipt(d, Kind == QStringLiteral("invoice") ? 4 : 0);
     // the user may change no stored document from now on
