@@ -176,9 +176,10 @@ void TImportRun::log(const QString &Line)
         if (TempFolder.isEmpty())
             TempFolder = LocalAppDataFolder() + QStringLiteral("qolma/Temp/");
         QDir().mkpath(TempFolder);
-        m_logFile.setFileName(QDir(TempFolder).filePath(QStringLiteral("UI-") +
-                                                        QUuid::createUuid().toString(QUuid::Id128) +
-                                                        QStringLiteral(".txt")));
+        m_logFile.setFileName(QDir(TempFolder)
+                                  .filePath(QStringLiteral("UI-") +
+                                            QUuid::createUuid().toString(QUuid::Id128) +
+                                            QStringLiteral(".txt")));
         m_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     if (m_logFile.isOpen()) {

@@ -92,10 +92,11 @@ bool prepareDestination(const QString &path)
         }
         for (const QString &n : std::as_const(names))
             ok = ok && exec(db, QStringLiteral("ALTER TRIGGER %1 INACTIVE").arg(n));
-        const QString where = QStringLiteral("(DETAIL IN (0, 1)) AND OPDATE >= '%1' AND OPDATE < '%2'")
-                                  .arg(firstDay().toString(Qt::ISODate), lastDay().addDays(1).toString(Qt::ISODate));
-        ok = ok &&
-             exec(db, QStringLiteral("DELETE FROM DETAILBL WHERE BL IN (SELECT CODE FROM BL WHERE %1)").arg(where));
+        const QString where =
+            QStringLiteral("(DETAIL IN (0, 1)) AND OPDATE >= '%1' AND OPDATE < '%2'")
+                .arg(firstDay().toString(Qt::ISODate), lastDay().addDays(1).toString(Qt::ISODate));
+        ok = ok && exec(db, QStringLiteral("DELETE FROM DETAILBL WHERE BL IN (SELECT CODE FROM BL WHERE %1)")
+                                .arg(where));
         ok = ok && exec(db, QStringLiteral("DELETE FROM BL WHERE %1").arg(where));
         for (const QString &n : std::as_const(names))
             ok = ok && exec(db, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(n));
@@ -284,9 +285,9 @@ int main(int argc, char **argv)
                     i + 1, p.last(), programRows, b.last(), bareRows, afterBare, peakKb());
     }
     const auto ps = BenchStats::of(p), bs = BenchStats::of(b);
-    std::printf("import of a year of delivery notes: program median %.0f ms (min %.0f, max %.0f); bare median "
-                "%.0f ms (min %.0f, max %.0f); ratio %.2f\n",
-                ps.median, ps.min, ps.max, bs.median, bs.min, bs.max,
-                bs.median > 0 ? ps.median / bs.median : 0.0);
+    std::printf(
+        "import of a year of delivery notes: program median %.0f ms (min %.0f, max %.0f); bare median "
+        "%.0f ms (min %.0f, max %.0f); ratio %.2f\n",
+        ps.median, ps.min, ps.max, bs.median, bs.min, bs.max, bs.median > 0 ? ps.median / bs.median : 0.0);
     return 0;
 }
