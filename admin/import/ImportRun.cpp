@@ -241,6 +241,31 @@ QList<QSqlRecord> TImportRun::sourceRows(const QString &Sql, const QVariantList 
     return rows;
 }
 
+void TImportRun::forEachSourceRow(const QString &Sql, const QVariantList &Binds, const QString &Label,
+                                  const std::function<void(const QSqlRecord &Row)> &Each)
+{
+    // Read as they come: a year of documents is never held in memory at once.
+    int total = 0;
+    {
+        const QSqlRecord n = sourceRow(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(Sql), Binds);
+        total = n.isEmpty() ? 0 : n.value(0).toInt();
+    }
+    log(bound(Sql, Binds));
+    QSqlQuery q(Source());
+    q.setForwardOnly(true);
+    if (!q.prepare(Sql))
+        throw Exception(serverText(q.lastError()));
+    for (int i = 0; i < Binds.size(); ++i)
+        q.bindValue(i, Binds[i]);
+    if (!q.exec())
+        throw Exception(serverText(q.lastError()));
+    int done = 0;
+    while (q.next()) {
+        progress(Label, ++done, qMax(total, done));
+        Each(q.record());
+    }
+}
+
 QSqlRecord TImportRun::sourceRow(const QString &Sql, const QVariantList &Binds)
 {
     const QList<QSqlRecord> rows = sourceRows(Sql, Binds);
@@ -878,79 +903,74 @@ void TImportRun::importDocuments(int Kind)
     QString where = QStringLiteral("OPDATE >= ? AND OPDATE < ?");
     if (k.Where)
         where = QStringLiteral("(%1) AND %2").arg(QString::fromLatin1(k.Where), where);
-    const QList<QSqlRecord> headers =
-        sourceRows(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where),
-                   {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())});
-    for (int h = 0; h < headers.size(); ++h) {
-        progress(label, h + 1, int(headers.size()));
-        const QSqlRecord &head = headers[h];
-        const QVariant code = head.value(QStringLiteral("CODE"));
-        if (destValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=?").arg(table), {code}).toInt())
-            continue;
-        QHash<QString, QVariant> set;
-        for (const QString &ref : k.HeaderRefs) {
-            const QString column = ref.section(QLatin1Char(':'), 0, 0);
-            const QChar how = ref.section(QLatin1Char(':'), 1, 1).at(0);
-            if (!head.contains(column) || head.value(column).isNull())
-                continue;
-            const QVariant v = head.value(column);
-            set.insert(column, how == QLatin1Char('T')   ? CreateTiers(v)
-                               : how == QLatin1Char('M') ? CreateMP(v)
-                                                         : CreateMarque(v));
-        }
-        insertRow(table, head, set, {QStringLiteral("TTC")});
-        const QString lines = QString::fromLatin1(k.Lines);
-        for (const QSqlRecord &line : sourceRows(
-                 QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(lines, QString::fromLatin1(k.LineKey)),
-                 {code})) {
-            QHash<QString, QVariant> ls;
-            if (line.contains(QStringLiteral("NOMENCLATURE")))
-                ls.insert(QStringLiteral("NOMENCLATURE"), QVariant());
-            if (Kind == 1)
-                ls.insert(QStringLiteral("MOUVEMENT"), 0);
-            for (const QString &c : k.LineTiers)
-                if (!line.value(c).isNull())
-                    ls.insert(c, CreateTiers(line.value(c)));
-            // A product the source does not know keeps its code.
-            const QVariant product = line.value(QStringLiteral("PRODUIT"));
-            if (!product.isNull())
-                ls.insert(QStringLiteral("PRODUIT"), productKey(product.toInt()));
-            if (line.contains(QStringLiteral("LOT")))
-                ls.insert(QStringLiteral("LOT"), CreateLOT(product, line.value(QStringLiteral("LOT"))));
-            insertRow(lines, line, ls, k.LineSkip);
-        }
-        // Rates, charges and customs lines of an import file come with the file only.
-        if (Kind == 2)
-            importFileSatellites(code.toInt());
-        endDocument();
-    }
+    forEachSourceRow(
+        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where),
+        {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())}, label, [&](const QSqlRecord &head) {
+            const QVariant code = head.value(QStringLiteral("CODE"));
+            if (destValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=?").arg(table), {code}).toInt())
+                return;
+            QHash<QString, QVariant> set;
+            for (const QString &ref : k.HeaderRefs) {
+                const QString column = ref.section(QLatin1Char(':'), 0, 0);
+                const QChar how = ref.section(QLatin1Char(':'), 1, 1).at(0);
+                if (!head.contains(column) || head.value(column).isNull())
+                    continue;
+                const QVariant v = head.value(column);
+                set.insert(column, how == QLatin1Char('T')   ? CreateTiers(v)
+                                   : how == QLatin1Char('M') ? CreateMP(v)
+                                                             : CreateMarque(v));
+            }
+            insertRow(table, head, set, {QStringLiteral("TTC")});
+            const QString lines = QString::fromLatin1(k.Lines);
+            for (const QSqlRecord &line : sourceRows(
+                     QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(lines, QString::fromLatin1(k.LineKey)),
+                     {code})) {
+                QHash<QString, QVariant> ls;
+                if (line.contains(QStringLiteral("NOMENCLATURE")))
+                    ls.insert(QStringLiteral("NOMENCLATURE"), QVariant());
+                if (Kind == 1)
+                    ls.insert(QStringLiteral("MOUVEMENT"), 0);
+                for (const QString &c : k.LineTiers)
+                    if (!line.value(c).isNull())
+                        ls.insert(c, CreateTiers(line.value(c)));
+                // A product the source does not know keeps its code.
+                const QVariant product = line.value(QStringLiteral("PRODUIT"));
+                if (!product.isNull())
+                    ls.insert(QStringLiteral("PRODUIT"), productKey(product.toInt()));
+                if (line.contains(QStringLiteral("LOT")))
+                    ls.insert(QStringLiteral("LOT"), CreateLOT(product, line.value(QStringLiteral("LOT"))));
+                insertRow(lines, line, ls, k.LineSkip);
+            }
+            // Rates, charges and customs lines of an import file come with the file only.
+            if (Kind == 2)
+                importFileSatellites(code.toInt());
+            endDocument();
+        });
 }
 
 void TImportRun::importPayments()
 {
-    const QList<QSqlRecord> payments =
-        sourceRows(QStringLiteral("SELECT * FROM REGLEMENT_C WHERE OPDATE >= ? AND OPDATE < ?"),
-                   {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())});
-    for (int i = 0; i < payments.size(); ++i) {
-        progress(QStringLiteral("Règlements"), i + 1, int(payments.size()));
-        const QSqlRecord &p = payments[i];
-        const QVariant code = p.value(QStringLiteral("CODE"));
-        // A payment is known by its key, like a document: imported once.
-        if (destValue(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE CODE=?"), {code}).toInt())
-            continue;
-        insertRow(QStringLiteral("REGLEMENT_C"), p,
-                  {{QStringLiteral("TIERS"), CreateTiers(p.value(QStringLiteral("TIERS")))},
-                   {QStringLiteral("CAISSE"), CreateCAISSE(p.value(QStringLiteral("CAISSE")))}});
-        for (const QSqlRecord &a :
-             sourceRows(QStringLiteral("SELECT * FROM DETAILS_C WHERE CODE=?"), {code})) {
-            try {
-                insertRow(QStringLiteral("DETAILS_C"), a, {});
-            } catch (const Exception &) {
-                // A refused allocation is passed over.
+    forEachSourceRow(
+        QStringLiteral("SELECT * FROM REGLEMENT_C WHERE OPDATE >= ? AND OPDATE < ?"),
+        {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())}, QStringLiteral("Règlements"),
+        [&](const QSqlRecord &p) {
+            const QVariant code = p.value(QStringLiteral("CODE"));
+            // A payment is known by its key, like a document: imported once.
+            if (destValue(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE CODE=?"), {code}).toInt())
+                return;
+            insertRow(QStringLiteral("REGLEMENT_C"), p,
+                      {{QStringLiteral("TIERS"), CreateTiers(p.value(QStringLiteral("TIERS")))},
+                       {QStringLiteral("CAISSE"), CreateCAISSE(p.value(QStringLiteral("CAISSE")))}});
+            for (const QSqlRecord &a :
+                 sourceRows(QStringLiteral("SELECT * FROM DETAILS_C WHERE CODE=?"), {code})) {
+                try {
+                    insertRow(QStringLiteral("DETAILS_C"), a, {});
+                } catch (const Exception &) {
+                    // A refused allocation is passed over.
+                }
             }
-        }
-        endDocument();
-    }
+            endDocument();
+        });
 }
 
 void TImportRun::Execute()

@@ -98,6 +98,8 @@ private:
     // when Last.
     void endDocument(bool Last = false);
     void abandonBatch();
+    void forEachSourceRow(const QString &Sql, const QVariantList &Binds, const QString &Label,
+                          const std::function<void(const QSqlRecord &Row)> &Each);
     QSqlRecord sourceRow(const QString &Sql, const QVariantList &Binds = {});
     QList<QSqlRecord> sourceRows(const QString &Sql, const QVariantList &Binds = {});
     QVariant destValue(const QString &Sql, const QVariantList &Binds = {});
