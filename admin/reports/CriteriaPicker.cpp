@@ -144,7 +144,9 @@ bool TCriteriaPicker::eventFilter(QObject *Watched, QEvent *Event)
 
 void TCriteriaPicker::focusMoved(QWidget *Now)
 {
-    if (Now == Ref || Now == Designation || Now == List || (Now && List->isAncestorOf(Now)))
+    // No widget at all: the window lost the focus for a moment (the list coming up on some
+    // desktops), not the operator leaving the criterion.
+    if (!Now || Now == Ref || Now == Designation || Now == List || List->isAncestorOf(Now))
         return;
     List->hide();
     // What was typed but not taken gives way to the choice in force.

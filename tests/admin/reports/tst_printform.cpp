@@ -385,7 +385,8 @@ void TestPrintForm::pickersByKeyboard()
     rep.showInWindow();
     TPrintForm w;
     w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
     w.ShowData();
     TCriteriaPicker *p = w.ProductPicker;
     QVERIFY(p && w.ChargePicker);
