@@ -23,6 +23,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/ListCriteria.h"
 #include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
@@ -148,12 +150,31 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     CalculerImport = new QToolButton(doc);
     CalculerImport->setObjectName(QStringLiteral("CalculerImport"));
     CalculerImport->setText(QStringLiteral("Calculer maintenant"));
+    eDevise = new QComboBox(doc);
+    eDevise->setObjectName(QStringLiteral("eDevise"));
+    eDATEFACT = OptionalDateEdit(doc, QStringLiteral("eDATEFACT"));
+    eIDENTIFIANT = new QLineEdit(doc);
+    eIDENTIFIANT->setObjectName(QStringLiteral("eIDENTIFIANT"));
+    eIDENTIFIANT->setMaxLength(300);
+    eLC = new QLineEdit(doc);
+    eLC->setObjectName(QStringLiteral("eLC"));
+    eLC->setMaxLength(300);
+    head2->addWidget(new QLabel(QStringLiteral("Devise :"), doc));
+    head2->addWidget(eDevise);
     head2->addWidget(new QLabel(QStringLiteral("Facture : "), doc));
     head2->addWidget(eLIVFACT);
-    head2->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
-    head2->addWidget(eDouane, 1);
-    head2->addWidget(CalculerImport);
+    head2->addWidget(new QLabel(QStringLiteral("du : "), doc));
+    head2->addWidget(eDATEFACT);
+    head2->addWidget(new QLabel(QStringLiteral("Identifiant :"), doc));
+    head2->addWidget(eIDENTIFIANT);
     dl->addLayout(head2);
+    auto *head3 = new QHBoxLayout;
+    head3->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
+    head3->addWidget(eDouane, 1);
+    head3->addWidget(new QLabel(QStringLiteral("N° LC :"), doc));
+    head3->addWidget(eLC);
+    head3->addWidget(CalculerImport);
+    dl->addLayout(head3);
 
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
@@ -250,13 +271,19 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Details->addTab(purchase, QStringLiteral("Facture d'achat"));
 
     // order lines (the pending-order panel of the orders takes this page)
-    auto *orders = new QWidget(Details);
-    auto *ol = new QVBoxLayout(orders);
-    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), orders);
+    tbCommandes = new QWidget(Details);
+    auto *ol = new QVBoxLayout(tbCommandes);
+    auto *ob = new QHBoxLayout;
+    AddBtn = new QPushButton(QStringLiteral("Ajouter"), tbCommandes);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    AddBtn->setEnabled(false);
+    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), tbCommandes);
     SaisieU->setObjectName(QStringLiteral("SaisieU"));
-    ol->addWidget(SaisieU);
-    ol->addStretch(1);
-    Details->addTab(orders, QStringLiteral("Commandes"));
+    ob->addWidget(AddBtn);
+    ob->addWidget(SaisieU);
+    ob->addStretch(1);
+    ol->addLayout(ob);
+    Details->addTab(tbCommandes, QStringLiteral("Commandes"));
 
     // the customs declaration
     auto *customs = new QWidget(Details);
@@ -437,8 +464,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
     connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDouane, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
-    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS})
+    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS, eIDENTIFIANT, eLC})
         connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     for (QCheckBox *c : {xDEBOURSFRET, xFRAIS_AU_POIDS})
         connect(c, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
@@ -480,7 +509,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                 // a declaration line left being changed is stored before another page shows
                 if (Data->D10->Active() && Editing(Data->D10))
                     Data->D10->Post();
+                if (Details->currentWidget() == tbCommandes)
+                    ShowOrders();
             }));
+    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { AddOrders(); }));
     connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 if (Data->BEI->State() == dsInsert) {
                     eDATE->setFocus();
@@ -494,6 +526,38 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     ApplyRights();
     PrepareData();
     WNavigator->Loaded();
+}
+
+// The supplier's open order lines, read anew each time the page shows.
+void TBEI::ShowOrders()
+{
+    delete BCF;
+    BCF = new TReliquatsBCF(tbCommandes);
+    tbCommandes->layout()->addWidget(BCF);
+    BCF->OnChangeTab = [this](QObject *) {
+        AddBtn->setEnabled(BCF->HasLines());
+        BCF->GDetails->setReadOnly(!BCF->HasLines());
+    };
+    for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+        if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("REMISE"))
+            BCF->GDetails->Columns().Delete(i);
+    BCF->ShowMe(Data->BEI->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+    AddBtn->setEnabled(BCF->HasLines());
+}
+
+// "Ajouter": the order's lines become the file's, split into units when asked.
+void TBEI::AddOrders()
+{
+    if (!BCF || !BCF->HasLines())
+        return;
+    Data->CanBE();
+    Details->setCurrentIndex(0);
+    Pages->setCurrentIndex(0);
+    Data->AddOrderLines(BCF->Details, BCF->OpenCode().toInt(), SaisieU->isChecked(),
+                        eCODE->text().trimmed().toInt());
+    CX = -1;
+    ScrollBR();
+    Details->setCurrentWidget(tbCommandes);
 }
 
 TBEI::~TBEI()
@@ -522,6 +586,8 @@ void TBEI::ApplyRights()
     Details->setTabVisible(4, rates);
     for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
                        static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
+                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
                        static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
                        static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
                        static_cast<QWidget *>(xFRAIS_AU_POIDS)})
@@ -537,10 +603,16 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    FillCodes(eFournisseur,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    FillCodes(eDouane,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    Data->OpenThirdParties();
+    for (const auto &[combo, list] : {std::pair{eFournisseur, Data->FE}, std::pair{eDouane, Data->Douanes}}) {
+        const QVariant kept = combo->currentData();
+        combo->clear();
+        combo->addItem(QString(), 0);
+        for (list->First(); !list->Eof(); list->Next())
+            combo->addItem(F(list, "RSOUNOM")->AsString(), F(list, "CODE")->AsInteger());
+        combo->setCurrentIndex(qMax(0, combo->findData(kept)));
+    }
+    FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
@@ -590,6 +662,10 @@ void TBEI::headerEdited()
         {"FOURNISSEUR", code(eFournisseur)},
         {"DOUANE", code(eDouane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
+        {"DEVISE", code(eDevise)},
+        {"DATEFACT", OptionalDate(eDATEFACT)},
+        {"IDENTIFIANT", eIDENTIFIANT->text().isEmpty() ? QVariant() : QVariant(eIDENTIFIANT->text())},
+        {"LC", eLC->text().isEmpty() ? QVariant() : QVariant(eLC->text())},
         {"TXCHANGE", Typed(eTXCHANGE)},
         {"FRETDEVISE", Typed(eFRETDEVISE)},
         {"DEBOURS", Typed(eDEBOURS)},
@@ -616,6 +692,21 @@ void TBEI::headerEdited()
     SF->setText(SupplierBalanceText(eFournisseur->currentData().toInt()));
 }
 
+// A file keeps the supplier or customs office it was made with even when the lists the user may
+// see leave it out: it is shown, and so never written back as empty.
+void TBEI::showThirdParty(QComboBox *Combo, int Code)
+{
+    int i = Combo->findData(Code);
+    if (i < 0 && Code != 0) {
+        Combo->addItem(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
+                .toString(),
+            Code);
+        i = Combo->count() - 1;
+    }
+    Combo->setCurrentIndex(qMax(0, i));
+}
+
 void TBEI::ScrollBR()
 {
     if (m_following)
@@ -636,11 +727,18 @@ void TBEI::ScrollBR()
     }
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
-    eDouane->setCurrentIndex(qMax(0, eDouane->findData(F(H, "DOUANE")->AsInteger())));
+    showThirdParty(eFournisseur, supplier);
+    showThirdParty(eDouane, exists ? F(H, "DOUANE")->AsInteger() : 0);
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
+    eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
+    {
+        const QSignalBlocker b(eDATEFACT);
+        ShowOptionalDate(eDATEFACT, exists ? F(H, "DATEFACT")->Value() : QVariant());
+    }
+    eIDENTIFIANT->setText(exists ? F(H, "IDENTIFIANT")->AsString() : QString());
+    eLC->setText(exists ? F(H, "LC")->AsString() : QString());
     eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
     eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
     eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
@@ -658,6 +756,8 @@ void TBEI::ScrollBR()
     const bool editable = exists && m_linesRight;
     for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
                        static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
+                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
                        static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
                        static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
                        static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})

@@ -11,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TLineEntry;
@@ -18,6 +19,7 @@ class TProGrid;
 class TRecherche;
 class TListCriteria;
 class TRGFDOCUMENT;
+class TReliquatsBCF;
 class TRowEditor;
 class TqoDataLink;
 
@@ -70,6 +72,14 @@ public:
     QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
+    QComboBox *eDevise = nullptr;       // DEVISE, shown by its abbreviation
+    QDateEdit *eDATEFACT = nullptr;     // the supplier invoice's date
+    QLineEdit *eIDENTIFIANT = nullptr;
+    QLineEdit *eLC = nullptr;           // "N° LC :"
+    // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.
+    QWidget *tbCommandes = nullptr;
+    QPushButton *AddBtn = nullptr;
+    TReliquatsBCF *BCF = nullptr;
     TProGrid *VueProduits = nullptr;
     TProGrid *GD10 = nullptr;
     TProGrid *GCharges = nullptr;
@@ -108,6 +118,8 @@ public:
     void DeleteCurrentLine();
     void Calculer();
     bool ShowPayments();
+    void ShowOrders();
+    void AddOrders();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -117,6 +129,7 @@ private:
     void MesAffichages();
     void ScrollProducts();
     void headerEdited();
+    void showThirdParty(QComboBox *Combo, int Code);
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;

@@ -156,6 +156,13 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     Produits = products.Data;
     dsProduits = products.Source;
 
+    FE = new TSimpleDataSet(this);
+    Douanes = new TSimpleDataSet(this);
+    FE->setConnectionName(TDM::SQLConName);
+    Douanes->setConnectionName(TDM::SQLConName);
+    FE->setObjectName(QStringLiteral("FE"));
+    Douanes->setObjectName(QStringLiteral("Douanes"));
+
     Criteria = new TClientDataSet(this);
     Criteria->setObjectName(QStringLiteral("Criteria"));
     for (const char *f :
@@ -530,6 +537,17 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
     F(DetailsBE, "LIGNED10")->setAsInteger(Entry.D10);
     PostDetailsBE();
     return Written;
+}
+
+void TBEIData::OpenThirdParties()
+{
+    if (!DM || !DM->Agents)
+        return;
+    for (const auto &[list, file] : {std::pair{FE, "FE.sql"}, std::pair{Douanes, "Douanes.sql"}}) {
+        list->Close();
+        OpenTemplate(DM->Agents, list, ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(file),
+                     false);
+    }
 }
 
 int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number)

@@ -18,7 +18,7 @@
 #include "core/TDM_Keys.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
-#include "tests/sales/ReportCapture.h"
+#include "tests/support/ReportCapture.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
