@@ -60,19 +60,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
     g->setReadOnly(true);
     return g;
 }
-// A grid with the editor of its current row under it.
-QWidget *withEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
-{
-    auto *w = new QWidget(Parent);
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    Grid->setParent(w);
-    Editor->setParent(w);
-    l->addWidget(Grid, 1);
-    l->addWidget(Editor);
-    return w;
-}
-
 } // namespace
 
 TBEI::TBEI(QWidget *parent) : QWidget(parent)
@@ -222,7 +209,12 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                     {QStringLiteral("NUMERO"), LotNumberCaption()},
                     {QStringLiteral("TD"), QStringLiteral("Position tarifaire")}});
     la->addWidget(DBRGrid);
-    pl->addWidget(linesArea, 1);
+    DF = new QTabWidget(purchase);
+    DF->setObjectName(QStringLiteral("DF"));
+    DF->setTabPosition(QTabWidget::South);
+    DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
+    LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
+    pl->addWidget(DF, 1);
     pEntry = new QWidget(linesArea);
     pEntry->setObjectName(QStringLiteral("pEntry"));
     auto *el = new QHBoxLayout(pEntry);
@@ -251,9 +243,14 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setText(QStringLiteral("-"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    InfosLineBE = new QToolButton(pEntry);
+    InfosLineBE->setObjectName(QStringLiteral("InfosLineBE"));
+    InfosLineBE->setText(QStringLiteral("..."));
+    InfosLineBE->setToolTip(QStringLiteral("Informations complémentaires"));
+    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     for (QWidget *w :
          {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
-          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus)})
+          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus), static_cast<QWidget *>(InfosLineBE)})
         el->addWidget(w);
     el->addStretch(1);
     VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
@@ -313,9 +310,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
     using C = TRowEditor::Column;
-    const auto number = [](const char *f, const char *label) {
-        return C{QString::fromLatin1(f), QString::fromUtf8(label), TRowEditor::Number, {}};
-    };
+    const auto number = &TRowEditor::NumberColumn;
     const auto suppliers = CodeChoices(
         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     const auto chargeItems = CodeChoices(QStringLiteral(
@@ -325,7 +320,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                 number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
                                 number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
                                false, customsPages);
-    customsPages->addTab(withEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
+    customsPages->addTab(WithRowEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
     GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
                            {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
                             {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
@@ -339,7 +334,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
          C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
          number("HT", "Montant HT")},
         true, customsPages);
-    customsPages->addTab(withEditor(customsPages, GrilleQuittance, QuittancesEditor),
+    customsPages->addTab(WithRowEditor(customsPages, GrilleQuittance, QuittancesEditor),
                          QStringLiteral("Autres quittances"));
     cl->addWidget(customsPages, 1);
     Details->addTab(customs, QStringLiteral("Déclaration de douane"));
@@ -375,7 +370,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
         true, ChargesPages);
-    ChargesPages->addTab(withEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
+    ChargesPages->addTab(WithRowEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
     GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -392,7 +387,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
          number("MONTANT", "Montant")},
         true, ChargesPages);
-    ChargesPages->addTab(withEditor(ChargesPages, GDepenses, DepensesEditor),
+    ChargesPages->addTab(WithRowEditor(ChargesPages, GDepenses, DepensesEditor),
                          QStringLiteral("Dépenses directes"));
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
@@ -413,7 +408,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                     TRowEditor::Choice,
                                     {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
                                  true, Details);
-    Details->addTab(withEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
+    Details->addTab(WithRowEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
     // a new file is stored before its first charge, receipt, expense or rate
     for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         e->BeforeAppend = [this] {
@@ -894,6 +889,7 @@ void TBEI::MesAffichages()
     eD->setVisible(placeholder);
     searchGap->setVisible(!placeholder);
     Minus->setVisible(!placeholder);
+    InfosLineBE->setVisible(!placeholder);
     VueProduits->hide();
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));

@@ -3,6 +3,7 @@
 #include "core/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
 #include "purchasing/imports/BEI_Data.h"
+#include "purchasing/documents/LinePages.h"
 
 #include <QWidget>
 
@@ -68,6 +69,9 @@ public:
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eONDA = nullptr;
     QToolButton *Minus = nullptr;
+    QToolButton *InfosLineBE = nullptr; // the line's comment
+    QTabWidget *DF = nullptr;           // under the lines: the lines, their comments and deviations
+    TLinePages LinePages;
     QToolButton *LineUP = nullptr;
     QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;

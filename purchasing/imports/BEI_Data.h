@@ -117,5 +117,4 @@ private:
     void D10CalcFields(TDataSet *D);
     void ChargesBeforePost(TDataSet *D);
     void DepensesBeforePost(TDataSet *D);
-    void ChargesCalcFields(TDataSet *D);
 };
