@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlError>
@@ -58,7 +59,12 @@ TImportRun::TImportRun(QObject *parent) : QObject(parent) {}
 
 TImportRun::~TImportRun()
 {
+    m_destStatements.clear();
     CloseSource();
+    if (m_logFile.isOpen()) {
+        m_logFile.close();
+        m_logFile.remove();
+    }
 }
 
 QSqlDatabase TImportRun::Source() const
@@ -145,6 +151,7 @@ bool TImportRun::OpenSource(const QString &FileName)
 
 void TImportRun::CloseSource()
 {
+    m_sourceStatements.clear();
     if (m_connection.isEmpty())
         return;
     {
@@ -161,21 +168,102 @@ void TImportRun::CloseSource()
 
 // ---- Reading and writing ------------------------------------------------------------------
 
+void TImportRun::log(const QString &Line)
+{
+    // The whole log goes to its working file; the run keeps only the latest lines, so that a
+    // year of documents does not grow the program's memory.
+    if (!m_logFile.isOpen()) {
+        if (TempFolder.isEmpty())
+            TempFolder = LocalAppDataFolder() + QStringLiteral("qolma/Temp/");
+        QDir().mkpath(TempFolder);
+        m_logFile.setFileName(QDir(TempFolder)
+                                  .filePath(QStringLiteral("UI-") +
+                                            QUuid::createUuid().toString(QUuid::Id128) +
+                                            QStringLiteral(".txt")));
+        m_logFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (m_logFile.isOpen()) {
+        m_logFile.write(Line.toUtf8());
+        m_logFile.write("\n");
+    }
+    Log << Line;
+    if (Log.size() > 2 * KeptLogLines)
+        Log.erase(Log.begin(), Log.end() - KeptLogLines);
+}
+
+bool TImportRun::SaveLog(const QString &FileName)
+{
+    QFile out(FileName);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    if (m_logFile.isOpen()) {
+        m_logFile.flush();
+        QFile in(m_logFile.fileName());
+        if (in.open(QIODevice::ReadOnly))
+            while (!in.atEnd())
+                out.write(in.read(1 << 20));
+    }
+    return out.error() == QFileDevice::NoError;
+}
+
+QSqlQuery &TImportRun::statement(bool Destination, const QString &Sql)
+{
+    // A statement is prepared once for the run, or once for the batch of documents on the
+    // destination (a statement belongs to the transaction it was prepared in).
+    QHash<QString, QSqlQuery> &cache = Destination ? m_destStatements : m_sourceStatements;
+    // Outside a batch a statement commits on its own, and a kept one would go on reading the
+    // folder as it was when it was prepared.
+    if (Destination && !m_inBatch)
+        cache.clear();
+    auto it = cache.find(Sql);
+    if (it == cache.end()) {
+        QSqlQuery q(Destination ? DM->SQLCon() : Source());
+        q.setForwardOnly(true);
+        if (!q.prepare(Sql))
+            throw Exception(serverText(q.lastError()));
+        it = cache.insert(Sql, q);
+    }
+    return it.value();
+}
+
 QList<QSqlRecord> TImportRun::sourceRows(const QString &Sql, const QVariantList &Binds)
 {
-    Log << bound(Sql, Binds);
-    QSqlQuery q(Source());
-    q.setForwardOnly(true);
-    if (!q.prepare(Sql))
-        throw Exception(serverText(q.lastError()));
-    for (const QVariant &b : Binds)
-        q.addBindValue(b);
+    log(bound(Sql, Binds));
+    QSqlQuery &q = statement(false, Sql);
+    for (int i = 0; i < Binds.size(); ++i)
+        q.bindValue(i, Binds[i]);
     if (!q.exec())
         throw Exception(serverText(q.lastError()));
     QList<QSqlRecord> rows;
     while (q.next())
         rows << q.record();
+    q.finish();
     return rows;
+}
+
+void TImportRun::forEachSourceRow(const QString &Sql, const QVariantList &Binds, const QString &Label,
+                                  const std::function<void(const QSqlRecord &Row)> &Each)
+{
+    // Read as they come: a year of documents is never held in memory at once.
+    int total = 0;
+    {
+        const QSqlRecord n = sourceRow(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(Sql), Binds);
+        total = n.isEmpty() ? 0 : n.value(0).toInt();
+    }
+    log(bound(Sql, Binds));
+    QSqlQuery q(Source());
+    q.setForwardOnly(true);
+    if (!q.prepare(Sql))
+        throw Exception(serverText(q.lastError()));
+    for (int i = 0; i < Binds.size(); ++i)
+        q.bindValue(i, Binds[i]);
+    if (!q.exec())
+        throw Exception(serverText(q.lastError()));
+    int done = 0;
+    while (q.next()) {
+        progress(Label, ++done, qMax(total, done));
+        Each(q.record());
+    }
 }
 
 QSqlRecord TImportRun::sourceRow(const QString &Sql, const QVariantList &Binds)
@@ -186,29 +274,67 @@ QSqlRecord TImportRun::sourceRow(const QString &Sql, const QVariantList &Binds)
 
 QVariant TImportRun::destValue(const QString &Sql, const QVariantList &Binds)
 {
-    Log << bound(Sql, Binds);
-    QSqlQuery q(DM->SQLCon());
-    q.setForwardOnly(true);
-    if (!q.prepare(Sql))
-        throw Exception(serverText(q.lastError()));
-    for (const QVariant &b : Binds)
-        q.addBindValue(b);
+    log(bound(Sql, Binds));
+    QSqlQuery &q = statement(true, Sql);
+    for (int i = 0; i < Binds.size(); ++i)
+        q.bindValue(i, Binds[i]);
     if (!q.exec())
         throw Exception(serverText(q.lastError()));
-    return q.next() ? q.value(0) : QVariant();
+    const QVariant v = q.next() ? q.value(0) : QVariant();
+    q.finish();
+    return v;
 }
 
 void TImportRun::destExec(const QString &Sql, const QVariantList &Binds)
 {
-    Log << bound(Sql, Binds);
-    QSqlQuery q(DM->SQLCon());
-    if (!q.prepare(Sql))
-        throw Exception(serverText(q.lastError()));
-    for (const QVariant &b : Binds)
-        q.addBindValue(b);
+    log(bound(Sql, Binds));
+    QSqlQuery &q = statement(true, Sql);
+    for (int i = 0; i < Binds.size(); ++i)
+        q.bindValue(i, Binds[i]);
     if (!q.exec())
         throw Exception(serverText(q.lastError()));
     q.finish();
+}
+
+QSqlRecord TImportRun::destRecord(const QString &Table)
+{
+    auto it = m_records.find(Table);
+    if (it == m_records.end())
+        it = m_records.insert(Table, DM->SQLCon().record(Table));
+    return it.value();
+}
+
+void TImportRun::beginBatch()
+{
+    m_destStatements.clear();
+    m_inBatch = DM->SQLCon().transaction();
+    m_batchDocuments = 0;
+}
+
+void TImportRun::endDocument(bool Last)
+{
+    // Documents are written whole, a batch at a time: a run stopped by an error leaves no
+    // document without some of its lines (a document found again is never completed).
+    if (!m_inBatch || (++m_batchDocuments < DocumentsPerBatch && !Last))
+        return;
+    m_destStatements.clear();
+    if (!DM->SQLCon().commit())
+        throw Exception(serverText(DM->SQLCon().lastError()));
+    m_inBatch = false;
+    if (!Last)
+        beginBatch();
+}
+
+void TImportRun::abandonBatch()
+{
+    m_destStatements.clear();
+    if (m_inBatch)
+        DM->SQLCon().rollback();
+    m_inBatch = false;
+    // What the batch created is gone with it.
+    m_products.clear();
+    m_tiers.clear();
+    m_labels.clear();
 }
 
 QSet<QString> TImportRun::computedColumns(const QString &Table)
@@ -232,7 +358,7 @@ QSet<QString> TImportRun::computedColumns(const QString &Table)
 void TImportRun::insertRow(const QString &Table, const QSqlRecord &Src, const QHash<QString, QVariant> &Set,
                            const QSet<QString> &Skip)
 {
-    const QSqlRecord dest = DM->SQLCon().record(Table);
+    const QSqlRecord dest = destRecord(Table);
     const QSet<QString> computed = computedColumns(Table);
     QStringList columns, marks;
     QVariantList values;
@@ -275,6 +401,17 @@ int TImportRun::findOrCreate(const Label &L, const QVariant &Code)
     const int code = Code.toInt();
     if (L.Fixed.contains(code))
         return L.Fixed.value(code);
+    // A label once matched is not looked up again during the run.
+    QHash<int, int> &known = m_labels[L.Table + QLatin1Char('.') + L.Column];
+    if (const auto it = known.constFind(code); it != known.cend())
+        return it.value();
+    const int result = matchLabel(L, code);
+    known.insert(code, result);
+    return result;
+}
+
+int TImportRun::matchLabel(const Label &L, int code)
+{
     const QSqlRecord row = sourceRow(QStringLiteral("SELECT * FROM %1 WHERE CODE=?").arg(L.Table), {code});
     if (row.isEmpty())
         return L.NoneResult;
@@ -333,6 +470,15 @@ int TImportRun::CreateTiers(const QVariant &Code)
     const int code = Code.toInt();
     if (code == 0 || code == None)
         return code;
+    if (const auto it = m_tiers.constFind(code); it != m_tiers.cend())
+        return it.value();
+    const int result = matchTiers(code);
+    m_tiers.insert(code, result);
+    return result;
+}
+
+int TImportRun::matchTiers(int code)
+{
     const QSqlRecord row = sourceRow(QStringLiteral("SELECT * FROM CLIENTS WHERE CODE=?"), {code});
     if (row.isEmpty())
         return 0;
@@ -529,10 +675,15 @@ int TImportRun::productKey(int Code)
     if (m_products.contains(Code))
         return m_products.value(Code);
     const QSqlRecord p = sourceRow(QStringLiteral("SELECT REF, NATURE FROM PRODUITS WHERE CODE=?"), {Code});
-    if (p.isEmpty())
+    if (p.isEmpty()) {
+        m_products.insert(Code, Code);
         return Code;
+    }
     const QVariant found = destProduct(p.value(0), p.value(1));
-    return found.isValid() ? found.toInt() : CreatePRODUIT(Code);
+    if (!found.isValid())
+        return CreatePRODUIT(Code);
+    m_products.insert(Code, found.toInt());
+    return found.toInt();
 }
 
 int TImportRun::CreateLOT(const QVariant &Product, const QVariant &Lot)
@@ -697,7 +848,7 @@ void TImportRun::importFileSatellites(int Code)
         for (int i = 0; i < r.count(); ++i) {
             const QString c = r.fieldName(i).toUpper();
             if (c == QLatin1String("BEI") || c == QLatin1String("NUMERO") ||
-                !DM->SQLCon().record(QStringLiteral("D10")).contains(c))
+                !destRecord(QStringLiteral("D10")).contains(c))
                 continue;
             sets << c + QStringLiteral("=?");
             values << r.value(i);
@@ -752,86 +903,102 @@ void TImportRun::importDocuments(int Kind)
     QString where = QStringLiteral("OPDATE >= ? AND OPDATE < ?");
     if (k.Where)
         where = QStringLiteral("(%1) AND %2").arg(QString::fromLatin1(k.Where), where);
-    const QList<QSqlRecord> headers =
-        sourceRows(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where),
-                   {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())});
-    for (int h = 0; h < headers.size(); ++h) {
-        progress(label, h + 1, int(headers.size()));
-        const QSqlRecord &head = headers[h];
-        const QVariant code = head.value(QStringLiteral("CODE"));
-        if (destValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=?").arg(table), {code}).toInt())
-            continue;
-        QHash<QString, QVariant> set;
-        for (const QString &ref : k.HeaderRefs) {
-            const QString column = ref.section(QLatin1Char(':'), 0, 0);
-            const QChar how = ref.section(QLatin1Char(':'), 1, 1).at(0);
-            if (!head.contains(column) || head.value(column).isNull())
-                continue;
-            const QVariant v = head.value(column);
-            set.insert(column, how == QLatin1Char('T')   ? CreateTiers(v)
-                               : how == QLatin1Char('M') ? CreateMP(v)
-                                                         : CreateMarque(v));
-        }
-        insertRow(table, head, set, {QStringLiteral("TTC")});
-        const QString lines = QString::fromLatin1(k.Lines);
-        for (const QSqlRecord &line : sourceRows(
-                 QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(lines, QString::fromLatin1(k.LineKey)),
-                 {code})) {
-            QHash<QString, QVariant> ls;
-            if (line.contains(QStringLiteral("NOMENCLATURE")))
-                ls.insert(QStringLiteral("NOMENCLATURE"), QVariant());
-            if (Kind == 1)
-                ls.insert(QStringLiteral("MOUVEMENT"), 0);
-            for (const QString &c : k.LineTiers)
-                if (!line.value(c).isNull())
-                    ls.insert(c, CreateTiers(line.value(c)));
-            const QVariant product = line.value(QStringLiteral("PRODUIT"));
-            if (!product.isNull() &&
-                !sourceRow(QStringLiteral("SELECT CODE FROM PRODUITS WHERE CODE=?"), {product}).isEmpty())
-                ls.insert(QStringLiteral("PRODUIT"), productKey(product.toInt()));
-            if (line.contains(QStringLiteral("LOT")))
-                ls.insert(QStringLiteral("LOT"), CreateLOT(product, line.value(QStringLiteral("LOT"))));
-            insertRow(lines, line, ls, k.LineSkip);
-        }
-        // Rates, charges and customs lines of an import file come with the file only.
-        if (Kind == 2)
-            importFileSatellites(code.toInt());
-    }
+    forEachSourceRow(
+        QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where),
+        {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())}, label, [&](const QSqlRecord &head) {
+            const QVariant code = head.value(QStringLiteral("CODE"));
+            if (destValue(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODE=?").arg(table), {code}).toInt())
+                return;
+            QHash<QString, QVariant> set;
+            for (const QString &ref : k.HeaderRefs) {
+                const QString column = ref.section(QLatin1Char(':'), 0, 0);
+                const QChar how = ref.section(QLatin1Char(':'), 1, 1).at(0);
+                if (!head.contains(column) || head.value(column).isNull())
+                    continue;
+                const QVariant v = head.value(column);
+                set.insert(column, how == QLatin1Char('T')   ? CreateTiers(v)
+                                   : how == QLatin1Char('M') ? CreateMP(v)
+                                                             : CreateMarque(v));
+            }
+            insertRow(table, head, set, {QStringLiteral("TTC")});
+            const QString lines = QString::fromLatin1(k.Lines);
+            for (const QSqlRecord &line : sourceRows(
+                     QStringLiteral("SELECT * FROM %1 WHERE %2=?").arg(lines, QString::fromLatin1(k.LineKey)),
+                     {code})) {
+                QHash<QString, QVariant> ls;
+                if (line.contains(QStringLiteral("NOMENCLATURE")))
+                    ls.insert(QStringLiteral("NOMENCLATURE"), QVariant());
+                if (Kind == 1)
+                    ls.insert(QStringLiteral("MOUVEMENT"), 0);
+                for (const QString &c : k.LineTiers)
+                    if (!line.value(c).isNull())
+                        ls.insert(c, CreateTiers(line.value(c)));
+                // A product the source does not know keeps its code.
+                const QVariant product = line.value(QStringLiteral("PRODUIT"));
+                if (!product.isNull())
+                    ls.insert(QStringLiteral("PRODUIT"), productKey(product.toInt()));
+                if (line.contains(QStringLiteral("LOT")))
+                    ls.insert(QStringLiteral("LOT"), CreateLOT(product, line.value(QStringLiteral("LOT"))));
+                insertRow(lines, line, ls, k.LineSkip);
+            }
+            // Rates, charges and customs lines of an import file come with the file only.
+            if (Kind == 2)
+                importFileSatellites(code.toInt());
+            endDocument();
+        });
 }
 
 void TImportRun::importPayments()
 {
-    const QList<QSqlRecord> payments =
-        sourceRows(QStringLiteral("SELECT * FROM REGLEMENT_C WHERE OPDATE >= ? AND OPDATE < ?"),
-                   {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())});
-    for (int i = 0; i < payments.size(); ++i) {
-        progress(QStringLiteral("Règlements"), i + 1, int(payments.size()));
-        const QSqlRecord &p = payments[i];
-        const QVariant code = p.value(QStringLiteral("CODE"));
-        // A payment is known by its key, like a document: imported once.
-        if (destValue(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE CODE=?"), {code}).toInt())
-            continue;
-        insertRow(QStringLiteral("REGLEMENT_C"), p,
-                  {{QStringLiteral("TIERS"), CreateTiers(p.value(QStringLiteral("TIERS")))},
-                   {QStringLiteral("CAISSE"), CreateCAISSE(p.value(QStringLiteral("CAISSE")))}});
-        for (const QSqlRecord &a :
-             sourceRows(QStringLiteral("SELECT * FROM DETAILS_C WHERE CODE=?"), {code})) {
-            try {
-                insertRow(QStringLiteral("DETAILS_C"), a, {});
-            } catch (const Exception &) {
-                // A refused allocation is passed over.
+    forEachSourceRow(
+        QStringLiteral("SELECT * FROM REGLEMENT_C WHERE OPDATE >= ? AND OPDATE < ?"),
+        {QDateTime(Debut, QTime()), QDateTime(Fin.addDays(1), QTime())}, QStringLiteral("Règlements"),
+        [&](const QSqlRecord &p) {
+            const QVariant code = p.value(QStringLiteral("CODE"));
+            // A payment is known by its key, like a document: imported once.
+            if (destValue(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C WHERE CODE=?"), {code}).toInt())
+                return;
+            insertRow(QStringLiteral("REGLEMENT_C"), p,
+                      {{QStringLiteral("TIERS"), CreateTiers(p.value(QStringLiteral("TIERS")))},
+                       {QStringLiteral("CAISSE"), CreateCAISSE(p.value(QStringLiteral("CAISSE")))}});
+            for (const QSqlRecord &a :
+                 sourceRows(QStringLiteral("SELECT * FROM DETAILS_C WHERE CODE=?"), {code})) {
+                try {
+                    insertRow(QStringLiteral("DETAILS_C"), a, {});
+                } catch (const Exception &) {
+                    // A refused allocation is passed over.
+                }
             }
-        }
-    }
+            endDocument();
+        });
 }
 
 void TImportRun::Execute()
 {
     Log.clear();
+    if (m_logFile.isOpen()) {
+        m_logFile.close();
+        m_logFile.remove();
+    }
     m_pricesCreated = false;
     m_products.clear();
+    m_tiers.clear();
+    m_labels.clear();
     if (!Source().isOpen())
         throw Exception(BadSource);
+    beginBatch();
+    try {
+        run();
+        endDocument(true);
+    } catch (...) {
+        abandonBatch();
+        throw;
+    }
+    progress(QStringLiteral("Terminé avec succès"), 1, 1);
+}
+
+void TImportRun::run()
+{
     if ((Opt.Produits && Opt.Prix) || Opt.Clients || Opt.Fournisseurs)
         CreateAllPrices();
     if (Opt.Produits) {
@@ -843,7 +1010,8 @@ void TImportRun::Execute()
             if (nature != 0 && nature != 1)
                 continue;
             const int dest = CreatePRODUIT(products[i].value(0).toInt());
-            Log << QStringLiteral("%1   %2").arg(dest).arg(products[i].value(1).toString());
+            log(QStringLiteral("%1   %2").arg(dest).arg(products[i].value(1).toString()));
+            endDocument();
         }
     }
     const auto tiers = [this](const QString &label, const QString &kinds) {
@@ -852,6 +1020,7 @@ void TImportRun::Execute()
         for (int i = 0; i < rows.size(); ++i) {
             progress(label, i + 1, int(rows.size()));
             CreateTiers(rows[i].value(0));
+            endDocument();
         }
     };
     if (Opt.Clients)
@@ -868,5 +1037,4 @@ void TImportRun::Execute()
         importDocuments(3);
     if (Opt.Reglements)
         importPayments();
-    progress(QStringLiteral("Terminé avec succès"), 1, 1);
 }

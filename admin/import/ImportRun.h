@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QFile>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
@@ -39,8 +41,11 @@ public:
     QDate Debut, Fin;
     // Where a compressed copy is unpacked (default: "qolma/Temp/" of the local application data).
     QString TempFolder;
-    // The statements sent, in order (saved as "UI.txt").
+    // The latest statements sent, in order; SaveLog writes them all ("UI.txt").
     QStringList Log;
+    static constexpr int KeptLogLines = 1000;
+    // Documents written in one transaction.
+    static constexpr int DocumentsPerBatch = 100;
     std::function<void(const QString &Label, int Position, int Maximum)> OnProgress;
 
     // Checks and opens the source; raises Exception with the French refusal, before any
@@ -49,6 +54,8 @@ public:
     // The whole import (the source open).
     void Execute();
     void CloseSource();
+    // Writes every statement of the run to FileName; false when it cannot be written.
+    bool SaveLog(const QString &FileName);
 
     // ---- Matching of references -------------------------------------------------------------
     int CreateTiers(const QVariant &Code);
@@ -77,9 +84,22 @@ public:
 private:
     struct Label;
     int findOrCreate(const Label &L, const QVariant &Code);
+    int matchLabel(const Label &L, int code);
+    int matchTiers(int code);
     // The destination product of a source product, without its options (lots need only the key).
     int productKey(int Code);
     QVariant destProduct(const QVariant &Ref, const QVariant &Nature);
+    void run();
+    void log(const QString &Line);
+    QSqlQuery &statement(bool Destination, const QString &Sql);
+    QSqlRecord destRecord(const QString &Table);
+    void beginBatch();
+    // Ends a document (or product, customer, payment): the batch is committed when full, or
+    // when Last.
+    void endDocument(bool Last = false);
+    void abandonBatch();
+    void forEachSourceRow(const QString &Sql, const QVariantList &Binds, const QString &Label,
+                          const std::function<void(const QSqlRecord &Row)> &Each);
     QSqlRecord sourceRow(const QString &Sql, const QVariantList &Binds = {});
     QList<QSqlRecord> sourceRows(const QString &Sql, const QVariantList &Binds = {});
     QVariant destValue(const QString &Sql, const QVariantList &Binds = {});
@@ -98,7 +118,13 @@ private:
     QString m_connection;
     QString m_unpacked;
     bool m_pricesCreated = false;
-    QHash<int, int> m_products;
+    QHash<int, int> m_products, m_tiers;
+    QHash<QString, QHash<int, int>> m_labels;
     QSet<int> m_productsInProgress;
     QHash<QString, QSet<QString>> m_computed;
+    QHash<QString, QSqlRecord> m_records;
+    QHash<QString, QSqlQuery> m_sourceStatements, m_destStatements;
+    QFile m_logFile;
+    bool m_inBatch = false;
+    int m_batchDocuments = 0;
 };

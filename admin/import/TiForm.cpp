@@ -224,13 +224,10 @@ void TiForm::done(int r)
 {
     // The log stays beside the program, or in the local application data when that folder
     // cannot be written.
-    const QByteArray text = Run->Log.join(QLatin1Char('\n')).toUtf8();
     for (const QString &folder : {ExeFolder, LocalAppDataFolder() + QStringLiteral("qolma/")}) {
         QDir().mkpath(folder);
-        QFile f(folder + QStringLiteral("UI.txt"));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.write(text);
-            LogFile = f.fileName();
+        if (Run->SaveLog(folder + QStringLiteral("UI.txt"))) {
+            LogFile = folder + QStringLiteral("UI.txt");
             break;
         }
     }

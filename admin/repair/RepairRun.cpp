@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -102,6 +104,35 @@ QString sqlLiteral(const QVariant &V)
     }
 }
 
+// Firebird's own backup tool, through the database client: a folder of another computer is
+// read and written through its server. The login goes through the environment, never on
+// the command line where any user of the computer could read it.
+void runGbak(const QStringList &Arguments, const QString &Failure)
+{
+    QString program = QStandardPaths::findExecutable(QStringLiteral("gbak"));
+    if (program.isEmpty())
+        program = QStandardPaths::findExecutable(QStringLiteral("gbak"),
+                                                 {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin")});
+    if (program.isEmpty())
+        throw Exception(QStringLiteral("L'outil de sauvegarde de Firebird (gbak) est introuvable.\rPensez à "
+                                       "réinstaller le programme"));
+    const DatabaseLogin login = DatabaseLoginSetting();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), login.user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), login.password);
+    QProcess gbak;
+    gbak.setProcessEnvironment(env);
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    gbak.start(program, Arguments);
+    if (!gbak.waitForStarted())
+        throw Exception(Failure + QStringLiteral("\rL'outil de sauvegarde de Firebird ne démarre pas."));
+    // Long on a large folder: the window keeps repainting meanwhile.
+    while (!gbak.waitForFinished(100))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (gbak.exitStatus() != QProcess::NormalExit || gbak.exitCode() != 0)
+        throw Exception(Failure + QLatin1Char('\r') + QString::fromLocal8Bit(gbak.readAll()).trimmed());
+}
+
 } // namespace
 
 TRepairRun::TRepairRun(QObject *parent) : QObject(parent) {}
@@ -151,12 +182,14 @@ void TRepairRun::show(const QString &Text)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QSqlDatabase TRepairRun::openDb(const QString &Name, const QString &File)
+QSqlDatabase TRepairRun::openDb(const QString &Name, const QString &File, const QString &Host)
 {
-    // Embedded, with the workstation's database login: never a login written here.
+    // Embedded (or through the folder's server), with the workstation's database login:
+    // never a login written here.
     const DatabaseLogin login = DatabaseLoginSetting();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), Name);
     m_connections << Name;
+    db.setHostName(Host);
     db.setDatabaseName(File);
     db.setUserName(login.user);
     db.setPassword(login.password);
@@ -436,9 +469,63 @@ void TRepairRun::fixOptions(QSqlDatabase &Dst)
         throw Exception(serverText(u.lastError()));
 }
 
+int TRepairRun::versionOn(const QString &Host, const QString &Path)
+{
+    const QString name = QStringLiteral("repair-look-") + QUuid::createUuid().toString(QUuid::Id128);
+    int version = -1;
+    try {
+        QSqlDatabase db = openDb(name, Path, Host);
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("SELECT FIRST 1 DBVERSION FROM ENTREPRISE")) && q.next())
+            version = q.value(0).toInt();
+    } catch (const Exception &) {
+    }
+    cleanup();
+    return version;
+}
+
+void TRepairRun::replaceOnServer(const QString &DestFile, const QString &NewBackup, const QString &OldBackup,
+                                 const QString &Host, const QString &Path, bool &KeepOldBackup)
+{
+    const QString spec = Host + QLatin1Char(':') + Path;
+    // The server cannot rename a file for us: the new database is restored over the old one,
+    // and the copy read at the start puts the old one back should that fail.
+    runGbak({QStringLiteral("-b"), QStringLiteral("-g"), DestFile, NewBackup},
+            QStringLiteral("Le nouveau dossier n'a pas pu être préparé pour le serveur."));
+    phase(QStringLiteral("envoi"));
+    try {
+        runGbak({QStringLiteral("-c"), QStringLiteral("-rep"), NewBackup, spec},
+                QStringLiteral("Le nouveau dossier n'a pas pu être installé sur le serveur %1.").arg(Host));
+        phase(QStringLiteral("installé"));
+        if (versionOn(Host, Path) != TDM::RequiredDBVersion)
+            throw Exception(
+                QStringLiteral("Le nouveau dossier n'a pas pu être vérifié sur le serveur %1.").arg(Host));
+    } catch (const Exception &e) {
+        // Refused before it began (a workstation came back): the old database is still there.
+        if (versionOn(Host, Path) == m_oldVersion)
+            throw;
+        try {
+            runGbak({QStringLiteral("-c"), QStringLiteral("-rep"), OldBackup, spec},
+                    QStringLiteral("L'ancien dossier n'a pas pu être remis sur le serveur."));
+        } catch (const Exception &again) {
+            KeepOldBackup = true;
+            throw Exception(
+                e.Message + QLatin1Char('\r') + again.Message +
+                QStringLiteral("\rSa copie est conservée dans %1").arg(QDir::toNativeSeparators(OldBackup)));
+        }
+        throw Exception(e.Message + QStringLiteral("\rL'ancien dossier a été remis en place."));
+    }
+}
+
 void TRepairRun::Execute()
 {
     const QString file = FolderFile.isEmpty() ? DbFolder + DbName + DotDbExt : FolderFile;
+    // A folder of another computer is reached through its server only: read there into a
+    // copy of this computer, and the new database written back there at the end.
+    const DatabaseTarget target =
+        FolderFile.isEmpty() ? ResolveDatabaseTarget(DbServer, DbFolder, DbName, DotDbExt) : DatabaseTarget{};
+    const bool remote = !target.host.isEmpty();
+    const QString remoteSpec = target.host + QLatin1Char(':') + target.path;
     if (WorkRoot.isEmpty())
         WorkRoot = LocalAppDataFolder() + QStringLiteral("qolma/");
     if (ProgramFolder.isEmpty())
@@ -449,22 +536,29 @@ void TRepairRun::Execute()
     const QString srcCopy = TempFolder() + info.completeBaseName() + QStringLiteral("-ancien") + DotDbExt;
     const QString destFile = TempFolder() + info.completeBaseName() + DotDbExt;
     const QString replacement = file + QStringLiteral(".nouveau");
+    const QString oldBackup = TempFolder() + info.completeBaseName() + QStringLiteral("-ancien.fbk");
+    const QString newBackup = TempFolder() + info.completeBaseName() + QStringLiteral(".fbk");
+    bool keepOldBackup = false;
     try {
         FirebirdClientPath();
-        if (!DbServer.isEmpty() && !IsThisComputer(DbServer))
-            throw Exception(
-                QStringLiteral("La mise à jour d'un dossier se fait sur l'ordinateur qui l'héberge."));
-        if (!info.exists())
+        if (!remote && !info.exists())
             throw Exception(QStringLiteral("Le fichier du dossier est introuvable :\r%1").arg(file));
         QDir().mkpath(LogsFolder());
         QDir().mkpath(TempFolder());
-        QFile::remove(srcCopy);
-        QFile::remove(destFile);
+        for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
+            QFile::remove(f);
 
         phase(QStringLiteral("copie"));
         show(QStringLiteral("Extraction de la base originale"));
-        if (!QFile::copy(file, srcCopy))
+        if (remote) {
+            // Read only, without collecting old row versions: the folder stays as it was.
+            runGbak({QStringLiteral("-b"), QStringLiteral("-g"), remoteSpec, oldBackup},
+                    QStringLiteral("Le dossier n'a pas pu être lu sur le serveur %1.").arg(target.host));
+            runGbak({QStringLiteral("-c"), oldBackup, srcCopy},
+                    QStringLiteral("Impossible de copier le dossier dans %1").arg(TempFolder()));
+        } else if (!QFile::copy(file, srcCopy)) {
             throw Exception(QStringLiteral("Impossible de copier le dossier dans %1").arg(TempFolder()));
+        }
         const QString templateFile = ProgramFolder + QStringLiteral("QVK.QVB");
         if (QFileInfo::exists(templateFile)) {
             if (!QFile::copy(templateFile, destFile))
@@ -568,28 +662,41 @@ void TRepairRun::Execute()
         cleanup();
         // Looked at only now: even a look attaches to the file, which must stay untouched
         // by any run that stops earlier. A workstation that came back meanwhile keeps it.
-        const QString busy = FolderInUseRefusal(QString(), info.absolutePath() + QLatin1Char('/'),
-                                                info.completeBaseName(), QLatin1Char('.') + info.suffix());
+        const QString busy =
+            remote ? FolderInUseRefusal(DbServer, DbFolder, DbName, DotDbExt)
+                   : FolderInUseRefusal(QString(), info.absolutePath() + QLatin1Char('/'),
+                                        info.completeBaseName(), QLatin1Char('.') + info.suffix());
         if (!busy.isEmpty())
             throw Exception(
                 QStringLiteral(
                     "Il n'est pas possible de compléter l'opération. BD en cours d'utilisation.\r") +
                 busy);
+        if (remote) {
+            replaceOnServer(destFile, newBackup, oldBackup, target.host, target.path, keepOldBackup);
+            for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
+                QFile::remove(f);
+            return;
+        }
         QFile::remove(replacement);
         if (!QFile::copy(destFile, replacement))
             throw Exception(
                 QStringLiteral("Impossible d'écrire le nouveau dossier dans %1").arg(info.absolutePath()));
         if (std::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) != 0)
             throw Exception(QStringLiteral("Impossible de remplacer le fichier du dossier."));
-        QFile::remove(srcCopy);
-        QFile::remove(destFile);
+        for (const QString &f : {srcCopy, destFile, oldBackup, newBackup})
+            QFile::remove(f);
     } catch (const Exception &e) {
         cleanup();
         QFile::remove(replacement);
-        QFile::remove(srcCopy);
-        QFile::remove(destFile);
+        for (const QString &f : {srcCopy, destFile, newBackup})
+            QFile::remove(f);
+        if (!keepOldBackup)
+            QFile::remove(oldBackup);
         throw Exception(
-            QStringLiteral("La mise à jour du dossier a échoué ; le dossier est resté tel qu'il était.\r") +
+            (keepOldBackup
+                 ? QStringLiteral("La mise à jour du dossier a échoué.\r")
+                 : QStringLiteral(
+                       "La mise à jour du dossier a échoué ; le dossier est resté tel qu'il était.\r")) +
             e.Message);
     }
 }

@@ -17,6 +17,10 @@ class QLabel;
 // a working copy of it, fills the new database beside it, checks that the new database
 // opens at the current version, and only then puts it in place with one atomic rename. A
 // failure at any point leaves the folder's file as it was.
+//
+// A folder of another computer is reached through its database server only: it is read
+// there into the working copy, and the new database is restored there over the old one at
+// the end; should that fail, the copy read at the start is restored in its place.
 class TRepairRun : public QObject
 {
     Q_OBJECT
@@ -37,7 +41,9 @@ public:
     QLabel *Label = nullptr;
     std::function<void(int Percent, const QString &Text)> OnProgress;
     // Called as each phase begins ("copie", "suppression", "conversion", "transfert",
-    // "options", "stock", "remplacement"): tests stop the run there.
+    // "options", "stock", "remplacement"; for a folder of another computer also "envoi" once
+    // the new database is ready to go to its server, and "installé" once it is there):
+    // tests stop the run there.
     static inline std::function<void(const QString &Phase)> PhaseHook;
 
     // The whole sequence; raises Exception with a French message on failure, after
@@ -57,7 +63,11 @@ public:
 private:
     void phase(const QString &Name);
     void show(const QString &Text);
-    QSqlDatabase openDb(const QString &Name, const QString &File);
+    QSqlDatabase openDb(const QString &Name, const QString &File, const QString &Host = QString());
+    // DBVERSION of the database at Host:Path, -1 when it does not open.
+    int versionOn(const QString &Host, const QString &Path);
+    void replaceOnServer(const QString &DestFile, const QString &NewBackup, const QString &OldBackup,
+                         const QString &Host, const QString &Path, bool &KeepOldBackup);
     void dropDatabaseObjects(QSqlDatabase &Db);
     void setTriggersActive(QSqlDatabase &Db, bool Active);
     void transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QString &SourceText,

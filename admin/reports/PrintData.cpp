@@ -1,5 +1,7 @@
 #include "admin/reports/PrintData.h"
 
+#include "core/SimpleDataSet.h"
+
 #include "admin/ReportFiles.h"
 #include "admin/ReportRun.h"
 #include "components/qoDataSet.h"
@@ -37,6 +39,10 @@ QVariant eventValue(const char *Field)
 TPrintData::TPrintData(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Data"));
+    Charges = new TSimpleDataSet(this);
+    Charges->setObjectName(QStringLiteral("Charges"));
+    Charges->setConnectionName(TDM::SQLConName);
+    Charges->setCommandText(QStringLiteral("SELECT *\rFROM CHARGES"));
 }
 
 void TPrintData::Load(const QString &File, const QString &Tag)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class Report;
+class TSimpleDataSet;
 struct ReportPreviewOptions;
 
 // The custom report chosen in the reports menu and everything a run of it needs, without
@@ -21,6 +22,9 @@ class TPrintData : public QObject
     Q_OBJECT
 public:
     explicit TPrintData(QObject *parent = nullptr);
+
+    // The charges the charge criterion is picked from (read by the window itself).
+    TSimpleDataSet *Charges = nullptr;
 
     QString Fichier;  // the ".xfr" path
     QString PathName; // the template folder

@@ -1,13 +1,16 @@
 #include "admin/reports/TPrintForm.h"
 
 #include "admin/ReportFiles.h"
+#include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/PrintData.h"
+#include "components/Recherche.h"
 #include "components/qoDataLink.h"
 #include "core/Globals.h"
 #include "core/QueriesXI.h"
 #include "core/Rights.h"
 #include "core/SQLEditor.h"
 #include "core/TDM.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -69,10 +72,7 @@ const QList<PanelSpec> &panelSpecs()
         {"DELEGUE",
          {{"Tiers, entrepôt :", "DELEGUE",
            "SELECT CODE, RSOUNOM FROM CLIENTS WHERE (FRCLT IN (2, 3, 4, 6, 7))OR(DELEGUE=1)"}}},
-        {"PRODUIT",
-         {{"Produit :", "PRODUIT",
-           "SELECT CODE, REF || ' - ' || COALESCE(D, '') FROM PRODUITS WHERE NATURE IN (0, 1, 2, 3)"},
-          {"N° de lot :", "LOT", nullptr}}},
+        {"PRODUIT", {{"Produit :", "PRODUIT", nullptr}, {"N° de lot :", "LOT", nullptr}}},
         {"FAMILLE", {{"Famille de produits:", "FAMILLE", "SELECT CODE, LIBELLE FROM FAMILLE"}}},
         {"MARQUE", {{"Marque :", "MARQUE", "SELECT CODE, MARQUE FROM MARQUES"}}},
         {"DESTINATION",
@@ -82,7 +82,7 @@ const QList<PanelSpec> &panelSpecs()
         {"EVACUATION", {{"Type de sortie :", "EVACUATION", "SELECT CODE, LIBELLE FROM TCASSE"}}},
         {"PRIX", {{"Catégorie de prix :", "TARIF", "SELECT CODE, LIBELLE FROM TPRIX"}}},
         {"CLIENT", {{"Client :", "CLIENT", "SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, 1)"}}},
-        {"CHARGE", {{"Charge :", "CHARGE", "SELECT CODE, REF || ' - ' || COALESCE(D, '') FROM CHARGES"}}},
+        {"CHARGE", {{"Charge :", "CHARGE", nullptr}}},
         {"GROUPE", {{"Groupe :", "GROUPE", "SELECT CODE, PRINCIPAL FROM GROUPES"}}},
         {"UNIT", {{"Unité :", "UNIT", "SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT=2"}}},
         {"CAISSE", {{"Caisse, Banuqe :", "CAISSE", "SELECT CODE, LIBELLE FROM CAISSES"}}},
@@ -304,8 +304,29 @@ void TPrintForm::buildPanels(QVBoxLayout *Layout)
         for (const Picker &p : spec.Pickers) {
             auto *row = new QHBoxLayout;
             row->addWidget(new QLabel(QString::fromUtf8(p.Caption), panel));
-            auto *combo = new QComboBox(panel);
             const QString field = QString::fromLatin1(p.Field);
+            if (field == QLatin1String("PRODUIT") || field == QLatin1String("CHARGE")) {
+                const bool product = field == QLatin1String("PRODUIT");
+                auto *picker = new TCriteriaPicker(
+                    panel, product ? QStringLiteral("Produits") : QStringLiteral("Charges"),
+                    product ? QStringLiteral("Liste des produits") : QStringLiteral("Liste des charges"),
+                    [this, field, product](int Code, bool ByKey) {
+                        Guarded([&] {
+                            setEvent(field, Code);
+                            // Enter starts again from every lot; a click keeps the lot chosen.
+                            if (product && ByKey)
+                                setEvent(QStringLiteral("LOT"), -1);
+                            if (product)
+                                refillLots();
+                        });
+                    });
+                (product ? ProductPicker : ChargePicker) = picker;
+                row->addWidget(picker->Ref);
+                row->addWidget(picker->Designation, 1);
+                form->addLayout(row);
+                continue;
+            }
+            auto *combo = new QComboBox(panel);
             combo->setObjectName(QStringLiteral("c") + field);
             combo->setEditable(!p.Sql && field != QLatin1String("LOT"));
             combo->setProperty("Sql", p.Sql ? QString::fromUtf8(p.Sql) : QString());
@@ -444,28 +465,52 @@ void TPrintForm::ShowData()
 
 void TPrintForm::RefreshData()
 {
+    const auto shown = [this](const QString &Key) {
+        QWidget *p = Panels.value(Key);
+        return p && p->isVisibleTo(this);
+    };
+    if (ProductPicker && shown(QStringLiteral("PRODUIT")) && DM && DM->Produits) {
+        TDM::RefreshDataSet(DM->Produits);
+        ProductPicker->setDataSet(DM->Produits);
+        ProductPicker->Clear();
+        ProductPicker->ShowChosen(eventOf(QStringLiteral("PRODUIT")).toInt());
+    }
+    if (ChargePicker && shown(QStringLiteral("CHARGE")) && !Data->Charges->Active()) {
+        Data->Charges->Open();
+        ChargePicker->setDataSet(Data->Charges);
+        ChargePicker->Clear();
+        ChargePicker->ShowChosen(eventOf(QStringLiteral("CHARGE")).toInt());
+    }
     for (QComboBox *c : findChildren<QComboBox *>()) {
         const QString field = c->objectName().mid(1);
         if (!c->parentWidget() || !c->parentWidget()->isVisibleTo(this))
             continue;
         if (field == QLatin1String("LOT")) {
-            if (!c->isEnabled())
-                continue;
-            const QSignalBlocker b(c);
-            c->clear();
-            c->addItem(QStringLiteral("Tous les lots"), -1);
-            QSqlQuery q(DM->SQLCon());
-            q.prepare(QStringLiteral("SELECT LOT, NUMERO FROM LOTS WHERE PRODUIT=? ORDER BY NUMERO"));
-            q.addBindValue(eventOf(QStringLiteral("PRODUIT")).toInt());
-            if (q.exec())
-                while (q.next())
-                    c->addItem(q.value(1).toString(), q.value(0));
+            refillLots();
             continue;
         }
         const QString sql = c->property("Sql").toString();
         if (!sql.isEmpty())
             fillCombo(c, sql.toUtf8().constData(), eventOf(field));
     }
+}
+
+void TPrintForm::refillLots()
+{
+    auto *c = findChild<QComboBox *>(QStringLiteral("cLOT"));
+    if (!c || !c->isEnabled())
+        return;
+    const QSignalBlocker b(c);
+    c->clear();
+    c->addItem(QStringLiteral("Tous les lots"), -1);
+    QSqlQuery q(DM->SQLCon());
+    q.prepare(QStringLiteral("SELECT LOT, NUMERO FROM LOTS WHERE PRODUIT=? ORDER BY NUMERO"));
+    q.addBindValue(eventOf(QStringLiteral("PRODUIT")).toInt());
+    if (q.exec())
+        while (q.next())
+            c->addItem(q.value(1).toString(), q.value(0));
+    const int at = c->findData(eventOf(QStringLiteral("LOT")));
+    c->setCurrentIndex(at < 0 ? 0 : at);
 }
 
 QString TPrintForm::selected(QListWidget *List) const

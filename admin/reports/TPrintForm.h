@@ -14,6 +14,7 @@ class QMenu;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+class TCriteriaPicker;
 class TPrintData;
 class TqoDataLink;
 
@@ -39,6 +40,8 @@ public:
     // Criteria panels by key ("CLIENT", "PRODUIT", ...), the sales tick boxes by procedure input.
     QHash<QString, QWidget *> Panels;
     QHash<QString, QCheckBox *> SalesBoxes;
+    // The product and charge criteria: search edits over a floating list.
+    TCriteriaPicker *ProductPicker = nullptr, *ChargePicker = nullptr;
 
     void ShowData() override;
     void RefreshData() override;
@@ -58,6 +61,7 @@ protected:
 
 private:
     void buildPanels(QVBoxLayout *Layout);
+    void refillLots();
     void newFileClick(const QString &Prompt, bool View);
     void setPeriod(const QDate &Debut, const QDate &Fin);
     void readPeriod();

@@ -97,6 +97,50 @@ struct OldFolder {
     }
 
     QVariant value(const QString &sql) { return f.value(sql); }
+
+    // The folder as a workstation of another computer sees it: through the server only.
+    void reachThroughServer()
+    {
+        QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        DbServer = QStringLiteral("127.0.0.1");
+        DbFolder = f.folder();
+        DbName = QFileInfo(f.databasePath()).completeBaseName();
+        DotDbExt = QStringLiteral(".QVB");
+        run.FolderFile.clear();
+    }
+    QVariant serverValue(const QString &sql)
+    {
+        QVariant v;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("look"));
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setDatabaseName(f.databasePath());
+            db.setUserName(QStringLiteral("SYSDBA"));
+            db.setPassword(QStringLiteral("quillbrix"));
+            db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(sql) && q.next())
+                    v = q.value(0);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        return v;
+    }
+    // What a failed run must leave: the old structure and every row.
+    QString state()
+    {
+        return QStringList{
+            serverValue(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE")).toString(),
+            serverValue(QStringLiteral("SELECT COUNT(*) FROM REGIONS")).toString(),
+            serverValue(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toString(),
+            serverValue(QStringLiteral("SELECT NAUTO FROM CONTACTS WHERE TIERS=9")).toString(),
+            serverValue(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG=0"))
+                .toString()}
+            .join(QLatin1Char('|'));
+    }
     QString log(const QString &name)
     {
         QFile l(run.LogsFolder() + name);
@@ -115,6 +159,9 @@ private slots:
     void failureLeavesTheFolderAsItWas_data();
     void failureLeavesTheFolderAsItWas();
     void transferFieldName();
+    void upgradesAFolderOfAnotherComputer();
+    void failureOnAnotherComputer_data();
+    void failureOnAnotherComputer();
     void formTellsTheFailureAndCloses();
     void formRefusesOtherUsers();
 };
@@ -198,6 +245,70 @@ void TestRepair::transferFieldName()
                                         {1, QStringLiteral("X"), 5, QVariant()}),
              QStringLiteral(
                  "INSERT INTO COMMERCIAUX (CODE, MOTDEPASSE, P2, TEL) VALUES (1, '***', '***', NULL);"));
+}
+
+// A folder of another computer, reached through the Firebird server on this one as through a
+// remote server (its file is never opened by the run itself).
+void TestRepair::upgradesAFolderOfAnotherComputer()
+{
+    if (const QString why = serverUnavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    OldFolder o;
+    o.reachThroughServer();
+    QStringList phases;
+    TRepairRun::PhaseHook = [&phases](const QString &p) { phases << p; };
+    o.run.Execute();
+    DbServer.clear();
+    QCOMPARE(phases, (QStringList{"copie", "suppression", "conversion", "transfert", "options", "stock",
+                                  "remplacement", "envoi", "installé"}));
+    QCOMPARE(o.serverValue(QStringLiteral("SELECT DBVERSION FROM ENTREPRISE")).toInt(), 131);
+    QCOMPARE(o.serverValue(QStringLiteral("SELECT NL FROM CONTACTS WHERE TIERS=9")).toInt(), 3);
+    QCOMPARE(o.serverValue(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toDouble(), 7.0);
+    QCOMPARE(o.serverValue(QStringLiteral("SELECT COUNT(*) FROM REGIONS WHERE CODE BETWEEN 1000 AND 3499"))
+                 .toInt(),
+             2500);
+    QVERIFY(o.serverValue(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG=0 AND "
+                                         "RDB$TRIGGER_INACTIVE=0"))
+                .toInt() > 0);
+    QVERIFY(QDir(o.run.TempFolder()).entryList(QDir::Files).isEmpty());
+}
+
+void TestRepair::failureOnAnotherComputer_data()
+{
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("before the server is written") << "envoi"
+                                                  << "le dossier est resté tel qu'il était";
+    QTest::newRow("new database on the server") << "installé"
+                                                << "L'ancien dossier a été remis en place";
+}
+
+// Reading a folder through its server moves its transaction counters, so the old folder is
+// compared by what it holds: the same version, structure and rows.
+void TestRepair::failureOnAnotherComputer()
+{
+    QFETCH(QString, phase);
+    QFETCH(QString, said);
+    if (const QString why = serverUnavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    OldFolder o;
+    o.reachThroughServer();
+    const QString before = o.state();
+    QVERIFY(before.startsWith(QStringLiteral("38|")));
+    TRepairRun::PhaseHook = [phase](const QString &p) {
+        if (p == phase)
+            throw Exception(QStringLiteral("Réseau coupé"));
+    };
+    try {
+        o.run.Execute();
+        QFAIL("the run did not stop");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(said), qPrintable(e.Message));
+        QVERIFY(e.Message.contains(QStringLiteral("Réseau coupé")));
+    }
+    DbServer.clear();
+    QCOMPARE(o.state(), before);
+    QVERIFY(QDir(o.run.TempFolder()).entryList(QDir::Files).isEmpty());
 }
 
 void TestRepair::formTellsTheFailureAndCloses()

@@ -1,6 +1,10 @@
+#include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/PrintData.h"
 #include "admin/reports/TPrintForm.h"
+#include "components/Recherche.h"
+#include "components/qoLookupWindow.h"
 #include "core/Rights.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/Exceptions.h"
 #include "platform/report/Report.h"
 #include "tests/admin/ReportFixture.h"
@@ -71,6 +75,7 @@ private slots:
     void typedNamesRefused_data();
     void typedNamesRefused();
     void fileActionsNeedRight114();
+    void pickersByKeyboard();
 };
 
 void TestPrintForm::cleanup()
@@ -361,6 +366,82 @@ void TestPrintForm::fileActionsNeedRight114()
     ExpandUserRights({1 << 13, 0, 0, 0, 0, 0, 0});
     QVERIFY(QFileInfo::exists(d.NewQuery(QStringLiteral("Q2"))));
     UserCode = 1;
+}
+
+// The product and charge criteria as an operator picks them: typing opens the floating list on
+// the matching row, Enter takes it (every lot again), Escape forgets it, a click takes the row
+// and keeps the lot, and leaving without taking shows the choice in force again.
+void TestPrintForm::pickersByKeyboard()
+{
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (101, 'CAFE', 'Café', 0)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (102, 'THE', 'Thé', 0)"));
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (103, 'LOYER', 'Loyer', 10)"));
+    CatalogueReport rep(fx, QStringLiteral("0;\nPRODUIT\nLOT\nCHARGE"));
+    rep.showInWindow();
+    TPrintForm w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.ShowData();
+    TCriteriaPicker *p = w.ProductPicker;
+    QVERIFY(p && w.ChargePicker);
+    const auto event = [&](const char *f) {
+        return fx.dm->Events->FieldByName(QString::fromLatin1(f))->Value();
+    };
+    // The charge list holds charges only, the product list no charge.
+    QVERIFY(!w.ChargePicker->DataSet()->Locate(QStringLiteral("REF"), QStringLiteral("CAFE")));
+    QVERIFY(!p->DataSet()->Locate(QStringLiteral("REF"), QStringLiteral("LOYER")));
+
+    p->Ref->setFocus();
+    QTest::keyClicks(p->Ref, QStringLiteral("TH"));
+    QVERIFY(p->List->isVisible());
+    QCOMPARE(p->DataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger(), 102);
+    QTest::keyClick(p->Ref, Qt::Key_Return);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(event("PRODUIT").toInt(), 102);
+    QCOMPARE(event("LOT").toInt(), -1);
+    QCOMPARE(p->Designation->text(), QStringLiteral("Thé"));
+
+    // Typed but not taken: leaving shows the product chosen again.
+    p->Ref->selectAll();
+    QTest::keyClicks(p->Ref, QStringLiteral("CA"));
+    QVERIFY(p->List->isVisible());
+    w.Etats->setFocus();
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
+    QCOMPARE(event("PRODUIT").toInt(), 102);
+
+    // Escape forgets the product.
+    p->Designation->setFocus();
+    QTest::keyClick(p->Designation, Qt::Key_Escape);
+    QCOMPARE(event("PRODUIT").toInt(), 0);
+    QVERIFY(p->Ref->text().isEmpty() && p->Designation->text().isEmpty());
+
+    // A click in the list takes the row under it and keeps the lot.
+    fx.dm->Events->Edit();
+    fx.dm->Events->FieldByName(QStringLiteral("LOT"))->setValue(7);
+    fx.dm->Events->Post();
+    p->Designation->setFocus();
+    QTest::keyClicks(p->Designation, QStringLiteral("Ca"));
+    QVERIFY(p->List->isVisible());
+    p->List->DoCloseUp(true);
+    QCOMPARE(event("PRODUIT").toInt(), 101);
+    QCOMPARE(event("LOT").toInt(), 7);
+    QCOMPARE(p->Ref->text(), QStringLiteral("CAFE"));
+    QVERIFY(!p->List->isVisible());
+
+    // The charge picker works the same way on the window's own charges.
+    TCriteriaPicker *c = w.ChargePicker;
+    c->Ref->setFocus();
+    QTest::keyClicks(c->Ref, QStringLiteral("LO"));
+    QTest::keyClick(c->Ref, Qt::Key_Enter);
+    QCOMPARE(event("CHARGE").toInt(), 103);
+    QCOMPARE(event("PRODUIT").toInt(), 101);
 }
 
 QTEST_MAIN(TestPrintForm)
