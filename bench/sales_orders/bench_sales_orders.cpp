@@ -14,6 +14,7 @@
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
+#include "bench/data/BenchDocuments.h"
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
 #include "bench/data/BenchSignIn.h"
@@ -44,79 +45,7 @@ namespace
 {
 
 constexpr int Big = 1999999001;
-constexpr int Runs = 7;
-
-QList<double> times(int N, const std::function<void()> &Before, const std::function<void()> &Work)
-{
-    QList<double> ms;
-    for (int r = 0; r < N; ++r) {
-        if (Before)
-            Before();
-        QElapsedTimer t;
-        t.start();
-        Work();
-        ms << double(t.nsecsElapsed()) / 1e6;
-    }
-    return ms;
-}
-
-void report(const char *What, const QList<double> &Program, const QList<double> &Bare, const QString &Budget,
-            bool Met)
-{
-    const BenchStats::Stats p = BenchStats::of(Program), b = BenchStats::of(Bare);
-    std::printf("%s\n  program %.1f ms (min %.1f, max %.1f)\n  bare    %.1f ms (min %.1f, max %.1f)\n"
-                "  ratio %.2f; budget %s: %s\n",
-                What, p.median, p.min, p.max, b.median, b.min, b.max,
-                b.median > 0 ? p.median / b.median : 0.0, qPrintable(Budget), Met ? "met" : "MISSED");
-    std::fflush(stdout);
-}
-
-double median(const QList<double> &L)
-{
-    return BenchStats::of(L).median;
-}
-
-// The document editor Editor moved from a small document onto the 500-line one: lines read,
-// grid painted.
-// The statement a query dataset ran, with its values bound in the order of its markers.
-BenchStatement StatementOf(const TSQLQuery *Query, int Rows = -1)
-{
-    QStringList names;
-    BenchStatement s;
-    s.sql = ParseSqlParams(Query->SQL(), &names);
-    for (const QString &name : names)
-        s.values << Query->ParamByName(name)->Value();
-    s.rows = Rows;
-    return s;
-}
-
-void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Small, const QString &HeaderSql)
-{
-    Editor.DoEdit();
-    TDataSet *h = Editor.HeaderDataSet();
-    const TSalesDocumentKind &kind = Editor.Frame()->Kind;
-    const QString key = QString::fromLatin1(kind.KeyField);
-    const QList<double> program = times(
-        Runs,
-        [&] {
-            h->Locate(key, Small);
-            QApplication::processEvents();
-        },
-        [&] {
-            h->Locate(key, Big);
-            QApplication::processEvents();
-        });
-    const QList<BenchStatement> bare = {
-        {HeaderSql, {Big}},
-        StatementOf(Editor.Frame()->QLines),
-        {QStringLiteral(
-             "SELECT DISTINCT P.CODE, P.REF, P.REF_O, P.D\nFROM %1 L JOIN PRODUITS P ON (P.CODE=L.PRODUIT)\n"
-             "WHERE L.%2=?")
-             .arg(QString::fromLatin1(kind.LinesTable), QString::fromLatin1(kind.LineDocument)),
-         {Big}}};
-    const QList<double> bareMs = times(Runs, nullptr, [&] { BareCost(bare); });
-    report(What, program, bareMs, QStringLiteral("300 ms"), median(program) < 300);
-}
+using namespace BenchDocuments;
 
 // The first screen of a list opened from its template: the program's dataset opened on its
 // last row with the lines of that document shown below; bare: the same two statements, as many
@@ -169,9 +98,9 @@ int main(int argc, char **argv)
     firstScreen("Order list, first screen (BCC.sql, open year)", orders, [&] { orders.FindCriteria(); });
     firstScreen("Quote list, first screen (DEVIS.SQL, open year)", quotes, [&] { quotes.FindCriteria(); });
 
-    openingTheBigDocument("Order editor on a 500-line order", orders, smallOrder,
+    openingTheBigDocument("Order editor on a 500-line order", orders, smallOrder, Big,
                           QStringLiteral("SELECT * FROM BCC WHERE CODE=?"));
-    openingTheBigDocument("Quote editor on a 500-line quote", quotes, smallQuote,
+    openingTheBigDocument("Quote editor on a 500-line quote", quotes, smallQuote, Big,
                           QStringLiteral("SELECT * FROM DEVIS WHERE ID=?"));
 
     // ---- Posting a line on the 500-line order.
