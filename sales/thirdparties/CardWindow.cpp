@@ -2,13 +2,16 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "core/GridRowEditor.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
 #include <QApplication>
@@ -46,6 +49,67 @@ TProGrid *TCardWindow::addGrid(QWidget *Parent, TDataSource *Source,
         c->setWidth(wide ? 300 : std::max(110, int(QString::fromUtf8(title).size()) * 8 + 24));
     }
     return g;
+}
+
+TGridRowEditor *TCardWindow::rowEditor(TProGrid *Grid, TDataSource *Source, const QStringList &Fields)
+{
+    auto *editor = new TGridRowEditor(Grid, Source);
+    for (qsizetype i = 0; i < Fields.size(); ++i)
+        editor->AddField(Fields[i], i + 1 == Fields.size() ? TLineEntry::Confirming : TLineEntry::Value);
+    return editor;
+}
+
+TGridRowEditor *TCardWindow::balanceEditor(TProGrid *Grid, TDataSource *Source)
+{
+    TGridRowEditor *editor = rowEditor(Grid, Source, {"OPDATE", "INFOS", "MONTANT"});
+    TDataSet *lines = Source->DataSet();
+    editor->AddDeleteButton(
+        QStringLiteral("DeleteAncienSolde"), QStringLiteral("Supprime cette ligne"),
+        [lines] { DeleteBalanceLine(lines); },
+        [lines] { return !lines->IsEmpty() || lines->State() == dsInsert; });
+    return editor;
+}
+
+TDataSource *TCardWindow::pickedList(QObject *Owner, const QString &Field)
+{
+    auto *codes = new TClientDataSet(Owner);
+    codes->setObjectName(QStringLiteral("Codes"));
+    codes->FieldDefs() << TFieldDef{Field, ftInteger};
+    codes->CreateDataSet();
+    codes->Append();
+    codes->Post();
+    auto *source = new TDataSource(Owner);
+    source->setDataSet(codes);
+    return source;
+}
+
+TqoDBLookupEdit *TCardWindow::picker(const QString &Name, TDataSource *Picked, TDataSet *List,
+                                     const QString &Display)
+{
+    auto *lookup = new TDataSource(Picked);
+    lookup->setDataSet(List);
+    auto *e = new TqoDBLookupEdit;
+    e->setObjectName(Name);
+    e->setShowTitle(false);
+    e->setDataSource(Picked);
+    e->setDataField(Picked->DataSet()->Fields().first()->FieldName());
+    e->setLookupSource(lookup);
+    e->setLookupField(QStringLiteral("CODE"));
+    e->setLookupDisplay(Display);
+    return e;
+}
+
+void TCardWindow::DeleteBalanceLine(TDataSet *S)
+{
+    if (!S->Active() || (S->IsEmpty() && S->State() != dsInsert))
+        return;
+    if (S->State() == dsInsert) {
+        S->Cancel();
+        return;
+    }
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) == 6)
+        S->Delete();
 }
 
 void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,

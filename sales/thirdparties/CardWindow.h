@@ -14,7 +14,10 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+class TDataSet;
 class TDataSource;
+class TGridRowEditor;
+class TqoDBLookupEdit;
 class TProGrid;
 class TqoDataLink;
 class TqoDataSet;
@@ -58,6 +61,17 @@ public:
     // A grid over Source with its columns (field, title).
     static TProGrid *addGrid(QWidget *Parent, TDataSource *Source,
                              std::initializer_list<std::pair<const char *, const char *>> Columns);
+    // The grid's lines typed in place over Fields, in that order.
+    static TGridRowEditor *rowEditor(TProGrid *Grid, TDataSource *Source, const QStringList &Fields);
+    // The opening balance typed in place (date, observations, amount) and its delete button.
+    static TGridRowEditor *balanceEditor(TProGrid *Grid, TDataSource *Source);
+    // The one-row memory list that holds what an entry line's picker chose (Field, integer),
+    // and a picker over List (CODE shown by Display) that writes into it.
+    static TDataSource *pickedList(QObject *Owner, const QString &Field);
+    static TqoDBLookupEdit *picker(const QString &Name, TDataSource *Picked, TDataSet *List,
+                                   const QString &Display);
+    // The current opening-balance line goes after the question; a line being added is dropped.
+    static void DeleteBalanceLine(TDataSet *Lines);
 
 protected:
     struct Spec {

@@ -5,6 +5,7 @@
 class TDataFrame;
 class TDataSet;
 class TDataSource;
+class TGridRowEditor;
 class TProGrid;
 class TqoDataSet;
 class QToolButton;
@@ -21,6 +22,7 @@ public:
     TDataSource *dsContacts = nullptr;
     TProGrid *Grid = nullptr;
     QToolButton *DeleteBtn = nullptr;
+    TGridRowEditor *Lines = nullptr; // the contacts typed in place
     int CX = 0; // the third party the panel is open for
 
     void DockTo(QWidget *DockSite);

@@ -5,6 +5,8 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/Recherche.h"
+#include "core/GridRowEditor.h"
 #include "core/FormRegistry.h"
 #include "core/NavigatorLink.h"
 #include "core/Rights.h"
@@ -172,20 +174,13 @@ void TTiersF::buildTabs()
                                        {"MONTANT", "Montant TTC"}});
             AncienSoldeGrid->setObjectName(QStringLiteral("AncienSoldeGrid"));
             pv->insertWidget(1, AncienSoldeGrid, 1);
-            auto *del = new QToolButton(page);
-            del->setObjectName(QStringLiteral("DeleteAncienSolde"));
-            del->setText(QStringLiteral("X"));
-            del->setToolTip(QStringLiteral("Supprime cette ligne"));
-            pv->insertWidget(2, del, 0, Qt::AlignLeft);
-            connect(del, &QToolButton::clicked, this, GuardSlot([this] { DeleteAncienSolde(); }));
+            AncienSoldeLines = balanceEditor(AncienSoldeGrid, Data->dsAncienSolde);
         }
         if (t.Caption == QByteArray("Prix d'achat")) {
             auto *grid = addGrid(page, Data->dsPrixFournisseurs,
                                  {{"REF", "Réf."}, {"D", "Désignation"}, {"PRIXHT", "Prix HT"}});
             grid->setObjectName(QStringLiteral("PrixFournisseursGrid"));
-            // Only the price is typed; the products are those listed.
-            for (int i = 0; i < 2; ++i)
-                grid->Columns().GetItem(i)->setReadOnly(true);
+            PrixFournisseursLines = priceEditor(grid, Data->dsPrixFournisseurs);
             pv->addWidget(grid, 1);
         }
         if (t.Caption == QByteArray("Tarification tiers")) {
@@ -195,8 +190,16 @@ void TTiersF::buildTabs()
                                 {"PRIXHT", "Prix HT"},
                                 {"DPA", "Dernier prix d'achat"}});
             PrixGrid->setObjectName(QStringLiteral("PrixGrid"));
-            for (int i : {0, 1, 3})
-                PrixGrid->Columns().GetItem(i)->setReadOnly(true);
+            PrixLines = priceEditor(PrixGrid, Data->dsPrix);
+            PrixTPMGrid = addGrid(page, Data->dsPrixTPM,
+                                  {{"eItineraire", "Itinéraire"},
+                                   {"eTC", "Type de chargement"},
+                                   {"ePT", "Produit"},
+                                   {"PUHT", "Prix HT"}});
+            PrixTPMGrid->setObjectName(QStringLiteral("PrixTPMGrid"));
+            PrixTPMLines = tariffEditor();
+            auto *inner = new QTabWidget(page);
+            inner->setObjectName(QStringLiteral("TarifPages"));
             auto *buttons = new QHBoxLayout;
             auto *copy = new QToolButton(page);
             copy->setObjectName(QStringLiteral("LivrerBon"));
@@ -209,8 +212,13 @@ void TTiersF::buildTabs()
             buttons->addWidget(copy);
             buttons->addWidget(paste);
             buttons->addStretch();
-            pv->addWidget(PrixGrid, 1);
-            pv->addLayout(buttons);
+            auto *special = new QWidget(inner);
+            auto *sv = new QVBoxLayout(special);
+            sv->addWidget(PrixGrid, 1);
+            sv->addLayout(buttons);
+            inner->addTab(special, QStringLiteral("Tarifs spéciaux"));
+            inner->addTab(PrixTPMGrid, QStringLiteral("Tarifs TPM"));
+            pv->addWidget(inner, 1);
         }
         pv->addStretch();
         LaPage->addTab(page, QString::fromUtf8(t.Caption));
@@ -240,6 +248,51 @@ void TTiersF::buildTabs()
     QWidget *contacts = Tab(QStringLiteral("Contacts"));
     Contacts = new TContacts(contacts);
     Contacts->DockTo(contacts);
+}
+
+TGridRowEditor *TTiersF::priceEditor(TProGrid *Grid, TDataSource *Source)
+{
+    // The products are those listed: a price is typed, found by reference or designation.
+    auto *editor = new TGridRowEditor(Grid, Source);
+    editor->AppendAtEnd = false;
+    for (const char *f : {"REF", "D"}) {
+        auto *search = new TRecherche;
+        search->setObjectName(Grid->objectName() + QStringLiteral("_") + QString::fromLatin1(f));
+        search->setDataSet(Source->DataSet());
+        search->setField(QString::fromLatin1(f));
+        editor->AddEditor(search, QString::fromLatin1(f), TLineEntry::Search);
+    }
+    editor->AddField(QStringLiteral("PRIXHT"), TLineEntry::Confirming)->setAlignment(Qt::AlignRight);
+    return editor;
+}
+
+TGridRowEditor *TTiersF::tariffEditor()
+{
+    // Route, loading type and goods make the line's key: chosen on a new line only.
+    TqoDataSet *T = Data->PrixTPM;
+    const auto newLine = [T] { return T->State() == dsInsert || T->IsEmpty(); };
+    auto *editor = new TGridRowEditor(PrixTPMGrid, Data->dsPrixTPM);
+    const struct {
+        const char *Field, *Column;
+        TDataSet *List;
+    } keys[] = {{"ITINERAIRE", "eItineraire", DM ? DM->Itineraires : nullptr},
+                {"TC", "eTC", DM ? DM->TC : nullptr},
+                {"PT", "ePT", DM ? DM->PT : nullptr}};
+    for (const auto &k : keys) {
+        auto *source = new TDataSource(this);
+        source->setDataSet(k.List);
+        auto *picker = new TqoDBLookupEdit;
+        picker->setObjectName(QStringLiteral("x") + QString::fromLatin1(k.Field));
+        picker->setShowTitle(false);
+        picker->setDataSource(Data->dsPrixTPM);
+        picker->setDataField(QString::fromLatin1(k.Field));
+        picker->setLookupSource(source);
+        picker->setLookupField(QStringLiteral("CODE"));
+        picker->setLookupDisplay(QStringLiteral("LIBELLE"));
+        editor->AddEditor(picker, QString::fromLatin1(k.Column), TLineEntry::Value, newLine);
+    }
+    editor->AddField(QStringLiteral("PUHT"), TLineEntry::Confirming)->setAlignment(Qt::AlignRight);
+    return editor;
 }
 
 void TTiersF::applyKind()
@@ -286,8 +339,8 @@ void TTiersF::applyKind()
                 e->setEnabled(false);
     const bool balanceLocked =
         m_kind.BalanceEditRight > 0 ? !HasRight(m_kind.BalanceEditRight) : right(-m_kind.BalanceEditRight);
-    if (AncienSoldeGrid)
-        AncienSoldeGrid->setReadOnly(balanceLocked);
+    if (AncienSoldeLines)
+        AncienSoldeLines->setReadOnly(balanceLocked);
     if (m_kind.Kind == 5)
         eClt->setText(QStringLiteral("Convertir en client"));
     Contacts->setViewOnly(ViewOnly);
@@ -412,16 +465,8 @@ void TTiersF::eCltClick()
 
 void TTiersF::DeleteAncienSolde()
 {
-    TqoDataSet *S = Data->AncienSolde;
-    if (!S->Active() || S->IsEmpty() || (AncienSoldeGrid && AncienSoldeGrid->ReadOnly()))
-        return;
-    if (S->State() == dsInsert) {
-        S->Cancel();
-        return;
-    }
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) == 6)
-        S->Delete();
+    if (AncienSoldeLines && !AncienSoldeLines->ReadOnly())
+        DeleteBalanceLine(Data->AncienSolde);
 }
 
 void TTiersF::LivrerBonClick()

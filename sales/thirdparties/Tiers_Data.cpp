@@ -2,9 +2,11 @@
 
 #include "components/qoDataSet.h"
 #include "core/Rights.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"
+#include "core/TDataG.h"
 #include "core/UDataServices.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -184,6 +186,14 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
                    TDM::ppDuplicatesSkipped, false);
     PrixTPM = pt.Data;
     dsPrixTPM = pt.Source;
+    for (const char *f : {"eItineraire", "eTC", "ePT"})
+        PrixTPM->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    PrixTPM->OnCalcFields = [](TDataSet *D) {
+        const auto code = [D](const char *f) { return D->FieldByName(QString::fromLatin1(f))->AsInteger(); };
+        D->FieldByName(QStringLiteral("eItineraire"))->setAsString(RouteName(code("ITINERAIRE")));
+        D->FieldByName(QStringLiteral("eTC"))->setAsString(LoadingTypeName(code("TC")));
+        D->FieldByName(QStringLiteral("ePT"))->setAsString(GoodsName(code("PT")));
+    };
 
     Decoupage =
         queryList(this, QStringLiteral("Decoupage"),
@@ -384,6 +394,8 @@ void TData_Tiers::OpenPF()
 void TData_Tiers::OpenPriceList(TqoDataSet *List)
 {
     WirePostingHandlers();
+    if (List->Active())
+        List->CheckBrowseMode(); // a price being typed is stored first
     const QVariant code = Tiers->FieldByName(QStringLiteral("CODE"))->Value();
     setParam(List, QStringLiteral("CLIENT"), code);
     setParam(List, QStringLiteral("CLIENT2"), code);
@@ -393,6 +405,14 @@ void TData_Tiers::OpenPriceList(TqoDataSet *List)
 void TData_Tiers::OpenPT(int Client)
 {
     WirePostingHandlers();
+    if (PrixTPM->Active())
+        PrixTPM->CheckBrowseMode();
+    // The routes, loading types and goods the lines are chosen from.
+    if (DM)
+        for (TDataSet *list : {static_cast<TDataSet *>(DM->Itineraires), static_cast<TDataSet *>(DM->TC),
+                               static_cast<TDataSet *>(DM->PT)})
+            if (list && !list->Active())
+                list->Open();
     setParam(PrixTPM, QStringLiteral("CLIENT"), Client);
     PrixTPM->OnNewRecord = [Client](TDataSet *D) {
         D->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(Client);
