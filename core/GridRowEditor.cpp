@@ -160,7 +160,12 @@ QWidget *TGridRowEditor::FirstEditor() const
 void TGridRowEditor::PostPending()
 {
     TDataSet *D = m_source->DataSet();
-    if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
+    if (!D || !D->Active() || (D->State() != dsEdit && D->State() != dsInsert))
+        return;
+    D->UpdateRecord(); // the editors' texts into the row
+    if (D->State() == dsInsert && !D->Modified())
+        D->Cancel(); // a new line nothing was typed into
+    else
         D->Post();
 }
 

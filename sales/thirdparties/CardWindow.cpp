@@ -409,6 +409,9 @@ void TCardWindow::RenameBtnClick()
 
 bool TCardWindow::CanCloseTab()
 {
+    // A line still being typed in a tab's grid is stored (a refusal keeps the tab open).
+    for (TGridRowEditor *lines : findChildren<TGridRowEditor *>())
+        lines->PostPending();
     TqoDataSet *T = CardList();
     if (!T->Active() || (T->State() != dsInsert && T->State() != dsEdit))
         return true;
