@@ -112,7 +112,7 @@ void TGridRowEditor::Refresh()
         return;
     m_refreshing = true;
     TDataSet *D = m_source->DataSet();
-    const bool active = D && D->Active() && m_grid->isEnabled();
+    const bool active = D && D->Active();
     for (const Slot &s : std::as_const(m_slots)) {
         if (!s.Editor)
             continue;

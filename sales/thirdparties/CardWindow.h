@@ -18,6 +18,7 @@ class TDataSet;
 class TDataSource;
 class TGridRowEditor;
 class TqoDBLookupEdit;
+class TRecherche;
 class TProGrid;
 class TqoDataLink;
 class TqoDataSet;
@@ -40,6 +41,10 @@ public:
     QToolButton *RenameBtn = nullptr;
     TqoDBEdit *rxClient = nullptr;
     QCheckBox *qoTiers = nullptr; // nullptr where names are not checked
+    // The list's search edits, over its code and name columns: the one of the grid's
+    // focused column shows (not while a card is being created).
+    TRecherche *rxN = nullptr, *eDenominationFind = nullptr;
+    TGridRowEditor *ListSearch = nullptr;
     QTabWidget *LaPage = nullptr;
     int TheTiers = 0;
 
@@ -117,6 +122,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void showCard();
     void showList();
+    // The search edit of the grid's focused column takes the focus.
+    void focusListSearch();
 
 private:
     Spec m_spec;

@@ -369,9 +369,9 @@ void TTiersF::FormShow()
     const int codes[] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i)
         Data->Cat->AppendRecord({codes[i], QString::fromUtf8(cats[i])});
+    // The list arrives sorted by its code; the search edits' indexes sort it once it is read.
+    Data->Tiers->AddIndex(QStringLiteral("NUMCLIENT"), QStringLiteral("NUMCLIENT"));
     Data->OpenTiers();
-    Data->Tiers->AddIndex(QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"));
-    Data->Tiers->setIndexFieldNames(QStringLiteral("PRINCIPAL"));
 }
 
 void TTiersF::Moved()

@@ -19,6 +19,7 @@
 namespace
 {
 constexpr int NoRow = 2147483647;
+constexpr int ListPacketRecords = 100;
 
 bool blank(TField *F)
 {
@@ -219,15 +220,20 @@ void TData_Tiers::OpenTiers()
     for (int i = 0; i < 4; ++i)
         RC->AppendRecord({i, QString::fromUtf8(kinds[i])});
     if (!Tiers->Active()) {
+        // Tens of thousands of customers: the list comes in the order of its code from the
+        // server and is read a screen at a time (the search edits ask the server for the rest).
+        const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
         QTiers->setSQL(QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE ") +
-                       QString::fromLatin1(TiersKindOf(m_kind).Filter));
+                       QString::fromLatin1(TiersKindOf(m_kind).Filter) +
+                       (numbered ? QStringLiteral("\nORDER BY NUMCLIENT") : QStringLiteral("\nORDER BY PRINCIPAL")));
+        QTiers->setPacketRecords(ListPacketRecords);
+        Tiers->setPacketRecords(ListPacketRecords);
         WirePostingHandlers();
         for (TqoDataSet *d : {Decoupage, Regions, FT})
             d->Open();
         Tiers->Open();
         if (TField *n = Tiers->FindField(QStringLiteral("NUMCLIENT")))
-            n->setRequired(CompanyInt(QStringLiteral("NCLIENT"), 1) == 0);
-        Tiers->Last();
+            n->setRequired(numbered);
     }
 }
 
