@@ -42,9 +42,8 @@ TGridRowEditor::TGridRowEditor(TProGrid *Grid, TDataSource *Source)
         auto *lookup = qobject_cast<TqoDBLookupEdit *>(Editor);
         return lookup && lookup->PopupVisible();
     };
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *Old, QWidget *Now) {
-        focusChanged(Old, Now);
-    });
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *Old, QWidget *Now) { focusChanged(Old, Now); });
 }
 
 TGridRowEditor::~TGridRowEditor()

@@ -32,9 +32,9 @@ TContacts::TContacts(QWidget *parent) : QWidget(parent)
                                  {"EMAIL", "e-mail"}});
     Grid->setObjectName(QStringLiteral("ContactsGrid"));
     Lines = TCardWindow::rowEditor(Grid, dsContacts, {"CONTACT", "TEL", "FAX", "MOBILE", "EMAIL"});
-    DeleteBtn = Lines->AddDeleteButton(QStringLiteral("DeleteBtn"), QStringLiteral("Supprime ce contact"),
-                                       [this] { DeleteContact(); },
-                                       [this] { return !Contacts->IsEmpty() && Contacts->State() != dsInsert; });
+    DeleteBtn = Lines->AddDeleteButton(
+        QStringLiteral("DeleteBtn"), QStringLiteral("Supprime ce contact"), [this] { DeleteContact(); },
+        [this] { return !Contacts->IsEmpty() && Contacts->State() != dsInsert; });
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(Grid, 1);

@@ -23,7 +23,7 @@ public:
     TProGrid *Grid = nullptr;
     QToolButton *DeleteBtn = nullptr;
     TGridRowEditor *Lines = nullptr; // the contacts typed in place
-    int CX = 0; // the third party the panel is open for
+    int CX = 0;                      // the third party the panel is open for
 
     void DockTo(QWidget *DockSite);
     void OpenContact(int Tiers);

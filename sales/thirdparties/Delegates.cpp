@@ -10,6 +10,7 @@
 #include "core/OptionsControls.h"
 #include "core/Rights.h"
 #include "core/qoMessages.h"
+#include "platform/Guard.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -126,11 +127,11 @@ void TDelCom::buildChargementLines()
     ChargementLines->OnConfirm = [this, C, onEntry](bool Forward) {
         const bool entry = onEntry();
         const bool searchEmpty = rxRef->text().isEmpty() && rxD->text().isEmpty();
-        const int product = Data->Produits->IsEmpty()
-                                ? 0
-                                : Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        if (!Data->ConfirmChargement(product, QteEdit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
-                                     searchEmpty))
+        const int product =
+            Data->Produits->IsEmpty() ? 0 : Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        if (!Data->ConfirmChargement(
+                product, QteEdit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                searchEmpty))
             return false;
         if (!entry)
             Forward ? C->Next() : C->Prior();
@@ -149,6 +150,14 @@ void TDelCom::buildChargementLines()
             rxD->ForceClear();
         }
     };
+}
+
+void TDelCom::showEvent(QShowEvent *e)
+{
+    TCardWindow::showEvent(e);
+    if (m_seen && Data->Produits->Active())
+        Guarded([this] { Data->Produits->Refresh(); });
+    m_seen = true;
 }
 
 TqoDataSet *TDelCom::CardList() const

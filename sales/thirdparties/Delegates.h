@@ -37,9 +37,12 @@ protected:
     void Moved() override;
     void FormShow() override;
     void NavigatorPrint() override;
+    // Coming back to the tab re-reads the products offered for minimum loads.
+    void showEvent(QShowEvent *e) override;
 
 private:
     void buildChargementLines();
+    bool m_seen = false;
 };
 
 class TFDepots : public TDelCom

@@ -18,7 +18,8 @@ public:
 
     TSQLQuery *QDELEGUES = nullptr;
     TqoDataSet *DELEGUES = nullptr, *Paliers = nullptr, *ChargementMin = nullptr, *Produits = nullptr;
-    TDataSource *dsDELEGUES = nullptr, *dsPaliers = nullptr, *dsChargementMin = nullptr, *dsProduits = nullptr;
+    TDataSource *dsDELEGUES = nullptr, *dsPaliers = nullptr, *dsChargementMin = nullptr,
+                *dsProduits = nullptr;
 
     void OpenDELEGUES();
     void OpenDotation();

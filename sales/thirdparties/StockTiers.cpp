@@ -109,15 +109,16 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
         (*v.Edit)->setObjectName(QStringLiteral("x") + QString::fromLatin1(v.Field));
         Lines->AddEditor(*v.Edit, QString::fromLatin1(v.Field), v.Role);
     }
-    Lines->AddDeleteButton(QStringLiteral("DeleteBtn"), QStringLiteral("Supprime l'article de la liste"),
-                           [this] { DeleteLine(); }, [this] { return !OnEntryLine(); });
+    Lines->AddDeleteButton(
+        QStringLiteral("DeleteBtn"), QStringLiteral("Supprime l'article de la liste"),
+        [this] { DeleteLine(); }, [this] { return !OnEntryLine(); });
     const auto number = [](QLineEdit *E) {
         return E->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     };
     Lines->OnConfirm = [this, number](bool Forward) {
         const bool entry = OnEntryLine();
-        if (!ConfirmDotation(Codes->DataSet()->FieldByName(QStringLiteral("PX"))->AsInteger(), number(QteEdit),
-                             number(ConstatEdit), RayonEdit->text()))
+        if (!ConfirmDotation(Codes->DataSet()->FieldByName(QStringLiteral("PX"))->AsInteger(),
+                             number(QteEdit), number(ConstatEdit), RayonEdit->text()))
             return false;
         if (!entry)
             Forward ? Dotations->Next() : Dotations->Prior();

@@ -5,6 +5,7 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoRich.h"
 #include "components/Recherche.h"
 #include "core/GridRowEditor.h"
 #include "core/FormRegistry.h"
@@ -62,9 +63,11 @@ const QList<CardTab> &CardTabs()
           {"", "NIS", "N.I.S :"},
           {"UnitPrice", "PRIX", "Tarif app/Défaut :"}}},
         {"Informations personnelles",
-         {{"", "NSS", "N° Séc. sociale :"},
+         {{"", "BIRTHDATE", "Date de naissance :"},
+          {"", "NSS", "N° Séc. sociale :"},
           {"ePiece", "N_PIECE", "N° de la pièce :"},
-          {"ePiece", "LIV_PIECE", "Délivrée à :"}}},
+          {"ePiece", "LIV_PIECE", "Délivrée à :"},
+          {"ePiece", "DATE_PIECE", "Date de la pièce :"}}},
         {"Contacts", {}},
         {"Comptabilité",
          {{"Credits", "SOLDEMAX", "Créance max . :"},
@@ -75,7 +78,7 @@ const QList<CardTab> &CardTabs()
           {"", "MARGE", "Marge par défaut :"},
           {"", "MAJORATION", "Majoration %:"}}},
         {"Emballages", {}},
-        {"Remarques", {{"", "INFOS", "Remarques :"}}},
+        {"Remarques", {}},
         {"Prix d'achat", {}},
     };
     return tabs;
@@ -176,6 +179,13 @@ void TTiersF::buildTabs()
             pv->insertWidget(1, AncienSoldeGrid, 1);
             AncienSoldeLines = balanceEditor(AncienSoldeGrid, Data->dsAncienSolde);
         }
+        if (t.Caption == QByteArray("Remarques")) {
+            auto *notes = new TqoRich(page);
+            notes->setObjectName(QStringLiteral("eINFOS"));
+            notes->setDataSource(Data->dsTiers);
+            notes->setDataField(QStringLiteral("INFOS"));
+            pv->addWidget(notes, 1);
+        }
         if (t.Caption == QByteArray("Prix d'achat")) {
             auto *grid = addGrid(page, Data->dsPrixFournisseurs,
                                  {{"REF", "Réf."}, {"D", "Désignation"}, {"PRIXHT", "Prix HT"}});
@@ -242,6 +252,32 @@ void TTiersF::buildTabs()
         return e;
     };
     picker("eRegion", "REGION", Data->dsRegions, "REGION", "Région :", "(Aucune région)");
+    picker("eDecoupage", "DECOUPAGE", Data->dsDecoupage, "DECOUPAGE",
+           "Découpage ou localisation du tiers :", "");
+    const auto shared = [this](TDataSet *List) {
+        auto *source = new TDataSource(this);
+        source->setDataSet(List);
+        if (List && !List->Active())
+            Guarded([List] { List->Open(); });
+        return source;
+    };
+    if (DM) {
+        picker("eActivity", "ACTIVITY", shared(DM->Secteurs), "SECTEUR", "Activité :", "");
+        picker("eFJ", "FJ", shared(DM->FJ), "REF", "Forme juridique :", "");
+        // The delegate in charge and the customer group sit in panels some windows take away.
+        auto *dc = new QGroupBox(QStringLiteral("Délégué en charge :"), info);
+        dc->setObjectName(QStringLiteral("DC"));
+        (new QFormLayout(dc))
+            ->addRow(
+                picker("eCOMMERCIAL", "COMMERCIAL", shared(DM->Delegates), "DENOMINATION", "Délégué :", ""));
+        formOf(info)->addRow(dc);
+        QWidget *personal = Tab(QStringLiteral("Informations personnelles"));
+        auto *groups = new QGroupBox(QStringLiteral(" Groupe :"), personal);
+        groups->setObjectName(QStringLiteral("Groupes"));
+        (new QFormLayout(groups))
+            ->addRow(picker("eGROUPE", "GROUPE", shared(DM->Groupes), "RSOUNOM", "Groupe :", ""));
+        personal->layout()->addWidget(groups);
+    }
     picker("eFamille", "FAMILLE", Data->dsFT, "LIBELLE", "Famille de tiers :", "");
     picker("eT_RC", "T_RC", Data->dsRC, "LIBELLE", "Nature du registre :", "");
     picker("eCat", "TFX", Data->dsCat, "LIBELLE", "Catégorie :", "")->setVisible(m_kind.ShowCategory);
@@ -312,6 +348,8 @@ void TTiersF::applyKind()
         hidden << QStringLiteral("Compensation");
     if (!m_kind.ShowUnitPrice)
         hidden << QStringLiteral("UnitPrice");
+    if (!m_kind.ShowGroups)
+        hidden << QStringLiteral("Groupes");
     for (const QString &h : std::as_const(hidden)) {
         for (int i = LaPage->count() - 1; i >= 0; --i)
             if (LaPage->tabText(i) == h)

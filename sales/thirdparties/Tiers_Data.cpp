@@ -35,6 +35,7 @@ TqoDataSet *queryList(TDataFrame *Owner, const QString &Name, const QString &Sql
     q->setSQL(Sql);
     q->setPacketRecords(Whole ? -1 : 100);
     auto *d = new TqoDataSet(Owner);
+    d->setPacketRecords(Whole ? -1 : 100);
     d->setObjectName(Name);
     d->setDataSet(q);
     return d;
@@ -204,6 +205,7 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
         QStringLiteral("SELECT CODE, REGION\nFROM REGIONS\nWHERE CODE<>2147483647\nORDER BY REGION"));
     FT = queryList(this, QStringLiteral("FT"),
                    QStringLiteral("SELECT CODE, LIBELLE\nFROM FT\nORDER BY LIBELLE"));
+    dsDecoupage = sourceOf(this, Decoupage);
     dsRegions = sourceOf(this, Regions);
     dsFT = sourceOf(this, FT);
     RC = memoryList(this, QStringLiteral("RC"), 30);
@@ -223,9 +225,10 @@ void TData_Tiers::OpenTiers()
         // Tens of thousands of customers: the list comes in the order of its code from the
         // server and is read a screen at a time (the search edits ask the server for the rest).
         const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
-        QTiers->setSQL(QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE ") +
-                       QString::fromLatin1(TiersKindOf(m_kind).Filter) +
-                       (numbered ? QStringLiteral("\nORDER BY NUMCLIENT") : QStringLiteral("\nORDER BY PRINCIPAL")));
+        QTiers->setSQL(
+            QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE ") +
+            QString::fromLatin1(TiersKindOf(m_kind).Filter) +
+            (numbered ? QStringLiteral("\nORDER BY NUMCLIENT") : QStringLiteral("\nORDER BY PRINCIPAL")));
         QTiers->setPacketRecords(ListPacketRecords);
         Tiers->setPacketRecords(ListPacketRecords);
         WirePostingHandlers();

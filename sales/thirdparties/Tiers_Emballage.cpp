@@ -67,8 +67,9 @@ TEmbTiers::TEmbTiers(QWidget *parent) : QWidget(parent)
     QteEdit->setObjectName(QStringLiteral("QteEdit"));
     QteEdit->setAlignment(Qt::AlignRight);
     Lines->AddEditor(QteEdit, QStringLiteral("INITIAL"), TLineEntry::Confirming);
-    Lines->AddDeleteButton(QStringLiteral("DeleteBtn"), QStringLiteral("Supprime cette ligne"),
-                           [this] { DeleteLine(); }, [this] { return !OnEntryLine(); });
+    Lines->AddDeleteButton(
+        QStringLiteral("DeleteBtn"), QStringLiteral("Supprime cette ligne"), [this] { DeleteLine(); },
+        [this] { return !OnEntryLine(); });
     Lines->OnConfirm = [this](bool Forward) {
         EditAddLine(Forward ? 1 : -1, Codes->DataSet()->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger(),
                     QteEdit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
@@ -90,8 +91,7 @@ TEmbTiers::TEmbTiers(QWidget *parent) : QWidget(parent)
 
 bool TEmbTiers::OnEntryLine() const
 {
-    return EmbTiers->Active() &&
-           EmbTiers->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger() == EntryLine;
+    return EmbTiers->Active() && EmbTiers->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger() == EntryLine;
 }
 
 void TEmbTiers::DockTo(QWidget *DockSite, bool CE)

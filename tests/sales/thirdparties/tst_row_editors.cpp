@@ -106,7 +106,9 @@ private slots:
         press(amount, Qt::Key_Return);
         const QString tiers = QStringLiteral(" FROM ANCIEN_SOLDE WHERE TIERS=%1")
                                   .arg(w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger());
-        QCOMPARE(f.value(QStringLiteral("SELECT INFOS || ':' || CAST(MONTANT AS INTEGER) || ':' || NATURE") + tiers).toString(),
+        QCOMPARE(f.value(QStringLiteral("SELECT INFOS || ':' || CAST(MONTANT AS INTEGER) || ':' || NATURE") +
+                         tiers)
+                     .toString(),
                  QStringLiteral("Facture 12:2500:1"));
         QCOMPARE(w->Data->Tiers->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 2500.0);
         // A new line is open, the focus on its first editor.
@@ -157,8 +159,10 @@ private slots:
         QVERIFY(price->hasFocus());
         typeInto(price, QStringLiteral("120"));
         press(price, Qt::Key_Return);
-        QCOMPARE(f.value(QStringLiteral("SELECT LIST(PRODUIT || ':' || CAST(PRIXHT AS INTEGER)) FROM PRIXCLIENTS")).toString(),
-                 QStringLiteral("502:120"));
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT LIST(PRODUIT || ':' || CAST(PRIXHT AS INTEGER)) FROM PRIXCLIENTS"))
+                .toString(),
+            QStringLiteral("502:120"));
         QVERIFY(P->Locate(QStringLiteral("PRODUIT"), 502));
         typeInto(price, QString());
         QTest::keyClick(price, Qt::Key_Backspace);
@@ -171,9 +175,10 @@ private slots:
     void transportTariffsByKeys()
     {
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        for (const char *sql : {"INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION) VALUES (1, 'Oran', 'Alger')",
-                                "INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Vrac')",
-                                "INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')"})
+        for (const char *sql :
+             {"INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION) VALUES (1, 'Oran', 'Alger')",
+              "INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Vrac')",
+              "INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')"})
             QVERIFY(f.otherExec(QString::fromLatin1(sql)));
         TTiersF *w = customerOn(QStringLiteral("Tarification tiers"));
         QVERIFY(w);
@@ -297,15 +302,16 @@ private slots:
 
         w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Commissions")));
         TGridRowEditor *P = w->PaliersLines;
-        for (const auto &[field, value] : {std::pair{"POINTS", "100"}, std::pair{"COMMISSION", "2"},
-                                           std::pair{"DIVISEUR", "0"}}) {
+        for (const auto &[field, value] :
+             {std::pair{"POINTS", "100"}, std::pair{"COMMISSION", "2"}, std::pair{"DIVISEUR", "0"}}) {
             QWidget *e = editor(P, QStringLiteral("x") + QString::fromLatin1(field));
             typeInto(e, QString::fromLatin1(value));
             press(e, Qt::Key_Return);
         }
-        QCOMPARE(f.value(QStringLiteral("SELECT CAST(POINTS AS INTEGER) || ':' || CAST(COMMISSION AS INTEGER) || ':' || "
-                                        "CAST(DIVISEUR AS INTEGER) FROM PALIERS "
-                                        "WHERE TIERS=%1")
+        QCOMPARE(f.value(QStringLiteral(
+                             "SELECT CAST(POINTS AS INTEGER) || ':' || CAST(COMMISSION AS INTEGER) || ':' || "
+                             "CAST(DIVISEUR AS INTEGER) FROM PALIERS "
+                             "WHERE TIERS=%1")
                              .arg(code))
                      .toString(),
                  QStringLiteral("100:2:1"));
@@ -319,13 +325,15 @@ private slots:
             typeInto(w->QteEdit, QString::fromLatin1(qty));
             press(w->QteEdit, Qt::Key_Return);
         }
-        QCOMPARE(f.value(QStringLiteral("SELECT LIST(PRODUIT || ':' || CAST(QTE AS INTEGER)) FROM CHARGEMENT_MIN "
-                                        "WHERE TIERS=%1")
-                             .arg(code))
-                     .toString(),
-                 QStringLiteral("501:30"));
+        QCOMPARE(
+            f.value(QStringLiteral("SELECT LIST(PRODUIT || ':' || CAST(QTE AS INTEGER)) FROM CHARGEMENT_MIN "
+                                   "WHERE TIERS=%1")
+                        .arg(code))
+                .toString(),
+            QStringLiteral("501:30"));
         QVERIFY(w->Data->ChargementMin->Locate(QStringLiteral("PRODUIT"), 501));
-        QCOMPARE(w->Data->ChargementMin->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("P1"));
+        QCOMPARE(w->Data->ChargementMin->FieldByName(QStringLiteral("REF"))->AsString(),
+                 QStringLiteral("P1"));
         QVERIFY(!w->rxRef->isVisible()); // a listed line keeps its product
 
         // Stock held: product picked, then shelf, quantity and count typed; Enter records.
