@@ -1,11 +1,10 @@
 #include "core/LineEntryOverlay.h"
 
 #include "components/ProGrid.h"
+#include "core/RowDropDown.h"
 #include "platform/data/DataSource.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 TLineEntryOverlay::TLineEntryOverlay(TProGrid *Grid) : QObject(Grid), m_grid(Grid)
@@ -45,13 +44,8 @@ void TLineEntryOverlay::Place()
         if (s.Editor->isVisible())
             s.Editor->raise();
     }
-    if (m_floating && m_floating->isVisible()) {
-        QPoint below = m_grid->viewport()->mapToGlobal(row.bottomLeft() + QPoint(0, 1));
-        const QScreen *screen = m_grid->screen() ? m_grid->screen() : QGuiApplication::primaryScreen();
-        if (screen && below.y() + m_floating->height() > screen->availableGeometry().bottom())
-            below = m_grid->viewport()->mapToGlobal(row.topLeft()) - QPoint(0, m_floating->height() + 1);
-        m_floating->move(below);
-    }
+    if (m_floating && m_floating->isVisible())
+        PlaceUnderRow(m_floating, m_grid->viewport(), row);
 }
 
 bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)

@@ -9,15 +9,23 @@
 //
 // Usage: bench_production  (on a copy of the benchmark folder)
 
+#include "admin/ReportRunnerService.h"
+#include "admin/TDataScript.h"
+#include "admin/Tfsqolma.h"
+#include "admin/TrepForm.h"
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDataG.h"
+#include "core/_reports.h"
+#include "core/services/ReportRunner.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/report/Report.h"
 #include "stock/production/DataFab.h"
 #include "stock/tools/SaisiePrix.h"
 
@@ -98,12 +106,18 @@ int main(int argc, char **argv)
     std::printf("price list: %d rows (products × categories)\n", count.value(0).toInt());
     {
         TSaisiePrixData prices;
-        QList<double> program, bareRuns;
+        QList<double> program, bareRuns, sortedRuns;
         for (int r = 0; r < runs; ++r) {
             program << ms([&] {
                 prices.OpenPrix(0); // the first packet: the grid's first screen
             });
             bareRuns << ms([&] {
+                QSqlQuery q(bare);
+                q.setForwardOnly(true);
+                q.exec(QStringLiteral("SELECT * FROM TARIFS_PAR_REF(0)"));
+                ReadRows(q, 60);
+            });
+            sortedRuns << ms([&] {
                 QSqlQuery q(bare);
                 q.setForwardOnly(true);
                 q.exec(QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF"));
@@ -112,6 +126,10 @@ int main(int argc, char **argv)
         }
         report("quick prices, first screen (OpenPrix)", BenchStats::of(program), BenchStats::of(bareRuns),
                100);
+        // The view sorted whole before its first row, for comparison with the streamed order.
+        const BenchStats::Stats sorted = BenchStats::of(sortedRuns);
+        std::printf("  the view sorted whole before its first row (bare): %.2f ms (min %.2f, max %.2f)\n",
+                    sorted.median, sorted.min, sorted.max);
     }
 
     // ---- A 500-line production order ------------------------------------------------------
@@ -177,5 +195,50 @@ int main(int argc, char **argv)
     }
     report("the 500-line order opened (its lines and the last line's consumption)", BenchStats::of(open),
            BenchStats::of(openBare), 300);
+
+    // ---- Previewing it --------------------------------------------------------------------
+    // The print command up to the first page drawn as the preview shows it: the template's
+    // queries opened, the template loaded and the report laid out. The bare cost reads the
+    // template's two statements.
+    TfrDM reports;
+    TrepForm runnerForm;
+    TDataScript script;
+    RegisterReportScriptFunctions();
+    registerReportRunnerService();
+    int pages = 0;
+    TrepForm::OutputHook = [&pages](Report &Report, const QString &, bool) {
+        Report.prepare();
+        pages = Report.pageCount();
+        const QImage first = Report.prepared().pageImage(0, 96);
+        Q_UNUSED(first);
+    };
+    const int orderCode = fab.Fab->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QStringList statements;
+    for (const char *file : {"LIGNES.sql", "CONSOMMATION.sql"}) {
+        QFile f(DocumentReportFolder(QStringLiteral("Fabrication")) + QLatin1Char('/') + QLatin1String(file));
+        f.open(QIODevice::ReadOnly);
+        statements << QString::fromUtf8(f.readAll()).replace(QStringLiteral(":CODE"), QStringLiteral("?"));
+    }
+    QList<double> preview, previewBare;
+    for (int r = 0; r < 5; ++r) {
+        preview << ms([&] {
+            PrintDocument(fab.Fab, QStringLiteral("Fabrication"), QStringLiteral("Fabrication"),
+                          QStringLiteral("Fabrication"));
+        });
+        previewBare << ms([&] {
+            for (const QString &sql : statements) {
+                QSqlQuery q(bare);
+                q.setForwardOnly(true);
+                q.prepare(sql);
+                q.addBindValue(orderCode);
+                q.exec();
+                ReadRows(q);
+            }
+        });
+    }
+    TrepForm::OutputHook = nullptr;
+    std::printf("the 500-line order previewed: %d pages\n", pages);
+    report("the 500-line order previewed (first page drawn)", BenchStats::of(preview),
+           BenchStats::of(previewBare), 1000);
     return 0;
 }

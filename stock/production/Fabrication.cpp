@@ -10,10 +10,12 @@
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "core/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
+#include "core/WindowPlacement.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
@@ -55,6 +57,10 @@ bool realRow(TDataSet *d, const char *keyField)
 }
 } // namespace
 
+namespace {
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Fabrication");
+}
+
 TFabF::TFabF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FabF"));
@@ -92,6 +98,7 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
     };
 
     TDM::ApplyFormLook(this);
+    RestoreWindowPlacement(this, PlacementKey, true);
     Guarded([this] {
         Data->OpenFormules();
         PrepareData();
@@ -288,6 +295,10 @@ QWidget *TFabF::buildLines()
         PUEdit->setValue(0);
         FocusAndSelect(QteEdit);
     };
+    VueProduits = dropDown(this, "VueProduits", Data->Formules,
+                           {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}},
+                           m_lineKeys, rxRef, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines,
+                           QteEdit);
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
                 if (Data->DeleteLine())
                     ScrollFab();
@@ -382,6 +393,9 @@ QWidget *TFabF::buildConsumption()
         QteKIT->setValue(0);
         FocusAndSelect(QteKIT);
     };
+    VueKit = dropDown(this, "VueKit", Data->Produits,
+                      {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys, xRef,
+                      xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
     connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusKit(); }));
     KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
@@ -414,6 +428,10 @@ QWidget *TFabF::buildConsumption()
         U_RESSOURCE->setValue(0);
         FocusAndSelect(QTE_RESSOURCE);
     };
+    VueRessources = dropDown(this, "VueRessources", DataG ? DataG->Ressources : nullptr,
+                             {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
+                             REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"), QStringLiteral("LIBELLE"),
+                             GRessources, Data->Ressources, QTE_RESSOURCE);
     connect(MinusRessource, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusRessource(); }));
     GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
@@ -665,6 +683,7 @@ void TFabF::PostHeader()
 
 bool TFabF::CanCloseTab()
 {
+    StoreWindowPlacement(this, PlacementKey, true);
     dropPendingCopy();
     if (Data->Fab->State() == dsEdit || Data->Fab->State() == dsInsert)
         Data->Fab->Cancel();

@@ -18,6 +18,7 @@ class TDataSet;
 class TFNomenclatures;
 class TLineEntry;
 class TProGrid;
+class TRowDropDown;
 class TRxCalcEdit;
 class TqoDataLink;
 
@@ -87,6 +88,8 @@ public:
     QLineEdit *REF_RESSOURCE = nullptr, *LIBELLE_RESSOURCE = nullptr;
     TRxCalcEdit *QTE_RESSOURCE = nullptr, *U_RESSOURCE = nullptr;
     QToolButton *MinusRessource = nullptr;
+    // The lists dropping down under the current row while a search edit is typed in.
+    TRowDropDown *VueProduits = nullptr, *VueKit = nullptr, *VueRessources = nullptr;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -3,6 +3,10 @@
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
+#include "core/DocumentLineEntry.h"
+#include "core/FocusRoutines.h"
+#include "core/RowDropDown.h"
+#include "platform/data/DataSource.h"
 #include "platform/Guard.h"
 #include "stock/common/GridRowEditors.h"
 
@@ -45,21 +49,49 @@ TRxCalcEdit *calc(QWidget *parent, const char *name)
     return e;
 }
 
-// Two search edits over one list: typing in either moves the list to the first row starting
-// with the text (by that edit's column) and shows the row's other text in the other edit.
+// Search edits over one list: typing in one moves the list to the first row starting with the
+// text (by that edit's column) and shows the row's other texts in the other edits.
+void searchEdits(std::initializer_list<Search> Edits, TDataSet *List)
+{
+    const QList<Search> all(Edits);
+    for (const Search &typed : all) {
+        QObject::connect(typed.Edit, &QLineEdit::textEdited, typed.Edit, GuardSlot([=](const QString &Text) {
+                             const QString &by = typed.Field;
+                             if (!List || !List->Active() || Text.isEmpty())
+                                 return;
+                             List->setIndexName(by);
+                             if (!List->Locate(by, Text, loCaseInsensitive | loPartialKey))
+                                 return;
+                             for (const Search &other : all)
+                                 if (other.Edit != typed.Edit)
+                                     other.Edit->setText(List->FieldByName(other.Field)->AsString());
+                         }));
+    }
+}
+
 void searchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField, const QString &DField)
 {
-    auto search = [List](QLineEdit *Typed, QLineEdit *Other, const QString &By, const QString &Shown) {
-        if (!List || !List->Active() || Typed->text().isEmpty())
+    searchEdits({{Ref, RefField}, {D, DField}}, List);
+}
+
+TRowDropDown *dropDown(QWidget *Owner, const char *Name, TDataSet *List, std::initializer_list<Col> Cols,
+                       TLineEntry *Keys, QLineEdit *Ref, QLineEdit *D, const QString &RefField,
+                       const QString &DField, TProGrid *Grid, TDataSet *Rows, QWidget *Next)
+{
+    auto *source = new TDataSource(Owner);
+    source->setDataSet(List);
+    auto *list = new TRowDropDown(Owner, QString::fromLatin1(Name), source, {Ref, D});
+    for (const Col &c : Cols)
+        list->AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+    Keys->OnSearchKey = [=](QWidget *) { list->Popup(Grid->viewport(), CurrentRowCell(Grid, Rows)); };
+    list->OnChoose = [=] {
+        if (!List || !List->Active() || List->IsEmpty())
             return;
-        List->setIndexName(By);
-        if (List->Locate(By, Typed->text(), loCaseInsensitive | loPartialKey))
-            Other->setText(List->FieldByName(Shown)->AsString());
+        Ref->setText(List->FieldByName(RefField)->AsString());
+        D->setText(List->FieldByName(DField)->AsString());
+        FocusAndSelect(Next);
     };
-    QObject::connect(Ref, &QLineEdit::textEdited, Ref,
-                     GuardSlot([=](const QString &) { search(Ref, D, RefField, DField); }));
-    QObject::connect(D, &QLineEdit::textEdited, D,
-                     GuardSlot([=](const QString &) { search(D, Ref, DField, RefField); }));
+    return list;
 }
 
 // Lays Control over its cell of the current row and shows it when Shown and the row is in view.

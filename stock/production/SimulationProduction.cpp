@@ -63,6 +63,9 @@ TSPF::TSPF(QWidget *parent) : QWidget(parent)
         QteEdit->setValue(0);
         FocusAndSelect(QteEdit);
     };
+    VueProduits = dropDown(this, "VueProduits", Data->Formules,
+                           {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_keys,
+                           eREF, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteLine(); }));
     LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeControls(); }); });

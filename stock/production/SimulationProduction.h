@@ -9,6 +9,7 @@ class QToolButton;
 class TDataSPF;
 class TLineEntry;
 class TProGrid;
+class TRowDropDown;
 class TRxCalcEdit;
 class TqoDataLink;
 
@@ -35,6 +36,7 @@ public:
     QLineEdit *eREF = nullptr, *rxD = nullptr;
     TRxCalcEdit *QteEdit = nullptr;
     QToolButton *Minus = nullptr;
+    TRowDropDown *VueProduits = nullptr; // the recipes dropping down under the entry row
 
 protected:
     void closeEvent(QCloseEvent *Event) override;

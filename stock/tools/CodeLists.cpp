@@ -3,15 +3,19 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoPanel.h"
 #include "components/qoTypes.h"
 #include "core/DataFrame.h"
 #include "core/FormRegistry.h"
+#include "core/LineEntryOverlay.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/tools/Charges.h"
 #include "stock/tools/FamillesProduits.h"
@@ -23,6 +27,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -41,7 +46,8 @@ const QHash<QString, CodeListKind> &kinds()
                                            TDM::ppMasterData,
                                            {{"SECTEUR", "Activité ou secteur d'activité", 320}},
                                            {{"SECTEUR", "Activité :", true}},
-                                           {{"CODE", 1}}}},
+                                           {{"CODE", 1}},
+                                           true}},
         {QStringLiteral("TFamillesTiersF"), K{"Familles de tiers",
                                               "Familles",
                                               "FT",
@@ -155,6 +161,42 @@ TCodeListF::TCodeListF(const CodeListKind &Kind, QWidget *parent)
         X->AddIndex(QString::fromLatin1(Kind.Index), QString::fromLatin1(Kind.Index), ixCaseInsensitive);
     if (*Kind.Index)
         X->setIndexName(QString::fromLatin1(Kind.Index));
+    if (Kind.InPlace)
+        editInPlace(Kind);
+}
+
+void TCodeListF::editInPlace(const CodeListKind &Kind)
+{
+    auto *overlay = new TLineEntryOverlay(Grid);
+    for (const CodeListKind::Edit &e : Kind.Edits) {
+        auto *edit = EditPanel->findChild<QWidget *>(QStringLiteral("e") + QString::fromLatin1(e.Field));
+        if (!edit)
+            continue;
+        overlay->AddEditor(edit, QString::fromLatin1(e.Field));
+        edit->installEventFilter(this);
+        m_inPlace << edit;
+    }
+    EditPanel->hide();
+}
+
+bool TCodeListF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // In place, Enter writes the row; Up and Down write it and move, as in a spreadsheet.
+    if (Event->type() == QEvent::KeyPress && m_inPlace.contains(static_cast<QWidget *>(Watched))) {
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down) {
+            Guarded([this, key] {
+                if (X->State() == dsEdit || X->State() == dsInsert)
+                    X->Post();
+                if (key == Qt::Key_Up)
+                    X->Prior();
+                else if (key == Qt::Key_Down)
+                    X->Next();
+            });
+            return true;
+        }
+    }
+    return TRefTableF::eventFilter(Watched, Event);
 }
 
 void TCodeListF::FormShow()
@@ -184,6 +226,9 @@ bool TCodeListF::RenameCode(const QString &Field, const QString &Question)
 TKitchenF::TKitchenF(QWidget *parent) : TCodeListF(Kind("TKitchenF"), parent)
 {
     setObjectName(QStringLiteral("KitchenF"));
+    // The till reads and prints to kitchens on the second connection: the list lives there too,
+    // so a kitchen posted here is committed on its own, whatever the main connection holds open.
+    Q->setConnectionName(TDM::I3CName);
     Q->ParamByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
     X->BeforePost = [](TDataSet *D) {
         // The folder's counter: kitchens keep their codes when the till prints to them.
@@ -210,11 +255,53 @@ TFMarques::TFMarques(QWidget *parent) : TCodeListF(Kind("TFMarques"), parent)
 TDestinationsF::TDestinationsF(QWidget *parent) : TCodeListF(Kind("TDestinationsF"), parent)
 {
     setObjectName(QStringLiteral("DestinationsF"));
+    // The structure an assignment belongs to, picked by its code or its name; entering either
+    // picker sorts the shared structures on its column.
+    if (DM && DM->Structures) {
+        TDataSet *structures = DM->Structures;
+        auto *list = new TDataSource(this);
+        list->setDataSet(structures);
+        for (const auto &[name, field, caption] :
+             {std::tuple{"ePrincipal", "PRINCIPAL", "Structure (code) :"},
+              std::tuple{"eStructure", "RSOUNOM", "Structure :"}}) {
+            const QString f = QString::fromLatin1(field);
+            bool indexed = false;
+            for (const TIndexDef &i : structures->IndexDefs())
+                indexed = indexed || i.Name.compare(f, Qt::CaseInsensitive) == 0;
+            if (!indexed)
+                structures->AddIndex(f, f, ixCaseInsensitive);
+            auto *e = new TqoDBLookupEdit(EditPanel);
+            e->setObjectName(QString::fromLatin1(name));
+            e->setShowTitle(true);
+            e->setTitleCaption(QString::fromUtf8(caption));
+            e->setTitleWidth(110);
+            e->setDataSource(dsX);
+            e->setDataField(QStringLiteral("STRUCTURE"));
+            e->setLookupSource(list);
+            e->setLookupField(QStringLiteral("CODE"));
+            e->setLookupDisplay(f);
+            e->setIndexName(f);
+            e->setDisplayEmpty(QStringLiteral("(Aucune)"));
+            e->setEmptyValue(QStringLiteral("2147483647"));
+            e->LookupColumns().Add()->setFieldName(QStringLiteral("PRINCIPAL"));
+            e->LookupColumns().Add()->setFieldName(QStringLiteral("RSOUNOM"));
+            e->installEventFilter(this);
+            addPanelWidget(e);
+        }
+    }
     X->BeforePost = [](TDataSet *D) {
         blankToEmpty(D, "LIBELLE");
         if (D->FieldByName(QStringLiteral("LIBELLE"))->AsString().isEmpty())
             throw Exception(QStringLiteral("Le champ « Affection » doit avoir une valeur."));
     };
+}
+
+bool TDestinationsF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::FocusIn && DM && DM->Structures)
+        if (auto *e = qobject_cast<TqoDBLookupEdit *>(Watched))
+            Guarded([e] { DM->Structures->setIndexName(e->LookupDisplay()); });
+    return TCodeListF::eventFilter(Watched, Event);
 }
 
 // ---- Accounts -------------------------------------------------------------------------------

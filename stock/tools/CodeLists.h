@@ -30,6 +30,8 @@ struct CodeListKind {
     QList<Column> Columns;
     QList<Edit> Edits;
     QList<std::pair<const char *, int>> Defaults;
+    // The grid is edited in place: the edits lie over their cells of the current row, no band.
+    bool InPlace = false;
 };
 
 // The code lists: one editor over a kind; the lists with rules of their own derive from it.
@@ -47,6 +49,11 @@ protected:
     // Asks Question with the current Field and stores the non-blank answer in capitals
     // (accounts and resources change their code only this way). True when renamed.
     bool RenameCode(const QString &Field, const QString &Question);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void editInPlace(const CodeListKind &Kind);
+    QList<QWidget *> m_inPlace;
 };
 
 // "Cuisines": the kitchens the till sends its slips to (GC rows of nature 38), keyed by the
@@ -74,6 +81,9 @@ class TDestinationsF : public TCodeListF
     Q_OBJECT
 public:
     explicit TDestinationsF(QWidget *parent = nullptr);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 };
 
 // "Comptes comptables": an account's number is typed once, then only renamed.

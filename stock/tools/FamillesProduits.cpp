@@ -6,7 +6,10 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/DataFrame.h"
+#include "core/DocumentLineEntry.h"
+#include "core/FocusRoutines.h"
 #include "core/FormRegistry.h"
+#include "core/LineEntryOverlay.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
 #include "core/TDM_Posting.h"
@@ -376,23 +379,46 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
         c->setWidth(w);
     }
     rv->addWidget(RatesGrid, 1);
-    auto *entry = new QHBoxLayout;
-    eTarif = new QComboBox(RatesPanel);
+    // A rate is typed in place over the current row: the tariff and the base over their cells,
+    // the rate over its own; Enter in the rate (or Up/Down) writes it for the tariff shown.
+    QWidget *vp = RatesGrid->viewport();
+    eTarif = new QComboBox(vp);
     eTarif->setObjectName(QStringLiteral("eTarif"));
-    eNature = new QComboBox(RatesPanel);
+    eNature = new QComboBox(vp);
     eNature->setObjectName(QStringLiteral("eNature"));
     for (int i = 0; i < 4; ++i)
         eNature->addItem(QString::fromUtf8(MarginBases[i]), i + 2);
-    eTaux = new QLineEdit(RatesPanel);
+    eTaux = new QLineEdit(vp);
     eTaux->setObjectName(QStringLiteral("eTaux"));
-    eTaux->setMaximumWidth(90);
-    auto *setRate = new QPushButton(QStringLiteral("Valider le taux"), RatesPanel);
-    setRate->setObjectName(QStringLiteral("SetRate"));
-    entry->addWidget(eTarif, 1);
-    entry->addWidget(eNature, 1);
-    entry->addWidget(eTaux);
-    entry->addWidget(setRate);
-    rv->addLayout(entry);
+    eTaux->setFrame(false);
+    auto *overlay = new TLineEntryOverlay(RatesGrid);
+    m_rateKeys = new TLineEntry(vp, this);
+    for (const auto &[w, field, role] :
+         {std::tuple<QWidget *, const char *, TLineEntry::Role>{eTarif, "eTarif", TLineEntry::Value},
+          {eNature, "eNATURE", TLineEntry::Value},
+          {eTaux, "TAUX", TLineEntry::Confirming}}) {
+        overlay->AddEditor(w, QString::fromLatin1(field));
+        m_rateKeys->AddEdit(w, role);
+    }
+    m_rateKeys->OnConfirm = [this](bool Forward) {
+        Guarded([this, Forward] {
+            ConfirmRate();
+            if (Forward)
+                Taux->Next();
+            else
+                Taux->Prior();
+            FocusAndSelect(eTaux);
+        });
+        return true;
+    };
+    m_rateKeys->OnClear = [this](QWidget *Edit) {
+        showRate();
+        FocusAndSelect(Edit);
+    };
+    dsTaux->OnDataChange = [this](TDataSource *, TField *F) {
+        if (!F)
+            showRate();
+    };
     auto *tools = new QHBoxLayout;
     auto *apply = new QPushButton(QStringLiteral("Appliquer ces taux"), RatesPanel);
     apply->setObjectName(QStringLiteral("ApplyRates"));
@@ -403,13 +429,6 @@ TFamillesProduitsF::TFamillesProduitsF(QWidget *parent)
     tools->addStretch(1);
     rv->addLayout(tools);
     form->addRow(RatesPanel);
-    connect(setRate, &QPushButton::clicked, this, GuardSlot([this] {
-                bool ok = false;
-                const double taux = numberOf(eTaux->text(), &ok);
-                if (!ok)
-                    throw Exception(QStringLiteral("Le taux de marge doit être un nombre."));
-                SetRate(eTarif->currentData().toInt(), eNature->currentData().toInt(), taux);
-            }));
     connect(apply, &QPushButton::clicked, this, GuardSlot([this] { ApplyRates(); }));
     connect(discount, &QPushButton::clicked, this, GuardSlot([this] {
                 QString value = QStringLiteral("0");
@@ -456,6 +475,29 @@ void TFamillesProduitsF::OpenRates()
     Taux->Close();
     QTaux->ParamByName(QStringLiteral("FAMILLE"))->setAsInteger(qMax(CurrentCode(), 0));
     Taux->Open();
+}
+
+void TFamillesProduitsF::showRate()
+{
+    const bool row = Taux && Taux->Active() && !Taux->IsEmpty() && Taux->State() == dsBrowse;
+    if (!row) {
+        eTaux->clear();
+        return;
+    }
+    eTarif->setCurrentIndex(qMax(0, eTarif->findData(Taux->FieldByName(QStringLiteral("TARIF"))->AsInteger())));
+    eNature->setCurrentIndex(qMax(0, eNature->findData(Taux->FieldByName(QStringLiteral("NATURE"))->AsInteger())));
+    eTaux->setText(Taux->FieldByName(QStringLiteral("TAUX"))->AsString());
+}
+
+void TFamillesProduitsF::ConfirmRate()
+{
+    if (eTaux->text().trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const double taux = numberOf(eTaux->text(), &ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Le taux de marge doit être un nombre."));
+    SetRate(eTarif->currentData().toInt(), eNature->currentData().toInt(), taux);
 }
 
 void TFamillesProduitsF::SetRate(int Tarif, int Nature, double Taux_)

@@ -12,6 +12,7 @@ class QTreeWidgetItem;
 class TDataFrame;
 class TDataSet;
 class TDataSource;
+class TLineEntry;
 class TProGrid;
 class TqoDataLink;
 class TqoDataSet;
@@ -86,8 +87,11 @@ public:
     QWidget *RatesPanel = nullptr;
     QLineEdit *ePCN = nullptr;
     QCheckBox *cbAutoPrice = nullptr;
+    // Typed in place over the current rate.
     QComboBox *eTarif = nullptr, *eNature = nullptr;
     QLineEdit *eTaux = nullptr;
+    // Enter in the rate: the typed rate written for the tariff shown (nothing when empty).
+    void ConfirmRate();
 
 protected:
     void FormShow() override;
@@ -96,6 +100,8 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    void showRate();
+    TLineEntry *m_rateKeys = nullptr;
     int m_defaultKey = 0;
 };
 

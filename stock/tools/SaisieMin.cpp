@@ -7,6 +7,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/FocusRoutines.h"
+#include "core/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -15,6 +16,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/common/GridRowEditors.h"
 #include "stock/production/ProductionWidgets.h"
 #include "stock/tools/FamillesProduits.h"
 
@@ -162,11 +164,23 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     h->addWidget(GProduits, 3);
     QWidget *vp = GProduits->viewport();
     rxRef = floating(vp, "rxRef");
+    rxRef_O = floating(vp, "rxRef_O");
     rxD = floating(vp, "rxD");
     qoCB = floating(vp, "qoCB");
     QteEdit = calc(vp, "QteEdit");
-    searchPair(rxRef, rxD, Data->Produits, QStringLiteral("REF"), QStringLiteral("D"));
-    for (QWidget *w : {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxD),
+    searchEdits({{rxRef, QStringLiteral("REF")}, {rxRef_O, QStringLiteral("REF_O")}, {rxD, QStringLiteral("D")}},
+                Data->Produits);
+    VueProduit = new TRowDropDown(this, QStringLiteral("VueProduit"), Data->dsProduits, {rxRef, rxRef_O, rxD, qoCB});
+    VueProduit->AddColumn(QStringLiteral("REF"), QStringLiteral("Réf."), 110);
+    VueProduit->AddColumn(QStringLiteral("REF_O"), QStringLiteral("Réf. d'origine"), 110);
+    VueProduit->AddColumn(QStringLiteral("D"), QStringLiteral("Désignation"), 300);
+    VueProduit->OnChoose = [this] {
+        rxRef->setText(Data->Produits->FieldByName(QStringLiteral("REF"))->AsString());
+        rxRef_O->setText(Data->Produits->FieldByName(QStringLiteral("REF_O"))->AsString());
+        rxD->setText(Data->Produits->FieldByName(QStringLiteral("D"))->AsString());
+        FocusAndSelect(QteEdit);
+    };
+    for (QWidget *w : {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxRef_O), static_cast<QWidget *>(rxD),
                        static_cast<QWidget *>(qoCB), static_cast<QWidget *>(QteEdit)})
         w->installEventFilter(this);
 
@@ -195,6 +209,7 @@ void TSaisieMinF::place()
         return;
     const bool entry = Data->OnEntryLine();
     lay(rxRef, GProduits, Data->Details, "Ref", entry);
+    lay(rxRef_O, GProduits, Data->Details, "Ref_O", entry);
     lay(rxD, GProduits, Data->Details, "D", entry);
     lay(qoCB, GProduits, Data->Details, "CB", entry);
     lay(QteEdit, GProduits, Data->Details, "QTE", true);
@@ -215,11 +230,18 @@ void TSaisieMinF::Apply()
 
 bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    const bool search = Watched == rxRef || Watched == rxRef_O || Watched == rxD || Watched == qoCB;
+    if (search && Event->type() == QEvent::FocusIn)
+        VueProduit->Popup(GProduits->viewport(), CurrentRowCell(GProduits, Data->Details));
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *k = static_cast<QKeyEvent *>(Event);
-    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter)
+    if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) {
+        // Any other key but Left and Right shows the products under the row.
+        if (search && k->key() != Qt::Key_Left && k->key() != Qt::Key_Right)
+            VueProduit->Popup(GProduits->viewport(), CurrentRowCell(GProduits, Data->Details));
         return QWidget::eventFilter(Watched, Event);
+    }
     if (Watched == qoCB) {
         Guarded([this] {
             const int p = ProductOfBarcode(qoCB->text().trimmed());
@@ -230,7 +252,7 @@ bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
         });
         return true;
     }
-    if (Watched == rxRef || Watched == rxD) {
+    if (Watched == rxRef || Watched == rxRef_O || Watched == rxD) {
         FocusAndSelect(QteEdit);
         return true;
     }
@@ -238,9 +260,8 @@ bool TSaisieMinF::eventFilter(QObject *Watched, QEvent *Event)
         Guarded([this] {
             Data->EnterQuantity(QteEdit->Value());
             Data->Details->Next();
-            rxRef->clear();
-            rxD->clear();
-            qoCB->clear();
+            for (QLineEdit *e : {rxRef, rxRef_O, rxD, qoCB})
+                e->clear();
             place();
         });
         return true;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class TRowDropDown;
 class QPushButton;
 class TDataSet;
 class TDataSource;
@@ -59,7 +60,8 @@ public:
     TSaisieMinData *Data = nullptr;
     TqoDataLink *Navigator = nullptr;
     TProGrid *Grids = nullptr, *GProduits = nullptr;
-    QLineEdit *rxRef = nullptr, *rxD = nullptr, *qoCB = nullptr;
+    QLineEdit *rxRef = nullptr, *rxRef_O = nullptr, *rxD = nullptr, *qoCB = nullptr;
+    TRowDropDown *VueProduit = nullptr; // the products dropping down under the entry row
     TRxCalcEdit *QteEdit = nullptr;
     QPushButton *ApplyButton = nullptr;
 

@@ -5,10 +5,14 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
+#include "core/DocumentLineEntry.h"
+#include "core/FocusRoutines.h"
+#include "core/LineEntryOverlay.h"
 #include "core/Routines.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/WindowPlacement.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "core/services/ProductCard.h"
@@ -45,10 +49,9 @@ double numberOf(const QString &Text, bool *Ok)
 
 QString listSql(int Tarif)
 {
-    // Ordered so that the list can be read a screen at a time.
-    return Tarif == 0
-               ? QStringLiteral("SELECT *\r\nFROM TARIFS\r\nORDER BY REF, TARIF")
-               : QStringLiteral("SELECT * FROM TARIFS WHERE TARIF=%1\r\nORDER BY REF, TARIF").arg(Tarif);
+    // The rows of TARIFS in reference then category order, streamed from the reference index so
+    // that the list is read a screen at a time without sorting every product first.
+    return QStringLiteral("SELECT * FROM TARIFS_PAR_REF(%1)").arg(Tarif);
 }
 } // namespace
 
@@ -234,6 +237,10 @@ bool TSaisiePrixData::FindBarcode(const QString &Barcode, QWidget *DialogParent)
 
 using namespace production;
 
+namespace {
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/QVK/CONFIG/SAISIERAPIDE");
+}
+
 TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SaisiePrixF"));
@@ -250,22 +257,12 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
         while (q.next())
             cbTarif->addItem(q.value(1).toString(), q.value(0).toInt());
     band->addWidget(cbTarif);
-    auto search = [this, band](const char *name, const QString &label) {
-        band->addWidget(new QLabel(label, this));
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        e->installEventFilter(this);
-        band->addWidget(e);
-        return e;
-    };
-    eREF = search("eREF", QStringLiteral("Réf. :"));
-    eD = search("eD", QStringLiteral("Désignation :"));
-    qoCB = search("qoCB", QStringLiteral("Code à barres :"));
     band->addStretch(1);
     v->addLayout(band);
     Grille = grid(this, "Grille", Data->dsPrix,
                   {{"REF", "Réf.", 90},
                    {"REF_O", "Réf. d'origine", 90},
+                   {"CB", "Code à barres", 110},
                    {"D", "Désignation", 240},
                    {"CMUP", "PMP", 80},
                    {"LIBELLE", "Catégorie", 110},
@@ -277,25 +274,60 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
                    {"STOCK", "Stock", 70},
                    {"DPA", "Dernier prix d'achat", 100}});
     v->addWidget(Grille, 1);
-    auto *entry = new QHBoxLayout;
-    entry->addWidget(new QLabel(QStringLiteral("Nature :"), this));
-    cbNature = new QComboBox(this);
+
+    // The row being priced is typed in place: search edits over the references, the barcode and
+    // the designation, the nature, value and discount over their cells.
+    QWidget *vp = Grille->viewport();
+    auto edit = [vp](const char *name) {
+        auto *e = new QLineEdit(vp);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setFrame(false);
+        return e;
+    };
+    eREF = edit("eREF");
+    eREF_O = edit("eREF_O");
+    qoCB = edit("qoCB");
+    eD = edit("eD");
+    cbNature = new QComboBox(vp);
     cbNature->setObjectName(QStringLiteral("cbNature"));
     for (int i = 0; i <= 5; ++i)
         cbNature->addItem(TSaisiePrixData::NatureText(i), i);
-    entry->addWidget(cbNature);
-    entry->addWidget(new QLabel(QStringLiteral("Valeur :"), this));
-    eValeur = new QLineEdit(this);
-    eValeur->setObjectName(QStringLiteral("eValeur"));
-    eValeur->installEventFilter(this);
-    entry->addWidget(eValeur);
-    entry->addWidget(new QLabel(QStringLiteral("Remise :"), this));
-    eRemise = new QLineEdit(this);
-    eRemise->setObjectName(QStringLiteral("eRemise"));
-    eRemise->installEventFilter(this);
-    entry->addWidget(eRemise);
-    entry->addStretch(1);
-    v->addLayout(entry);
+    eValeur = edit("eValeur");
+    eRemise = edit("eRemise");
+    m_overlay = new TLineEntryOverlay(Grille);
+    m_keys = new TLineEntry(vp, this);
+    for (const auto &[w, field, role] :
+         {std::tuple<QWidget *, const char *, TLineEntry::Role>{eREF, "REF", TLineEntry::Search},
+          {eREF_O, "REF_O", TLineEntry::Search},
+          {qoCB, "CB", TLineEntry::Search},
+          {eD, "D", TLineEntry::Search},
+          {cbNature, "eNature", TLineEntry::Value},
+          {eValeur, "VALEUR", TLineEntry::Value},
+          {eRemise, "REMISE", TLineEntry::Confirming}}) {
+        m_overlay->AddEditor(w, QString::fromLatin1(field));
+        m_keys->AddEdit(w, role);
+    }
+    m_keys->OnSearchEnter = [this](QWidget *Search) {
+        Guarded([this, Search] {
+            if (Search == qoCB && !Data->FindBarcode(qoCB->text(), this))
+                return;
+            showRow();
+            FocusAndSelect(eValeur);
+        });
+        return false;
+    };
+    m_keys->OnConfirm = [this](bool Forward) {
+        Guarded([this, Forward] {
+            ConfirmPrice(Forward);
+            FocusAndSelect(Forward ? static_cast<QWidget *>(eREF) : eValeur);
+        });
+        return true;
+    };
+    m_keys->OnClear = [this](QWidget *Edit) {
+        showRow();
+        FocusAndSelect(Edit);
+    };
+
     v->addWidget(new QLabel(QStringLiteral("Codes à barres"), this));
     GCB = grid(this, "GCB", Data->dsCB, {{"CODEBARRE", "Code à barres", 200}});
     GCB->setMaximumHeight(90);
@@ -316,20 +348,29 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
                 Data->OpenPrix(cbTarif->currentData().toInt());
                 showRow();
             }));
-    for (const auto &[edit, field] : {std::pair{eREF, "REF"}, std::pair{eD, "D"}}) {
+    for (const auto &[edit, field] : {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}}) {
         QLineEdit *e = edit;
         const QString f = QString::fromLatin1(field);
-        connect(e, &QLineEdit::textEdited, this, GuardSlot([this, f](const QString &t) {
+        connect(e, &QLineEdit::textEdited, this, GuardSlot([this, e, f](const QString &t) {
                     if (!t.isEmpty())
                         Data->Prix->Locate(f, t, loCaseInsensitive | loPartialKey);
-                    showRow();
+                    showRow(e);
                 }));
     }
     TDM::ApplyFormLook(this);
+    RestoreWindowPlacement(this, PlacementKey, true);
+    RestoreGridColumns(Grille, PlacementKey);
     Guarded([this] {
         Data->OpenPrix(0);
         showRow();
     });
+}
+
+bool TSaisiePrixF::CanCloseTab()
+{
+    StoreWindowPlacement(this, PlacementKey, true);
+    StoreGridColumns(Grille, PlacementKey);
+    return true;
 }
 
 void TSaisiePrixF::MAJ(int Produit)
@@ -343,18 +384,27 @@ TDataSet *TSaisiePrixF::WindowDataSet(WindowData Role)
     return Role == WindowData::Prix ? Data->Prix : nullptr;
 }
 
-void TSaisiePrixF::showRow()
+void TSaisiePrixF::showRow(QLineEdit *Typing)
 {
     m_syncing = true;
     TDataSet *p = Data->Prix;
     const bool row = p->Active() && !p->IsEmpty();
+    for (QWidget *w : {static_cast<QWidget *>(eREF), static_cast<QWidget *>(eREF_O), static_cast<QWidget *>(qoCB),
+                       static_cast<QWidget *>(eD), static_cast<QWidget *>(cbNature),
+                       static_cast<QWidget *>(eValeur), static_cast<QWidget *>(eRemise)})
+        w->setVisible(row);
+    for (const auto &[e, field] : {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}})
+        if (e != Typing)
+            e->setText(row ? p->FieldByName(QString::fromLatin1(field))->AsString() : QString());
+    if (qoCB != Typing)
+        qoCB->clear();
     cbNature->setCurrentIndex(row ? qBound(0, p->FieldByName(QStringLiteral("NATURE"))->AsInteger(), 5) : 0);
     eValeur->setText(row ? p->FieldByName(QStringLiteral("VALEUR"))->AsString() : QString());
     eRemise->setText(row ? p->FieldByName(QStringLiteral("REMISE"))->AsString() : QString());
     m_syncing = false;
 }
 
-void TSaisiePrixF::ConfirmPrice()
+void TSaisiePrixF::ConfirmPrice(bool Forward)
 {
     TDataSet *p = Data->Prix;
     if (!p->Active() || p->IsEmpty())
@@ -378,41 +428,10 @@ void TSaisiePrixF::ConfirmPrice()
     p->FieldByName(QStringLiteral("REMISE"))->setAsFloat(remise);
     // A refused price is shown with the typed value kept on screen.
     Data->PostPrice();
-    p->Next();
+    if (Forward)
+        p->Next();
+    else
+        p->Prior();
     showRow();
 }
 
-bool TSaisiePrixF::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(Event);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            if (Watched == qoCB) {
-                Guarded([this] {
-                    if (Data->FindBarcode(qoCB->text(), this)) {
-                        showRow();
-                        eValeur->setFocus();
-                    }
-                });
-                return true;
-            }
-            if (Watched == eREF || Watched == eD) {
-                eValeur->setFocus();
-                return true;
-            }
-            if (Watched == eValeur) {
-                eRemise->setFocus();
-                eRemise->selectAll();
-                return true;
-            }
-            if (Watched == eRemise) {
-                Guarded([this] { ConfirmPrice(); });
-                eValeur->setFocus();
-                eValeur->selectAll();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
-}

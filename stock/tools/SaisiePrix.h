@@ -10,6 +10,8 @@ class QComboBox;
 class QLineEdit;
 class TDataSet;
 class TDataSource;
+class TLineEntry;
+class TLineEntryOverlay;
 class TProGrid;
 class TSimpleDataSet;
 class TSQLQuery;
@@ -70,20 +72,24 @@ public:
     explicit TSaisiePrixF(QWidget *parent = nullptr);
     void MAJ(int Produit) override;
     TDataSet *WindowDataSet(WindowData Role) override;
+    bool CanCloseTab() override;
 
     TSaisiePrixData *Data = nullptr;
     TqoDataLink *Navigator = nullptr;
     QComboBox *cbTarif = nullptr, *cbNature = nullptr;
-    QLineEdit *eREF = nullptr, *eD = nullptr, *qoCB = nullptr, *eValeur = nullptr, *eRemise = nullptr;
+    // Typed in place over the current row's cells.
+    QLineEdit *eREF = nullptr, *eREF_O = nullptr, *eD = nullptr, *qoCB = nullptr, *eValeur = nullptr,
+              *eRemise = nullptr;
     TProGrid *Grille = nullptr, *GCB = nullptr;
 
-    // Enter in the value or discount: the row posted; a refusal is shown, never swallowed.
-    void ConfirmPrice();
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // Enter in the discount, or Up/Down in the value edits: the row posted, then the next (or
+    // previous) row; a refusal is shown, never swallowed, and the typed value stays.
+    void ConfirmPrice(bool Forward = true);
 
 private:
-    void showRow();
+    // The row's values in the editors; Typing keeps the search edit being typed in.
+    void showRow(QLineEdit *Typing = nullptr);
+    TLineEntryOverlay *m_overlay = nullptr;
+    TLineEntry *m_keys = nullptr;
     bool m_syncing = false;
 };

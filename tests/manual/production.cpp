@@ -17,7 +17,9 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 #include <QTabWidget>
 
 namespace
@@ -61,6 +63,12 @@ void production()
     w->ScrollFab();
     w->Data->Lines->First();
     shot("fabrication-lignes.png");
+    w->Data->Lines->Last();
+    settleFor(100);
+    w->rxRef->setFocus();
+    QTest::keyClicks(w->rxRef, QStringLiteral("P"));
+    shot("fabrication-liste-deroulante.png");
+    QTest::keyClick(w->rxRef, Qt::Key_Escape);
     w->Details->setCurrentIndex(1);
     shot("fabrication-nomenclature.png");
     w->NavigatorExecute(10);

@@ -5,6 +5,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
 #include "core/FormRegistry.h"
+#include "core/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "stock/StockModule.h"
 #include "stock/production/DataFab.h"
@@ -26,6 +27,7 @@ private slots:
     void init();
     void cleanup();
     void lineTypedByKeys();
+    void productListDropsUnderTheRow();
     void recipeCopyAcceptedAndCancelled();
     void navigatorDropsPendingCopy();
     void consumptionPage();
@@ -102,6 +104,41 @@ void TestFabricationWindow::lineTypedByKeys()
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 1);
     QVERIFY(!form->SaisieAuto->isEnabled()); // the order has a line
     QVERIFY(f->refusals.isEmpty());
+}
+
+// The recipes' list drops down under the entry row while a search edit is typed in, never takes
+// the focus, hides with Esc or when the focus leaves the searches, and a click chooses.
+void TestFabricationWindow::productListDropsUnderTheRow()
+{
+    open();
+    settle();
+    TRowDropDown *list = form->VueProduits;
+    QVERIFY(!list->isVisible());
+    form->rxRef->setFocus();
+    QTest::keyClicks(form->rxRef, QStringLiteral("P"));
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(form->rxRef->hasFocus());
+    const QRect row(form->rxRef->mapToGlobal(QPoint(0, 0)), form->rxRef->size());
+    QVERIFY(list->geometry().top() > row.bottom() || list->geometry().bottom() < row.top());
+    QTest::keyClick(form->rxRef, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(form->QteEdit->hasFocus());
+
+    form->rxRef->setFocus();
+    form->rxRef->clear();
+    QTest::keyClicks(form->rxRef, QStringLiteral("P"));
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(form->rxRef->text(), QStringLiteral("P"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(20, list->PaintedTitleHeight() + list->RowHeight() / 2));
+    QCOMPARE(form->rxRef->text(), QStringLiteral("PAIN"));
+    QCOMPARE(form->rxD->text(), QStringLiteral("Pain"));
+    QTRY_VERIFY(form->QteEdit->hasFocus());
+    QVERIFY(!list->isVisible());
+    QTest::keyClicks(form->QteEdit, QStringLiteral("2"));
+    QTest::keyClick(form->QteEdit, Qt::Key_Return);
+    settle();
+    QCOMPARE(f->value("SELECT QTE FROM DETAILSFABRICATION WHERE NL=1").toDouble(), 2.0);
 }
 
 void TestFabricationWindow::recipeCopyAcceptedAndCancelled()

@@ -27,6 +27,8 @@ private slots:
     void familyCyclesRefused();
     void marginsPerFamily();
     void minimumStockGridAndDiscount();
+    void quickPricesStreamTheViewsRows_data();
+    void quickPricesStreamTheViewsRows();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -321,6 +323,36 @@ void TestProductionDb::minimumStockGridAndDiscount()
     QVERIFY(f->exec("DELETE FROM STOCKS_MIN WHERE CODE=5"));
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILS_MIN WHERE PARENT=5"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILS_MIN WHERE NL=2147483647"), 1);
+}
+
+void TestProductionDb::quickPricesStreamTheViewsRows_data()
+{
+    QTest::addColumn<int>("tarif");
+    QTest::newRow("every category") << 0;
+    QTest::newRow("one category") << 53;
+    QTest::newRow("unknown category") << 77;
+}
+
+// The quick price list reads a procedure that walks the reference index: it must give exactly the
+// rows of TARIFS, in its order (reference, then category), charges and other natures left out.
+void TestProductionDb::quickPricesStreamTheViewsRows()
+{
+    QFETCH(int, tarif);
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (23, 'AAA', 'Avant', 0)"));
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (24, NULL, 'Sans ref', 2)"));
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TIC, UTIC) VALUES (25, 'ZZ', 'Taxe', 5, 2, 3)"));
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (26, 'CH', 'Charge', 10)"));
+    QVERIFY(f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (27, 'KIT', 'Nature 7', 7)"));
+    QVERIFY(f->exec("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (53, 'Gros', 1)"));
+    QVERIFY(f->exec("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (52, 'Détail', 0)"));
+    QVERIFY(f->exec("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR, REMISE) VALUES (23, 53, 2, 30, 5)"));
+    const QString columns = QStringLiteral("TARIF, LIBELLE, PRODUIT, REF, REF_O, D, CMUP, TVA, NATURE, VALEUR, "
+                                           "PRIX_REF, PRIX, TIC, REMISE, STOCK, DPA");
+    const QString view = QStringLiteral("SELECT %1 FROM TARIFS %2 ORDER BY REF, TARIF")
+                             .arg(columns, tarif ? QStringLiteral("WHERE TARIF=%1").arg(tarif) : QString());
+    const QString streamed = rows(QStringLiteral("SELECT %1 FROM TARIFS_PAR_REF(%2)").arg(columns).arg(tarif));
+    QCOMPARE(streamed, rows(view));
+    QCOMPARE(streamed.isEmpty(), tarif == 77);
 }
 
 QTEST_MAIN(TestProductionDb)

@@ -2,9 +2,13 @@
 // folder's counter, the family and area trees with their moves and refused cycles, the family's
 // margin rates and discount, renaming of accounts and resources, blank labels.
 
+#include "components/ProGrid.h"
 #include "components/qoDataLink.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
+#include "components/qoPanel.h"
 #include "core/FormRegistry.h"
+#include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "stock/StockModule.h"
 #include "stock/tools/CodeLists.h"
@@ -25,6 +29,7 @@ private slots:
     void init();
     void cleanup();
     void kitchens();
+    void activitiesEditedInPlace();
     void familyZeroLocked();
     void treeMoves_data();
     void treeMoves();
@@ -35,6 +40,7 @@ private slots:
     void discount();
     void ratesAppliedThroughTheSelection();
     void blankLabels();
+    void assignmentStructurePicked();
     void renaming_data();
     void renaming();
     void resourcesClosing();
@@ -103,6 +109,36 @@ void TestCodeLists::kitchens()
     QCOMPARE(f->count("SELECT NATURE FROM GC WHERE LIBELLE='Pizza'"), 38);
     QVERIFY(f->count("SELECT CODE FROM GC WHERE LIBELLE='Pizza'") > 71);
     QCOMPARE(f->count("SELECT COUNT(*) FROM GC WHERE NATURE=38"), 2);
+    // Read and posted on the second connection, as the till's kitchen printing reads them.
+    QCOMPARE(w->Q->ConnectionName(), TDM::I3CName);
+}
+
+// Activities are typed straight into the grid: the edit lies over the current row's cell, Enter
+// writes the row, Down writes it and moves on.
+void TestCodeLists::activitiesEditedInPlace()
+{
+    QVERIFY(f->exec("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (5, 'Boulangerie')"));
+    QVERIFY(f->exec("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (6, 'Hôtellerie')"));
+    auto w = show(new TCodeListF(TCodeListF::Kind("TFActivities"), nullptr));
+    QVERIFY(!w->EditPanel->isVisible());
+    QVERIFY(w->X->Locate("CODE", 5));
+    QTest::qWait(20);
+    QWidget *edit = w->LabelEdit;
+    QCOMPARE(edit->parentWidget(), w->Grid->viewport());
+    QCOMPARE(edit->x(), w->Grid->ColumnLeft(w->Grid->ColumnIndex("SECTEUR")));
+    auto *line = qobject_cast<QLineEdit *>(edit);
+    QVERIFY(line);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Patisserie"));
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(f->value("SELECT SECTEUR FROM SECTEURS WHERE CODE=5").toString(), QStringLiteral("Patisserie"));
+    QCOMPARE(w->X->FieldByName("CODE")->AsInteger(), 6);
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("Traiteur"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(f->value("SELECT SECTEUR FROM SECTEURS WHERE CODE=6").toString(), QStringLiteral("Traiteur"));
+    QVERIFY(f->refusals.isEmpty());
 }
 
 void TestCodeLists::familyZeroLocked()
@@ -191,7 +227,14 @@ void TestCodeLists::marginRates()
     auto w = families();
     QVERIFY(w->X->Locate("CODE", 2));
     QTest::qWait(10);
-    w->SetRate(7, 3, 25);
+    // Typed in place over the rates' current row: tariff, base, rate, Enter.
+    QTRY_VERIFY(w->eTaux->isVisible());
+    QCOMPARE(w->eTaux->parentWidget(), w->RatesGrid->viewport());
+    w->eTarif->setCurrentIndex(w->eTarif->findData(7));
+    w->eNature->setCurrentIndex(w->eNature->findData(3));
+    w->eTaux->setFocus();
+    QTest::keyClicks(w->eTaux, QStringLiteral("25"));
+    QTest::keyClick(w->eTaux, Qt::Key_Return);
     QCOMPARE(f->count("SELECT NATURE FROM TAUXFAMILLE WHERE FAMILLE=2 AND TARIF=7"), 3);
     QCOMPARE(f->value("SELECT TAUX FROM TAUXFAMILLE WHERE FAMILLE=2 AND TARIF=7").toDouble(), 25.0);
     QCOMPARE(w->Taux->FieldByName("eTarif")->AsString(), QStringLiteral("Détail"));
@@ -202,6 +245,7 @@ void TestCodeLists::marginRates()
     QCOMPARE(w->Taux->State(), dsBrowse);
     QVERIFY(w->Taux->Locate("TARIF", 7));
     QCOMPARE(w->Taux->FieldByName("TAUX")->AsFloat(), 25.0);
+    QCOMPARE(w->eTaux->text(), QStringLiteral("25"));
 }
 
 void TestCodeLists::discount_data()
@@ -267,6 +311,34 @@ void TestCodeLists::blankLabels()
         f->value("SELECT '[' || COALESCE(MARQUE, '') || ']' FROM MARQUES WHERE CODE NOT IN (0, 2147483647)")
             .toString(),
         QStringLiteral("[]"));
+}
+
+// An assignment's structure is picked by name or by code; entering a picker sorts the shared
+// structures on its column, and a new assignment belongs to none.
+void TestCodeLists::assignmentStructurePicked()
+{
+    QVERIFY(f->exec("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (300, 'S02', 'Atelier', 8)"));
+    QVERIFY(f->exec("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (301, 'S01', 'Bureau', 8)"));
+    DM->Structures->Close();
+    DM->Structures->Open();
+    auto d = show(new TDestinationsF);
+    auto *byName = d->findChild<TqoDBLookupEdit *>("eStructure");
+    auto *byCode = d->findChild<TqoDBLookupEdit *>("ePrincipal");
+    QVERIFY(byName && byCode);
+    d->X->Append();
+    d->X->FieldByName("LIBELLE")->setAsString(QStringLiteral("Cuisine"));
+    QCOMPARE(d->X->FieldByName("STRUCTURE")->AsInteger(), 2147483647);
+    QCOMPARE(byName->text(), QStringLiteral("(Aucune)"));
+    byCode->setFocus();
+    QTRY_COMPARE(DM->Structures->IndexName(), QStringLiteral("PRINCIPAL"));
+    byName->setFocus();
+    QTRY_COMPARE(DM->Structures->IndexName(), QStringLiteral("RSOUNOM"));
+    QTest::keyClicks(byName, QStringLiteral("Bur"));
+    QTest::keyClick(byName, Qt::Key_Return);
+    QCOMPARE(d->X->FieldByName("STRUCTURE")->AsInteger(), 301);
+    QCOMPARE(byCode->text(), QStringLiteral("S01"));
+    d->X->Post();
+    QCOMPARE(f->count("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'"), 301);
 }
 
 void TestCodeLists::renaming_data()

@@ -3,8 +3,11 @@
 // price shown, an unknown barcode creating its product, grids of minimum stocks applied with
 // criteria.
 
+#include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
+#include "core/FocusRoutines.h"
+#include "core/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
@@ -41,8 +44,10 @@ private slots:
     void compute();
     void pricesWrittenByKeys();
     void refusedPriceIsShown();
+    void editorsLieOverTheCurrentRow();
     void unknownBarcodeCreatesTheProduct();
     void minimumStockGrids();
+    void minimumStockRowTypedByOriginalReference();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -138,6 +143,39 @@ void TestPriceTools::pricesWrittenByKeys()
     QVERIFY(f->refusals.isEmpty());
 }
 
+// The price is typed in place: the editors follow the current row over their own cells, Up posts
+// and goes back a row, Esc gives back the row's stored value.
+void TestPriceTools::editorsLieOverTheCurrentRow()
+{
+    auto w = show(new TSaisiePrixF);
+    QTest::qWait(30);
+    const int valeurColumn = w->Grille->ColumnIndex(QStringLiteral("VALEUR"));
+    QCOMPARE(w->eValeur->x(), w->Grille->ColumnLeft(valeurColumn));
+    QCOMPARE(w->eREF->text(), QStringLiteral("AAA"));
+    const int firstTop = w->eValeur->y();
+    w->Data->Prix->Next();
+    QTest::qWait(30);
+    QCOMPARE(w->eValeur->y(), firstTop + w->Grille->RowHeight());
+    QCOMPARE(w->eREF->text(), QStringLiteral("BBB"));
+    QCOMPARE(w->eD->text(), QStringLiteral("Jus"));
+
+    w->cbNature->setCurrentIndex(1);
+    FocusAndSelect(w->eValeur);
+    QTest::keyClicks(w->eValeur, QStringLiteral("50"));
+    QTest::keyClick(w->eValeur, Qt::Key_Up);
+    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1").toDouble(), 50.0);
+    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 20);
+    QTRY_VERIFY(w->eValeur->hasFocus());
+
+    w->Data->Prix->Next();
+    QCOMPARE(w->eValeur->text(), QStringLiteral("50"));
+    w->eValeur->selectAll();
+    QTest::keyClicks(w->eValeur, QStringLiteral("7"));
+    QTest::keyClick(w->eValeur, Qt::Key_Escape);
+    QCOMPARE(w->eValeur->text(), QStringLiteral("50"));
+    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1").toDouble(), 50.0);
+}
+
 void TestPriceTools::refusedPriceIsShown()
 {
     QVERIFY(f->exec("CREATE TRIGGER PRIXPRODUITS_REFUS FOR PRIXPRODUITS ACTIVE BEFORE INSERT AS "
@@ -217,6 +255,44 @@ void TestPriceTools::minimumStockGrids()
     // A deleted grid takes its rows.
     w->Data->Parents->Delete();
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILS_MIN WHERE PARENT<>0"), 0);
+}
+
+// The entry row of a minimum-stock grid: the original reference searches too, the products drop
+// down under the row, a click chooses one and the quantity takes the row.
+void TestPriceTools::minimumStockRowTypedByOriginalReference()
+{
+    QVERIFY(f->exec("UPDATE PRODUITS SET ETAT=0"));
+    QVERIFY(f->exec("UPDATE PRODUITS SET REF_O='ORIG-21' WHERE CODE=21"));
+    auto w = show(new TSaisieMinF);
+    w->Data->Parents->Append();
+    w->Data->Parents->FieldByName("LIBELLE")->setAsString(QStringLiteral("Hiver"));
+    w->Data->Parents->Post();
+    QTest::qWait(30);
+    QTRY_VERIFY(w->rxRef_O->isVisible());
+    w->rxRef_O->setFocus();
+    QTRY_VERIFY(w->VueProduit->isVisible());
+    QTest::keyClicks(w->rxRef_O, QStringLiteral("orig"));
+    QCOMPARE(w->rxRef->text(), QStringLiteral("BBB"));
+    QCOMPARE(w->rxD->text(), QStringLiteral("Jus"));
+    QVERIFY(w->rxRef_O->hasFocus());
+    QTest::keyClick(w->rxRef_O, Qt::Key_Return);
+    QTRY_VERIFY(w->QteEdit->hasFocus());
+    QVERIFY(!w->VueProduit->isVisible());
+    QTest::keyClicks(w->QteEdit, QStringLiteral("6"));
+    QTest::keyClick(w->QteEdit, Qt::Key_Return);
+    QCOMPARE(f->value("SELECT QTE FROM DETAILS_MIN WHERE PRODUIT=21 AND PARENT<>0").toDouble(), 6.0);
+
+    // A click in the list takes its row.
+    QTRY_VERIFY(w->rxRef->isVisible());
+    w->rxRef->setFocus();
+    QTRY_VERIFY(w->VueProduit->isVisible());
+    QVERIFY(w->Data->Produits->Locate("CODE", 20));
+    const int row = w->VueProduit->DataLink->ActiveRecord();
+    QTest::mouseClick(w->VueProduit->viewport(), Qt::LeftButton, {},
+                      QPoint(20, w->VueProduit->PaintedTitleHeight() + row * w->VueProduit->RowHeight() +
+                                     w->VueProduit->RowHeight() / 2));
+    QCOMPARE(w->rxRef->text(), QStringLiteral("AAA"));
+    QTRY_VERIFY(w->QteEdit->hasFocus());
 }
 
 QTEST_MAIN(TestPriceTools)
