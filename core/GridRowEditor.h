@@ -72,7 +72,7 @@ protected:
 
 private:
     friend class TRowEditorLink;
-    void placeButtons();
+    void place();
     bool owns(QWidget *W) const;
     bool confirm(bool Forward);
     void clear(QWidget *Editor);
@@ -81,6 +81,7 @@ private:
         QPointer<QWidget> Editor;
         std::function<bool()> ShownWhen;
         bool Button = false;
+        QString Column;
     };
     TProGrid *m_grid;
     TDataSource *m_source;
