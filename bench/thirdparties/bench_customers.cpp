@@ -54,6 +54,9 @@ int main(int argc, char **argv)
     const QString path = PrepareBenchCopy(dir.path(), [](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS=204"));
+        // A cached folder built before the list's code index had it: the copy gets it (refused
+        // harmlessly when it is there already).
+        q.exec(QStringLiteral("CREATE INDEX IDX_CLIENTS_PRINCIPAL ON CLIENTS (PRINCIPAL)"));
     });
     if (path.isEmpty())
         return 1;
@@ -121,8 +124,10 @@ int main(int argc, char **argv)
                         qPrintable(d->Tiers->FieldByName(QStringLiteral("RSOUNOM"))->AsString()),
                         qPrintable(farCode),
                         qPrintable(d->Tiers->FieldByName(QStringLiteral("PRINCIPAL"))->AsString()));
-        const auto seek = [&listSql](const char *Column) {
-            return QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + listSql +
+        // The server's first match of a prefix: the list's own order is left out of it.
+        const QString unordered = listSql.left(listSql.lastIndexOf(QStringLiteral("\nORDER BY")));
+        const auto seek = [&unordered](const char *Column) {
+            return QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + unordered +
                    QStringLiteral("\n) T_ WHERE LOWER(T_.%1) STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) "
                                   "ORDER BY LOWER(T_.%1)")
                        .arg(QString::fromLatin1(Column));

@@ -76,7 +76,8 @@ int main(int argc, char **argv)
         MF->move(0, 0);
         MF->show();
         MF->activateWindow();
-        QTest::qWaitForWindowActive(MF);
+        if (!QTest::qWaitForWindowActive(MF))
+            qWarning("main window not active");
 
         MF->RunCommand(QStringLiteral("MesClients"), nullptr);
         auto *clients = qobject_cast<TTiersF *>(current());
