@@ -1,6 +1,7 @@
 // Missions and mission invoices on a copy of the large folder (100,000 missions over three
 // years at full scale, past years billed ten by ten, 1,000 missions of customer 11 waiting):
-// - the first screen of the mission list (the open year, on its last mission);
+// - the first screen of the mission list (the open year, on its last mission, the year's last
+//   missions read first);
 // - the first screen of the mission finder and of the invoice finder (criteria of the year);
 // - opening an invoice: its header re-read and its missions read;
 // - "Tout facturer" of customer 11's 1,000 missions through the data frame.
@@ -124,10 +125,21 @@ int main(int argc, char **argv)
             d.OpenBE();
             screen(d.Missions, true);
             ours.push_back(ms(t));
-            // The same statement, every row read: the window holds the whole year.
+            // The same statements: the year's latest missions by date give the smallest key
+            // read, then the missions from that key on.
+            const QVariant key = SelectValue(
+                TDM::SQLConName,
+                QStringLiteral("SELECT MIN(CODE) FROM (SELECT FIRST 100 CODE FROM MISSIONS WHERE OPDATE "
+                               "BETWEEN ? AND ? ORDER BY OPDATE DESC, NUMERO DESC)"),
+                {from, to});
             bare.push_back(BareCost(
-                {{QStringLiteral("SELECT * FROM MISSIONS WHERE (OPDATE BETWEEN ? AND ?) ORDER BY CODE"),
-                  {from, to}}},
+                {{QStringLiteral("SELECT MIN(CODE) FROM (SELECT FIRST 100 CODE FROM MISSIONS WHERE OPDATE "
+                                 "BETWEEN ? AND ? ORDER BY OPDATE DESC, NUMERO DESC)"),
+                  {from, to}},
+                 {QStringLiteral(
+                      "SELECT * FROM MISSIONS WHERE (OPDATE BETWEEN ? AND ?) AND (CODE >= ?) ORDER "
+                      "BY CODE"),
+                  {from, to, key}}},
                 db.connectionName()));
         }
         print("Mission list, first screen", ours, bare, 100);
@@ -135,7 +147,7 @@ int main(int argc, char **argv)
 
     // ---- the finders: criteria of the open year, ordered by date
     const auto finder = [&](const char *what, const std::function<TFleetFinder *()> &make,
-                            const QString &bareSql, int last) {
+                            const QString &bareSql, const QString &countSql, int last) {
         std::vector<double> ours, bare;
         for (int i = 0; i < rounds; ++i) {
             QElapsedTimer t;
@@ -145,12 +157,12 @@ int main(int argc, char **argv)
             f->ShowMe(last);
             screen(f->List, true);
             ours.push_back(ms(t));
-            // What the list asks of the server to open on its end: the rows counted, then the
-            // last hundred read from the end.
+            // What the list asks of the server to open on its end: the rows counted (without the
+            // customer's name), then the last hundred read from the end.
             const QVariantList bounds{FiscalYearStart(), FiscalYearEnd()};
-            bare.push_back(BareCost({{QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(bareSql), bounds},
-                                     {bareSql + QStringLiteral(" DESC ROWS 100"), bounds}},
-                                    db.connectionName()));
+            bare.push_back(
+                BareCost({{countSql, bounds}, {bareSql + QStringLiteral(" DESC ROWS 100"), bounds}},
+                         db.connectionName()));
         }
         print(what, ours, bare, 100);
     };
@@ -159,12 +171,18 @@ int main(int argc, char **argv)
         QStringLiteral("SELECT M.*, C.RSOUNOM AS DENOMINATION FROM MISSIONS M LEFT JOIN CLIENTS C ON "
                        "(C.CODE=M.CLIENT) WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
                        "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0) ORDER BY M.OPDATE DESC, M.NUMERO"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM MISSIONS M WHERE (M.OPDATE >= ?) AND (M.OPDATE < DATEADD(1 DAY TO "
+            "CAST(? AS DATE))) AND (COALESCE(M.NATURE, 0)=0)"),
         lastNumber(QStringLiteral("MISSIONS")));
     finder(
         "Invoice finder, first screen", [] { return new TFindFactures; },
         QStringLiteral("SELECT F.*, C.RSOUNOM AS DENOMINATION FROM FACTURE F LEFT JOIN CLIENTS C ON "
                        "(C.CODE=F.CLIENT) WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
                        "DATEADD(1 DAY TO CAST(? AS DATE))) ORDER BY F.OPDATE DESC, F.NUMERO"),
+        QStringLiteral(
+            "SELECT COUNT(*) FROM FACTURE F WHERE (F.NATURE=1) AND (F.OPDATE >= ?) AND (F.OPDATE < "
+            "DATEADD(1 DAY TO CAST(? AS DATE)))"),
         lastNumber(QStringLiteral("FACTURE")));
 
     // ---- opening an invoice of last year: header re-read, its missions read

@@ -101,7 +101,7 @@ bool addDocuments(QSqlDatabase &db, int year)
     const QString y = QString::number(year);
     const bool ok =
         run(db,
-            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (6, -1, 'F0006', "
+            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, PRINCIPAL, RSOUNOM) VALUES (6, -1, 2, 'F0006', "
                            "'Exportateur du banc')")) &&
         run(db,
             QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (7, 12, 'D0007', "

@@ -5,8 +5,12 @@
 //   and the header's re-reads) against the bare INSERT and the same re-reads (budget: 2x);
 // - a 500-line receipt entered line by line against the 500 bare INSERTs (budget: 2x);
 // - opening that receipt's lines (the first screen drawn) against the bare SELECT (300 ms);
+// - its preview through the report runner and the receipt's template, the first page drawn,
+//   against the bare reading of its header and lines (1 s);
 // - the first screen of the order-line and receipt-line pickers against their bare
-//   SELECTs (100 ms).
+//   SELECTs (100 ms);
+// - a 500-line document posted at once (an order's 500 lines delivered into a receipt)
+//   against the same 500 INSERTs run bare (budget: 2x).
 // Each figure is the median of its runs with the minimum and maximum.
 //
 // Usage: bench_purchase_documents   (VORNA_BENCH_SCALE / VORNA_BENCH_CACHE as for every bench)
@@ -14,7 +18,10 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
+#include "admin/Tfsqolma.h"
+#include "admin/TrepForm.h"
 #include "components/qoDataSet.h"
+#include "core/_reports.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
@@ -22,6 +29,7 @@
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/report/Report.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/ReliquatsBCF.h"
@@ -147,6 +155,16 @@ int main(int argc, char **argv)
             return 1;
     }
 
+    // a receipt header the bare runs write their lines under
+    const auto bareHeader = [&setup, &today](int code) {
+        setup.exec(
+            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
+                           "0, %2, '%3', 0)")
+                .arg(code)
+                .arg(Supplier)
+                .arg(today));
+    };
+
     TDM_BE Data;
     Data.Produits->Open();
     Data.OpenDocuments(0);
@@ -195,12 +213,7 @@ int main(int argc, char **argv)
                 enterLine(Data, products.at(i), 1, 2);
             ours.push_back(ms(t));
             const int code = 999200 + round;
-            setup.exec(QStringLiteral(
-                           "INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
-                           "0, %2, '%3', 0)")
-                           .arg(code)
-                           .arg(Supplier)
-                           .arg(today));
+            bareHeader(code);
             t.restart();
             for (int i = 0; i < Lines; ++i)
                 bare(QStringLiteral(
@@ -231,6 +244,42 @@ int main(int argc, char **argv)
             bareRuns.push_back(ms(t));
         }
         report("opening a 500-line receipt", ours, bareRuns, 300, false);
+    }
+
+    // ---- the 500-line receipt's preview: the runner fills the receipt's template ("Reports/BE")
+    // and the first page is drawn, against the bare reading of its header and lines
+    {
+        std::vector<double> ours, bareRuns;
+        RegisterReportScriptFunctions();
+        TrepForm runner;
+        bool drawn = false;
+        TrepForm::OutputHook = [&drawn](Report &R, const QString &, bool) {
+            R.prepare();
+            drawn = !R.prepared().pageImage(0, 96).isNull();
+        };
+        for (int round = 0; round < 5; ++round) {
+            Data.BE->Locate(QStringLiteral("CODE"), bigReceipt);
+            QElapsedTimer t;
+            t.start();
+            BindReportDocuments(Data.BE, QStringLiteral("BE"));
+            runner.LoadedDataSet = Data.BE;
+            ReportFolder = ExeFolder + QStringLiteral("Reports/BE");
+            runner.PrintByName(QStringLiteral("Bon d'entrée"));
+            ours.push_back(ms(t));
+            if (!drawn)
+                std::fprintf(stderr, "no page drawn\n");
+            t.restart();
+            bare(QStringLiteral("SELECT * FROM BE WHERE CODE=?"), {bigReceipt});
+            bare(QStringLiteral(
+                     "SELECT L.ITEM, L.NAUTO, P.REF, P.D, L.QTE * COALESCE(L.MQX, 1) AS QTE, L.PUHT, "
+                     "L.TVA, L.REMISE, L.PRIXHT AS MONTANT FROM DETAILSBR L LEFT JOIN PRODUITS P ON "
+                     "(P.CODE = L.PRODUIT) WHERE (L.NBON = ?) AND (L.PRODUIT <> 2147483647) ORDER BY "
+                     "L.ITEM, L.NAUTO"),
+                 {bigReceipt});
+            bareRuns.push_back(ms(t));
+        }
+        TrepForm::OutputHook = nullptr;
+        report("preview of the 500-line receipt (first page drawn)", ours, bareRuns, 1000, false);
     }
 
     // ---- the pickers' first screen: opened for the supplier, their lines drawn
@@ -289,5 +338,38 @@ int main(int argc, char **argv)
                      "(B.DOCUMENT=0)"),
                  {code});
         });
+
+    // ---- a 500-line document posted at once: the open order's 500 lines delivered into a new
+    // receipt ("Ajouter"), against the same 500 INSERTs run bare
+    {
+        std::vector<double> ours, bareRuns;
+        for (int round = 0; round < 3; ++round) {
+            TReliquatsBCF picker;
+            picker.ShowMe(Supplier);
+            TDataSet *L = picker.Details;
+            for (L->First(); !L->Eof(); L->Next()) {
+                L->Edit();
+                L->FieldByName(QStringLiteral("LIV"))->setAsFloat(1);
+                L->Post();
+            }
+            newReceipt(Data);
+            QElapsedTimer t;
+            t.start();
+            const int written = Data.DeliverOrderLines(L, picker.OpenCode(), 0, 0);
+            ours.push_back(ms(t));
+            if (written != Lines)
+                std::fprintf(stderr, "%d lines delivered\n", written);
+            const int code = 999400 + round;
+            bareHeader(code);
+            t.restart();
+            for (int i = 0; i < Lines; ++i)
+                bare(QStringLiteral(
+                         "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, NBC, BC, PRODUIT, LOT, QTE, PUHT, "
+                         "REMISE, AUTRES) VALUES (?, ?, ?, 999001, ?, ?, 0, 1, 2.5, 0, 0)"),
+                     {code, i + 1, i + 1, i + 1, products.at(i)});
+            bareRuns.push_back(ms(t));
+        }
+        report("500-line order delivered into a receipt at once", ours, bareRuns, 2, true);
+    }
     return 0;
 }

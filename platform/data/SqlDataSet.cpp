@@ -725,11 +725,19 @@ void TSQLQuery::AnticipateLast()
     static QAtomicInt serial;
     const QString source = m_connectionName;
     const QString name = QStringLiteral("%1-count-%2").arg(source).arg(serial.fetchAndAddRelaxed(1));
-    const QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
+    QStringList names;
+    QString sql;
+    if (m_countSql.isEmpty()) {
+        sql = QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
+        names = m_paramOrder;
+    } else {
+        sql = ParseSqlParams(m_countSql, &names);
+    }
     QVariantList values;
-    for (const QString &n : std::as_const(m_paramOrder))
-        values << m_params.ParamByName(n)->Value();
+    for (const QString &n : std::as_const(names)) {
+        const TParam *p = m_params.FindParam(n);
+        values << (p ? p->Value() : QVariant());
+    }
     m_count = QtConcurrent::run([source, name, sql, values] {
         int total = -1;
         {

@@ -151,6 +151,12 @@ public:
     TParam *ParamByName(const QString &name) const { return m_params.ParamByName(name); }
     int PacketRecords() const { return m_packetRecords; }
     void setPacketRecords(int n) { m_packetRecords = n; }
+    // A statement that counts this query's rows at less cost than counting its text (without
+    // the joins that only bring labels, say), with the same parameters; empty: the text itself
+    // is counted. Used to read a long list from its end. Kept when the text changes: whoever
+    // sets it keeps it in step with the text.
+    QString CountSQL() const { return m_countSql; }
+    void setCountSQL(const QString &sql) { m_countSql = sql; }
     int ExecSQL(); // rows affected; throws EDatabaseError with the server's text
     // Off: the SQL text is sent as it stands (":name" of PSQL blocks is not a parameter).
     bool ParamCheck() const { return m_paramCheck; }
@@ -215,6 +221,7 @@ private:
 
     QString m_connectionName = QStringLiteral("FBConnection");
     QString m_sql;
+    QString m_countSql;
     QString m_parsedSql;
     QStringList m_paramOrder;
     TParams m_params;

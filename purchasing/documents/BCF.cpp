@@ -4,11 +4,13 @@
 #include "components/Recherche.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoRich.h"
 #include "core/DocumentLineEntry.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/_reports.h"
@@ -118,6 +120,7 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(newLine);
+    TEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
     tools->addStretch(1);
     dl->addLayout(tools);
@@ -149,6 +152,8 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     eRemise = Row->AddValue(QStringLiteral("eRemise"), TLineEntry::Confirming);
     Row->AddMinus();
     Minus = Row->Minus;
+    Row->AddInfos(QStringLiteral("InfosLine"));
+    InfosLine = Row->InfosLine;
     Row->AddProductList(Data->dsProduits,
                         {{QStringLiteral("REF"), QStringLiteral("Réf.")},
                          {QStringLiteral("D"), QStringLiteral("Désignation")},
@@ -183,6 +188,17 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     Mvt->Host = this;
     (new QVBoxLayout(advances))->addWidget(Mvt);
     Details->addTab(advances, QStringLiteral("Avances"));
+    auto richPage = [this](const char *Field, const char *Title) {
+        auto *r = new TqoRich(Details);
+        r->setObjectName(QString::fromLatin1(Field));
+        r->setTitle(QString::fromUtf8(Title));
+        r->setDataSource(Data->dsBC);
+        r->setDataField(QString::fromLatin1(Field));
+        Details->addTab(r, QString::fromUtf8(Title));
+        return r;
+    };
+    Entete = richPage("ENTETE", "Entête de page");
+    BasDePage = richPage("BASDEPAGE", "Bas de page");
     connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this, advances](int) {
                 if (Details->currentWidget() != advances)
                     return;
@@ -198,6 +214,38 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
     dl->addWidget(lTotaux);
     MP->addTab(doc, QStringLiteral("Bon de Commande"));
+
+    InfosWindow = new QWidget(this, Qt::Tool);
+    InfosWindow->setObjectName(QStringLiteral("InfosWindow"));
+    InfosWindow->setWindowTitle(QStringLiteral("Informations complémentaires"));
+    auto *iw = new QVBoxLayout(InfosWindow);
+    InfosBCF = new TqoRich(InfosWindow);
+    InfosBCF->setObjectName(QStringLiteral("InfosBCF"));
+    InfosBCF->setDataSource(Data->dsDBCF);
+    InfosBCF->setDataField(QStringLiteral("INFOSBCF"));
+    iw->addWidget(InfosBCF, 1);
+    auto *colour = new QHBoxLayout;
+    eCouleur = new QComboBox(InfosWindow);
+    eCouleur->setObjectName(QStringLiteral("eCouleur"));
+    colour->addWidget(new QLabel(QStringLiteral("Couleur :"), InfosWindow));
+    colour->addWidget(eCouleur, 1);
+    iw->addLayout(colour);
+    InfosWindow->resize(360, 240);
+    connect(InfosLine, &QToolButton::clicked, this,
+            GuardSlot([this] { ShowInfos(!InfosWindow->isVisible()); }));
+    connect(eCouleur, &QComboBox::activated, this, GuardSlot([this] {
+                TDataSet *L = Data->DBCF;
+                if (Data->IsPlaceholderLine())
+                    return;
+                if (!Data->Editing(L))
+                    L->Edit();
+                L->FieldByName(QStringLiteral("COULEUR"))->setValue(eCouleur->currentData());
+            }));
+    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                // leaving the lines stores a note being typed
+                if (InfosWindow->isVisible() && Details->currentIndex() != 0)
+                    ShowInfos(false);
+            }));
 
     Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmBC(forward); };
@@ -407,10 +455,42 @@ void TBCFF::NavigatorExecute(int Index)
 
 // ---- Lines --------------------------------------------------------------------------------
 
+void TBCFF::ShowInfos(bool Show)
+{
+    TDataSet *L = Data->DBCF;
+    if (!Show || Data->IsPlaceholderLine()) {
+        InfosWindow->hide();
+        if (L->Active() && Data->Editing(L))
+            L->Post();
+        return;
+    }
+    // the colours as the company lists them, none first
+    eCouleur->clear();
+    eCouleur->addItem(QString(), 2147483647);
+    if (DM && DM->Couleurs) {
+        if (!DM->Couleurs->Active())
+            TDM::RefreshDataSet(DM->Couleurs);
+        for (DM->Couleurs->First(); !DM->Couleurs->Eof(); DM->Couleurs->Next())
+            eCouleur->addItem(DM->Couleurs->FieldByName(QStringLiteral("COULEUR"))->AsString(),
+                              DM->Couleurs->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    }
+    const QVariant c = L->FieldByName(QStringLiteral("COULEUR"))->Value();
+    eCouleur->setCurrentIndex(qMax(0, eCouleur->findData(c.isNull() ? 2147483647 : c.toInt())));
+    InfosWindow->move(InfosLine->mapToGlobal(QPoint(InfosLine->width(), 0)));
+    InfosWindow->show();
+    InfosWindow->raise();
+    InfosWindow->activateWindow();
+    InfosBCF->LoadMemo();
+    InfosBCF->setFocus();
+}
+
 void TBCFF::ScrollDetails()
 {
     TDataSet *L = Data->DBCF;
     const bool placeholder = Data->IsPlaceholderLine();
+    // the notes follow their line: a note being typed is stored before another line shows
+    if (InfosWindow && InfosWindow->isVisible() && !Data->Editing(L))
+        InfosWindow->hide();
     const bool cameBack = Row->Follow(placeholder);
     if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();

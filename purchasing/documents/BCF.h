@@ -22,6 +22,7 @@ class TRGFDOCUMENT;
 class TProGrid;
 class TRecherche;
 class TqoDataLink;
+class TqoRich;
 
 // "Bon de Commande fournisseur": the supplier orders of the open fiscal year and the order
 // being entered, its lines typed over the grid's current row.
@@ -58,7 +59,14 @@ public:
     QComboBox *cbFamille = nullptr;
     QComboBox *cbFournisseurAuto = nullptr;
     TLineEntry *Entry = nullptr;
-    TRGFDOCUMENT *Mvt = nullptr; // the order's advance payments
+    TRGFDOCUMENT *Mvt = nullptr;  // the order's advance payments
+    TqoRich *Entete = nullptr;    // the printed order's page header
+    TqoRich *BasDePage = nullptr; // and its footer
+    QToolButton *InfosLine = nullptr;
+    // "Informations complémentaires": the notes and colour of the current line, beside it.
+    QWidget *InfosWindow = nullptr;
+    TqoRich *InfosBCF = nullptr;
+    QComboBox *eCouleur = nullptr;
     TEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
 
@@ -76,6 +84,8 @@ public:
     void ScrollBC();
     bool ConfirmBC(bool Forward);
     void FocusNewLine();
+    // Shows or hides the current line's notes; hiding stores what was typed.
+    void ShowInfos(bool Show);
 
 protected:
     void keyReleaseEvent(QKeyEvent *e) override;

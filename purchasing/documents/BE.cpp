@@ -15,6 +15,7 @@
 #include "core/TDM_Keys.h"
 #include "core/QueriesXI.h"
 #include "core/TMF.h"
+#include "core/WindowPlacement.h"
 #include "core/_reports.h"
 #include "core/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
@@ -25,10 +26,14 @@
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
+#include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
+#include "core/services/ProductCard.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
+#include "platform/Registry.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -40,9 +45,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QActionGroup>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -59,6 +69,8 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
 }
 
 constexpr int ColumnWidth = 90;
+// Receipts and purchase invoices keep one placement and one search choice.
+const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/BE");
 
 } // namespace
 
@@ -82,18 +94,34 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     auto *root = new QVBoxLayout(this);
     MP = new QTabWidget(this);
     MP->setObjectName(QStringLiteral("MP"));
+    // the document, its supplier payments and, for an invoice, its own lot wizard
+    PageDesBE = new QTabWidget(this);
+    PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
+    PageDesBE->addTab(MP, title);
+    tbMvt = new QWidget(PageDesBE);
+    tbMvt->setObjectName(QStringLiteral("tbMvt"));
+    Mvt = new TRGFDOCUMENT(tbMvt);
+    Mvt->Host = this;
+    (new QVBoxLayout(tbMvt))->addWidget(Mvt);
+    PageDesBE->addTab(tbMvt, QStringLiteral("Règlements"));
     if (invoice) {
-        // the invoice's lot wizard is its own, in a tab beside the document
-        PageDesBE = new QTabWidget(this);
-        PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
-        PageDesBE->addTab(MP, title);
         Lots = new TFCumulLots(PageDesBE);
         PageDesBE->addTab(Lots, QStringLiteral("Lots"));
-        PageDesBE->setTabEnabled(1, false);
-        root->addWidget(PageDesBE);
-    } else {
-        root->addWidget(MP);
+        PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), false);
     }
+    root->addWidget(PageDesBE);
+    connect(PageDesBE, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                QWidget *page = PageDesBE->currentWidget();
+                if (page == tbMvt) {
+                    if (!ShowPayments()) {
+                        const QSignalBlocker quiet(PageDesBE);
+                        PageDesBE->setCurrentIndex(0);
+                    }
+                } else if (page == MP) {
+                    TDM::BindNavigatorBar(WNavigator);
+                    TiersCodeChange();
+                }
+            }));
 
     // the list of receipts
     GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
@@ -101,8 +129,10 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
                {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
-               {QStringLiteral("MHT"), QStringLiteral("Total HT")},
-               {QStringLiteral("TTC"), QStringLiteral("Total TTC")}},
+               {QStringLiteral("DATEFACT"), QStringLiteral("Date")},
+               {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
+               {QStringLiteral("DT"), QStringLiteral("Date et heure")},
+               {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")}},
               120);
     GC->OnDblClick = [this](QObject *) {
         if (Data->BE->IsEmpty())
@@ -110,7 +140,24 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
         else
             MP->setCurrentIndex(1);
     };
-    MP->addTab(GC, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
+    // under the list, the lines of the document it stands on
+    auto *listPage = new QSplitter(Qt::Vertical, MP);
+    listPage->setObjectName(QStringLiteral("ListPage"));
+    GC->setParent(listPage);
+    listPage->addWidget(GC);
+    auto *listLines = grid(listPage, QStringLiteral("ListLines"), Data->dsDetailsBE,
+                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                            {QStringLiteral("NUMERO"), LotNumberCaption()},
+                            {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                            {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                            {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                            {QStringLiteral("MHT"), QStringLiteral("Total HT")}},
+                           ColumnWidth + 30);
+    listPage->addWidget(listLines);
+    listPage->setStretchFactor(0, 3);
+    listPage->setStretchFactor(1, 2);
+    MP->addTab(listPage, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
 
     // the receipt
     auto *doc = new QWidget(MP);
@@ -169,8 +216,42 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     NewLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
+    xCharges = new QCheckBox(QStringLiteral("Inclure les charges produit"), doc);
+    xCharges->setObjectName(QStringLiteral("xCharges"));
+    connect(xCharges, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
+                if (!Data->HasDocument())
+                    return;
+                Data->CanBE();
+                Data->EditHeader();
+                Data->BE->FieldByName(QStringLiteral("CHARGES"))->setAsInteger(on ? 1 : 0);
+            }));
+    btnRecherche = new QToolButton(doc);
+    btnRecherche->setObjectName(QStringLiteral("btnRecherche"));
+    btnRecherche->setText(QStringLiteral("..."));
+    btnRecherche->setFocusPolicy(Qt::NoFocus);
+    IndexMenu = new QMenu(btnRecherche);
+    IndexMenu->setObjectName(QStringLiteral("IndexMenu"));
+    auto *indexes = new QActionGroup(IndexMenu);
+    int item = 0;
+    for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
+        QAction *a = IndexMenu->addAction(QString::fromUtf8(t));
+        a->setCheckable(true);
+        a->setData(item);
+        indexes->addAction(a);
+        connect(a, &QAction::triggered, this, GuardSlot([this, item] { ChangeIndex(item); }));
+        ++item;
+    }
+    btnRecherche->setMenu(IndexMenu);
+    btnRecherche->setPopupMode(QToolButton::InstantPopup);
+    qoFilter = new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), doc);
+    qoFilter->setObjectName(QStringLiteral("qoFilter"));
+    connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
     tools->addWidget(NewLine);
+    TEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
+    tools->addWidget(xCharges);
+    tools->addWidget(btnRecherche);
+    tools->addWidget(qoFilter);
     eTimbre = new QToolButton(doc);
     eTimbre->setObjectName(QStringLiteral("eTimbre"));
     eTimbre->setText(QStringLiteral("Timbre"));
@@ -222,6 +303,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     remise = Row->AddValue(QStringLiteral("remise"), TLineEntry::Confirming);
     Row->AddMinus();
     Minus = Row->Minus;
+    Row->AddInfos(QStringLiteral("InfosLineBE"));
+    InfosLineBE = Row->InfosLine;
     eTVA->setVisible(OptTypeGest[2]);
     noVat->setVisible(!OptTypeGest[2]);
     Row->AddProductList(Data->dsProduits,
@@ -236,8 +319,17 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
-    xpDetails->addTab(linesArea,
-                      invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon"));
+    const QString linesTitle =
+        invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon");
+    Bas = new QTabWidget(xpDetails);
+    Bas->setObjectName(QStringLiteral("Bas"));
+    Bas->setTabPosition(QTabWidget::South);
+    Bas->addTab(linesArea, linesTitle);
+    // an invoice reaches its line comments by their button only, and keeps no deviations
+    LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption(), !invoice);
+    Bas->tabBar()->setVisible(!invoice);
+    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
+    xpDetails->addTab(Bas, linesTitle);
     auto pickerPage = [this](const QString &button, QPushButton *&b) {
         auto *page = new QWidget(xpDetails);
         auto *l = new QVBoxLayout(page);
@@ -264,11 +356,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbPrix = new QWidget(xpDetails);
     new QVBoxLayout(tbPrix);
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
-    tbMvt = new QWidget(xpDetails);
-    Mvt = new TRGFDOCUMENT(tbMvt);
-    Mvt->Host = this;
-    (new QVBoxLayout(tbMvt))->addWidget(Mvt);
-    xpDetails->addTab(tbMvt, QStringLiteral("Règlements"));
     connect(xpDetails, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 QWidget *page = xpDetails->currentWidget();
                 if (page && page == tbCharges)
@@ -279,8 +366,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                     ShowConversion();
                 else if (page == tbPrix)
                     ShowPrices();
-                else if (page == tbMvt)
-                    ShowPayments();
             }));
     connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
     connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
@@ -294,7 +379,9 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Entry = Row->Entry;
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
-    Entry->OnSearchEnter = [this](QWidget *) {
+    Entry->OnSearchEnter = [this](QWidget *search) {
+        if (search == rxREF && IndexItem == 2)
+            return BarcodeEntered();
         ScrollProduct();
         dbProd->hide();
         return !Data->Produits->IsEmpty();
@@ -350,12 +437,19 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
             }));
 
     QteEdit->installEventFilter(this);
+    // the search the operator chose last, in either purchase editor
+    Registry settings;
+    ChangeIndex(settings.OpenKey(PlacementKey, false) && settings.ValueExists(QStringLiteral("Index"))
+                    ? settings.ReadInteger(QStringLiteral("Index"))
+                    : 0);
+    RestoreWindowPlacement(this, PlacementKey, true);
     PrepareData();
     WNavigator->Loaded();
 }
 
 TBE::~TBE()
 {
+    StoreWindowPlacement(this, PlacementKey, true);
     if (Data->BE->Active() && Data->Editing(Data->BE))
         Data->BE->Cancel();
 }
@@ -370,22 +464,57 @@ QWidget *TBE::buildCharges(QWidget *parent)
     ventiler->setText(QStringLiteral("Ventiler maintenant"));
     l->addWidget(ventiler, 0, Qt::AlignLeft);
     auto *costs = new QTabWidget(page);
-    costs->addTab(grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
-                       {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
-                        {QStringLiteral("OPDATE"), QStringLiteral("Date")},
-                        {QStringLiteral("VENTILATION"), QStringLiteral("Ventilation")},
-                        {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
-                       160),
-                  QStringLiteral("Dépenses"));
-    costs->addTab(grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
-                       {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
-                        {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
-                        {QStringLiteral("DD"), QStringLiteral("Ventilation")},
-                        {QStringLiteral("HT"), QStringLiteral("Montant HT")},
-                        {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                        {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")}},
-                       120),
-                  QStringLiteral("Factures"));
+    costs->setObjectName(QStringLiteral("CostPages"));
+    using C = TRowEditor::Column;
+    QList<QPair<QVariant, QString>> kinds;
+    for (int k = 0; k < 4; ++k)
+        kinds << qMakePair(QVariant(k), AllocationKindLabel(k));
+    const auto charges = PurchaseForms::CodeChoices(
+        QStringLiteral("SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) ORDER BY D"));
+    const auto number = &TRowEditor::NumberColumn;
+    auto *expenses = grid(costs, QStringLiteral("GDepenses"), Data->dsDepenses,
+                          {{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture")},
+                           {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                           {QStringLiteral("eCB"), QStringLiteral("Caisse/ Compte bancaire")},
+                           {QStringLiteral("eCHARGE"), QStringLiteral("Charge")},
+                           {QStringLiteral("eVentilation"), QStringLiteral("Ventilation")},
+                           {QStringLiteral("MONTANT"), QStringLiteral("Montant")}},
+                          150);
+    auto *expenseRow = new TRowEditor(
+        Data->Depenses,
+        {C{QStringLiteral("LIBELLE"), QStringLiteral("Libellé / N° de facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("OPDATE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Compte bancaire"), TRowEditor::Choice,
+           PurchaseForms::CodeChoices(QStringLiteral("SELECT CODE, LIBELLE FROM CAISSES ORDER BY LIBELLE"))},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, charges},
+         C{QStringLiteral("VENTILATION"), QStringLiteral("Ventilation"), TRowEditor::Choice, kinds},
+         number("MONTANT", "Montant")},
+        true, costs);
+    costs->addTab(WithRowEditor(costs, expenses, expenseRow), QStringLiteral("Dépenses"));
+    const auto suppliers = PurchaseForms::CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    auto *invoices = grid(costs, QStringLiteral("GCharges"), Data->dsChargesBEI,
+                          {{QStringLiteral("FACTURE"), QStringLiteral("Facture")},
+                           {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
+                           {QStringLiteral("eFournisseur"), QStringLiteral("Fournisseur")},
+                           {QStringLiteral("eCharge"), QStringLiteral("Charge")},
+                           {QStringLiteral("eDD"), QStringLiteral("Ventilation")},
+                           {QStringLiteral("HT"), QStringLiteral("Montant HT")},
+                           {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                           {QStringLiteral("TIMBRE"), QStringLiteral("Timbre")},
+                           {QStringLiteral("TTC"), QStringLiteral("Montant TTC")}},
+                          115);
+    auto *invoiceRow = new TRowEditor(
+        Data->ChargesBEI,
+        {C{QStringLiteral("FACTURE"), QStringLiteral("Facture"), TRowEditor::Text, {}},
+         C{QStringLiteral("DATEFACTURE"), QStringLiteral("Date"), TRowEditor::Date, {}},
+         C{QStringLiteral("FOURNISSEUR"), QStringLiteral("Fournisseur"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
+         C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, charges},
+         C{QStringLiteral("DD"), QStringLiteral("Ventilation"), TRowEditor::Choice, kinds},
+         number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
+        true, costs);
+    costs->addTab(WithRowEditor(costs, invoices, invoiceRow), QStringLiteral("Factures"));
     l->addWidget(costs, 1);
     connect(ventiler, &QToolButton::clicked, this, GuardSlot([this] {
                 Data->Ventiler();
@@ -436,6 +565,8 @@ void TBE::ScrollBR()
     if (m_following)
         return;
     const QScopedValueRollback following(m_following, true);
+    // supplier payments are shown to whoever may open them from the ribbon
+    PageDesBE->setTabVisible(PageDesBE->indexOf(tbMvt), PurchaseForms::SupplierPaymentsOpen());
     TDataSet *H = Data->BE;
     if (!H->Active())
         return;
@@ -454,6 +585,9 @@ void TBE::ScrollBR()
     const bool current = inserting || !H->IsEmpty();
     const bool lines = current && Data->HasRealLines();
     TiersCode->setEnabled(current && !lines);
+    // the charges are chosen before the first line takes them
+    xCharges->setChecked(H->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1);
+    xCharges->setEnabled(current && !lines);
     Modifier->setVisible(lines);
     if (eDette) {
         // a receipt's kind of debt is chosen before its lines are
@@ -464,7 +598,7 @@ void TBE::ScrollBR()
     // for a document that has its supplier
     const bool costs = !inserting && !H->IsEmpty() && supplier != 0;
     const bool linked = current && supplier != 0;
-    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix, tbMvt}) {
+    for (QWidget *page : {tbCharges, tbCommandes, tbConversion, tbPrix}) {
         if (!page)
             continue;
         const int i = xpDetails->indexOf(page);
@@ -657,6 +791,58 @@ bool TBE::ConfirmQX(bool Forward)
     return true;
 }
 
+void TBE::ChangeIndex(int Item)
+{
+    IndexItem = Item >= 0 && Item <= 2 ? Item : 0;
+    const QString field = IndexItem == 1 ? QStringLiteral("REF_O") : QStringLiteral("REF");
+    // a barcode is looked up whole on Enter, not while it is typed
+    rxREF->setField(IndexItem == 2 ? QString() : field);
+    rxREF->setPlaceholderText(IndexItem == 2 ? QStringLiteral("Code à barres") : QString());
+    dbProd->Columns()[0]->setFieldName(field);
+    GrilleBE->Columns()[0]->setFieldName(field);
+    for (QAction *a : IndexMenu->actions())
+        a->setChecked(a->data().toInt() == IndexItem);
+    Registry settings;
+    if (settings.OpenKey(PlacementKey, true))
+        settings.WriteInteger(QStringLiteral("Index"), IndexItem);
+}
+
+bool TBE::BarcodeEntered()
+{
+    const QString text = rxREF->text().trimmed();
+    if (text.isEmpty())
+        return false;
+    if (ProductOfBarcode(text) == 0) {
+        const auto create = Service<IQuickProduct>::Find();
+        if (create &&
+            MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous "
+                                  "le créer ?"),
+                   mtConfirmation, mbYes | mbNo) == 6) {
+            create->CreateProduct(text, this);
+            if (ProductOfBarcode(text) != 0)
+                Data->Produits->Refresh();
+        }
+    }
+    if (!LocateByBarcode(Data->Produits, QStringLiteral("CODE"), text))
+        return false;
+    ScrollProduct();
+    dbProd->hide();
+    return true;
+}
+
+void TBE::qoFilterClick()
+{
+    TDataSet *P = Data->Produits;
+    Data->FiltreProduit = qoFilter->isChecked() && P->Active() && !P->IsEmpty()
+                              ? P->FieldByName(QStringLiteral("CODE"))->AsInteger()
+                              : 0;
+    if (qoFilter->isChecked() && Data->FiltreProduit == 0)
+        qoFilter->setChecked(false);
+    Data->OpenDetailsBE();
+    Data->DetailsBE->Last();
+    qoFilter->setFocus();
+}
+
 void TBE::DeleteCurrentLine()
 {
     if (Data->IsPlaceholderLine())
@@ -715,7 +901,7 @@ void TBE::openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept)
                 Accept(wizard);
         };
         Lots->OpenLots(Product, lotKind());
-        PageDesBE->setTabEnabled(1, true);
+        PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), true);
         PageDesBE->setCurrentWidget(Lots);
         TDM::BindNavigatorBar(Lots->Navigator);
         return;
@@ -736,7 +922,7 @@ void TBE::closeLotWizard(const std::function<void()> &Then)
 {
     if (Lots) {
         PageDesBE->setCurrentIndex(0);
-        PageDesBE->setTabEnabled(1, false);
+        PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), false);
         TDM::BindNavigatorBar(WNavigator);
         if (Then)
             QTimer::singleShot(0, this, [Then] { Guarded(Then); });
@@ -852,16 +1038,13 @@ void TBE::ShowKit()
     Kit->OpenKit(L);
 }
 
-void TBE::ShowPayments()
+bool TBE::ShowPayments()
 {
-    TDataSet *H = Data->BE;
     // a receipt booked as its supplier's invoice is paid as one
-    const int kind = Nature == 4 ? 4 : H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3 : 2;
-    Mvt->Tag = WindowNumber();
-    if (!Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), kind,
-                               H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
-                               H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
-        xpDetails->setCurrentIndex(0);
+    const int kind = Nature == 4                                                        ? 4
+                     : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
+                                                                                        : 2;
+    return PurchaseForms::ShowDocumentPayments(Mvt, this, Data->BE, kind, "TTC");
 }
 
 void TBE::HeaderDiscount()

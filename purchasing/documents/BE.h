@@ -2,6 +2,7 @@
 
 #include "core/BusinessForm.h"
 #include "purchasing/documents/BE_Data.h"
+#include "purchasing/documents/LinePages.h"
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@ class QDateEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 class TConvertFCF;
@@ -51,6 +53,9 @@ public:
 
     QTabWidget *MP = nullptr;        // list, document
     QTabWidget *xpDetails = nullptr; // lines, costs
+    QTabWidget *Bas = nullptr;       // under the lines: the lines, their comments and deviations
+    TLinePages LinePages;
+    QToolButton *InfosLineBE = nullptr;
     TProGrid *GC = nullptr;
     QLineEdit *eCODE = nullptr;
     QToolButton *btnEdit = nullptr;
@@ -69,11 +74,18 @@ public:
     QToolButton *Minus = nullptr;
     QToolButton *NewLine = nullptr;
     QCheckBox *TTCHT = nullptr;
+    QCheckBox *xCharges = nullptr; // "Inclure les charges produit": new lines take the product's charges
+    QCheckBox *qoFilter = nullptr; // only the lines of the product chosen in the search
+    QToolButton *btnRecherche = nullptr;
+    QMenu *IndexMenu = nullptr;
+    // What the reference search looks for: 0 the reference, 1 the original reference, 2 a
+    // barcode typed whole. Kept for both purchase editors.
+    int IndexItem = 0;
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
     TEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
-    QTabWidget *PageDesBE = nullptr; // the document, and the lots of an invoice line
+    QTabWidget *PageDesBE = nullptr; // the document, its payments and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
     QWidget *tbCommandes = nullptr;
     QWidget *tbConversion = nullptr; // "Factures" of a receipt, "Entrées" of an invoice
@@ -83,7 +95,7 @@ public:
     TReliquatsBCF *BCF = nullptr;
     TConvertFCF *CF = nullptr;
     QWidget *tbPrix = nullptr; // "Prix de vente"
-    QWidget *tbMvt = nullptr;  // "Règlements"
+    QWidget *tbMvt = nullptr;  // "Règlements", beside the document
     TRGFDOCUMENT *Mvt = nullptr;
     TSaisiePrixBE *Prices = nullptr;
     QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
@@ -110,6 +122,11 @@ public:
     void FocusNewLine();
     void ClearEntry(bool ClearVat);
     void DeleteCurrentLine();
+    void ChangeIndex(int Item);
+    void qoFilterClick();
+    // Enter in the reference search in barcode mode: the product of that barcode, offered
+    // for creation when there is none.
+    bool BarcodeEntered();
 
     // The lot wizard of a new line of a lot-managed product, in a tab of its own.
     void SelectLots();
@@ -121,7 +138,9 @@ public:
     void ShowOrders();
     void ShowConversion();
     void ShowPrices();
-    void ShowPayments();
+    // The "Règlements" tab: false, and the document stays shown, when there is nothing to pay
+    // or the operator declines to enter a payment.
+    bool ShowPayments();
     void ShowKit();
     void HeaderDiscount();
     void Stamp();

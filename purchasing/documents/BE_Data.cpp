@@ -1,5 +1,7 @@
 #include "purchasing/documents/BE_Data.h"
 
+#include "purchasing/imports/FormTools.h"
+
 #include "components/qoDataSet.h"
 #include "core/DocumentLineGrids.h"
 #include "core/Globals.h"
@@ -17,7 +19,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/Amounts.h"
 
-#include <QCoreApplication>
+#include <QSet>
 #include <QDateTime>
 #include <QHash>
 #include <QtMath>
@@ -43,6 +45,13 @@ TClientDataSet *memoryTable(QObject *owner, const QString &name, const QList<TFi
     return t;
 }
 } // namespace
+
+QString AllocationKindLabel(int Kind)
+{
+    static const char *const kinds[] = {"au prorata des valeurs", "au prorata des quantités", "au poids",
+                                        "au volume"};
+    return Kind >= 0 && Kind < 4 ? QString::fromUtf8(kinds[Kind]) : QString();
+}
 
 TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
 {
@@ -90,6 +99,10 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     dsDepenses = expenses.Source;
     Depenses->BeforePost = [this](TDataSet *D) { DepensesBeforePost(D); };
     Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    // a new expense is dated on the working day
+    Depenses->OnNewRecord = [](TDataSet *D) {
+        D->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    };
     const Triplet charges =
         AddDataSet(QStringLiteral("ChargesBEI"),
                    QStringLiteral("select *\nfrom CHARGESBE\nWHERE (BEI=:BEI)\nAND  (NATURE=1)"),
@@ -102,9 +115,10 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     Ventilation = memoryTable(
         this, QStringLiteral("Ventilation"),
         {TFieldDef(QStringLiteral("CODE"), ftInteger), TFieldDef(QStringLiteral("LIBELLE"), ftString, 100)});
-    const char *kinds[] = {"au prorata des valeurs", "au prorata des quantités", "au poids", "au volume"};
     for (int i = 0; i < 4; ++i)
-        Ventilation->AppendRecord({i, QString::fromUtf8(kinds[i])});
+        Ventilation->AppendRecord({i, AllocationKindLabel(i)});
+    PurchaseForms::NameExpenses(Depenses, AllocationKindLabel);
+    PurchaseForms::NameChargeInvoices(ChargesBEI, AllocationKindLabel);
 
     SelectedLots =
         memoryTable(this, QStringLiteral("SelectedLots"),
@@ -237,6 +251,8 @@ void TDM_BE::OpenDetailsBE()
 
 void TDM_BE::DetailsBEBeforePost(TDataSet *D)
 {
+    // a comment or a deviation typed on its own page changes the document as much as the entry
+    CanBE();
     if (D->FieldByName(QStringLiteral("NBON"))->IsNull()) {
         D->FieldByName(QStringLiteral("NBON"))->setValue(BE->FieldByName(QStringLiteral("CODE"))->Value());
         const int line = NextLine();
@@ -302,16 +318,6 @@ void TDM_BE::DeleteLine()
     if (Produits->Locate(QStringLiteral("CODE"), product))
         RefreshRecordSafe(Produits);
     BE->RefreshRecord();
-}
-
-void TDM_BE::PostEcart(double Value)
-{
-    CanBE();
-    if (IsPlaceholderLine())
-        return;
-    DetailsBE->Edit();
-    DetailsBE->FieldByName(QStringLiteral("ECART"))->setAsFloat(Value);
-    DetailsBE->Post();
 }
 
 // ---- Products -----------------------------------------------------------------------------
@@ -515,7 +521,7 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
     const bool charges = BE->FieldByName(QStringLiteral("CHARGES"))->AsInteger() == 1;
     if (OrderLines->State() == dsEdit || OrderLines->State() == dsInsert)
         OrderLines->Post();
-    int written = 0;
+    QList<TLineValues> lines;
     for (OrderLines->First(); !OrderLines->Eof(); OrderLines->Next()) {
         const double open = FieldNumber(OrderLines, "QTE");
         const double qte = qMin(FieldNumber(OrderLines, "LIV"), open);
@@ -527,24 +533,18 @@ int TDM_BE::DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int N
             autres = SelectValue(TDM::SQLConName, QStringLiteral("SELECT AUTRES FROM PRODUITS WHERE CODE=?"),
                                  {product})
                          .toDouble();
-        DetailsBE->Last();
-        DetailsBE->Append();
-        DetailsBE->FieldByName(QStringLiteral("NBC"))->setValue(Order);
-        DetailsBE->FieldByName(QStringLiteral("BC"))
-            ->setValue(OrderLines->FieldByName(QStringLiteral("NAUTO"))->Value());
-        DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
-        DetailsBE->FieldByName(QStringLiteral("LOT"))
-            ->setAsInteger(OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger());
-        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
-        DetailsBE->FieldByName(QStringLiteral("PUHT"))->setAsFloat(FieldNumber(OrderLines, "PUHT"));
-        DetailsBE->FieldByName(QStringLiteral("REMISE"))->setAsFloat(FieldNumber(OrderLines, "REMISE"));
-        DetailsBE->FieldByName(QStringLiteral("AUTRES"))->setAsFloat(autres);
-        PostDetailsBE();
-        ++written;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        lines << TLineValues{
+            {QStringLiteral("NBC"), Order},
+            {QStringLiteral("BC"), OrderLines->FieldByName(QStringLiteral("NAUTO"))->Value()},
+            {QStringLiteral("PRODUIT"), product},
+            {QStringLiteral("LOT"), OrderLines->FieldByName(QStringLiteral("LOT"))->AsInteger()},
+            {QStringLiteral("QTE"), qte},
+            {QStringLiteral("PUHT"), FieldNumber(OrderLines, "PUHT")},
+            {QStringLiteral("REMISE"), FieldNumber(OrderLines, "REMISE")},
+            {QStringLiteral("AUTRES"), autres}};
     }
-    DetailsBE->Last();
-    return written;
+    writeTakenLines(lines);
+    return lines.size();
 }
 
 int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
@@ -562,28 +562,44 @@ int TDM_BE::TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, b
     CanBE();
     if (SourceLines->State() == dsEdit || SourceLines->State() == dsInsert)
         SourceLines->Post();
-    int written = 0;
+    QList<TLineValues> lines;
     for (SourceLines->First(); !SourceLines->Eof(); SourceLines->Next()) {
         const double liv = FieldNumber(SourceLines, "LIV");
         if (!(liv > 0))
             continue;
-        DetailsBE->Last();
-        DetailsBE->Append();
+        TLineValues values;
         for (const char *f : {"TVA", "PRODUIT", "LOT", "PUHT", "MPRIX", "REMISE", "TREMISE", "AUTRES"})
-            DetailsBE->FieldByName(QString::fromLatin1(f))
-                ->setValue(SourceLines->FieldByName(QString::fromLatin1(f))->Value());
-        DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(liv);
-        DetailsBE->FieldByName(QStringLiteral("MQX"))
-            ->setAsFloat(UseMult ? FieldNumber(SourceLines, "MQX") : 1.0);
-        DetailsBE->FieldByName(QStringLiteral("LINE"))
-            ->setValue(SourceLines->FieldByName(QStringLiteral("NL"))->Value());
-        DetailsBE->FieldByName(QStringLiteral("DOCUMENT"))->setValue(Document);
-        PostDetailsBE();
-        ++written;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            values << qMakePair(QString::fromLatin1(f),
+                                SourceLines->FieldByName(QString::fromLatin1(f))->Value());
+        values << qMakePair(QStringLiteral("QTE"), QVariant(liv))
+               << qMakePair(QStringLiteral("MQX"), QVariant(UseMult ? FieldNumber(SourceLines, "MQX") : 1.0))
+               << qMakePair(QStringLiteral("LINE"), SourceLines->FieldByName(QStringLiteral("NL"))->Value())
+               << qMakePair(QStringLiteral("DOCUMENT"), Document);
+        lines << values;
     }
+    writeTakenLines(lines);
+    return lines.size();
+}
+
+void TDM_BE::writeTakenLines(const QList<TLineValues> &Lines)
+{
+    if (Lines.isEmpty()) {
+        DetailsBE->Last();
+        return;
+    }
+    InsertLines(Lines);
+    // what the database made of them: the lines, each product's stock and cost, the totals
+    OpenDetailsBE();
+    QSet<int> products;
+    for (const TLineValues &line : Lines)
+        for (const auto &v : line)
+            if (v.first == QStringLiteral("PRODUIT"))
+                products.insert(v.second.toInt());
+    for (int product : std::as_const(products))
+        if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), product))
+            RefreshRecordSafe(Produits);
+    BE->RefreshRecord();
     DetailsBE->Last();
-    return written;
 }
 
 // ---- Costs of the receipt -------------------------------------------------------------------

@@ -33,6 +33,10 @@ struct TBELineEntry {
     bool LotsRequired = true; // a lot-managed product is written only into chosen lots
 };
 
+// How the costs of a receipt are spread over its lines: 0 by value, 1 by quantity, 2 by
+// weight, 3 by volume.
+QString AllocationKindLabel(int Kind);
+
 // The data of goods receipts (nature 0) and purchase invoices (nature 4): header, lines,
 // the products offered, the lots chosen for a new line and the edit lock. The database keeps
 // totals, stock and average costs; the frame re-reads them after every line.
@@ -92,11 +96,13 @@ public:
     ConfirmResult ConfirmQX(const TBELineEntry &Entry, int Nature);
     // "Ajouter" of the order picker: each order line of Order with a quantity taken (LIV, at
     // most what is still to deliver) becomes a line carrying the order's key and line
-    // number. Returns the lines written.
+    // number. Returns the lines written. All are written in one transaction, or none when the
+    // database refuses one (the refusal is raised in French), and read back once.
     int DeliverOrderLines(TDataSet *OrderLines, const QVariant &Order, int Nature, int Number);
     // "Valider la sélection" of the document-line picker: each line of Document with a
     // quantity taken becomes a line that names the document and line it comes from; the
-    // quantity multiplier is the source's when UseMult, else 1. Returns the lines written.
+    // quantity multiplier is the source's when UseMult, else 1. Returns the lines written, all
+    // or none as for the orders.
     int TakeDocumentLines(TDataSet *SourceLines, const QVariant &Document, bool UseMult, int Nature,
                           int Number);
     // The header discount typed as an amount, spread over the lines as the same percentage
@@ -106,10 +112,10 @@ public:
     // The stamp duty of a document booked as a supplier debt (every invoice; a receipt only
     // when it is its own invoice). False when the document takes none.
     bool SetStamp(double Value, int Number, int Nature);
-    // Changing the deviations of the lines.
-    void PostEcart(double Value);
 
 private:
+    // Lines taken from orders or other documents, written in one go, then read back.
+    void writeTakenLines(const QList<TLineValues> &Lines);
     void BEBeforePost(TDataSet *D);
     void BECalcFields(TDataSet *D);
     void DetailsBEBeforePost(TDataSet *D);

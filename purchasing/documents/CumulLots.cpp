@@ -1,5 +1,7 @@
 #include "purchasing/documents/CumulLots.h"
 
+#include "core/WindowPlacement.h"
+
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
@@ -197,6 +199,12 @@ bool TCumulLotsData::AcceptLots()
 
 // ---- The window -----------------------------------------------------------------------------
 
+namespace
+{
+// Where the wizard was left, and the control the operator was in.
+const QString LotsPlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Lots");
+} // namespace
+
 TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFCumulLots"));
@@ -231,6 +239,12 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
                                dxRefresh, dxSearch, dxPrint, dxAccept});
     Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) { execute(Index, Continue); };
     Navigator->Loaded();
+    RestoreWindowPlacement(this, LotsPlacementKey, true);
+}
+
+TFCumulLots::~TFCumulLots()
+{
+    StoreWindowPlacement(this, LotsPlacementKey, true);
 }
 
 void TFCumulLots::OpenLots(int Produit, int Kind)

@@ -56,6 +56,7 @@ class TFCumulLots : public QWidget, public IBusinessForm
     Q_INTERFACES(IBusinessForm)
 public:
     explicit TFCumulLots(QWidget *parent = nullptr);
+    ~TFCumulLots() override;
 
     TCumulLotsData *Data = nullptr;
     TProGrid *GLots = nullptr;

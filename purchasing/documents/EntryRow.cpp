@@ -5,6 +5,7 @@
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Rights.h"
+#include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "purchasing/documents/EntryEdits.h"
 
@@ -52,6 +53,16 @@ QLineEdit *TEntryRow::AddValue(const QString &Name, TLineEntry::Role Role)
     return e;
 }
 
+void TEntryRow::AddInfos(const QString &Name)
+{
+    InfosLine = new QToolButton(Panel);
+    InfosLine->setObjectName(Name);
+    InfosLine->setText(QStringLiteral("..."));
+    InfosLine->setToolTip(QStringLiteral("Informations complémentaires"));
+    // before the stretch that closes the row
+    m_layout->insertWidget(m_layout->count() - 1, InfosLine);
+}
+
 QWidget *TEntryRow::AddGap()
 {
     auto *g = new QWidget(Panel);
@@ -84,13 +95,26 @@ void TEntryRow::AddProductList(TDataSource *Source, const QList<QPair<QString, Q
     };
 }
 
+void TEntryRow::AddLineMoves(QWidget *Parent, QHBoxLayout *Bar, const std::function<void(bool Up)> &Move)
+{
+    for (const bool up : {true, false}) {
+        auto *b = new QToolButton(Parent);
+        b->setObjectName(up ? QStringLiteral("LineUP") : QStringLiteral("LineDown"));
+        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QToolButton::clicked, Parent, GuardSlot([Move, up] { Move(up); }));
+        Bar->addWidget(b);
+    }
+}
+
 bool TEntryRow::Follow(bool Placeholder)
 {
     const bool wasHidden = !Ref->isVisibleTo(m_area);
     Ref->setVisible(Placeholder);
     Designation->setVisible(Placeholder);
-    if (Minus)
-        Minus->setVisible(!Placeholder);
+    for (QToolButton *b : {Minus, InfosLine})
+        if (b)
+            b->setVisible(!Placeholder);
     if (ProductList)
         ProductList->hide();
     Panel->setGeometry(m_grid->x() + m_grid->IndicatorWidth() + 1, Panel->y(), m_columnWidth * m_columns + 30,

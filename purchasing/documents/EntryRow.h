@@ -33,6 +33,7 @@ public:
     TRecherche *Ref = nullptr;
     TRecherche *Designation = nullptr;
     QToolButton *Minus = nullptr;
+    QToolButton *InfosLine = nullptr; // the line's comment
     TLineEntry *Entry = nullptr;
     TProGrid *ProductList = nullptr;
 
@@ -42,8 +43,13 @@ public:
     QWidget *AddGap();
     // The delete button after the last column (its hint "Supprime cette ligne").
     void AddMinus();
+    // The comment button beside it, on a saved line too.
+    void AddInfos(const QString &Name);
     // The product list, over Source, below the row.
     void AddProductList(TDataSource *Source, const QList<QPair<QString, QString>> &Columns);
+
+    // The buttons that move the current line up and down, added to Bar.
+    static void AddLineMoves(QWidget *Parent, QHBoxLayout *Bar, const std::function<void(bool Up)> &Move);
 
     // Lays the row over the current line. True when the searches have just come back (the
     // insert line reached from a saved line): the owner empties the entry then.

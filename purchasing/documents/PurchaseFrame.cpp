@@ -1,6 +1,7 @@
 #include "purchasing/documents/PurchaseFrame.h"
 
 #include "components/qoDataSet.h"
+#include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "core/Rights.h"
@@ -80,6 +81,59 @@ int TPurchaseFrame::NextLine() const
                         .arg(m_linesTable, m_parentField),
                     {HeaderCode()});
     return max.isNull() ? 1 : max.toInt() + 1;
+}
+
+void TPurchaseFrame::MoveLine(bool Up)
+{
+    TDataSet *L = m_lines;
+    if (IsPlaceholderLine() || Editing(L))
+        return;
+    const QVariant nauto = L->FieldByName(QStringLiteral("NAUTO"))->Value();
+    const QVariant item = L->FieldByName(QStringLiteral("ITEM"))->Value();
+    if (Up ? L->Bof() || L->RecNo() <= 1 : false)
+        return;
+    Up ? L->Prior() : L->Next();
+    const bool moved = L->FieldByName(QStringLiteral("NAUTO"))->Value() != nauto;
+    if (!moved || IsPlaceholderLine()) {
+        L->Locate(QStringLiteral("NAUTO"), nauto);
+        return;
+    }
+    const QVariant other = L->FieldByName(QStringLiteral("ITEM"))->Value();
+    L->Edit();
+    L->FieldByName(QStringLiteral("ITEM"))->setValue(item);
+    L->Post();
+    L->Locate(QStringLiteral("NAUTO"), nauto);
+    L->Edit();
+    L->FieldByName(QStringLiteral("ITEM"))->setValue(other);
+    L->Post();
+    L->Locate(QStringLiteral("NAUTO"), nauto);
+}
+
+void TPurchaseFrame::InsertLines(const QList<TLineValues> &Lines)
+{
+    if (Lines.isEmpty())
+        return;
+    const QVariant code = HeaderCode();
+    int line = NextLine();
+    QList<TBoundStatement> work;
+    for (const TLineValues &values : Lines) {
+        QStringList columns{m_parentField, QStringLiteral("NAUTO"), QStringLiteral("ITEM")};
+        QVariantList bound{code, line, line};
+        for (const auto &v : values)
+            if (!v.second.isNull()) {
+                columns << v.first;
+                bound << v.second;
+            }
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        work << TBoundStatement{
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(m_linesTable, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            bound};
+        ++line;
+    }
+    ExecuteInOneTransaction(work);
 }
 
 void TPurchaseFrame::OpenLinesOf(TSQLQuery *Query, const QString &Param, const QVariant &Code)

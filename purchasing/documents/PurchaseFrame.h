@@ -3,6 +3,7 @@
 #include "core/DataFrame.h"
 
 #include <QHash>
+#include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
@@ -35,6 +36,17 @@ public:
     bool HasRealLines() const;
     // The next line number of the current document (1 for the first).
     int NextLine() const;
+    // Swaps the display order (ITEM) of the current line with the previous one (Up) or the
+    // next one; nothing at the first line going up, nor past the last real line going down.
+    // The current line stays current.
+    void MoveLine(bool Up);
+    // The values of one line to write: columns and values, a null value leaving the column to
+    // the database.
+    using TLineValues = QList<QPair<QString, QVariant>>;
+    // Writes new lines after the document's last one, all in one transaction: every line or,
+    // on a refusal (raised in French), none. Lines taken from other documents in one go cost
+    // one commit instead of one each.
+    void InsertLines(const QList<TLineValues> &Lines);
 
     // The price before taxes of a price typed with its taxes.
     static double PriceWithoutTaxes(double TTC, double TVA, double UTIC, double TIC);

@@ -23,6 +23,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/ListCriteria.h"
 #include "purchasing/imports/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
@@ -58,19 +60,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
     g->setReadOnly(true);
     return g;
 }
-// A grid with the editor of its current row under it.
-QWidget *withEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
-{
-    auto *w = new QWidget(Parent);
-    auto *l = new QVBoxLayout(w);
-    l->setContentsMargins(0, 0, 0, 0);
-    Grid->setParent(w);
-    Editor->setParent(w);
-    l->addWidget(Grid, 1);
-    l->addWidget(Editor);
-    return w;
-}
-
 } // namespace
 
 TBEI::TBEI(QWidget *parent) : QWidget(parent)
@@ -148,12 +137,31 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     CalculerImport = new QToolButton(doc);
     CalculerImport->setObjectName(QStringLiteral("CalculerImport"));
     CalculerImport->setText(QStringLiteral("Calculer maintenant"));
+    eDevise = new QComboBox(doc);
+    eDevise->setObjectName(QStringLiteral("eDevise"));
+    eDATEFACT = OptionalDateEdit(doc, QStringLiteral("eDATEFACT"));
+    eIDENTIFIANT = new QLineEdit(doc);
+    eIDENTIFIANT->setObjectName(QStringLiteral("eIDENTIFIANT"));
+    eIDENTIFIANT->setMaxLength(300);
+    eLC = new QLineEdit(doc);
+    eLC->setObjectName(QStringLiteral("eLC"));
+    eLC->setMaxLength(300);
+    head2->addWidget(new QLabel(QStringLiteral("Devise :"), doc));
+    head2->addWidget(eDevise);
     head2->addWidget(new QLabel(QStringLiteral("Facture : "), doc));
     head2->addWidget(eLIVFACT);
-    head2->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
-    head2->addWidget(eDouane, 1);
-    head2->addWidget(CalculerImport);
+    head2->addWidget(new QLabel(QStringLiteral("du : "), doc));
+    head2->addWidget(eDATEFACT);
+    head2->addWidget(new QLabel(QStringLiteral("Identifiant :"), doc));
+    head2->addWidget(eIDENTIFIANT);
     dl->addLayout(head2);
+    auto *head3 = new QHBoxLayout;
+    head3->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
+    head3->addWidget(eDouane, 1);
+    head3->addWidget(new QLabel(QStringLiteral("N° LC :"), doc));
+    head3->addWidget(eLC);
+    head3->addWidget(CalculerImport);
+    dl->addLayout(head3);
 
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
@@ -201,7 +209,12 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                     {QStringLiteral("NUMERO"), LotNumberCaption()},
                     {QStringLiteral("TD"), QStringLiteral("Position tarifaire")}});
     la->addWidget(DBRGrid);
-    pl->addWidget(linesArea, 1);
+    DF = new QTabWidget(purchase);
+    DF->setObjectName(QStringLiteral("DF"));
+    DF->setTabPosition(QTabWidget::South);
+    DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
+    LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
+    pl->addWidget(DF, 1);
     pEntry = new QWidget(linesArea);
     pEntry->setObjectName(QStringLiteral("pEntry"));
     auto *el = new QHBoxLayout(pEntry);
@@ -230,9 +243,14 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setText(QStringLiteral("-"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
+    InfosLineBE = new QToolButton(pEntry);
+    InfosLineBE->setObjectName(QStringLiteral("InfosLineBE"));
+    InfosLineBE->setText(QStringLiteral("..."));
+    InfosLineBE->setToolTip(QStringLiteral("Informations complémentaires"));
+    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     for (QWidget *w :
          {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
-          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus)})
+          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus), static_cast<QWidget *>(InfosLineBE)})
         el->addWidget(w);
     el->addStretch(1);
     VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
@@ -250,13 +268,19 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Details->addTab(purchase, QStringLiteral("Facture d'achat"));
 
     // order lines (the pending-order panel of the orders takes this page)
-    auto *orders = new QWidget(Details);
-    auto *ol = new QVBoxLayout(orders);
-    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), orders);
+    tbCommandes = new QWidget(Details);
+    auto *ol = new QVBoxLayout(tbCommandes);
+    auto *ob = new QHBoxLayout;
+    AddBtn = new QPushButton(QStringLiteral("Ajouter"), tbCommandes);
+    AddBtn->setObjectName(QStringLiteral("AddBtn"));
+    AddBtn->setEnabled(false);
+    SaisieU = new QCheckBox(QStringLiteral("Convertir en unités"), tbCommandes);
     SaisieU->setObjectName(QStringLiteral("SaisieU"));
-    ol->addWidget(SaisieU);
-    ol->addStretch(1);
-    Details->addTab(orders, QStringLiteral("Commandes"));
+    ob->addWidget(AddBtn);
+    ob->addWidget(SaisieU);
+    ob->addStretch(1);
+    ol->addLayout(ob);
+    Details->addTab(tbCommandes, QStringLiteral("Commandes"));
 
     // the customs declaration
     auto *customs = new QWidget(Details);
@@ -286,9 +310,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
     using C = TRowEditor::Column;
-    const auto number = [](const char *f, const char *label) {
-        return C{QString::fromLatin1(f), QString::fromUtf8(label), TRowEditor::Number, {}};
-    };
+    const auto number = &TRowEditor::NumberColumn;
     const auto suppliers = CodeChoices(
         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     const auto chargeItems = CodeChoices(QStringLiteral(
@@ -298,7 +320,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                 number("DROITS", "Droits de douane"), number("CHARGES_DD", "Charges"),
                                 number("TVA", "Taux TVA"), number("TVAD10", "TVA D10")},
                                false, customsPages);
-    customsPages->addTab(withEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
+    customsPages->addTab(WithRowEditor(customsPages, GD10, D10Editor), QStringLiteral("D10"));
     GrilleQuittance = grid(customsPages, QStringLiteral("GrilleQuittance"), Data->dsQuittances,
                            {{QStringLiteral("FACTURE"), QStringLiteral("Quittance")},
                             {QStringLiteral("DATEFACTURE"), QStringLiteral("Date")},
@@ -312,7 +334,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
          C{QStringLiteral("COMPTE"), QStringLiteral("Créancier"), TRowEditor::Choice, suppliers},
          number("HT", "Montant HT")},
         true, customsPages);
-    customsPages->addTab(withEditor(customsPages, GrilleQuittance, QuittancesEditor),
+    customsPages->addTab(WithRowEditor(customsPages, GrilleQuittance, QuittancesEditor),
                          QStringLiteral("Autres quittances"));
     cl->addWidget(customsPages, 1);
     Details->addTab(customs, QStringLiteral("Déclaration de douane"));
@@ -348,7 +370,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
             {2, QStringLiteral("Partager en valeur")}}},
          number("HT", "HT"), number("TVA", "TVA"), number("TIMBRE", "Timbre")},
         true, ChargesPages);
-    ChargesPages->addTab(withEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
+    ChargesPages->addTab(WithRowEditor(ChargesPages, GCharges, ChargesEditor), QStringLiteral("Factures"));
     GDepenses = grid(ChargesPages, QStringLiteral("GDepenses"), Data->dsDepenses,
                      {{QStringLiteral("LIBELLE"), QStringLiteral("BL/ Facture")},
                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -365,7 +387,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
          C{QStringLiteral("CHARGE"), QStringLiteral("Charge"), TRowEditor::Choice, chargeItems},
          number("MONTANT", "Montant")},
         true, ChargesPages);
-    ChargesPages->addTab(withEditor(ChargesPages, GDepenses, DepensesEditor),
+    ChargesPages->addTab(WithRowEditor(ChargesPages, GDepenses, DepensesEditor),
                          QStringLiteral("Dépenses directes"));
     chl->addWidget(ChargesPages, 1);
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
@@ -386,7 +408,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                     TRowEditor::Choice,
                                     {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
                                  true, Details);
-    Details->addTab(withEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
+    Details->addTab(WithRowEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
     // a new file is stored before its first charge, receipt, expense or rate
     for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         e->BeforeAppend = [this] {
@@ -437,8 +459,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
     connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDouane, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
-    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS})
+    for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS, eIDENTIFIANT, eLC})
         connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     for (QCheckBox *c : {xDEBOURSFRET, xFRAIS_AU_POIDS})
         connect(c, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
@@ -480,7 +504,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                 // a declaration line left being changed is stored before another page shows
                 if (Data->D10->Active() && Editing(Data->D10))
                     Data->D10->Post();
+                if (Details->currentWidget() == tbCommandes)
+                    ShowOrders();
             }));
+    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { AddOrders(); }));
     connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 if (Data->BEI->State() == dsInsert) {
                     eDATE->setFocus();
@@ -494,6 +521,38 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     ApplyRights();
     PrepareData();
     WNavigator->Loaded();
+}
+
+// The supplier's open order lines, read anew each time the page shows.
+void TBEI::ShowOrders()
+{
+    delete BCF;
+    BCF = new TReliquatsBCF(tbCommandes);
+    tbCommandes->layout()->addWidget(BCF);
+    BCF->OnChangeTab = [this](QObject *) {
+        AddBtn->setEnabled(BCF->HasLines());
+        BCF->GDetails->setReadOnly(!BCF->HasLines());
+    };
+    for (int i = BCF->GDetails->Columns().Count() - 1; i >= 0; --i)
+        if (BCF->GDetails->Columns()[i]->FieldName() == QStringLiteral("REMISE"))
+            BCF->GDetails->Columns().Delete(i);
+    BCF->ShowMe(Data->BEI->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger());
+    AddBtn->setEnabled(BCF->HasLines());
+}
+
+// "Ajouter": the order's lines become the file's, split into units when asked.
+void TBEI::AddOrders()
+{
+    if (!BCF || !BCF->HasLines())
+        return;
+    Data->CanBE();
+    Details->setCurrentIndex(0);
+    Pages->setCurrentIndex(0);
+    Data->AddOrderLines(BCF->Details, BCF->OpenCode().toInt(), SaisieU->isChecked(),
+                        eCODE->text().trimmed().toInt());
+    CX = -1;
+    ScrollBR();
+    Details->setCurrentWidget(tbCommandes);
 }
 
 TBEI::~TBEI()
@@ -522,6 +581,8 @@ void TBEI::ApplyRights()
     Details->setTabVisible(4, rates);
     for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
                        static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
+                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
                        static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
                        static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
                        static_cast<QWidget *>(xFRAIS_AU_POIDS)})
@@ -537,10 +598,16 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    FillCodes(eFournisseur,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    FillCodes(eDouane,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT=12\nORDER BY RSOUNOM"));
+    Data->OpenThirdParties();
+    for (const auto &[combo, list] : {std::pair{eFournisseur, Data->FE}, std::pair{eDouane, Data->Douanes}}) {
+        const QVariant kept = combo->currentData();
+        combo->clear();
+        combo->addItem(QString(), 0);
+        for (list->First(); !list->Eof(); list->Next())
+            combo->addItem(F(list, "RSOUNOM")->AsString(), F(list, "CODE")->AsInteger());
+        combo->setCurrentIndex(qMax(0, combo->findData(kept)));
+    }
+    FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
@@ -590,6 +657,10 @@ void TBEI::headerEdited()
         {"FOURNISSEUR", code(eFournisseur)},
         {"DOUANE", code(eDouane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
+        {"DEVISE", code(eDevise)},
+        {"DATEFACT", OptionalDate(eDATEFACT)},
+        {"IDENTIFIANT", eIDENTIFIANT->text().isEmpty() ? QVariant() : QVariant(eIDENTIFIANT->text())},
+        {"LC", eLC->text().isEmpty() ? QVariant() : QVariant(eLC->text())},
         {"TXCHANGE", Typed(eTXCHANGE)},
         {"FRETDEVISE", Typed(eFRETDEVISE)},
         {"DEBOURS", Typed(eDEBOURS)},
@@ -616,6 +687,21 @@ void TBEI::headerEdited()
     SF->setText(SupplierBalanceText(eFournisseur->currentData().toInt()));
 }
 
+// A file keeps the supplier or customs office it was made with even when the lists the user may
+// see leave it out: it is shown, and so never written back as empty.
+void TBEI::showThirdParty(QComboBox *Combo, int Code)
+{
+    int i = Combo->findData(Code);
+    if (i < 0 && Code != 0) {
+        Combo->addItem(
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
+                .toString(),
+            Code);
+        i = Combo->count() - 1;
+    }
+    Combo->setCurrentIndex(qMax(0, i));
+}
+
 void TBEI::ScrollBR()
 {
     if (m_following)
@@ -636,11 +722,18 @@ void TBEI::ScrollBR()
     }
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
-    eDouane->setCurrentIndex(qMax(0, eDouane->findData(F(H, "DOUANE")->AsInteger())));
+    showThirdParty(eFournisseur, supplier);
+    showThirdParty(eDouane, exists ? F(H, "DOUANE")->AsInteger() : 0);
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
+    eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
+    {
+        const QSignalBlocker b(eDATEFACT);
+        ShowOptionalDate(eDATEFACT, exists ? F(H, "DATEFACT")->Value() : QVariant());
+    }
+    eIDENTIFIANT->setText(exists ? F(H, "IDENTIFIANT")->AsString() : QString());
+    eLC->setText(exists ? F(H, "LC")->AsString() : QString());
     eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
     eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
     eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
@@ -658,6 +751,8 @@ void TBEI::ScrollBR()
     const bool editable = exists && m_linesRight;
     for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
                        static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
+                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
+                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
                        static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
                        static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
                        static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})
@@ -794,6 +889,7 @@ void TBEI::MesAffichages()
     eD->setVisible(placeholder);
     searchGap->setVisible(!placeholder);
     Minus->setVisible(!placeholder);
+    InfosLineBE->setVisible(!placeholder);
     VueProduits->hide();
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));

@@ -3,6 +3,7 @@
 #include "core/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
 #include "purchasing/imports/BEI_Data.h"
+#include "purchasing/documents/LinePages.h"
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TLineEntry;
@@ -18,6 +20,7 @@ class TProGrid;
 class TRecherche;
 class TListCriteria;
 class TRGFDOCUMENT;
+class TReliquatsBCF;
 class TRowEditor;
 class TqoDataLink;
 
@@ -66,10 +69,21 @@ public:
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eONDA = nullptr;
     QToolButton *Minus = nullptr;
+    QToolButton *InfosLineBE = nullptr; // the line's comment
+    QTabWidget *DF = nullptr;           // under the lines: the lines, their comments and deviations
+    TLinePages LinePages;
     QToolButton *LineUP = nullptr;
     QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
+    QComboBox *eDevise = nullptr;       // DEVISE, shown by its abbreviation
+    QDateEdit *eDATEFACT = nullptr;     // the supplier invoice's date
+    QLineEdit *eIDENTIFIANT = nullptr;
+    QLineEdit *eLC = nullptr;           // "N° LC :"
+    // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.
+    QWidget *tbCommandes = nullptr;
+    QPushButton *AddBtn = nullptr;
+    TReliquatsBCF *BCF = nullptr;
     TProGrid *VueProduits = nullptr;
     TProGrid *GD10 = nullptr;
     TProGrid *GCharges = nullptr;
@@ -108,6 +122,8 @@ public:
     void DeleteCurrentLine();
     void Calculer();
     bool ShowPayments();
+    void ShowOrders();
+    void AddOrders();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -117,6 +133,7 @@ private:
     void MesAffichages();
     void ScrollProducts();
     void headerEdited();
+    void showThirdParty(QComboBox *Combo, int Code);
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;

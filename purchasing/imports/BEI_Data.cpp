@@ -120,12 +120,13 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     Quittances = receipts.Data;
     dsQuittances = receipts.Source;
     for (TqoDataSet *c : {ChargesBEI, Quittances}) {
-        for (const char *f : {"eFournisseur", "eCompte", "eCharge", "eDD"})
-            c->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
-        c->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
+        PurchaseForms::NameChargeInvoices(c, [](int dd) {
+            return dd == 1   ? QStringLiteral("Partager au poids")
+                   : dd == 2 ? QStringLiteral("Partager en valeur")
+                             : QStringLiteral("Ne pas intégrer");
+        });
         c->BeforePost = [this](TDataSet *D) { ChargesBeforePost(D); };
         c->BeforeDelete = [this](TDataSet *) { CanBE(); };
-        c->OnCalcFields = [this](TDataSet *D) { ChargesCalcFields(D); };
     }
     const Triplet expenses =
         AddDataSet(QStringLiteral("Depenses"),
@@ -134,17 +135,9 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     QDepenses = expenses.Query;
     Depenses = expenses.Data;
     dsDepenses = expenses.Source;
-    Depenses->AddField(QStringLiteral("eCB"), ftString, 300, fkCalculated);
-    Depenses->AddField(QStringLiteral("eCHARGE"), ftString, 300, fkCalculated);
+    PurchaseForms::NameExpenses(Depenses, [](int) { return QString(); });
     Depenses->BeforePost = [this](TDataSet *D) { DepensesBeforePost(D); };
     Depenses->BeforeDelete = [this](TDataSet *) { CanBE(); };
-    Depenses->OnCalcFields = [](TDataSet *D) {
-        if (const int o = F(D, "ORIGINE")->AsInteger())
-            F(D, "eCB")->setValue(SelectValue(
-                TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM CAISSES WHERE CODE=?"), {o}));
-        if (const int c = F(D, "CHARGE")->AsInteger())
-            F(D, "eCHARGE")->setValue(ChargeName(c));
-    };
 
     const Triplet products = AddDataSet(
         QStringLiteral("Produits"),
@@ -155,6 +148,13 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     QProduits = products.Query;
     Produits = products.Data;
     dsProduits = products.Source;
+
+    FE = new TSimpleDataSet(this);
+    Douanes = new TSimpleDataSet(this);
+    FE->setConnectionName(TDM::SQLConName);
+    Douanes->setConnectionName(TDM::SQLConName);
+    FE->setObjectName(QStringLiteral("FE"));
+    Douanes->setObjectName(QStringLiteral("Douanes"));
 
     Criteria = new TClientDataSet(this);
     Criteria->setObjectName(QStringLiteral("Criteria"));
@@ -448,21 +448,6 @@ void TBEIData::DepensesBeforePost(TDataSet *D)
     }
 }
 
-void TBEIData::ChargesCalcFields(TDataSet *D)
-{
-    if (TField *s = D->FindField(QStringLiteral("FOURNISSEUR")); s && s->AsInteger() != 0)
-        F(D, "eFournisseur")->setValue(ThirdPartyName(s->AsInteger()));
-    if (const int c = F(D, "COMPTE")->AsInteger())
-        F(D, "eCompte")->setValue(ThirdPartyName(c));
-    if (const int c = F(D, "CHARGE")->AsInteger())
-        F(D, "eCharge")->setValue(ChargeName(c));
-    const int dd = F(D, "DD")->AsInteger();
-    F(D, "eDD")->setValue(dd == 1   ? QStringLiteral("Partager au poids")
-                          : dd == 2 ? QStringLiteral("Partager en valeur")
-                                    : QStringLiteral("Ne pas intégrer"));
-    F(D, "TTC")->setValue(F(D, "HT")->AsFloat() + F(D, "TVA")->AsFloat() + F(D, "TIMBRE")->AsFloat());
-}
-
 // ---- Entry ------------------------------------------------------------------------------------
 
 TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
@@ -530,6 +515,17 @@ TBEIData::ConfirmResult TBEIData::ConfirmBR(const TBEILineEntry &Entry)
     F(DetailsBE, "LIGNED10")->setAsInteger(Entry.D10);
     PostDetailsBE();
     return Written;
+}
+
+void TBEIData::OpenThirdParties()
+{
+    if (!DM || !DM->Agents)
+        return;
+    for (const auto &[list, file] : {std::pair{FE, "FE.sql"}, std::pair{Douanes, "Douanes.sql"}}) {
+        list->Close();
+        OpenTemplate(DM->Agents, list, ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(file),
+                     false);
+    }
 }
 
 int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number)

@@ -7,6 +7,7 @@
 #include <QVariant>
 
 class TClientDataSet;
+class TSimpleDataSet;
 class TDataSet;
 class TDataSource;
 class TSQLQuery;
@@ -60,6 +61,11 @@ public:
     TDataSource *dsProduits = nullptr;
     TClientDataSet *Criteria = nullptr;
     TClientDataSet *TDD = nullptr; // the sharing kinds of a charge
+    // The foreign suppliers and the customs offices the signed-in user may see ("FE.sql",
+    // "Douanes.sql" over his row): re-read when open, else opened.
+    TSimpleDataSet *FE = nullptr;
+    TSimpleDataSet *Douanes = nullptr;
+    void OpenThirdParties();
 
     // Restricts the lines shown to one product (0: every line); bound, never pasted.
     int FiltreProduit = 0;
@@ -111,5 +117,4 @@ private:
     void D10CalcFields(TDataSet *D);
     void ChargesBeforePost(TDataSet *D);
     void DepensesBeforePost(TDataSet *D);
-    void ChargesCalcFields(TDataSet *D);
 };

@@ -7,6 +7,7 @@
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/TDataG.h"
 #include "core/TMF.h"
 #include "core/payments/PaymentForms.h"
 #include "platform/Exceptions.h"
@@ -152,6 +153,38 @@ bool SupplierPaymentsOpen()
         if (b->objectName() == QLatin1String("regFr"))
             return b->isEnabled();
     return true;
+}
+
+void NameExpenses(TDataSet *Depenses, const std::function<QString(int)> &Kind)
+{
+    for (const char *f : {"eCB", "eCHARGE", "eVentilation"})
+        Depenses->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
+    Depenses->OnCalcFields = [Kind](TDataSet *D) {
+        if (const int o = F(D, "ORIGINE")->AsInteger())
+            F(D, "eCB")->setValue(SelectValue(
+                TDM::SQLConName, QStringLiteral("SELECT LIBELLE FROM CAISSES WHERE CODE=?"), {o}));
+        if (const int c = F(D, "CHARGE")->AsInteger())
+            F(D, "eCHARGE")->setValue(ChargeName(c));
+        if (TField *v = D->FindField(QStringLiteral("VENTILATION")))
+            F(D, "eVentilation")->setValue(Kind(v->AsInteger()));
+    };
+}
+
+void NameChargeInvoices(TDataSet *Charges, const std::function<QString(int)> &Kind)
+{
+    for (const char *f : {"eFournisseur", "eCompte", "eCharge", "eDD"})
+        Charges->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
+    Charges->AddField(QStringLiteral("TTC"), ftFloat, 0, fkCalculated);
+    Charges->OnCalcFields = [Kind](TDataSet *D) {
+        if (TField *s = D->FindField(QStringLiteral("FOURNISSEUR")); s && s->AsInteger() != 0)
+            F(D, "eFournisseur")->setValue(ThirdPartyName(s->AsInteger()));
+        if (const int c = F(D, "COMPTE")->AsInteger())
+            F(D, "eCompte")->setValue(ThirdPartyName(c));
+        if (const int c = F(D, "CHARGE")->AsInteger())
+            F(D, "eCharge")->setValue(ChargeName(c));
+        F(D, "eDD")->setValue(Kind(F(D, "DD")->AsInteger()));
+        F(D, "TTC")->setValue(F(D, "HT")->AsFloat() + F(D, "TVA")->AsFloat() + F(D, "TIMBRE")->AsFloat());
+    };
 }
 
 QString TUserNames::Name(int Code)

@@ -58,6 +58,13 @@ bool SupplierPaymentsOpen();
 bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,
                           const char *AmountField);
 
+// The names shown beside the codes of a purchase document's costs, as calculated columns: an expense's
+// cash desk or bank account (eCB), charge (eCHARGE) and allocation (eVentilation); a charge invoice's
+// supplier (eFournisseur), creditor (eCompte), charge (eCharge), allocation (eDD) and amount with taxes
+// (TTC). Kind names an allocation code. Before the datasets are opened.
+void NameExpenses(TDataSet *Depenses, const std::function<QString(int)> &Kind);
+void NameChargeInvoices(TDataSet *Charges, const std::function<QString(int)> &Kind);
+
 // The authors' names of a list's rows, each read once while the list is open.
 class TUserNames
 {

@@ -1,4 +1,6 @@
 #include "purchasing/imports/RowEditor.h"
+
+#include "components/ProGrid.h"
 #include "purchasing/imports/FormTools.h"
 
 #include "core/qoMessages.h"
@@ -7,6 +9,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QVBoxLayout>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -186,4 +189,21 @@ bool TRowEditor::eventFilter(QObject *o, QEvent *e)
         }
     }
     return QWidget::eventFilter(o, e);
+}
+
+TRowEditor::Column TRowEditor::NumberColumn(const char *Field, const char *Label)
+{
+    return Column{QString::fromLatin1(Field), QString::fromUtf8(Label), Number, {}};
+}
+
+QWidget *WithRowEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor)
+{
+    auto *w = new QWidget(Parent);
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    Grid->setParent(w);
+    Editor->setParent(w);
+    l->addWidget(Grid, 1);
+    l->addWidget(Editor);
+    return w;
 }

@@ -10,6 +10,7 @@
 
 class QToolButton;
 class TDataSet;
+class TProGrid;
 
 // The edits of the current row of a small grid (declaration lines, rates, charges, receipts, expenses),
 // in a strip under it: each edit shows its field and writes it when left; Enter in the last one stores the
@@ -26,6 +27,8 @@ public:
         QList<QPair<QVariant, QString>> Choices; // a Choice's values and texts
     };
     TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent = nullptr);
+    // A number column (its label read as UTF-8).
+    static Column NumberColumn(const char *Field, const char *Label);
 
     // Runs before a new row is started (the header of a new document is stored first).
     std::function<void()> BeforeAppend;
@@ -47,3 +50,6 @@ private:
     QList<QWidget *> m_edits;
     bool m_following = false;
 };
+
+// Grid over a page of Parent with Editor under it.
+QWidget *WithRowEditor(QWidget *Parent, TProGrid *Grid, TRowEditor *Editor);

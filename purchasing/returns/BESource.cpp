@@ -5,6 +5,7 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "core/DocumentLineGrids.h"
+#include "core/LineEntryOverlay.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -111,15 +112,12 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
                           {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")}},
                          90);
     right->addWidget(GDetails, 1);
-    auto *take = new QHBoxLayout;
-    take->addWidget(new QLabel(QStringLiteral("Quantité :"), this));
-    eLIV = new QLineEdit(this);
+    // the quantity to take is typed in its own cell of the current line
+    eLIV = new QLineEdit(GDetails->viewport());
     eLIV->setObjectName(QStringLiteral("eLIV"));
-    eLIV->setFixedWidth(90);
+    eLIV->setFrame(false);
     eLIV->setAlignment(Qt::AlignRight);
-    take->addWidget(eLIV);
-    take->addStretch(1);
-    right->addLayout(take);
+    (new TLineEntryOverlay(GDetails))->AddEditor(eLIV, QStringLiteral("LIV"));
     body->addLayout(right, 1);
     root->addLayout(body, 1);
 
@@ -130,6 +128,7 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this] { multipliersChanged(); }));
     QBE->AfterScroll = [this](TDataSet *) { Guarded([this] { loadLines(); }); };
     DetailsBE->AfterScroll = [this](TDataSet *D) {
+        eLIV->setVisible(D->Active() && !D->IsEmpty());
         if (D->Active() && !D->IsEmpty())
             eLIV->setText(
                 QLocale(QLocale::French).toString(D->FieldByName(QStringLiteral("LIV"))->AsFloat(), 'g', 12));

@@ -10,8 +10,16 @@ class TMissionsData : public TDataFrame
 public:
     explicit TMissionsData(QObject *parent = nullptr);
 
-    // Reads the missions of the open fiscal year, the last one current.
+    // Reads the missions of the open fiscal year, the last one current. The year's last missions
+    // come first; the earlier ones are read when the operator goes back to them (ReadWholeYear).
     void OpenBE();
+    // Reads the rest of the year when only its last missions are held (Again: the whole year
+    // read again in any case), the current mission kept. False when nothing was read.
+    bool ReadWholeYear(bool Again = false);
+    bool HoldsWholeYear() const { return m_wholeYear; }
+    // Goes to the mission of a field's value, reading the rest of the year when it is not among
+    // the missions held.
+    bool LocateInYear(const QString &Field, const QVariant &Value);
     // The largest number of the open year plus one; 1 when none.
     static int NextNUMERO();
     void MissionsBP(TDataSet *D);
@@ -21,4 +29,8 @@ public:
     TSQLQuery *QMissions = nullptr;
     TqoDataSet *Missions = nullptr;
     TDataSource *dsMissions = nullptr;
+
+private:
+    void open(const QVariant &From);
+    bool m_wholeYear = true;
 };

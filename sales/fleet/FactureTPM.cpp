@@ -8,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/FirstShow.h"
+#include "core/LineEntryOverlay.h"
 #include "core/Globals.h"
 #include "core/OptionsControls.h"
 #include "core/SimpleDataSet.h"
@@ -87,9 +88,20 @@ TTPMF::TTPMF(QWidget *parent)
     DF_G->setDataSource(Data->dsDF);
     AddMissionColumns(DF_G, "Prix unitaire HT");
     dl->addWidget(DF_G, 1);
-    MinusDF = new QPushButton(QStringLiteral("Supprime cette ligne"), details);
+    // The delete button rides on the invoice's current mission.
+    m_dfOverlay = new TLineEntryOverlay(DF_G);
+    MinusDF = new QPushButton(QStringLiteral("−"));
     MinusDF->setObjectName(QStringLiteral("MinusDF"));
-    dl->addWidget(MinusDF, 0, Qt::AlignLeft);
+    MinusDF->setToolTip(QStringLiteral("Supprime cette ligne"));
+    MinusDF->setFixedWidth(26);
+    m_dfOverlay->AddEditor(MinusDF, QStringLiteral("NUMERO"));
+    MinusDF->hide();
+    auto *dfMoves = new TDataSource(this);
+    dfMoves->setDataSet(Data->DF);
+    dfMoves->OnDataChange = [this](TDataSource *, TField *Field) {
+        if (!Field)
+            navDFScroll();
+    };
     CorpsBL->addTab(details, QStringLiteral("Détails de la facture"));
     auto *missions = new QWidget;
     auto *ml = new QVBoxLayout(missions);
@@ -127,6 +139,7 @@ TTPMF::TTPMF(QWidget *parent)
 
     Navigator->OnScroll = [this](QObject *) { ScrollBL(); };
     rxClient->OnChange = [this](QObject *) { ChangeCustomer(); };
+    OrderListOnFocus(rxClient);
     connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] { ValiderNumero(); }));
     connect(InvoiceAll, &QPushButton::clicked, this, GuardSlot([this] { InvoiceAllClick(); }));
     connect(InvoiceMission, &QPushButton::clicked, this, GuardSlot([this] { InvoiceMissionClick(); }));
@@ -174,6 +187,9 @@ void TTPMF::OpenBL()
         ~Done() { Flag = false; }
     } done{m_opening};
     Data->OpenBL();
+    // The customers are listed by name, as the picker shows them.
+    if (DM && DM->CX && DM->CX->Active())
+        DM->CX->setIndexFieldNames(rxClient->LookupDisplay());
     TheCode = -1;
     m_opening = false;
     ScrollBL(true);
@@ -215,7 +231,18 @@ void TTPMF::ScrollBL(bool FromCode)
     // The customer stays as it is once a mission is on the invoice.
     const bool noMission = !Data->DF->Active() || Data->DF->IsEmpty();
     rxClient->setEnabled(shown && noMission);
-    MinusDF->setVisible(!noMission);
+    navDFScroll();
+}
+
+void TTPMF::navDFScroll()
+{
+    // Shown only while the invoice has missions, always on the current one.
+    const bool missions = Data->DF->Active() && !Data->DF->IsEmpty();
+    MinusDF->setVisible(missions);
+    if (missions) {
+        m_dfOverlay->Place();
+        MinusDF->raise();
+    }
 }
 
 void TTPMF::ChangeCustomer()

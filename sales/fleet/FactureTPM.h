@@ -39,6 +39,8 @@ public:
     void InvoiceAllClick();
     void InvoiceMissionClick();
     void MinusDFClick();
+    // The delete button follows the current mission of the invoice.
+    void navDFScroll();
 
     // ---- IBusinessForm ----------------------------------------------------------------
     void ChangeCustomer() override;
@@ -58,6 +60,7 @@ private:
     void pageChanged(int Index);
 
     QList<QWidget *> m_edits;
+    class TLineEntryOverlay *m_dfOverlay = nullptr;
     bool m_opening = false;
     int m_page = 0;
 };

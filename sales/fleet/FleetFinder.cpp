@@ -18,6 +18,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,6 +39,32 @@ struct MissionLabel {
     const char *Code;
     QString (*Name)(int);
 };
+// Orders the picker's list by its display column as the picker gets the focus.
+class ListOrderOnFocus : public QObject
+{
+public:
+    explicit ListOrderOnFocus(TqoDBLookupEdit *Picker) : QObject(Picker), m_picker(Picker)
+    {
+        Picker->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == m_picker && Event->type() == QEvent::FocusIn)
+            Guarded([this] {
+                TDataSet *list = m_picker->LookupSource() ? m_picker->LookupSource()->DataSet() : nullptr;
+                const QString column = m_picker->LookupDisplay();
+                if (list && list->Active() && list->IndexFieldNames() != column)
+                    list->setIndexFieldNames(column);
+            });
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    TqoDBLookupEdit *m_picker;
+};
+
 const MissionLabel missionLabels[] = {{"Itinéraire", "ITINERAIRE", RouteName},
                                       {"Marchandise", "PRODUIT", GoodsName},
                                       {"TypeChargement", "TC", LoadingTypeName},
@@ -73,6 +100,11 @@ TqoDBLookupEdit *FleetPicker(QWidget *Parent, TDataSource *Source, const QString
     e->setDataSource(Source);
     e->setDataField(Field);
     return e;
+}
+
+void OrderListOnFocus(TqoDBLookupEdit *Picker)
+{
+    new ListOrderOnFocus(Picker);
 }
 
 void AddMissionColumns(TProGrid *Grid, const char *PriceTitle)
@@ -182,6 +214,7 @@ TFleetFinder::TFleetFinder(const TFleetFinderElements &Elements, QWidget *parent
         addPicker(QStringLiteral("CLIENT"), QString(), DM ? DM->CX : nullptr, QStringLiteral("RSOUNOM"));
     // The customer's name picker sits beside its code.
     panel->removeWidget(eClient);
+    OrderListOnFocus(eClient);
     m_pickers = 0;
     client->addWidget(eClient, 1);
     if (E.MissionCriteria) {
@@ -298,6 +331,20 @@ void TFleetFinder::FindWithCriteria()
 {
     if (SQL.isEmpty())
         return;
+    // The list opens on its end, which needs its rows counted: the customer's name joined for
+    // the screen would cost the server a read per row, so the rows are counted without it.
+    QStringList count = SQL;
+    StripSqlComments(count);
+    count.removeIf(
+        [](const QString &L) { return L.trimmed().startsWith(QLatin1String("LEFT JOIN CLIENTS")); });
+    for (QString &l : count)
+        if (l.trimmed().startsWith(QLatin1String("SELECT "))) {
+            l = QStringLiteral("SELECT COUNT(*)");
+            break;
+        }
+    TSqlParams unused;
+    ApplyCriteria(Criteria, count, unused);
+    List->setCountSQL(count.join(QLatin1Char('\n')));
     QStringList lines = SQL;
     lines << (m_sort == 0 ? QStringLiteral("ORDER BY OPDATE, NUMERO")
                           : QStringLiteral("ORDER BY NUMERO, OPDATE"));

@@ -29,6 +29,9 @@ void AddFleetColumns(TProGrid *Grid, std::initializer_list<TFleetColumn> Columns
 // A picker of a code over a shared list, shown by its label, with its title when it has one.
 TqoDBLookupEdit *FleetPicker(QWidget *Parent, TDataSource *Source, const QString &Field,
                              const QString &Caption, TDataSet *List, const QString &Display, int TitleWidth);
+// The picker's list (the shared customers or suppliers) is ordered by the column the picker
+// shows whenever the picker gets the focus: typing then runs down that column.
+void OrderListOnFocus(TqoDBLookupEdit *Picker);
 // The columns of a grid of missions (the invoice's, the customer's still to invoice).
 void AddMissionColumns(TProGrid *Grid, const char *PriceTitle);
 // The labels the mission grids show beside the codes of a mission row: "Itinéraire",

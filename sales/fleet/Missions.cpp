@@ -108,6 +108,9 @@ TMissions::TMissions(QWidget *parent)
         if (w != eNUMERO && w->parentWidget() == SheetPage)
             m_edits << w;
 
+    // The customer and supplier lists are ordered by the column their picker shows.
+    OrderListOnFocus(eClient);
+    OrderListOnFocus(eFournisseur);
     eClient->OnChange = [this](QObject *) { eClientChange(); };
     eFournisseur->OnChange = [this](QObject *) { eFournisseurChange(); };
     Navigator->OnScroll = [this](QObject *) { ScrollBR(); };
@@ -135,6 +138,13 @@ TFleetFinder *TMissions::CreateFinder(QWidget *Parent)
 TDataSet *TMissions::WindowDataSet(WindowData Role)
 {
     return Role == WindowData::Missions ? Data->Missions : nullptr;
+}
+
+void TMissions::ReloadDocuments()
+{
+    // A mission saved elsewhere may be of any date of the year.
+    Data->ReadWholeYear(true);
+    ScrollBR();
 }
 
 void TMissions::FormShow()
@@ -201,7 +211,7 @@ void TMissions::eNUMEROKeyDown()
         m->Post();
     // An unknown number leaves the current mission shown.
     if (ok)
-        m->Locate(QStringLiteral("NUMERO"), n);
+        Data->LocateInYear(QStringLiteral("NUMERO"), n);
     ScrollBR();
 }
 
@@ -209,6 +219,14 @@ void TMissions::navigatorExecute(int Index, bool &Continue)
 {
     TqoDataSet *m = Data->Missions;
     switch (Index) {
+    case dxFirst:
+        // The window holds the year's last missions: the rest is read when asked for.
+        Data->ReadWholeYear();
+        break;
+    case dxPrior:
+        if (m->State() == dsBrowse && m->RecNo() <= 1)
+            Data->ReadWholeYear();
+        break;
     case dxInsert:
         Continue = false;
         m->Append();

@@ -37,7 +37,7 @@ public:
 
 protected:
     TDataSet *Documents() const override;
-    void ReloadDocuments() override { OpenBE(); }
+    void ReloadDocuments() override;
     TFleetFinder *CreateFinder(QWidget *Parent) override;
     void navigatorExecute(int Index, bool &Continue) override;
     void FormShow() override;

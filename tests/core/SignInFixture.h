@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include "platform/Drives.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QStringList>
 #include <QtTest>

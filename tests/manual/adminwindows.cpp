@@ -11,6 +11,7 @@
 #include "platform/Exceptions.h"
 #include "tests/admin/tst_folders_fixture.h"
 #include "tests/manual/ManualRun.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QProcess>
 

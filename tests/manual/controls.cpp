@@ -9,6 +9,7 @@
 #include "components/qoDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QApplication>
 #include <QFormLayout>

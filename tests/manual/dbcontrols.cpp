@@ -11,6 +11,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QApplication>
 #include <QBuffer>

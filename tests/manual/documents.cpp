@@ -15,6 +15,7 @@
 #include "sales/orders/Devis.h"
 #include "sales/orders/PendingOrdersPage.h"
 #include "sales/orders/ReliquatsBCC.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -18,6 +18,7 @@
 #include "core/Traitement.h"
 #include "core/TwoDates.h"
 #include "core/qoMessages.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QApplication>
 #include <QGridLayout>

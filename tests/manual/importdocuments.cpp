@@ -9,6 +9,7 @@
 #include "purchasing/returns/RF.h"
 #include "tests/manual/ManualRun.h"
 #include "tests/purchasing/documents/BEFixture.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QComboBox>
 #include <QDir>

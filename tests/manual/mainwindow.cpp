@@ -10,6 +10,7 @@
 #include "core/Ribbon.h"
 #include "core/TMF.h"
 #include "core/TMenuFrame.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QFormLayout>
 #include <QLabel>

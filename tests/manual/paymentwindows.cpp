@@ -16,6 +16,7 @@
 #include "core/payments/PaymentForms.h"
 #include "purchasing/PurchasingModule.h"
 #include "sales/SalesModule.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -14,6 +14,7 @@
 #include "stock/tools/SaisiePrix.h"
 #include "tests/manual/ManualRun.h"
 #include "tests/stock/StockFixture.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QCheckBox>
 #include <QDir>

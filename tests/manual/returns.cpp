@@ -10,6 +10,7 @@
 #include "sales/documents/AffecterDD.h"
 #include "sales/returns/RL.h"
 #include "sales/documents/TrouveBL.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -18,6 +18,7 @@
 #include "stock/products/QProducts.h"
 #include "stock/products/StockInitial.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QApplication>
 #include <QLineEdit>

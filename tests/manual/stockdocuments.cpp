@@ -23,6 +23,7 @@
 #include "stock/documents/StockLineEntry.h"
 #include "tests/manual/ManualRun.h"
 #include "tests/stock/StockFixture.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QDir>
 #include <QTabWidget>

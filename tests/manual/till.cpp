@@ -1,6 +1,7 @@
 // The till on a small restaurant folder, for looking at its pages.
 #include "tests/manual/ManualRun.h"
 #include "tests/sales/till/TillFixture.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QCheckBox>
 #include <QTabWidget>

@@ -42,6 +42,7 @@ private slots:
     void init();
     void queryParamsAndTypes();
     void queryFetchesOnDemand();
+    void queryCountedByItsOwnStatement();
     void queryLiveEditing();
     void storedProcedures();
     void applyInsertModifyDelete();
@@ -178,6 +179,32 @@ void TestDataClient::queryFetchesOnDemand()
     QCOMPARE(cds.RecordCount(), 100);
     cds.setIndexFieldNames(QStringLiteral("V")); // sorting needs every row
     QCOMPARE(cds.RecordCount(), 1000);
+}
+
+// A long list opened on its end is counted by the statement it is given (its parameters bound by
+// name): every row comes in its place.
+void TestDataClient::queryCountedByItsOwnStatement()
+{
+    ExecSql(Conn, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN "
+                                 "INSERT INTO T_LINES (ID, V) VALUES (:I, :I * 3); I = I + 1; END END"));
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT L.ID, L.V FROM T_LINES L LEFT JOIN T_ITEMS I ON (I.CODE=L.ID) WHERE "
+                            "(L.ID < :HIGH) AND (L.V >= :LOW) ORDER BY L.ID"));
+    q.setCountSQL(QStringLiteral("SELECT COUNT(*) FROM T_LINES WHERE (V >= :LOW) AND (ID < :HIGH)"));
+    q.ParamByName(QStringLiteral("LOW"))->setValue(300);
+    q.ParamByName(QStringLiteral("HIGH"))->setValue(950);
+    q.setPacketRecords(50);
+    q.Open();
+    q.Last();
+    QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 949);
+    QCOMPARE(q.RecordCount(), 850);
+    QVERIFY(!q.IsFetchComplete()); // the rows between are read when shown
+    q.Prior();
+    QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 948);
+    q.MoveBy(400 - q.RecNo());
+    QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 499);
+    q.First();
+    QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 100);
 }
 
 void TestDataClient::queryLiveEditing()

@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/TMF.h"
 #include "platform/Registry.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QString>
 

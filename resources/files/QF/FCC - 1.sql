@@ -1,5 +1,6 @@
 -- Mission invoices by criteria: the finder of the mission invoice window (NATURE 1 invoices
 -- of the open fiscal year); route, driver, vehicle, goods and loading type through their missions.
+-- The customer's name joins alone on its "LEFT JOIN CLIENTS" line: the finder counts without it.
 SELECT F.*, C.RSOUNOM AS DENOMINATION
 FROM FACTURE F
 LEFT JOIN CLIENTS C ON (C.CODE=F.CLIENT)

@@ -1,5 +1,6 @@
 -- Missions by criteria: the finder of the mission window (dates of the open fiscal year), with
--- the name of their customer.
+-- the name of their customer. The name's join stays alone on its "LEFT JOIN CLIENTS" line: the
+-- finder counts the rows without it.
 SELECT M.*, C.RSOUNOM AS DENOMINATION
 FROM MISSIONS M
 LEFT JOIN CLIENTS C ON (C.CODE=M.CLIENT)

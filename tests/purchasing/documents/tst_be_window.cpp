@@ -13,9 +13,14 @@
 #include "purchasing/PurchasingModule.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
+#include "components/ProGrid.h"
+#include "platform/Registry.h"
+#include "purchasing/imports/RowEditor.h"
 #include "tests/support/TestMainWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -25,6 +30,8 @@ class TestBEWindow : public QObject
     Q_OBJECT
 private slots:
     void linesTypedWithTheKeyboard();
+    void searchChoiceFilterAndCharges();
+    void costsTypedUnderTheirGrids();
 };
 
 namespace
@@ -195,6 +202,160 @@ void TestBEWindow::linesTypedWithTheKeyboard()
     QVERIFY(w->Data->IsPlaceholderLine());
     delete MF;
     SetDataSetAccess(nullptr);
+}
+
+// The reference search by reference, original reference or barcode, kept for both purchase
+// editors; the lines of one product only; the product's charges taken by new lines.
+void TestBEWindow::searchChoiceFilterAndCharges()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.product(13, QStringLiteral("VIS"), QStringLiteral("Vis"), 1,
+               QStringLiteral("REF_O='V-ORIG', AUTRES=2.5"));
+    fx.folder.exec(QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('3760001', 13)"));
+    fx.signInDirectly(1);
+    QTemporaryDir settings;
+    Registry::setFileName(settings.filePath(QStringLiteral("registry.ini")));
+    QStringList shown;
+    SetGuardHandler([&](std::exception_ptr e) { shown << ExceptionText(e); });
+
+    auto w = std::make_unique<TBE>();
+    w->resize(1200, 700);
+    w->show();
+    w->DoNew();
+    const int supplier = w->TiersCode->findData(50);
+    w->TiersCode->setCurrentIndex(supplier);
+    emit w->TiersCode->activated(supplier);
+    // the charges are taken only when the receipt says so, before its first line
+    QVERIFY(w->xCharges->isEnabled());
+    w->xCharges->click();
+    w->FocusNewLine();
+
+    // by original reference: the search and the first columns follow, and the choice is kept
+    w->IndexMenu->actions().at(1)->trigger();
+    QCOMPARE(w->rxREF->Field(), QStringLiteral("REF_O"));
+    QCOMPARE(w->GrilleBE->Columns()[0]->FieldName(), QStringLiteral("REF_O"));
+    QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/BE"), QStringLiteral("Index")),
+             QStringLiteral("1"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->rxREF));
+    QTest::keyClicks(w->rxREF, QStringLiteral("V-OR"));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 13);
+    QCOMPARE(w->rxAutres->text(), QStringLiteral("2,5"));
+    QTest::keyClick(w->rxREF, Qt::Key_Escape);
+
+    // by barcode: typed whole, looked up on Enter
+    w->IndexMenu->actions().at(2)->trigger();
+    QVERIFY(w->rxREF->Field().isEmpty());
+    w->rxREF->setFocus();
+    QTest::keyClicks(w->rxREF, QStringLiteral("3760001"));
+    QTest::keyClick(w->rxREF, Qt::Key_Return);
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 13);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->QteEdit));
+    w->QteEdit->setText(QStringLiteral("4"));
+    w->PUEdit->setText(QStringLiteral("2"));
+    QVERIFY(w->ConfirmQX(true));
+    QCOMPARE(fx.value(QStringLiteral("SELECT AUTRES FROM DETAILSBR WHERE PRODUIT=13")).toDouble(), 2.5);
+    QCOMPARE(fx.value(QStringLiteral("SELECT CHARGES FROM BE")).toInt(), 1);
+    // once the receipt has lines its charges choice stays
+    QVERIFY(!w->xCharges->isEnabled());
+    // an unknown barcode, not created, positions nothing
+    fx.answer = 7;
+    w->rxREF->setFocus();
+    w->rxREF->clear();
+    QTest::keyClicks(w->rxREF, QStringLiteral("999"));
+    QTest::keyClick(w->rxREF, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->rxREF));
+    QVERIFY(fx.asked.contains(
+        QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles")));
+    fx.answer = 6;
+
+    // a second product's line, then only the lines of the first
+    QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), 10));
+    w->Data->DetailsBE->Last();
+    TBELineEntry e;
+    e.Qte = 1;
+    e.Prix = 3;
+    QCOMPARE(w->Data->ConfirmQX(e, 0), TDM_BE::Written);
+    QCOMPARE(w->Data->DetailsBE->RecordCount(), 3);
+    QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), 13));
+    w->qoFilter->click();
+    QCOMPARE(w->Data->DetailsBE->RecordCount(), 2); // its line and the insert line
+    QVERIFY(w->Data->IsPlaceholderLine());
+    w->Data->DetailsBE->First();
+    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 13);
+    w->qoFilter->click();
+    QCOMPARE(w->Data->DetailsBE->RecordCount(), 3);
+
+    // the invoice editor takes the choice made in the receipt editor
+    w.reset();
+    TFactureAchatF invoice;
+    QCOMPARE(invoice.IndexItem, 2);
+    QVERIFY(invoice.IndexMenu->actions().at(2)->isChecked());
+    QVERIFY(shown.isEmpty());
+    SetGuardHandler(nullptr);
+}
+
+// An expense typed under its grid on "Charges liées", named in the grid, then spread by
+// quantity over lines of 10 and 30 units.
+void TestBEWindow::costsTypedUnderTheirGrids()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    QStringList shown;
+    SetGuardHandler([&](std::exception_ptr e) { shown << ExceptionText(e); });
+    TBE w;
+    w.show();
+    w.DoNew();
+    const int supplier = w.TiersCode->findData(50);
+    w.TiersCode->setCurrentIndex(supplier);
+    emit w.TiersCode->activated(supplier);
+    for (double qte : {10.0, 30.0}) {
+        QVERIFY(w.Data->Produits->Locate(QStringLiteral("CODE"), 10));
+        w.Data->DetailsBE->Last();
+        TBELineEntry e;
+        e.Qte = qte;
+        e.Prix = 2;
+        e.Number = w.eCODE->text().toInt();
+        QCOMPARE(w.Data->ConfirmQX(e, 0), TDM_BE::Written);
+    }
+    w.ScrollBR();
+    QVERIFY(w.xpDetails->isTabEnabled(w.xpDetails->indexOf(w.tbCharges)));
+    w.xpDetails->setCurrentWidget(w.tbCharges);
+    TRowEditor *expenses = nullptr;
+    for (TRowEditor *e : w.tbCharges->findChildren<TRowEditor *>())
+        if (e->Edit(QStringLiteral("MONTANT")))
+            expenses = e;
+    QVERIFY(expenses);
+    expenses->Add->click();
+    qobject_cast<QLineEdit *>(expenses->Edit(QStringLiteral("LIBELLE")))
+        ->setText(QStringLiteral("Transport"));
+    QTest::keyClick(expenses->Edit(QStringLiteral("LIBELLE")), Qt::Key_Return);
+    auto *kind = qobject_cast<QComboBox *>(expenses->Edit(QStringLiteral("VENTILATION")));
+    QVERIFY(kind);
+    kind->setCurrentIndex(kind->findText(QStringLiteral("au prorata des quantités")));
+    QTest::keyClick(kind, Qt::Key_Return);
+    auto *amount = qobject_cast<QLineEdit *>(expenses->Edit(QStringLiteral("MONTANT")));
+    amount->setText(QStringLiteral("80"));
+    QTest::keyClick(amount, Qt::Key_Return);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown.join(u'|')));
+    const QString code = w.Data->BE->FieldByName(QStringLiteral("CODE"))->AsString();
+    QCOMPARE(fx.value(QStringLiteral("SELECT MONTANT FROM DEPENSES WHERE DOCUMENT=%1").arg(code)).toDouble(),
+             80.0);
+    QCOMPARE(w.Data->Depenses->FieldByName(QStringLiteral("eVentilation"))->AsString(),
+             QStringLiteral("au prorata des quantités"));
+    w.findChild<QToolButton *>(QStringLiteral("Ventiler"))->click();
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT MIN(CHARGES) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                     .arg(code))
+            .toDouble(),
+        2.0);
+    QCOMPARE(
+        fx.value(QStringLiteral("SELECT MAX(CHARGES) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647")
+                     .arg(code))
+            .toDouble(),
+        2.0);
+    SetGuardHandler(nullptr);
 }
 
 QTEST_MAIN(TestBEWindow)

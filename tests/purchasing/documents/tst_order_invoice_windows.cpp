@@ -16,6 +16,7 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/ReliquatsBCF.h"
+#include "components/qoRich.h"
 #include "tests/support/TestMainWindow.h"
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@ class TestOrderInvoiceWindows : public QObject
     Q_OBJECT
 private slots:
     void orderTypedWithTheKeyboard();
+    void orderLinesMovedNotesAndPageTexts();
     void invoiceTakesAnOrder();
     void receiptTakesInvoicedGoods();
 };
@@ -144,6 +146,85 @@ void TestOrderInvoiceWindows::orderTypedWithTheKeyboard()
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), 0);
 }
 
+// The order's lines moved up and down, a line's notes and colour, the printed order's page
+// header and footer.
+void TestOrderInvoiceWindows::orderLinesMovedNotesAndPageTexts()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    fx.savedOrder(7, 1);
+    for (int line : {1, 2})
+        fx.folder.exec(
+            QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (7, %1, %1, "
+                           "%2, 1, 2)")
+                .arg(line)
+                .arg(line == 1 ? 10 : 11));
+    fx.folder.exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge')"));
+    Windows windows;
+    auto *w = qobject_cast<TBCFF *>(openFromRibbon(QStringLiteral("BCFournisseurC")));
+    QVERIFY(w);
+    QTRY_VERIFY(w->Data->BC->Active());
+    QVERIFY(w->Data->BC->Locate(QStringLiteral("CODE"), 7));
+    w->MP->setCurrentIndex(1);
+    TDataSet *L = w->Data->DBCF;
+    const auto items = [&] {
+        return fx
+            .value(QStringLiteral("SELECT LIST(NAUTO || ':' || ITEM, ' ') FROM (SELECT * FROM DETAILSBCF "
+                                  "WHERE BC=7 ORDER BY NAUTO)"))
+            .toString();
+    };
+    auto *up = w->findChild<QToolButton *>(QStringLiteral("LineUP"));
+    auto *down = w->findChild<QToolButton *>(QStringLiteral("LineDown"));
+    QVERIFY(up && down);
+    L->First();
+    QCOMPARE(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
+    // the first line goes down and stays the current one; it goes no further than the last line
+    down->click();
+    QCOMPARE(items(), QStringLiteral("1:2 2:1"));
+    QCOMPARE(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
+    QCOMPARE(L->RecNo(), 2);
+    down->click();
+    QCOMPARE(items(), QStringLiteral("1:2 2:1"));
+    up->click();
+    QCOMPARE(items(), QStringLiteral("1:1 2:2"));
+    up->click();
+    QCOMPARE(items(), QStringLiteral("1:1 2:2"));
+    QCOMPARE(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
+
+    // the line's notes and colour, stored when the window closes
+    QTRY_VERIFY(w->InfosLine->isVisible());
+    w->InfosLine->click();
+    QVERIFY(w->InfosWindow->isVisible());
+    QCOMPARE(w->InfosWindow->focusWidget(), static_cast<QWidget *>(w->InfosBCF));
+    QTest::keyClicks(w->InfosBCF, QStringLiteral("Livrer le matin"));
+    const int red = w->eCouleur->findText(QStringLiteral("Rouge"));
+    QVERIFY(red > 0);
+    w->eCouleur->setCurrentIndex(red);
+    emit w->eCouleur->activated(red);
+    w->InfosLine->click();
+    QVERIFY(!w->InfosWindow->isVisible());
+    QVERIFY(fx.value(QStringLiteral("SELECT INFOSBCF FROM DETAILSBCF WHERE BC=7 AND NAUTO=1"))
+                .toString()
+                .contains(QStringLiteral("Livrer le matin")));
+    QCOMPARE(fx.value(QStringLiteral("SELECT COULEUR FROM DETAILSBCF WHERE BC=7 AND NAUTO=1")).toInt(), 3);
+
+    // the page header as typed; a footer of blanks is stored as none
+    w->Details->setCurrentWidget(w->Entete);
+    w->Entete->setFocus();
+    w->Entete->LoadMemo();
+    QTest::keyClicks(w->Entete, QStringLiteral("Commande ferme"));
+    w->Details->setCurrentWidget(w->BasDePage);
+    w->BasDePage->setFocus();
+    w->BasDePage->LoadMemo();
+    QTest::keyClicks(w->BasDePage, QStringLiteral("   "));
+    w->NavigatorExecute(7);
+    QVERIFY(fx.value(QStringLiteral("SELECT ENTETE FROM BCF WHERE CODE=7"))
+                .toString()
+                .contains(QStringLiteral("Commande ferme")));
+    QVERIFY(fx.value(QStringLiteral("SELECT BASDEPAGE FROM BCF WHERE CODE=7")).isNull());
+}
+
 void TestOrderInvoiceWindows::invoiceTakesAnOrder()
 {
     BEFixture fx;
@@ -155,6 +236,10 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
         "INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES (6, 1, 10, 10, 1, 2)"));
     Windows windows;
     auto *w = qobject_cast<TFactureAchatF *>(openFromRibbon(QStringLiteral("FacturesAchatClick")));
+    // the payments tab goes with the ribbon's supplier payments
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->objectName() == QStringLiteral("regFr"))
+            b->setEnabled(true);
     QVERIFY(w);
     QCOMPARE(w->Nature, 4);
     QTRY_VERIFY(w->Data->BE->Active());
@@ -196,10 +281,24 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
     // the payments page: with no payment yet and the offer to enter one declined, the lines stay
     fx.answer = 7;
     fx.asked.clear();
-    w->xpDetails->setCurrentWidget(w->tbMvt);
-    QCOMPARE(w->xpDetails->currentIndex(), 0);
+    QVERIFY(w->PageDesBE->isTabVisible(w->PageDesBE->indexOf(w->tbMvt)));
+    w->PageDesBE->setCurrentWidget(w->tbMvt);
+    QCOMPARE(w->PageDesBE->currentIndex(), 0);
     QVERIFY(!fx.asked.isEmpty());
     fx.answer = 6;
+    // a new invoice has nothing to pay yet: no question, the document stays
+    fx.asked.clear();
+    w->NavigatorExecute(4);
+    w->PageDesBE->setCurrentWidget(w->tbMvt);
+    QCOMPARE(w->PageDesBE->currentIndex(), 0);
+    QVERIFY(fx.asked.isEmpty());
+    w->NavigatorExecute(8);
+    // without the right to the supplier payments the tab is not offered
+    for (QToolButton *b : MF->RibbonButtons())
+        if (b->objectName() == QStringLiteral("regFr"))
+            b->setEnabled(false);
+    w->PrepareData();
+    QVERIFY(!w->PageDesBE->isTabVisible(w->PageDesBE->indexOf(w->tbMvt)));
     // an invoice number that does not exist is told
     w->xpDetails->setCurrentIndex(0);
     fx.asked.clear();

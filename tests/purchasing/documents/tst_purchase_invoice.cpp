@@ -24,6 +24,7 @@ private slots:
     void ordersDelivered();
     void receiptsInvoiced_data();
     void receiptsInvoiced();
+    void takenLinesAllOrNone();
     void pickedLineSplitOverLots();
     void invoiceLineLots_data();
     void invoiceLineLots();
@@ -212,6 +213,53 @@ void TestPurchaseInvoice::receiptsInvoiced()
     TConvertFCF back;
     back.ShowMe(50, QStringLiteral("BE_FROM_FACTURE.sql"));
     QCOMPARE(back.Documents->RecordCount(), 0);
+}
+
+void TestPurchaseInvoice::takenLinesAllOrNone()
+{
+    BEFixture fx;
+    QVERIFY(fx.folder.isValid());
+    fx.signInDirectly(1);
+    fx.folder.exec(
+        QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (100, 1, 0, "
+                       "50, '%1', 0)")
+            .arg(WorkingDate().toString(Qt::ISODate)));
+    for (const char *line : {"1, 10, 4", "2, 11, 2"})
+        fx.folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT) VALUES "
+                                      "(100, %1, 1, 1.5)")
+                           .arg(QString::fromLatin1(line)));
+    TDM_BE Data;
+    newDocument(Data, 4);
+    TConvertFCF picker;
+    picker.ShowMe(50, QStringLiteral("BE_TO_FACTURE.sql"));
+    QCOMPARE(picker.Details->RecordCount(), 2);
+    // the second line asks for more than its receipt line still holds: nothing is taken at all
+    setTaken(picker.Details, QStringLiteral("NL"), 1, 3);
+    setTaken(picker.Details, QStringLiteral("NL"), 2, 5);
+    const QString doc = Data.BE->FieldByName(QStringLiteral("CODE"))->AsString();
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             Data.TakeDocumentLines(picker.Details, picker.OpenCode(), true, 4, 0));
+    QCOMPARE(
+        fx.value(
+              QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647").arg(doc))
+            .toInt(),
+        0);
+    QCOMPARE(fx.value(QStringLiteral("SELECT SUM(MOUVEMENT) FROM DETAILSBR WHERE NBON=100")).toDouble(), 0.0);
+    // corrected, both lines come in one go, numbered after each other, the totals read back
+    setTaken(picker.Details, QStringLiteral("NL"), 2, 2);
+    QCOMPARE(Data.TakeDocumentLines(picker.Details, picker.OpenCode(), true, 4, 0), 2);
+    QCOMPARE(
+        fx.value(
+              QStringLiteral(
+                  "SELECT LIST(NAUTO || ':' || LINE || ':' || CAST(QTE AS INTEGER), ' ') FROM (SELECT * FROM "
+                  "DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 ORDER BY NAUTO)")
+                  .arg(doc))
+            .toString(),
+        QStringLiteral("1:1:3 2:2:2"));
+    QCOMPARE(fx.value(QStringLiteral("SELECT SUM(MOUVEMENT) FROM DETAILSBR WHERE NBON=100")).toDouble(), 5.0);
+    QCOMPARE(Data.BE->FieldByName(QStringLiteral("MHT"))->AsFloat(), 7.5);
+    QCOMPARE(Data.DetailsBE->RecordCount(), 3); // both lines and the insert line
+    QVERIFY(Data.IsPlaceholderLine());
 }
 
 void TestPurchaseInvoice::pickedLineSplitOverLots()

@@ -2,6 +2,7 @@
 // attached to, the edit lock of a user whose delay is 0, and the payments page.
 
 #include "tests/purchasing/documents/BEFixture.h"
+#include "tests/support/ReportCapture.h"
 
 #include "components/qoDataSet.h"
 #include "platform/Guard.h"
@@ -26,6 +27,7 @@ private slots:
     void attachedToASalesDocument();
     void lockedOnceStoredWithADelayOf0();
     void paymentsNeedAnAmount();
+    void notePrinted();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -162,6 +164,23 @@ void TestDisbursementNotes::paymentsNeedAnAmount()
     QCOMPARE(w.Mvt->Criteria->FieldByName(QStringLiteral("NUMERODOC"))->AsInteger(),
              F(w.Data->BED, "CODE")->AsInteger());
     QCOMPARE(w.Mvt->Criteria->FieldByName(QStringLiteral("TDOCUMENT"))->AsInteger(), 7);
+}
+
+// A stored note printed with the templates of "Reports/BED": its number, service and amount on paper.
+void TestDisbursementNotes::notePrinted()
+{
+    fx->signInDirectly(1);
+    PrintedToPdf paper;
+    TBED w;
+    fill(w, QStringLiteral("12,5"));
+    w.NavigatorExecute(7);
+    w.NavigatorExecute(11);
+    QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
+    QVERIFY(paper.Picking->folder.endsWith(QStringLiteral("Reports/BED")));
+    const QString text = paper.Text();
+    QVERIFY2(text.contains(QStringLiteral("Bon de débours N° 1")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Transport")), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Montant : 12[,.]50"))), qPrintable(text));
 }
 
 QTEST_MAIN(TestDisbursementNotes)

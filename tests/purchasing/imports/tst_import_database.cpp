@@ -15,6 +15,7 @@ private slots:
     void landedCosts_data();
     void landedCosts();
     void linesFollowTheirDeclarationLines();
+    void landingRevaluesLaterDays();
     void ratesCappedByTheFile();
     void costsNeedACustomsOffice();
     void orderLinesCarriedIntoAFile();
@@ -132,6 +133,40 @@ void TestImportDatabase::landedCosts()
     QCOMPARE(number(db, "SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 50"), -4000.0);
     QCOMPARE(number(db, "SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 52"), -476.0);
     QCOMPARE(number(db, "SELECT MOUVEMENT FROM CLIENTS WHERE CODE = 60"), -120.0);
+}
+
+// Landing a file re-values its day of stock and every later day of its products: a later entry's
+// average takes the landed cost. The goods may all be sold since, with negative stock refused: the
+// re-valuation moves no quantity, so it is never refused for it.
+void TestImportDatabase::landingRevaluesLaterDays()
+{
+    TestFolder f;
+    QVERIFY2(f.isValid(), qPrintable(f.errorString()));
+    importFixture(f, QStringLiteral("1"));
+    QSqlDatabase db = f.open();
+    QCOMPARE(run(db, "EXECUTE PROCEDURE STOCK_MOVE(10, 0, NULL, '2026-03-10', 10, 500)"), QString());
+    QCOMPARE(run(db, "EXECUTE PROCEDURE STOCK_MOVE(10, 0, NULL, '2026-03-12', -20)"), QString());
+    QCOMPARE(number(db, "SELECT STOCK FROM PRODUITS WHERE CODE = 10"), 0.0);
+    if (number(db, "SELECT COUNT(*) FROM ENTREPRISE") > 0)
+        QCOMPARE(run(db, "UPDATE ENTREPRISE SET NEGATIFS = 1"), QString());
+    else
+        QCOMPARE(run(db, "INSERT INTO ENTREPRISE (CODE, NEGATIFS) VALUES (0, 1)"), QString());
+
+    QCOMPARE(run(db, "EXECUTE PROCEDURE CALC_PRIX(300)"), QString());
+    const double landed = number(db, "SELECT PUHT FROM DETAILSBEI WHERE BEI = 300 AND NL = 1");
+    QVERIFY(landed > 200); // above the provisional 2 × 100: freight and duties landed
+    QCOMPARE(number(db, "SELECT VALENTREES FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-02'"),
+             10 * landed);
+    const double later = (10 * landed + 10 * 500.0) / 20;
+    QCOMPARE(qRound64(number(db, "SELECT CMUP FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-10'") *
+                      1000),
+             qRound64(later * 1000));
+    QCOMPARE(number(db, "SELECT STOCK FROM PRODUITS WHERE CODE = 10"), 0.0);
+    QCOMPARE(number(db, "SELECT PRIX_REF FROM PRODUITS WHERE CODE = 10"), landed);
+    // landing again changes nothing
+    QCOMPARE(run(db, "EXECUTE PROCEDURE CALC_PRIX(300)"), QString());
+    QCOMPARE(number(db, "SELECT VALENTREES FROM INPUTOUTPUT WHERE PRODUIT = 10 AND OPDATE = '2026-03-02'"),
+             10 * landed);
 }
 
 void TestImportDatabase::linesFollowTheirDeclarationLines()

@@ -4,6 +4,7 @@
 // on "Calculer maintenant" and deleting a file.
 
 #include "tests/purchasing/documents/BEFixture.h"
+#include "tests/support/ReportCapture.h"
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
@@ -13,15 +14,19 @@
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
+#include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/RowEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 class TestImportFiles : public QObject
@@ -42,6 +47,10 @@ private slots:
     void lineTypedWithTheKeyboard();
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
+    void ordersPageAddsTheSelectedOrder();
+    void headerFieldsStored();
+    void filePrinted();
+    void suppliersTheUserMaySee();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -93,6 +102,15 @@ TBEIData::ConfirmResult addLine(TBEI &w, const TBEILineEntry &e)
     return w.Data->ConfirmBR(e);
 }
 
+// Order 400 of the supplier 50: 3.5 of the lot-managed product 11 at 2, nothing delivered yet.
+void openOrder(TestFolder &Folder)
+{
+    Folder.exec(QStringLiteral(
+        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
+    Folder.exec(
+        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+}
+
 TBEILineEntry line(int Produit, double Qte, double Prix, int D10, double Onda = 0)
 {
     TBEILineEntry e;
@@ -112,6 +130,8 @@ void TestImportFiles::init()
     fx->folder.exec(QStringLiteral(
         "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
     fx->product(13, QStringLiteral("VIS"), QStringLiteral("Vis"));
+    // files are bought abroad: the supplier is a foreign one
+    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2 WHERE CODE=50"));
     refusals.clear();
     SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
 }
@@ -387,10 +407,7 @@ void TestImportFiles::lotCancelledWritesNothing()
 void TestImportFiles::orderLinesInUnits()
 {
     fx->signInDirectly(1);
-    fx->folder.exec(QStringLiteral(
-        "INSERT INTO BCF (CODE, NUMERO, FOURNISSEUR, OPDATE) VALUES (400, 1, 50, '2024-03-01')"));
-    fx->folder.exec(
-        QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 11, 3.5, 2)"));
+    openOrder(fx->folder);
     auto lots = std::make_shared<FakeLots>();
     lots->lots = {1, 2, 3, 1};
     ScopedService<ILotDialog> scoped(lots);
@@ -413,6 +430,124 @@ void TestImportFiles::orderLinesInUnits()
     QCOMPARE(quantities, (QList<double>{1, 1, 1, 0.5}));
     QCOMPARE(lots->asked, 4);
     QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
+}
+
+// The "Commandes" page lists the supplier's open orders; "Ajouter" takes the order's open
+// quantity into the file, and the page then shows nothing left to take.
+void TestImportFiles::ordersPageAddsTheSelectedOrder()
+{
+    fx->signInDirectly(1);
+    openOrder(fx->folder);
+    auto lots = std::make_shared<FakeLots>();
+    lots->lots = {1};
+    ScopedService<ILotDialog> scoped(lots);
+    TBEI w;
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    newFile(w);
+    w.PostHeader();
+    QVERIFY(!w.AddBtn->isEnabled());
+    w.Details->setCurrentWidget(w.tbCommandes);
+    QVERIFY(w.BCF);
+    QTRY_VERIFY(w.AddBtn->isEnabled());
+    // the quantity to take typed over the order line (more than is left: the open quantity counts)
+    w.BCF->Details->Edit();
+    w.BCF->Details->FieldByName(QStringLiteral("LIV"))->setAsFloat(5);
+    w.BCF->Details->Post();
+    QTest::mouseClick(w.AddBtn, Qt::LeftButton);
+    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 3.5);
+    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 11")).toDouble(), 2.0);
+    QCOMPARE(fx->value(QStringLiteral("SELECT NBC FROM DETAILSBEI WHERE PRODUIT = 11")).toInt(), 400);
+    QCOMPARE(fx->value(QStringLiteral("SELECT MOVEMENT FROM DETAILSBCF WHERE BC = 400")).toDouble(), 3.5);
+    QVERIFY(!w.AddBtn->isEnabled());
+}
+
+// The currency, the supplier invoice's date, the identifier and the letter of credit are typed
+// on the header and stored with the file; an empty text is stored as nothing.
+void TestImportFiles::headerFieldsStored()
+{
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (90, 'USD', 3)"));
+    TBEI w;
+    w.resize(1100, 700);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    newFile(w);
+    const int usd = w.eDevise->findText(QStringLiteral("USD"));
+    QVERIFY(usd > 0);
+    const int currency = w.eDevise->itemData(usd).toInt();
+    w.eDevise->setCurrentIndex(usd);
+    emit w.eDevise->activated(usd);
+    w.eDATEFACT->setDate(QDate(2024, 2, 28));
+    w.eIDENTIFIANT->setText(QStringLiteral("IMP-2024-7"));
+    emit w.eIDENTIFIANT->editingFinished();
+    w.eLC->setText(QStringLiteral("LC 55"));
+    emit w.eLC->editingFinished();
+    w.PostHeader();
+    QCOMPARE(fx->value(QStringLiteral("SELECT DEVISE FROM BEI")).toInt(), currency);
+    QCOMPARE(fx->value(QStringLiteral("SELECT CAST(DATEFACT AS DATE) FROM BEI")).toDate(), QDate(2024, 2, 28));
+    QCOMPARE(fx->value(QStringLiteral("SELECT IDENTIFIANT FROM BEI")).toString(), QStringLiteral("IMP-2024-7"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT LC FROM BEI")).toString(), QStringLiteral("LC 55"));
+    // Cleared again: nothing stored, and the fields shown back from the file.
+    w.eLC->clear();
+    emit w.eLC->editingFinished();
+    w.PostHeader();
+    QVERIFY(fx->value(QStringLiteral("SELECT LC FROM BEI")).isNull());
+    w.eIDENTIFIANT->clear();
+    w.CX = -1;
+    w.ScrollBR();
+    QCOMPARE(w.eIDENTIFIANT->text(), QStringLiteral("IMP-2024-7"));
+    QCOMPARE(w.eDevise->currentData().toInt(), currency);
+}
+
+// The print button hands the file to the runner with the templates of "Reports/Importations":
+// its number and its lines reach the paper.
+void TestImportFiles::filePrinted()
+{
+    fx->signInDirectly(1);
+    PrintedToPdf paper;
+    TBEI w;
+    newFile(w);
+    QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
+    w.NavigatorExecute(11);
+    QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
+    QVERIFY(paper.Picking->folder.endsWith(QStringLiteral("Reports/Importations")));
+    const QString text = paper.Text();
+    QVERIFY2(text.contains(QStringLiteral("Dossier d'importation N° 1")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
+}
+
+// The supplier list holds the foreign suppliers of the regions the user is given; a file of
+// another supplier still shows it, and a change of its header keeps it.
+void TestImportFiles::suppliersTheUserMaySee()
+{
+    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                   "VALUES (55, 0, 2, 7, 'F55', 'Exportateur du Nord')"));
+    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                   "VALUES (56, 0, 2, 8, 'F56', 'Exportateur du Sud')"));
+    fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, REGION, PRINCIPAL, RSOUNOM) "
+                                   "VALUES (57, 0, 0, 7, 'F57', 'Grossiste local')"));
+    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET REGION=7 WHERE CODE IN (50, 60)"));
+    fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET FX=0 WHERE CODE=1"));
+    fx->folder.exec(QStringLiteral("INSERT INTO RX (REGION, UID, NATURE) VALUES (7, 1, 2)"));
+    fx->signInDirectly(1);
+    fx->folder.exec(QStringLiteral("INSERT INTO BEI (CODE, NUMERO, FOURNISSEUR, DOUANE, OPDATE) "
+                                   "VALUES (900, 1, 56, 60, '%1')")
+                        .arg(WorkingDate().toString(Qt::ISODate)));
+    TBEI w;
+    QVERIFY(w.eFournisseur->findData(55) > 0);
+    QVERIFY(w.eFournisseur->findData(50) > 0);
+    QCOMPARE(w.eFournisseur->findData(57), -1); // not a foreign supplier
+    QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 900));
+    QCOMPARE(w.eFournisseur->currentData().toInt(), 56);
+    QCOMPARE(w.eFournisseur->currentText(), QStringLiteral("Exportateur du Sud"));
+    w.eLIVFACT->setText(QStringLiteral("FA-1"));
+    emit w.eLIVFACT->editingFinished();
+    w.PostHeader();
+    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
+    QCOMPARE(fx->value(QStringLiteral("SELECT LIVFACT FROM BEI WHERE CODE = 900")).toString(), QStringLiteral("FA-1"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT FOURNISSEUR FROM BEI WHERE CODE = 900")).toInt(), 56);
 }
 
 void TestImportFiles::pagesByRights_data()

@@ -3,7 +3,9 @@
 // without their quantity multipliers, a return beyond what was received, and what the database keeps.
 
 #include "tests/purchasing/documents/BEFixture.h"
+#include "tests/support/ReportCapture.h"
 
+#include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/SimpleDataSet.h"
@@ -40,6 +42,8 @@ private slots:
     void pickerDateRange_data();
     void pickerDateRange();
     void pickerSearch();
+    void documentsPrinted_data();
+    void documentsPrinted();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -249,6 +253,9 @@ void TestReturns::linesTakenThroughThePicker()
     s->UseMult->setChecked(useMult);
     QVERIFY(pickLine(s, 100, 2));
     QCOMPARE(F(s->DetailsBE, "QX")->AsFloat(), 3.0);
+    // the quantity is typed in its cell of the current line
+    QTRY_COMPARE(s->eLIV->parentWidget(), s->GDetails->viewport());
+    QTRY_COMPARE(s->eLIV->x(), s->GDetails->ColumnLeft(s->GDetails->ColumnIndex(QStringLiteral("LIV"))));
     s->eLIV->setText(QStringLiteral("1"));
     QTest::keyClick(s->eLIV, Qt::Key_Return);
     const double stockBefore =
@@ -453,6 +460,38 @@ void TestReturns::pickerSearch()
     // a changed date reads the documents again
     s.Date1->setDate(QDate(2024, 3, 2));
     QCOMPARE(keys(), QList<int>{101});
+}
+
+void TestReturns::documentsPrinted_data()
+{
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("return") << false << "Reports/RF" << "Bon de retour N° 1";
+    QTest::newRow("credit note") << true << "Reports/AF" << "Avoir fournisseur N° 1";
+}
+
+// Each kind prints with its own templates: its title, number and the line taken from the receipt.
+void TestReturns::documentsPrinted()
+{
+    QFETCH(bool, credit);
+    QFETCH(QString, folder);
+    QFETCH(QString, title);
+    PrintedToPdf paper;
+    std::unique_ptr<TRFF> w(credit ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
+    w->show();
+    newDocument(*w);
+    w->Pages->setCurrentIndex(1);
+    QVERIFY(pickLine(w->Source, 100, 1));
+    w->Source->eLIV->setText(QStringLiteral("1"));
+    QTest::keyClick(w->Source->eLIV, Qt::Key_Return);
+    w->Valider->click();
+    w->NavigatorExecute(11);
+    QVERIFY2(paper.Errors.isEmpty(), qPrintable(paper.Errors.join(u'\n')));
+    QVERIFY(paper.Picking->folder.endsWith(folder));
+    const QString text = paper.Text();
+    QVERIFY2(text.contains(title), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Café en grains")), qPrintable(text));
 }
 
 QTEST_MAIN(TestReturns)

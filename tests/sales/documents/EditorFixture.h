@@ -4,7 +4,7 @@
 // a runner that prints one template by name into PDF files, and the key helpers.
 
 #include "DocumentFixture.h"
-#include "tests/sales/ReportCapture.h"
+#include "tests/support/ReportCapture.h"
 
 #include "admin/ReportRunnerService.h"
 #include "admin/TDataScript.h"

@@ -8,6 +8,7 @@
 #include "core/FormRegistry.h"
 #include "core/qoMessages.h"
 #include "sales/fleet/FleetModule.h"
+#include "tests/support/ProgramStart.h"
 
 #include <QSqlQuery>
 #include <QStringList>

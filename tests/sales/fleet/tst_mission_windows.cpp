@@ -18,7 +18,7 @@
 #include "core/TDM_Keys.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
-#include "tests/sales/ReportCapture.h"
+#include "tests/support/ReportCapture.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
@@ -133,6 +133,10 @@ private slots:
     void numberEditor();
     void ribbonOpensTheWindows();
     void invoiceWindowPlacementKept();
+    void pickerOrdersItsList_data();
+    void pickerOrdersItsList();
+    void deleteButtonRidesTheCurrentMission();
+    void longYearShownFromItsEnd();
 };
 
 void TestMissionWindows::missionTypedInvoicedAndPrinted()
@@ -223,9 +227,10 @@ void TestMissionWindows::missionTypedInvoicedAndPrinted()
     QCOMPARE(QDir(f.picking->folder).dirName(), QStringLiteral("Facture TPM"));
     text = f.printed();
     const double ttc = f.value(QStringLiteral("SELECT TTC FROM FACTURE WHERE NATURE=1")).toDouble();
+    // Amounts as the operator reads them: French decimals.
     QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) &&
-                 text.contains(QStringLiteral("Total HT : 250.00")) &&
-                 text.contains(QStringLiteral("Total TTC : %1").arg(ttc, 0, 'f', 2)),
+                 text.contains(QStringLiteral("Total HT : 250,00")) &&
+                 text.contains(QStringLiteral("Total TTC : %1").arg(QLocale().toString(ttc, 'f', 2))),
              qPrintable(text));
 
     // Taken off the invoice: one question, the mission back on the list to invoice.
@@ -432,6 +437,219 @@ void TestMissionWindows::invoiceWindowPlacementKept()
     QVERIFY(QTest::qWaitForWindowActive(&t));
     QCOMPARE(t.geometry().size(), where.size());
     QCOMPARE(Focused(), static_cast<QWidget *>(t.eMP));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
+// A customer or supplier picker that gets the focus orders its shared list by the column it
+// shows (the list was left ordered by code by another window), so typing runs down the names.
+void TestMissionWindows::pickerOrdersItsList_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("mission customer") << "missions"
+                                      << "rCLIENT"
+                                      << "CX";
+    QTest::newRow("mission subcontractor") << "missions"
+                                           << "rFOURNISSEUR"
+                                           << "FX";
+    QTest::newRow("invoice customer") << "invoice"
+                                      << "rCLIENT"
+                                      << "CX";
+    QTest::newRow("mission finder customer") << "finder"
+                                             << "cCLIENT"
+                                             << "CX";
+}
+
+void TestMissionWindows::pickerOrdersItsList()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, picker);
+    QFETCH(QString, list);
+    WindowsFixture f;
+    // Codes and names in opposite orders.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (5, 'C5', "
+                                  "'Zitouna Fret', 1)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (30, 'C30', "
+                                  "'Amel Logistique', 1)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (6, 'F6', "
+                                  "'Zeralda Sous-traitance', 0)")));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (31, 'F31', "
+                                  "'Atlas Camions', 0)")));
+    // A mission and an invoice shown: their pickers are enabled.
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                                  "PRODUIT, PUHT, TTVA) VALUES (1, %1, 1, '%2', 10, 1, 1, 100, 0)")
+                       .arg(OpenFiscalYear())
+                       .arg(WorkingDate().toString(Qt::ISODate))));
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
+                                  "VALUES (1, 1, %1, 1, 10, '%2')")
+                       .arg(OpenFiscalYear())
+                       .arg(WorkingDate().toString(Qt::ISODate))));
+    TDataSet *shared = list == QLatin1String("CX") ? static_cast<TDataSet *>(DM->CX) : DM->FX;
+    shared->Close();
+    shared->Open();
+    std::unique_ptr<TFleetWindow> w;
+    if (window == QLatin1String("invoice"))
+        w = std::make_unique<TTPMF>();
+    else
+        w = std::make_unique<TMissions>();
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QWidget *host = w.get();
+    if (window == QLatin1String("finder")) {
+        Key(Focused() ? Focused() : host, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->Finder);
+        host = w->Finder;
+    }
+    shared->setIndexFieldNames(QStringLiteral("CODE"));
+    auto *p = host->findChild<TqoDBLookupEdit *>(picker);
+    QVERIFY(p);
+    // The operator clicks into it.
+    QTest::mouseClick(p, Qt::LeftButton);
+    QCOMPARE(Focused(), static_cast<QWidget *>(p));
+    QCOMPARE(shared->IndexFieldNames(), QStringLiteral("RSOUNOM"));
+    shared->First();
+    QVERIFY(shared->FieldByName(QStringLiteral("RSOUNOM"))->AsString().startsWith(QLatin1Char('A')));
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
+// The delete button sits on the invoice's current mission: Down in the grid carries it to the
+// next row, Space on it takes that mission off (after its question) and the one that followed
+// becomes current; with no mission left it goes and the customer may change again.
+void TestMissionWindows::deleteButtonRidesTheCurrentMission()
+{
+    WindowsFixture f;
+    const QString day = WorkingDate().toString(Qt::ISODate);
+    QVERIFY(f.exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
+                                  "VALUES (1, 1, %1, 1, 10, '%2')")
+                       .arg(OpenFiscalYear())
+                       .arg(day)));
+    for (int n : {1, 2, 3})
+        QVERIFY(f.exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, "
+                                      "ITINERAIRE, PRODUIT, PUHT, TTVA, FACTURE) VALUES (%1, %2, %1, '%3', "
+                                      "10, 1, 1, %4, 0, 1)")
+                           .arg(n)
+                           .arg(OpenFiscalYear())
+                           .arg(day)
+                           .arg(n * 100)));
+    TTPMF t;
+    t.resize(1100, 700);
+    t.show();
+    t.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t));
+    TDataSet *df = t.Data->DF;
+    QCOMPARE(df->RecordCount(), 3);
+    QVERIFY(t.MinusDF->isVisible());
+    QCOMPARE(t.MinusDF->parentWidget(), t.DF_G->viewport());
+    const auto rowTop = [&t](int Row) { return t.DF_G->PaintedTitleHeight() + Row * t.DF_G->RowHeight(); };
+    df->First();
+    QTest::qWait(20);
+    QCOMPARE(t.MinusDF->y(), rowTop(0));
+    t.DF_G->setFocus();
+    Key(t.DF_G, Qt::Key_Down);
+    QCOMPARE(df->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    QTest::qWait(20);
+    QCOMPARE(t.MinusDF->y(), rowTop(1));
+    QCOMPARE(t.MinusDF->toolTip(), QStringLiteral("Supprime cette ligne"));
+    Shot(&t, "invoice-row-delete");
+
+    f.shown.clear();
+    t.MinusDF->setFocus();
+    Key(t.MinusDF, Qt::Key_Space);
+    QCOMPARE(f.shown, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?")});
+    QVERIFY(f.value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=2")).isNull());
+    QCOMPARE(df->RecordCount(), 2);
+    QCOMPARE(df->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+    QTest::qWait(20);
+    QCOMPARE(t.MinusDF->y(), rowTop(1));
+    QCOMPARE(t.Data->Facture->FieldByName(QStringLiteral("HT"))->AsFloat(), 400.0);
+
+    for (int left : {1, 0}) {
+        t.MinusDF->setFocus();
+        Key(t.MinusDF, Qt::Key_Space);
+        QCOMPARE(df->RecordCount(), left);
+    }
+    QVERIFY(!t.MinusDF->isVisible());
+    QVERIFY(t.rxClient->isEnabled());
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE FACTURE IS NOT NULL")).toInt(), 0);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
+}
+
+// A year of many missions opens on its last one without reading the year; going back to the
+// first, before the first one held, to a typed number or to a mission chosen in the finder reads
+// the rest. The finder opens on the year's end as well.
+void TestMissionWindows::longYearShownFromItsEnd()
+{
+    WindowsFixture f;
+    QVERIFY(
+        f.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 450) DO BEGIN "
+                              "INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                              "PRODUIT, PUHT, TTVA) VALUES (:N, %1, :N, '%2', 10, 1, 1, 100, 0); N = N + 1; "
+                              "END END")
+                   .arg(OpenFiscalYear())
+                   .arg(WorkingDate().toString(Qt::ISODate))));
+    const auto open = [](TMissions &W) {
+        W.show();
+        W.activateWindow();
+        return QTest::qWaitForWindowActive(&W);
+    };
+    const auto number = [](TMissions &W) {
+        return W.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+    };
+    {
+        TMissions w;
+        QVERIFY(open(w));
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("450"));
+        QVERIFY(!w.Data->HoldsWholeYear());
+        QVERIFY(w.Data->Missions->RecordCount() < 450);
+        Key(w.eNUMERO, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(number(w), 1);
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("1"));
+        QCOMPARE(w.Data->Missions->RecordCount(), 450);
+    }
+    {
+        // Ctrl+P on the first mission held shows the one before it.
+        TMissions w;
+        QVERIFY(open(w));
+        w.Data->Missions->First();
+        const int first = number(w);
+        QVERIFY(first > 1);
+        w.Data->Missions->Next();
+        Key(w.eNUMERO, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(number(w), first);
+        Key(w.eNUMERO, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(number(w), first - 1);
+        QCOMPARE(w.eNUMERO->text(), QString::number(first - 1));
+    }
+    {
+        TMissions w;
+        QVERIFY(open(w));
+        w.eNUMERO->setFocus();
+        w.eNUMERO->setText(QStringLiteral("3"));
+        Key(w.eNUMERO, Qt::Key_Return);
+        QCOMPARE(number(w), 3);
+    }
+    {
+        TMissions w;
+        QVERIFY(open(w));
+        Key(w.eNUMERO, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w.Finder);
+        // The finder too opens on the year's end, its rows counted, every one in its place.
+        TDataSet *list = w.Finder->List;
+        QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 450);
+        QCOMPARE(list->RecordCount(), 450);
+        QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(),
+                 QStringLiteral("Transports Atlas"));
+        list->Prior();
+        QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 449);
+        QVERIFY(list->Locate(QStringLiteral("NUMERO"), 2));
+        w.Finder->Selectionner->setFocus();
+        Key(w.Finder->Selectionner, Qt::Key_Space);
+        QCOMPARE(w.ShownPage(), QStringLiteral("SheetPage"));
+        QCOMPARE(number(w), 2);
+        QCOMPARE(w.eNUMERO->text(), QStringLiteral("2"));
+    }
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
 

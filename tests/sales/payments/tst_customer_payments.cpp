@@ -178,7 +178,7 @@ private slots:
             FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C WHERE DOCUMENT=0"))
                 .toDouble(),
             30.0);
-        QCOMPARE(w.NotAffectedLabel->text().remove(u' ').remove(u'\u00a0'), QStringLiteral("45.00"));
+        QCOMPARE(w.NotAffectedLabel->text().remove(u' ').remove(u'\u00a0'), QStringLiteral("45,00"));
         QVERIFY(!w.Data->Documents->Locate(QStringLiteral("DOCUMENT"), 0));
     }
 
@@ -306,8 +306,8 @@ private slots:
             seen << d->Documents->FieldByName(QStringLiteral("Solde"))->DisplayText();
         }
         QCOMPARE(seen,
-                 (QStringList{QStringLiteral("30.00"), QStringLiteral("100.00"), QStringLiteral("50.00"),
-                              QStringLiteral("80.00"), QStringLiteral("-30.00")}));
+                 (QStringList{QStringLiteral("30,00"), QStringLiteral("100,00"), QStringLiteral("50,00"),
+                              QStringLiteral("80,00"), QStringLiteral("-30,00")}));
     }
 
     void duplicateAllocation()

@@ -6,27 +6,17 @@
 #include "core/FormRegistry.h"
 #include "core/TMF.h"
 #include "core/qoMessages.h"
-#include "sales/SalesModule.h"
 #include "sales/returns/RL.h"
-#include "tests/support/TestMainWindow.h"
+#include "tests/sales/SalesWindowTest.h"
 
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
-class TestRLRibbon : public QObject
+class TestRLRibbon : public SalesWindowTest
 {
     Q_OBJECT
-    QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        registerSalesModule();
-        StartTestMainWindow(m_dir.filePath(QStringLiteral("registry.ini")));
-    }
-    void cleanupTestCase() { delete MF; }
-
     void ribbonOpensTheEditors_data()
     {
         QTest::addColumn<QString>("command");
@@ -35,8 +25,9 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("returns") << QStringLiteral("RLClick") << QStringLiteral("Retours\rclients") << 508
                                  << QStringLiteral("Bon de réintégration");
-        QTest::newRow("credit notes") << QStringLiteral("AvoirProduitsClick") << QStringLiteral("Avoirs\rclients")
-                                      << 518 << QStringLiteral("Facture d'avoir");
+        QTest::newRow("credit notes")
+            << QStringLiteral("AvoirProduitsClick") << QStringLiteral("Avoirs\rclients") << 518
+            << QStringLiteral("Facture d'avoir");
     }
     void ribbonOpensTheEditors()
     {

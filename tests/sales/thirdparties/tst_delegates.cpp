@@ -17,7 +17,7 @@
 
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include "SalesWindowTest.h"
+#include "tests/sales/SalesWindowTest.h"
 
 #include <QtTest>
 

@@ -16,7 +16,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include "SalesWindowTest.h"
+#include "tests/sales/SalesWindowTest.h"
 
 #include <QtTest>
 

@@ -25,7 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
-#include "SalesWindowTest.h"
+#include "tests/sales/SalesWindowTest.h"
 
 #include <QtTest>
 

@@ -1,66 +1,15 @@
 // The production order and the production plan printed through the report runner with the
 // templates beside the program: the order's lines and consumption, and what the plan needs.
 
-#include "admin/ReportRunnerService.h"
-#include "admin/TDataScript.h"
-#include "admin/Tfsqolma.h"
-#include "admin/TrepForm.h"
 #include "components/qoDataSet.h"
 #include "core/SimpleDataSet.h"
-#include "core/_reports.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
-#include "platform/Registry.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataSP.h"
 #include "tests/stock/StockFixture.h"
+#include "tests/support/ReportCapture.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QProcess>
 #include <QTemporaryDir>
-
-namespace
-{
-// The runner's dialog answered by printing one template of the folder.
-class PickingRunner : public IReportRunner
-{
-public:
-    PickingRunner(std::shared_ptr<IReportRunner> Real, QString Template)
-        : m_real(std::move(Real)), m_template(std::move(Template))
-    {
-    }
-    void SetLoadedDataSet(TDataSet *D) override { m_real->SetLoadedDataSet(D); }
-    void SetReportFolder(const QString &F) override
-    {
-        Folder = F;
-        m_real->SetReportFolder(F);
-    }
-    void PrintByName(const QString &File, const QString &Printer, int Copies) override
-    {
-        m_real->PrintByName(File, Printer, Copies);
-    }
-    int ShowModal() override
-    {
-        m_real->PrintByName(m_template, QStringLiteral("Atelier"));
-        return 1;
-    }
-    void RouteOutputToPdf(const QString &F) override { m_real->RouteOutputToPdf(F); }
-    QString Folder;
-
-private:
-    std::shared_ptr<IReportRunner> m_real;
-    QString m_template;
-};
-
-QString pdfText(const QString &Pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), Pdf, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-} // namespace
 
 class TestProductionPrint : public QObject
 {
@@ -74,9 +23,8 @@ private slots:
 private:
     std::unique_ptr<StockFixture> f;
     QTemporaryDir work;
-    std::unique_ptr<TfrDM> reports;
-    std::unique_ptr<TrepForm> runnerForm;
-    std::unique_ptr<TDataScript> script;
+    QStringList errors;
+    std::unique_ptr<ReportPrinting> printing;
     std::shared_ptr<PickingRunner> print(const QString &Template);
 };
 
@@ -92,20 +40,13 @@ void TestProductionPrint::init()
                "VALUES (20, 1, 1, 21, 3, 1, 0, 0)",
            });
     QVERIFY(f->sign.folder.isValid());
-    Registry::setFileName(work.filePath(QStringLiteral("registry.ini")));
-    reports = std::make_unique<TfrDM>();
-    runnerForm = std::make_unique<TrepForm>();
-    script = std::make_unique<TDataScript>();
-    RegisterReportScriptFunctions();
-    registerReportRunnerService();
+    errors.clear();
+    printing = std::make_unique<ReportPrinting>(work.path(), errors);
 }
 
 void TestProductionPrint::cleanup()
 {
-    Service<IReportRunner>::Unregister();
-    script.reset();
-    runnerForm.reset();
-    reports.reset();
+    printing.reset();
     f.reset();
 }
 
@@ -130,12 +71,12 @@ void TestProductionPrint::orderPrinted()
     e.Quantity = 4;
     QCOMPARE(data.ConfirmerFab(e), TDataFabF::Entry::Written);
     data.Print();
-    QVERIFY(picking->Folder.contains(QStringLiteral("Reports/Fabrication")));
-    const QString text = pdfText(work.filePath(QStringLiteral("Fabrication/Atelier.pdf")));
+    QVERIFY(picking->folder.contains(QStringLiteral("Reports/Fabrication")));
+    const QString text = PdfText(work.filePath(QStringLiteral("Fabrication/Bureau.pdf")));
     QVERIFY2(text.contains(QStringLiteral("Bon de production N° 1")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Pain de campagne")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Page 1 / 1")), qPrintable(text));
-    QVERIFY(f->refusals.isEmpty());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(u'\n')));
 }
 
 void TestProductionPrint::planPrinted()
@@ -147,8 +88,8 @@ void TestProductionPrint::planPrinted()
     QVERIFY(data.Formules->Locate("CODE", 20));
     QVERIFY(data.ConfirmerFab(true, 10));
     data.Print();
-    QVERIFY(picking->Folder.contains(QStringLiteral("Reports/SP")));
-    const QString text = pdfText(work.filePath(QStringLiteral("Besoins/Atelier.pdf")));
+    QVERIFY(picking->folder.contains(QStringLiteral("Reports/SP")));
+    const QString text = PdfText(work.filePath(QStringLiteral("Besoins/Bureau.pdf")));
     // 10 loaves need 30 of flour, 100 in stock.
     QVERIFY2(text.contains(QStringLiteral("Farine T65")), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("30\\s+100"))), qPrintable(text));

@@ -1,6 +1,6 @@
 #pragma once
 
-// Printing in the sales tests: the report runner's dialog answered as an operator who picks a
+// Printing in the tests: the report runner's dialog answered as an operator who picks a
 // template, every job written as a PDF, and the text of a PDF read back.
 
 #include "admin/ReportRunnerService.h"
@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -89,4 +90,22 @@ struct ReportPrinting {
         SetGuardHandler(nullptr);
         Service<IReportRunner>::Unregister();
     }
+};
+
+// One document printed by a test: the runner set up in a temporary folder, its dialog answered
+// with Template (empty: the folder's first one), every job written as a PDF; Text() is what the
+// paper says, Errors every refusal shown meanwhile.
+struct PrintedToPdf {
+    QTemporaryDir Work;
+    QStringList Errors;
+    ReportPrinting Printing{Work.path(), Errors};
+    std::shared_ptr<PickingRunner> Picking;
+    ScopedService<IReportRunner> Scoped;
+
+    explicit PrintedToPdf(const QString &Template = {})
+        : Picking(std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), Template)), Scoped(Picking)
+    {
+        Picking->RouteOutputToPdf(Work.filePath(QStringLiteral("pdf")));
+    }
+    QString Text() const { return PdfText(Work.filePath(QStringLiteral("pdf/Bureau.pdf"))); }
 };
