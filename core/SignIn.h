@@ -13,6 +13,9 @@ extern std::function<void(const QString &Text)> SignInNoticeHook;
 
 // Writes a progress line (the progress form's two lines: bold title, detail).
 void SignInProgress(const QString &Gras, const QString &Simple);
+// Shows and closes the progress form (nothing when the hook listens instead).
+void ShowSignInProgress();
+void CloseSignInProgress();
 // Shows a notice that does not stop the sign-in.
 void SignInNotice(const QString &Text);
 

@@ -47,10 +47,7 @@ const TSignInTemplate SignInTemplates[12] = {
     {"Depots", "Depots.sql"},
 };
 
-namespace
-{
-
-void showProgress()
+void ShowSignInProgress()
 {
     if (SignInProgressHook)
         return;
@@ -61,13 +58,16 @@ void showProgress()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void closeProgress()
+void CloseSignInProgress()
 {
     if (SignInProgressHook)
         return;
     if (Operations)
         Operations->close();
 }
+
+namespace
+{
 
 void homeMessage(const QString &text)
 {
@@ -401,7 +401,7 @@ void TDM::OpenDataSets()
         DataSetsOpen = false;
         return;
     }
-    showProgress();
+    ShowSignInProgress();
 
     QString failedName, failedText;
     bool structureFailure = false;
@@ -449,7 +449,7 @@ void TDM::OpenDataSets()
     }
 
     if (!DataSetsOpen) {
-        closeProgress();
+        CloseSignInProgress();
         CloseDataSets();
         if (structureFailure) {
             // An older structure: the upgrade command can repair it.
@@ -524,7 +524,7 @@ void TDM::OpenDataSets()
                           {3, "Prix de référence"},
                           {4, "Pas de verrous"}});
     fillPickList(DBTime, {{0, "Jour(s)"}, {1, "Mois"}, {2, "An(s)"}});
-    closeProgress();
+    CloseSignInProgress();
 
     // The fiscal year.
     TField *debut = Entreprise->FindField(QStringLiteral("DEBUT"));
@@ -648,7 +648,7 @@ void TDM::CloseDataSets()
     }
     emit folderCaptionChanged(QStringLiteral("Ouvrir un dossier  "));
     DataSetsOpen = false;
-    showProgress();
+    ShowSignInProgress();
     for (auto it = m_dataSetOrder.crbegin(); it != m_dataSetOrder.crend(); ++it) {
         TDataSet *d = *it;
         if (!qobject_cast<TClientDataSet *>(d))
@@ -659,7 +659,7 @@ void TDM::CloseDataSets()
         } catch (const std::exception &) {
         }
     }
-    closeProgress();
+    CloseSignInProgress();
     for (TDataSet *d : m_dataSetOrder) {
         if (qobject_cast<TClientDataSet *>(d))
             continue;

@@ -3,6 +3,7 @@
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "core/SearchIndexes.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"
 #include "core/SignIn.h"
@@ -110,6 +111,19 @@ void TDM::TestMe()
         CloseDataSets();
         SignInError = NumberedMessageText(3);
         RaiseNumberedMessage(3);
+    }
+
+    // A folder made before the search indexes gets them now, once.
+    {
+        bool shown = false;
+        AddMissingSearchIndexes(SQLCon(), {AttachmentId(I3C())}, [&shown](const QString &caption) {
+            if (!shown)
+                ShowSignInProgress();
+            shown = true;
+            SignInProgress(QStringLiteral("Mise à jour du dossier"), caption);
+        });
+        if (shown)
+            CloseSignInProgress();
     }
 
     try {

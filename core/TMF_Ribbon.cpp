@@ -194,7 +194,7 @@ const std::vector<PageDef> &RibbonLayout()
             {"Itinéraires", 0, "ParcoursClick"},
             {"Facture\r\nde vente", 0, "FC_TPMClick"},
             {"Types de\r\nchargement", 0, "AdvGlowButton4Click"},
-            {"Devis", 516, ""},
+            {"Devis", 516, "DevisTPMClick"},
             {"Facture\rd'achat", 504, "FacturesAchatClick"}}}}},
         {"TestPage", "...", {}},
     };
@@ -266,6 +266,7 @@ const QHash<QString, QPair<QString, bool>> &OpeningCommands()
         add("PTClick", "TPTF");
         add("ParcoursClick", "TFParcours");
         add("FC_TPMClick", "TTPMF");
+        add("DevisTPMClick", "TFDevisTPM");
         add("AdvGlowButton4Click", "TTCF");
         add("PriceCategoriesClick", "TTarifsF", true);
         add("c1Click", "TFComptes");
@@ -544,7 +545,7 @@ void TMF::RunCommand(const QString &Command, QObject *Sender)
         return;
     }
     if (Command.isEmpty())
-        return; // the "Devis" button of the TPM page has no command
+        return;
     if (Command == QLatin1String("AssociesClick"))
         AssociesClick();
     else if (Command == QLatin1String("MenuPrint"))

@@ -52,6 +52,7 @@ QString WindowCaption(const QString &formClass)
         add("TTransfertEmballage", "Emballages - Transferts inter-dépôts");
         add("TBLF", "Bon de livraison");
         add("TFDevis", "Devis / Factures proforma");
+        add("TFDevisTPM", "Devis transport");
         add("TAvoirsF", "Avoirs clients");
         add("TRLF", "Retours clients");
         add("TFactureF", "Factures");

@@ -5,7 +5,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev libqt6sql6-ibase qt6-declarative-dev qt6-serialport-dev qt6-image-formats-plugins
   qt6-translations-l10n libqscintilla2-qt6-l10n
-  libqscintilla2-qt6-dev libzip-dev zip
+  libqscintilla2-qt6-dev libzip-dev libssl-dev libdeflate-dev zip
   firebird3.0-server-core firebird3.0-utils libfbclient2
   xvfb poppler-utils fonts-dejavu-core socat
 )

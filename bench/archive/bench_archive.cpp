@@ -6,7 +6,9 @@
 // (backup lock, compression, AES-256, reading the archive back, unlock).
 //
 // Run on 1 core, 2 cores and every core (the process's affinity), each several times:
-// medians with minimum and maximum.
+// medians with minimum and maximum. The processor time of both sides is printed beside the
+// elapsed time: on a machine shared with other work the elapsed time of one core also
+// counts the others' turns, the processor time does not.
 //
 // Usage: bench_archive [size in MB, default 300] [runs, default 3]
 
@@ -25,6 +27,7 @@
 #include <QThread>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -126,6 +129,16 @@ bool makeFolder(const QString &path, qint64 bytes)
 
 using BenchStats::Stats;
 
+// Processor seconds (user and system) spent by this process, its threads included, or by
+// the children it waited for.
+double cpuSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs this process (and what it starts: zip, the compression threads) on the first `cores`
 // processors.
 bool useCores(int cores)
@@ -176,17 +189,19 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot run on %d cores\n", cores);
             continue;
         }
-        QList<double> zipRuns, ourRuns, ratios;
+        QList<double> zipRuns, ourRuns, ratios, zipCpu, ourCpu, cpuRatios;
         for (int r = 0; r < runs; ++r) {
             // The bare cost: zip -9 of the same file, one core, no encryption, nothing checked.
             QFile::remove(dir.filePath(QStringLiteral("bare.zip")));
             QProcess p;
             p.setWorkingDirectory(dir.path());
+            const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
             t.restart();
             p.start(zip, {QStringLiteral("-9"), QStringLiteral("-q"), QStringLiteral("bare.zip"),
                           QStringLiteral("BENCH.QVB")});
             p.waitForFinished(-1);
             const double zipSeconds = t.elapsed() / 1000.0;
+            const double zipCpuSeconds = cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
             if (p.exitCode() != 0) {
                 std::fprintf(stderr, "zip failed\n");
                 return 1;
@@ -194,9 +209,11 @@ int main(int argc, char **argv)
             zipSize = static_cast<double>(QFileInfo(dir.filePath(QStringLiteral("bare.zip"))).size());
 
             const QString copy = dir.filePath(QStringLiteral("BENCH 2025-02-01- 09.05.03.QVK"));
+            const double selfBefore = cpuSeconds(RUSAGE_SELF);
             t.restart();
             const bool ok = dm.Enregistre(copy);
             const double ourSeconds = t.elapsed() / 1000.0;
+            const double ourCpuSeconds = cpuSeconds(RUSAGE_SELF) - selfBefore;
             if (!ok) {
                 std::fprintf(stderr, "copy failed: %s\n", qPrintable(dm.LastCopyError));
                 return 1;
@@ -205,6 +222,9 @@ int main(int argc, char **argv)
             zipRuns << zipSeconds;
             ourRuns << ourSeconds;
             ratios << ourSeconds / zipSeconds;
+            zipCpu << zipCpuSeconds;
+            ourCpu << ourCpuSeconds;
+            cpuRatios << ourCpuSeconds / zipCpuSeconds;
         }
         const Stats z = BenchStats::of(zipRuns), o = BenchStats::of(ourRuns), q = BenchStats::of(ratios);
         std::printf(
@@ -213,6 +233,12 @@ int main(int argc, char **argv)
             "%.2f) %s\n",
             cores, cores > 1 ? "s" : "", o.median, o.min, o.max, z.median, z.min, z.max, q.median, q.min,
             q.max, q.median <= 1.0 ? "OK" : "OVER");
+        const Stats zc = BenchStats::of(zipCpu), oc = BenchStats::of(ourCpu), qc = BenchStats::of(cpuRatios);
+        std::printf(
+            "%d core%s: processor time: copy median %.2f s (min %.2f, max %.2f) | zip -9 median %.2f s "
+            "(min %.2f, max %.2f) | ratio median %.2f (min %.2f, max %.2f)\n",
+            cores, cores > 1 ? "s" : "", oc.median, oc.min, oc.max, zc.median, zc.min, zc.max, qc.median,
+            qc.min, qc.max);
         met = met && q.median <= 1.0;
     }
     std::printf("sizes: zip -9 %.1f MB (%.1f %% of the file), copy %.1f MB (%.1f %%)\n",

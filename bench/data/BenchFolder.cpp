@@ -253,7 +253,8 @@ QString ensure(QString *error)
     if (QFile::exists(path))
         return path;
     std::fprintf(stderr, "Building the benchmark folder %s\n", qPrintable(path));
-    const QString tmp = path + QStringLiteral(".building");
+    // Each builder writes a file of its own: another work tree may be building the same folder.
+    const QString tmp = path + QStringLiteral(".building.%1").arg(QCoreApplication::applicationPid());
     QFile::remove(tmp);
     if (!QFile::copy(tpl.filePath(), tmp)) {
         if (error)
@@ -269,6 +270,11 @@ QString ensure(QString *error)
         return QString();
     }
     // Folders of other scripts stay: the cache may be shared by work trees on other branches.
+    // Another builder may have finished the same folder meanwhile: either copy will do.
+    if (QFile::exists(path)) {
+        QFile::remove(tmp);
+        return path;
+    }
     if (!QFile::rename(tmp, path)) {
         if (error)
             *error = QStringLiteral("cannot rename ") + tmp;
@@ -277,7 +283,7 @@ QString ensure(QString *error)
     return path;
 }
 
-BareProductPost::BareProductPost(const QSqlDatabase &db) : m_update(db), m_select(db)
+BareProductPost::BareProductPost(const QSqlDatabase &db) : m_db(db), m_update(db)
 {
     m_update.prepare(QStringLiteral("UPDATE PRODUITS SET PRIX = ? WHERE CODE = ?"));
     // The driver starts an UPDATE's first transaction when it is prepared: it runs once now,
@@ -285,8 +291,6 @@ BareProductPost::BareProductPost(const QSqlDatabase &db) : m_update(db), m_selec
     m_update.addBindValue(0);
     m_update.addBindValue(-1);
     m_update.exec();
-    m_select.setForwardOnly(true);
-    m_select.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?"));
 }
 
 double BareProductPost::run(double price, int code)
@@ -299,14 +303,25 @@ double BareProductPost::run(double price, int code)
         std::fprintf(stderr, "%s\n", qPrintable(m_update.lastError().text()));
         return -1;
     }
-    m_select.addBindValue(code);
-    if (!m_select.exec() || !m_select.next())
+    QSqlQuery select(m_db);
+    select.setForwardOnly(true);
+    if (!select.prepare(QStringLiteral("SELECT * FROM PRODUITS WHERE CODE = ?")))
         return -1;
-    const int cols = m_select.record().count();
+    select.addBindValue(code);
+    if (!select.exec() || !select.next())
+        return -1;
+    const int cols = select.record().count();
     QVector<QVariant> v(cols);
     for (int c = 0; c < cols; ++c)
-        v[c] = m_select.value(c);
-    return double(t.nsecsElapsed()) / 1e6;
+        v[c] = select.value(c);
+    const double elapsed = double(t.nsecsElapsed()) / 1e6;
+    const QVariant read = v.value(select.record().indexOf(QStringLiteral("PRIX")));
+    if (qAbs(read.toDouble() - price) > 0.005) {
+        std::fprintf(stderr, "the bare re-read gives the price %s, not the %.2f just written\n",
+                     qPrintable(read.toString()), price);
+        return -1;
+    }
+    return elapsed;
 }
 
 } // namespace BenchFolder

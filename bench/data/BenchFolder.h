@@ -44,17 +44,22 @@ bool generateFleet(QSqlDatabase &db, const Sizes &s, QString *error);
 // The template beside the program (the bin folder of the build).
 QString templatePath();
 
-// The bare side of one product's post, its statements prepared once: the UPDATE of the
-// price by key, then the SELECT of the whole row, every column read.
+// The bare side of one product's post: the UPDATE of the price by key, prepared once, then
+// the SELECT of the whole row as written, every column read. The driver keeps a SELECT in the
+// transaction it first ran in, so that one kept prepared reads the row as it was then, never
+// the price just written: the SELECT is prepared at each run, as the program's re-read is,
+// and the price it reads is checked.
 class BareProductPost
 {
 public:
     explicit BareProductPost(const QSqlDatabase &db);
-    // Milliseconds; negative when refused (the reason on stderr).
+    // Milliseconds; negative when refused or when the row read is not the one written (the
+    // reason on stderr).
     double run(double price, int code);
 
 private:
-    QSqlQuery m_update, m_select;
+    QSqlDatabase m_db;
+    QSqlQuery m_update;
 };
 
 } // namespace BenchFolder

@@ -119,15 +119,18 @@ void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Small, co
 }
 
 // The first screen of a list opened from its template: the program's dataset opened on its
-// last row; bare: the same statement, as many rows read.
-void firstScreen(const char *What, TDataSet *D, const std::function<void()> &Open)
+// last row with the lines of that document shown below; bare: the same two statements, as many
+// rows read.
+void firstScreen(const char *What, TSalesEditor &Editor, const std::function<void()> &Open)
 {
+    TDataSet *D = Editor.HeaderDataSet();
     const QList<double> program = times(
         Runs, [&] { D->Close(); }, Open);
     const auto *query = qobject_cast<TSQLQuery *>(static_cast<TqoDataSet *>(D)->DataSet());
     const int rows = D->RecordCount();
     const BenchStatement statement = StatementOf(query, rows);
-    const QList<double> bare = times(Runs, nullptr, [&] { BareCost({statement}); });
+    const BenchStatement lines = StatementOf(Editor.Frame()->QLines);
+    const QList<double> bare = times(Runs, nullptr, [&] { BareCost({statement, lines}); });
     std::printf("  (%d rows)\n", rows);
     report(What, program, bare, QStringLiteral("100 ms"), median(program) < 100);
 }
@@ -163,10 +166,8 @@ int main(int argc, char **argv)
     quotes.show();
     QApplication::processEvents();
 
-    firstScreen("Order list, first screen (BCC.sql, open year)", orders.Data->BC,
-                [&] { orders.FindCriteria(); });
-    firstScreen("Quote list, first screen (DEVIS.SQL, open year)", quotes.Data->Devis,
-                [&] { quotes.FindCriteria(); });
+    firstScreen("Order list, first screen (BCC.sql, open year)", orders, [&] { orders.FindCriteria(); });
+    firstScreen("Quote list, first screen (DEVIS.SQL, open year)", quotes, [&] { quotes.FindCriteria(); });
 
     openingTheBigDocument("Order editor on a 500-line order", orders, smallOrder,
                           QStringLiteral("SELECT * FROM BCC WHERE CODE=?"));
@@ -258,6 +259,8 @@ int main(int argc, char **argv)
         });
         const BenchStatement openOrders = StatementOf(qobject_cast<TSQLQuery *>(pending.BCC->DataSet()));
         const int code = pending.Code;
+        // The rows the first screen read (the rest waits for the grid to scroll).
+        const int shown = pending.DBCC->RecordCount();
         const QList<double> bare = times(Runs, nullptr, [&] {
             BareCost({openOrders,
                       {QStringLiteral(
@@ -265,11 +268,12 @@ int main(int argc, char **argv)
                            "A.PUHT, 0.00 AS LIV, C.LOT, C.STOCK, A.LOT AS LOTNUMBER, A.REMISE, A.TREMISE, C. "
                            "LIV AS MQX FROM DETAILSBCC A, PRODUITS C WHERE (A.BC=?) AND (A.QTE-A.LIV>0) AND "
                            "(A.PRODUIT=C.CODE)"),
-                       {code}},
+                       {code},
+                       shown},
                       {QStringLiteral("select * from STOCKDOT WHERE (PRODUIT=?) AND (STOCK<>0)"), {1}}});
         });
-        std::printf("  (%d open orders, %d pending lines)\n", pending.BCC->RecordCount(),
-                    pending.DBCC->RecordCount());
+        std::printf("  (%d open orders, %d pending lines read for the first screen)\n",
+                    pending.BCC->RecordCount(), shown);
         report("Pending orders of the busiest customer, first screen", program, bare,
                QStringLiteral("100 ms"), median(program) < 100);
     }

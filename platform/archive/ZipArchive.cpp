@@ -13,6 +13,12 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <libdeflate.h>
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -33,11 +39,10 @@ namespace Zip
 namespace
 {
 
-// Raw chunks compressed independently, each primed with the end of the one before, as
-// parallel gzip does: the stream is the same deflate stream, at the same ratio, made on
-// every core.
+// Raw chunks compressed independently on every core, by libdeflate at level 9: smaller than
+// zlib's or zip's level 9, in less time. Each piece is a whole deflate stream of its own;
+// all but the last are then joined into one stream (see `joinable`).
 constexpr qint64 kChunk = 1 << 20;
-constexpr int kWindow = 32768;
 constexpr int kLevel = 9;
 
 QString shortName(const QString &path)
@@ -100,86 +105,241 @@ struct Chunk {
     qint64 rawLength = 0;
 };
 
-// Each piece is checked as soon as it is made, on the core that made it: inflated again
-// and its CRC compared with the raw data's. The archive as a whole then needs no second
-// full read, only a check of its directory, sizes and CRCs.
-bool inflatesBack(const Chunk &c, const QByteArray &dictionary, bool last)
+// Where a piece's last block begins and where its data ends, in bits from its start.
+struct Layout {
+    qint64 lastBlock = -1;
+    qint64 end = -1;
+};
+
+// Inflates a piece block by block with zlib, which tells where each block begins: the
+// piece's layout. With `check`, the piece must also give back exactly the raw data it was
+// made from, byte for byte, and be read to its very end. Each piece is checked as soon
+// as it is made, on the core that made it: the archive as a whole then needs no second full
+// read, only a check of its directory and sizes.
+bool inflateBack(const QByteArray &deflated, const QByteArray &raw, bool check, Layout &layout)
 {
     z_stream zs{};
     if (inflateInit2(&zs, -15) != Z_OK)
         return false;
-    if (!dictionary.isEmpty() &&
-        inflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
-                             static_cast<uInt>(dictionary.size())) != Z_OK) {
-        inflateEnd(&zs);
-        return false;
-    }
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(c.deflated.constData()));
-    zs.avail_in = static_cast<uInt>(c.deflated.size());
-    QByteArray out(static_cast<qsizetype>(qMin<qint64>(c.rawLength + 1, 256 * 1024) + 1), Qt::Uninitialized);
-    uLong crc = crc32(0L, nullptr, 0);
-    qint64 length = 0;
+    // One byte more than the piece should give, so that a piece inflating too long shows.
+    thread_local QByteArray out;
+    const qsizetype want = raw.size() + 1;
+    if (out.size() < want)
+        out.resize(want);
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData()));
+    zs.avail_in = static_cast<uInt>(deflated.size());
+    zs.next_out = reinterpret_cast<Bytef *>(out.data());
+    zs.avail_out = static_cast<uInt>(want);
+    qint64 current = 0; // where the block being inflated began
     int rc = Z_OK;
-    while (rc == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(out.data());
-        zs.avail_out = static_cast<uInt>(out.size());
-        rc = inflate(&zs, Z_SYNC_FLUSH);
-        const qint64 n = out.size() - zs.avail_out;
-        crc = crc32(crc, reinterpret_cast<const Bytef *>(out.constData()), static_cast<uInt>(n));
-        length += n;
-        if (rc == Z_BUF_ERROR && zs.avail_in == 0)
-            break; // a piece other than the last ends without an end-of-stream mark
-        if (rc == Z_OK && zs.avail_in == 0 && n == 0)
+    for (;;) {
+        rc = inflate(&zs, Z_BLOCK);
+        if (rc != Z_OK)
             break;
+        if (zs.data_type & 128) { // just past a block's end: the unused bits of the last byte read
+            if ((zs.data_type & 63) > 7) {
+                rc = Z_DATA_ERROR; // not a position within one byte: refused rather than guessed
+                break;
+            }
+            const qint64 at = static_cast<qint64>(zs.total_in) * 8 - (zs.data_type & 7);
+            if (zs.data_type & 64)
+                layout.end = at; // that was the last block
+            else
+                current = at;
+        } else {
+            rc = Z_BUF_ERROR; // out of input or of room before the stream's end
+            break;
+        }
     }
+    layout.lastBlock = current;
+    const qsizetype length = want - static_cast<qsizetype>(zs.avail_out);
+    const bool whole =
+        rc == Z_STREAM_END && zs.avail_in == 0 && layout.end >= 0 && (layout.end + 7) / 8 == deflated.size();
     inflateEnd(&zs);
-    const bool ended = last ? rc == Z_STREAM_END : (rc == Z_OK || rc == Z_BUF_ERROR);
-    return ended && zs.avail_in == 0 && length == c.rawLength && static_cast<quint32>(crc) == c.crc;
+    return whole && (!check || (length == raw.size() && std::memcmp(out.constData(), raw.constData(),
+                                                                    static_cast<size_t>(raw.size())) == 0));
 }
 
-Chunk compressChunk(const QByteArray &raw, const QByteArray &dictionary, bool last, bool check)
+// Makes a piece other than the last one the head of a longer stream: its last block loses
+// the mark that ends the stream, and an empty stored block follows it, which brings the
+// stream to a whole byte where the next piece begins (what a deflate flush writes).
+void joinable(QByteArray &piece, const Layout &layout)
+{
+    auto *d = reinterpret_cast<unsigned char *>(piece.data());
+    d[layout.lastBlock / 8] &= static_cast<unsigned char>(~(1u << (layout.lastBlock % 8)));
+    const int used = static_cast<int>(layout.end % 8); // bits of the last byte in use
+    if (used != 0)
+        d[piece.size() - 1] &= static_cast<unsigned char>((1u << used) - 1);
+    // The stored block's three header bits, all zero, fit in what is left of the last byte,
+    // or take a byte of their own.
+    if (used == 0 || used > 5)
+        piece.append('\0');
+    piece.append("\x00\x00\xff\xff", 4);
+}
+
+Chunk compressChunk(const QByteArray &raw, bool last, bool check)
 {
     Chunk c;
     c.rawLength = raw.size();
-    c.crc = static_cast<quint32>(
-        crc32(0L, reinterpret_cast<const Bytef *>(raw.constData()), static_cast<uInt>(raw.size())));
-
-    z_stream zs{};
-    if (deflateInit2(&zs, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    c.crc = static_cast<quint32>(libdeflate_crc32(0, raw.constData(), static_cast<size_t>(raw.size())));
+    thread_local std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor *)> compressor(
+        libdeflate_alloc_compressor(kLevel), libdeflate_free_compressor);
+    if (!compressor)
         return c; // an empty result is taken for a failure by the reader
-    if (!dictionary.isEmpty())
-        deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary.constData()),
-                             static_cast<uInt>(dictionary.size()));
-    c.deflated.resize(static_cast<qsizetype>(deflateBound(&zs, static_cast<uLong>(raw.size())) + 64));
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
-    zs.avail_in = static_cast<uInt>(raw.size());
-    qint64 produced = 0;
-    for (;;) {
-        zs.next_out = reinterpret_cast<Bytef *>(c.deflated.data() + produced);
-        zs.avail_out = static_cast<uInt>(c.deflated.size() - produced);
-        const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-        produced = c.deflated.size() - zs.avail_out;
-        if (last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_out > 0 && zs.avail_in == 0))
-            break;
-        if (rc != Z_OK && rc != Z_BUF_ERROR) {
-            produced = 0;
-            break;
-        }
-        c.deflated.resize(c.deflated.size() * 2);
-    }
-    deflateEnd(&zs);
-    c.deflated.resize(produced);
-    if (Zip::Testing::damagePiece && produced > 0)
+    const size_t bound = libdeflate_deflate_compress_bound(compressor.get(), static_cast<size_t>(raw.size()));
+    c.deflated.resize(static_cast<qsizetype>(bound) + 8);
+    const size_t produced = libdeflate_deflate_compress(
+        compressor.get(), raw.constData(), static_cast<size_t>(raw.size()), c.deflated.data(), bound);
+    c.deflated.resize(static_cast<qsizetype>(produced));
+    if (produced == 0)
+        return c;
+    if (Zip::Testing::damagePiece)
         Zip::Testing::damagePiece(c.deflated);
-    if (check && produced > 0 && !inflatesBack(c, dictionary, last))
-        c.deflated.clear(); // taken for a failure by the reader
+    Layout layout;
+    if (!inflateBack(c.deflated, raw, check, layout)) {
+        c.deflated.clear();
+        return c;
+    }
+    if (!last)
+        joinable(c.deflated, layout);
     return c;
 }
 
+// WinZip's AES-256 form of an entry: a random salt, a two-byte password check, the deflated
+// data in AES counter mode (a little-endian counter from 1) and the first ten bytes of an
+// HMAC-SHA1 of the encrypted data. Written here rather than by libzip, which encrypts byte
+// by byte and took more time than the check of every piece: the key stream is made a few
+// thousand blocks at a time.
+class WinZipAes
+{
+public:
+    static constexpr int kSaltLength = 16;
+    static constexpr int kKeyLength = 32;
+    static constexpr int kCodeLength = 10;
+
+    WinZipAes() = default;
+    WinZipAes(const WinZipAes &) = delete;
+    WinZipAes &operator=(const WinZipAes &) = delete;
+    ~WinZipAes()
+    {
+        EVP_CIPHER_CTX_free(m_cipher);
+        EVP_MAC_CTX_free(m_mac);
+        OPENSSL_cleanse(m_pad, sizeof m_pad);
+    }
+
+    // Draws the salt and derives the keys; false when the system gives no random bytes or
+    // the library refuses.
+    bool start(const QByteArray &password)
+    {
+        unsigned char salt[kSaltLength];
+        unsigned char keys[2 * kKeyLength + 2];
+        if (RAND_bytes(salt, sizeof salt) != 1 ||
+            PKCS5_PBKDF2_HMAC_SHA1(password.constData(), static_cast<int>(password.size()), salt, sizeof salt,
+                                   1000, sizeof keys, keys) != 1)
+            return false;
+        bool ok = (m_cipher = EVP_CIPHER_CTX_new()) != nullptr &&
+                  EVP_EncryptInit_ex(m_cipher, EVP_aes_256_ecb(), nullptr, keys, nullptr) == 1 &&
+                  EVP_CIPHER_CTX_set_padding(m_cipher, 0) == 1;
+        EVP_MAC *hmac = ok ? EVP_MAC_fetch(nullptr, "HMAC", nullptr) : nullptr;
+        if (hmac) {
+            m_mac = EVP_MAC_CTX_new(hmac);
+            EVP_MAC_free(hmac);
+            char digest[] = "SHA1";
+            const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                         OSSL_PARAM_construct_end()};
+            ok = m_mac && EVP_MAC_init(m_mac, keys + kKeyLength, kKeyLength, params) == 1;
+        } else {
+            ok = false;
+        }
+        m_header = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt) +
+                   QByteArray(reinterpret_cast<const char *>(keys + 2 * kKeyLength), 2);
+        OPENSSL_cleanse(keys, sizeof keys);
+        return ok;
+    }
+
+    // What comes before the encrypted data.
+    const QByteArray &header() const { return m_header; }
+
+    // Encrypts in place, in the order of the entry.
+    bool encrypt(char *data, qint64 length)
+    {
+        auto *p = reinterpret_cast<unsigned char *>(data);
+        const unsigned char *const begin = p;
+        qint64 left = length;
+        while (left > 0 && m_padUsed < 16) {
+            *p++ ^= m_pad[m_padUsed++];
+            --left;
+        }
+        constexpr int kBlocks = 4096;
+        thread_local std::vector<unsigned char> counters, stream;
+        counters.resize(kBlocks * 16);
+        stream.resize(kBlocks * 16 + 16);
+        while (left >= 16) {
+            const int blocks = static_cast<int>(qMin<qint64>(kBlocks, left / 16));
+            for (int b = 0; b < blocks; ++b)
+                nextCounter(counters.data() + b * 16);
+            int outLength = 0;
+            if (EVP_EncryptUpdate(m_cipher, stream.data(), &outLength, counters.data(), blocks * 16) != 1 ||
+                outLength != blocks * 16)
+                return false;
+            for (int i = 0; i < blocks * 16; i += 8) {
+                quint64 d, k;
+                std::memcpy(&d, p + i, 8);
+                std::memcpy(&k, stream.data() + i, 8);
+                d ^= k;
+                std::memcpy(p + i, &d, 8);
+            }
+            p += blocks * 16;
+            left -= blocks * 16;
+        }
+        if (left > 0) {
+            unsigned char counter[16];
+            nextCounter(counter);
+            int outLength = 0;
+            if (EVP_EncryptUpdate(m_cipher, m_pad, &outLength, counter, 16) != 1 || outLength != 16)
+                return false;
+            m_padUsed = 0;
+            while (left > 0) {
+                *p++ ^= m_pad[m_padUsed++];
+                --left;
+            }
+        }
+        return EVP_MAC_update(m_mac, begin, static_cast<size_t>(length)) == 1;
+    }
+
+    // What comes after the encrypted data; empty when the library refuses.
+    QByteArray trailer()
+    {
+        unsigned char code[EVP_MAX_MD_SIZE];
+        size_t length = 0;
+        if (EVP_MAC_final(m_mac, code, &length, sizeof code) != 1 || length < kCodeLength)
+            return {};
+        return QByteArray(reinterpret_cast<const char *>(code), kCodeLength);
+    }
+
+private:
+    void nextCounter(unsigned char *block)
+    {
+        for (unsigned char &byte : m_counter)
+            if (++byte != 0)
+                break;
+        std::memcpy(block, m_counter, 16);
+    }
+
+    EVP_CIPHER_CTX *m_cipher = nullptr;
+    EVP_MAC_CTX *m_mac = nullptr;
+    QByteArray m_header;
+    unsigned char m_counter[16] = {};
+    unsigned char m_pad[16] = {};
+    int m_padUsed = 16;
+};
+
 // The state of one entry being written: a libzip source that hands over data already
-// deflated (libzip then only encrypts it), read and compressed ahead on a thread pool.
+// deflated and, with a password, encrypted; libzip only writes it. The file is read and
+// compressed ahead on a thread pool.
 struct SourceState {
     Input input;
+    QByteArray password; // empty: the entry is stored without encryption
     qint64 size = 0;
     time_t mtime = 0;
     qint64 *doneTotal = nullptr; // bytes of every entry read so far
@@ -189,10 +349,12 @@ struct SourceState {
 
     QFile file;
     qint64 submitted = 0; // raw bytes read and handed to the pool
-    QByteArray tail;      // last window of raw data, primes the next chunk
     std::deque<QFuture<Chunk>> pending;
     QByteArray current;
     qint64 currentPos = 0;
+    std::unique_ptr<WinZipAes> aes;
+    bool headerSent = false;
+    bool trailerSent = false;
     bool finished = false;
     quint32 crc = 0;
     qint64 compressedSize = 0;
@@ -228,15 +390,13 @@ struct SourceState {
         if (input.filter)
             input.filter(raw, submitted);
         const bool last = submitted + len >= size;
-        const QByteArray dict = tail;
-        tail = raw.right(kWindow);
         submitted += len;
         // Checked on every machine, one core included: the sizes, CRCs and directory read at
         // the end are those the writing computed from the sources, so they cannot tell a
         // damaged piece; only inflating it again does.
         const bool check = true;
-        pending.push_back(QtConcurrent::run(
-            pool, [raw, dict, last, check] { return compressChunk(raw, dict, last, check); }));
+        pending.push_back(
+            QtConcurrent::run(pool, [raw, last, check] { return compressChunk(raw, last, check); }));
         return true;
     }
 
@@ -257,18 +417,37 @@ struct SourceState {
                 if (!fill())
                     return -1;
                 if (pending.empty()) {
+                    if (aes && !trailerSent) {
+                        current = aes->trailer();
+                        currentPos = 0;
+                        trailerSent = true;
+                        if (current.isEmpty()) {
+                            zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                            return -1;
+                        }
+                        compressedSize += current.size();
+                        continue;
+                    }
                     finished = true;
                     break;
                 }
-                Chunk c = pending.front().result();
+                Chunk c = pending.front().takeResult();
                 pending.pop_front();
                 if (c.deflated.isEmpty()) {
                     zip_error_set(&error, ZIP_ER_ZLIB, 0);
                     return -1;
                 }
                 crc = static_cast<quint32>(crc32_combine(crc, c.crc, static_cast<z_off_t>(c.rawLength)));
-                compressedSize += c.deflated.size();
+                if (aes && !aes->encrypt(c.deflated.data(), c.deflated.size())) {
+                    zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+                    return -1;
+                }
                 current = std::move(c.deflated);
+                if (aes && !headerSent) {
+                    current.prepend(aes->header());
+                    headerSent = true;
+                }
+                compressedSize += current.size();
                 currentPos = 0;
                 consumed += c.rawLength;
                 *doneTotal += c.rawLength;
@@ -309,17 +488,25 @@ struct SourceState {
             }
             s->drain();
             s->submitted = 0;
-            s->tail.clear();
             s->current.clear();
             s->currentPos = 0;
             s->finished = false;
             s->crc = static_cast<quint32>(crc32(0L, nullptr, 0));
             s->compressedSize = 0;
             s->consumed = 0;
+            s->aes.reset();
+            s->headerSent = s->trailerSent = false;
+            if (!s->password.isEmpty()) {
+                s->aes = std::make_unique<WinZipAes>();
+                if (!s->aes->start(s->password)) {
+                    zip_error_set(&s->error, ZIP_ER_INTERNAL, 0);
+                    return -1;
+                }
+            }
             if (s->size == 0) {
                 // An empty file still needs a final deflate block.
                 s->pending.push_back(
-                    QtConcurrent::run(s->pool, [] { return compressChunk({}, {}, true, true); }));
+                    QtConcurrent::run(s->pool, [] { return compressChunk({}, true, true); }));
             }
             return 0;
         case ZIP_SOURCE_READ:
@@ -336,7 +523,7 @@ struct SourceState {
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME | ZIP_STAT_ENCRYPTION_METHOD;
             st->size = static_cast<zip_uint64_t>(s->size);
             st->comp_method = ZIP_CM_DEFLATE;
-            st->encryption_method = ZIP_EM_NONE;
+            st->encryption_method = s->password.isEmpty() ? ZIP_EM_NONE : ZIP_EM_AES_256;
             st->mtime = s->mtime;
             if (s->finished) {
                 st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
@@ -551,6 +738,7 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
         s->pool = &pool;
         s->progress = &progress;
         s->doneTotal = &doneTotal;
+        s->password = password.toUtf8();
         grandTotal += s->size;
         states.push_back(std::move(s));
     }
@@ -575,7 +763,6 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
     zip_t *za = zip_open(QFile::encodeName(temp).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!za)
         throw Exception(describe(code, archivePath));
-    const QByteArray pw = password.toUtf8();
     for (auto &s : states) {
         zip_source_t *src = zip_source_function(za, &SourceState::callback, s.get());
         if (!src) {
@@ -590,8 +777,10 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
             zip_discard(za);
             throw Exception(describe(err, archivePath));
         }
-        if (!pw.isEmpty() && zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256,
-                                                     pw.constData()) != 0) {
+        // The source encrypts: without a password of its own the entry is marked encrypted
+        // and its bytes are written as they come.
+        if (!s->password.isEmpty() &&
+            zip_file_set_encryption(za, static_cast<zip_uint64_t>(idx), ZIP_EM_AES_256, nullptr) != 0) {
             const int err = zip_error_code_zip(zip_get_error(za));
             zip_discard(za);
             throw Exception(describe(err, archivePath));
@@ -622,12 +811,10 @@ void write(const QString &archivePath, const QList<Input> &inputs, const QString
             throw Exception(describe(ZIP_ER_INCONS, archivePath));
         for (qsizetype i = 0; i < stored.size(); ++i) {
             const SourceState &s = *states[static_cast<size_t>(i)];
-            // An AES entry stores no CRC (its own code checks the data) but the salt, the
-            // password check and the code around the deflated bytes.
-            const qint64 aesOverhead = 16 + 2 + 10;
-            const bool whole = stored[i].encrypted
-                                   ? stored[i].compressedSize == s.compressedSize + aesOverhead
-                                   : stored[i].compressedSize == s.compressedSize && reader.crc(i) == s.crc;
+            // A small AES entry stores no CRC (its own code checks the data).
+            const bool whole = stored[i].compressedSize == s.compressedSize &&
+                               stored[i].encrypted == !s.password.isEmpty() &&
+                               (stored[i].encrypted || reader.crc(i) == s.crc);
             if (stored[i].name != s.input.entryName || stored[i].size != s.size || !whole ||
                 s.consumed != s.size)
                 throw Exception(QStringLiteral("L'archive %1 a été écrite mais ne peut pas être relue "

@@ -76,8 +76,9 @@ int removeLeftovers(const QString &folder);
 
 namespace Testing
 {
-// Called on each deflated piece before it is checked, from the compressing threads: tests
-// damage pieces through it as failing memory or a faulty compressor would.
+// Called on each deflated piece (a whole raw deflate stream of its own) before it is
+// checked, from the compressing threads: tests damage pieces through it as failing memory
+// or a faulty compressor would.
 extern std::function<void(QByteArray &deflated)> damagePiece;
 } // namespace Testing
 

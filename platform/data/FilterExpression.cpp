@@ -90,6 +90,14 @@ int FilterExpression::compare(const QVariant &a, const QVariant &b, bool ci)
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);
     const int ta = a.typeId(), tb = b.typeId();
+    if (ta == QMetaType::QString && tb == QMetaType::QString) {
+        // Texts compared in place: a sort of a large list compares millions of them, and each
+        // copy taken out of a variant costs two atomic counts.
+        const int c = QString::compare(*static_cast<const QString *>(a.constData()),
+                                       *static_cast<const QString *>(b.constData()),
+                                       ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     if (isNumericType(ta) && isNumericType(tb)) {
         if ((ta == QMetaType::Int || ta == QMetaType::LongLong) &&
             (tb == QMetaType::Int || tb == QMetaType::LongLong)) {

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -840,13 +841,15 @@ bool TSQLQuery::InternalLast()
     const int tail = qMax(100, m_packetRecords);
     if (total - read <= 2 * tail)
         return false;
-    // A place for every row not read yet, then the last rows read from the end.
-    rows().resize(size_t(total));
-    view().reserve(total);
-    for (int r = read; r < total; ++r) {
-        rows()[size_t(r)].unread = true;
-        view().push_back(r);
-    }
+    // A place for every row not read yet, then the last rows read from the end. The places
+    // are written in one pass: a million of them are most of the time of the jump.
+    Row place;
+    place.unread = true;
+    rows().reserve(size_t(total));
+    rows().resize(size_t(total), place);
+    const qsizetype shown = view().size();
+    view().resize(shown + (total - read));
+    std::iota(view().begin() + shown, view().end(), read);
     m_unreadRows = total - read;
     m_nextPlace = read;
     readInto(reversed + QStringLiteral(" ROWS %1").arg(tail), [total](int n) { return total - 1 - n; });

@@ -163,6 +163,12 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
     for (const char *name : {"DISPONIBLE", "QC", "QCU"})
         AddCalc(Produits, QString::fromLatin1(name), ftFloat);
     Produits->OnCalcFields = [this](TDataSet *D) { produitsCalcFields(D); };
+    // The product list is a view without a key: a line posted re-reads its product's row by
+    // its code, never the whole list (tens of thousands of products).
+    Produits->AfterOpen = [](TDataSet *D) {
+        if (TField *code = D->FindField(QStringLiteral("CODE")))
+            code->setProviderFlags(code->ProviderFlags() | pfInKey);
+    };
 
     WirePostingHandlers();
 }

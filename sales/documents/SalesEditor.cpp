@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -189,6 +190,8 @@ TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentD
     m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("DEBUT"), ftDate));
     m_criteria->FieldDefs().append(TFieldDef(QStringLiteral("FIN"), ftDate));
 
+    if (E.NewestFirst)
+        m_data->Header->setPacketRecords(100);
     m_data->Lines->AfterScroll = [this](TDataSet *) {
         if (!m_scrolling)
             Guarded([this] { scrollLines(); });
@@ -405,7 +408,11 @@ void TSalesEditor::buildProductWindow()
     VueProduit->resize(720, 240);
     auto *v = new QVBoxLayout(VueProduit);
     v->setContentsMargins(1, 1, 1, 1);
-    dbProd = new TProGrid(VueProduit);
+    // Editors add their pages (the tariff list) beside the products.
+    ProductPages = new QTabWidget(VueProduit);
+    ProductPages->setObjectName(QStringLiteral("ProductPages"));
+    ProductPages->tabBar()->hide();
+    dbProd = new TProGrid(ProductPages);
     dbProd->setObjectName(QStringLiteral("dbProd"));
     dbProd->setDataSource(m_data->dsProduits);
     AddColumns(dbProd, {{"REF", "Réf.", 100},
@@ -414,7 +421,8 @@ void TSalesEditor::buildProductWindow()
                         {"DISPONIBLE", "Disponible", 80},
                         {"QC", "Qté. Cond.", 70},
                         {"PRIX", "Prix", 80}});
-    v->addWidget(dbProd);
+    ProductPages->addTab(dbProd, QStringLiteral("Produits"));
+    v->addWidget(ProductPages);
     m_overlay->SetFloatingWindow(VueProduit);
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);
@@ -540,9 +548,24 @@ void TSalesEditor::FindCriteria()
 {
     if (!m_criteria->Active() || m_criteria->IsEmpty() || m_criteria->State() == dsInsert)
         return;
+    // The list shows the lines of the document it stops on (its last row, or its first when
+    // the newest come first): the scroll reaction waits until it stands there, so no other
+    // document's lines are read on the way.
+    const bool outer = m_scrolling;
+    m_scrolling = true;
+    struct Restore {
+        bool &Flag;
+        bool Was;
+        ~Restore() { Flag = Was; }
+    } restore{m_scrolling, outer};
     m_data->Header->Close();
     OpenTemplate(m_criteria, m_data->Header, ExeFolder + QStringLiteral("LocateQueries/") + ListTemplate(),
-                 true);
+                 !E.NewestFirst);
+    m_theCode = -1;
+    if (outer)
+        return;
+    m_scrolling = false;
+    ScrollDocument();
 }
 
 void TSalesEditor::ForgetLinesAndScroll()

@@ -66,6 +66,9 @@ struct TSalesEditorElements {
     // The registry key keeping the editor's option boxes ("SOFTWARE/ZQ/QVN/CONFIG/BCC");
     // nullptr: not kept.
     const char *OptionsKey = nullptr;
+    // The list's template gives the newest documents first: it opens on its first row and
+    // reads the others as the grid scrolls down to them.
+    bool NewestFirst = false;
 };
 
 // The editor core of the sales documents (delivery notes, invoices, orders, quotes ...): the
@@ -105,6 +108,7 @@ public:
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
     QWidget *VueProduit = nullptr;
+    QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
     QLabel *TotalHT = nullptr, *TotalTVA = nullptr, *TotalTTC = nullptr;
     TqoDataLink *Navigator = nullptr;

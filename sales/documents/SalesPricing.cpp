@@ -11,13 +11,25 @@ namespace
 {
 
 // How a nature builds its price excluding tax, and how the price with tax follows.
-enum class Base { TaxIncluded, TaxExcluded, Cost, LastPurchase, HigherCost, Reference, Procedure };
-enum class WithTax { MarkedValue, ValuePlusVat, HtPlusVat, HtPlusVatPlusTic };
+enum class Base {
+    TaxIncluded,
+    TaxIncludedLessTic,
+    TaxExcluded,
+    Cost,
+    LastPurchase,
+    HigherCost,
+    Reference,
+    Procedure
+};
+enum class WithTax { MarkedValue, ValuePlusVat, ValuePlusVatPlusTic, HtPlusVat, HtPlusVatPlusTic };
 struct NatureRule {
     Base From;
     WithTax Ttc;
+    // The customer's mark-up multiplies the rounded margin price instead of being rounded with it.
+    bool MarkupOutside = false;
 };
-constexpr NatureRule Natures[] = {
+// Delivery notes and invoices.
+constexpr NatureRule DocumentNatures[] = {
     {Base::TaxIncluded, WithTax::MarkedValue},    // 0 price including tax
     {Base::TaxExcluded, WithTax::ValuePlusVat},   // 1 price excluding tax
     {Base::Cost, WithTax::HtPlusVat},             // 2 margin on the average cost
@@ -26,36 +38,64 @@ constexpr NatureRule Natures[] = {
     {Base::Reference, WithTax::HtPlusVatPlusTic}, // 5 margin on the reference price
     {Base::Procedure, WithTax::HtPlusVatPlusTic}, // 6 price of the stored procedure
 };
+// Customer orders count the consumption tax in every price with tax.
+constexpr NatureRule OrderNatures[] = {
+    {Base::TaxIncludedLessTic, WithTax::MarkedValue},
+    {Base::TaxExcluded, WithTax::ValuePlusVatPlusTic},
+    {Base::Cost, WithTax::HtPlusVat},
+    {Base::LastPurchase, WithTax::HtPlusVatPlusTic, true},
+    {Base::HigherCost, WithTax::HtPlusVatPlusTic, true},
+    {Base::Reference, WithTax::HtPlusVatPlusTic, true},
+    {Base::Procedure, WithTax::HtPlusVatPlusTic},
+};
+constexpr NatureRule QuoteNatures[] = {
+    {Base::TaxIncluded, WithTax::MarkedValue},
+    {Base::TaxExcluded, WithTax::ValuePlusVat},
+    {Base::Cost, WithTax::HtPlusVat},
+    {Base::LastPurchase, WithTax::HtPlusVat, true},
+    {Base::HigherCost, WithTax::HtPlusVat, true},
+    {Base::Reference, WithTax::HtPlusVatPlusTic},
+    {Base::Procedure, WithTax::HtPlusVatPlusTic},
+};
 
 } // namespace
 
-TariffPrice Tariff(int Nature, const TariffInputs &In)
+TariffPrice Tariff(int Nature, const TariffInputs &In, TariffRules Rules)
 {
-    if (Nature < 0 || Nature >= int(std::size(Natures)))
+    const NatureRule *table = Rules == TariffRules::Orders   ? OrderNatures
+                              : Rules == TariffRules::Quotes ? QuoteNatures
+                                                             : DocumentNatures;
+    if (Nature < 0 || Nature >= int(std::size(DocumentNatures)))
         return {};
-    const NatureRule &rule = Natures[Nature];
+    const NatureRule &rule = table[Nature];
     auto round = [&](double v) { return RoundHalfUp(In.Factor, v); };
-    const double margin = (1 + In.Valeur / 100) * In.Majoration;
     const double vat = 1 + In.Tva / 100;
+    auto marked = [&](double Cost) {
+        return rule.MarkupOutside ? In.Majoration * round((1 + In.Valeur / 100) * Cost)
+                                  : round((1 + In.Valeur / 100) * In.Majoration * Cost);
+    };
     TariffPrice p;
     switch (rule.From) {
     case Base::TaxIncluded:
         p.HT = round(In.Valeur / vat);
         break;
+    case Base::TaxIncludedLessTic:
+        p.HT = round((In.Valeur - In.Tic) / vat);
+        break;
     case Base::TaxExcluded:
         p.HT = In.Majoration * round(In.Valeur);
         break;
     case Base::Cost:
-        p.HT = round(margin * In.Cmup);
+        p.HT = marked(In.Cmup);
         break;
     case Base::LastPurchase:
-        p.HT = round(margin * (In.PrixRefNull ? In.Cmup : In.PrixRef));
+        p.HT = marked(In.PrixRefNull ? In.Cmup : In.PrixRef);
         break;
     case Base::HigherCost:
-        p.HT = round(margin * std::max(In.Cmup, In.PrixRef));
+        p.HT = marked(std::max(In.Cmup, In.PrixRef));
         break;
     case Base::Reference:
-        p.HT = round(margin * In.Prix);
+        p.HT = marked(In.Prix);
         break;
     case Base::Procedure:
         p.HT = In.Majoration * (In.ProcedurePrice ? In.ProcedurePrice() : 0);
@@ -67,6 +107,9 @@ TariffPrice Tariff(int Nature, const TariffInputs &In)
         break;
     case WithTax::ValuePlusVat:
         p.TTC = vat * In.Valeur;
+        break;
+    case WithTax::ValuePlusVatPlusTic:
+        p.TTC = vat * In.Valeur + In.Tic;
         break;
     case WithTax::HtPlusVat:
         p.TTC = vat * p.HT;

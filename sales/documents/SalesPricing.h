@@ -32,8 +32,11 @@ struct TariffPrice {
     double HT = 0;
     double TTC = 0;
 };
+// Whose rules price the tariff list: delivery notes and invoices, customer orders (the
+// consumption tax counted in every price with tax) or quotes.
+enum class TariffRules { Documents, Orders, Quotes };
 // The prices of a tariff row of nature Nature (0 to 6); both 0 for an unknown nature.
-TariffPrice Tariff(int Nature, const TariffInputs &In);
+TariffPrice Tariff(int Nature, const TariffInputs &In, TariffRules Rules = TariffRules::Documents);
 
 // The pack price excluding tax of a price typed in an editor: P the price shown, M the
 // price multiplier, T the consumption tax, V the VAT rate; Ttc when prices are typed with

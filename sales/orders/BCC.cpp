@@ -8,8 +8,19 @@
 #include "components/qoDataSet.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
+#include "core/TDM.h"
+#include "core/services/LotChoice.h"
+#include "core/services/Service.h"
+#include "core/services/ThirdPartyInfo.h"
+#include "components/ProGrid.h"
+#include "sales/documents/SalesLists.h"
+#include "sales/documents/TariffList.h"
+#include "sales/orders/LineInfoPage.h"
 
+#include <QAction>
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -47,11 +58,13 @@ const TSalesEditorElements TBCCF::Elements = {
     .ListColumns = OrderColumns,
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/QVN/CONFIG/BCC",
+    .NewestFirst = true,
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
 {
     Data = static_cast<TDataBC *>(Frame());
+    SalesLists::SortByNumberOrDate(Grille, Data->BC);
     AddDateCriteria();
     QWidget *panel = SelectionPanel();
     auto *h = qobject_cast<QBoxLayout *>(panel->layout());
@@ -117,6 +130,26 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
         if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
             page->insertWidget(page->indexOf(header) + 1, row);
     }
+    // The customer's information and the default tariff close the second header row.
+    if (auto *header = findChild<QWidget *>(QStringLiteral("EnteteBC")))
+        if (auto *row = qobject_cast<QBoxLayout *>(header->layout())) {
+            InformationsTiers = new QPushButton(QStringLiteral("Informations sur le tiers"), header);
+            InformationsTiers->setObjectName(QStringLiteral("InformationsTiers"));
+            row->insertWidget(row->count() - 1, InformationsTiers);
+            Tarif = new TDefaultTariff(this, row);
+            // Without prices there is no tariff to choose.
+            Tarif->Label->setVisible(!IsTG2());
+            Tarif->Combo->setVisible(!IsTG2());
+        }
+    connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] { InformationsTiersClick(); }));
+    Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
+    InfosLigne = new TLineInfoPage(this, "INFOSBCC", QStringLiteral("Informations de la ligne"));
+    LineTools()->insertWidget(LineTools()->count() - 1, InfosLigne->Informations);
+    ModifierLeLot = new QAction(QStringLiteral("Modifier le lot"), LineGrid);
+    ModifierLeLot->setObjectName(QStringLiteral("ModifierLeLot"));
+    LineGrid->addAction(ModifierLeLot);
+    LineGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(ModifierLeLot, &QAction::triggered, this, GuardSlot([this] { ModifierLot(); }));
     connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
     connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
     connect(Dupliquer, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
@@ -148,9 +181,13 @@ QString TBCCF::ListTemplate() const
     }
 }
 
-void TBCCF::LineEditorsShown(bool, bool)
+void TBCCF::LineEditorsShown(bool NewRow, bool)
 {
     const bool present = IsReady();
+    const bool realLine =
+        present && !NewRow && Data->Lines->Active() && !Data->Lines->IsEmpty() && !Data->IsPlaceholder();
+    InfosLigne->LineShown(realLine);
+    ModifierLeLot->setEnabled(realLine && OptTypeGest[24] && Data->ProductOfLine() != 0);
     const int etat = present && Data->BC->State() != dsInsert
                          ? Data->BC->FieldByName(QStringLiteral("ETAT"))->AsInteger()
                          : 0;
@@ -226,4 +263,61 @@ void TBCCF::PrintDocument()
     ::PrintDocument(Data->BC, IsTG2() ? QStringLiteral("BCC/STOCK") : QStringLiteral("BCC"),
                     QStringLiteral("BC"));
     ScrollDocument();
+}
+
+void TBCCF::DocumentShown(bool Ready)
+{
+    if (Tarif)
+        Tarif->Show(Ready);
+    if (InformationsTiers)
+        InformationsTiers->setEnabled(Ready);
+}
+
+bool TBCCF::FormKey(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F3 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (Prices->Toggle()) {
+            VueProduit->show();
+            PlaceLineEditors();
+        }
+        return true;
+    }
+    return TSalesEditor::FormKey(Event);
+}
+
+void TBCCF::InformationsTiersClick()
+{
+    const int client = IsReady() ? Data->BC->FieldByName(QStringLiteral("CLIENT"))->AsInteger() : 0;
+    if (client != 0 && client != TSalesDocumentData::Placeholder)
+        Service<IThirdPartyInfo>::Get()->ShowThirdPartyInfo(client, this);
+}
+
+void TBCCF::CompleteTypedLine(TSalesDocumentData::TTypedLine &Line)
+{
+    // A new line of a product managed by lot takes the lot chosen now; a cancelled choice
+    // leaves the line untyped. A product merged into its line keeps that line's lot.
+    if (!Data->IsNewProductRow() || Line.Quantity <= 0 || Line.Price < 0 || !Data->AsksLot(Line.Product))
+        return;
+    if (!SkipDuplicateLineDialog && Data->BC->State() != dsInsert &&
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT COUNT(*) FROM DETAILSBCC WHERE (BC=?) AND (PRODUIT=?)"),
+                    {Data->DocumentKey(), Line.Product})
+                .toInt() > 0)
+        return;
+    const std::optional<int> lot = Service<ILotDialog>::Get()->OpenLots(Line.Product, -2, this);
+    if (!lot)
+        throw EAbort();
+    Line.Lot = *lot;
+}
+
+void TBCCF::ModifierLot()
+{
+    if (!IsReady() || !OptTypeGest[24])
+        return;
+    const int product = Data->LotProductOfLine();
+    if (product == 0)
+        return;
+    const std::optional<int> lot = Service<ILotDialog>::Get()->OpenLots(product, -2, this);
+    if (lot)
+        Data->SetLineLot(*lot);
 }

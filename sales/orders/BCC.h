@@ -29,8 +29,21 @@ public:
     void DupliquerClick();
     void AnnulerToutClick();
     void PrintDocument() override;
+    // "Informations sur le tiers": the customer's information, read only.
+    void InformationsTiersClick();
+    // "Modifier le lot" of the current line.
+    void ModifierLot();
+
+    class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
+    class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut :"
+    class TLineInfoPage *InfosLigne = nullptr;
+    QPushButton *InformationsTiers = nullptr;
+    class QAction *ModifierLeLot = nullptr;
 
 protected:
+    bool FormKey(QKeyEvent *Event) override;
+    void DocumentShown(bool Ready) override;
+    void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;

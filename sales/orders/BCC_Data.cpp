@@ -151,3 +151,31 @@ void TDataBC::Duplicate(int Origine)
 {
     CopyInto("DUPLIQUER_BC", Origine);
 }
+
+int TDataBC::LotProductOfLine()
+{
+    if (!Lines->Active() || Lines->IsEmpty() || IsPlaceholder() || ProductOfLine() == 0)
+        return 0;
+    const int product = ProductOfLine();
+    Produits->Refresh();
+    if (!Produits->Locate(QStringLiteral("CODE"), product) ||
+        Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 1)
+        throw Exception(QStringLiteral("Le produit en question n'est pas un produit gérable par lot"));
+    return product;
+}
+
+void TDataBC::SetLineLot(int Lot)
+{
+    if (Lines->State() != dsEdit)
+        Lines->Edit();
+    Lines->FieldByName(QStringLiteral("LOT"))->setAsInteger(Lot);
+    PostLine();
+}
+
+bool TDataBC::AsksLot(int Product)
+{
+    if (!OptTypeGest[24] || Product == 0 || !Produits->Active())
+        return false;
+    return Produits->Locate(QStringLiteral("CODE"), Product) &&
+           Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() == 1;
+}

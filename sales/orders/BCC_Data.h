@@ -33,6 +33,15 @@ public:
     // new order (it was made for the copy) and raises the server's text.
     void Duplicate(int Origine);
 
+    // "Modifier le lot": the product of the current line, re-read; one not managed by lot is
+    // refused in French.
+    int LotProductOfLine();
+    // Gives the current line the lot chosen and stores it.
+    void SetLineLot(int Lot);
+    // True when a product typed on the new-line row asks for its lot: the company lets
+    // orders choose lots (TYPEGEST bit 24) and the product is managed by lot.
+    bool AsksLot(int Product);
+
     int PaymentDocumentKind() const override { return 1; }
 
 protected:

@@ -12,6 +12,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "components/Recherche.h"
+#include "sales/documents/SalesLists.h"
+#include "sales/documents/TariffList.h"
+#include "sales/orders/LineInfoPage.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -55,11 +58,13 @@ const TSalesEditorElements TFDevis::Elements = {
     .ListColumns = QuoteColumns,
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/N8/CONFIG/DEVIS",
+    .NewestFirst = true,
 };
 
-TFDevis::TFDevis(QWidget *parent) : TSalesEditor(Elements, new TDM_DEVIS, parent)
+TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
 {
     Data = static_cast<TDM_DEVIS *>(Frame());
+    SalesLists::SortByNumberOrDate(Grille, Data->Devis);
     AddDateCriteria();
     Multiplicateurs->setText(QStringLiteral("Utiliser les multiplicateurs"));
     cbSaisieLibre = new QCheckBox(QStringLiteral("Saisie libre"), this);
@@ -81,6 +86,16 @@ TFDevis::TFDevis(QWidget *parent) : TSalesEditor(Elements, new TDM_DEVIS, parent
     eTVA->hide();
     AddLineEditor(eLIBRE, QStringLiteral("D"));
     AddLineEditor(eTVA, QStringLiteral("TVA"));
+    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
+        if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
+            Tarif = new TDefaultTariff(this, row);
+    // The tariff's price is shown with the rate the line is typed with.
+    Prices = new TTariffPage(this, SalesPricing::TariffRules::Quotes, false, [this] {
+        return eTVA->isVisible() && !eTVA->text().trimmed().isEmpty() ? NumberOf(eTVA)
+                                                                      : Prices->List->Product().Tva;
+    });
+    InfosLigne = new TLineInfoPage(this, "INFPRO", QStringLiteral("Informations complémentaires"));
+    LineTools()->insertWidget(LineTools()->count() - 1, InfosLigne->Informations);
     connect(cbSaisieLibre, &QCheckBox::toggled, this, GuardSlot([this](bool) {
                 GoToNewProductRow();
                 if (eLIBRE->isVisible())
@@ -124,6 +139,8 @@ bool TFDevis::freeEntryRow() const
 
 void TFDevis::LineEditorsShown(bool NewRow, bool Cleared)
 {
+    InfosLigne->LineShown(!NewRow && IsReady() && Data->Lines->Active() && !Data->Lines->IsEmpty() &&
+                          !Data->IsPlaceholder());
     const bool free = NewRow && cbSaisieLibre->isChecked();
     if (free) {
         rxRef->hide();
@@ -216,4 +233,23 @@ void TFDevis::PrintDocument()
     ::PrintDocument(Data->Devis, IsTPM() ? QStringLiteral("Devis/TPM") : QStringLiteral("Devis"),
                     QStringLiteral("Devis"));
     ScrollDocument();
+}
+
+void TFDevis::DocumentShown(bool Ready)
+{
+    if (Tarif)
+        Tarif->Show(Ready);
+}
+
+bool TFDevis::FormKey(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F3 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        // Free entry has no product to price.
+        if (!IsTPM() && !cbSaisieLibre->isChecked() && Prices->Toggle()) {
+            VueProduit->show();
+            PlaceLineEditors();
+        }
+        return true;
+    }
+    return TSalesEditor::FormKey(Event);
 }

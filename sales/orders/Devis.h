@@ -13,7 +13,8 @@ class TFDevis : public TSalesEditor
     Q_OBJECT
 public:
     static const TSalesEditorElements Elements;
-    explicit TFDevis(QWidget *parent = nullptr);
+    // Tag: the kind of quotes handled, 0 quotes and pro-forma invoices, 1 transport quotes.
+    explicit TFDevis(QWidget *parent = nullptr, int Tag = 0);
 
     TDM_DEVIS *Data = nullptr;
     QCheckBox *cbSaisieLibre = nullptr;
@@ -30,7 +31,13 @@ public:
     void PrepareData() override;
     void PrintDocument() override;
 
+    class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
+    class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut"
+    class TLineInfoPage *InfosLigne = nullptr;
+
 protected:
+    bool FormKey(QKeyEvent *Event) override;
+    void DocumentShown(bool Ready) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;

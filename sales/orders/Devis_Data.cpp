@@ -163,3 +163,27 @@ void TDM_DEVIS::Duplicate(int Origine)
 {
     CopyInto("DUPLIQUER_DEVIS", Origine);
 }
+
+void TDM_DEVIS::PostTransportLine(const TTransportLine &Line, bool New)
+{
+    if (Line.Itineraire == 0)
+        throw Exception(QStringLiteral("Choisissez l'itinéraire de la ligne."));
+    if (Line.Distance <= 0)
+        throw Exception(QStringLiteral("La distance doit être supérieure à zéro."));
+    if (Line.Puht < 0)
+        throw Exception(QStringLiteral("Prix négatif"));
+    if (New || TPM->IsEmpty())
+        TPM->Append();
+    else
+        TPM->Edit();
+    F(TPM, "ITINERAIRE")->setAsInteger(Line.Itineraire);
+    F(TPM, "TC")->setValue(Line.Tc ? QVariant(Line.Tc) : QVariant());
+    F(TPM, "PT")->setValue(Line.Pt ? QVariant(Line.Pt) : QVariant());
+    F(TPM, "DISTANCE")->setAsFloat(Line.Distance);
+    F(TPM, "PUHT")->setAsFloat(RoundHalfUp(PriceFactor(), Line.Puht));
+    F(TPM, "TVA")->setAsFloat(Line.Tva);
+    F(TPM, "REMISE")->setAsFloat(Line.Remise);
+    F(TPM, "TREMISE")->setAsInteger(0);
+    TPM->Post();
+    RefreshHeader();
+}

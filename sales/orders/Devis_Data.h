@@ -30,6 +30,16 @@ public:
     void OpenDetails() override;
     // The next LINE of the current quote's transport lines.
     int TPMMax() const;
+    // A transport line as typed: route, loading type and goods, the distance, the price per
+    // distance unit, the VAT rate and the discount.
+    struct TTransportLine {
+        int Itineraire = 0, Tc = 0, Pt = 0;
+        double Distance = 0, Puht = 0, Tva = 0, Remise = 0;
+    };
+    // Writes Line as a new transport line of the current quote (New) or into the current one,
+    // then re-reads the totals. Without a route or a distance above 0 nothing is written and
+    // the French refusal is raised.
+    void PostTransportLine(const TTransportLine &Line, bool New);
     // True when a customer order was made from the current quote.
     bool IsConverted() const;
     // "Déplacer vers l'année en cours": a quote of another year takes the working date; its

@@ -1,6 +1,7 @@
 #include "sales/orders/PendingOrdersPage.h"
 
 #include "components/qoDataSet.h"
+#include "core/TDM_Keys.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "sales/documents/SalesEditor.h"
@@ -61,6 +62,15 @@ int TPendingOrdersPage::Deliver(int What)
     const auto take = static_cast<TReliquatsBCC::TTake>(What);
     const QList<TPendingLine> lines = Reliquats->Take(take);
     TSalesDocumentData *frame = m_editor->Frame();
+    if (take == TReliquatsBCC::CurrentLine && lines.isEmpty())
+        return 0;
+    if (frame->CanDocument() != 0)
+        throw Exception(QStringLiteral("Insertion impossible."));
+    m_editor->PostHeader();
+    frame->CheckCustomer();
+    const TDataSet *header = frame->Header;
+    const int client = header->FieldByName(QStringLiteral("CLIENT"))->AsInteger();
+    const int tariff = header->FieldByName(QStringLiteral("PRIX"))->AsInteger();
     int written = 0;
     // Each line is written as it is served: a refusal stops there and the lines before it
     // stay delivered.
@@ -80,6 +90,12 @@ int TPendingOrdersPage::Deliver(int What)
         TSalesDocumentData::TTypedLine t;
         t.Product = l.Product;
         t.Price = l.Price;
+        // An order line without price takes the price the product is sold at today.
+        if (t.Price <= 0) {
+            PriceResult price;
+            GetPrice(client, l.Product, tariff, price);
+            t.Price = price.Prix;
+        }
         t.Discount = l.Discount;
         t.Vat = l.Vat;
         t.VatShown = true;

@@ -57,6 +57,9 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
                        "A.PUHT, 0.00 AS LIV, C.LOT, C.STOCK, A.LOT AS LOTNUMBER, A.REMISE, A.TREMISE, "
                        "C. LIV AS MQX\r\nFROM DETAILSBCC A, PRODUITS C\r\nWHERE (A.BC=:BCC)\r\n"
                        "AND   (A.QTE-A.LIV>0)\r\nAND   (A.PRODUIT=C.CODE)"));
+    // An order of hundreds of lines shows its first screen at once; the rest is read as the
+    // grid scrolls or a delivery goes through it.
+    DBCC->setPacketRecords(100);
     DBCC->AddField(QStringLiteral("eLot"), ftString, 100, fkCalculated);
     DBCC->AddField(QStringLiteral("eDepot"), ftString, 100, fkCalculated);
     DBCC->OnCalcFields = [](TDataSet *D) {
@@ -103,6 +106,7 @@ TReliquatsBCC::TReliquatsBCC(QWidget *parent) : QWidget(parent)
                   {"REFBON", "Réf. client", 90},
                   {"DATEBON", "Date d'établissement", 110},
                   {"EstablishedBy", "Saisi par", 110}});
+    SalesLists::SortByNumberOrDate(G_BCC, BCC);
     auto *right = new QWidget(split);
     auto *rv = new QVBoxLayout(right);
     rv->setContentsMargins(0, 0, 0, 0);

@@ -29,6 +29,8 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/SalesEditor.h"
+
+#include <QSqlQuery>
 #include "sales/documents/DocumentPieces.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TrouveBL.h"
@@ -169,6 +171,11 @@ QWidget *TRC::buildList()
     ePrincipal->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
     ePrincipal->setMaximumWidth(110);
     panel->addWidget(ePrincipal);
+    eDenomination = new QLineEdit(page);
+    eDenomination->setObjectName(QStringLiteral("eDenomination"));
+    eDenomination->setPlaceholderText(QStringLiteral("Tous (Toutes)"));
+    eDenomination->setMaximumWidth(200);
+    panel->addWidget(eDenomination);
     panel->addWidget(new QLabel(QStringLiteral("Produit")));
     eProduit = new QLineEdit(page);
     eProduit->setObjectName(QStringLiteral("eProduit"));
@@ -191,6 +198,7 @@ QWidget *TRC::buildList()
     v->addWidget(split, 1);
 
     UDetails->OnDblClick = [this](QObject *) { Guarded([this] { EditData(); }); };
+    SalesLists::SortByNumberOrDate(UDetails, Data->RL);
     connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 if (Data->RL->Active())
                     Data->RL->Locate(QStringLiteral("NUMERO"), eNUMERO->text().trimmed().toInt());
@@ -217,6 +225,27 @@ QWidget *TRC::buildList()
                     if (client.isNull())
                         throw Exception(QStringLiteral("Client introuvable."));
                 }
+                criteriaChanged("CLIENT", client);
+            }));
+    // A customer found by the start of its name (letter case ignored), first in name order.
+    connect(eDenomination, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {
+                const QString name = eDenomination->text().trimmed();
+                QVariant client;
+                QString code;
+                if (!name.isEmpty()) {
+                    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+                    q.prepare(
+                        QStringLiteral("SELECT FIRST 1 CODE, PRINCIPAL, RSOUNOM FROM CLIENTS\n"
+                                       "WHERE (FRCLT IN (0, 1)) AND (UPPER(RSOUNOM) STARTING WITH UPPER(?))\n"
+                                       "ORDER BY RSOUNOM"));
+                    q.addBindValue(name);
+                    if (!q.exec() || !q.next())
+                        throw Exception(QStringLiteral("Client introuvable."));
+                    client = q.value(0);
+                    code = q.value(1).toString();
+                    eDenomination->setText(q.value(2).toString());
+                }
+                ePrincipal->setText(code);
                 criteriaChanged("CLIENT", client);
             }));
     connect(eProduit, &QLineEdit::returnPressed, this, GuardSlot([this, criteriaChanged] {

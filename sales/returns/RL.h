@@ -54,7 +54,8 @@ public:
     QDateEdit *eDebut = nullptr;
     QDateEdit *eFin = nullptr;
     QLineEdit *ePrincipal = nullptr;
-    QLineEdit *eProduit = nullptr; // by reference, empty: every product
+    QLineEdit *eDenomination = nullptr; // the customer by the start of its name
+    QLineEdit *eProduit = nullptr;      // by reference, empty: every product
     TProGrid *UDetails = nullptr;
     QLineEdit *eCODE = nullptr;
     QDateEdit *DateRL = nullptr;

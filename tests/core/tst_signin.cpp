@@ -2,6 +2,7 @@
 // with keys, the drive keys, the shared datasets and the fiscal year.
 
 #include "SignInFixture.h"
+#include "core/SearchIndexes.h"
 
 #include "core/SimpleDataSet.h"
 #include "core/UDataServices.h"
@@ -347,6 +348,58 @@ private slots:
         QCOMPARE(!note.isEmpty(), noted);
         if (noted)
             QVERIFY(note.contains(QString::number(year)));
+    }
+
+    // A folder made before the search indexes: the opening builds them when it is alone on
+    // the folder, and leaves the folder as it is while another workstation is connected.
+    void searchIndexesBuiltOnOlderFolder_data()
+    {
+        QTest::addColumn<bool>("otherWorkstation");
+        QTest::addColumn<bool>("switchedOff"); // one index present but inactive, the others missing
+        QTest::newRow("alone, indexes missing") << false << false;
+        QTest::newRow("alone, one switched off") << false << true;
+        QTest::newRow("another workstation connected") << true << false;
+    }
+    void searchIndexesBuiltOnOlderFolder()
+    {
+        QFETCH(bool, otherWorkstation);
+        QFETCH(bool, switchedOff);
+        SignInFixture f;
+        f.addUser(5, "Cle", 1, "555");
+        f.drives.volumes.append({QStringLiteral("/media/v0"), QStringLiteral("555")});
+        QStringList names;
+        for (const TSearchIndex &ix : SearchIndexes) {
+            const QString name = QLatin1String(ix.Name);
+            names << u'\'' + name + u'\'';
+            QVERIFY(f.folder.exec((switchedOff && name == QLatin1String("IDX_PRODUITS_D_CI"))
+                                      ? QStringLiteral("ALTER INDEX %1 INACTIVE").arg(name)
+                                      : QStringLiteral("DROP INDEX %1").arg(name)));
+        }
+        const QString activeCount =
+            QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$INDEX_INACTIVE, 0) = 0 AND "
+                           "RDB$INDEX_NAME IN (%1)")
+                .arg(names.join(u','));
+        QCOMPARE(f.folder.value(activeCount).toInt(), 0);
+        if (otherWorkstation)
+            f.folder.open(); // stays connected through the sign-in
+        else
+            f.folder.closeConnections();
+
+        QVERIFY(runTestMe(f).isEmpty());
+        QCOMPARE(UserCode, 5);
+        const auto upgradeLines = [&f] {
+            return f.progress.filter(QStringLiteral("Mise à jour du dossier")).size();
+        };
+        QCOMPARE(upgradeLines(), otherWorkstation ? 0 : 4);
+        f.dm->CloseDataSets();
+        f.dm->CloseConnections();
+        QCOMPARE(f.folder.value(activeCount).toInt(), otherWorkstation ? 0 : 4);
+        f.folder.closeConnections();
+
+        // Once: the next opening finds them and builds nothing.
+        f.progress.clear();
+        QVERIFY(runTestMe(f).isEmpty());
+        QCOMPARE(upgradeLines(), otherWorkstation ? 4 : 0);
     }
 
     void sharedDataSetsAtSignIn()

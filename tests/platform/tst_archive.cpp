@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <atomic>
 
@@ -101,6 +102,7 @@ private slots:
     void wrongPasswordRefusedInFrench();
     void readsTraditionalEncryption();
     void cancelledWriteKeepsOldArchive();
+    void damagedPieceRefusedAndOldArchiveKept_data();
     void damagedPieceRefusedAndOldArchiveKept();
     void cancelledOrDamagedExtractionKeepsOldFile();
     void missingFolderOrFileRefused();
@@ -108,18 +110,29 @@ private slots:
 
 void TestArchive::roundTrip_data()
 {
+    // The pieces are joined into one stream, whatever bit their data ends on: text, free
+    // pages and incompressible pages end theirs differently.
     QTest::addColumn<qint64>("size");
-    QTest::newRow("empty") << qint64(0);
-    QTest::newRow("one byte") << qint64(1);
-    QTest::newRow("under a chunk") << qint64(100000);
-    QTest::newRow("several chunks, ragged end") << qint64(5 * 1024 * 1024 + 12345);
+    QTest::addColumn<char>("content"); // m: mixed, 0: zeros, n: noise
+    QTest::newRow("empty") << qint64(0) << 'm';
+    QTest::newRow("one byte") << qint64(1) << 'm';
+    QTest::newRow("under a chunk") << qint64(100000) << 'm';
+    QTest::newRow("several chunks, ragged end") << qint64(5 * 1024 * 1024 + 12345) << 'm';
+    QTest::newRow("many chunks") << qint64(24 * 1024 * 1024 + 7) << 'm';
+    QTest::newRow("exactly two chunks of zeros") << qint64(2 * 1024 * 1024) << '0';
+    QTest::newRow("noise over several chunks") << qint64(3 * 1024 * 1024 + 5) << 'n';
 }
 
 void TestArchive::roundTrip()
 {
     QFETCH(qint64, size);
+    QFETCH(char, content);
     QTemporaryDir dir;
-    const QByteArray data = sample(size, 7);
+    QByteArray data = content == '0' ? QByteArray(size, '\0') : sample(size, 7);
+    if (content == 'n') {
+        QRandomGenerator rng(11);
+        rng.fillRange(reinterpret_cast<quint32 *>(data.data()), data.size() / 4);
+    }
     writeFile(dir.filePath(QStringLiteral("CAFE.QVB")), data);
     const QString zipPath = dir.filePath(QStringLiteral("copy.QVK"));
 
@@ -318,18 +331,59 @@ void TestArchive::cancelledWriteKeepsOldArchive()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
+void TestArchive::damagedPieceRefusedAndOldArchiveKept_data()
+{
+    // Garbled bytes may already break the stream; a faulty compressor may as well make a
+    // sound stream of other data, which only the comparison with the raw data tells.
+    QTest::addColumn<bool>("soundStream");
+    QTest::newRow("garbled bytes") << false;
+    QTest::newRow("sound stream of other data") << true;
+}
+
+// The piece inflated, one byte changed, and deflated again into a whole stream.
+static QByteArray otherData(const QByteArray &deflated)
+{
+    QByteArray raw(4 * 1024 * 1024, Qt::Uninitialized);
+    z_stream in{};
+    inflateInit2(&in, -15);
+    in.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(deflated.constData()));
+    in.avail_in = static_cast<uInt>(deflated.size());
+    in.next_out = reinterpret_cast<Bytef *>(raw.data());
+    in.avail_out = static_cast<uInt>(raw.size());
+    inflate(&in, Z_FINISH);
+    raw.truncate(raw.size() - in.avail_out);
+    inflateEnd(&in);
+    raw[raw.size() / 2] = char(raw[raw.size() / 2] ^ 0x01);
+    QByteArray out(raw.size() + 1024, Qt::Uninitialized);
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    z.next_in = reinterpret_cast<Bytef *>(raw.data());
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = reinterpret_cast<Bytef *>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    deflate(&z, Z_FINISH);
+    out.truncate(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
 void TestArchive::damagedPieceRefusedAndOldArchiveKept()
 {
     // A piece spoilt between its compression and the archive (memory, a faulty compressor)
     // must not make a copy that restores wrong data: the copy is refused in French and the
     // previous one stays.
+    QFETCH(bool, soundStream);
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("P.QVB")), sample(6 * 1024 * 1024, 3));
     const QString zipPath = dir.filePath(QStringLiteral("p.QVK"));
     writeFile(zipPath, "previous copy");
     std::atomic<int> pieces{0};
     Zip::Testing::damagePiece = [&](QByteArray &deflated) {
-        if (pieces.fetch_add(1) == 1 && deflated.size() > 100)
+        if (pieces.fetch_add(1) != 1 || deflated.size() <= 100)
+            return;
+        if (soundStream)
+            deflated = otherData(deflated);
+        else
             deflated[deflated.size() / 2] = char(deflated[deflated.size() / 2] ^ 0x5a);
     };
     try {

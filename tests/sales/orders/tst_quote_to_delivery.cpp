@@ -12,6 +12,8 @@
 #include "core/FormRegistry.h"
 #include "sales/SalesModule.h"
 #include "sales/documents/BLU.h"
+#include "sales/documents/Facture.h"
+#include "tests/sales/orders/OrdersFixture.h"
 #include "sales/orders/BCC.h"
 #include "sales/orders/CreateBCC.h"
 #include "sales/orders/Devis.h"
@@ -59,6 +61,7 @@ private slots:
     void quoteOrderDeliveryAndRest();
     void freeLineInAQuote();
     void ribbonOffersTheConversion();
+    void invoiceDeliversPendingOrders();
 };
 
 void TestQuoteToDelivery::quoteOrderDeliveryAndRest()
@@ -277,6 +280,76 @@ void TestQuoteToDelivery::ribbonOffersTheConversion()
     QVERIFY(qobject_cast<TBCCF *>(order.get()));
     std::unique_ptr<QWidget> dialog(FormRegistry::instance().create(QStringLiteral("TCreateBCC"), nullptr));
     QVERIFY(qobject_cast<IConversionDialog *>(dialog.get()));
+}
+
+// A product invoice takes an order's lines from its "Commandes" page: a typed quantity above
+// what is pending delivers only what is pending; a line ordered without price takes the price
+// the product sells at; each invoice line refers to its order line, which counts it.
+void TestQuoteToDelivery::invoiceDeliversPendingOrders()
+{
+    EditorFixture f;
+    QVERIFY(f.ok);
+    registerSalesModule();
+    f.folder.exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (22, 1, 1, 7)"));
+    TDataBC d;
+    QVERIFY(WithLines(d, {21, 22}, 3));
+    const QVariant order = d.DocumentKey();
+    QVERIFY(f.folder.exec(
+        QStringLiteral("UPDATE DETAILSBCC SET PUHT=0 WHERE BC=%1 AND PRODUIT=22").arg(order.toInt())));
+
+    TFactureF invoice;
+    invoice.resize(1200, 700);
+    invoice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&invoice));
+    BeginFor(invoice, QStringLiteral("C001"));
+    invoice.Corps->setCurrentWidget(invoice.Commandes);
+    NO_ERRORS(f);
+    TReliquatsBCC *pending = invoice.Commandes->Reliquats;
+    QCOMPARE(pending->Code, order.toInt());
+    QCOMPARE(pending->DBCC->RecordCount(), 2);
+    // A customer blocked meanwhile gets nothing.
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE CLIENTS SET ETAT=1 WHERE CODE=10")));
+    invoice.Commandes->LivrerLigne->setFocus();
+    Key(invoice.Commandes->LivrerLigne, Qt::Key_Space);
+    QCOMPARE(f.errors,
+             QStringList{QStringLiteral("Il n'est pas possible d'établir ce document pour ce client.")});
+    f.errors.clear();
+    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE DOCUMENT=?"), {order}).toInt(), 0);
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE CLIENTS SET ETAT=0 WHERE CODE=10")));
+
+    QVERIFY(pending->DBCC->Locate(QStringLiteral("PRODUIT"), 21));
+    pending->eLIV->setFocus();
+    pending->eLIV->selectAll();
+    Type(pending->eLIV, QStringLiteral("5"));
+    Key(pending->eLIV, Qt::Key_Return);
+    invoice.Commandes->LivrerSelection->setFocus();
+    Key(invoice.Commandes->LivrerSelection, Qt::Key_Space);
+    NO_ERRORS(f);
+    const QVariant fc = invoice.Data->DocumentKey();
+    QCOMPARE(f.value(QStringLiteral(
+                         "SELECT QTE FROM DETAILBL WHERE BL=? AND PRODUIT=21 AND DOCUMENT=? AND LINE<0"),
+                     {fc, order})
+                 .toDouble(),
+             3.0);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=? AND PRODUIT=21"), {order}).toDouble(),
+        3.0);
+
+    QCOMPARE(pending->DBCC->RecordCount(), 1);
+    QVERIFY(pending->DBCC->Locate(QStringLiteral("PRODUIT"), 22));
+    invoice.Commandes->LivrerLigne->setFocus();
+    Key(invoice.Commandes->LivrerLigne, Qt::Key_Space);
+    NO_ERRORS(f);
+    QCOMPARE(f.value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=? AND PRODUIT=22 AND DOCUMENT=?"),
+                     {fc, order})
+                 .toDouble(),
+             7.0);
+    QCOMPARE(
+        f.value(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=? AND PRODUIT=22"), {order}).toDouble(),
+        3.0);
+    // Nothing is left to deliver: the order leaves the page.
+    QCOMPARE(pending->BCC->RecordCount(), 0);
 }
 
 QTEST_MAIN(TestQuoteToDelivery)

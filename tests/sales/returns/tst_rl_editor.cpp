@@ -62,11 +62,11 @@ struct ReturnsFixture : EditorFixture {
 
 // The runner's dialog answered with the template Template; what it prints lands as PDF
 // files in out.
-struct PrintedToPdf {
+struct PrintedReturn {
     std::shared_ptr<PickingRunner> picking;
     ScopedService<IReportRunner> scoped;
     QString out;
-    PrintedToPdf(EditorFixture &f, const QString &Template)
+    PrintedReturn(EditorFixture &f, const QString &Template)
         : picking(std::make_shared<PickingRunner>(Service<IReportRunner>::Get(), Template)), scoped(picking),
           out(f.work.filePath(QStringLiteral("pdf")))
     {
@@ -137,7 +137,7 @@ void TestRLEditor::deliveryReturnedInPart()
     QVERIFY(f.ok);
     f.addSource(1001, 0);
     const double caf = f.stock(21), suc = f.stock(22), the = f.stock(23);
-    PrintedToPdf printed(f, QStringLiteral("RL"));
+    PrintedReturn printed(f, QStringLiteral("RL"));
 
     TRLF w;
     QVERIFY(Shown(w));
@@ -207,7 +207,7 @@ void TestRLEditor::invoiceCreditedWithItsVoucher()
     f.addSource(1001, 7);
     f.addVoucher(1001);
     const double caf = f.stock(21), balance = f.balance();
-    PrintedToPdf printed(f, QStringLiteral("Avoir"));
+    PrintedReturn printed(f, QStringLiteral("Avoir"));
 
     TAvoirsF w;
     QVERIFY(Shown(w));
@@ -312,6 +312,8 @@ void TestRLEditor::listFollowsItsCriteria()
                                              "(%1, %1, %2, 1, 5, 19)")
                                   .arg(v[0], v[5])));
     }
+    // Return 1 is the latest by date.
+    QVERIFY(f.folder.exec(QStringLiteral("UPDATE RL SET OPDATE='%1-06-01' WHERE CODE=1").arg(CurrentYear)));
     TRLF w;
     QVERIFY(Shown(w));
     auto numbers = [&w] {
@@ -340,7 +342,34 @@ void TestRLEditor::listFollowsItsCriteria()
     Type(w.eNUMERO, QStringLiteral("2"));
     Key(w.eNUMERO, Qt::Key_Return);
     QCOMPARE(w.Data->RL->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+
+    // A click on a title orders the list: "Date", then "N°".
+    auto clickTitle = [&w](const char *Field) {
+        const int column = w.UDetails->ColumnIndex(QString::fromLatin1(Field));
+        QVERIFY(column >= 0);
+        QTest::mouseClick(w.UDetails->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(w.UDetails->ColumnLeft(column) + 5, 3));
+    };
+    clickTitle("OPDATE");
+    QCOMPARE(numbers(), QStringLiteral("2 3 1"));
+    clickTitle("NUMERO");
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
+
+    // The customer by the start of its name, letter case ignored; an unknown name is refused.
+    w.eDenomination->setFocus();
+    Type(w.eDenomination, QStringLiteral("cAF"));
+    Key(w.eDenomination, Qt::Key_Return);
+    QCOMPARE(numbers(), QStringLiteral("3"));
+    QCOMPARE(w.ePrincipal->text(), QStringLiteral("C002"));
+    QCOMPARE(w.eDenomination->text(), QStringLiteral("Café du Port"));
+    w.eDenomination->clear();
+    Key(w.eDenomination, Qt::Key_Return);
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    Type(w.eDenomination, QStringLiteral("Zebre"));
+    Key(w.eDenomination, Qt::Key_Return);
+    QCOMPARE(f.errors, QStringList{QStringLiteral("Client introuvable.")});
+    QCOMPARE(numbers(), QStringLiteral("1 2 3"));
 }
 
 QTEST_MAIN(TestRLEditor)
