@@ -26,7 +26,7 @@
 #include <QVBoxLayout>
 #include <QTabWidget>
 #include <QToolButton>
-#include "SalesWindowTest.h"
+#include "tests/sales/SalesWindowTest.h"
 
 #include <QtTest>
 
