@@ -66,6 +66,8 @@ bool TLineEntry::eventFilter(QObject *Watched, QEvent *Event)
     auto *e = static_cast<QKeyEvent *>(Event);
     if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return false;
+    if (KeepsKeys && KeepsKeys(qobject_cast<QWidget *>(Watched)))
+        return false;
     bool handled = false;
     Guarded([&] { handled = handleKey(qobject_cast<QWidget *>(Watched), e->key()); });
     return handled;

@@ -34,6 +34,8 @@ public:
     std::function<bool(QWidget *Search)> OnSearchEnter;
     // Any other key typed in a search (shows the product list).
     std::function<void(QWidget *Search)> OnSearchKey;
+    // The edit handles every key itself for now (an open drop-down list).
+    std::function<bool(QWidget *Edit)> KeepsKeys;
 
     QWidget *NextEdit(QWidget *From) const;
     QWidget *PreviousEdit(QWidget *From) const;

@@ -8,7 +8,9 @@
 #include "bench/data/BenchSignIn.h"
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
+#include "components/Recherche.h"
 #include "components/qoDataSet.h"
+#include "core/GridRowEditor.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/TDM.h"
@@ -24,6 +26,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +54,9 @@ int main(int argc, char **argv)
     const QString path = PrepareBenchCopy(dir.path(), [](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS=204"));
+        // A cached folder built before the list's code index had it: the copy gets it (refused
+        // harmlessly when it is there already).
+        q.exec(QStringLiteral("CREATE INDEX IDX_CLIENTS_PRINCIPAL ON CLIENTS (PRINCIPAL)"));
     });
     if (path.isEmpty())
         return 1;
@@ -64,8 +70,21 @@ int main(int argc, char **argv)
     host.resize(1280, 800);
     host.show();
     QApplication::processEvents();
+    host.activateWindow();
+    QApplication::processEvents();
     const int runs = 7;
-    QList<double> list, listBare, prices, pricesBare, save, saveBare;
+    QList<double> list, listBare, prices, pricesBare, save, saveBare, search, searchBare;
+    // A name and a code far down the list, not on its first screen.
+    QString far, farCode;
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("bare")));
+        q.exec(QStringLiteral(
+            "SELECT FIRST 1 RSOUNOM, PRINCIPAL FROM CLIENTS WHERE FRCLT=1 ORDER BY PRINCIPAL DESC"));
+        if (q.next()) {
+            far = q.value(0).toString().left(6);
+            farCode = q.value(1).toString();
+        }
+    }
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
@@ -75,8 +94,9 @@ int main(int argc, char **argv)
         w->CltGrid->repaint();
         list << double(t.nsecsElapsed()) / 1e6;
         TData_Tiers *d = w->Data;
+        const QString listSql = d->QTiers->SQL();
         listBare << BareCost(
-            {{QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE FRCLT IN (0,1)"), {}, d->Tiers->RecordCount()},
+            {{listSql, {}, d->Tiers->RecordCount()},
              {QStringLiteral("SELECT CODE, DECOUPAGE, PARENT\nFROM DECOUPAGE\nWHERE CODE<>2147483647"),
               {},
               -1},
@@ -84,6 +104,40 @@ int main(int argc, char **argv)
               {},
               -1},
              {QStringLiteral("SELECT CODE, LIBELLE\nFROM FT\nORDER BY LIBELLE"), {}, -1}});
+
+        // A search by name, then by code, typed into the list's search edits.
+        t.restart();
+        w->CltGrid->setSelectedIndex(1);
+        w->ListSearch->Refresh();
+        w->eDenominationFind->setFocus();
+        w->eDenominationFind->selectAll();
+        QTest::keyClicks(w->eDenominationFind, far);
+        w->CltGrid->setSelectedIndex(0);
+        w->ListSearch->Refresh();
+        w->rxN->setFocus();
+        w->rxN->selectAll();
+        QTest::keyClicks(w->rxN, farCode);
+        w->CltGrid->repaint();
+        search << double(t.nsecsElapsed()) / 1e6;
+        if (r == 0)
+            std::printf("search '%s' found '%s'; code '%s' found '%s'\n", qPrintable(far),
+                        qPrintable(d->Tiers->FieldByName(QStringLiteral("RSOUNOM"))->AsString()),
+                        qPrintable(farCode),
+                        qPrintable(d->Tiers->FieldByName(QStringLiteral("PRINCIPAL"))->AsString()));
+        // The server's first match of a prefix: the list's own order is left out of it.
+        const QString unordered = listSql.left(listSql.lastIndexOf(QStringLiteral("\nORDER BY")));
+        const auto seek = [&unordered](const char *Column) {
+            return QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + unordered +
+                   QStringLiteral("\n) T_ WHERE LOWER(T_.%1) STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) "
+                                  "ORDER BY LOWER(T_.%1)")
+                       .arg(QString::fromLatin1(Column));
+        };
+        QList<BenchStatement> seeks;
+        for (int i = 1; i <= far.size(); ++i)
+            seeks.append({seek("RSOUNOM"), {far.left(i)}, 1});
+        for (int i = 1; i <= farCode.size(); ++i)
+            seeks.append({seek("PRINCIPAL"), {farCode.left(i)}, 1});
+        searchBare << BareCost(seeks);
 
         t.restart();
         d->OpenPC();
@@ -122,6 +176,7 @@ int main(int argc, char **argv)
         delete w;
     }
     report("customers window, first screen", list, listBare, 100, false);
+    report("search by name then code (typed, each key a server search)", search, searchBare, 100, false);
     report("special prices, first screen", prices, pricesBare, 100, false);
     report("new customer saved", save, saveBare, 2, true);
     return 0;

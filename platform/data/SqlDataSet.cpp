@@ -3,6 +3,7 @@
 #include "platform/data/Resolver.h"
 
 #include <QAtomicInt>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSqlField>
@@ -1033,6 +1034,42 @@ void TSQLQuery::closeProviderCursor()
     m_seek.reset();
 }
 
+namespace
+{
+// The first match of a prefix does not depend on the order the list is read in: a final
+// ORDER BY of the query (outside any parenthesis) is left out, so that the server walks the
+// searched column's index instead of sorting the whole list at each keystroke. A query that
+// keeps only some rows (FIRST, SKIP, ROWS) keeps its order, which decides those rows.
+QString withoutFinalOrder(const QString &Sql)
+{
+    static const QRegularExpression limits(QStringLiteral("\\b(FIRST|SKIP|ROWS)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression order(QStringLiteral("\\bORDER\\s+BY\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (limits.match(Sql).hasMatch())
+        return Sql;
+    qsizetype last = -1;
+    for (auto it = order.globalMatch(Sql); it.hasNext();)
+        last = it.next().capturedStart();
+    if (last < 0)
+        return Sql;
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < last; ++i) {
+        const QChar c = Sql[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('('))
+            ++depth;
+        else if (!quoted && c == QLatin1Char(')'))
+            --depth;
+    }
+    if (depth != 0 || quoted || Sql.indexOf(QLatin1Char(')'), last) >= 0)
+        return Sql;
+    return Sql.left(last).trimmed();
+}
+} // namespace
+
 bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &prefix,
                                       QVector<QVariant> &values) const
 {
@@ -1042,6 +1079,7 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
         QString inner = m_parsedSql.trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
+        inner = withoutFinalOrder(inner);
         // The query's own text stays whole inside (its parameters first); a comment at its
         // end stops at the line break.
         const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);

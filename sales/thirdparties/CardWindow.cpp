@@ -2,13 +2,18 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
+#include "components/Recherche.h"
 #include "components/qoDataSet.h"
+#include "core/FocusRoutines.h"
+#include "core/GridRowEditor.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
+#include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 
 #include <QApplication>
@@ -19,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,6 +54,67 @@ TProGrid *TCardWindow::addGrid(QWidget *Parent, TDataSource *Source,
     return g;
 }
 
+TGridRowEditor *TCardWindow::rowEditor(TProGrid *Grid, TDataSource *Source, const QStringList &Fields)
+{
+    auto *editor = new TGridRowEditor(Grid, Source);
+    for (qsizetype i = 0; i < Fields.size(); ++i)
+        editor->AddField(Fields[i], i + 1 == Fields.size() ? TLineEntry::Confirming : TLineEntry::Value);
+    return editor;
+}
+
+TGridRowEditor *TCardWindow::balanceEditor(TProGrid *Grid, TDataSource *Source)
+{
+    TGridRowEditor *editor = rowEditor(Grid, Source, {"OPDATE", "INFOS", "MONTANT"});
+    TDataSet *lines = Source->DataSet();
+    editor->AddDeleteButton(
+        QStringLiteral("DeleteAncienSolde"), QStringLiteral("Supprime cette ligne"),
+        [lines] { DeleteBalanceLine(lines); },
+        [lines] { return !lines->IsEmpty() || lines->State() == dsInsert; });
+    return editor;
+}
+
+TDataSource *TCardWindow::pickedList(QObject *Owner, const QString &Field)
+{
+    auto *codes = new TClientDataSet(Owner);
+    codes->setObjectName(QStringLiteral("Codes"));
+    codes->FieldDefs() << TFieldDef{Field, ftInteger};
+    codes->CreateDataSet();
+    codes->Append();
+    codes->Post();
+    auto *source = new TDataSource(Owner);
+    source->setDataSet(codes);
+    return source;
+}
+
+TqoDBLookupEdit *TCardWindow::picker(const QString &Name, TDataSource *Picked, TDataSet *List,
+                                     const QString &Display)
+{
+    auto *lookup = new TDataSource(Picked);
+    lookup->setDataSet(List);
+    auto *e = new TqoDBLookupEdit;
+    e->setObjectName(Name);
+    e->setShowTitle(false);
+    e->setDataSource(Picked);
+    e->setDataField(Picked->DataSet()->Fields().first()->FieldName());
+    e->setLookupSource(lookup);
+    e->setLookupField(QStringLiteral("CODE"));
+    e->setLookupDisplay(Display);
+    return e;
+}
+
+void TCardWindow::DeleteBalanceLine(TDataSet *S)
+{
+    if (!S->Active() || (S->IsEmpty() && S->State() != dsInsert))
+        return;
+    if (S->State() == dsInsert) {
+        S->Cancel();
+        return;
+    }
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) == 6)
+        S->Delete();
+}
+
 void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,
                              std::initializer_list<std::pair<const char *, const char *>> Columns)
 {
@@ -69,6 +136,46 @@ void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,
     CltGrid->setObjectName(QStringLiteral("CltGrid"));
     CltGrid->setReadOnly(true);
     CltGrid->installEventFilter(this);
+    // Searching a long list asks the server for the first match while the list is still
+    // being read: the indexes ignore case, as the server's search does.
+    for (const char *f : {"PRINCIPAL", "RSOUNOM"})
+        List->AddIndex(QString::fromLatin1(f), QString::fromLatin1(f), ixCaseInsensitive);
+    ListSearch = new TGridRowEditor(CltGrid, Source);
+    const auto onColumn = [this](const char *Field) {
+        return [this, Field] {
+            return CardList()->State() != dsInsert &&
+                   CltGrid->SelectedIndex() == CltGrid->ColumnIndex(QString::fromLatin1(Field));
+        };
+    };
+    for (const char *f : {"PRINCIPAL", "RSOUNOM"}) {
+        auto *search = new TRecherche;
+        search->setObjectName(f[0] == 'P' ? QStringLiteral("rxN") : QStringLiteral("eDenominationFind"));
+        search->setDataSet(List);
+        search->setField(QString::fromLatin1(f));
+        search->setIndexName(QString::fromLatin1(f));
+        search->installEventFilter(this);
+        // Left at the start and Right at the end of the text go to the neighbouring column.
+        search->setOnKeyDown([this, search](QObject *, int &Key, Qt::KeyboardModifiers) {
+            if (!((Key == Qt::Key_Left && search->BofLine()) || (Key == Qt::Key_Right && search->EofLine())))
+                return;
+            const int before = CltGrid->SelectedIndex();
+            Key == Qt::Key_Left ? CltGrid->SelectPriorIndex() : CltGrid->SelectNextIndex();
+            if (CltGrid->SelectedIndex() == before)
+                return;
+            Key = 0;
+            ListSearch->Refresh();
+            focusListSearch();
+        });
+        ListSearch->AddEditor(search, QString::fromLatin1(f), TLineEntry::Search, onColumn(f));
+        (f[0] == 'P' ? rxN : eDenominationFind) = search;
+    }
+    // Enter in a search opens the card of the record found.
+    ListSearch->Keys()->OnSearchEnter = [this](QWidget *) {
+        showCard();
+        if (Pages)
+            FocusAndSelect(rxClient);
+        return false;
+    };
     auto *card = new QWidget(this);
     if (m_spec.SeparatePages) {
         Pages = new QStackedWidget(this);
@@ -221,6 +328,15 @@ void TCardWindow::showList()
         Pages->setCurrentIndex(0);
 }
 
+void TCardWindow::focusListSearch()
+{
+    for (TRecherche *s : {rxN, eDenominationFind})
+        if (s && !s->isHidden() && s->isEnabled()) {
+            FocusAndSelect(s);
+            return;
+        }
+}
+
 void TCardWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
@@ -256,6 +372,7 @@ void TCardWindow::ScrollTiers()
     m_syncing = true;
     CodeClt->setText(T->FieldByName(CodeField())->AsString());
     m_syncing = false;
+    ListSearch->Refresh();
     Moved();
     RefreshData();
 }
@@ -345,6 +462,9 @@ void TCardWindow::RenameBtnClick()
 
 bool TCardWindow::CanCloseTab()
 {
+    // A line still being typed in a tab's grid is stored (a refusal keeps the tab open).
+    for (TGridRowEditor *lines : findChildren<TGridRowEditor *>())
+        lines->PostPending();
     TqoDataSet *T = CardList();
     if (!T->Active() || (T->State() != dsInsert && T->State() != dsEdit))
         return true;
@@ -382,8 +502,15 @@ bool TCardWindow::eventFilter(QObject *o, QEvent *e)
             showCard();
             return true;
         }
-    } else if (e->type() == QEvent::MouseButtonDblClick && o == CltGrid) {
+    } else if (e->type() == QEvent::MouseButtonDblClick &&
+               (o == CltGrid || o == rxN || o == eDenominationFind)) {
         showCard();
+    } else if (o == CltGrid && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonRelease ||
+                                e->type() == QEvent::KeyRelease)) {
+        // The search edit of the column the operator is on takes over from the grid.
+        ListSearch->Refresh();
+        if (e->type() != QEvent::KeyRelease || CltGrid->hasFocus())
+            QTimer::singleShot(0, this, [this] { focusListSearch(); });
     }
     return QWidget::eventFilter(o, e);
 }

@@ -14,7 +14,11 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
+class TDataSet;
 class TDataSource;
+class TGridRowEditor;
+class TqoDBLookupEdit;
+class TRecherche;
 class TProGrid;
 class TqoDataLink;
 class TqoDataSet;
@@ -37,6 +41,10 @@ public:
     QToolButton *RenameBtn = nullptr;
     TqoDBEdit *rxClient = nullptr;
     QCheckBox *qoTiers = nullptr; // nullptr where names are not checked
+    // The list's search edits, over its code and name columns: the one of the grid's
+    // focused column shows (not while a card is being created).
+    TRecherche *rxN = nullptr, *eDenominationFind = nullptr;
+    TGridRowEditor *ListSearch = nullptr;
     QTabWidget *LaPage = nullptr;
     int TheTiers = 0;
 
@@ -58,6 +66,17 @@ public:
     // A grid over Source with its columns (field, title).
     static TProGrid *addGrid(QWidget *Parent, TDataSource *Source,
                              std::initializer_list<std::pair<const char *, const char *>> Columns);
+    // The grid's lines typed in place over Fields, in that order.
+    static TGridRowEditor *rowEditor(TProGrid *Grid, TDataSource *Source, const QStringList &Fields);
+    // The opening balance typed in place (date, observations, amount) and its delete button.
+    static TGridRowEditor *balanceEditor(TProGrid *Grid, TDataSource *Source);
+    // The one-row memory list that holds what an entry line's picker chose (Field, integer),
+    // and a picker over List (CODE shown by Display) that writes into it.
+    static TDataSource *pickedList(QObject *Owner, const QString &Field);
+    static TqoDBLookupEdit *picker(const QString &Name, TDataSource *Picked, TDataSet *List,
+                                   const QString &Display);
+    // The current opening-balance line goes after the question; a line being added is dropped.
+    static void DeleteBalanceLine(TDataSet *Lines);
 
 protected:
     struct Spec {
@@ -103,6 +122,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void showCard();
     void showList();
+    // The search edit of the grid's focused column takes the focus.
+    void focusListSearch();
 
 private:
     Spec m_spec;

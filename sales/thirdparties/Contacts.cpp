@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/DataFrame.h"
+#include "core/GridRowEditor.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "platform/Guard.h"
@@ -30,15 +31,13 @@ TContacts::TContacts(QWidget *parent) : QWidget(parent)
                                  {"MOBILE", "Tél. mobile"},
                                  {"EMAIL", "e-mail"}});
     Grid->setObjectName(QStringLiteral("ContactsGrid"));
-    DeleteBtn = new QToolButton(this);
-    DeleteBtn->setObjectName(QStringLiteral("DeleteBtn"));
-    DeleteBtn->setToolTip(QStringLiteral("Supprime ce contact"));
-    DeleteBtn->setText(QStringLiteral("X"));
+    Lines = TCardWindow::rowEditor(Grid, dsContacts, {"CONTACT", "TEL", "FAX", "MOBILE", "EMAIL"});
+    DeleteBtn = Lines->AddDeleteButton(
+        QStringLiteral("DeleteBtn"), QStringLiteral("Supprime ce contact"), [this] { DeleteContact(); },
+        [this] { return !Contacts->IsEmpty() && Contacts->State() != dsInsert; });
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(Grid, 1);
-    lay->addWidget(DeleteBtn, 0, Qt::AlignLeft);
-    connect(DeleteBtn, &QToolButton::clicked, this, GuardSlot([this] { DeleteContact(); }));
 }
 
 void TContacts::DockTo(QWidget *DockSite)
@@ -76,13 +75,13 @@ void TContacts::ContactsBeforePost(TDataSet *D)
 
 void TContacts::setViewOnly(bool On)
 {
-    Grid->setReadOnly(On);
+    Lines->setReadOnly(On);
     DeleteBtn->setEnabled(!On);
 }
 
 void TContacts::DeleteContact()
 {
-    if (!Contacts->Active() || Contacts->IsEmpty() || Contacts->State() == dsInsert)
+    if (Lines->ReadOnly() || !Contacts->Active() || Contacts->IsEmpty() || Contacts->State() == dsInsert)
         return;
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce contact ?"), mtConfirmation,
                mbYes | mbNo) == 6)

@@ -5,6 +5,7 @@
 class TDataFrame;
 class TDataSet;
 class TDataSource;
+class TGridRowEditor;
 class TProGrid;
 class TqoDataSet;
 class QToolButton;
@@ -21,7 +22,8 @@ public:
     TDataSource *dsContacts = nullptr;
     TProGrid *Grid = nullptr;
     QToolButton *DeleteBtn = nullptr;
-    int CX = 0; // the third party the panel is open for
+    TGridRowEditor *Lines = nullptr; // the contacts typed in place
+    int CX = 0;                      // the third party the panel is open for
 
     void DockTo(QWidget *DockSite);
     void OpenContact(int Tiers);

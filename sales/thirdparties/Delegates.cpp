@@ -4,7 +4,13 @@
 #include "components/qoDataLink.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataSet.h"
+#include "components/GMButtons.h"
+#include "components/Recherche.h"
+#include "core/GridRowEditor.h"
+#include "core/OptionsControls.h"
 #include "core/Rights.h"
+#include "core/qoMessages.h"
+#include "platform/Guard.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -15,6 +21,7 @@
 
 #include <QFormLayout>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace
@@ -51,6 +58,17 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
     else
         addEdit(info, formOf(info), Data->dsDELEGUES, "COEFFICIENT", "Coéfficient régional :")
             ->setReadOnly(true);
+    // TFX 1: the holder keeps no stock; a depot says so once, when it is created ("Externe").
+    NoStock = new TGMCheckBox(QStringLiteral("Ne possède pas de stock"), info);
+    NoStock->setObjectName(QStringLiteral("eTFX"));
+    BindCheckBox(NoStock, Data->dsDELEGUES, QStringLiteral("TFX"));
+    formOf(info)->addRow(NoStock);
+    if (Kind == 2) {
+        Externe = new TGMCheckBox(QStringLiteral("Externe"), info);
+        Externe->setObjectName(QStringLiteral("eExterne"));
+        BindCheckBox(Externe, Data->dsDELEGUES, QStringLiteral("TFX"));
+        formOf(info)->addRow(Externe);
+    }
     QWidget *stock = addTab(QStringLiteral("Etat des stocks"));
     Dotations = new TStockTiers(stock);
     Dotations->DockTo(stock);
@@ -67,12 +85,79 @@ TDelCom::TDelCom(int Kind, QWidget *parent)
             addGrid(com, Data->dsPaliers,
                     {{"POINTS", "Points"}, {"COMMISSION", "Valeur du point"}, {"DIVISEUR", "Diviseur"}});
         com->layout()->addWidget(PaliersGrid);
+        PaliersLines = rowEditor(PaliersGrid, Data->dsPaliers, {"POINTS", "COMMISSION", "DIVISEUR"});
         QWidget *min = addTab(QStringLiteral("Chargement minimal"));
-        ChargementGrid =
-            addGrid(min, Data->dsChargementMin, {{"PRODUIT", "Produit"}, {"QTE", "Qte Initiale"}});
+        ChargementGrid = addGrid(min, Data->dsChargementMin,
+                                 {{"REF", "Réf."}, {"D", "Désignation"}, {"QTE", "Qte Initiale"}});
+        ChargementGrid->setObjectName(QStringLiteral("ChargementGrid"));
         ChargementGrid->setReadOnly(true);
         min->layout()->addWidget(ChargementGrid);
+        buildChargementLines();
     }
+}
+
+void TDelCom::buildChargementLines()
+{
+    // The entry line: a product searched on the last row, the quantity on every row.
+    TqoDataSet *C = Data->ChargementMin;
+    const auto onEntry = [C] {
+        return C->Active() && C->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == 2147483647;
+    };
+    ChargementLines = new TGridRowEditor(ChargementGrid, Data->dsChargementMin);
+    for (const char *f : {"REF", "D"}) {
+        auto *search = new TRecherche;
+        search->setObjectName(QStringLiteral("rx") + QString::fromLatin1(f));
+        search->setDataSet(Data->Produits);
+        search->setField(QString::fromLatin1(f));
+        ChargementLines->AddEditor(search, QString::fromLatin1(f), TLineEntry::Search, onEntry);
+        (f[0] == 'R' ? rxRef : rxD) = search;
+    }
+    QteEdit = new QLineEdit;
+    QteEdit->setObjectName(QStringLiteral("QteEdit"));
+    QteEdit->setAlignment(Qt::AlignRight);
+    ChargementLines->AddEditor(QteEdit, QStringLiteral("QTE"), TLineEntry::Confirming);
+    ChargementLines->AddDeleteButton(
+        QStringLiteral("DeleteChargement"), QStringLiteral("Supprime l'article de la liste"),
+        [this, C] {
+            if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"),
+                       mtConfirmation, mbYes | mbNo) == 6)
+                C->Delete();
+        },
+        [onEntry, C] { return !onEntry() && !C->IsEmpty(); });
+    ChargementLines->OnConfirm = [this, C, onEntry](bool Forward) {
+        const bool entry = onEntry();
+        const bool searchEmpty = rxRef->text().isEmpty() && rxD->text().isEmpty();
+        const int product =
+            Data->Produits->IsEmpty() ? 0 : Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger();
+        if (!Data->ConfirmChargement(
+                product, QteEdit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(),
+                searchEmpty))
+            return false;
+        if (!entry)
+            Forward ? C->Next() : C->Prior();
+        return true;
+    };
+    ChargementLines->OnClear = [this](QWidget *) {
+        rxRef->ForceClear();
+        rxD->ForceClear();
+        QteEdit->clear();
+    };
+    ChargementLines->OnRowChanged = [this, C, onEntry] {
+        const bool entry = onEntry();
+        QteEdit->setText(entry ? QString() : C->FieldByName(QStringLiteral("QTE"))->AsString());
+        if (entry) {
+            rxRef->ForceClear();
+            rxD->ForceClear();
+        }
+    };
+}
+
+void TDelCom::showEvent(QShowEvent *e)
+{
+    TCardWindow::showEvent(e);
+    if (m_seen && Data->Produits->Active())
+        Guarded([this] { Data->Produits->Refresh(); });
+    m_seen = true;
 }
 
 TqoDataSet *TDelCom::CardList() const
@@ -99,6 +184,8 @@ void TDelCom::Moved()
 {
     TqoDataSet *D = Data->DELEGUES;
     const bool inserting = D->State() == dsInsert || D->IsEmpty();
+    if (Externe)
+        Externe->setEnabled(inserting);
     for (int i = 1; i < DetailsDelegue->count(); ++i)
         DetailsDelegue->setTabEnabled(i, !inserting);
     if (inserting)

@@ -2,7 +2,10 @@
 
 #include "sales/thirdparties/CardWindow.h"
 
+class QLineEdit;
 class TData_DELEGUE;
+class TGMCheckBox;
+class TRecherche;
 class TEmbTiers;
 class TStockTiers;
 
@@ -19,6 +22,11 @@ public:
     QTabWidget *DetailsDelegue = nullptr; // the details tabs (LaPage)
     int TheCode = 0;
     TProGrid *PaliersGrid = nullptr, *ChargementGrid = nullptr;
+    // Commission tiers and minimum loads typed in place.
+    TGridRowEditor *PaliersLines = nullptr, *ChargementLines = nullptr;
+    TRecherche *rxRef = nullptr, *rxD = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    TGMCheckBox *NoStock = nullptr, *Externe = nullptr; // "Externe": depots only
 
 protected:
     TDelCom(int Kind, QWidget *parent);
@@ -29,6 +37,12 @@ protected:
     void Moved() override;
     void FormShow() override;
     void NavigatorPrint() override;
+    // Coming back to the tab re-reads the products offered for minimum loads.
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void buildChargementLines();
+    bool m_seen = false;
 };
 
 class TFDepots : public TDelCom

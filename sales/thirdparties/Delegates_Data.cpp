@@ -3,6 +3,7 @@
 #include "components/qoDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
+#include "core/TDataG.h"
 #include "core/UDataServices.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
@@ -51,11 +52,31 @@ TData_DELEGUE::TData_DELEGUE(int Kind, QObject *parent) : TDataFrame(parent), m_
         TDM::ppPlainTables, false);
     ChargementMin = c.Data;
     dsChargementMin = c.Source;
+    for (const char *f : {"REF", "D"})
+        ChargementMin->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    ChargementMin->OnCalcFields = [](TDataSet *D) {
+        const QVariant p = D->FieldByName(QStringLiteral("PRODUIT"))->Value();
+        if (p.toInt() == EntryLine || D->State() == dsInsert)
+            return;
+        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(p.toInt()));
+        D->FieldByName(QStringLiteral("D"))->setAsString(ProductDesignation(p.toInt()));
+    };
+    // The products and packaging offered for minimum loads, a screen at a time.
+    const Triplet pr =
+        AddDataSet(QStringLiteral("Produits"),
+                   QStringLiteral("SELECT CODE, REF, D\nFROM PRODUITS\nWHERE NATURE IN (1, 2)\nORDER BY REF"),
+                   TDM::ppPlainTables, false);
+    Produits = pr.Data;
+    dsProduits = pr.Source;
+    pr.Query->setPacketRecords(100);
+    Produits->setPacketRecords(100);
 }
 
 void TData_DELEGUE::OpenDELEGUES()
 {
     WirePostingHandlers();
+    if (!Produits->Active())
+        Produits->Open();
     if (!DELEGUES->Active()) {
         DELEGUES->Open();
         DELEGUES->Last();

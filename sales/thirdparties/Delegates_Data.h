@@ -17,8 +17,9 @@ public:
     int Tag() const { return m_kind; }
 
     TSQLQuery *QDELEGUES = nullptr;
-    TqoDataSet *DELEGUES = nullptr, *Paliers = nullptr, *ChargementMin = nullptr;
-    TDataSource *dsDELEGUES = nullptr, *dsPaliers = nullptr, *dsChargementMin = nullptr;
+    TqoDataSet *DELEGUES = nullptr, *Paliers = nullptr, *ChargementMin = nullptr, *Produits = nullptr;
+    TDataSource *dsDELEGUES = nullptr, *dsPaliers = nullptr, *dsChargementMin = nullptr,
+                *dsProduits = nullptr;
 
     void OpenDELEGUES();
     void OpenDotation();

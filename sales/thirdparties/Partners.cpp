@@ -4,6 +4,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataSet.h"
+#include "core/GridRowEditor.h"
 #include "core/Rights.h"
 #include "platform/Guard.h"
 #include "sales/thirdparties/Contacts.h"
@@ -51,6 +52,7 @@ TPartnersF::TPartnersF(QWidget *parent)
         balance, Data->dsAncienSolde,
         {{"OPDATE", "Date"}, {"INFOS", "Observations/ Documents justificatifs"}, {"MONTANT", "Montant"}});
     balance->layout()->addWidget(AncienSoldeGrid);
+    AncienSoldeLines = balanceEditor(AncienSoldeGrid, Data->dsAncienSolde);
 
     // Rights, never for the administrator.
     if (!IsAdmin() && RightBit(124)) {
@@ -60,7 +62,7 @@ TPartnersF::TPartnersF(QWidget *parent)
         info->setEnabled(false);
     }
     if (!IsAdmin() && !RightBit(125))
-        AncienSoldeGrid->setReadOnly(true);
+        AncienSoldeLines->setReadOnly(true);
     connect(Selector, &TIceTabSet::tabSelected, this, GuardSlot([this](TIceTab *tab, bool selected) {
                 if (selected)
                     SelectorTabSelected(Selector->TabIndex());

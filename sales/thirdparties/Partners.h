@@ -16,6 +16,7 @@ public:
     TContacts *Contacts = nullptr;
     TIceTabSet *Selector = nullptr;
     TProGrid *AncienSoldeGrid = nullptr;
+    TGridRowEditor *AncienSoldeLines = nullptr; // the opening balance typed in place
 
     void SelectorTabSelected(int Index);
 

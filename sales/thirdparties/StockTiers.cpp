@@ -2,8 +2,11 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
+#include "components/qoDBLookupEdit.h"
 #include "core/DataFrame.h"
+#include "core/GridRowEditor.h"
 #include "core/Rights.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "core/services/LotChoice.h"
@@ -13,6 +16,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/thirdparties/CardWindow.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace
@@ -83,6 +87,77 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(Grid);
+
+    // The entry line: the product picked on the last row, shelf and quantities on every row.
+    Codes = TCardWindow::pickedList(this, QStringLiteral("PX"));
+    Lines = new TGridRowEditor(Grid, dsDotations);
+    const auto onEntry = [this] { return OnEntryLine(); };
+    TDataSet *products = DM ? DM->Produits : nullptr;
+    for (const char *f : {"REF", "D"})
+        Lines->AddEditor(TCardWindow::picker(QStringLiteral("x") + QString::fromLatin1(f), Codes, products,
+                                             QString::fromLatin1(f)),
+                         QString::fromLatin1(f), TLineEntry::Search, onEntry);
+    const struct {
+        const char *Field;
+        QLineEdit **Edit;
+        TLineEntry::Role Role;
+    } values[] = {{"RAYON", &RayonEdit, TLineEntry::Value},
+                  {"QTEINIT", &QteEdit, TLineEntry::Confirming},
+                  {"CONSTAT", &ConstatEdit, TLineEntry::Confirming}};
+    for (const auto &v : values) {
+        *v.Edit = new QLineEdit;
+        (*v.Edit)->setObjectName(QStringLiteral("x") + QString::fromLatin1(v.Field));
+        Lines->AddEditor(*v.Edit, QString::fromLatin1(v.Field), v.Role);
+    }
+    Lines->AddDeleteButton(
+        QStringLiteral("DeleteBtn"), QStringLiteral("Supprime l'article de la liste"),
+        [this] { DeleteLine(); }, [this] { return !OnEntryLine(); });
+    const auto number = [](QLineEdit *E) {
+        return E->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    };
+    Lines->OnConfirm = [this, number](bool Forward) {
+        const bool entry = OnEntryLine();
+        if (!ConfirmDotation(Codes->DataSet()->FieldByName(QStringLiteral("PX"))->AsInteger(),
+                             number(QteEdit), number(ConstatEdit), RayonEdit->text()))
+            return false;
+        if (!entry)
+            Forward ? Dotations->Next() : Dotations->Prior();
+        return true;
+    };
+    Lines->OnClear = [this](QWidget *Editor) {
+        QteEdit->clear();
+        if (Editor != QteEdit && Editor != RayonEdit)
+            return; // a picker keeps its product, the quantity is typed again
+        Codes->DataSet()->Edit();
+        Codes->DataSet()->FieldByName(QStringLiteral("PX"))->Clear();
+    };
+    Lines->OnRowChanged = [this] {
+        const bool entry = OnEntryLine();
+        const auto show = [this, entry](QLineEdit *E, const char *F) {
+            E->setText(entry ? QString() : Dotations->FieldByName(QString::fromLatin1(F))->AsString());
+        };
+        show(RayonEdit, "RAYON");
+        show(QteEdit, "QTEINIT");
+        show(ConstatEdit, "CONSTAT");
+        if (entry) {
+            Codes->DataSet()->Edit();
+            Codes->DataSet()->FieldByName(QStringLiteral("PX"))->Clear();
+        }
+    };
+}
+
+bool TStockTiers::OnEntryLine() const
+{
+    return Dotations->Active() && Dotations->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == EntryLine;
+}
+
+void TStockTiers::DeleteLine()
+{
+    if (OnEntryLine() || Dotations->IsEmpty())
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionée ?"), mtConfirmation,
+               mbYes | mbNo) == 6)
+        Dotations->Delete();
 }
 
 void TStockTiers::DockTo(QWidget *DockSite)
@@ -97,6 +172,8 @@ void TStockTiers::DockTo(QWidget *DockSite)
 void TStockTiers::OpenDotation(int Holder)
 {
     Data->WirePostingHandlers();
+    if (DM && DM->Produits && !DM->Produits->Active())
+        DM->Produits->Open();
     TX = Holder;
     Dotations->OnNewRecord = [Holder](TDataSet *D) {
         D->FieldByName(QStringLiteral("TIERS"))->setAsInteger(Holder);

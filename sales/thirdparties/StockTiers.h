@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QLineEdit;
 class TDataFrame;
+class TGridRowEditor;
 class TDataSource;
 class TProGrid;
 class TqoDataSet;
@@ -35,4 +37,11 @@ public:
     // Records the entry: a picked product on the entry line (Product 0: none), or the
     // current line. True when the caller may move on.
     bool ConfirmDotation(int Product, double Quantity, double Constat, const QString &Rayon);
+    void DeleteLine(); // after the question; never the entry line
+
+    // The entry line over the grid: the product picked (Codes), shelf and quantities typed.
+    TGridRowEditor *Lines = nullptr;
+    TDataSource *Codes = nullptr;
+    QLineEdit *RayonEdit = nullptr, *QteEdit = nullptr, *ConstatEdit = nullptr;
+    bool OnEntryLine() const;
 };

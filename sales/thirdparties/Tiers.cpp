@@ -5,6 +5,9 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoRich.h"
+#include "components/Recherche.h"
+#include "core/GridRowEditor.h"
 #include "core/FormRegistry.h"
 #include "core/NavigatorLink.h"
 #include "core/Rights.h"
@@ -60,9 +63,11 @@ const QList<CardTab> &CardTabs()
           {"", "NIS", "N.I.S :"},
           {"UnitPrice", "PRIX", "Tarif app/Défaut :"}}},
         {"Informations personnelles",
-         {{"", "NSS", "N° Séc. sociale :"},
+         {{"", "BIRTHDATE", "Date de naissance :"},
+          {"", "NSS", "N° Séc. sociale :"},
           {"ePiece", "N_PIECE", "N° de la pièce :"},
-          {"ePiece", "LIV_PIECE", "Délivrée à :"}}},
+          {"ePiece", "LIV_PIECE", "Délivrée à :"},
+          {"ePiece", "DATE_PIECE", "Date de la pièce :"}}},
         {"Contacts", {}},
         {"Comptabilité",
          {{"Credits", "SOLDEMAX", "Créance max . :"},
@@ -73,7 +78,7 @@ const QList<CardTab> &CardTabs()
           {"", "MARGE", "Marge par défaut :"},
           {"", "MAJORATION", "Majoration %:"}}},
         {"Emballages", {}},
-        {"Remarques", {{"", "INFOS", "Remarques :"}}},
+        {"Remarques", {}},
         {"Prix d'achat", {}},
     };
     return tabs;
@@ -172,20 +177,20 @@ void TTiersF::buildTabs()
                                        {"MONTANT", "Montant TTC"}});
             AncienSoldeGrid->setObjectName(QStringLiteral("AncienSoldeGrid"));
             pv->insertWidget(1, AncienSoldeGrid, 1);
-            auto *del = new QToolButton(page);
-            del->setObjectName(QStringLiteral("DeleteAncienSolde"));
-            del->setText(QStringLiteral("X"));
-            del->setToolTip(QStringLiteral("Supprime cette ligne"));
-            pv->insertWidget(2, del, 0, Qt::AlignLeft);
-            connect(del, &QToolButton::clicked, this, GuardSlot([this] { DeleteAncienSolde(); }));
+            AncienSoldeLines = balanceEditor(AncienSoldeGrid, Data->dsAncienSolde);
+        }
+        if (t.Caption == QByteArray("Remarques")) {
+            auto *notes = new TqoRich(page);
+            notes->setObjectName(QStringLiteral("eINFOS"));
+            notes->setDataSource(Data->dsTiers);
+            notes->setDataField(QStringLiteral("INFOS"));
+            pv->addWidget(notes, 1);
         }
         if (t.Caption == QByteArray("Prix d'achat")) {
             auto *grid = addGrid(page, Data->dsPrixFournisseurs,
                                  {{"REF", "Réf."}, {"D", "Désignation"}, {"PRIXHT", "Prix HT"}});
             grid->setObjectName(QStringLiteral("PrixFournisseursGrid"));
-            // Only the price is typed; the products are those listed.
-            for (int i = 0; i < 2; ++i)
-                grid->Columns().GetItem(i)->setReadOnly(true);
+            PrixFournisseursLines = priceEditor(grid, Data->dsPrixFournisseurs);
             pv->addWidget(grid, 1);
         }
         if (t.Caption == QByteArray("Tarification tiers")) {
@@ -195,8 +200,16 @@ void TTiersF::buildTabs()
                                 {"PRIXHT", "Prix HT"},
                                 {"DPA", "Dernier prix d'achat"}});
             PrixGrid->setObjectName(QStringLiteral("PrixGrid"));
-            for (int i : {0, 1, 3})
-                PrixGrid->Columns().GetItem(i)->setReadOnly(true);
+            PrixLines = priceEditor(PrixGrid, Data->dsPrix);
+            PrixTPMGrid = addGrid(page, Data->dsPrixTPM,
+                                  {{"eItineraire", "Itinéraire"},
+                                   {"eTC", "Type de chargement"},
+                                   {"ePT", "Produit"},
+                                   {"PUHT", "Prix HT"}});
+            PrixTPMGrid->setObjectName(QStringLiteral("PrixTPMGrid"));
+            PrixTPMLines = tariffEditor();
+            auto *inner = new QTabWidget(page);
+            inner->setObjectName(QStringLiteral("TarifPages"));
             auto *buttons = new QHBoxLayout;
             auto *copy = new QToolButton(page);
             copy->setObjectName(QStringLiteral("LivrerBon"));
@@ -209,8 +222,13 @@ void TTiersF::buildTabs()
             buttons->addWidget(copy);
             buttons->addWidget(paste);
             buttons->addStretch();
-            pv->addWidget(PrixGrid, 1);
-            pv->addLayout(buttons);
+            auto *special = new QWidget(inner);
+            auto *sv = new QVBoxLayout(special);
+            sv->addWidget(PrixGrid, 1);
+            sv->addLayout(buttons);
+            inner->addTab(special, QStringLiteral("Tarifs spéciaux"));
+            inner->addTab(PrixTPMGrid, QStringLiteral("Tarifs TPM"));
+            pv->addWidget(inner, 1);
         }
         pv->addStretch();
         LaPage->addTab(page, QString::fromUtf8(t.Caption));
@@ -234,12 +252,83 @@ void TTiersF::buildTabs()
         return e;
     };
     picker("eRegion", "REGION", Data->dsRegions, "REGION", "Région :", "(Aucune région)");
+    picker("eDecoupage", "DECOUPAGE", Data->dsDecoupage, "DECOUPAGE",
+           "Découpage ou localisation du tiers :", "");
+    const auto shared = [this](TDataSet *List) {
+        auto *source = new TDataSource(this);
+        source->setDataSet(List);
+        if (List && !List->Active())
+            Guarded([List] { List->Open(); });
+        return source;
+    };
+    if (DM) {
+        picker("eActivity", "ACTIVITY", shared(DM->Secteurs), "SECTEUR", "Activité :", "");
+        picker("eFJ", "FJ", shared(DM->FJ), "REF", "Forme juridique :", "");
+        // The delegate in charge and the customer group sit in panels some windows take away.
+        auto *dc = new QGroupBox(QStringLiteral("Délégué en charge :"), info);
+        dc->setObjectName(QStringLiteral("DC"));
+        (new QFormLayout(dc))
+            ->addRow(
+                picker("eCOMMERCIAL", "COMMERCIAL", shared(DM->Delegates), "DENOMINATION", "Délégué :", ""));
+        formOf(info)->addRow(dc);
+        QWidget *personal = Tab(QStringLiteral("Informations personnelles"));
+        auto *groups = new QGroupBox(QStringLiteral(" Groupe :"), personal);
+        groups->setObjectName(QStringLiteral("Groupes"));
+        (new QFormLayout(groups))
+            ->addRow(picker("eGROUPE", "GROUPE", shared(DM->Groupes), "RSOUNOM", "Groupe :", ""));
+        personal->layout()->addWidget(groups);
+    }
     picker("eFamille", "FAMILLE", Data->dsFT, "LIBELLE", "Famille de tiers :", "");
     picker("eT_RC", "T_RC", Data->dsRC, "LIBELLE", "Nature du registre :", "");
     picker("eCat", "TFX", Data->dsCat, "LIBELLE", "Catégorie :", "")->setVisible(m_kind.ShowCategory);
     QWidget *contacts = Tab(QStringLiteral("Contacts"));
     Contacts = new TContacts(contacts);
     Contacts->DockTo(contacts);
+}
+
+TGridRowEditor *TTiersF::priceEditor(TProGrid *Grid, TDataSource *Source)
+{
+    // The products are those listed: a price is typed, found by reference or designation.
+    auto *editor = new TGridRowEditor(Grid, Source);
+    editor->AppendAtEnd = false;
+    for (const char *f : {"REF", "D"}) {
+        auto *search = new TRecherche;
+        search->setObjectName(Grid->objectName() + QStringLiteral("_") + QString::fromLatin1(f));
+        search->setDataSet(Source->DataSet());
+        search->setField(QString::fromLatin1(f));
+        editor->AddEditor(search, QString::fromLatin1(f), TLineEntry::Search);
+    }
+    editor->AddField(QStringLiteral("PRIXHT"), TLineEntry::Confirming)->setAlignment(Qt::AlignRight);
+    return editor;
+}
+
+TGridRowEditor *TTiersF::tariffEditor()
+{
+    // Route, loading type and goods make the line's key: chosen on a new line only.
+    TqoDataSet *T = Data->PrixTPM;
+    const auto newLine = [T] { return T->State() == dsInsert || T->IsEmpty(); };
+    auto *editor = new TGridRowEditor(PrixTPMGrid, Data->dsPrixTPM);
+    const struct {
+        const char *Field, *Column;
+        TDataSet *List;
+    } keys[] = {{"ITINERAIRE", "eItineraire", DM ? DM->Itineraires : nullptr},
+                {"TC", "eTC", DM ? DM->TC : nullptr},
+                {"PT", "ePT", DM ? DM->PT : nullptr}};
+    for (const auto &k : keys) {
+        auto *source = new TDataSource(this);
+        source->setDataSet(k.List);
+        auto *picker = new TqoDBLookupEdit;
+        picker->setObjectName(QStringLiteral("x") + QString::fromLatin1(k.Field));
+        picker->setShowTitle(false);
+        picker->setDataSource(Data->dsPrixTPM);
+        picker->setDataField(QString::fromLatin1(k.Field));
+        picker->setLookupSource(source);
+        picker->setLookupField(QStringLiteral("CODE"));
+        picker->setLookupDisplay(QStringLiteral("LIBELLE"));
+        editor->AddEditor(picker, QString::fromLatin1(k.Column), TLineEntry::Value, newLine);
+    }
+    editor->AddField(QStringLiteral("PUHT"), TLineEntry::Confirming)->setAlignment(Qt::AlignRight);
+    return editor;
 }
 
 void TTiersF::applyKind()
@@ -259,6 +348,8 @@ void TTiersF::applyKind()
         hidden << QStringLiteral("Compensation");
     if (!m_kind.ShowUnitPrice)
         hidden << QStringLiteral("UnitPrice");
+    if (!m_kind.ShowGroups)
+        hidden << QStringLiteral("Groupes");
     for (const QString &h : std::as_const(hidden)) {
         for (int i = LaPage->count() - 1; i >= 0; --i)
             if (LaPage->tabText(i) == h)
@@ -286,8 +377,8 @@ void TTiersF::applyKind()
                 e->setEnabled(false);
     const bool balanceLocked =
         m_kind.BalanceEditRight > 0 ? !HasRight(m_kind.BalanceEditRight) : right(-m_kind.BalanceEditRight);
-    if (AncienSoldeGrid)
-        AncienSoldeGrid->setReadOnly(balanceLocked);
+    if (AncienSoldeLines)
+        AncienSoldeLines->setReadOnly(balanceLocked);
     if (m_kind.Kind == 5)
         eClt->setText(QStringLiteral("Convertir en client"));
     Contacts->setViewOnly(ViewOnly);
@@ -316,9 +407,9 @@ void TTiersF::FormShow()
     const int codes[] = {0, 1, 3, 2};
     for (int i = 0; i < 4; ++i)
         Data->Cat->AppendRecord({codes[i], QString::fromUtf8(cats[i])});
+    // The list arrives sorted by its code; the search edits' indexes sort it once it is read.
+    Data->Tiers->AddIndex(QStringLiteral("NUMCLIENT"), QStringLiteral("NUMCLIENT"));
     Data->OpenTiers();
-    Data->Tiers->AddIndex(QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"));
-    Data->Tiers->setIndexFieldNames(QStringLiteral("PRINCIPAL"));
 }
 
 void TTiersF::Moved()
@@ -412,16 +503,8 @@ void TTiersF::eCltClick()
 
 void TTiersF::DeleteAncienSolde()
 {
-    TqoDataSet *S = Data->AncienSolde;
-    if (!S->Active() || S->IsEmpty() || (AncienSoldeGrid && AncienSoldeGrid->ReadOnly()))
-        return;
-    if (S->State() == dsInsert) {
-        S->Cancel();
-        return;
-    }
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) == 6)
-        S->Delete();
+    if (AncienSoldeLines && !AncienSoldeLines->ReadOnly())
+        DeleteBalanceLine(Data->AncienSolde);
 }
 
 void TTiersF::LivrerBonClick()

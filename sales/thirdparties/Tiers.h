@@ -20,7 +20,10 @@ public:
     bool ViewOnly = false;
     bool CanEditEmballage = false;
     QToolButton *eClt = nullptr;
-    TProGrid *AncienSoldeGrid = nullptr, *PrixGrid = nullptr;
+    TProGrid *AncienSoldeGrid = nullptr, *PrixGrid = nullptr, *PrixTPMGrid = nullptr;
+    // The lines typed in place: opening balance, special and purchase prices, transport tariffs.
+    TGridRowEditor *AncienSoldeLines = nullptr, *PrixLines = nullptr, *PrixFournisseursLines = nullptr,
+                   *PrixTPMLines = nullptr;
     TContacts *Contacts = nullptr;
     TEmbTiers *Emballage = nullptr; // with the packaging module only
 
@@ -42,6 +45,8 @@ protected:
 
 private:
     void buildTabs();
+    TGridRowEditor *priceEditor(TProGrid *Grid, TDataSource *Source);
+    TGridRowEditor *tariffEditor();
     void applyKind();
     const TTiersKind &m_kind;
 };

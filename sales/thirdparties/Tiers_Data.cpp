@@ -2,9 +2,11 @@
 
 #include "components/qoDataSet.h"
 #include "core/Rights.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"
+#include "core/TDataG.h"
 #include "core/UDataServices.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -17,6 +19,7 @@
 namespace
 {
 constexpr int NoRow = 2147483647;
+constexpr int ListPacketRecords = 100;
 
 bool blank(TField *F)
 {
@@ -32,6 +35,7 @@ TqoDataSet *queryList(TDataFrame *Owner, const QString &Name, const QString &Sql
     q->setSQL(Sql);
     q->setPacketRecords(Whole ? -1 : 100);
     auto *d = new TqoDataSet(Owner);
+    d->setPacketRecords(Whole ? -1 : 100);
     d->setObjectName(Name);
     d->setDataSet(q);
     return d;
@@ -184,6 +188,14 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
                    TDM::ppDuplicatesSkipped, false);
     PrixTPM = pt.Data;
     dsPrixTPM = pt.Source;
+    for (const char *f : {"eItineraire", "eTC", "ePT"})
+        PrixTPM->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
+    PrixTPM->OnCalcFields = [](TDataSet *D) {
+        const auto code = [D](const char *f) { return D->FieldByName(QString::fromLatin1(f))->AsInteger(); };
+        D->FieldByName(QStringLiteral("eItineraire"))->setAsString(RouteName(code("ITINERAIRE")));
+        D->FieldByName(QStringLiteral("eTC"))->setAsString(LoadingTypeName(code("TC")));
+        D->FieldByName(QStringLiteral("ePT"))->setAsString(GoodsName(code("PT")));
+    };
 
     Decoupage =
         queryList(this, QStringLiteral("Decoupage"),
@@ -193,6 +205,7 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
         QStringLiteral("SELECT CODE, REGION\nFROM REGIONS\nWHERE CODE<>2147483647\nORDER BY REGION"));
     FT = queryList(this, QStringLiteral("FT"),
                    QStringLiteral("SELECT CODE, LIBELLE\nFROM FT\nORDER BY LIBELLE"));
+    dsDecoupage = sourceOf(this, Decoupage);
     dsRegions = sourceOf(this, Regions);
     dsFT = sourceOf(this, FT);
     RC = memoryList(this, QStringLiteral("RC"), 30);
@@ -209,15 +222,21 @@ void TData_Tiers::OpenTiers()
     for (int i = 0; i < 4; ++i)
         RC->AppendRecord({i, QString::fromUtf8(kinds[i])});
     if (!Tiers->Active()) {
-        QTiers->setSQL(QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE ") +
-                       QString::fromLatin1(TiersKindOf(m_kind).Filter));
+        // Tens of thousands of customers: the list comes in the order of its code from the
+        // server and is read a screen at a time (the search edits ask the server for the rest).
+        const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
+        QTiers->setSQL(
+            QStringLiteral("SELECT *\nFROM CLIENTS\nWHERE ") +
+            QString::fromLatin1(TiersKindOf(m_kind).Filter) +
+            (numbered ? QStringLiteral("\nORDER BY NUMCLIENT") : QStringLiteral("\nORDER BY PRINCIPAL")));
+        QTiers->setPacketRecords(ListPacketRecords);
+        Tiers->setPacketRecords(ListPacketRecords);
         WirePostingHandlers();
         for (TqoDataSet *d : {Decoupage, Regions, FT})
             d->Open();
         Tiers->Open();
         if (TField *n = Tiers->FindField(QStringLiteral("NUMCLIENT")))
-            n->setRequired(CompanyInt(QStringLiteral("NCLIENT"), 1) == 0);
-        Tiers->Last();
+            n->setRequired(numbered);
     }
 }
 
@@ -384,6 +403,8 @@ void TData_Tiers::OpenPF()
 void TData_Tiers::OpenPriceList(TqoDataSet *List)
 {
     WirePostingHandlers();
+    if (List->Active())
+        List->CheckBrowseMode(); // a price being typed is stored first
     const QVariant code = Tiers->FieldByName(QStringLiteral("CODE"))->Value();
     setParam(List, QStringLiteral("CLIENT"), code);
     setParam(List, QStringLiteral("CLIENT2"), code);
@@ -393,6 +414,14 @@ void TData_Tiers::OpenPriceList(TqoDataSet *List)
 void TData_Tiers::OpenPT(int Client)
 {
     WirePostingHandlers();
+    if (PrixTPM->Active())
+        PrixTPM->CheckBrowseMode();
+    // The routes, loading types and goods the lines are chosen from.
+    if (DM)
+        for (TDataSet *list : {static_cast<TDataSet *>(DM->Itineraires), static_cast<TDataSet *>(DM->TC),
+                               static_cast<TDataSet *>(DM->PT)})
+            if (list && !list->Active())
+                list->Open();
     setParam(PrixTPM, QStringLiteral("CLIENT"), Client);
     PrixTPM->OnNewRecord = [Client](TDataSet *D) {
         D->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(Client);

@@ -30,7 +30,8 @@ public:
     TDataSource *dsPrix = nullptr, *dsPrixFournisseurs = nullptr, *dsPrixTPM = nullptr;
     TqoDataSet *Decoupage = nullptr, *Regions = nullptr, *FT = nullptr;
     TClientDataSet *RC = nullptr, *Cat = nullptr;
-    TDataSource *dsRegions = nullptr, *dsFT = nullptr, *dsRC = nullptr, *dsCat = nullptr;
+    TDataSource *dsDecoupage = nullptr, *dsRegions = nullptr, *dsFT = nullptr, *dsRC = nullptr,
+                *dsCat = nullptr;
 
     bool CheckDouble = true;
     int CX = -1; // the third party whose special prices were copied

@@ -2,13 +2,17 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
+#include "components/qoDBLookupEdit.h"
 #include "core/DataFrame.h"
+#include "core/GridRowEditor.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/thirdparties/CardWindow.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace
@@ -51,6 +55,43 @@ TEmbTiers::TEmbTiers(QWidget *parent) : QWidget(parent)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(Grid);
+
+    // The entry line: a packaging picked on the last row, the initial quantity on every row.
+    Codes = TCardWindow::pickedList(this, QStringLiteral("EMBALLAGE"));
+    Lines = new TGridRowEditor(Grid, dsEmbTiers);
+    const auto onEntry = [this] { return OnEntryLine(); };
+    Picker = TCardWindow::picker(QStringLiteral("ePicker"), Codes, DM ? DM->Emballages : nullptr,
+                                 QStringLiteral("D"));
+    Lines->AddEditor(Picker, QStringLiteral("eEmballage"), TLineEntry::Search, onEntry);
+    QteEdit = new QLineEdit;
+    QteEdit->setObjectName(QStringLiteral("QteEdit"));
+    QteEdit->setAlignment(Qt::AlignRight);
+    Lines->AddEditor(QteEdit, QStringLiteral("INITIAL"), TLineEntry::Confirming);
+    Lines->AddDeleteButton(
+        QStringLiteral("DeleteBtn"), QStringLiteral("Supprime cette ligne"), [this] { DeleteLine(); },
+        [this] { return !OnEntryLine(); });
+    Lines->OnConfirm = [this](bool Forward) {
+        EditAddLine(Forward ? 1 : -1, Codes->DataSet()->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger(),
+                    QteEdit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble());
+        return true;
+    };
+    Lines->OnClear = [this](QWidget *) {
+        Codes->DataSet()->FieldByName(QStringLiteral("EMBALLAGE"))->Clear();
+        QteEdit->clear();
+    };
+    Lines->OnRowChanged = [this] {
+        const bool entry = OnEntryLine();
+        QteEdit->setText(entry ? QString() : EmbTiers->FieldByName(QStringLiteral("INITIAL"))->AsString());
+        if (entry && Codes->DataSet()->State() == dsBrowse) {
+            Codes->DataSet()->Edit();
+            Codes->DataSet()->FieldByName(QStringLiteral("EMBALLAGE"))->Clear();
+        }
+    };
+}
+
+bool TEmbTiers::OnEntryLine() const
+{
+    return EmbTiers->Active() && EmbTiers->FieldByName(QStringLiteral("EMBALLAGE"))->AsInteger() == EntryLine;
 }
 
 void TEmbTiers::DockTo(QWidget *DockSite, bool CE)
@@ -73,7 +114,10 @@ void TEmbTiers::OpenEmballage(int _TX, int Tiers)
     };
     EmbTiers->Close();
     qobject_cast<TSQLQuery *>(EmbTiers->DataSet())->ParamByName(QStringLiteral("TIERS"))->setValue(Tiers);
+    if (DM && DM->Emballages && !DM->Emballages->Active())
+        DM->Emballages->Open();
     EmbTiers->Open();
+    EmbTiers->Last(); // the entry line, ready for a packaging
 }
 
 void TEmbTiers::EditAddLine(int Pas, int Packaging, double Quantity)

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+class QLineEdit;
 class TDataFrame;
+class TGridRowEditor;
+class TqoDBLookupEdit;
 class TDataSource;
 class TProGrid;
 class TqoDataSet;
@@ -20,6 +23,12 @@ public:
     TProGrid *Grid = nullptr;
     bool CanEdit = false;
     int TX = 0; // the owner's kind: 1 (suppliers) reads and stores quantities negated
+    // The entry line over the grid: the packaging picked (Codes) and the quantity typed.
+    TGridRowEditor *Lines = nullptr;
+    TDataSource *Codes = nullptr;
+    TqoDBLookupEdit *Picker = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    bool OnEntryLine() const;
 
     void DockTo(QWidget *DockSite, bool CE);
     void OpenEmballage(int _TX, int Tiers);

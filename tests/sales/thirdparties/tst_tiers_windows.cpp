@@ -4,11 +4,14 @@
 #include "tests/core/tst_posting_fixture.h"
 
 #include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "core/GridRowEditor.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/FormRegistry.h"
 #include "core/NavigatorLink.h"
+#include "core/TDM.h"
 #include "core/TMF.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/ThirdParties.h"
@@ -18,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -113,6 +117,74 @@ private slots:
                  QStringLiteral("1 BE0001"));
         MF->CloseAllWindows();
         MsgDlgTestHook = nullptr;
+    }
+
+    // A long list is read a screen at a time; the search edit over the focused column finds
+    // a customer not read yet, and Enter opens its card.
+    void listSearchedOnDemand()
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        QVERIFY(f.otherExec(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400) DO BEGIN "
+                           "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (:I + 1000, 1, "
+                           "'C' || LPAD(:I, 4, '0'), 'Client ' || :I); I = I + 1; END END")));
+        QVERIFY(f.otherExec(QStringLiteral(
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (5000, 1, 'ZZ01', 'Zeta Bar')")));
+        MF->show();
+        MF->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MF));
+        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+        TTiersF *w = current();
+        QVERIFY(w);
+        TqoDataSet *T = w->Data->Tiers;
+        QVERIFY(!T->IsFetchComplete());
+        QCOMPARE(T->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(), QStringLiteral("C0000"));
+        // The code column's search shows; the name column's one replaces it on that column.
+        QVERIFY(w->rxN->isVisible() && !w->eDenominationFind->isVisible());
+        w->CltGrid->setSelectedIndex(1);
+        w->ListSearch->Refresh();
+        QVERIFY(!w->rxN->isVisible() && w->eDenominationFind->isVisible());
+        w->eDenominationFind->setFocus();
+        w->eDenominationFind->selectAll();
+        QTest::keyClicks(w->eDenominationFind, QStringLiteral("zet"));
+        QCOMPARE(T->FieldByName(QStringLiteral("CODE"))->AsInteger(), 5000);
+        QTest::keyClick(w->eDenominationFind, Qt::Key_Return);
+        QCOMPARE(w->Pages->currentIndex(), 1);
+        QCOMPARE(w->CodeClt->text(), QStringLiteral("ZZ01"));
+        // While a card is being created no search shows.
+        nav(w, NavAction::Insert);
+        QVERIFY(!w->rxN->isVisible() && !w->eDenominationFind->isVisible());
+        w->Data->Tiers->Cancel();
+    }
+
+    // The card's pickers, dates and notes reach the record.
+    void cardPickersDatesAndNotes()
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (3, 'Hotellerie')")));
+        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+        TTiersF *w = current();
+        QVERIFY(w);
+        for (const char *n : {"eActivity", "eFJ", "eCOMMERCIAL", "eGROUPE", "eDecoupage", "eRegion", "eINFOS",
+                              "eBIRTHDATE", "eDATE_PIECE"})
+            QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(n)), n);
+        nav(w, NavAction::Insert);
+        QTest::keyClicks(w->rxClient, QStringLiteral("Gamma Hotel"));
+        QTest::keyClicks(w->findChild<QWidget *>(QStringLiteral("eBIRTHDATE")), QStringLiteral("02/03/1990"));
+        w->Data->Tiers->FieldByName(QStringLiteral("ACTIVITY"))->setAsInteger(3);
+        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("eActivity"))->text(),
+                 QStringLiteral("Hotellerie"));
+        QTest::keyClicks(w->findChild<QWidget *>(QStringLiteral("eINFOS")), QStringLiteral("Client fidele"));
+        nav(w, NavAction::Post);
+        QCOMPARE(f.value(QStringLiteral("SELECT EXTRACT(YEAR FROM BIRTHDATE) || '-' || ACTIVITY FROM CLIENTS "
+                                        "WHERE RSOUNOM='Gamma Hotel'"))
+                     .toString(),
+                 QStringLiteral("1990-3"));
+        QString notes;
+        TDM::BlobToPlainText(w->Data->Tiers->FieldByName(QStringLiteral("INFOS")), notes);
+        QCOMPARE(notes.trimmed(), QStringLiteral("Client fidele"));
     }
 
     void windowConfigurations_data()

@@ -1,0 +1,113 @@
+// The third-party windows on a small folder, for looking at them: "thirdparties --shots DIR"
+// (under xvfb-run) saves customer-*.png (the card's tabs), suppliers.png, delegates-stock.png,
+// partners.png, groups.png and attendance.png of the screen.
+
+#include "tests/core/tst_posting_fixture.h"
+
+#include "ManualRun.h"
+#include "components/qoDataLink.h"
+#include "components/qoDataSet.h"
+#include "core/TMF.h"
+#include "sales/SalesModule.h"
+#include "sales/thirdparties/Delegates.h"
+#include "sales/thirdparties/Tiers.h"
+#include "sales/thirdparties/Tiers_Data.h"
+#include "tests/support/TestMainWindow.h"
+
+#include <QApplication>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+QWidget *current()
+{
+    return CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString dir = shotsFolder(app.arguments());
+    QTemporaryDir registry;
+    registerSalesModule();
+    StartTestMainWindow(registry.filePath(QStringLiteral("registry.ini")));
+    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        const char *rows[] = {
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, PRIX_REF) VALUES (501, 'CAF01', 'Café moulu 250 g', "
+            "1, 310)",
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (502, 'THE02', 'Thé vert 100 g', 1, "
+            "145)",
+            "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (503, 'SUC03', 'Sucre 1 kg', 1, 90)",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE) VALUES (300, 1, 'AL0001', 'Alpha "
+            "Café', "
+            "'12 rue Didouche, Alger')",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (301, 1, 'BE0001', 'Beta "
+            "Restaurant')",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (302, 0, 'GA0001', 'Gamma Négoce')",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (310, -1, 'MI0001', 'Minoterie du "
+            "Sud')",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (320, 6, 'KA0001', 'Karim Ali')",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) VALUES (330, 4, 'SA0001', 'Samir "
+            "Serveur', 3)",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) VALUES (331, 4, 'NA0001', 'Nadia "
+            "Employée', 0)",
+            "INSERT INTO GROUPES (CODE, PRINCIPAL, RSOUNOM) VALUES (40, 'CH0001', 'Chaîne Nord')",
+            "INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (501, 300, 290)",
+            "INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, OPDATE, INFOS, MONTANT) VALUES (1, 300, 1, "
+            "'2024-01-05', "
+            "'Facture 12', 2500)",
+            "INSERT INTO CONTACTS (TIERS, NL, CONTACT, TEL, EMAIL) VALUES (300, 1, 'Marc Haddad', '021 55 10 "
+            "10', "
+            "'marc@alpha.dz')",
+            "INSERT INTO STOCKDOT (PRODUIT, LOT, TIERS, RAYON, QTEINIT, CONSTAT) VALUES (501, 0, 320, 'A1', "
+            "40, 38)",
+            "INSERT INTO STOCKDOT (PRODUIT, LOT, TIERS, RAYON, QTEINIT, CONSTAT) VALUES (503, 0, 320, 'B2', "
+            "25, 25)",
+        };
+        for (const char *sql : rows)
+            if (!f.otherExec(QString::fromUtf8(sql)))
+                qWarning("not inserted: %s", sql);
+        MF->resize(1360, 760);
+        MF->move(0, 0);
+        MF->show();
+        MF->activateWindow();
+        if (!QTest::qWaitForWindowActive(MF))
+            qWarning("main window not active");
+
+        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+        auto *clients = qobject_cast<TTiersF *>(current());
+        shootScreen(dir, QStringLiteral("customers-list"));
+        clients->Data->Tiers->Locate(QStringLiteral("CODE"), 300);
+        clients->Navigator->ChData(dxEdit);
+        for (const char *tab : {"Informations Tiers", "Comptabilité", "Tarification tiers", "Contacts"}) {
+            clients->LaPage->setCurrentWidget(clients->Tab(QString::fromUtf8(tab)));
+            shootScreen(dir, QStringLiteral("customer-") + QString::fromUtf8(tab).left(6).toLower());
+        }
+        MF->CloseAllWindows();
+        MF->RunCommand(QStringLiteral("MySuppliers"), nullptr);
+        shootScreen(dir, QStringLiteral("suppliers"));
+        MF->CloseAllWindows();
+        MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
+        auto *delegates = qobject_cast<TDelCom *>(current());
+        delegates->Navigator->ChData(dxEdit);
+        delegates->LaPage->setCurrentWidget(delegates->Tab(QStringLiteral("Etat des stocks")));
+        shootScreen(dir, QStringLiteral("delegates-stock"));
+        MF->CloseAllWindows();
+        MF->InsertW(QStringLiteral("TPartnersF"), 0);
+        shootScreen(dir, QStringLiteral("partners"));
+        MF->CloseAllWindows();
+        MF->RunCommand(QStringLiteral("GClientsClick"), nullptr);
+        shootScreen(dir, QStringLiteral("groups"));
+        MF->CloseAllWindows();
+        MF->InsertW(QStringLiteral("TFPresences"), 0);
+        shootScreen(dir, QStringLiteral("attendance"));
+        MF->CloseAllWindows();
+    }
+    delete MF;
+    return 0;
+}
