@@ -104,43 +104,16 @@ int main(int argc, char **argv)
                           QStringLiteral("SELECT * FROM DEVIS WHERE ID=?"));
 
     // ---- Posting a line on the 500-line order.
-    {
-        TDataBC &bc = *orders.Data;
-        if (!bc.Produits->Active())
-            bc.Produits->Open();
-        bc.BC->Locate(QStringLiteral("CODE"), Big);
-        int product = 1;
-        const QList<double> program = times(
-            Runs,
-            [&] {
-                bc.Lines->Locate(QStringLiteral("PRODUIT;BC"), QVariantList{2147483647, 0});
-                ++product;
-            },
-            [&] {
-                TSalesDocumentData::TTypedLine t;
-                t.Product = product;
-                t.Quantity = 2;
-                t.Price = 12.5;
-                t.Vat = 19;
-                t.Numero = 999999;
-                bc.ConfirmLine(t);
-            });
-        int line = 20000;
-        const QList<double> bare = times(Runs, nullptr, [&] {
-            ++line;
-            BareCost(
-                {{QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647)"),
-                  {Big}},
-                 {QStringLiteral(
-                      "INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
-                      "12.5)"),
-                  {Big, line, line, line}},
-                 {QStringLiteral("SELECT * FROM PC_BCC WHERE CODE=?"), {line}},
-                 {QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}}});
-        });
-        report("Posting a line on the 500-line order", program, bare, QStringLiteral("2x bare"),
-               median(program) <= 2 * median(bare));
-    }
+    orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
+    postingALine("Posting a line on the 500-line order", *orders.Data, 999999, [](int Line) {
+        return QList<BenchStatement>{
+            {QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647)"), {Big}},
+            {QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
+                            "12.5)"),
+             {Big, Line, Line, Line}},
+            {QStringLiteral("SELECT * FROM PC_BCC WHERE CODE=?"), {Line}},
+            {QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}}};
+    });
 
     // ---- Printing the 500-line order.
     {
