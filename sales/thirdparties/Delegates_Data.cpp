@@ -55,11 +55,11 @@ TData_DELEGUE::TData_DELEGUE(int Kind, QObject *parent) : TDataFrame(parent), m_
     for (const char *f : {"REF", "D"})
         ChargementMin->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     ChargementMin->OnCalcFields = [](TDataSet *D) {
-        const QVariant p = D->FieldByName(QStringLiteral("PRODUIT"))->Value();
-        if (p.toInt() == EntryLine || D->State() == dsInsert)
+        const int product = D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+        if (product == EntryLine || D->State() == dsInsert)
             return;
-        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(p.toInt()));
-        D->FieldByName(QStringLiteral("D"))->setAsString(ProductDesignation(p.toInt()));
+        D->FieldByName(QStringLiteral("REF"))->setAsString(ProductRef(product));
+        D->FieldByName(QStringLiteral("D"))->setAsString(ProductDesignation(product));
     };
     // The products and packaging offered for minimum loads, a screen at a time.
     const Triplet pr =

@@ -348,8 +348,8 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
                 Data->OpenPrix(cbTarif->currentData().toInt());
                 showRow();
             }));
-    for (const auto &[edit, field] : {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}}) {
-        QLineEdit *e = edit;
+    for (const auto &[search, field] : {std::pair{eREF, "REF"}, std::pair{eREF_O, "REF_O"}, std::pair{eD, "D"}}) {
+        QLineEdit *e = search;
         const QString f = QString::fromLatin1(field);
         connect(e, &QLineEdit::textEdited, this, GuardSlot([this, e, f](const QString &t) {
                     if (!t.isEmpty())

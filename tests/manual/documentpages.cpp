@@ -43,7 +43,8 @@ void Show(QWidget &w)
     w.move(20, 20);
     w.show();
     w.activateWindow();
-    QTest::qWaitForWindowActive(&w);
+    if (!QTest::qWaitForWindowActive(&w))
+        qWarning("the window did not become active: the shots may miss the focus");
 }
 
 } // namespace
