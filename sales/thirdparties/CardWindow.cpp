@@ -15,6 +15,7 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "sales/thirdparties/MoneyFormats.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +67,7 @@ TGridRowEditor *TCardWindow::balanceEditor(TProGrid *Grid, TDataSource *Source)
 {
     TGridRowEditor *editor = rowEditor(Grid, Source, {"OPDATE", "INFOS", "MONTANT"});
     TDataSet *lines = Source->DataSet();
+    ShowAsMoney(lines, {}, {QStringLiteral("MONTANT")});
     editor->AddDeleteButton(
         QStringLiteral("DeleteAncienSolde"), QStringLiteral("Supprime cette ligne"),
         [lines] { DeleteBalanceLine(lines); },

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/MoneyFormats.h"
 #include "sales/thirdparties/TiersKinds.h"
 
 #include <cmath>
@@ -115,7 +116,7 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
             {"ETAT", 0},
             {"COEFFICIENT", 1.0},
             {"TCHARGEMENT", 0},
-            {"PRIX", SelectValue(TDM::SQLConName, QStringLiteral("SELECT FIRST 1 TARIF FROM PARAMS"))},
+            {"PRIX", m_defaultTariff},
             {"GRILLE", 0},
             {"NATUREMARGE", 1},
             {"MAJORATION", 0.0},
@@ -188,6 +189,11 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
                    TDM::ppDuplicatesSkipped, false);
     PrixTPM = pt.Data;
     dsPrixTPM = pt.Source;
+    ShowAsMoney(Tiers, {}, {QStringLiteral("MOUVEMENT"), QStringLiteral("NewSolde"), QStringLiteral("SoldeFr"),
+                            QStringLiteral("SOLDEMAX"), QStringLiteral("RISQUE")});
+    ShowAsMoney(Prix, {QStringLiteral("PRIXHT"), QStringLiteral("DPA")});
+    ShowAsMoney(PrixFournisseurs, {QStringLiteral("PRIXHT")});
+    ShowAsMoney(PrixTPM, {QStringLiteral("PUHT")});
     for (const char *f : {"eItineraire", "eTC", "ePT"})
         PrixTPM->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     PrixTPM->OnCalcFields = [](TDataSet *D) {
@@ -222,6 +228,8 @@ void TData_Tiers::OpenTiers()
     for (int i = 0; i < 4; ++i)
         RC->AppendRecord({i, QString::fromUtf8(kinds[i])});
     if (!Tiers->Active()) {
+        // Read once: a new card takes it without asking the server at every creation.
+        m_defaultTariff = SelectValue(TDM::SQLConName, QStringLiteral("SELECT FIRST 1 TARIF FROM PARAMS"));
         // Tens of thousands of customers: the list comes in the order of its code from the
         // server and is read a screen at a time (the search edits ask the server for the rest).
         const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;

@@ -2,6 +2,8 @@
 
 #include "core/DataFrame.h"
 
+#include <QVariant>
+
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
@@ -63,4 +65,5 @@ private:
     void WritePrice(TDataSet *List, TqoDataSet *Writer, const QString &OwnerField);
     void AncienSoldeChanged(bool Deleted, TDataSet *DataSet);
     int m_kind;
+    QVariant m_defaultTariff; // PARAMS.TARIF, read when the list opens
 };

@@ -13,6 +13,7 @@
 #include "core/NavigatorLink.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
+#include "platform/data/DataSetModel.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/thirdparties/Tiers.h"
@@ -38,6 +39,16 @@ TTiersF *current()
 void nav(TTiersF *w, int action)
 {
     w->Navigator->ChData(action);
+}
+// The text a grid shows in column Field on the row whose KeyField reads Key.
+QString shown(TProGrid *Grid, const QString &KeyField, const QString &Key, const QString &Field)
+{
+    const TDataSetTableModel *m = Grid->Model();
+    const int k = m->columnOf(KeyField), c = m->columnOf(Field);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->data(m->index(r, k)).toString() == Key)
+            return m->data(m->index(r, c)).toString();
+    return QStringLiteral("<no row %1>").arg(Key);
 }
 } // namespace
 
@@ -185,6 +196,83 @@ private slots:
         QString notes;
         TDM::BlobToPlainText(w->Data->Tiers->FieldByName(QStringLiteral("INFOS")), notes);
         QCOMPARE(notes.trimmed(), QStringLiteral("Client fidele"));
+    }
+
+    // Prices and balances read as the company writes them: its decimals (prices with up to
+    // eight when they have them) and its currency, in every grid and list that shows them.
+    void pricesShownWithDecimalsAndCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<int>("decPrix");
+        QTest::addColumn<int>("decMontant");
+        QTest::addColumn<QStringList>("expected"); // special, last purchase, tariff, purchase, balance
+        // '~' stands for the thousands separator of the French locale.
+        QTest::newRow("two decimals, DA")
+            << "DA" << 100 << 100
+            << QStringList{"1~250,50 DA", "0,125 DA", "800,00 DA", "0,12345678 DA", "2~500,00 DA"};
+        QTest::newRow("three decimals, another currency")
+            << "EUR" << 1000 << 1000
+            << QStringList{"1~250,500 EUR", "0,125 EUR", "800,000 EUR", "0,12345678 EUR", "2~500,000 EUR"};
+    }
+    void pricesShownWithDecimalsAndCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(int, decPrix);
+        QFETCH(int, decMontant);
+        QFETCH(QStringList, expected);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        for (QString &e : expected)
+            e.replace(QLatin1Char('~'), QLocale().groupSeparator());
+        PostingFixture f(QStringLiteral("FORMAT_TIERS, CURRENCY, DEC_PRIX, DEC_MONTANT"),
+                         QStringLiteral("204, '%1', %2, %3").arg(currency).arg(decPrix).arg(decMontant));
+        // A customer who is also a supplier, with a special price, a purchase price, a transport
+        // tariff and an opening balance.
+        for (const char *sql :
+             {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, PRIX_REF) VALUES (501, 'P1', 'Cafe', 1, 0.125)",
+              "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (300, 0, 'AL0001', 'Alpha')",
+              "INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (501, 300, 1250.5)",
+              "INSERT INTO PRIXFOURNISSEURS (PRODUIT, FOURNISSEUR, PRIXHT) VALUES (501, 300, 0.12345678)",
+              "INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION) VALUES (1, 'Oran', 'Alger')",
+              "INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Vrac')",
+              "INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')",
+              "INSERT INTO PRIX_TPM (CLIENT, ITINERAIRE, TC, PT, PUHT) VALUES (300, 1, 1, 1, 800)",
+              "INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, MONTANT) VALUES (1, 300, 1, 2500)"})
+            QVERIFY2(f.otherExec(QString::fromLatin1(sql)), sql);
+        MF->InsertW(QStringLiteral("TClientsF"), 0);
+        TTiersF *w = current();
+        QVERIFY(w);
+        QCOMPARE(shown(w->CltGrid, QStringLiteral("PRINCIPAL"), QStringLiteral("AL0001"),
+                       QStringLiteral("NewSolde")),
+                 expected[4]);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Tarification tiers")));
+        QCOMPARE(shown(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")),
+                 expected[0]);
+        QCOMPARE(shown(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("DPA")),
+                 expected[1]);
+        QCOMPARE(shown(w->PrixTPMGrid, QStringLiteral("eItineraire"), QStringLiteral("Oran->Alger"),
+                       QStringLiteral("PUHT")),
+                 expected[2]);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Comptabilité")));
+        QCOMPARE(shown(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")),
+                 expected[4]);
+        MF->CloseAllWindows();
+
+        // The same third party in the suppliers window: its purchase price, and its balance as
+        // the supplier's debt.
+        MF->InsertW(QStringLiteral("TFournisseursF"), 0);
+        w = current();
+        QVERIFY(w);
+        QCOMPARE(
+            shown(w->CltGrid, QStringLiteral("PRINCIPAL"), QStringLiteral("AL0001"), QStringLiteral("SoldeFr")),
+            QStringLiteral("-") + expected[4]);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Prix d'achat")));
+        auto *purchases = w->findChild<TProGrid *>(QStringLiteral("PrixFournisseursGrid"));
+        QVERIFY(purchases);
+        QCOMPARE(shown(purchases, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")),
+                 expected[3]);
+        MF->CloseAllWindows();
+        QLocale::setDefault(saved);
     }
 
     void windowConfigurations_data()
