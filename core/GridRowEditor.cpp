@@ -166,6 +166,12 @@ QWidget *TGridRowEditor::FirstEditor() const
     return nullptr;
 }
 
+QWidget *TGridRowEditor::LandingEditor() const
+{
+    QWidget *w = Landing ? Landing() : nullptr;
+    return w && !w->isHidden() && w->isEnabled() ? w : FirstEditor();
+}
+
 void TGridRowEditor::PostPending()
 {
     TDataSet *D = m_source->DataSet();
@@ -203,7 +209,7 @@ bool TGridRowEditor::confirm(bool Forward)
         }
     }
     Refresh();
-    FocusAndSelect(FirstEditor());
+    FocusAndSelect(LandingEditor());
     return true;
 }
 
@@ -217,7 +223,7 @@ void TGridRowEditor::clear(QWidget *Editor)
     if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     Refresh();
-    FocusAndSelect(FirstEditor());
+    FocusAndSelect(LandingEditor());
 }
 
 void TGridRowEditor::focusChanged(QWidget *Old, QWidget *Now)

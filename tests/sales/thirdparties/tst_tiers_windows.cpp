@@ -254,8 +254,9 @@ private slots:
                        QStringLiteral("PUHT")),
                  expected[2]);
         w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Comptabilité")));
-        QCOMPARE(shown(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")),
-                 expected[4]);
+        QCOMPARE(
+            shown(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")),
+            expected[4]);
         MF->CloseAllWindows();
 
         // The same third party in the suppliers window: its purchase price, and its balance as
@@ -263,9 +264,9 @@ private slots:
         MF->InsertW(QStringLiteral("TFournisseursF"), 0);
         w = current();
         QVERIFY(w);
-        QCOMPARE(
-            shown(w->CltGrid, QStringLiteral("PRINCIPAL"), QStringLiteral("AL0001"), QStringLiteral("SoldeFr")),
-            QStringLiteral("-") + expected[4]);
+        QCOMPARE(shown(w->CltGrid, QStringLiteral("PRINCIPAL"), QStringLiteral("AL0001"),
+                       QStringLiteral("SoldeFr")),
+                 QStringLiteral("-") + expected[4]);
         w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Prix d'achat")));
         auto *purchases = w->findChild<TProGrid *>(QStringLiteral("PrixFournisseursGrid"));
         QVERIFY(purchases);
