@@ -21,6 +21,7 @@
 #include "core/OptionsControls.h"
 #include "core/SimpleDataSet.h"
 #include "sales/thirdparties/Contacts.h"
+#include "sales/thirdparties/LocationTree.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "sales/thirdparties/Tiers_Emballage.h"
 #include "sales/thirdparties/TiersKinds.h"
@@ -252,8 +253,14 @@ void TTiersF::buildTabs()
         return e;
     };
     picker("eRegion", "REGION", Data->dsRegions, "REGION", "Région :", "(Aucune région)");
-    picker("eDecoupage", "DECOUPAGE", Data->dsDecoupage, "DECOUPAGE",
-           "Découpage ou localisation du tiers :", "");
+    auto *location = new TLocationTree(info);
+    location->setObjectName(QStringLiteral("eDecoupage"));
+    location->setTitleCaption(QStringLiteral("Découpage ou localisation du tiers :"));
+    location->setTitleWidth(170);
+    location->setLocations(Data->Decoupage);
+    location->setDataSource(Data->dsTiers);
+    location->setDataField(QStringLiteral("DECOUPAGE"));
+    formOf(info)->addRow(location);
     const auto shared = [this](TDataSet *List) {
         auto *source = new TDataSource(this);
         source->setDataSet(List);

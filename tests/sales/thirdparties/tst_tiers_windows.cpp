@@ -15,6 +15,7 @@
 #include "core/TMF.h"
 #include "platform/data/DataSetModel.h"
 #include "sales/SalesModule.h"
+#include "sales/thirdparties/LocationTree.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include "tests/sales/SalesWindowTest.h"
 
 #include <QtTest>
@@ -274,6 +276,68 @@ private slots:
                  expected[3]);
         MF->CloseAllWindows();
         QLocale::setDefault(saved);
+    }
+
+    // The place of a customer picked by keys in the territorial tree: places under their
+    // parents, opened with Right, taken with Enter, left as they were with Esc, cleared with
+    // Delete; a place whose parent is unknown stands at the top.
+    void locationPickedInItsTree()
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        for (const char *row :
+             {"(1, 'Ouest', 0)", "(2, 'Centre', 0)", "(11, 'Oran', 1)", "(12, 'Tlemcen', 1)",
+              "(111, 'Es Senia', 11)", "(21, 'Alger', 2)", "(5, 'Sans parent', 99)"})
+            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES ") +
+                                QString::fromLatin1(row)));
+        MF->show();
+        MF->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(MF));
+        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+        TTiersF *w = current();
+        QVERIFY(w);
+        nav(w, NavAction::Insert);
+        QTest::keyClicks(w->rxClient, QStringLiteral("Delta Oran"));
+        auto *place = w->findChild<TLocationTree *>(QStringLiteral("eDecoupage"));
+        QVERIFY(place);
+        place->setFocus();
+        const auto current = [place] { return place->Tree()->currentItem()->text(0); };
+        QTest::keyClick(place, Qt::Key_F4);
+        QVERIFY(place->TreeVisible());
+        QCOMPARE(place->Tree()->topLevelItemCount(), 3);
+        QCOMPARE(current(), QStringLiteral("Centre"));
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
+            QTest::keyClick(place, k);
+        QCOMPARE(current(), QStringLiteral("Es Senia"));
+        QTest::keyClick(place, Qt::Key_Return);
+        QVERIFY(!place->TreeVisible());
+        TField *decoupage = w->Data->Tiers->FieldByName(QStringLiteral("DECOUPAGE"));
+        QCOMPARE(decoupage->AsInteger(), 111);
+        QCOMPARE(place->text(), QStringLiteral("Ouest / Oran / Es Senia"));
+
+        // Opened again on the place chosen; Left climbs to its parent; Esc changes nothing.
+        QTest::keyClick(place, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(current(), QStringLiteral("Es Senia"));
+        QTest::keyClick(place, Qt::Key_Left);
+        QCOMPARE(current(), QStringLiteral("Oran"));
+        QTest::keyClick(place, Qt::Key_Escape);
+        QVERIFY(!place->TreeVisible());
+        QCOMPARE(decoupage->AsInteger(), 111);
+        nav(w, NavAction::Post);
+        QCOMPARE(f.value(QStringLiteral("SELECT DECOUPAGE FROM CLIENTS WHERE RSOUNOM='Delta Oran'")).toInt(),
+                 111);
+
+        // A letter opens the tree on the next place of that name; Delete clears the place.
+        QTest::keyClick(place, Qt::Key_T);
+        QVERIFY(place->TreeVisible());
+        QCOMPARE(current(), QStringLiteral("Tlemcen"));
+        QTest::keyClick(place, Qt::Key_Enter);
+        QCOMPARE(decoupage->AsInteger(), 12);
+        QTest::keyClick(place, Qt::Key_Delete);
+        QCOMPARE(decoupage->AsInteger(), 0);
+        QVERIFY(place->text().isEmpty());
+        w->Data->Tiers->Cancel();
+        QCOMPARE(place->text(), QStringLiteral("Ouest / Oran / Es Senia"));
     }
 
     void windowConfigurations_data()
