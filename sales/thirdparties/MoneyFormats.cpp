@@ -27,14 +27,20 @@ QString withCurrency(const QString &Number)
 void applyFormats(TDataSet *D, const QStringList &Prices, const QStringList &Amounts)
 {
     const QString price = PriceDisplayFormat(), amount = AmountDisplayFormat();
-    // A changed format redraws the grids: only when it changed.
-    const auto set = [D](const QStringList &Names, const QString &Format) {
+    // Only a changed format redraws the grids.
+    bool changed = false;
+    const auto set = [D, &changed](const QStringList &Names, const QString &Format) {
         for (const QString &name : Names)
-            if (TField *f = D->FindField(name); f && f->DisplayFormat() != Format)
+            if (TField *f = D->FindField(name); f && f->DisplayFormat() != Format) {
                 f->setDisplayFormat(Format);
+                changed = true;
+            }
     };
     set(Prices, price);
     set(Amounts, amount);
+    // The edits over the current record showed its values before the formats came.
+    if (changed && D->Active())
+        D->DataEvent(deDataSetChange);
 }
 } // namespace
 

@@ -241,6 +241,7 @@ void TTiersF::buildTabs()
                                      const char *Display, const char *Caption, const char *Empty) {
         auto *e = new TqoDBLookupEdit(info);
         e->setObjectName(QString::fromLatin1(Name));
+        e->setShowTitle(true);
         e->setTitleCaption(QString::fromUtf8(Caption));
         e->setTitleWidth(170);
         e->setDataSource(Data->dsTiers);
@@ -257,6 +258,7 @@ void TTiersF::buildTabs()
     location->setObjectName(QStringLiteral("eDecoupage"));
     location->setTitleCaption(QStringLiteral("Découpage ou localisation du tiers :"));
     location->setTitleWidth(170);
+    location->setToolTip(QStringLiteral("Découpage ou localisation du tiers"));
     location->setLocations(Data->Decoupage);
     location->setDataSource(Data->dsTiers);
     location->setDataField(QStringLiteral("DECOUPAGE"));

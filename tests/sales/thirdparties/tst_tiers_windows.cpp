@@ -259,6 +259,10 @@ private slots:
         QCOMPARE(
             shown(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")),
             expected[4]);
+        // The editor over the current line shows it so as well until it is typed into.
+        auto *amount = w->AncienSoldeGrid->viewport()->findChild<QLineEdit *>(QStringLiteral("xMONTANT"));
+        QVERIFY(amount && !amount->hasFocus());
+        QCOMPARE(amount->text(), expected[4]);
         MF->CloseAllWindows();
 
         // The same third party in the suppliers window: its purchase price, and its balance as
