@@ -54,9 +54,14 @@ int main(int argc, char **argv)
     const QString path = PrepareBenchCopy(dir.path(), [](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS=204"));
-        // A cached folder built before the list's code index had it: the copy gets it (refused
-        // harmlessly when it is there already).
-        q.exec(QStringLiteral("CREATE INDEX IDX_CLIENTS_PRINCIPAL ON CLIENTS (PRINCIPAL)"));
+        // A cached folder built from a template older than the third-party indexes (the code,
+        // the name, the number within the kind) lacks what every folder of these scripts
+        // has: the copy gets them (refused harmlessly when they are there already).
+        for (const char *index :
+             {"CREATE INDEX IDX_CLIENTS_PRINCIPAL ON CLIENTS (PRINCIPAL)",
+              "CREATE INDEX IDX_CLIENTS_RSOUNOM ON CLIENTS (RSOUNOM)",
+              "CREATE DESCENDING INDEX IDX_CLIENTS_FRCLT_NUMCLIENT ON CLIENTS (FRCLT, NUMCLIENT)"})
+            q.exec(QString::fromLatin1(index));
     });
     if (path.isEmpty())
         return 1;
