@@ -138,6 +138,9 @@ bool TLocationTree::TreeVisible() const
 
 void TLocationTree::ShowTree()
 {
+    // Places added meanwhile (in another window or on another workstation) are offered too.
+    if (m_list && m_list->Active())
+        m_list->Refresh();
     readPlaces();
     m_tree->clear();
     QHash<int, QTreeWidgetItem *> items;
