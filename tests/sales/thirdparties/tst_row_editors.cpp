@@ -64,6 +64,18 @@ TTiersF *customerOn(const QString &Tab)
     w->LaPage->setCurrentWidget(w->Tab(Tab));
     return w;
 }
+// A delegate created in the delegates window.
+TDelCom *delegateCreated()
+{
+    MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
+    auto *w = current<TDelCom>();
+    if (!w)
+        return nullptr;
+    w->Navigator->ChData(dxInsert);
+    w->Data->DELEGUES->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(QStringLiteral("Karim Ali"));
+    w->Navigator->ChData(dxPost);
+    return w;
+}
 } // namespace
 
 class TestRowEditors : public SalesWindowTest
@@ -292,12 +304,8 @@ private slots:
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
         QVERIFY(f.otherExec(
             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Eau', 1)")));
-        MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
-        auto *w = current<TDelCom>();
+        TDelCom *w = delegateCreated();
         QVERIFY(w);
-        w->Navigator->ChData(dxInsert);
-        w->Data->DELEGUES->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(QStringLiteral("Karim Ali"));
-        w->Navigator->ChData(dxPost);
         const int code = w->Data->DELEGUES->FieldByName(QStringLiteral("CODE"))->AsInteger();
 
         w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Commissions")));
@@ -379,12 +387,8 @@ private slots:
         ExpandCompanyOptions(byDesignation ? 1 << 5 : 0, 0, 0, 0, 0);
         QVERIFY(f.otherExec(
             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Eau', 1)")));
-        MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
-        auto *w = current<TDelCom>();
+        TDelCom *w = delegateCreated();
         QVERIFY(w);
-        w->Navigator->ChData(dxInsert);
-        w->Data->DELEGUES->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(QStringLiteral("Karim Ali"));
-        w->Navigator->ChData(dxPost);
         w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Etat des stocks")));
         TStockTiers *S = w->Dotations;
         QWidget *landing = byDesignation ? S->DesignationPicker : S->RefPicker;

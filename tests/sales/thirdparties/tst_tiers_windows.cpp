@@ -42,6 +42,18 @@ void nav(TTiersF *w, int action)
 {
     w->Navigator->ChData(action);
 }
+// The customers window opened from the ribbon in the active main window, every question
+// answered Oui.
+TTiersF *customersOnScreen()
+{
+    MF->show();
+    MF->activateWindow();
+    if (!QTest::qWaitForWindowActive(MF))
+        return nullptr;
+    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+    MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+    return current();
+}
 // The text a grid shows in column Field on the row whose KeyField reads Key.
 QString shown(TProGrid *Grid, const QString &KeyField, const QString &Key, const QString &Field)
 {
@@ -143,12 +155,7 @@ private slots:
                            "'C' || LPAD(:I, 4, '0'), 'Client ' || :I); I = I + 1; END END")));
         QVERIFY(f.otherExec(QStringLiteral(
             "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (5000, 1, 'ZZ01', 'Zeta Bar')")));
-        MF->show();
-        MF->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MF));
-        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
-        TTiersF *w = current();
+        TTiersF *w = customersOnScreen();
         QVERIFY(w);
         TqoDataSet *T = w->Data->Tiers;
         QVERIFY(!T->IsFetchComplete());
@@ -293,12 +300,7 @@ private slots:
               "(111, 'Es Senia', 11)", "(21, 'Alger', 2)", "(5, 'Sans parent', 99)"})
             QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES ") +
                                 QString::fromLatin1(row)));
-        MF->show();
-        MF->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MF));
-        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
-        TTiersF *w = current();
+        TTiersF *w = customersOnScreen();
         QVERIFY(w);
         nav(w, NavAction::Insert);
         QTest::keyClicks(w->rxClient, QStringLiteral("Delta Oran"));
