@@ -149,13 +149,12 @@ void TTiersF::buildTabs()
                 }
                 target = groups[group];
             }
-            auto *e = new TqoDBEdit(page);
-            e->setObjectName(QStringLiteral("e") + QString::fromLatin1(f.Field));
-            e->setTitleCaption(QString::fromUtf8(f.Caption));
-            e->setTitleWidth(170);
-            e->setDataSource(Data->dsTiers);
-            e->setDataField(QString::fromLatin1(f.Field));
-            target->addRow(e);
+            // The tariff is picked by its name among the company's tariffs.
+            if (DM && f.Field == QByteArray("PRIX"))
+                addPicker(page, target, Data->dsTiers, "ePRIX", f.Field, sharedSource(DM->TPrix), "LIBELLE",
+                          f.Caption);
+            else
+                addEdit(page, target, Data->dsTiers, f.Field, f.Caption);
         }
         if (t.Caption == QByteArray("Options de vente") ||
             groups.contains(QStringLiteral("Options de vente"))) {

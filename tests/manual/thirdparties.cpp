@@ -52,9 +52,8 @@ int main(int argc, char **argv)
             "INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES (111, 'Alger Centre', 11)",
             "INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES (112, 'Bab El Oued', 11)",
             "INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES (21, 'Oran', 2)",
-            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE, DECOUPAGE) VALUES (300, 1, "
-            "'AL0001', "
-            "'Alpha Café', '12 rue Didouche, Alger', 111)",
+            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, ADRESSE, DECOUPAGE, PRIX, SOLDEMAX) "
+            "VALUES (300, 1, 'AL0001', 'Alpha Café', '12 rue Didouche, Alger', 111, 1, 50000)",
             "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (301, 1, 'BE0001', 'Beta "
             "Restaurant')",
             "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (302, 0, 'GA0001', 'Gamma Négoce')",

@@ -192,6 +192,11 @@ private slots:
             QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(n)), n);
         nav(w, NavAction::Insert);
         QTest::keyClicks(w->rxClient, QStringLiteral("Gamma Hotel"));
+        // The default tariff is shown by its name.
+        auto *tariff =
+            w->Tab(QStringLiteral("Tarification tiers"))->findChild<QLineEdit *>(QStringLiteral("ePRIX"));
+        QVERIFY(tariff);
+        QCOMPARE(tariff->text(), QStringLiteral("Tarif normal"));
         QTest::keyClicks(w->findChild<QWidget *>(QStringLiteral("eBIRTHDATE")), QStringLiteral("02/03/1990"));
         w->Data->Tiers->FieldByName(QStringLiteral("ACTIVITY"))->setAsInteger(3);
         QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("eActivity"))->text(),
