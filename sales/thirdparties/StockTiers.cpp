@@ -204,6 +204,9 @@ void TStockTiers::OpenDotation(int Holder)
     qobject_cast<TSQLQuery *>(Dotations->DataSet())->ParamByName(QStringLiteral("DELEGUE"))->setValue(Holder);
     Dotations->Open();
     Dotations->Last();
+    // The panel opens on its entry line, ready for a product.
+    if (isVisible())
+        FocusAndSelect(Lines->LandingEditor());
 }
 
 bool TStockTiers::ConfirmDotation(int Product, double Quantity, double Constat, const QString &Rayon)

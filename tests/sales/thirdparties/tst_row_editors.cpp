@@ -372,8 +372,8 @@ private slots:
     }
 
     // The stock held's entry line is met on the designation picker when the company enters
-    // its lines by designation, else on the reference picker: after a line is recorded, and
-    // when Down comes back onto it from a listed line.
+    // its lines by designation, else on the reference picker: when the tab opens, after a line
+    // is recorded, and when Down comes back onto it from a listed line.
     void stockHeldLandsOnItsPicker_data()
     {
         QTest::addColumn<bool>("byDesignation");
@@ -393,6 +393,7 @@ private slots:
         TStockTiers *S = w->Dotations;
         QWidget *landing = byDesignation ? S->DesignationPicker : S->RefPicker;
         QVERIFY(S->OnEntryLine());
+        QVERIFY(landing->hasFocus()); // the tab opens on its entry line
         S->Codes->DataSet()->Edit();
         S->Codes->DataSet()->FieldByName(QStringLiteral("PX"))->setAsInteger(501);
         S->RefPicker->setFocus();
