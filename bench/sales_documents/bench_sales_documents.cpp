@@ -5,8 +5,8 @@
 // - posting a line on the 500-line note through the frame (pricing, insert, re-reads of the
 //   product and of the header), budget 2x the bare INSERT and re-reads;
 // - printing the 500-line invoice from "Reports/Facture" (the template run into a PDF), budget 1 s;
-// - the first screen of the note list and of the invoice list, opened on their last document,
-//   budget 100 ms.
+// - the first screen of the note list and of the invoice list, opened on their newest document
+//   with its lines, budget 100 ms.
 // Each beside the bare cost of the same statements run through Qt Sql in the same run:
 // medians of the runs, with the minimum and the maximum.
 
@@ -59,16 +59,10 @@ int main(int argc, char **argv)
     TFactureF invoices;
     ShowForBench(invoices);
 
-    firstScreen("Delivery-note list, first screen (BL.sql, open year, on the last note)", notes.Data->BL,
-                [&] {
-                    notes.FindCriteria();
-                    notes.Data->BL->Last();
-                });
-    firstScreen("Invoice list, first screen (F10.sql, open year, on the last invoice)", invoices.Data->BL,
-                [&] {
-                    invoices.FindCriteria();
-                    invoices.Data->BL->Last();
-                });
+    firstScreen("Delivery-note list, first screen (BL.sql, open year, newest first)", notes,
+                [&] { notes.FindCriteria(); });
+    firstScreen("Invoice list, first screen (F10.sql, open year, newest first)", invoices,
+                [&] { invoices.FindCriteria(); });
 
     openingTheBigDocument("Delivery-note editor on a 500-line note", notes, smallNote, BigNote,
                           QStringLiteral("SELECT * FROM BL WHERE CODE=?"));

@@ -11,6 +11,8 @@
 #include "core/services/LotChoice.h"
 #include "core/services/ThirdPartyInfo.h"
 #include "sales/SalesModule.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/Facture.h"
 #include "sales/documents/SalesPricing.h"
 #include "sales/documents/TariffList.h"
 #include "sales/orders/BCC.h"
@@ -25,6 +27,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -483,6 +488,14 @@ void TestOrderPages::listsOrderedByTheirTitles_data()
                             << QStringLiteral(
                                    "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
                                    "VALUES (%1, %2, 0, 10, '%3', EXTRACT(YEAR FROM CAST('%3' AS DATE)))");
+    QTest::newRow("delivery notes")
+        << QStringLiteral("note")
+        << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                          "VALUES (%1, %2, 3, 0, 10, '%3')");
+    QTest::newRow("invoices") << QStringLiteral("invoice")
+                              << QStringLiteral(
+                                     "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                     "VALUES (%1, %2, 10, 10, 10, '%3')");
 }
 
 // The lists show the newest documents first; a click on "Date" orders them by date, on "N°" by
@@ -499,8 +512,12 @@ void TestOrderPages::listsOrderedByTheirTitles()
                               QStringLiteral("%1-03-01")};
     for (int n = 1; n <= 3; ++n)
         QVERIFY(f.folder.exec(insert.arg(100 + n).arg(n).arg(days[n - 1].arg(CurrentYear))));
-    std::unique_ptr<TSalesEditor> w(editor == QLatin1String("order") ? static_cast<TSalesEditor *>(new TBCCF)
-                                                                     : new TFDevis);
+    const std::map<QString, std::function<TSalesEditor *()>> editors = {
+        {QStringLiteral("order"), [] { return new TBCCF; }},
+        {QStringLiteral("quote"), [] { return new TFDevis; }},
+        {QStringLiteral("note"), [] { return new TBLF; }},
+        {QStringLiteral("invoice"), [] { return new TFactureF; }}};
+    std::unique_ptr<TSalesEditor> w(editors.at(editor)());
     w->resize(1200, 700);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
