@@ -80,6 +80,8 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
     m_overlay->AddEditor(rxRef_, QStringLiteral("REF"));
     m_overlay->AddEditor(rxD_, QStringLiteral("D"));
     m_overlay->AddEditor(QteKit, QStringLiteral("QTE"));
+    // The quantity is the last column: its editor keeps the column's width, not the grid's rest.
+    QteKit->setMaximumWidth(90);
 
     auto *products = new TDataSource(this);
     products->setDataSet(DM ? DM->Produits : nullptr);
