@@ -54,15 +54,22 @@ int main(int argc, char **argv)
                                                       "EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"))
                                  .toInt();
 
+    // Each list measured in the only window shown, as in its tab of the main window, up to its
+    // first screen painted.
     TBLF notes;
     ShowForBench(notes);
+    firstScreen("Delivery-note list, first screen (BL.sql, open year, newest first)", notes, [&] {
+        notes.FindCriteria();
+        QApplication::processEvents();
+    });
+    notes.hide();
     TFactureF invoices;
     ShowForBench(invoices);
-
-    firstScreen("Delivery-note list, first screen (BL.sql, open year, newest first)", notes,
-                [&] { notes.FindCriteria(); });
-    firstScreen("Invoice list, first screen (F10.sql, open year, newest first)", invoices,
-                [&] { invoices.FindCriteria(); });
+    firstScreen("Invoice list, first screen (F10.sql, open year, newest first)", invoices, [&] {
+        invoices.FindCriteria();
+        QApplication::processEvents();
+    });
+    ShowForBench(notes);
 
     openingTheBigDocument("Delivery-note editor on a 500-line note", notes, smallNote, BigNote,
                           QStringLiteral("SELECT * FROM BL WHERE CODE=?"));

@@ -137,6 +137,9 @@ int main(int argc, char **argv)
             "SELECT FIRST 1 CLIENT, COUNT(*) FROM BCC WHERE ETAT=0 GROUP BY CLIENT ORDER BY 2 DESC"));
         any.next();
         const int client = any.value(0).toInt();
+        // The page is shown in its editor's tab: the editors measured before are out of sight.
+        orders.hide();
+        quotes.hide();
         TReliquatsBCC pending;
         pending.resize(1300, 600);
         const QList<double> program = times(Runs, nullptr, [&] {

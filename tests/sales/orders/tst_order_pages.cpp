@@ -19,6 +19,7 @@
 #include "sales/orders/Devis.h"
 #include "sales/orders/DevisTPM.h"
 #include "sales/orders/LineInfoPage.h"
+#include "sales/orders/ReliquatsBCC.h"
 
 #include <QAction>
 #include <QDir>
@@ -103,6 +104,8 @@ private slots:
     void transportQuoteByKeys();
     void listsOrderedByTheirTitles_data();
     void listsOrderedByTheirTitles();
+    void pendingOrdersOfTheCustomer_data();
+    void pendingOrdersOfTheCustomer();
 };
 
 // Where orders and quotes part from the delivery notes: orders count the consumption tax in
@@ -539,6 +542,80 @@ void TestOrderPages::listsOrderedByTheirTitles()
     QCOMPARE(numbers(), QStringLiteral("2 3 1"));
     clickTitle("N°");
     QCOMPARE(numbers(), QStringLiteral("1 2 3"));
+}
+
+void TestOrderPages::pendingOrdersOfTheCustomer_data()
+{
+    QTest::addColumn<int>("product"); // the product criterion (0: every product)
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("every product") << 0 << "1 6";
+    QTest::newRow("coffee") << 21 << "1";
+    QTest::newRow("sugar") << 22 << "1 6";
+    QTest::newRow("a kit is never pending here") << 40 << "";
+}
+
+// The pending-orders page lists each open order of the customer that still has a line of a
+// stocked product to deliver, once however many lines are left; delivered, cancelled, other
+// customers' and kit-only orders stay out.
+void TestOrderPages::pendingOrdersOfTheCustomer()
+{
+    QFETCH(int, product);
+    QFETCH(QString, listed);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    f.folder.exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) "
+                       "VALUES (40, 'KIT-01', 'Coffret café', 4, 19, 0, 1, 0, 1, 1)"));
+    const QString day = WorkingDate().toString(Qt::ISODate);
+    // Order: number, customer, state, then its lines "product:ordered:delivered".
+    const QList<std::tuple<int, int, int, QStringList>> orders = {
+        {1, 10, 0, {QStringLiteral("21:3:0"), QStringLiteral("22:1:0")}},
+        {2, 10, 0, {QStringLiteral("21:3:3")}},
+        {3, 10, 1, {QStringLiteral("21:3:0")}},
+        {4, 11, 0, {QStringLiteral("21:3:0")}},
+        {5, 10, 0, {QStringLiteral("40:1:0")}},
+        {6, 10, 0, {QStringLiteral("21:2:2"), QStringLiteral("22:4:1")}}};
+    for (const auto &[number, client, state, lines] : orders) {
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE, ETAT) "
+                                             "VALUES (%1, %1, %2, '%3', %4)")
+                                  .arg(number)
+                                  .arg(client)
+                                  .arg(day)
+                                  .arg(state)));
+        int line = 0;
+        for (const QString &l : lines) {
+            const QStringList p = l.split(QLatin1Char(':'));
+            ++line;
+            QVERIFY(
+                f.folder.exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) "
+                                             "VALUES (%1, %2, %2, %3, %4, 10)")
+                                  .arg(number)
+                                  .arg(line)
+                                  .arg(p[0], p[1])));
+            QVERIFY(f.folder.exec(QStringLiteral("UPDATE DETAILSBCC SET LIV=%3 WHERE BC=%1 AND LINE=%2")
+                                      .arg(number)
+                                      .arg(line)
+                                      .arg(p[2])));
+        }
+    }
+    TReliquatsBCC pending;
+    pending.resize(1200, 500);
+    pending.ShowMe(10);
+    if (product) {
+        pending.Codes->Edit();
+        pending.Codes->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
+        pending.Codes->Post();
+        pending.Rechercher();
+    }
+    // The first order's pending lines are shown.
+    if (product == 0) {
+        QCOMPARE(pending.Code, 1);
+        QCOMPARE(pending.DBCC->RecordCount(), 2);
+    }
+    QStringList numbers;
+    for (pending.BCC->First(); !pending.BCC->Eof(); pending.BCC->Next())
+        numbers << pending.BCC->FieldByName(QStringLiteral("NUMERO"))->AsString();
+    QCOMPARE(numbers.join(QLatin1Char(' ')), listed);
 }
 
 QTEST_MAIN(TestOrderPages)
