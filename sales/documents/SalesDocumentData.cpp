@@ -249,6 +249,7 @@ void TSalesDocumentData::OpenDetails()
     const QVariant code = key.isNull() ? QVariant(-1) : key;
     m_products.clear();
     m_users.clear();
+    m_customers.clear();
     {
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
@@ -443,13 +444,28 @@ void TSalesDocumentData::headerCalcFields(TDataSet *D)
     const QString pfx = PrefixName(F(D, "PFX")->AsInteger());
     F(D, "PFX_")->setAsString(pfx);
     F(D, "N°")->setAsString(pfx + QLatin1Char(' ') + QLocale().toString(F(D, "NUMERO")->AsInteger()));
-    const QString name = ThirdPartyName(F(D, "CLIENT")->AsInteger());
+    const QString name = customerName(F(D, "CLIENT")->AsInteger());
     F(D, "Dénomintation")->setAsString(name);
     F(D, "Dénomination")->setAsString(name);
     const QString supp = ComplementSuffix(static_cast<int>(ValueOr0(D, "COMPLEMENT")));
     F(D, "SUPP")->setAsString(supp);
     F(D, "NF")->setAsString(QLocale().toString(F(D, "NUMERO")->AsInteger()) + supp);
     MoreHeaderFields(D);
+}
+
+// A list's first screen names a hundred customers: each is read by its key rather than
+// searched for among every customer held in memory.
+QString TSalesDocumentData::customerName(int Client)
+{
+    if (Client == 0)
+        return QString();
+    auto it = m_customers.find(Client);
+    if (it == m_customers.end())
+        it = m_customers.insert(
+            Client,
+            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Client})
+                .toString());
+    return *it;
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)

@@ -206,7 +206,9 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
-    QHash<int, QString> m_users; // the names of the users who made the documents shown
+    QHash<int, QString> m_users;     // the names of the users who made the documents shown
+    QHash<int, QString> m_customers; // and of their customers
+    QString customerName(int Client);
 
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);
