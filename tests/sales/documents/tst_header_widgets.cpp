@@ -51,6 +51,17 @@ void NewDocumentWithLine(TSalesEditor &w)
     AddLine(w);
 }
 
+// The editor shown with a new document holding one line; refusals go to the fixture's errors.
+std::unique_ptr<TSalesEditor> EditorWithLine(EditorFixture &f, bool Invoice)
+{
+    SetGuardHandler([&f](std::exception_ptr e) { f.errors << ExceptionText(e); });
+    auto w = ShownEditor(Invoice);
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    NewDocumentWithLine(*w);
+    return w;
+}
+
 void AnswerNumber(double Typed)
 {
     TxiQueryShowHook = [Typed](TxiQuery *form) {
@@ -180,10 +191,8 @@ void TestHeaderWidgets::vatExemptionChangesTheTotal()
     QFETCH(bool, invoice);
     EditorFixture f;
     QVERIFY(f.ok);
-    SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = ShownEditor(invoice);
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    NewDocumentWithLine(*w);
+    auto w = EditorWithLine(f, invoice);
+    QVERIFY(w);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
     const QVariant code = w->Frame()->DocumentKey();
     auto ttc = [&] { return f.value(QStringLiteral("SELECT TTC FROM BL WHERE CODE=?"), {code}).toDouble(); };
@@ -326,10 +335,8 @@ void TestHeaderWidgets::subsidyTypedByKeys()
     QFETCH(bool, invoice);
     EditorFixture f;
     QVERIFY(f.ok);
-    SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = ShownEditor(invoice);
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    NewDocumentWithLine(*w);
+    auto w = EditorWithLine(f, invoice);
+    QVERIFY(w);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
     const QVariant code = w->Frame()->DocumentKey();
     auto stored = [&](const char *Field) {
