@@ -51,14 +51,19 @@ void NewDocumentWithLine(TSalesEditor &w)
     AddLine(w);
 }
 
-// The editor shown with a new document holding one line; refusals go to the fixture's errors.
+// The editor shown with a new document holding one line, none when that failed; refusals go
+// to the fixture's errors.
 std::unique_ptr<TSalesEditor> EditorWithLine(EditorFixture &f, bool Invoice)
 {
+    if (!f.ok)
+        return nullptr;
     SetGuardHandler([&f](std::exception_ptr e) { f.errors << ExceptionText(e); });
     auto w = ShownEditor(Invoice);
     if (!QTest::qWaitForWindowExposed(w.get()))
         return nullptr;
     NewDocumentWithLine(*w);
+    if (!f.errors.isEmpty())
+        return nullptr;
     return w;
 }
 
@@ -190,10 +195,8 @@ void TestHeaderWidgets::vatExemptionChangesTheTotal()
 {
     QFETCH(bool, invoice);
     EditorFixture f;
-    QVERIFY(f.ok);
     auto w = EditorWithLine(f, invoice);
-    QVERIFY(w);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QVERIFY2(w, qPrintable(f.failures()));
     const QVariant code = w->Frame()->DocumentKey();
     auto ttc = [&] { return f.value(QStringLiteral("SELECT TTC FROM BL WHERE CODE=?"), {code}).toDouble(); };
     const double withVat = ttc();
@@ -334,10 +337,8 @@ void TestHeaderWidgets::subsidyTypedByKeys()
 {
     QFETCH(bool, invoice);
     EditorFixture f;
-    QVERIFY(f.ok);
     auto w = EditorWithLine(f, invoice);
-    QVERIFY(w);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QVERIFY2(w, qPrintable(f.failures()));
     const QVariant code = w->Frame()->DocumentKey();
     auto stored = [&](const char *Field) {
         return f.value(QStringLiteral("SELECT %1 FROM BL WHERE CODE=?").arg(QLatin1String(Field)), {code});
