@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cmath>
 
@@ -460,12 +461,30 @@ QString TSalesDocumentData::customerName(int Client)
     if (Client == 0)
         return QString();
     auto it = m_customers.find(Client);
-    if (it == m_customers.end())
-        it = m_customers.insert(
-            Client,
-            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Client})
-                .toString());
-    return *it;
+    if (it != m_customers.end())
+        return *it;
+    // One statement prepared for the rows painted together, let go (with its transaction) as
+    // soon as the window is back to waiting for the operator.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_customerQuery) {
+            m_customerQuery = std::make_shared<QSqlQuery>(ConnectionByName(TDM::SQLConName));
+            m_customerQuery->setForwardOnly(true);
+            if (!m_customerQuery->prepare(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?")))
+                RaiseSqlError(m_customerQuery->lastError());
+            QTimer::singleShot(0, this, [this] { m_customerQuery.reset(); });
+        }
+        m_customerQuery->bindValue(0, Client);
+        if (m_customerQuery->exec()) {
+            const QString name = m_customerQuery->next() ? m_customerQuery->value(0).toString() : QString();
+            m_customerQuery->finish();
+            return *m_customers.insert(Client, name);
+        }
+        const QSqlError failed = m_customerQuery->lastError();
+        m_customerQuery.reset();
+        if (attempt == 1)
+            RaiseSqlError(failed);
+    }
+    return QString();
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)
