@@ -532,6 +532,18 @@ void TestOrderPages::listsOrderedByTheirTitles()
         return n.join(QLatin1Char(' '));
     };
     QCOMPARE(numbers(), QStringLiteral("3 2 1"));
+    // Each row names its customer, as he is named when the list is read again.
+    auto names = [list] {
+        QStringList n;
+        for (list->First(); !list->Eof(); list->Next())
+            n << list->FieldByName(QStringLiteral("Dénomintation"))->AsString();
+        return n;
+    };
+    QCOMPARE(names(), QStringList(3, QStringLiteral("Épicerie Amal")));
+    QVERIFY(
+        f.folder.exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM='Épicerie Amal et fils' WHERE CODE=10")));
+    w->FindCriteria();
+    QCOMPARE(names(), QStringList(3, QStringLiteral("Épicerie Amal et fils")));
     auto clickTitle = [&w](const char *Field) {
         const int column = w->Grille->ColumnIndex(QString::fromUtf8(Field));
         QVERIFY(column >= 0);
