@@ -70,10 +70,13 @@ int readRows(QSqlDatabase &db, const QString &sql, int Rows = 1 << 30)
     return n;
 }
 
-std::vector<double> measure(const std::function<void()> &work)
+std::vector<double> measure(const std::function<void()> &work, int runs = Runs,
+                            const std::function<void()> &setup = {})
 {
     std::vector<double> v;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < runs; ++i) {
+        if (setup)
+            setup();
         QElapsedTimer t;
         t.start();
         work();
@@ -100,9 +103,9 @@ bool addDocuments(QSqlDatabase &db, int year)
     t.start();
     const QString y = QString::number(year);
     const bool ok =
-        run(db,
-            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, PRINCIPAL, RSOUNOM) VALUES (6, -1, 2, 'F0006', "
-                           "'Exportateur du banc')")) &&
+        run(db, QStringLiteral(
+                    "INSERT INTO CLIENTS (CODE, FRCLT, TFX, PRINCIPAL, RSOUNOM) VALUES (6, -1, 2, 'F0006', "
+                    "'Exportateur du banc')")) &&
         run(db,
             QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (7, 12, 'D0007', "
                            "'Douane du banc')")) &&
@@ -183,8 +186,29 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "import file not listed\n");
             return 1;
         }
-        const auto ours = measure([&] { w.Calculer(); });
         const QString code = QString::number(File);
+        // a file not landed yet: its lines back at their provisional cost, their stock re-valued with them
+        const auto provisional = [&] {
+            run(db, QStringLiteral("UPDATE DETAILSBEI SET PUHT = COALESCE(PUHTEURO, 0) * 140 WHERE BEI = %1 "
+                                   "AND PRODUIT <> 2147483647")
+                        .arg(code));
+        };
+        const auto landing = [&] {
+            run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
+            readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
+            readRows(
+                db,
+                QStringLiteral("SELECT * FROM DETAILSBEI WHERE (BEI=%1) OR (PRODUIT=2147483647)").arg(code));
+            for (const char *t :
+                 {"TAUXIMPORT WHERE BEI=", "D10 WHERE BEI=", "CHARGESBE WHERE NATURE=0 AND BEI=",
+                  "CHARGESBE WHERE NATURE=2 AND BEI=", "DEPENSES WHERE NATURE=1 AND DOCUMENT="})
+                readRows(db, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t) + code);
+        };
+        const auto firstOurs = measure([&] { w.Calculer(); }, 5, provisional);
+        const auto firstBare = measure(landing, 5, provisional);
+        print("First landing of the 500-line import file (every line's cost moves)", firstOurs, firstBare,
+              300);
+        const auto ours = measure([&] { w.Calculer(); });
         const auto bare = measure([&] {
             run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
             readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
@@ -202,6 +226,13 @@ int main(int argc, char **argv)
         });
         print("\"Calculer maintenant\" on a 500-line import file (CALC_PRIX and reading everything again)",
               ours, bare, 300);
+        // the procedure alone, when no cost moves: what the landing itself costs the server
+        const auto procedure =
+            measure([&] { run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code)); });
+        const auto procedureBare =
+            measure([&] { readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code)); });
+        print("CALC_PRIX alone when no cost moves (bare: reading the file's header)", procedure,
+              procedureBare, 300);
 
         // ---- opening the file
         const auto open = measure([&] {
@@ -245,7 +276,7 @@ int main(int argc, char **argv)
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.prepare(QStringLiteral(
-                "SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE FROM BE_TO_RF WHERE "
+                "SELECT NUMERO, OPDATE, BE, TTC, BL_FACTURE FROM BE_TO_RF_DOCS WHERE "
                 "(FOURNISSEUR=?) AND (CAST(OPDATE AS DATE) BETWEEN ? AND ?) ORDER BY OPDATE, NUMERO"));
             q.addBindValue(Supplier);
             q.addBindValue(QDate(1900, 1, 1));

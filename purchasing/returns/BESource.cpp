@@ -217,8 +217,10 @@ bool TBESource::Rechercher(const QString &Number)
     Fin = range.second;
     nBE = Number;
     QBE->Close();
+    // the documents' own view lists each document once, without reading all their lines first
     QString sql =
-        QStringLiteral("SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE\nFROM ") + ViewName(eCMP) +
+        QStringLiteral("SELECT NUMERO, OPDATE, BE, TTC, BL_FACTURE\nFROM ") + ViewName(eCMP) +
+        QStringLiteral("_DOCS") +
         QStringLiteral(
             "\nWHERE (FOURNISSEUR=:FOURNISSEUR)\nAND (CAST(OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)");
     // the number as the operator reads it, matched on its leading digits
