@@ -193,7 +193,14 @@ int main(int argc, char **argv)
                                    "AND PRODUIT <> 2147483647")
                         .arg(code));
         };
-        const auto landing = [&] {
+        // the same statements as the window: the lines' costs before and after, the procedure, the file read
+        // again, and the products whose cost moved (every product of the file on a first landing)
+        const auto landing = [&](bool moved) {
+            const QString costs =
+                QStringLiteral(
+                    "SELECT PRODUIT, PUHT FROM DETAILSBEI WHERE BEI = %1 AND PRODUIT <> 2147483647")
+                    .arg(code);
+            readRows(db, costs);
             run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
             readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
             readRows(
@@ -203,28 +210,30 @@ int main(int argc, char **argv)
                  {"TAUXIMPORT WHERE BEI=", "D10 WHERE BEI=", "CHARGESBE WHERE NATURE=0 AND BEI=",
                   "CHARGESBE WHERE NATURE=2 AND BEI=", "DEPENSES WHERE NATURE=1 AND DOCUMENT="})
                 readRows(db, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t) + code);
+            readRows(db, costs);
+            if (!moved)
+                return;
+            QStringList products;
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(costs);
+            while (q.next())
+                products << q.value(0).toString();
+            products.removeDuplicates();
+            for (qsizetype first = 0; first < products.size(); first += 250)
+                readRows(db, QStringLiteral(
+                                 "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, "
+                                 "MPRIXRECEP, MINMARGE, RECEP FROM PRODUITS WHERE CODE IN (%1)")
+                                 .arg(products.mid(first, 250).join(QLatin1Char(','))));
         };
         const auto firstOurs = measure([&] { w.Calculer(); }, 5, provisional);
-        const auto firstBare = measure(landing, 5, provisional);
+        const auto firstBare = measure([&] { landing(true); }, 5, provisional);
         print("First landing of the 500-line import file (every line's cost moves)", firstOurs, firstBare,
               300);
         const auto ours = measure([&] { w.Calculer(); });
-        const auto bare = measure([&] {
-            run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
-            readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
-            readRows(
-                db,
-                QStringLiteral("SELECT * FROM DETAILSBEI WHERE (BEI=%1) OR (PRODUIT=2147483647)").arg(code));
-            for (const char *t :
-                 {"TAUXIMPORT WHERE BEI=", "D10 WHERE BEI=", "CHARGESBE WHERE NATURE=0 AND BEI=",
-                  "CHARGESBE WHERE NATURE=2 AND BEI=", "DEPENSES WHERE NATURE=1 AND DOCUMENT="})
-                readRows(db, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t) + code);
-            readRows(db,
-                     QStringLiteral(
-                         "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, "
-                         "MPRIXRECEP, MINMARGE, RECEP FROM PRODUITS WHERE (NATURE IN (1, 2)) AND (ETAT=0)"));
-        });
-        print("\"Calculer maintenant\" on a 500-line import file (CALC_PRIX and reading everything again)",
+        const auto bare = measure([&] { landing(false); });
+        print("\"Calculer maintenant\" on a 500-line import file when no cost moves (CALC_PRIX and the file "
+              "read again)",
               ours, bare, 300);
         // the procedure alone, when no cost moves: what the landing itself costs the server
         const auto procedure =

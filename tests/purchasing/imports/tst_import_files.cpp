@@ -610,6 +610,9 @@ void TestImportFiles::landedCostsFromTheWindow()
     w.Data->D10->Edit();
     F(w.Data->D10, "POIDS")->setAsFloat(3);
     F(w.Data->D10, "DROITS")->setAsFloat(200);
+    TDataSet *products = w.Data->Produits;
+    QVERIFY(products->Active());
+    QVERIFY(products->Locate(QStringLiteral("CODE"), 13));
     // left being changed: "Calculer maintenant" stores it first
     w.CalculerImport->click();
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
@@ -619,6 +622,16 @@ void TestImportFiles::landedCostsFromTheWindow()
     QCOMPARE(F(w.Data->DetailsBE, "PUHT")->AsFloat(), 445.0);
     QCOMPARE(F(w.Data->BEI, "CLOTURE")->AsInteger(), 1);
     QCOMPARE(F(w.Data->BEI, "ValeurDA")->AsFloat(), 4000.0);
+    // the product list shows the landed products' new average cost, and stays on its row
+    QCOMPARE(F(products, "CODE")->AsInteger(), 13);
+    for (const int product : {10, 13}) {
+        QVERIFY(products->Locate(QStringLiteral("CODE"), product));
+        QCOMPARE(F(products, "CMUP")->AsFloat(),
+                 fx->value(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE = %1").arg(product)).toDouble());
+    }
+    QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
+    const double landed = F(products, "CMUP")->AsFloat();
+    QVERIFY(qAbs(landed - 445.0) < 1e-6);
     // without a customs office the database refuses, in French
     w.eDouane->setCurrentIndex(0);
     emit w.eDouane->activated(0);
