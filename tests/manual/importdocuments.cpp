@@ -75,8 +75,8 @@ int main(int argc, char **argv)
         TBEI w;
         place(&w);
         w.NavigatorExecute(4);
-        choose(w.eFournisseur, 50);
-        choose(w.eDouane, 60);
+        TypeAndEnter(w.eDenominationFournisseur, QStringLiteral("Grossiste"));
+        TypeAndEnter(w.eDenominationDouane, QStringLiteral("Douane"));
         w.eTXCHANGE->setText(QStringLiteral("100"));
         emit w.eTXCHANGE->editingFinished();
         w.eFRETDEVISE->setText(QStringLiteral("30"));
@@ -137,7 +137,7 @@ int main(int argc, char **argv)
         std::unique_ptr<TRFF> w(credit ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
         place(w.get());
         w->NavigatorExecute(4);
-        choose(w->eFournisseur, 50);
+        TypeAndEnter(w->eDENOMINATION, QStringLiteral("Grossiste"));
         w->Pages->setCurrentIndex(1);
         w->Source->QBE->Locate(QStringLiteral("BE"), 100);
         w->Source->DetailsBE->First();

@@ -13,6 +13,7 @@
 #include "platform/Guard.h"
 #include "purchasing/returns/BESource.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/RF.h"
 
 #include <QCheckBox>
@@ -58,9 +59,7 @@ using PurchaseForms::F;
 void newDocument(TRFF &w)
 {
     w.NavigatorExecute(4);
-    const int i = w.eFournisseur->findData(50);
-    w.eFournisseur->setCurrentIndex(i);
-    emit w.eFournisseur->activated(i);
+    TypeAndEnter(w.eDENOMINATION, QStringLiteral("Grossiste"));
 }
 
 // The picker's line of document Be and line Nl.
@@ -215,9 +214,8 @@ void TestReturns::pickerKindFollowsGoodsReturned()
     w->NavigatorExecute(4);
     w->Pages->setCurrentIndex(1);
     QCOMPARE(w->Pages->currentIndex(), 0);
-    const int i = w->eFournisseur->findData(50);
-    w->eFournisseur->setCurrentIndex(i);
-    emit w->eFournisseur->activated(i);
+    TypeAndEnter(w->eDENOMINATION, QStringLiteral("Grossiste"));
+    QCOMPARE(w->Fournisseur->Value(), 50);
     w->xStock->setChecked(goodsBack);
     w->Pages->setCurrentIndex(1);
     QVERIFY(w->Source);
@@ -467,8 +465,10 @@ void TestReturns::documentsPrinted_data()
     QTest::addColumn<bool>("credit");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("title");
-    QTest::newRow("return") << false << "Reports/RF" << "Bon de retour N° 1";
-    QTest::newRow("credit note") << true << "Reports/AF" << "Avoir fournisseur N° 1";
+    QTest::newRow("return") << false << "Reports/RF"
+                            << "Bon de retour N° 1";
+    QTest::newRow("credit note") << true << "Reports/AF"
+                                 << "Avoir fournisseur N° 1";
 }
 
 // Each kind prints with its own templates: its title, number and the line taken from the receipt.

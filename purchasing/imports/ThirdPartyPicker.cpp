@@ -1,0 +1,126 @@
+#include "purchasing/imports/ThirdPartyPicker.h"
+
+#include "core/TDM.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+TThirdPartyPicker::TThirdPartyPicker(QWidget *Parent, const QString &CodeName, const QString &NameName,
+                                     const QString &Unknown)
+    : QWidget(Parent), m_unknown(Unknown)
+{
+    auto *l = new QHBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(2);
+    CodeEdit = new QLineEdit(this);
+    CodeEdit->setObjectName(CodeName);
+    CodeEdit->setMaximumWidth(110);
+    NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(NameName);
+    NameEdit->setMinimumWidth(200);
+    l->addWidget(CodeEdit);
+    l->addWidget(NameEdit, 1);
+    // Enter or leaving the edit takes what was typed; an edit left as it shows changes nothing
+    connect(CodeEdit, &QLineEdit::editingFinished, this, GuardSlot([this] { codeTyped(); }));
+    connect(NameEdit, &QLineEdit::editingFinished, this, GuardSlot([this] { nameTyped(); }));
+}
+
+void TThirdPartyPicker::SetParties(QVector<Party> Parties)
+{
+    std::stable_sort(Parties.begin(), Parties.end(), [](const Party &a, const Party &b) {
+        return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+    });
+    m_parties = std::move(Parties);
+}
+
+void TThirdPartyPicker::SetParties(TDataSet *List)
+{
+    QVector<Party> parties;
+    if (List && List->Active())
+        for (List->First(); !List->Eof(); List->Next())
+            parties.push_back({List->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                               List->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(),
+                               List->FieldByName(QStringLiteral("RSOUNOM"))->AsString()});
+    SetParties(std::move(parties));
+}
+
+void TThirdPartyPicker::Show(int Code)
+{
+    m_value = Code;
+    m_shown = Party{Code, QString(), QString()};
+    if (Code != 0) {
+        const auto it = std::find_if(m_parties.cbegin(), m_parties.cend(),
+                                     [Code](const Party &p) { return p.Code == Code; });
+        if (it != m_parties.cend()) {
+            m_shown = *it;
+        } else {
+            QSqlQuery q(ConnectionByName(TDM::SQLConName));
+            q.prepare(QStringLiteral("SELECT PRINCIPAL, RSOUNOM FROM CLIENTS WHERE CODE=?"));
+            q.addBindValue(Code);
+            if (q.exec() && q.next())
+                m_shown = Party{Code, q.value(0).toString(), q.value(1).toString()};
+        }
+    }
+    showChoice();
+}
+
+void TThirdPartyPicker::showChoice()
+{
+    CodeEdit->setText(m_shown.Principal);
+    NameEdit->setText(m_shown.Name);
+    CodeEdit->setModified(false);
+    NameEdit->setModified(false);
+}
+
+void TThirdPartyPicker::choose(const Party &P)
+{
+    const bool changed = P.Code != m_value;
+    m_value = P.Code;
+    m_shown = P;
+    showChoice();
+    if (changed)
+        emit Chosen();
+}
+
+void TThirdPartyPicker::codeTyped()
+{
+    const QString code = CodeEdit->text().trimmed();
+    if (code == m_shown.Principal.trimmed())
+        return;
+    if (code.isEmpty()) {
+        choose(Party());
+        return;
+    }
+    for (const Party &p : std::as_const(m_parties))
+        if (p.Principal.trimmed().compare(code, Qt::CaseInsensitive) == 0) {
+            choose(p);
+            return;
+        }
+    showChoice();
+    throw Exception(m_unknown);
+}
+
+void TThirdPartyPicker::nameTyped()
+{
+    const QString name = NameEdit->text().trimmed();
+    if (name == m_shown.Name.trimmed())
+        return;
+    if (name.isEmpty()) {
+        choose(Party());
+        return;
+    }
+    for (const Party &p : std::as_const(m_parties))
+        if (p.Name.startsWith(name, Qt::CaseInsensitive)) {
+            choose(p);
+            return;
+        }
+    showChoice();
+    throw Exception(m_unknown);
+}
