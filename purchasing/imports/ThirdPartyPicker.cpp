@@ -8,6 +8,7 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -48,6 +49,18 @@ void TThirdPartyPicker::SetParties(TDataSet *List)
             parties.push_back({List->FieldByName(QStringLiteral("CODE"))->AsInteger(),
                                List->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(),
                                List->FieldByName(QStringLiteral("RSOUNOM"))->AsString()});
+    SetParties(std::move(parties));
+}
+
+void TThirdPartyPicker::SetParties(const QString &Sql)
+{
+    QVector<Party> parties;
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.setForwardOnly(true);
+    if (!q.exec(Sql))
+        throw Exception(q.lastError().text());
+    while (q.next())
+        parties.push_back({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     SetParties(std::move(parties));
 }
 

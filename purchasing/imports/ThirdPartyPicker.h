@@ -31,6 +31,8 @@ public:
     void SetParties(QVector<Party> Parties);
     // The rows of List (CODE, PRINCIPAL, RSOUNOM), as read now.
     void SetParties(TDataSet *List);
+    // The rows of a statement reading CODE, PRINCIPAL and RSOUNOM.
+    void SetParties(const QString &Sql);
     // The party chosen, 0 for none.
     int Value() const { return m_value; }
     // Shows Code as the choice, even a party the list leaves out (its code and name are read then), so that

@@ -277,13 +277,8 @@ void TRFF::PrepareData()
     QApplication::processEvents();
     Data->Wire();
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral(
+    Fournisseur->SetParties(QStringLiteral(
         "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    Fournisseur->SetParties(&q);
-    q.Close();
     Fournisseur->Show(Fournisseur->Value());
     if (!Data->Produits->Active())
         Data->Produits->Open();

@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/BESource.h"
 #include "purchasing/returns/RF.h"
 #include "tests/manual/ManualRun.h"
@@ -121,8 +122,9 @@ int main(int argc, char **argv)
         TBED w;
         place(&w);
         w.NavigatorExecute(4);
-        choose(w.eFournisseur, 50);
-        choose(w.eClient, 61);
+        TypeAndEnter(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
+        w.Client->Show(61);
+        emit w.Client->Chosen();
         choose(w.eCharge, 70);
         choose(w.eMP, 1);
         w.eFACTURE->setText(QStringLiteral("F-2291"));
