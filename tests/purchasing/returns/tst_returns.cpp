@@ -455,6 +455,29 @@ void TestReturns::pickerSearch()
     QVERIFY(s.QBE->Locate(QStringLiteral("BE"), 100));
     QVERIFY(s.DetailsBE->Locate(QStringLiteral("NL"), 1));
     QCOMPARE(F(s.DetailsBE, "LIV")->AsFloat(), 0.0);
+    // the lines are searched in the cells of their reference and designation columns, as typed
+    for (TRecherche *r : {s.rxREF, s.rxD}) {
+        QCOMPARE(r->parentWidget(), s.GDetails->viewport());
+        QTRY_COMPARE(r->x(), s.GDetails->ColumnLeft(s.GDetails->ColumnIndex(r->Field())));
+    }
+    fx->product(13, QStringLiteral("THE"), QStringLiteral("Thé vert"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (100, 3, 13, 2, 1, 3, 1)"));
+    s.ReloadLines();
+    QCOMPARE(F(s.DetailsBE, "NL")->AsInteger(), 1);
+    s.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.rxD->setFocus();
+    s.rxD->selectAll();
+    QTest::keyClicks(s.rxD, QStringLiteral("th"));
+    QCOMPARE(F(s.DetailsBE, "NL")->AsInteger(), 3);
+    s.rxREF->setFocus();
+    s.rxREF->selectAll();
+    QTest::keyClicks(s.rxREF, QStringLiteral("caf"));
+    QCOMPARE(F(s.DetailsBE, "NL")->AsInteger(), 1);
+    QTest::keyClick(s.rxREF, Qt::Key_Return);
+    QVERIFY(s.GDetails->hasFocus());
+    QTRY_COMPARE(s.rxD->y(), s.eLIV->y());
     // a changed date reads the documents again
     s.Date1->setDate(QDate(2024, 3, 2));
     QCOMPARE(keys(), QList<int>{101});
