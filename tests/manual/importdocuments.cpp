@@ -70,6 +70,8 @@ int main(int argc, char **argv)
     fx.folder.exec(
         QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
                        "(200, 1, 10, 4, 1, 2, 1)"));
+    // the import file's supplier is a foreign one, with its code
+    fx.folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2, PRINCIPAL='F50' WHERE CODE=50"));
     fx.signInDirectly(1);
 
     {
