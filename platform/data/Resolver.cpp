@@ -82,6 +82,24 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
     }
 }
 
+// Prepares sql on q, binds binds and runs it; a refusal is described in failure.
+bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Resolver::Failure *failure)
+{
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        ok = q.exec();
+    }
+    if (!ok) {
+        failure->message = SqlErrorText(q.lastError());
+        failure->code = q.lastError().nativeErrorCode().toInt();
+        failure->sql = sql;
+        failure->recordChanged = false;
+    }
+    return ok;
+}
+
 bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,
                   Resolver::Failure *failure, Resolver::StatementCache *kept)
 {
@@ -101,19 +119,8 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
         }
     }
     QSqlQuery q(ConnectionByName(conn));
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        ok = q.exec();
-    }
-    if (!ok) {
-        failure->message = SqlErrorText(q.lastError());
-        failure->code = q.lastError().nativeErrorCode().toInt();
-        failure->sql = sql;
-        failure->recordChanged = false;
+    if (!runPrepared(q, sql, binds, failure))
         return false;
-    }
     if (affected)
         *affected = q.numRowsAffected();
     return true;
@@ -467,18 +474,8 @@ bool readRow(const QString &conn, const QString &table, const QList<TField *> &f
             .arg(cols.join(QLatin1String(", ")), QuoteIdentifier(table), conds.join(QLatin1String(" AND ")));
     QSqlQuery q(ConnectionByName(conn));
     q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &b : std::as_const(binds))
-            q.addBindValue(b);
-        ok = q.exec();
-    }
-    if (!ok) {
-        failure->message = SqlErrorText(q.lastError());
-        failure->code = q.lastError().nativeErrorCode().toInt();
-        failure->sql = sql;
+    if (!runPrepared(q, sql, binds, failure))
         return false;
-    }
     if (!q.next()) {
         if (q.lastError().isValid()) {
             failure->message = SqlErrorText(q.lastError());
@@ -526,18 +523,8 @@ bool readRows(const QString &conn, const QString &table, const QList<TField *> &
                                      QuoteIdentifier(keyColumn), marks.join(QLatin1Char(',')));
         QSqlQuery q(ConnectionByName(conn));
         q.setForwardOnly(true);
-        bool ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant &k : part)
-                q.addBindValue(k);
-            ok = q.exec();
-        }
-        if (!ok) {
-            failure->message = SqlErrorText(q.lastError());
-            failure->code = q.lastError().nativeErrorCode().toInt();
-            failure->sql = sql;
+        if (!runPrepared(q, sql, part, failure))
             return false;
-        }
         while (q.next()) {
             fetchedRecord(q, fields, slotOfCol, &record);
             Row(record);

@@ -584,13 +584,7 @@ void TBEI::ApplyRights()
     ChargesPages->setTabVisible(1, expenses);
     ChargesPages->setCurrentIndex(invoices ? 0 : 1);
     Details->setTabVisible(4, rates);
-    for (QWidget *w :
-         {static_cast<QWidget *>(Fournisseur), static_cast<QWidget *>(eDATE),
-          static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(Douane), static_cast<QWidget *>(eDevise),
-          static_cast<QWidget *>(eDATEFACT), static_cast<QWidget *>(eIDENTIFIANT),
-          static_cast<QWidget *>(eLC), static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
-          static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
-          static_cast<QWidget *>(xFRAIS_AU_POIDS)})
+    for (QWidget *w : headerEdits())
         w->setProperty("vornaReadOnly", !m_linesRight);
     for (int i = 0; i < Details->count(); ++i)
         if (Details->isTabVisible(i)) {
@@ -691,6 +685,12 @@ void TBEI::headerEdited()
     SF->setText(SupplierBalanceText(Fournisseur->Value()));
 }
 
+QList<QWidget *> TBEI::headerEdits() const
+{
+    return {Fournisseur, eDATE,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
+            eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS};
+}
+
 void TBEI::ScrollBR()
 {
     if (m_following)
@@ -738,14 +738,9 @@ void TBEI::ScrollBR()
                                        fr.toString(F(H, "ValeurDA")->AsFloat(), 'f', 2))
                             : QString());
     const bool editable = exists && m_linesRight;
-    for (QWidget *w :
-         {static_cast<QWidget *>(Fournisseur), static_cast<QWidget *>(eDATE),
-          static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(Douane), static_cast<QWidget *>(eDevise),
-          static_cast<QWidget *>(eDATEFACT), static_cast<QWidget *>(eIDENTIFIANT),
-          static_cast<QWidget *>(eLC), static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
-          static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
-          static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})
+    for (QWidget *w : headerEdits())
         w->setEnabled(editable);
+    CalculerImport->setEnabled(editable);
     Fournisseur->setEnabled(editable && !Data->HasRealLines());
     Modifier->setVisible(Data->HasRealLines());
     for (TRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})

@@ -135,6 +135,8 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The header edits, enabled and read-only together.
+    QList<QWidget *> headerEdits() const;
     void WNavigatorExecute(int Index, bool &Continue);
     void MesAffichages();
     void ScrollProducts();

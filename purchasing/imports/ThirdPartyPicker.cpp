@@ -104,33 +104,28 @@ void TThirdPartyPicker::choose(const Party &P)
 
 void TThirdPartyPicker::codeTyped()
 {
-    const QString code = CodeEdit->text().trimmed();
-    if (code == m_shown.Principal.trimmed())
-        return;
-    if (code.isEmpty()) {
-        choose(Party());
-        return;
-    }
-    for (const Party &p : std::as_const(m_parties))
-        if (p.Principal.trimmed().compare(code, Qt::CaseInsensitive) == 0) {
-            choose(p);
-            return;
-        }
-    showChoice();
-    throw Exception(m_unknown);
+    typed(CodeEdit->text().trimmed(), m_shown.Principal.trimmed(), [](const Party &P, const QString &Text) {
+        return P.Principal.trimmed().compare(Text, Qt::CaseInsensitive) == 0;
+    });
 }
 
 void TThirdPartyPicker::nameTyped()
 {
-    const QString name = NameEdit->text().trimmed();
-    if (name == m_shown.Name.trimmed())
+    typed(NameEdit->text().trimmed(), m_shown.Name.trimmed(),
+          [](const Party &P, const QString &Text) { return P.Name.startsWith(Text, Qt::CaseInsensitive); });
+}
+
+void TThirdPartyPicker::typed(const QString &Text, const QString &Shown,
+                              const std::function<bool(const Party &, const QString &)> &Matches)
+{
+    if (Text == Shown)
         return;
-    if (name.isEmpty()) {
+    if (Text.isEmpty()) {
         choose(Party());
         return;
     }
     for (const Party &p : std::as_const(m_parties))
-        if (p.Name.startsWith(name, Qt::CaseInsensitive)) {
+        if (Matches(p, Text)) {
             choose(p);
             return;
         }

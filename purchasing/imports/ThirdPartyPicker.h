@@ -4,6 +4,8 @@
 #include <QVector>
 #include <QWidget>
 
+#include <functional>
+
 class QLineEdit;
 class TDataSet;
 
@@ -45,6 +47,9 @@ signals:
 private:
     void codeTyped();
     void nameTyped();
+    // Text typed where Shown stood: the first party Matches takes it, nothing when empty, else a refusal.
+    void typed(const QString &Text, const QString &Shown,
+               const std::function<bool(const Party &, const QString &)> &Matches);
     void choose(const Party &P);
     void showChoice();
 
