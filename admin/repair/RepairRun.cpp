@@ -364,6 +364,35 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
         marks << QStringLiteral("?");
         quotedColumns << quoted(c);
     }
+    // The table's plain indexes are built once after the copy rather than kept up to date
+    // row after row; its keys and unique indexes stay active, so that a row they refuse is
+    // refused (and logged) on its own.
+    QStringList plainIndexes;
+    {
+        QSqlQuery q(Dst);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT I.RDB$INDEX_NAME FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME=? "
+                                 "AND COALESCE(I.RDB$SYSTEM_FLAG, 0)=0 AND COALESCE(I.RDB$UNIQUE_FLAG, 0)=0 "
+                                 "AND COALESCE(I.RDB$INDEX_INACTIVE, 0)=0 AND NOT EXISTS (SELECT 1 FROM "
+                                 "RDB$RELATION_CONSTRAINTS C "
+                                 "WHERE C.RDB$INDEX_NAME=I.RDB$INDEX_NAME)"));
+        q.addBindValue(destTable);
+        if (!q.exec())
+            throw Exception(serverText(q.lastError()));
+        while (q.next())
+            plainIndexes << q.value(0).toString().trimmed();
+    }
+    const auto setIndexes = [&](bool Active) {
+        for (const QString &index : std::as_const(plainIndexes)) {
+            QString error;
+            if (!runDdl(
+                    Dst,
+                    QStringLiteral("ALTER INDEX %1 %2")
+                        .arg(quoted(index), Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
+                    &error))
+                throw Exception(error);
+        }
+    };
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(quoted(destTable), quotedColumns.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")));
@@ -376,11 +405,13 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
         if (!ins.prepare(insert))
             throw Exception(serverText(ins.lastError()));
     };
+    setIndexes(false);
     try {
         begin();
     } catch (const Exception &e) {
         Dst.rollback();
         Log << e.Message;
+        setIndexes(true);
         return;
     }
     int count = 0;
@@ -418,6 +449,7 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
     ins.finish();
     if (!Dst.commit())
         throw Exception(serverText(Dst.lastError()));
+    setIndexes(true);
     if (OnProgress)
         OnProgress(100, QStringLiteral("%1/%2").arg(count).arg(total));
 }
