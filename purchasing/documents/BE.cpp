@@ -8,6 +8,7 @@
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
+#include "core/PrintedMark.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
@@ -125,7 +126,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
 
     // the list of receipts
     GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
-              {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+              {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
+               {QStringLiteral("NUMERO"), QStringLiteral("N°")},
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
                {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
@@ -134,6 +136,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                {QStringLiteral("DT"), QStringLiteral("Date et heure")},
                {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")}},
               120);
+    GC->Columns()[0]->setWidth(22);
+    ShowPrintedMark(GC, Data->BE);
     GC->OnDblClick = [this](QObject *) {
         if (Data->BE->IsEmpty())
             DoNew();
@@ -257,13 +261,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     eTimbre->setText(QStringLiteral("Timbre"));
     tools->addWidget(eTimbre);
     connect(eTimbre, &QToolButton::clicked, this, GuardSlot([this] { Stamp(); }));
-    if (!invoice) {
-        eKIT = new QToolButton(doc);
-        eKIT->setObjectName(QStringLiteral("eKIT"));
-        eKIT->setText(QStringLiteral("Kit"));
-        tools->addWidget(eKIT);
-        connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
-    }
     tools->addStretch(1);
     dl->addLayout(tools);
 
@@ -305,6 +302,16 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Minus = Row->Minus;
     Row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = Row->InfosLine;
+    if (!invoice) {
+        // beside the line's comment: a kit received on the line is broken down there
+        eKIT = new QToolButton(pEntry);
+        eKIT->setObjectName(QStringLiteral("eKIT"));
+        eKIT->setText(QStringLiteral("Kit"));
+        eKIT->setToolTip(QStringLiteral("Désassembler cet article"));
+        auto *rowLayout = static_cast<QHBoxLayout *>(pEntry->layout());
+        rowLayout->insertWidget(rowLayout->indexOf(InfosLineBE) + 1, eKIT);
+        connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
+    }
     eTVA->setVisible(OptTypeGest[2]);
     noVat->setVisible(!OptTypeGest[2]);
     Row->AddProductList(Data->dsProduits,
@@ -327,6 +334,22 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Bas->addTab(linesArea, linesTitle);
     // an invoice reaches its line comments by their button only, and keeps no deviations
     LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption(), !invoice);
+    if (!invoice) {
+        // between the line's comments and the deviations
+        tbKit = new QWidget(Bas);
+        tbKit->setObjectName(QStringLiteral("tbKit"));
+        (new QVBoxLayout(tbKit))->setContentsMargins(0, 0, 0, 0);
+        Bas->insertTab(Bas->indexOf(LinePages.Notes) + 1, tbKit, QStringLiteral("Kit"));
+        // the tab taken directly breaks the current line down as its button does; on the
+        // insert line, or when the operator declines, the lines stay shown
+        connect(Bas, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                    if (Bas->currentWidget() != tbKit || m_showingKit)
+                        return;
+                    const QSignalBlocker quiet(Bas);
+                    Bas->setCurrentIndex(0);
+                    ShowKit();
+                }));
+    }
     Bas->tabBar()->setVisible(!invoice);
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     xpDetails->addTab(Bas, linesTitle);
@@ -347,12 +370,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
     xpDetails->addTab(tbConversion, invoice ? QStringLiteral("Entrées") : QStringLiteral("Factures"));
-    if (!invoice) {
-        tbKit = new QWidget(xpDetails);
-        new QVBoxLayout(tbKit);
-        xpDetails->addTab(tbKit, QStringLiteral("Kit"));
-        xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
-    }
     tbPrix = new QWidget(xpDetails);
     new QVBoxLayout(tbPrix);
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
@@ -702,6 +719,10 @@ void TBE::DetailsBEScroll()
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
     const bool cameBack = Row->Follow(placeholder);
+    if (eKIT) {
+        eKIT->setVisible(!placeholder);
+        pEntry->resize(pEntry->width() + eKIT->sizeHint().width() + 1, pEntry->height());
+    }
     if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
@@ -1029,13 +1050,17 @@ void TBE::ShowKit()
         Kit = new TFKITBE(tbKit);
         tbKit->layout()->addWidget(Kit);
         connect(Kit->Revenir, &QPushButton::clicked, this, [this] {
-            xpDetails->setCurrentIndex(0);
-            xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
+            Bas->setCurrentIndex(0);
+            FocusAndSelect(QteEdit);
         });
     }
-    xpDetails->setTabVisible(xpDetails->indexOf(tbKit), true);
-    xpDetails->setCurrentWidget(tbKit);
+    {
+        const QScopedValueRollback showing(m_showingKit, true);
+        xpDetails->setCurrentIndex(0);
+        Bas->setCurrentWidget(tbKit);
+    }
     Kit->OpenKit(L);
+    FocusAndSelect(Kit->rxRef_->isVisibleTo(Kit) ? static_cast<QWidget *>(Kit->rxRef_) : Kit->QteKit);
 }
 
 bool TBE::ShowPayments()

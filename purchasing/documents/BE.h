@@ -101,8 +101,8 @@ public:
     QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
     QCheckBox *eDette = nullptr;     // "BL - Facture": the receipt is its own supplier invoice
     QToolButton *eTimbre = nullptr;
-    QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
-    QWidget *tbKit = nullptr;
+    QToolButton *eKIT = nullptr; // on a saved receipt line: its kit broken down into components
+    QWidget *tbKit = nullptr;    // "Kit" among the tabs under the lines
     TFKITBE *Kit = nullptr;
 
     // IBusinessForm
@@ -167,6 +167,7 @@ private:
     void openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept);
     void closeLotWizard(const std::function<void()> &Then = {});
     bool m_following = false;
+    bool m_showingKit = false;
 };
 
 // "Facture d'achat": the purchase invoices, in the receipt editor's form.
