@@ -106,7 +106,9 @@ bool TLineEntry::handleKey(QWidget *Edit, int Key)
                 OnConfirm(true);
             return true;
         }
-        focus(NextEdit(Edit));
+        // The last edit of the row records it, as its confirming edit would.
+        if (!focus(NextEdit(Edit)) && OnConfirm)
+            OnConfirm(true);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
