@@ -178,11 +178,19 @@ void TGridRowEditor::PostPending()
         D->Post();
 }
 
+QWidget *TGridRowEditor::editorAfterMove(QWidget *Was) const
+{
+    if (StayInColumn && Was && owns(Was) && Was != m_grid && !Was->isHidden() && Was->isEnabled())
+        return Was;
+    return FirstEditor();
+}
+
 bool TGridRowEditor::confirm(bool Forward)
 {
     TDataSet *D = m_source->DataSet();
     if (!D || !D->Active())
         return false;
+    QWidget *was = QApplication::focusWidget();
     if (OnConfirm) {
         if (!OnConfirm(Forward))
             return false;
@@ -203,7 +211,7 @@ bool TGridRowEditor::confirm(bool Forward)
         }
     }
     Refresh();
-    FocusAndSelect(FirstEditor());
+    FocusAndSelect(editorAfterMove(was));
     return true;
 }
 
@@ -217,7 +225,7 @@ void TGridRowEditor::clear(QWidget *Editor)
     if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     Refresh();
-    FocusAndSelect(FirstEditor());
+    FocusAndSelect(editorAfterMove(Editor));
 }
 
 void TGridRowEditor::focusChanged(QWidget *Old, QWidget *Now)

@@ -54,6 +54,9 @@ public:
     std::function<void()> OnRowChanged;
     // Bound rows: Enter on the last editor adds a line at the end (off: it only moves on).
     bool AppendAtEnd = true;
+    // After a move or Esc the operator stays in the column he was typing in (when its editor
+    // is offered on the row), as in a count list typed row after row; off: the first editor.
+    bool StayInColumn = false;
 
     // Read-only: the editors are not offered (the delete button neither).
     void setReadOnly(bool On);
@@ -76,6 +79,7 @@ private:
     bool owns(QWidget *W) const;
     bool confirm(bool Forward);
     void clear(QWidget *Editor);
+    QWidget *editorAfterMove(QWidget *Was) const;
     void focusChanged(QWidget *Old, QWidget *Now);
     struct Slot {
         QPointer<QWidget> Editor;
