@@ -61,7 +61,6 @@ public:
     QToolButton *CalculerImport = nullptr;
     QToolButton *Modifier = nullptr;
     TProGrid *DBRGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *eRef = nullptr;
     TRecherche *eD = nullptr;
     QLineEdit *eD10 = nullptr;
@@ -137,7 +136,7 @@ private:
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;
-    QWidget *searchGap = nullptr;
+    class TLineEntryRow *m_row = nullptr;
 };
 
 void registerImportFiles();
