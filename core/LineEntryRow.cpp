@@ -58,7 +58,8 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
             const TDataSet *p = Ref->DataSet();
             if (!p || !p->Active() || p->IsEmpty())
                 return;
-            Ref->setText(p->FieldByName(Ref->Field().isEmpty() ? QStringLiteral("REF") : Ref->Field())->AsString());
+            Ref->setText(
+                p->FieldByName(Ref->Field().isEmpty() ? QStringLiteral("REF") : Ref->Field())->AsString());
             Designation->setText(p->FieldByName(QStringLiteral("D"))->AsString());
             FocusAndSelect(Keys->FirstValueEdit());
         });
@@ -130,6 +131,14 @@ void TLineEntryRow::SetProductColumns(TDataSource *Source, const QList<QPair<QSt
     ProductWindow->resize(qMax(ProductWindow->width(), total + 40), ProductWindow->height());
 }
 
+QList<QPair<QString, QString>> TLineEntryRow::StockColumns()
+{
+    return {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+            {QStringLiteral("D"), QStringLiteral("Désignation")},
+            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+            {QStringLiteral("CMUP"), QStringLiteral("PMP")}};
+}
+
 QBoxLayout *TLineEntryRow::ProductLayout() const
 {
     return qobject_cast<QBoxLayout *>(ProductWindow->layout());
@@ -184,7 +193,8 @@ bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
 bool TLineEntryRow::ChoosingProduct() const
 {
     const QWidget *f = QApplication::focusWidget();
-    return ProductWindow->isVisible() || f == Ref || f == Designation || (f && ProductWindow->isAncestorOf(f));
+    return ProductWindow->isVisible() || f == Ref || f == Designation ||
+           (f && ProductWindow->isAncestorOf(f));
 }
 
 void TLineEntryRow::focusChanged(QWidget *Now)

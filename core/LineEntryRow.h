@@ -58,7 +58,10 @@ public:
     void AddMinus();
     void AddInfos(const QString &Name);
     // The product list's columns (Width pixels each) over Source.
-    void SetProductColumns(TDataSource *Source, const QList<QPair<QString, QString>> &Columns, int Width = 90);
+    void SetProductColumns(TDataSource *Source, const QList<QPair<QString, QString>> &Columns,
+                           int Width = 90);
+    // Reference, designation, stock and average cost: the list of windows that show no more.
+    static QList<QPair<QString, QString>> StockColumns();
     // A control kept under the product list in the floating window (a filter box ...).
     void AddProductTool(QWidget *Tool);
     QBoxLayout *ProductLayout() const;

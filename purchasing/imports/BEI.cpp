@@ -233,12 +233,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     m_row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = m_row->InfosLine;
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
-    m_row->SetProductColumns(Data->dsProduits,
-                             {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                              {QStringLiteral("D"), QStringLiteral("Désignation")},
-                              {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                              {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
-                             110);
+    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
     VueProduits = m_row->ProductList;
     qoFilter =
         new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);

@@ -139,12 +139,7 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     m_row->AddMinus();
     Minus = m_row->Minus;
-    m_row->SetProductColumns(Data->dsProduits,
-                             {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                              {QStringLiteral("D"), QStringLiteral("Désignation")},
-                              {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                              {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
-                             110);
+    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
     VueProduit = m_row->ProductList;
     Pages->addTab(linesPage, Kind.LinesPage);
 

@@ -1053,9 +1053,7 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] {
-        taken = FormKey(key) || RunNavigatorKeyAlone(this, Navigator, key);
-    });
+    Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(this, Navigator, key); });
     return taken || QWidget::eventFilter(Watched, Event);
 }
 

@@ -935,9 +935,7 @@ bool TRC::eventFilter(QObject *Watched, QEvent *Event)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] {
-        taken = RunNavigatorKeyAlone(this, Navigator, key);
-    });
+    Guarded([&] { taken = RunNavigatorKeyAlone(this, Navigator, key); });
     return taken || QWidget::eventFilter(Watched, Event);
 }
 

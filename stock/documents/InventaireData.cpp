@@ -81,7 +81,8 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
         // A refused write leaves the row as typed, so that the operator corrects it.
         const QString t = QString::number(Team());
         writeStored(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
-                    D->FieldByName(QStringLiteral("LOT"))->AsInteger(), D->FieldByName(QStringLiteral("E") + t)->Value(),
+                    D->FieldByName(QStringLiteral("LOT"))->AsInteger(),
+                    D->FieldByName(QStringLiteral("E") + t)->Value(),
                     D->FieldByName(QStringLiteral("T") + t)->AsString());
     };
     // The count is in the database already: the list keeps it as read, with nothing pending.
