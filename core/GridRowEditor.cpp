@@ -134,6 +134,12 @@ QWidget *TGridRowEditor::FirstEditor() const
     return nullptr;
 }
 
+QWidget *TGridRowEditor::LandingEditor() const
+{
+    QWidget *w = Landing ? Landing() : nullptr;
+    return w && !w->isHidden() && w->isEnabled() ? w : FirstEditor();
+}
+
 void TGridRowEditor::PostPending()
 {
     TDataSet *D = m_source->DataSet();
@@ -146,19 +152,11 @@ void TGridRowEditor::PostPending()
         D->Post();
 }
 
-QWidget *TGridRowEditor::editorAfterMove(QWidget *Was) const
-{
-    if (StayInColumn && Was && owns(Was) && Was != m_grid && !Was->isHidden() && Was->isEnabled())
-        return Was;
-    return FirstEditor();
-}
-
 bool TGridRowEditor::confirm(bool Forward)
 {
     TDataSet *D = m_source->DataSet();
     if (!D || !D->Active())
         return false;
-    QWidget *was = QApplication::focusWidget();
     if (OnConfirm) {
         if (!OnConfirm(Forward))
             return false;
@@ -179,7 +177,7 @@ bool TGridRowEditor::confirm(bool Forward)
         }
     }
     Refresh();
-    FocusAndSelect(editorAfterMove(was));
+    FocusAndSelect(LandingEditor());
     return true;
 }
 
@@ -193,7 +191,7 @@ void TGridRowEditor::clear(QWidget *Editor)
     if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     Refresh();
-    FocusAndSelect(editorAfterMove(Editor));
+    FocusAndSelect(LandingEditor());
 }
 
 void TGridRowEditor::focusChanged(QWidget *Old, QWidget *Now)

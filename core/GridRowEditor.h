@@ -52,11 +52,11 @@ public:
     std::function<void(QWidget *Editor)> OnClear;
     // After each move, once the editors are shown or hidden: an entry line shows the row.
     std::function<void()> OnRowChanged;
+    // The editor the focus lands on once a line is recorded or dropped (nullptr, or unset:
+    // the first editor offered).
+    std::function<QWidget *()> Landing;
     // Bound rows: Enter on the last editor adds a line at the end (off: it only moves on).
     bool AppendAtEnd = true;
-    // After a move or Esc the operator stays in the column he was typing in (when its editor
-    // is offered on the row), as in a count list typed row after row; off: the first editor.
-    bool StayInColumn = false;
 
     // Read-only: the editors are not offered (the delete button neither).
     void setReadOnly(bool On);
@@ -65,6 +65,9 @@ public:
     void PostPending();
     // The first editor offered on the current row.
     QWidget *FirstEditor() const;
+    // Where the focus goes on the current row: Landing's editor when it is offered, else the
+    // first editor.
+    QWidget *LandingEditor() const;
     // Shows, hides and lays the editors over the current row.
     void Refresh();
     TLineEntry *Keys() const { return m_keys; }
@@ -75,7 +78,6 @@ private:
     bool owns(QWidget *W) const;
     bool confirm(bool Forward);
     void clear(QWidget *Editor);
-    QWidget *editorAfterMove(QWidget *Was) const;
     void focusChanged(QWidget *Old, QWidget *Now);
     struct Slot {
         QPointer<QWidget> Editor;

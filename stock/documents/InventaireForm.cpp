@@ -22,6 +22,7 @@
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/InventaireData.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -170,7 +171,11 @@ void TEcartsStocks::buildRowEditors()
     // count; Enter goes on to the next cell and, from the count, to the next row's count.
     Lines = new TGridRowEditor(GProduits, Data->dsInventaire);
     Lines->AppendAtEnd = false;
-    Lines->StayInColumn = true;
+    // A row recorded or given back, the operator stays in the cell he was typing in.
+    Lines->Landing = [this]() -> QWidget * {
+        QWidget *f = QApplication::focusWidget();
+        return f && f->parentWidget() == GProduits->viewport() ? f : QteEdit;
+    };
     auto search = [this](const char *Name, const char *Field) {
         auto *r = new TRecherche(GProduits->viewport());
         r->setObjectName(QString::fromLatin1(Name));
