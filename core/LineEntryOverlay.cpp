@@ -56,7 +56,7 @@ void TLineEntryOverlay::Place()
             continue;
         const int left = m_grid->ColumnLeft(c);
         const int last = qMin(count - 1, c + s.Span - 1);
-        const int right = last + 1 < count ? m_grid->ColumnLeft(last + 1) : m_grid->viewport()->width();
+        const int right = m_grid->ColumnLeft(last) + m_grid->Columns()[last]->Width();
         s.Editor->setGeometry(left, row.top(), qMax(20, right - left), row.height());
         if (s.Editor->isVisible())
             s.Editor->raise();

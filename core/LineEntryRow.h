@@ -23,7 +23,8 @@ class TProGrid;
 class TRecherche;
 
 // The entry row of a document's lines, the same in every document editor (sales notes,
-// invoices, orders and quotes; purchase receipts, invoices, orders and kits): the product
+// invoices, orders, quotes and returns; purchase receipts, invoices, orders, kits, returns and
+// import files): the product
 // searches and the value edits laid over the columns they change on the grid's current row,
 // the row's buttons after its last column, the keys of core's line entry, and the floating
 // product window that drops below the row while a search is typed. A window gives its

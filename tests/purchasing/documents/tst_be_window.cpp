@@ -306,6 +306,14 @@ void TestBEWindow::searchChoiceFilterAndCharges()
     w->rxD->setFocus();
     QTest::keyClick(w->rxD, Qt::Key_Escape);
     QVERIFY(!w->Row->ProductsShown());
+    // and so does leaving the searches for another edit of the row
+    w->rxD->setFocus();
+    QTest::keyClicks(w->rxD, QStringLiteral("V"));
+    QVERIFY(w->Row->ProductsShown());
+    QTest::keyClick(w->rxD, Qt::Key_End);
+    QTest::keyClick(w->rxD, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->QteEdit));
+    QVERIFY(!w->Row->ProductsShown());
 
     // the invoice editor takes the choice made in the receipt editor
     w.reset();
