@@ -1,5 +1,6 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -118,8 +119,11 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     auto *dl = new QVBoxLayout(doc);
     auto *head = new QHBoxLayout;
     eCODE = numberEdit(doc, QStringLiteral("eCODE"), 80);
-    const SupplierHeader supplier = NewSupplierHeader(doc);
-    eFournisseur = supplier.Supplier;
+    const SupplierHeader supplier = NewSupplierHeader(doc, QStringLiteral("eCodeFournisseur"),
+                                                      QStringLiteral("eDenominationFournisseur"));
+    Fournisseur = supplier.Supplier;
+    eCodeFournisseur = Fournisseur->CodeEdit;
+    eDenominationFournisseur = Fournisseur->NameEdit;
     SF = supplier.Balance;
     eDATE = supplier.Date;
     Modifier = new QToolButton(doc);
@@ -132,9 +136,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     eLIVFACT = new QLineEdit(doc);
     eLIVFACT->setObjectName(QStringLiteral("eLIVFACT"));
     eLIVFACT->setMaxLength(100);
-    eDouane = new QComboBox(doc);
-    eDouane->setObjectName(QStringLiteral("eDouane"));
-    eDouane->setMinimumWidth(180);
+    Douane = new TThirdPartyPicker(doc, QStringLiteral("eCodeDouane"), QStringLiteral("eDenominationDouane"),
+                                   QStringLiteral("Douane introuvable."));
+    eCodeDouane = Douane->CodeEdit;
+    eDenominationDouane = Douane->NameEdit;
     CalculerImport = new QToolButton(doc);
     CalculerImport->setObjectName(QStringLiteral("CalculerImport"));
     CalculerImport->setText(QStringLiteral("Calculer maintenant"));
@@ -158,7 +163,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     dl->addLayout(head2);
     auto *head3 = new QHBoxLayout;
     head3->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
-    head3->addWidget(eDouane, 1);
+    head3->addWidget(Douane, 1);
     head3->addWidget(new QLabel(QStringLiteral("N° LC :"), doc));
     head3->addWidget(eLC);
     head3->addWidget(CalculerImport);
@@ -416,8 +421,8 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
-    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
-    connect(eDouane, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    for (TThirdPartyPicker *p : {Fournisseur, Douane})
+        connect(p, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
     connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
@@ -443,7 +448,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                "Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous "
                                "sûr(e) de vouloir continuer"),
                            mtConfirmation, mbYes | mbNo) == 6)
-                    eFournisseur->setEnabled(true);
+                    Fournisseur->setEnabled(true);
             }));
     connect(qoFilter, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
                 Data->FiltreProduit =
@@ -538,13 +543,7 @@ void TBEI::ApplyRights()
     ChargesPages->setTabVisible(1, expenses);
     ChargesPages->setCurrentIndex(invoices ? 0 : 1);
     Details->setTabVisible(4, rates);
-    for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
-                       static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
-                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
-                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
-                       static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
-                       static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
-                       static_cast<QWidget *>(xFRAIS_AU_POIDS)})
+    for (QWidget *w : headerEdits())
         w->setProperty("vornaReadOnly", !m_linesRight);
     for (int i = 0; i < Details->count(); ++i)
         if (Details->isTabVisible(i)) {
@@ -558,13 +557,9 @@ void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
     Data->OpenThirdParties();
-    for (const auto &[combo, list] : {std::pair{eFournisseur, Data->FE}, std::pair{eDouane, Data->Douanes}}) {
-        const QVariant kept = combo->currentData();
-        combo->clear();
-        combo->addItem(QString(), 0);
-        for (list->First(); !list->Eof(); list->Next())
-            combo->addItem(F(list, "RSOUNOM")->AsString(), F(list, "CODE")->AsInteger());
-        combo->setCurrentIndex(qMax(0, combo->findData(kept)));
+    for (const auto &[picker, list] : {std::pair{Fournisseur, Data->FE}, std::pair{Douane, Data->Douanes}}) {
+        picker->SetParties(list);
+        picker->Show(picker->Value());
     }
     FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
@@ -611,10 +606,13 @@ void TBEI::headerEdited()
     if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()) || !m_linesRight)
         return;
     auto code = [](QComboBox *C) { return C->currentData().toInt() == 0 ? QVariant() : C->currentData(); };
+    auto party = [](const TThirdPartyPicker *P) {
+        return P->Value() == 0 ? QVariant() : QVariant(P->Value());
+    };
     const QList<QPair<const char *, QVariant>> values = {
         {"OPDATE", QDateTime(eDATE->date(), QTime(0, 0))},
-        {"FOURNISSEUR", code(eFournisseur)},
-        {"DOUANE", code(eDouane)},
+        {"FOURNISSEUR", party(Fournisseur)},
+        {"DOUANE", party(Douane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
         {"DEVISE", code(eDevise)},
         {"DATEFACT", OptionalDate(eDATEFACT)},
@@ -643,22 +641,13 @@ void TBEI::headerEdited()
         H->Edit();
     for (const auto &v : values)
         F(H, v.first)->setValue(v.second);
-    SF->setText(SupplierBalanceText(eFournisseur->currentData().toInt()));
+    SF->setText(SupplierBalanceText(Fournisseur->Value()));
 }
 
-// A file keeps the supplier or customs office it was made with even when the lists the user may
-// see leave it out: it is shown, and so never written back as empty.
-void TBEI::showThirdParty(QComboBox *Combo, int Code)
+QList<QWidget *> TBEI::headerEdits() const
 {
-    int i = Combo->findData(Code);
-    if (i < 0 && Code != 0) {
-        Combo->addItem(
-            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
-                .toString(),
-            Code);
-        i = Combo->count() - 1;
-    }
-    Combo->setCurrentIndex(qMax(0, i));
+    return {Fournisseur, eDATE,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
+            eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS};
 }
 
 void TBEI::ScrollBR()
@@ -681,8 +670,8 @@ void TBEI::ScrollBR()
     }
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    showThirdParty(eFournisseur, supplier);
-    showThirdParty(eDouane, exists ? F(H, "DOUANE")->AsInteger() : 0);
+    Fournisseur->Show(supplier);
+    Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
@@ -708,15 +697,10 @@ void TBEI::ScrollBR()
                                        fr.toString(F(H, "ValeurDA")->AsFloat(), 'f', 2))
                             : QString());
     const bool editable = exists && m_linesRight;
-    for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
-                       static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
-                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
-                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
-                       static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
-                       static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
-                       static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})
+    for (QWidget *w : headerEdits())
         w->setEnabled(editable);
-    eFournisseur->setEnabled(editable && !Data->HasRealLines());
+    CalculerImport->setEnabled(editable);
+    Fournisseur->setEnabled(editable && !Data->HasRealLines());
     Modifier->setVisible(Data->HasRealLines());
     for (TRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         if (e) {

@@ -1,5 +1,6 @@
 #include "purchasing/returns/RF.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -79,8 +80,11 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     eRF = new QLineEdit(doc);
     eRF->setObjectName(QStringLiteral("eRF"));
     eRF->setFixedWidth(80);
-    const SupplierHeader supplier = NewSupplierHeader(doc);
-    eFournisseur = supplier.Supplier;
+    const SupplierHeader supplier =
+        NewSupplierHeader(doc, QStringLiteral("eFournisseur"), QStringLiteral("eDENOMINATION"));
+    Fournisseur = supplier.Supplier;
+    eFournisseur = Fournisseur->CodeEdit;
+    eDENOMINATION = Fournisseur->NameEdit;
     SF = supplier.Balance;
     eDATE = supplier.Date;
     LayOutSupplierHeader(head, eRF, supplier);
@@ -175,7 +179,7 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
 
     Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
     Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
-    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(Fournisseur, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     connect(eFACTURE, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     connect(eINFOS, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
@@ -224,17 +228,9 @@ void TRFF::PrepareData()
     QApplication::processEvents();
     Data->Wire();
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    const QVariant supplier = eFournisseur->currentData();
-    eFournisseur->clear();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    eFournisseur->addItem(QString(), 0);
-    for (; !q.Eof(); q.Next())
-        eFournisseur->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    Fournisseur->SetParties(QStringLiteral(
+        "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    Fournisseur->Show(Fournisseur->Value());
     if (!Data->Produits->Active())
         Data->Produits->Open();
 
@@ -284,7 +280,7 @@ void TRFF::headerEdited()
     if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
         return;
     const QDateTime date(eDATE->date(), QTime(0, 0));
-    const int supplier = eFournisseur->currentData().toInt();
+    const int supplier = Fournisseur->Value();
     const int stock = xStock->isChecked() || !Data->Kind.StockChoice ? 1 : 0;
     const bool same = F(H, "OPDATE")->AsDateTime().date() == eDATE->date() &&
                       F(H, "FOURNISSEUR")->AsInteger() == supplier &&
@@ -320,14 +316,14 @@ void TRFF::ScrollRF()
     if (!inserting)
         eRF->setText(current ? F(H, "NUMERO")->AsString() : QString());
     const int supplier = current ? F(H, "FOURNISSEUR")->AsInteger() : 0;
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    Fournisseur->Show(supplier);
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(current && d.isValid() ? d.date() : WorkingDate());
     eFACTURE->setText(current ? F(H, "FACTURE")->AsString() : QString());
     eINFOS->setText(current ? F(H, "INFOS")->AsString() : QString());
     xStock->setChecked(!current || F(H, "STOCK")->AsInteger() == 1);
-    eFournisseur->setEnabled(current && !Data->HasRealLines());
+    Fournisseur->setEnabled(current && !Data->HasRealLines());
     xStock->setEnabled(current);
     const QLocale fr(QLocale::French);
     lTotaux->setText(current

@@ -758,6 +758,7 @@ void TSalesEditor::ChangeCustomer(QObject *Sender)
     const int tariff = DM->PrixClient(client);
     if (!Editing(h))
         h->Edit();
+    CustomerChosen(client);
     if (F(h, "PRIX")->AsInteger() != tariff) {
         F(h, "PRIX")->setAsInteger(tariff);
     } else if (h->State() == dsInsert && DM->TPrix && DM->TPrix->Active() &&

@@ -180,6 +180,8 @@ protected:
     virtual void LineEditorsShown(bool, bool) {}
     // Called when the window shows another document (or none): pages that depend on it.
     virtual void DocumentShown(bool) {}
+    // Called when the operator gave the document another customer, the header being edited.
+    virtual void CustomerChosen(int) {}
     // The option boxes kept in the registry (the TTC entry, the multipliers ...).
     virtual QList<QCheckBox *> RememberedBoxes() const;
     // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.
