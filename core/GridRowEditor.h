@@ -73,12 +73,8 @@ public:
     TLineEntry *Keys() const { return m_keys; }
     TProGrid *Grid() const { return m_grid; }
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     friend class TRowEditorLink;
-    void place();
     bool owns(QWidget *W) const;
     bool confirm(bool Forward);
     void clear(QWidget *Editor);
@@ -87,7 +83,6 @@ private:
         QPointer<QWidget> Editor;
         std::function<bool()> ShownWhen;
         bool Button = false;
-        QString Column;
     };
     TProGrid *m_grid;
     TDataSource *m_source;

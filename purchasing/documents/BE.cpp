@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/DocumentLineEntry.h"
+#include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
@@ -23,7 +24,6 @@
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
-#include "purchasing/documents/EntryRow.h"
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
@@ -251,11 +251,10 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
     connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
     tools->addWidget(NewLine);
-    TEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
+    TLineEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
     tools->addWidget(xCharges);
     tools->addWidget(btnRecherche);
-    tools->addWidget(qoFilter);
     eTimbre = new QToolButton(doc);
     eTimbre->setObjectName(QStringLiteral("eTimbre"));
     eTimbre->setText(QStringLiteral("Timbre"));
@@ -283,21 +282,17 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     la->addWidget(GrilleBE);
 
     // the entry edits over the current row, in the columns of what they change
-    Row = new TEntryRow(linesArea, GrilleBE, Data->Produits, ColumnWidth, this);
-    pEntry = Row->Panel;
+    Row = new TLineEntryRow(GrilleBE, Data->Produits, this);
     rxREF = Row->Ref;
     rxREF->setObjectName(QStringLiteral("rxREF"));
     rxD = Row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    Row->AddGap(); // lot number
-    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), TLineEntry::Value);
-    Row->AddGap(); // quantity multiplier
-    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), TLineEntry::Confirming);
-    eTVA = Row->AddValue(QStringLiteral("eTVA"), TLineEntry::Confirming);
-    QWidget *noVat = Row->AddGap(); // the rate's column while it may not be changed
-    Row->AddGap();                  // line total
-    rxAutres = Row->AddValue(QStringLiteral("rxAutres"), TLineEntry::Value);
-    remise = Row->AddValue(QStringLiteral("remise"), TLineEntry::Confirming);
+    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    eTVA = Row->AddValue(QStringLiteral("eTVA"), QStringLiteral("TVA"), TLineEntry::Confirming);
+    rxAutres = Row->AddValue(QStringLiteral("rxAutres"), QStringLiteral("AUTRES"), TLineEntry::Value);
+    remise = Row->AddValue(QStringLiteral("remise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
     Row->AddMinus();
     Minus = Row->Minus;
     Row->AddInfos(QStringLiteral("InfosLineBE"));
@@ -313,16 +308,17 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
         connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
     }
     eTVA->setVisible(OptTypeGest[2]);
-    noVat->setVisible(!OptTypeGest[2]);
-    Row->AddProductList(Data->dsProduits,
-                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                         {QStringLiteral("D"), QStringLiteral("Désignation")},
-                         {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                         {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
-                         {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
-                         {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
-                         {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                         {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    Row->SetProductColumns(Data->dsProduits,
+                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                            {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
+                            {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
+                            {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
+                            {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                            {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    // the filter on the lines of the product being chosen, under the list it filters by
+    Row->AddProductTool(qoFilter);
     dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
@@ -393,14 +389,14 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dl->addWidget(lTotaux);
     MP->addTab(doc, title);
 
-    Entry = Row->Entry;
+    Entry = Row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
     Entry->OnSearchEnter = [this](QWidget *search) {
         if (search == rxREF && IndexItem == 2)
             return BarcodeEntered();
         ScrollProduct();
-        dbProd->hide();
+        Row->HideProducts();
         return !Data->Produits->IsEmpty();
     };
 
@@ -741,8 +737,7 @@ void TBE::DetailsBEScroll()
 
 void TBE::ScrollProduct()
 {
-    QWidget *f = focusWidget();
-    if (f != rxREF && f != rxD)
+    if (!Row->ChoosingProduct())
         return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
@@ -847,7 +842,7 @@ bool TBE::BarcodeEntered()
     if (!LocateByBarcode(Data->Produits, QStringLiteral("CODE"), text))
         return false;
     ScrollProduct();
-    dbProd->hide();
+    Row->HideProducts();
     return true;
 }
 
@@ -861,6 +856,7 @@ void TBE::qoFilterClick()
         qoFilter->setChecked(false);
     Data->OpenDetailsBE();
     Data->DetailsBE->Last();
+    Row->ShowProducts();
     qoFilter->setFocus();
 }
 

@@ -26,7 +26,7 @@ class TSaisiePrixBE;
 class TRGFDOCUMENT;
 class QToolButton;
 struct TDocumentNavigator;
-class TEntryRow;
+class TLineEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -63,7 +63,6 @@ public:
     QComboBox *TiersCode = nullptr;
     QLabel *lTotaux = nullptr;
     TProGrid *GrilleBE = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *rxREF = nullptr;
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
@@ -83,7 +82,7 @@ public:
     int IndexItem = 0;
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
-    TEntryRow *Row = nullptr;
+    TLineEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
     QTabWidget *PageDesBE = nullptr; // the document, its payments and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab

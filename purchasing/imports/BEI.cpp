@@ -8,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/DocumentLineEntry.h"
+#include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/FormRegistry.h"
@@ -220,52 +221,25 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
     LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
     pl->addWidget(DF, 1);
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    eRef = new TRecherche(pEntry);
+    // the documents' entry row over the lines: searches on the new line, the values over
+    // their columns, the product list floating under the row
+    m_row = new TLineEntryRow(DBRGrid, Data->Produits, this);
+    eRef = m_row->Ref;
     eRef->setObjectName(QStringLiteral("eRef"));
-    eD = new TRecherche(pEntry);
+    eD = m_row->Designation;
     eD->setObjectName(QStringLiteral("eD"));
-    for (TRecherche *r : {eRef, eD}) {
-        r->setFixedWidth(ColumnWidth);
-        r->setDataSet(Data->Produits);
-        el->addWidget(r);
-    }
-    eRef->setField(QStringLiteral("REF"));
-    eD->setField(QStringLiteral("D"));
-    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
-    searchGap = new QWidget(pEntry);
-    searchGap->setFixedWidth(2 * ColumnWidth + 1);
-    el->addWidget(searchGap);
-    eD10 = numberEdit(pEntry, QStringLiteral("eD10"));
-    QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
-    PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
-    eONDA = numberEdit(pEntry, QStringLiteral("eONDA"));
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    InfosLineBE = new QToolButton(pEntry);
-    InfosLineBE->setObjectName(QStringLiteral("InfosLineBE"));
-    InfosLineBE->setText(QStringLiteral("..."));
-    InfosLineBE->setToolTip(QStringLiteral("Informations complémentaires"));
+    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    eD10 = m_row->AddValue(QStringLiteral("eD10"), QStringLiteral("LIGNED10"), TLineEntry::Value);
+    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
+    eONDA = m_row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
+    m_row->AddMinus();
+    Minus = m_row->Minus;
+    m_row->AddInfos(QStringLiteral("InfosLineBE"));
+    InfosLineBE = m_row->InfosLine;
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
-    for (QWidget *w :
-         {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
-          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus), static_cast<QWidget *>(InfosLineBE)})
-        el->addWidget(w);
-    el->addStretch(1);
-    VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
-                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                        {QStringLiteral("D"), QStringLiteral("Désignation")},
-                        {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                        {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
-                       110);
-    VueProduits->setFocusPolicy(Qt::NoFocus);
-    VueProduits->hide();
+    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
+    VueProduits = m_row->ProductList;
     qoFilter =
         new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
@@ -428,27 +402,12 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Mvt->Host = this;
     Pages->addTab(Mvt, QStringLiteral("Règlements"));
 
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(eRef, TLineEntry::Search);
-    Entry->AddEdit(eD, TLineEntry::Search);
-    Entry->AddEdit(eD10, TLineEntry::Value);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Value);
-    Entry->AddEdit(eONDA, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = DBRGrid->DataLink ? qMax(0, DBRGrid->DataLink->ActiveRecord()) : 0;
-        return DBRGrid->PaintedTitleHeight() + row * DBRGrid->RowHeight() + 1;
-    };
+    Entry = m_row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmBR(forward); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
-        VueProduits->hide();
+        m_row->HideProducts();
         return !Data->Produits->IsEmpty();
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        VueProduits->setGeometry(0, pEntry->y() + pEntry->height(), DBRGrid->width(), 160);
-        VueProduits->show();
-        VueProduits->raise();
     };
 
     WNavigator = DocumentNavigator(
@@ -868,30 +827,20 @@ void TBEI::MesAffichages()
 {
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !eRef->isVisibleTo(this);
-    eRef->setVisible(placeholder);
-    eD->setVisible(placeholder);
-    searchGap->setVisible(!placeholder);
-    Minus->setVisible(!placeholder);
-    InfosLineBE->setVisible(!placeholder);
-    VueProduits->hide();
+    const bool wasHidden = m_row->Follow(placeholder);
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
         eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
         PUEdit->setText(Shown(F(L, "PUHTEURO")->AsFloat()));
         eONDA->setText(Shown(F(L, "ONDA")->AsFloat()));
-    } else if (placeholder && wasHidden) {
+    } else if (wasHidden) {
         ClearEntry();
     }
-    pEntry->setGeometry(DBRGrid->x() + DBRGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 7 + 30,
-                        DBRGrid->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TBEI::ScrollProducts()
 {
-    QWidget *f = focusWidget();
-    if (f != eRef && f != eD)
+    if (!m_row->ChoosingProduct())
         return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
@@ -913,7 +862,7 @@ void TBEI::ScrollProducts()
 
 void TBEI::ClearEntry()
 {
-    VueProduits->hide();
+    m_row->HideProducts();
     eRef->ForceClear();
     eD->ForceClear();
     QteEdit->setText(Shown(0));

@@ -67,7 +67,6 @@ public:
     QToolButton *CalculerImport = nullptr;
     QToolButton *Modifier = nullptr;
     TProGrid *DBRGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *eRef = nullptr;
     TRecherche *eD = nullptr;
     QLineEdit *eD10 = nullptr;
@@ -144,7 +143,7 @@ private:
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;
-    QWidget *searchGap = nullptr;
+    class TLineEntryRow *m_row = nullptr;
 };
 
 void registerImportFiles();

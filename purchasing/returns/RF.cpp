@@ -8,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/DocumentLineEntry.h"
+#include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/FormRegistry.h"
@@ -46,10 +47,6 @@ namespace
 {
 constexpr int ColumnWidth = 100;
 
-QLineEdit *numberEdit(QWidget *parent, const QString &name)
-{
-    return NumberEdit(parent, name, ColumnWidth);
-}
 } // namespace
 
 TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
@@ -134,53 +131,20 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     la->addWidget(rfGrid);
     ll->addWidget(linesArea, 1);
 
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    rxRef = new TRecherche(pEntry);
+    // the documents' entry row over the lines: searches on the new line, quantity and price
+    // over their columns, the product list floating under the row
+    m_row = new TLineEntryRow(rfGrid, Data->Produits, this);
+    rxRef = m_row->Ref;
     rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxD = new TRecherche(pEntry);
+    rxD = m_row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    for (TRecherche *r : {rxRef, rxD}) {
-        r->setFixedWidth(ColumnWidth);
-        r->setDataSet(Data->Produits);
-        el->addWidget(r);
-    }
-    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
-    searchGap = new QWidget(pEntry);
-    searchGap->setFixedWidth(2 * ColumnWidth + 1);
-    el->addWidget(searchGap);
-    rxRef->setField(QStringLiteral("REF"));
-    rxD->setField(QStringLiteral("D"));
-    QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
-    PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    el->addWidget(QteEdit);
-    el->addWidget(PUEdit);
-    priceGap = new QWidget(pEntry);
-    priceGap->setFixedWidth(ColumnWidth);
-    el->addWidget(priceGap);
-    el->addWidget(Minus);
-    el->addStretch(1);
-
-    VueProduit = BoundGrid(linesArea, QStringLiteral("VueProduit"), Data->dsProduits,
-                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                            {QStringLiteral("D"), QStringLiteral("Désignation")},
-                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                            {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
-                           110);
-    VueProduit->setReadOnly(true);
-    VueProduit->setFocusPolicy(Qt::NoFocus);
-    VueProduit->hide();
-    VueProduit->OnClick = [this](QObject *) {
-        VueProduit->hide();
-        FocusAndSelect(QteEdit);
-    };
+    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    m_row->AddMinus();
+    Minus = m_row->Minus;
+    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
+    VueProduit = m_row->ProductList;
     Pages->addTab(linesPage, Kind.LinesPage);
 
     SourcePage = new QWidget(Pages);
@@ -194,25 +158,12 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     dl->addWidget(Pages, 1);
     MP->addTab(doc, Kind.Caption);
 
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(rxRef, TLineEntry::Search);
-    Entry->AddEdit(rxD, TLineEntry::Search);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = rfGrid->DataLink ? qMax(0, rfGrid->DataLink->ActiveRecord()) : 0;
-        return rfGrid->PaintedTitleHeight() + row * rfGrid->RowHeight() + 1;
-    };
+    Entry = m_row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmRF(forward ? 1 : -1); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
-        VueProduit->hide();
+        m_row->HideProducts();
         return true;
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        VueProduit->setGeometry(0, pEntry->y() + pEntry->height(), rfGrid->width(), 160);
-        VueProduit->show();
-        VueProduit->raise();
     };
     // the quantity confirms the line itself when the price may not be changed (a copied line)
     QteEdit->installEventFilter(this);
@@ -453,34 +404,25 @@ void TRFF::DetailsScroll()
 {
     TDataSet *L = Data->DetailsRF;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !rxRef->isVisibleTo(this);
-    rxRef->setVisible(placeholder);
-    rxD->setVisible(placeholder);
-    Minus->setVisible(!placeholder);
+    const bool wasHidden = m_row->Follow(placeholder);
     const bool rows = L->Active() && !L->IsEmpty();
     QteEdit->setVisible(rows);
     // a line copied from a document keeps that document's price
     PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
-    searchGap->setVisible(!placeholder);
-    priceGap->setVisible(!PUEdit->isVisibleTo(pEntry));
-    VueProduit->hide();
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
         PUEdit->setText(Shown(F(L, "PUHT")->AsFloat()));
-    } else if (placeholder && wasHidden) {
+    } else if (wasHidden) {
         rxRef->ForceClear();
         rxD->ForceClear();
         QteEdit->setText(Shown(0));
         PUEdit->setText(Shown(0));
     }
-    pEntry->setGeometry(rfGrid->x() + rfGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 5 + 30,
-                        rfGrid->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TRFF::ClearEntry()
 {
-    VueProduit->hide();
+    m_row->HideProducts();
     rxRef->ForceClear();
     rxD->ForceClear();
     QteEdit->setText(Shown(0));

@@ -53,13 +53,12 @@ public:
     QLineEdit *eINFOS = nullptr;
     QLabel *lTotaux = nullptr;
     TProGrid *rfGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *rxRef = nullptr;
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QToolButton *Minus = nullptr;
-    TProGrid *VueProduit = nullptr;
+    TProGrid *VueProduit = nullptr; // the product list floating under the entry row
     QToolButton *Valider = nullptr;
     QWidget *SourcePage = nullptr;
     QPointer<TBESource> Source;
@@ -91,8 +90,7 @@ private:
     void DetailsScroll();
     void headerEdited();
     bool m_following = false;
-    QWidget *searchGap = nullptr;
-    QWidget *priceGap = nullptr;
+    class TLineEntryRow *m_row = nullptr;
 };
 
 class TretoursF : public TRFF

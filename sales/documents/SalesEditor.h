@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTabWidget;
-class TLineEntryOverlay;
+class TLineEntryRow;
 class TProGrid;
 class TRecherche;
 class TqoDataLink;
@@ -201,7 +201,6 @@ private:
     void buildListPage();
     void buildDocumentPage();
     void buildProductWindow();
-    bool lineEditorKey(QWidget *Editor, QKeyEvent *Event);
     void scrollLines();
     void proposePrice();
     void showTotals();
@@ -213,7 +212,7 @@ private:
 
     TqoDataSet *m_criteria = nullptr;
     class QBoxLayout *m_lineTools = nullptr;
-    TLineEntryOverlay *m_overlay = nullptr;
+    TLineEntryRow *m_row = nullptr;
     int m_product = 0;  // the product chosen on the new-product row (CP)
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;

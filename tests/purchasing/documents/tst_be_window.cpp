@@ -11,6 +11,7 @@
 #include "platform/Guard.h"
 #include "core/qoDataLinkAdapter.h"
 #include "purchasing/PurchasingModule.h"
+#include "core/LineEntryRow.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/KITBE.h"
@@ -305,14 +306,42 @@ void TestBEWindow::searchChoiceFilterAndCharges()
     e.Prix = 3;
     QCOMPARE(w->Data->ConfirmQX(e, 0), TDM_BE::Written);
     QCOMPARE(w->Data->DetailsBE->RecordCount(), 3);
-    QVERIFY(w->Data->Produits->Locate(QStringLiteral("CODE"), 13));
-    w->qoFilter->click();
+    // the filter is offered in the list that drops under the line being typed: the product
+    // searched for, then Space on the box, shows its lines only and the list stays open
+    w->FocusNewLine();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->rxREF));
+    QTest::keyClick(w->rxREF, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->rxD));
+    QTest::keyClicks(w->rxD, QStringLiteral("Vi"));
+    QCOMPARE(w->Data->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 13);
+    QVERIFY(w->Row->ProductsShown());
+    QCOMPARE(w->qoFilter->window(), w->dbProd->window());
+    QVERIFY(w->qoFilter->isVisible());
+    w->qoFilter->setFocus();
+    QTest::keyClick(w->qoFilter, Qt::Key_Space);
+    QVERIFY(w->qoFilter->isChecked());
     QCOMPARE(w->Data->DetailsBE->RecordCount(), 2); // its line and the insert line
     QVERIFY(w->Data->IsPlaceholderLine());
+    QVERIFY(w->Row->ProductsShown());
+    QCOMPARE(w->qoFilter->window()->focusWidget(), static_cast<QWidget *>(w->qoFilter));
     w->Data->DetailsBE->First();
     QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 13);
-    w->qoFilter->click();
+    w->Data->DetailsBE->Last();
+    QTest::keyClick(w->qoFilter, Qt::Key_Space);
+    QVERIFY(!w->qoFilter->isChecked());
     QCOMPARE(w->Data->DetailsBE->RecordCount(), 3);
+    // back in the search, Esc closes the list
+    w->rxD->setFocus();
+    QTest::keyClick(w->rxD, Qt::Key_Escape);
+    QVERIFY(!w->Row->ProductsShown());
+    // and so does leaving the searches for another edit of the row
+    w->rxD->setFocus();
+    QTest::keyClicks(w->rxD, QStringLiteral("V"));
+    QVERIFY(w->Row->ProductsShown());
+    QTest::keyClick(w->rxD, Qt::Key_End);
+    QTest::keyClick(w->rxD, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->QteEdit));
+    QVERIFY(!w->Row->ProductsShown());
 
     // the invoice editor takes the choice made in the receipt editor
     w.reset();
