@@ -103,7 +103,13 @@ QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, 
     b->setFocusPolicy(Qt::NoFocus);
     b->hide();
     Overlay->AddAtRowEnd(b);
+    m_rowButtons << b;
     return b;
+}
+
+QToolButton *TLineEntryRow::AddButton(const QString &Name, const QString &Text, const QString &Hint)
+{
+    return rowButton(Name, Text, Hint);
 }
 
 void TLineEntryRow::AddMinus()
@@ -213,9 +219,8 @@ bool TLineEntryRow::Follow(bool NewRow)
     const bool wasHidden = Ref->isHidden();
     Ref->setVisible(NewRow);
     Designation->setVisible(NewRow);
-    for (QToolButton *b : {Minus, InfosLine})
-        if (b)
-            b->setVisible(!NewRow);
+    for (QToolButton *b : std::as_const(m_rowButtons))
+        b->setVisible(!NewRow);
     HideProducts();
     Overlay->Place();
     return NewRow && wasHidden;

@@ -58,6 +58,8 @@ public:
     // The delete button ("Supprime cette ligne") and the comment button, after the last column.
     void AddMinus();
     void AddInfos(const QString &Name);
+    // A button of the window's own after those two, shown like them on saved lines only.
+    QToolButton *AddButton(const QString &Name, const QString &Text, const QString &Hint);
     // The product list's columns (Width pixels each) over Source.
     void SetProductColumns(TDataSource *Source, const QList<QPair<QString, QString>> &Columns,
                            int Width = 90);
@@ -98,6 +100,7 @@ protected:
 private:
     void focusChanged(QWidget *Now);
     QToolButton *rowButton(const QString &Name, const QString &Text, const QString &Hint);
+    QList<QToolButton *> m_rowButtons;
     TProGrid *m_grid;
     QHBoxLayout *m_tools = nullptr;
     QPointer<QWidget> m_typing; // the search the window was shown for

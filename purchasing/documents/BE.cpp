@@ -299,12 +299,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     InfosLineBE = Row->InfosLine;
     if (!invoice) {
         // beside the line's comment: a kit received on the line is broken down there
-        eKIT = new QToolButton(pEntry);
-        eKIT->setObjectName(QStringLiteral("eKIT"));
-        eKIT->setText(QStringLiteral("Kit"));
-        eKIT->setToolTip(QStringLiteral("Désassembler cet article"));
-        auto *rowLayout = static_cast<QHBoxLayout *>(pEntry->layout());
-        rowLayout->insertWidget(rowLayout->indexOf(InfosLineBE) + 1, eKIT);
+        eKIT = Row->AddButton(QStringLiteral("eKIT"), QStringLiteral("Kit"),
+                              QStringLiteral("Désassembler cet article"));
         connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
     }
     eTVA->setVisible(OptTypeGest[2]);
@@ -715,10 +711,6 @@ void TBE::DetailsBEScroll()
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
     const bool cameBack = Row->Follow(placeholder);
-    if (eKIT) {
-        eKIT->setVisible(!placeholder);
-        pEntry->resize(pEntry->width() + eKIT->sizeHint().width() + 1, pEntry->height());
-    }
     if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
