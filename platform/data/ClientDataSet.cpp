@@ -822,8 +822,20 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         if ((r.status == usInserted && !r.dead) || r.status == usModified || r.status == usDeleted)
             ++toWrite;
     }
-    Resolver::StatementCache *kept = toWrite == 1 ? &Resolver::statementsOf(m_provider) : nullptr;
-    const bool ownTransaction = !kept && db.transaction();
+    // Inside an operator action's transaction, its commit ends the rows' writing.
+    const bool inAction = TActionTransaction::Active(conn);
+    Resolver::StatementCache *kept =
+        toWrite == 1 && !inAction ? &Resolver::statementsOf(m_provider) : nullptr;
+    const bool ownTransaction = !kept && !inAction && db.transaction();
+    // Several rows inside it still go all or none.
+    const bool savepoint = inAction && toWrite > 1;
+    const auto atSavepoint = [&db](const char *sql) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(sql)))
+            RaiseSqlError(q.lastError());
+    };
+    if (savepoint)
+        atSavepoint("SAVEPOINT APPLY_ROWS");
     std::vector<ApplyError> errors;
     std::vector<int> applied;
     for (int row : order) {
@@ -854,6 +866,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         }
     }
     const bool rollBack = MaxErrors >= 0 && int(errors.size()) > MaxErrors;
+    if (savepoint)
+        atSavepoint(rollBack ? "ROLLBACK TO SAVEPOINT APPLY_ROWS" : "RELEASE SAVEPOINT APPLY_ROWS ONLY");
     if (ownTransaction) {
         if (rollBack) {
             db.rollback();

@@ -315,6 +315,41 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
     return v;
 }
 
+namespace
+{
+QSet<QString> &actionTransactions()
+{
+    static QSet<QString> connections;
+    return connections;
+}
+} // namespace
+
+TActionTransaction::TActionTransaction(const QString &connectionName) : m_connectionName(connectionName)
+{
+    if (actionTransactions().contains(connectionName) || !QSqlDatabase::contains(connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || !db.transaction())
+        return;
+    m_started = true;
+    actionTransactions().insert(connectionName);
+}
+
+TActionTransaction::~TActionTransaction()
+{
+    if (!m_started)
+        return;
+    actionTransactions().remove(m_connectionName);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen() && !db.commit())
+        db.rollback();
+}
+
+bool TActionTransaction::Active(const QString &connectionName)
+{
+    return actionTransactions().contains(connectionName);
+}
+
 QString ParseSqlParams(const QString &sql, QStringList *names)
 {
     QString out;
@@ -1056,6 +1091,12 @@ bool TSQLQuery::nextRaw(QVector<QVariant> &raw, int hint)
     while (m_ahead.empty()) {
         if (!m_pending)
             return false;
+        // A folder closed under an open list: the rows end there, as a cursor's did.
+        if (!QSqlDatabase::contains(m_connectionName) ||
+            !QSqlDatabase::database(m_connectionName, false).isOpen()) {
+            endCursor();
+            return false;
+        }
         readWindow(hint);
         if (m_ahead.empty() && !m_pending)
             return false;

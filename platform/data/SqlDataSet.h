@@ -133,6 +133,28 @@ int ExecSql(const QString &connectionName, const QString &sql, const QVariantLis
 // Runs a query that returns one row; the first column of it (null when no row).
 QVariant SelectValue(const QString &connectionName, const QString &sql, const QVariantList &values = {});
 
+// The statements of one operator action (a line written, then what it changed read back) in
+// one transaction of the connection instead of one each: every commit costs the server a
+// forced write, more than the statements themselves. Client datasets write through fresh
+// statements meanwhile (a statement kept prepared must not run inside it). What was written
+// is committed when the scope ends, even when a later step failed: the datasets already show
+// it as saved. A scope inside another, or on a connection already in a transaction, adds
+// nothing.
+class TActionTransaction
+{
+public:
+    explicit TActionTransaction(const QString &connectionName);
+    ~TActionTransaction();
+    TActionTransaction(const TActionTransaction &) = delete;
+    TActionTransaction &operator=(const TActionTransaction &) = delete;
+    // Whether statements on the connection run inside such a scope now.
+    static bool Active(const QString &connectionName);
+
+private:
+    QString m_connectionName;
+    bool m_started = false;
+};
+
 // Quotes an identifier when Firebird needs it (reserved words such as USER, lower case...).
 QString QuoteIdentifier(const QString &name);
 

@@ -62,6 +62,7 @@ private slots:
     void packetsFollowWrites();
     void editReadsOnlyTheRow_data();
     void editReadsOnlyTheRow();
+    void actionInOneTransaction();
 
 private:
     std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
@@ -851,4 +852,52 @@ void TestDataClient::editReadsOnlyTheRow()
     QCOMPARE(SelectValue(Other, QStringLiteral("SELECT V FROM T_LINES WHERE ID = 2")).toInt(), -7);
     QCOMPARE(ds.FieldByName(QStringLiteral("V"))->AsInteger(), -7);
     QCOMPARE(openTransactions(), 0);
+}
+
+// An operator action's writes and reads go in one transaction, committed when it ends; rows
+// applied together inside it still go all or none.
+void TestDataClient::actionInOneTransaction()
+{
+    auto cds = openItems();
+    const auto seenByOther = [](int code) {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code}).toInt();
+    };
+    {
+        TActionTransaction action(Conn);
+        QVERIFY(TActionTransaction::Active(Conn));
+        TActionTransaction inner(Conn); // adds nothing
+        cds->Append();
+        cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(20);
+        cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(2);
+        cds->FieldByName(QStringLiteral("PRIX"))->setAsFloat(4);
+        cds->Post();
+        QCOMPARE(cds->ApplyUpdates(0), 0);
+        cds->RefreshRecord(); // the trigger's total, read in the same transaction
+        QCOMPARE(cds->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 8.0);
+        QCOMPARE(count(QStringLiteral("CODE = 20")), 1);
+        QCOMPARE(seenByOther(20), 0); // not committed yet
+        // Two rows, the second refused: neither is written, the first row stays.
+        for (int code : {21, 22}) {
+            cds->Append();
+            cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(code);
+            cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(code == 22 ? -1 : 1);
+            cds->Post();
+        }
+        cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) {
+            a = raAbort;
+        };
+        QVERIFY(cds->ApplyUpdates(0) > 0);
+        QCOMPARE(count(QStringLiteral("CODE IN (20, 21, 22)")), 1);
+    }
+    QVERIFY(!TActionTransaction::Active(Conn));
+    QCOMPARE(seenByOther(20), 1);
+    QCOMPARE(seenByOther(21), 0);
+    // Kept statements serve again once the action is over.
+    cds->CancelUpdates();
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 20));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(3);
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT TOTAL FROM T_ITEMS WHERE CODE = 20")).toDouble(), 12.0);
 }
