@@ -854,9 +854,8 @@ void TSQLQuery::rawRow(const QSqlQuery &q, QVector<QVariant> &values) const
         values[c] = valueOf(q, c);
 }
 
-int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &place)
+void TSQLQuery::runSelect(QSqlQuery &q, const QString &sql) const
 {
-    QSqlQuery q(Connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         RaiseSqlError(q.lastError());
@@ -864,6 +863,12 @@ int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &pla
         q.addBindValue(m_params.ParamByName(n)->Value());
     if (!q.exec())
         RaiseSqlError(q.lastError());
+}
+
+int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &place)
+{
+    QSqlQuery q(Connection());
+    runSelect(q, sql);
     int n = 0;
     while (q.next()) {
         const int r = place(n++);
@@ -1049,13 +1054,7 @@ void TSQLQuery::readWindow(int count)
                               .arg(from + 1)
                               .arg(asked < 0 ? qint64(std::numeric_limits<int>::max()) : from + asked);
         QSqlQuery q(Connection());
-        q.setForwardOnly(true);
-        if (!q.prepare(sql))
-            RaiseSqlError(q.lastError());
-        for (const QString &n : std::as_const(m_paramOrder))
-            q.addBindValue(m_params.ParamByName(n)->Value());
-        if (!q.exec())
-            RaiseSqlError(q.lastError());
+        runSelect(q, sql);
         take(q);
         m_window = int(qMin<qint64>(qint64(m_window) * 2, std::numeric_limits<int>::max() / 4));
     }

@@ -233,6 +233,8 @@ private:
     // Runs `sql` (this query's parameters first) and stores each row it gives at the
     // store places `places` in turn; returns the rows read.
     int readInto(const QString &sql, const std::function<int(int n)> &place);
+    // Prepares `sql` on `q`, binds this query's parameters in order and runs it.
+    void runSelect(QSqlQuery &q, const QString &sql) const;
     QVector<QVariant> convertRow(const QSqlQuery &q) const;           // by field slot
     QVector<QVariant> convertRaw(const QVector<QVariant> &raw) const; // by column to by slot
     void rawRow(const QSqlQuery &q, QVector<QVariant> &values) const; // by column
