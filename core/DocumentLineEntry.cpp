@@ -69,8 +69,10 @@ bool TLineEntry::eventFilter(QObject *Watched, QEvent *Event)
     if (KeepsKeys && KeepsKeys(qobject_cast<QWidget *>(Watched)))
         return false;
     bool handled = false;
-    Guarded([&] { handled = handleKey(qobject_cast<QWidget *>(Watched), e->key()); });
-    return handled;
+    // A refused confirmation was the row's key all the same: it goes no further (the grid
+    // under the row would try the same move again).
+    const bool ok = Guarded([&] { handled = handleKey(qobject_cast<QWidget *>(Watched), e->key()); });
+    return handled || !ok;
 }
 
 bool TLineEntry::handleKey(QWidget *Edit, int Key)
@@ -106,7 +108,9 @@ bool TLineEntry::handleKey(QWidget *Edit, int Key)
                 OnConfirm(true);
             return true;
         }
-        focus(NextEdit(Edit));
+        // The last edit of the row records it, as its confirming edit would.
+        if (!focus(NextEdit(Edit)) && OnConfirm)
+            OnConfirm(true);
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:

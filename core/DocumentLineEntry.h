@@ -13,8 +13,8 @@ class QWidget;
 //
 // Keys, without Shift, Ctrl or Alt: Left with the caret at the start and Right with the caret
 // at the end move to the previous or next visible edit; Enter moves on, or confirms on an edit
-// that confirms; Up and Down confirm and move backward and forward (not in a search, where
-// they step through the products); Esc clears the entry. A search's Enter goes to the first
+// that confirms or on the last edit offered; Up and Down confirm and move backward and forward (not in a
+// search, where they step through the products); Esc clears the entry. A search's Enter goes to the first
 // value edit. The owner decides what confirming and clearing do.
 class TLineEntry : public QObject
 {

@@ -34,7 +34,6 @@ TGridRowEditor::TGridRowEditor(TProGrid *Grid, TDataSource *Source)
       m_keys(new TLineEntry(Grid->viewport(), this)), m_link(new TRowEditorLink(this))
 {
     m_link->setDataSource(Source);
-    Grid->viewport()->installEventFilter(this);
     m_keys->OnConfirm = [this](bool Forward) { return confirm(Forward); };
     m_keys->OnClear = [this](QWidget *Editor) { clear(Editor); };
     // A drop-down list that is open keeps Enter, Esc and the arrows for itself.
@@ -64,9 +63,9 @@ TExDBEdit *TGridRowEditor::AddField(const QString &Field, TLineEntry::Role Role)
 void TGridRowEditor::AddEditor(QWidget *Editor, const QString &Column, TLineEntry::Role Role,
                                std::function<bool()> ShownWhen)
 {
-    Editor->setParent(m_grid->viewport());
+    m_overlay->AddEditor(Editor, Column);
     m_keys->AddEdit(Editor, Role);
-    m_slots << Slot{Editor, std::move(ShownWhen), false, Column};
+    m_slots << Slot{Editor, std::move(ShownWhen), false};
     Editor->hide();
     Refresh();
 }
@@ -80,7 +79,8 @@ QToolButton *TGridRowEditor::AddDeleteButton(const QString &Name, const QString 
     b->setToolTip(Hint);
     b->setFocusPolicy(Qt::NoFocus);
     connect(b, &QToolButton::clicked, this, GuardSlot([OnDelete] { OnDelete(); }));
-    m_slots << Slot{b, std::move(ShownWhen), true, QString()};
+    m_overlay->AddAtRowEnd(b);
+    m_slots << Slot{b, std::move(ShownWhen), true};
     b->hide();
     Refresh();
     return b;
@@ -120,42 +120,10 @@ void TGridRowEditor::Refresh()
             m_grid->setFocus();
         s.Editor->setVisible(shown);
     }
-    place();
+    m_overlay->Place();
     m_refreshing = false;
     if (active && OnRowChanged)
         OnRowChanged();
-}
-
-void TGridRowEditor::place()
-{
-    // Each editor covers its column's cell of the current row; the delete button stands just
-    // after the last column.
-    const QRect row = m_overlay->CurrentRowRect();
-    const int count = m_grid->Columns().Count();
-    const int right = count > 0 ? m_grid->ColumnLeft(count - 1) + m_grid->Columns()[count - 1]->Width() : 0;
-    for (const Slot &s : std::as_const(m_slots)) {
-        if (!s.Editor)
-            continue;
-        if (s.Button) {
-            const int w = row.height();
-            s.Editor->setGeometry(qMin(right, m_grid->viewport()->width() - w), row.top(), w, row.height());
-        } else {
-            const int c = m_grid->ColumnIndex(s.Column);
-            if (c < 0)
-                continue;
-            s.Editor->setGeometry(m_grid->ColumnLeft(c), row.top(), qMax(20, m_grid->Columns()[c]->Width()),
-                                  row.height());
-        }
-        if (!s.Editor->isHidden())
-            s.Editor->raise();
-    }
-}
-
-bool TGridRowEditor::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Watched == m_grid->viewport() && (Event->type() == QEvent::Paint || Event->type() == QEvent::Resize))
-        place();
-    return QObject::eventFilter(Watched, Event);
 }
 
 QWidget *TGridRowEditor::FirstEditor() const
@@ -164,6 +132,12 @@ QWidget *TGridRowEditor::FirstEditor() const
         if (!s.Button && s.Editor && !s.Editor->isHidden() && s.Editor->isEnabled())
             return s.Editor;
     return nullptr;
+}
+
+QWidget *TGridRowEditor::LandingEditor() const
+{
+    QWidget *w = Landing ? Landing() : nullptr;
+    return w && !w->isHidden() && w->isEnabled() ? w : FirstEditor();
 }
 
 void TGridRowEditor::PostPending()
@@ -203,7 +177,7 @@ bool TGridRowEditor::confirm(bool Forward)
         }
     }
     Refresh();
-    FocusAndSelect(FirstEditor());
+    FocusAndSelect(LandingEditor());
     return true;
 }
 
@@ -217,7 +191,7 @@ void TGridRowEditor::clear(QWidget *Editor)
     if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
         D->Cancel();
     Refresh();
-    FocusAndSelect(FirstEditor());
+    FocusAndSelect(LandingEditor());
 }
 
 void TGridRowEditor::focusChanged(QWidget *Old, QWidget *Now)

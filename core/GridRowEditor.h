@@ -52,6 +52,9 @@ public:
     std::function<void(QWidget *Editor)> OnClear;
     // After each move, once the editors are shown or hidden: an entry line shows the row.
     std::function<void()> OnRowChanged;
+    // The editor the focus lands on once a line is recorded or dropped (nullptr, or unset:
+    // the first editor offered).
+    std::function<QWidget *()> Landing;
     // Bound rows: Enter on the last editor adds a line at the end (off: it only moves on).
     bool AppendAtEnd = true;
 
@@ -62,17 +65,16 @@ public:
     void PostPending();
     // The first editor offered on the current row.
     QWidget *FirstEditor() const;
+    // Where the focus goes on the current row: Landing's editor when it is offered, else the
+    // first editor.
+    QWidget *LandingEditor() const;
     // Shows, hides and lays the editors over the current row.
     void Refresh();
     TLineEntry *Keys() const { return m_keys; }
     TProGrid *Grid() const { return m_grid; }
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
     friend class TRowEditorLink;
-    void place();
     bool owns(QWidget *W) const;
     bool confirm(bool Forward);
     void clear(QWidget *Editor);
@@ -81,7 +83,6 @@ private:
         QPointer<QWidget> Editor;
         std::function<bool()> ShownWhen;
         bool Button = false;
-        QString Column;
     };
     TProGrid *m_grid;
     TDataSource *m_source;

@@ -20,6 +20,8 @@ public:
 
     // Editor laid over the column showing Field (by the grid's columns), Span columns wide.
     void AddEditor(QWidget *Editor, const QString &Field, int Span = 1);
+    // A widget after the row's last column (the row's buttons), beside the ones added before.
+    void AddAtRowEnd(QWidget *Widget);
     void SetFloatingWindow(QWidget *Window) { m_floating = Window; }
     // Places the editors (and the floating window when it is shown) on the current row.
     void Place();
@@ -32,7 +34,7 @@ protected:
 private:
     struct Slot {
         QPointer<QWidget> Editor;
-        QString Field;
+        QString Field; // empty: after the last column
         int Span = 1;
     };
     TProGrid *m_grid;

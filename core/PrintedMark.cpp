@@ -1,5 +1,8 @@
 #include "core/PrintedMark.h"
 
+#include "components/ProGrid.h"
+#include "platform/data/DataSet.h"
+
 #include <QIcon>
 #include <QPainter>
 #include <QRect>
@@ -17,4 +20,16 @@ void DrawPrintedMark(QPainter &Canvas, const QRect &Cell, bool Printed)
         Canvas.drawText(box, Qt::AlignCenter, QStringLiteral("✓"));
     else
         icon.paint(&Canvas, box.adjusted(1, 1, 0, 0), Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ShowPrintedMark(TProGrid *Grid, const TDataSet *Documents)
+{
+    Grid->OnDraw = [Documents](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
+                               QPainter &Canvas) {
+        if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
+            return;
+        Column->LockDrawing = true;
+        const TField *printed = Documents->FindField(QStringLiteral("PRINTED"));
+        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
+    };
 }

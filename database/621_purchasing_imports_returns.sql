@@ -266,6 +266,8 @@ END^
 -- ---------------------------------------------------------------- landed costs
 -- Shares the file's freight, disbursements, duties and integrated charges over its declaration lines and
 -- their lines, and lands every line at its local cost; the lines' stock entries follow the new costs.
+-- Landing a file again is frequent and usually moves nothing: only what changed is written, each line is
+-- read once with its declaration line, and only the products whose cost moved are replayed.
 CREATE OR ALTER PROCEDURE CALC_PRIX (BE INTEGER)
 AS
 DECLARE VARIABLE DOUANE INTEGER;
@@ -294,6 +296,7 @@ DECLARE VARIABLE D10_ARTICLES DOUBLE PRECISION;
 DECLARE VARIABLE L_NL INTEGER;
 DECLARE VARIABLE L_PU DOUBLE PRECISION;
 DECLARE VARIABLE L_QTE DOUBLE PRECISION;
+DECLARE VARIABLE L_PUHT DOUBLE PRECISION;
 DECLARE VARIABLE SHARE DOUBLE PRECISION;
 DECLARE VARIABLE COST DOUBLE PRECISION;
 DECLARE VARIABLE DAY_ DATE;
@@ -310,8 +313,9 @@ BEGIN
     INTO :N, :Q, :V, :W
   DO
   BEGIN
-    UPDATE D10 SET ARTICLES = :Q, MHT = :V, TIC = :W WHERE BEI = :BE AND NUMERO = :N;
-    IF (ROW_COUNT = 0) THEN
+    UPDATE D10 SET ARTICLES = :Q, MHT = :V, TIC = :W WHERE BEI = :BE AND NUMERO = :N
+      AND (ARTICLES IS DISTINCT FROM :Q OR MHT IS DISTINCT FROM :V OR TIC IS DISTINCT FROM :W);
+    IF (ROW_COUNT = 0 AND NOT EXISTS (SELECT 1 FROM D10 WHERE BEI = :BE AND NUMERO = :N)) THEN
       INSERT INTO D10 (BEI, NUMERO, POIDS, ARTICLES, MHT, TIC) VALUES (:BE, :N, 1, :Q, :V, :W);
   END
   SELECT COALESCE(SUM(POIDS), 0) FROM D10 WHERE BEI = :BE INTO :TOTAL_WEIGHT;
@@ -327,31 +331,38 @@ BEGIN
   BEGIN
     WS = IIF(TOTAL_WEIGHT > 0, W / TOTAL_WEIGHT, 0);
     VS = IIF(EURO <> 0, V / EURO, 0);
-    UPDATE D10 SET FRET_DEVISE = :FRET * IIF(:BY_WEIGHT = 1, :WS, :VS),
-        CHARGES = :BY_WEIGHT_CHARGES * :WS + :BY_VALUE_CHARGES * :VS
-      WHERE BEI = :BE AND NUMERO = :N;
+    D10_FRET = FRET * IIF(BY_WEIGHT = 1, WS, VS);
+    D10_CHARGES = BY_WEIGHT_CHARGES * WS + BY_VALUE_CHARGES * VS;
+    UPDATE D10 SET FRET_DEVISE = :D10_FRET, CHARGES = :D10_CHARGES
+      WHERE BEI = :BE AND NUMERO = :N
+        AND (FRET_DEVISE IS DISTINCT FROM :D10_FRET OR CHARGES IS DISTINCT FROM :D10_CHARGES);
   END
   -- the lines' new costs re-value their days of stock; each product is replayed once, below
   RDB$SET_CONTEXT('USER_TRANSACTION', 'VORNA_CALC_PRIX', :BE);
-  -- each line takes its declaration line's costs in proportion to its foreign value (else its quantity)
-  FOR SELECT NUMERO, COALESCE(FRET_DEVISE, 0), COALESCE(DROITS, 0), COALESCE(CHARGES_DD, 0), COALESCE(CHARGES, 0),
-      COALESCE(MHT, 0), COALESCE(ARTICLES, 0)
-    FROM D10 WHERE BEI = :BE INTO :N, :D10_FRET, :D10_DROITS, :D10_CDD, :D10_CHARGES, :D10_MHT, :D10_ARTICLES
+  -- each line takes its declaration line's costs in proportion to its foreign value (else its quantity);
+  -- lines outside any declaration line land at their foreign price
+  FOR SELECT L.NL, COALESCE(L.PUHTEURO, 0), L.QTE, L.PUHT, L.LIGNED10, COALESCE(D.FRET_DEVISE, 0),
+      COALESCE(D.DROITS, 0), COALESCE(D.CHARGES_DD, 0), COALESCE(D.CHARGES, 0), COALESCE(D.MHT, 0),
+      COALESCE(D.ARTICLES, 0)
+    FROM DETAILSBEI L LEFT JOIN D10 D ON D.BEI = L.BEI AND D.NUMERO = L.LIGNED10
+    WHERE L.BEI = :BE AND L.PRODUIT <> 2147483647
+    INTO :L_NL, :L_PU, :L_QTE, :L_PUHT, :N, :D10_FRET, :D10_DROITS, :D10_CDD, :D10_CHARGES, :D10_MHT, :D10_ARTICLES
   DO
-    FOR SELECT NL, COALESCE(PUHTEURO, 0), QTE FROM DETAILSBEI
-      WHERE BEI = :BE AND LIGNED10 = :N AND PRODUIT <> 2147483647 AND QTE <> 0 INTO :L_NL, :L_PU, :L_QTE
-    DO
+  BEGIN
+    IF (N IS NULL) THEN
+      COST = L_PU * RATE + IIF(DEBOURSFRET = 0 AND EURO <> 0, DEBOURS * L_PU * RATE / EURO, 0);
+    ELSE IF (L_QTE <> 0) THEN
     BEGIN
       SHARE = IIF(D10_MHT <> 0, L_PU * L_QTE / D10_MHT, IIF(D10_ARTICLES <> 0, L_QTE / D10_ARTICLES, 0));
       COST = L_PU * RATE + SHARE * (D10_FRET * RATE + D10_DROITS + D10_CDD + D10_CHARGES) / L_QTE
         + IIF(DEBOURSFRET = 0 AND EURO <> 0, DEBOURS * L_PU * RATE / EURO, 0);
-      -- a cost that did not move re-values nothing
-      UPDATE DETAILSBEI SET PUHT = :COST WHERE BEI = :BE AND NL = :L_NL AND PUHT IS DISTINCT FROM :COST;
     END
-  -- lines outside any declaration line land at their foreign price
-  UPDATE DETAILSBEI SET PUHT = COALESCE(PUHTEURO, 0) * :RATE
-      + IIF(:DEBOURSFRET = 0 AND :EURO <> 0, :DEBOURS * COALESCE(PUHTEURO, 0) * :RATE / :EURO, 0)
-    WHERE BEI = :BE AND LIGNED10 IS NULL AND PRODUIT <> 2147483647;
+    ELSE
+      COST = L_PUHT;
+    -- a cost that did not move re-values nothing
+    IF (COST IS DISTINCT FROM L_PUHT) THEN
+      UPDATE DETAILSBEI SET PUHT = :COST WHERE BEI = :BE AND NL = :L_NL;
+  END
   RDB$SET_CONTEXT('USER_TRANSACTION', 'VORNA_CALC_PRIX', NULL);
   SELECT CAST(OPDATE AS DATE) FROM BEI WHERE CODE = :BE INTO :DAY_;
   FOR SELECT PRODUIT, LOT FROM BEI_REPLAY INTO :N, :L_NL

@@ -75,6 +75,21 @@ bool runDdl(QSqlDatabase &Db, const QString &Sql, QString *Error = nullptr)
     return ok;
 }
 
+// The names a catalogue query lists for Table, trimmed.
+QStringList namesOf(QSqlDatabase &Db, const QString &Sql, const QString &Table)
+{
+    QSqlQuery q(Db);
+    q.setForwardOnly(true);
+    q.prepare(Sql);
+    q.addBindValue(Table);
+    if (!q.exec())
+        throw Exception(serverText(q.lastError()));
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString().trimmed();
+    return names;
+}
+
 bool isPasswordColumn(const QString &Column)
 {
     const QString c = Column.toUpper();
@@ -303,19 +318,13 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
     const QString destTable = tableOf(DestText);
     Log << QStringLiteral(">> ") + SourceText.toUpper();
     QSet<QString> computed;
-    {
-        QSqlQuery c(Dst);
-        c.setForwardOnly(true);
-        c.prepare(QStringLiteral(
-            "SELECT A.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS A, RDB$FIELDS B "
-            "WHERE (A.RDB$FIELD_SOURCE=B.RDB$FIELD_NAME) AND (B.RDB$COMPUTED_SOURCE IS NOT NULL) "
-            "AND (A.RDB$RELATION_NAME=?)"));
-        c.addBindValue(destTable);
-        if (!c.exec())
-            throw Exception(serverText(c.lastError()));
-        while (c.next())
-            computed.insert(c.value(0).toString().trimmed().toUpper());
-    }
+    for (const QString &c :
+         namesOf(Dst,
+                 QStringLiteral("SELECT A.RDB$FIELD_NAME FROM RDB$RELATION_FIELDS A, RDB$FIELDS B "
+                                "WHERE (A.RDB$FIELD_SOURCE=B.RDB$FIELD_NAME) AND "
+                                "(B.RDB$COMPUTED_SOURCE IS NOT NULL) AND (A.RDB$RELATION_NAME=?)"),
+                 destTable))
+        computed.insert(c.toUpper());
     const QSqlRecord dest = Dst.record(destTable);
     if (dest.isEmpty()) {
         Log << QStringLiteral("La table %1 n'existe pas dans le nouveau dossier.").arg(destTable);
@@ -364,6 +373,27 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
         marks << QStringLiteral("?");
         quotedColumns << quoted(c);
     }
+    // The table's plain indexes are built once after the copy rather than kept up to date
+    // row after row; its keys and unique indexes stay active, so that a row they refuse is
+    // refused (and logged) on its own.
+    const QStringList plainIndexes =
+        namesOf(Dst,
+                QStringLiteral("SELECT I.RDB$INDEX_NAME FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME=? "
+                               "AND COALESCE(I.RDB$SYSTEM_FLAG, 0)=0 AND COALESCE(I.RDB$UNIQUE_FLAG, 0)=0 "
+                               "AND COALESCE(I.RDB$INDEX_INACTIVE, 0)=0 AND NOT EXISTS (SELECT 1 FROM "
+                               "RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME=I.RDB$INDEX_NAME)"),
+                destTable);
+    const auto setIndexes = [&](bool Active) {
+        for (const QString &index : std::as_const(plainIndexes)) {
+            QString error;
+            if (!runDdl(
+                    Dst,
+                    QStringLiteral("ALTER INDEX %1 %2")
+                        .arg(quoted(index), Active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
+                    &error))
+                throw Exception(error);
+        }
+    };
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                .arg(quoted(destTable), quotedColumns.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")));
@@ -376,11 +406,13 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
         if (!ins.prepare(insert))
             throw Exception(serverText(ins.lastError()));
     };
+    setIndexes(false);
     try {
         begin();
     } catch (const Exception &e) {
         Dst.rollback();
         Log << e.Message;
+        setIndexes(true);
         return;
     }
     int count = 0;
@@ -418,6 +450,7 @@ void TRepairRun::transferTable(QSqlDatabase &Src, QSqlDatabase &Dst, const QStri
     ins.finish();
     if (!Dst.commit())
         throw Exception(serverText(Dst.lastError()));
+    setIndexes(true);
     if (OnProgress)
         OnProgress(100, QStringLiteral("%1/%2").arg(count).arg(total));
 }

@@ -133,6 +133,14 @@ double program(const QString &source, const QString &dir)
     };
     run.Execute();
     TRepairRun::PhaseHook = nullptr;
+    // The repaired folder holds every row: a copy that stopped early would only look fast.
+    {
+        QSqlDatabase db = BenchFolder::open(source, QStringLiteral("repaired"));
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("SELECT COUNT(*) FROM DETAILBL"));
+        fprintf(stderr, "program: %d rows\n", q.next() ? q.value(0).toInt() : -1);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("repaired"));
     return ms;
 }
 

@@ -107,17 +107,19 @@ inline void openingTheBigDocument(const char *What, TSalesEditor &Editor, int Sm
     report(What, program, bareMs, QStringLiteral("300 ms"), median(program) < 300);
 }
 
-// The first screen of a list opened from its template: the program's dataset opened on its
-// last row; bare: the same statement, as many rows read.
-inline void firstScreen(const char *What, TDataSet *D, const std::function<void()> &Open)
+// The first screen of a list opened from its template: the editor's list opened on its newest
+// document with that document's lines read; bare: the same two statements, as many rows read.
+inline void firstScreen(const char *What, TSalesEditor &Editor, const std::function<void()> &Open)
 {
+    TDataSet *D = Editor.HeaderDataSet();
     const QList<double> program = times(
         Runs, [&] { D->Close(); }, Open);
     const auto *query = qobject_cast<TSQLQuery *>(static_cast<TqoDataSet *>(D)->DataSet());
     const int rows = D->RecordCount();
     const BenchStatement statement = StatementOf(query, rows);
-    const QList<double> bare = times(Runs, nullptr, [&] { BareCost({statement}); });
-    std::printf("  (%d rows)\n", rows);
+    const BenchStatement lines = StatementOf(Editor.Frame()->QLines);
+    const QList<double> bare = times(Runs, nullptr, [&] { BareCost({statement, lines}); });
+    std::printf("  (%d rows read)\n", rows);
     report(What, program, bare, QStringLiteral("100 ms"), median(program) < 100);
 }
 

@@ -70,10 +70,13 @@ int readRows(QSqlDatabase &db, const QString &sql, int Rows = 1 << 30)
     return n;
 }
 
-std::vector<double> measure(const std::function<void()> &work)
+std::vector<double> measure(const std::function<void()> &work, int runs = Runs,
+                            const std::function<void()> &setup = {})
 {
     std::vector<double> v;
-    for (int i = 0; i < Runs; ++i) {
+    for (int i = 0; i < runs; ++i) {
+        if (setup)
+            setup();
         QElapsedTimer t;
         t.start();
         work();
@@ -100,9 +103,9 @@ bool addDocuments(QSqlDatabase &db, int year)
     t.start();
     const QString y = QString::number(year);
     const bool ok =
-        run(db,
-            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, TFX, PRINCIPAL, RSOUNOM) VALUES (6, -1, 2, 'F0006', "
-                           "'Exportateur du banc')")) &&
+        run(db, QStringLiteral(
+                    "INSERT INTO CLIENTS (CODE, FRCLT, TFX, PRINCIPAL, RSOUNOM) VALUES (6, -1, 2, 'F0006', "
+                    "'Exportateur du banc')")) &&
         run(db,
             QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (7, 12, 'D0007', "
                            "'Douane du banc')")) &&
@@ -183,9 +186,21 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "import file not listed\n");
             return 1;
         }
-        const auto ours = measure([&] { w.Calculer(); });
         const QString code = QString::number(File);
-        const auto bare = measure([&] {
+        // a file not landed yet: its lines back at their provisional cost, their stock re-valued with them
+        const auto provisional = [&] {
+            run(db, QStringLiteral("UPDATE DETAILSBEI SET PUHT = COALESCE(PUHTEURO, 0) * 140 WHERE BEI = %1 "
+                                   "AND PRODUIT <> 2147483647")
+                        .arg(code));
+        };
+        // the same statements as the window: the lines' costs before and after, the procedure, the file read
+        // again, and the products whose cost moved (every product of the file on a first landing)
+        const auto landing = [&](bool moved) {
+            const QString costs =
+                QStringLiteral(
+                    "SELECT PRODUIT, PUHT FROM DETAILSBEI WHERE BEI = %1 AND PRODUIT <> 2147483647")
+                    .arg(code);
+            readRows(db, costs);
             run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code));
             readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code));
             readRows(
@@ -195,13 +210,38 @@ int main(int argc, char **argv)
                  {"TAUXIMPORT WHERE BEI=", "D10 WHERE BEI=", "CHARGESBE WHERE NATURE=0 AND BEI=",
                   "CHARGESBE WHERE NATURE=2 AND BEI=", "DEPENSES WHERE NATURE=1 AND DOCUMENT="})
                 readRows(db, QStringLiteral("SELECT * FROM ") + QString::fromLatin1(t) + code);
-            readRows(db,
-                     QStringLiteral(
-                         "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, "
-                         "MPRIXRECEP, MINMARGE, RECEP FROM PRODUITS WHERE (NATURE IN (1, 2)) AND (ETAT=0)"));
-        });
-        print("\"Calculer maintenant\" on a 500-line import file (CALC_PRIX and reading everything again)",
+            readRows(db, costs);
+            if (!moved)
+                return;
+            QStringList products;
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            q.exec(costs);
+            while (q.next())
+                products << q.value(0).toString();
+            products.removeDuplicates();
+            for (qsizetype first = 0; first < products.size(); first += 250)
+                readRows(db, QStringLiteral(
+                                 "SELECT CODE, REF, D, REF_O, STOCK, CMUP, TVA, NATURE, LOT, TIC, UTIC, "
+                                 "MPRIXRECEP, MINMARGE, RECEP FROM PRODUITS WHERE CODE IN (%1)")
+                                 .arg(products.mid(first, 250).join(QLatin1Char(','))));
+        };
+        const auto firstOurs = measure([&] { w.Calculer(); }, 5, provisional);
+        const auto firstBare = measure([&] { landing(true); }, 5, provisional);
+        print("First landing of the 500-line import file (every line's cost moves)", firstOurs, firstBare,
+              300);
+        const auto ours = measure([&] { w.Calculer(); });
+        const auto bare = measure([&] { landing(false); });
+        print("\"Calculer maintenant\" on a 500-line import file when no cost moves (CALC_PRIX and the file "
+              "read again)",
               ours, bare, 300);
+        // the procedure alone, when no cost moves: what the landing itself costs the server
+        const auto procedure =
+            measure([&] { run(db, QStringLiteral("EXECUTE PROCEDURE CALC_PRIX(%1)").arg(code)); });
+        const auto procedureBare =
+            measure([&] { readRows(db, QStringLiteral("SELECT * FROM BEI WHERE CODE = %1").arg(code)); });
+        print("CALC_PRIX alone when no cost moves (bare: reading the file's header)", procedure,
+              procedureBare, 300);
 
         // ---- opening the file
         const auto open = measure([&] {
@@ -245,7 +285,7 @@ int main(int argc, char **argv)
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.prepare(QStringLiteral(
-                "SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE FROM BE_TO_RF WHERE "
+                "SELECT NUMERO, OPDATE, BE, TTC, BL_FACTURE FROM BE_TO_RF_DOCS WHERE "
                 "(FOURNISSEUR=?) AND (CAST(OPDATE AS DATE) BETWEEN ? AND ?) ORDER BY OPDATE, NUMERO"));
             q.addBindValue(Supplier);
             q.addBindValue(QDate(1900, 1, 1));

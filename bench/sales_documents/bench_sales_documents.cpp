@@ -5,8 +5,8 @@
 // - posting a line on the 500-line note through the frame (pricing, insert, re-reads of the
 //   product and of the header), budget 2x the bare INSERT and re-reads;
 // - printing the 500-line invoice from "Reports/Facture" (the template run into a PDF), budget 1 s;
-// - the first screen of the note list and of the invoice list, opened on their last document,
-//   budget 100 ms.
+// - the first screen of the note list and of the invoice list, opened on their newest document
+//   with its lines, budget 100 ms.
 // Each beside the bare cost of the same statements run through Qt Sql in the same run:
 // medians of the runs, with the minimum and the maximum.
 
@@ -54,21 +54,22 @@ int main(int argc, char **argv)
                                                       "EXERCICE=EXTRACT(YEAR FROM CURRENT_DATE)"))
                                  .toInt();
 
+    // Each list measured in the only window shown, as in its tab of the main window, up to its
+    // first screen painted.
     TBLF notes;
     ShowForBench(notes);
+    firstScreen("Delivery-note list, first screen (BL.sql, open year, newest first)", notes, [&] {
+        notes.FindCriteria();
+        QApplication::processEvents();
+    });
+    notes.hide();
     TFactureF invoices;
     ShowForBench(invoices);
-
-    firstScreen("Delivery-note list, first screen (BL.sql, open year, on the last note)", notes.Data->BL,
-                [&] {
-                    notes.FindCriteria();
-                    notes.Data->BL->Last();
-                });
-    firstScreen("Invoice list, first screen (F10.sql, open year, on the last invoice)", invoices.Data->BL,
-                [&] {
-                    invoices.FindCriteria();
-                    invoices.Data->BL->Last();
-                });
+    firstScreen("Invoice list, first screen (F10.sql, open year, newest first)", invoices, [&] {
+        invoices.FindCriteria();
+        QApplication::processEvents();
+    });
+    ShowForBench(notes);
 
     openingTheBigDocument("Delivery-note editor on a 500-line note", notes, smallNote, BigNote,
                           QStringLiteral("SELECT * FROM BL WHERE CODE=?"));

@@ -47,23 +47,6 @@ namespace
 constexpr int Big = 1999999001;
 using namespace BenchDocuments;
 
-// The first screen of a list opened from its template: the program's dataset opened on its
-// last row with the lines of that document shown below; bare: the same two statements, as many
-// rows read.
-void firstScreen(const char *What, TSalesEditor &Editor, const std::function<void()> &Open)
-{
-    TDataSet *D = Editor.HeaderDataSet();
-    const QList<double> program = times(
-        Runs, [&] { D->Close(); }, Open);
-    const auto *query = qobject_cast<TSQLQuery *>(static_cast<TqoDataSet *>(D)->DataSet());
-    const int rows = D->RecordCount();
-    const BenchStatement statement = StatementOf(query, rows);
-    const BenchStatement lines = StatementOf(Editor.Frame()->QLines);
-    const QList<double> bare = times(Runs, nullptr, [&] { BareCost({statement, lines}); });
-    std::printf("  (%d rows)\n", rows);
-    report(What, program, bare, QStringLiteral("100 ms"), median(program) < 100);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,8 +91,9 @@ int main(int argc, char **argv)
     postingALine("Posting a line on the 500-line order", *orders.Data, 999999, [](int Line) {
         return QList<BenchStatement>{
             {QStringLiteral("SELECT MAX(LINE)\nFROM DETAILSBCC\nWHERE (BC=?) AND (LINE<>2147483647)"), {Big}},
-            {QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
-                            "12.5)"),
+            {QStringLiteral(
+                 "INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) VALUES (?, ?, ?, ?, 2, "
+                 "12.5)"),
              {Big, Line, Line, Line}},
             {QStringLiteral("SELECT * FROM PC_BCC WHERE CODE=?"), {Line}},
             {QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}}};
@@ -153,6 +137,9 @@ int main(int argc, char **argv)
             "SELECT FIRST 1 CLIENT, COUNT(*) FROM BCC WHERE ETAT=0 GROUP BY CLIENT ORDER BY 2 DESC"));
         any.next();
         const int client = any.value(0).toInt();
+        // The page is shown in its editor's tab: the editors measured before are out of sight.
+        orders.hide();
+        quotes.hide();
         TReliquatsBCC pending;
         pending.resize(1300, 600);
         const QList<double> program = times(Runs, nullptr, [&] {

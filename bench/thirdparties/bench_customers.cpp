@@ -1,7 +1,7 @@
 // The customers window on the large folder (20,000 customers, 100,000 products): its first
 // screen, the first screen of a customer's special prices (every product), and saving a new
-// customer (duplicate count, code, insert, re-read), each against the bare cost of the same
-// statements run directly through Qt Sql in the same run.
+// customer (duplicate count, code, insert, re-read; three a run), each against the bare cost of
+// the same statements run directly through Qt Sql in the same run.
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
@@ -14,6 +14,7 @@
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/TDM.h"
+#include "core/UDataServices.h"
 #include "core/qoMessages.h"
 #include "platform/Drives.h"
 #include "platform/data/SqlDataSet.h"
@@ -54,9 +55,14 @@ int main(int argc, char **argv)
     const QString path = PrepareBenchCopy(dir.path(), [](QSqlDatabase &db) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS=204"));
-        // A cached folder built before the list's code index had it: the copy gets it (refused
-        // harmlessly when it is there already).
-        q.exec(QStringLiteral("CREATE INDEX IDX_CLIENTS_PRINCIPAL ON CLIENTS (PRINCIPAL)"));
+        // A cached folder built from a template older than the third-party indexes (the code,
+        // the name, the number within the kind) lacks what every folder of these scripts
+        // has: the copy gets them (refused harmlessly when they are there already).
+        for (const char *index :
+             {"CREATE INDEX IDX_CLIENTS_PRINCIPAL ON CLIENTS (PRINCIPAL)",
+              "CREATE INDEX IDX_CLIENTS_RSOUNOM ON CLIENTS (RSOUNOM)",
+              "CREATE DESCENDING INDEX IDX_CLIENTS_FRCLT_NUMCLIENT ON CLIENTS (FRCLT, NUMCLIENT)"})
+            q.exec(QString::fromLatin1(index));
     });
     if (path.isEmpty())
         return 1;
@@ -73,6 +79,7 @@ int main(int argc, char **argv)
     host.activateWindow();
     QApplication::processEvents();
     const int runs = 7;
+    const int SavesPerRun = 3;
     QList<double> list, listBare, prices, pricesBare, save, saveBare, search, searchBare;
     // A name and a code far down the list, not on its first screen.
     QString far, farCode;
@@ -150,25 +157,31 @@ int main(int argc, char **argv)
                                  {code, code},
                                  d->Prix->RecordCount()}});
 
-        const QString name = QStringLiteral("Banc client %1").arg(r);
-        t.restart();
-        d->Tiers->Append();
-        d->Tiers->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(name);
-        d->Tiers->Post();
-        save << double(t.nsecsElapsed()) / 1e6;
-        const int key = 1900000000 + r;
-        saveBare << BareCost(
-            {{QStringLiteral("SELECT COUNT(*)\nFROM CLIENTS\nWHERE (RSOUNOM=?) AND (FRCLT IN (0,1))"),
-              {name},
-              1},
-             {QStringLiteral("SELECT MAX(PRINCIPAL) FROM CLIENTS WHERE PRINCIPAL BETWEEN ? AND ? AND "
-                             "PRINCIPAL LIKE ? AND FRCLT=?"),
-              {QStringLiteral("BA0001"), QStringLiteral("BA0009"), QStringLiteral("BA000%"), 1},
-              1},
-             {QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (?, 1, ?, ?)"),
-              {key, QStringLiteral("ZZ%1").arg(r), name},
-              0},
-             {QStringLiteral("SELECT * FROM CLIENTS WHERE CODE=?"), {key}, 1}});
+        // Several saves a run: a save is short, and one slow moment of a loaded machine would
+        // otherwise weigh on the median of a few.
+        for (int n = 0; n < SavesPerRun; ++n) {
+            const QString name = QStringLiteral("Banc client %1-%2").arg(r).arg(n);
+            t.restart();
+            d->Tiers->Append();
+            d->Tiers->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(name);
+            d->Tiers->Post();
+            save << double(t.nsecsElapsed()) / 1e6;
+            // The card's key is drawn at random (RandomKey): the bare insert lands anywhere in
+            // the key's index as well.
+            const int key = RandomKey();
+            saveBare << BareCost(
+                {{QStringLiteral("SELECT COUNT(*)\nFROM CLIENTS\nWHERE (RSOUNOM=?) AND (FRCLT IN (0,1))"),
+                  {name},
+                  1},
+                 {QStringLiteral("SELECT MAX(PRINCIPAL) FROM CLIENTS WHERE PRINCIPAL BETWEEN ? AND ? AND "
+                                 "PRINCIPAL LIKE ? AND FRCLT=?"),
+                  {QStringLiteral("BA0001"), QStringLiteral("BA0009"), QStringLiteral("BA000%"), 1},
+                  1},
+                 {QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (?, 1, ?, ?)"),
+                  {key, QStringLiteral("ZZ%1-%2").arg(r).arg(n), name},
+                  0},
+                 {QStringLiteral("SELECT * FROM CLIENTS WHERE CODE=?"), {key}, 1}});
+        }
         if (r == 0)
             std::printf("customers listed: %d; special-price rows read: %d\n", d->Tiers->RecordCount(),
                         d->Prix->RecordCount());

@@ -1018,6 +1018,63 @@ void TClientDataSet::RefreshRecord()
     DataEvent(deDataSetChange);
 }
 
+void TClientDataSet::RefreshRecords(const QString &KeyField, const QVariantList &Keys)
+{
+    checkActive();
+    if (Keys.isEmpty())
+        return;
+    if (State() == dsEdit || State() == dsInsert)
+        throw EDatabaseError(
+            QStringLiteral("Les modifications doivent être appliquées avant de relire l'enregistrement"));
+    requireProvider();
+    const int keySlot = FieldByName(KeyField)->Index();
+    QHash<QString, int> wanted;
+    for (const QVariant &k : Keys)
+        wanted.insert(k.toString(), -1);
+    const std::vector<Row> &all = std::as_const(*this).rows();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Row &r = all[i];
+        if (r.dead || r.unread || r.status != usUnmodified)
+            continue;
+        const auto it = wanted.find(r.v.value(keySlot).toString());
+        if (it != wanted.end())
+            it.value() = int(i);
+    }
+    const QString table = m_provider->tableName();
+    const int current = rowIndexOfCurrent();
+    QVector<int> changed;
+    Resolver::Failure fail;
+    const bool ok = Resolver::readRows(
+        m_provider->connectionName(), table, Fields(), keySlot, Keys,
+        [&](const QVector<QVariant> &record) {
+            const int row = wanted.value(record.value(keySlot).toString(), -1);
+            if (row < 0)
+                return;
+            Row &r = rows()[size_t(row)];
+            bool moved = false;
+            for (int i = 0; i < Fields().size(); ++i)
+                if (!Resolver::columnOf(Fields()[i], table).isEmpty() && r.v[i] != record[i]) {
+                    r.v[i] = record[i];
+                    moved = true;
+                }
+            if (moved) {
+                r.calcGen = -1;
+                changed << row;
+            }
+        },
+        &fail);
+    if (!ok)
+        throw EDatabaseError(fail.message, fail.code);
+    if (changed.isEmpty())
+        return;
+    for (int row : std::as_const(changed))
+        placeRowInView(row);
+    if (current >= 0)
+        gotoRowIndex(current);
+    bumpCalc();
+    DataEvent(deDataSetChange);
+}
+
 // ---------------------------------------------------------------------------------------
 // Memory tables and files
 

@@ -101,6 +101,9 @@ public:
     // Re-reads the current record from the table by its key (values kept by triggers come
     // back); refuses when the record has a pending change; raises when it is gone.
     void RefreshRecord();
+    // Re-reads from the table, in a few statements, the rows whose KeyField holds one of Keys (values kept
+    // by triggers come back); rows with a pending change and rows not read yet are left as they are.
+    void RefreshRecords(const QString &KeyField, const QVariantList &Keys);
     void Refresh() override; // refuses while changes are pending
     TReconcileErrorEvent OnReconcileError;
 

@@ -82,6 +82,24 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
     }
 }
 
+// Prepares sql on q, binds binds and runs it; a refusal is described in failure.
+bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Resolver::Failure *failure)
+{
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        ok = q.exec();
+    }
+    if (!ok) {
+        failure->message = SqlErrorText(q.lastError());
+        failure->code = q.lastError().nativeErrorCode().toInt();
+        failure->sql = sql;
+        failure->recordChanged = false;
+    }
+    return ok;
+}
+
 bool runStatement(const QString &conn, const QString &sql, const QVariantList &binds, int *affected,
                   Resolver::Failure *failure, Resolver::StatementCache *kept)
 {
@@ -101,19 +119,8 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
         }
     }
     QSqlQuery q(ConnectionByName(conn));
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-        ok = q.exec();
-    }
-    if (!ok) {
-        failure->message = SqlErrorText(q.lastError());
-        failure->code = q.lastError().nativeErrorCode().toInt();
-        failure->sql = sql;
-        failure->recordChanged = false;
+    if (!runPrepared(q, sql, binds, failure))
         return false;
-    }
     if (affected)
         *affected = q.numRowsAffected();
     return true;
@@ -414,6 +421,27 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &conn, const QSt
     return true;
 }
 
+// The current row of q as a record indexed by slot (columns in slotOfCol order), each value in its
+// field's type; nulls for fields that are not columns.
+static void fetchedRecord(const QSqlQuery &q, const QList<TField *> &fields, const QVector<int> &slotOfCol,
+                          QVector<QVariant> *out)
+{
+    out->fill(QVariant(), fields.size());
+    for (int c = 0; c < slotOfCol.size(); ++c) {
+        TField *f = fields[slotOfCol[c]];
+        QVariant v = q.value(c);
+        if (v.isNull())
+            continue;
+        if (f->DataType() == ftMemo && v.typeId() == QMetaType::QByteArray)
+            v = QString::fromUtf8(v.toByteArray());
+        else if (f->DataType() == ftBCD)
+            v = f->convert(v);
+        else if (f->DataType() == ftSmallint || f->DataType() == ftInteger)
+            v = v.toInt();
+        (*out)[slotOfCol[c]] = v;
+    }
+}
+
 bool readRow(const QString &conn, const QString &table, const QList<TField *> &fields,
              const QVector<QVariant> &keyRecord, QVector<QVariant> *out, bool *found, Failure *failure)
 {
@@ -446,18 +474,8 @@ bool readRow(const QString &conn, const QString &table, const QList<TField *> &f
             .arg(cols.join(QLatin1String(", ")), QuoteIdentifier(table), conds.join(QLatin1String(" AND ")));
     QSqlQuery q(ConnectionByName(conn));
     q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant &b : std::as_const(binds))
-            q.addBindValue(b);
-        ok = q.exec();
-    }
-    if (!ok) {
-        failure->message = SqlErrorText(q.lastError());
-        failure->code = q.lastError().nativeErrorCode().toInt();
-        failure->sql = sql;
+    if (!runPrepared(q, sql, binds, failure))
         return false;
-    }
     if (!q.next()) {
         if (q.lastError().isValid()) {
             failure->message = SqlErrorText(q.lastError());
@@ -468,21 +486,49 @@ bool readRow(const QString &conn, const QString &table, const QList<TField *> &f
         return true;
     }
     *found = true;
-    out->fill(QVariant(), fields.size());
-    for (int c = 0; c < slotOfCol.size(); ++c) {
-        TField *f = fields[slotOfCol[c]];
-        QVariant v = q.value(c);
-        if (v.isNull()) {
-            (*out)[slotOfCol[c]] = QVariant();
+    fetchedRecord(q, fields, slotOfCol, out);
+    return true;
+}
+
+bool readRows(const QString &conn, const QString &table, const QList<TField *> &fields, int keySlot,
+              const QVariantList &keys, const std::function<void(const QVector<QVariant> &)> &Row,
+              Failure *failure)
+{
+    QStringList cols;
+    QVector<int> slotOfCol;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QString col = columnOf(fields[i], table);
+        if (col.isEmpty() || fields[i]->FieldKind() != fkData)
             continue;
+        cols << QuoteIdentifier(col);
+        slotOfCol << i;
+    }
+    const QString keyColumn = columnOf(fields.value(keySlot), table);
+    if (keyColumn.isEmpty()) {
+        failure->message =
+            QStringLiteral("Aucune clé connue pour relire les enregistrements de %1").arg(table);
+        return false;
+    }
+    // a few hundred keys a statement: well under the server's limit of a list
+    constexpr int Batch = 250;
+    QVector<QVariant> record;
+    for (int first = 0; first < keys.size(); first += Batch) {
+        const QVariantList part = keys.mid(first, Batch);
+        QStringList marks;
+        marks.reserve(part.size());
+        for (int i = 0; i < part.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                                .arg(cols.join(QLatin1String(", ")), QuoteIdentifier(table),
+                                     QuoteIdentifier(keyColumn), marks.join(QLatin1Char(',')));
+        QSqlQuery q(ConnectionByName(conn));
+        q.setForwardOnly(true);
+        if (!runPrepared(q, sql, part, failure))
+            return false;
+        while (q.next()) {
+            fetchedRecord(q, fields, slotOfCol, &record);
+            Row(record);
         }
-        if (f->DataType() == ftMemo && v.typeId() == QMetaType::QByteArray)
-            v = QString::fromUtf8(v.toByteArray());
-        else if (f->DataType() == ftBCD)
-            v = f->convert(v);
-        else if (f->DataType() == ftSmallint || f->DataType() == ftInteger)
-            v = v.toInt();
-        (*out)[slotOfCol[c]] = v;
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -77,6 +78,11 @@ bool writeRow(TUpdateKind kind, TUpdateMode mode, const QString &connectionName,
 // result is a record indexed by slot, with nulls for fields that are not columns.
 bool readRow(const QString &connectionName, const QString &table, const QList<TField *> &fields,
              const QVector<QVariant> &keyRecord, QVector<QVariant> *out, bool *found, Failure *failure);
+// Re-reads the table's columns of the rows whose key column (of the field in keySlot) holds one of
+// `keys`, a few statements for them all; Row receives each as a record indexed by slot.
+bool readRows(const QString &connectionName, const QString &table, const QList<TField *> &fields, int keySlot,
+              const QVariantList &keys, const std::function<void(const QVector<QVariant> &)> &Row,
+              Failure *failure);
 bool hasKey(const QList<TField *> &fields, const QString &table);
 
 } // namespace Resolver

@@ -22,7 +22,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
-#include "purchasing/documents/EntryRow.h"
+#include "core/LineEntryRow.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QApplication>
@@ -120,7 +120,7 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(newLine);
-    TEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
+    TLineEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
     tools->addStretch(1);
     dl->addLayout(tools);
@@ -141,27 +141,27 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     dProfGrid->setReadOnly(true);
     la->addWidget(dProfGrid);
 
-    Row = new TEntryRow(linesArea, dProfGrid, Data->Produits, ColumnWidth, this);
-    pEntry = Row->Panel;
+    Row = new TLineEntryRow(dProfGrid, Data->Produits, this);
     rxRef = Row->Ref;
     rxRef->setObjectName(QStringLiteral("rxRef"));
     eD = Row->Designation;
     eD->setObjectName(QStringLiteral("eD"));
-    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), TLineEntry::Value);
-    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), TLineEntry::Confirming);
-    eRemise = Row->AddValue(QStringLiteral("eRemise"), TLineEntry::Confirming);
+    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("TEXTE"));
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    eRemise = Row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
     Row->AddMinus();
     Minus = Row->Minus;
     Row->AddInfos(QStringLiteral("InfosLine"));
     InfosLine = Row->InfosLine;
-    Row->AddProductList(Data->dsProduits,
-                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                         {QStringLiteral("D"), QStringLiteral("Désignation")},
-                         {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                         {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                         {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")},
-                         {QStringLiteral("QX"), QStringLiteral("Quantité conditionnée")},
-                         {QStringLiteral("QU"), QStringLiteral("Quantité unitaire")}});
+    Row->SetProductColumns(Data->dsProduits,
+                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                            {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                            {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")},
+                            {QStringLiteral("QX"), QStringLiteral("Quantité conditionnée")},
+                            {QStringLiteral("QU"), QStringLiteral("Quantité unitaire")}});
     dbProd = Row->ProductList;
 
     auto *automatic = new QWidget(doc);
@@ -247,12 +247,12 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
                     ShowInfos(false);
             }));
 
-    Entry = Row->Entry;
+    Entry = Row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmBC(forward); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
         ScrollProduits();
-        dbProd->hide();
+        Row->HideProducts();
         return !Data->Produits->IsEmpty();
     };
 
@@ -507,8 +507,7 @@ void TBCFF::ScrollDetails()
 
 void TBCFF::ScrollProduits()
 {
-    QWidget *f = focusWidget();
-    if (f != rxRef && f != eD)
+    if (!Row->ChoosingProduct())
         return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())

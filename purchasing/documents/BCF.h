@@ -16,7 +16,7 @@ class QTabWidget;
 class QToolButton;
 class QCheckBox;
 struct TDocumentNavigator;
-class TEntryRow;
+class TLineEntryRow;
 class TLineEntry;
 class TRGFDOCUMENT;
 class TProGrid;
@@ -47,7 +47,6 @@ public:
     QComboBox *Fournisseur = nullptr;
     QLabel *lTotaux = nullptr;
     TProGrid *dProfGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *rxRef = nullptr;
     TRecherche *eD = nullptr;
     QLineEdit *QteEdit = nullptr;
@@ -67,7 +66,7 @@ public:
     QWidget *InfosWindow = nullptr;
     TqoRich *InfosBCF = nullptr;
     QComboBox *eCouleur = nullptr;
-    TEntryRow *Row = nullptr;
+    TLineEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
 
     // IBusinessForm

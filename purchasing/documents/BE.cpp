@@ -5,9 +5,11 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/DocumentLineEntry.h"
+#include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
+#include "core/PrintedMark.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDataG.h"
@@ -22,7 +24,6 @@
 #include "purchasing/documents/ConvertFCF.h"
 #include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
-#include "purchasing/documents/EntryRow.h"
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
@@ -125,7 +126,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
 
     // the list of receipts
     GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
-              {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+              {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
+               {QStringLiteral("NUMERO"), QStringLiteral("N°")},
                {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
                {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
@@ -134,6 +136,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                {QStringLiteral("DT"), QStringLiteral("Date et heure")},
                {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")}},
               120);
+    GC->Columns()[0]->setWidth(22);
+    ShowPrintedMark(GC, Data->BE);
     GC->OnDblClick = [this](QObject *) {
         if (Data->BE->IsEmpty())
             DoNew();
@@ -247,23 +251,15 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
     connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
     tools->addWidget(NewLine);
-    TEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
+    TLineEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
     tools->addWidget(xCharges);
     tools->addWidget(btnRecherche);
-    tools->addWidget(qoFilter);
     eTimbre = new QToolButton(doc);
     eTimbre->setObjectName(QStringLiteral("eTimbre"));
     eTimbre->setText(QStringLiteral("Timbre"));
     tools->addWidget(eTimbre);
     connect(eTimbre, &QToolButton::clicked, this, GuardSlot([this] { Stamp(); }));
-    if (!invoice) {
-        eKIT = new QToolButton(doc);
-        eKIT->setObjectName(QStringLiteral("eKIT"));
-        eKIT->setText(QStringLiteral("Kit"));
-        tools->addWidget(eKIT);
-        connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
-    }
     tools->addStretch(1);
     dl->addLayout(tools);
 
@@ -286,36 +282,43 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     la->addWidget(GrilleBE);
 
     // the entry edits over the current row, in the columns of what they change
-    Row = new TEntryRow(linesArea, GrilleBE, Data->Produits, ColumnWidth, this);
-    pEntry = Row->Panel;
+    Row = new TLineEntryRow(GrilleBE, Data->Produits, this);
     rxREF = Row->Ref;
     rxREF->setObjectName(QStringLiteral("rxREF"));
     rxD = Row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    Row->AddGap(); // lot number
-    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), TLineEntry::Value);
-    Row->AddGap(); // quantity multiplier
-    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), TLineEntry::Confirming);
-    eTVA = Row->AddValue(QStringLiteral("eTVA"), TLineEntry::Confirming);
-    QWidget *noVat = Row->AddGap(); // the rate's column while it may not be changed
-    Row->AddGap();                  // line total
-    rxAutres = Row->AddValue(QStringLiteral("rxAutres"), TLineEntry::Value);
-    remise = Row->AddValue(QStringLiteral("remise"), TLineEntry::Confirming);
+    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    eTVA = Row->AddValue(QStringLiteral("eTVA"), QStringLiteral("TVA"), TLineEntry::Confirming);
+    rxAutres = Row->AddValue(QStringLiteral("rxAutres"), QStringLiteral("AUTRES"), TLineEntry::Value);
+    remise = Row->AddValue(QStringLiteral("remise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
     Row->AddMinus();
     Minus = Row->Minus;
     Row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = Row->InfosLine;
+    if (!invoice) {
+        // beside the line's comment: a kit received on the line is broken down there
+        eKIT = new QToolButton(pEntry);
+        eKIT->setObjectName(QStringLiteral("eKIT"));
+        eKIT->setText(QStringLiteral("Kit"));
+        eKIT->setToolTip(QStringLiteral("Désassembler cet article"));
+        auto *rowLayout = static_cast<QHBoxLayout *>(pEntry->layout());
+        rowLayout->insertWidget(rowLayout->indexOf(InfosLineBE) + 1, eKIT);
+        connect(eKIT, &QToolButton::clicked, this, GuardSlot([this] { ShowKit(); }));
+    }
     eTVA->setVisible(OptTypeGest[2]);
-    noVat->setVisible(!OptTypeGest[2]);
-    Row->AddProductList(Data->dsProduits,
-                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                         {QStringLiteral("D"), QStringLiteral("Désignation")},
-                         {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                         {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
-                         {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
-                         {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
-                         {QStringLiteral("CMUP"), QStringLiteral("PMP")},
-                         {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    Row->SetProductColumns(Data->dsProduits,
+                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                            {QStringLiteral("D"), QStringLiteral("Désignation")},
+                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
+                            {QStringLiteral("RECEP"), QStringLiteral("Mult. Qté")},
+                            {QStringLiteral("QC"), QStringLiteral("Quantité cond.")},
+                            {QStringLiteral("QCU"), QStringLiteral("Quantité/U")},
+                            {QStringLiteral("CMUP"), QStringLiteral("PMP")},
+                            {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
+    // the filter on the lines of the product being chosen, under the list it filters by
+    Row->AddProductTool(qoFilter);
     dbProd = Row->ProductList;
     xpDetails = new QTabWidget(doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
@@ -327,6 +330,22 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     Bas->addTab(linesArea, linesTitle);
     // an invoice reaches its line comments by their button only, and keeps no deviations
     LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption(), !invoice);
+    if (!invoice) {
+        // between the line's comments and the deviations
+        tbKit = new QWidget(Bas);
+        tbKit->setObjectName(QStringLiteral("tbKit"));
+        (new QVBoxLayout(tbKit))->setContentsMargins(0, 0, 0, 0);
+        Bas->insertTab(Bas->indexOf(LinePages.Notes) + 1, tbKit, QStringLiteral("Kit"));
+        // the tab taken directly breaks the current line down as its button does; on the
+        // insert line, or when the operator declines, the lines stay shown
+        connect(Bas, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                    if (Bas->currentWidget() != tbKit || m_showingKit)
+                        return;
+                    const QSignalBlocker quiet(Bas);
+                    Bas->setCurrentIndex(0);
+                    ShowKit();
+                }));
+    }
     Bas->tabBar()->setVisible(!invoice);
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     xpDetails->addTab(Bas, linesTitle);
@@ -347,12 +366,6 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     tbConversion = pickerPage(QStringLiteral("Valider la sélection"), Button1);
     Button1->setObjectName(QStringLiteral("Button1"));
     xpDetails->addTab(tbConversion, invoice ? QStringLiteral("Entrées") : QStringLiteral("Factures"));
-    if (!invoice) {
-        tbKit = new QWidget(xpDetails);
-        new QVBoxLayout(tbKit);
-        xpDetails->addTab(tbKit, QStringLiteral("Kit"));
-        xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
-    }
     tbPrix = new QWidget(xpDetails);
     new QVBoxLayout(tbPrix);
     xpDetails->addTab(tbPrix, QStringLiteral("Prix de vente"));
@@ -376,14 +389,14 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     dl->addWidget(lTotaux);
     MP->addTab(doc, title);
 
-    Entry = Row->Entry;
+    Entry = Row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
     Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
     Entry->OnSearchEnter = [this](QWidget *search) {
         if (search == rxREF && IndexItem == 2)
             return BarcodeEntered();
         ScrollProduct();
-        dbProd->hide();
+        Row->HideProducts();
         return !Data->Produits->IsEmpty();
     };
 
@@ -702,6 +715,10 @@ void TBE::DetailsBEScroll()
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
     const bool cameBack = Row->Follow(placeholder);
+    if (eKIT) {
+        eKIT->setVisible(!placeholder);
+        pEntry->resize(pEntry->width() + eKIT->sizeHint().width() + 1, pEntry->height());
+    }
     if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();
         double price = L->FieldByName(QStringLiteral("PUHT"))->AsFloat();
@@ -720,8 +737,7 @@ void TBE::DetailsBEScroll()
 
 void TBE::ScrollProduct()
 {
-    QWidget *f = focusWidget();
-    if (f != rxREF && f != rxD)
+    if (!Row->ChoosingProduct())
         return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
@@ -826,7 +842,7 @@ bool TBE::BarcodeEntered()
     if (!LocateByBarcode(Data->Produits, QStringLiteral("CODE"), text))
         return false;
     ScrollProduct();
-    dbProd->hide();
+    Row->HideProducts();
     return true;
 }
 
@@ -840,6 +856,7 @@ void TBE::qoFilterClick()
         qoFilter->setChecked(false);
     Data->OpenDetailsBE();
     Data->DetailsBE->Last();
+    Row->ShowProducts();
     qoFilter->setFocus();
 }
 
@@ -1029,13 +1046,17 @@ void TBE::ShowKit()
         Kit = new TFKITBE(tbKit);
         tbKit->layout()->addWidget(Kit);
         connect(Kit->Revenir, &QPushButton::clicked, this, [this] {
-            xpDetails->setCurrentIndex(0);
-            xpDetails->setTabVisible(xpDetails->indexOf(tbKit), false);
+            Bas->setCurrentIndex(0);
+            FocusAndSelect(QteEdit);
         });
     }
-    xpDetails->setTabVisible(xpDetails->indexOf(tbKit), true);
-    xpDetails->setCurrentWidget(tbKit);
+    {
+        const QScopedValueRollback showing(m_showingKit, true);
+        xpDetails->setCurrentIndex(0);
+        Bas->setCurrentWidget(tbKit);
+    }
     Kit->OpenKit(L);
+    FocusAndSelect(Kit->rxRef_->isVisibleTo(Kit) ? static_cast<QWidget *>(Kit->rxRef_) : Kit->QteKit);
 }
 
 bool TBE::ShowPayments()

@@ -26,7 +26,7 @@ class TSaisiePrixBE;
 class TRGFDOCUMENT;
 class QToolButton;
 struct TDocumentNavigator;
-class TEntryRow;
+class TLineEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -63,7 +63,6 @@ public:
     QComboBox *TiersCode = nullptr;
     QLabel *lTotaux = nullptr;
     TProGrid *GrilleBE = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *rxREF = nullptr;
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
@@ -83,7 +82,7 @@ public:
     int IndexItem = 0;
     TProGrid *dbProd = nullptr; // the floating product list
     TLineEntry *Entry = nullptr;
-    TEntryRow *Row = nullptr;
+    TLineEntryRow *Row = nullptr;
     std::unique_ptr<TDocumentNavigator> Actions;
     QTabWidget *PageDesBE = nullptr; // the document, its payments and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
@@ -101,8 +100,8 @@ public:
     QToolButton *Modifier = nullptr; // "Modifier le fournisseur"
     QCheckBox *eDette = nullptr;     // "BL - Facture": the receipt is its own supplier invoice
     QToolButton *eTimbre = nullptr;
-    QToolButton *eKIT = nullptr; // a receipt's kit line broken down into its components
-    QWidget *tbKit = nullptr;
+    QToolButton *eKIT = nullptr; // on a saved receipt line: its kit broken down into components
+    QWidget *tbKit = nullptr;    // "Kit" among the tabs under the lines
     TFKITBE *Kit = nullptr;
 
     // IBusinessForm
@@ -167,6 +166,7 @@ private:
     void openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept);
     void closeLotWizard(const std::function<void()> &Then = {});
     bool m_following = false;
+    bool m_showingKit = false;
 };
 
 // "Facture d'achat": the purchase invoices, in the receipt editor's form.

@@ -14,7 +14,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/EntryEdits.h"
-#include "purchasing/documents/EntryRow.h"
+#include "core/LineEntryRow.h"
 #include "purchasing/documents/Amounts.h"
 
 #include <QHBoxLayout>
@@ -207,17 +207,17 @@ TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
                                        "produit, objet de modification."));
     al->addWidget(kitGrid);
     root->addWidget(area, 1);
-    Row = new TEntryRow(area, kitGrid, DM ? DM->Produits : nullptr, 100, this);
-    pEntry = Row->Panel;
+    Row = new TLineEntryRow(kitGrid, DM ? DM->Produits : nullptr, this);
     rxRef_ = Row->Ref;
     rxRef_->setObjectName(QStringLiteral("rxRef_"));
     rxD_ = Row->Designation;
     rxD_->setObjectName(QStringLiteral("rxD_"));
-    QteKit = Row->AddValue(QStringLiteral("QteKit"), TLineEntry::Value);
-    PrixKIT = Row->AddValue(QStringLiteral("PrixKIT"), TLineEntry::Confirming);
+    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    QteKit = Row->AddValue(QStringLiteral("QteKit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PrixKIT = Row->AddValue(QStringLiteral("PrixKIT"), QStringLiteral("PRIX"), TLineEntry::Confirming);
     Row->AddMinus();
     MinusKit = Row->Minus;
-    Entry = Row->Entry;
+    Entry = Row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmKit(forward); };
     Entry->OnClear = [this](QWidget *) { clearEntry(); };
     Data->kitBE->AfterScroll = [this](TDataSet *) { MesKits(); };

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 class TDataSource;
-class TEntryRow;
+class TLineEntryRow;
 class TLineEntry;
 class TProGrid;
 class TRecherche;
@@ -59,14 +59,13 @@ public:
     QPushButton *Revenir = nullptr;
     QPushButton *Button3 = nullptr;
     TProGrid *kitGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *rxRef_ = nullptr;
     TRecherche *rxD_ = nullptr;
     QLineEdit *QteKit = nullptr;
     QLineEdit *PrixKIT = nullptr;
     QToolButton *MinusKit = nullptr;
     TLineEntry *Entry = nullptr;
-    TEntryRow *Row = nullptr;
+    TLineEntryRow *Row = nullptr;
 
     void OpenKit(TDataSet *Lines);
     bool ConfirmKit(bool Forward);

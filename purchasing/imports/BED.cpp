@@ -1,5 +1,6 @@
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -89,18 +90,18 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     form->addRow(QStringLiteral("N° :"), eNUMERO);
     form->addRow(QStringLiteral("Date :"), eDATE);
     auto *supplier = new QHBoxLayout;
-    eFournisseur = new QComboBox(note);
-    eFournisseur->setObjectName(QStringLiteral("eFournisseur"));
-    eFournisseur->setMinimumWidth(260);
+    Fournisseur = new TThirdPartyPicker(note, QStringLiteral("eCodeFournisseur"),
+                                        QStringLiteral("eDenominationFournisseur"),
+                                        QStringLiteral("Fournisseur introuvable."));
     lDette = new QLabel(note);
     lDette->setObjectName(QStringLiteral("lDette"));
-    supplier->addWidget(eFournisseur);
+    supplier->addWidget(Fournisseur, 2);
     supplier->addWidget(new QLabel(QStringLiteral("Dette :"), note));
     supplier->addWidget(lDette, 1);
     form->addRow(QStringLiteral("Fournisseur :"), supplier);
-    eClient = new QComboBox(note);
-    eClient->setObjectName(QStringLiteral("eClient"));
-    form->addRow(QStringLiteral("Client :"), eClient);
+    Client = new TThirdPartyPicker(note, QStringLiteral("eCodeClient"), QStringLiteral("eDenominationClient"),
+                                   QStringLiteral("Client introuvable."));
+    form->addRow(QStringLiteral("Client :"), Client);
     eCharge = new QComboBox(note);
     eCharge->setObjectName(QStringLiteral("eCharge"));
     form->addRow(QStringLiteral("Débours :"), eCharge);
@@ -165,9 +166,11 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     MF->SetNavigator(WNavigator);
             }));
 
-    m_edits = {eDATE, eFournisseur, eClient,    eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
-               ePU,   eQX,          eMATRICULE, eCHAUFFEUR, eINFOS, eMP,     xDette};
-    for (QComboBox *c : {eFournisseur, eClient, eCharge, eMP})
+    m_edits = {eDATE, Fournisseur, Client,     eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
+               ePU,   eQX,         eMATRICULE, eCHAUFFEUR, eINFOS, eMP,     xDette};
+    for (TThirdPartyPicker *p : {Fournisseur, Client})
+        connect(p, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { edited(); }));
+    for (QComboBox *c : {eCharge, eMP})
         connect(c, &QComboBox::activated, this, GuardSlot([this] { edited(); }));
     for (QDateEdit *d : {eDATE, eDATEBC, eDATEFACTURE})
         connect(d, &QDateEdit::editingFinished, this, GuardSlot([this] { edited(); }));
@@ -204,10 +207,10 @@ TBED::~TBED()
 
 void TBED::fillLists()
 {
-    FillCodes(eFournisseur,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    FillCodes(eClient,
-              QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
+    Fournisseur->SetParties(QStringLiteral(
+        "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    Client->SetParties(QStringLiteral(
+        "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, 1)\nORDER BY RSOUNOM"));
     FillCodes(eCharge,
               QStringLiteral("SELECT CODE, D\nFROM CHARGES\nWHERE (CODE<>2147483647) AND (CODE<>0) AND "
                              "(LOT IN (0, 1))\nORDER BY D"));
@@ -246,8 +249,8 @@ void TBED::ScrollBR()
     auto combo = [H](QComboBox *C, const char *Field) {
         C->setCurrentIndex(qMax(0, C->findData(F(H, Field)->AsInteger())));
     };
-    combo(eFournisseur, "FOURNISSEUR");
-    combo(eClient, "CLIENT");
+    Fournisseur->Show(F(H, "FOURNISSEUR")->AsInteger());
+    Client->Show(F(H, "CLIENT")->AsInteger());
     combo(eCharge, "CHARGE");
     combo(eMP, "MP");
     ShowOptionalDate(eDATE, F(H, "OPDATE")->Value());
@@ -283,8 +286,8 @@ void TBED::edited()
         return;
     QList<QPair<const char *, QVariant>> values = {
         {"OPDATE", OptionalDate(eDATE)},
-        {"FOURNISSEUR", eFournisseur->currentData().toInt() == 0 ? QVariant() : eFournisseur->currentData()},
-        {"CLIENT", eClient->currentData().toInt() == 0 ? QVariant() : eClient->currentData()},
+        {"FOURNISSEUR", Fournisseur->Value() == 0 ? QVariant() : QVariant(Fournisseur->Value())},
+        {"CLIENT", Client->Value() == 0 ? QVariant() : QVariant(Client->Value())},
         {"CHARGE", eCharge->currentData().toInt() == 0 ? QVariant() : eCharge->currentData()},
         {"MP", eMP->currentData().toInt() == 0 ? QVariant() : eMP->currentData()},
         {"NBC", eNBC->text().isEmpty() ? QVariant() : QVariant(eNBC->text())},

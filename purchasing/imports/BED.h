@@ -21,6 +21,8 @@ class TqoDataLink;
 
 // "Bon de débours": the notes of the open fiscal year, the note being entered and the supplier
 // payments allocated to it.
+class TThirdPartyPicker;
+
 class TBED : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
 {
     Q_OBJECT
@@ -39,9 +41,10 @@ public:
 
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *eDATE = nullptr;
-    QComboBox *eFournisseur = nullptr;
+    // the supplier and the customer, each by code and by name
+    TThirdPartyPicker *Fournisseur = nullptr;
     QLabel *lDette = nullptr;
-    QComboBox *eClient = nullptr;
+    TThirdPartyPicker *Client = nullptr;
     QComboBox *eCharge = nullptr;
     QLineEdit *eNBC = nullptr;
     QDateEdit *eDATEBC = nullptr;

@@ -1,5 +1,6 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -7,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/DocumentLineEntry.h"
+#include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/FormRegistry.h"
@@ -117,8 +119,11 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     auto *dl = new QVBoxLayout(doc);
     auto *head = new QHBoxLayout;
     eCODE = numberEdit(doc, QStringLiteral("eCODE"), 80);
-    const SupplierHeader supplier = NewSupplierHeader(doc);
-    eFournisseur = supplier.Supplier;
+    const SupplierHeader supplier = NewSupplierHeader(doc, QStringLiteral("eCodeFournisseur"),
+                                                      QStringLiteral("eDenominationFournisseur"));
+    Fournisseur = supplier.Supplier;
+    eCodeFournisseur = Fournisseur->CodeEdit;
+    eDenominationFournisseur = Fournisseur->NameEdit;
     SF = supplier.Balance;
     eDATE = supplier.Date;
     Modifier = new QToolButton(doc);
@@ -131,9 +136,10 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     eLIVFACT = new QLineEdit(doc);
     eLIVFACT->setObjectName(QStringLiteral("eLIVFACT"));
     eLIVFACT->setMaxLength(100);
-    eDouane = new QComboBox(doc);
-    eDouane->setObjectName(QStringLiteral("eDouane"));
-    eDouane->setMinimumWidth(180);
+    Douane = new TThirdPartyPicker(doc, QStringLiteral("eCodeDouane"), QStringLiteral("eDenominationDouane"),
+                                   QStringLiteral("Douane introuvable."));
+    eCodeDouane = Douane->CodeEdit;
+    eDenominationDouane = Douane->NameEdit;
     CalculerImport = new QToolButton(doc);
     CalculerImport->setObjectName(QStringLiteral("CalculerImport"));
     CalculerImport->setText(QStringLiteral("Calculer maintenant"));
@@ -157,7 +163,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     dl->addLayout(head2);
     auto *head3 = new QHBoxLayout;
     head3->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
-    head3->addWidget(eDouane, 1);
+    head3->addWidget(Douane, 1);
     head3->addWidget(new QLabel(QStringLiteral("N° LC :"), doc));
     head3->addWidget(eLC);
     head3->addWidget(CalculerImport);
@@ -215,52 +221,25 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
     LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
     pl->addWidget(DF, 1);
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    eRef = new TRecherche(pEntry);
+    // the documents' entry row over the lines: searches on the new line, the values over
+    // their columns, the product list floating under the row
+    m_row = new TLineEntryRow(DBRGrid, Data->Produits, this);
+    eRef = m_row->Ref;
     eRef->setObjectName(QStringLiteral("eRef"));
-    eD = new TRecherche(pEntry);
+    eD = m_row->Designation;
     eD->setObjectName(QStringLiteral("eD"));
-    for (TRecherche *r : {eRef, eD}) {
-        r->setFixedWidth(ColumnWidth);
-        r->setDataSet(Data->Produits);
-        el->addWidget(r);
-    }
-    eRef->setField(QStringLiteral("REF"));
-    eD->setField(QStringLiteral("D"));
-    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
-    searchGap = new QWidget(pEntry);
-    searchGap->setFixedWidth(2 * ColumnWidth + 1);
-    el->addWidget(searchGap);
-    eD10 = numberEdit(pEntry, QStringLiteral("eD10"));
-    QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
-    PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
-    eONDA = numberEdit(pEntry, QStringLiteral("eONDA"));
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    InfosLineBE = new QToolButton(pEntry);
-    InfosLineBE->setObjectName(QStringLiteral("InfosLineBE"));
-    InfosLineBE->setText(QStringLiteral("..."));
-    InfosLineBE->setToolTip(QStringLiteral("Informations complémentaires"));
+    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    eD10 = m_row->AddValue(QStringLiteral("eD10"), QStringLiteral("LIGNED10"), TLineEntry::Value);
+    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
+    eONDA = m_row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
+    m_row->AddMinus();
+    Minus = m_row->Minus;
+    m_row->AddInfos(QStringLiteral("InfosLineBE"));
+    InfosLineBE = m_row->InfosLine;
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
-    for (QWidget *w :
-         {static_cast<QWidget *>(eD10), static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit),
-          static_cast<QWidget *>(eONDA), static_cast<QWidget *>(Minus), static_cast<QWidget *>(InfosLineBE)})
-        el->addWidget(w);
-    el->addStretch(1);
-    VueProduits = grid(linesArea, QStringLiteral("VueProduits"), Data->dsProduits,
-                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                        {QStringLiteral("D"), QStringLiteral("Désignation")},
-                        {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                        {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
-                       110);
-    VueProduits->setFocusPolicy(Qt::NoFocus);
-    VueProduits->hide();
+    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
+    VueProduits = m_row->ProductList;
     qoFilter =
         new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
@@ -423,27 +402,12 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Mvt->Host = this;
     Pages->addTab(Mvt, QStringLiteral("Règlements"));
 
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(eRef, TLineEntry::Search);
-    Entry->AddEdit(eD, TLineEntry::Search);
-    Entry->AddEdit(eD10, TLineEntry::Value);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Value);
-    Entry->AddEdit(eONDA, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = DBRGrid->DataLink ? qMax(0, DBRGrid->DataLink->ActiveRecord()) : 0;
-        return DBRGrid->PaintedTitleHeight() + row * DBRGrid->RowHeight() + 1;
-    };
+    Entry = m_row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmBR(forward); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
-        VueProduits->hide();
+        m_row->HideProducts();
         return !Data->Produits->IsEmpty();
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        VueProduits->setGeometry(0, pEntry->y() + pEntry->height(), DBRGrid->width(), 160);
-        VueProduits->show();
-        VueProduits->raise();
     };
 
     WNavigator = DocumentNavigator(
@@ -457,8 +421,8 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
     Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
-    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
-    connect(eDouane, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    for (TThirdPartyPicker *p : {Fournisseur, Douane})
+        connect(p, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
     connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
@@ -484,7 +448,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                "Vous êtes sur le point de modifier le fournisseur de ce bon.\rÊtes vous "
                                "sûr(e) de vouloir continuer"),
                            mtConfirmation, mbYes | mbNo) == 6)
-                    eFournisseur->setEnabled(true);
+                    Fournisseur->setEnabled(true);
             }));
     connect(qoFilter, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
                 Data->FiltreProduit =
@@ -579,13 +543,7 @@ void TBEI::ApplyRights()
     ChargesPages->setTabVisible(1, expenses);
     ChargesPages->setCurrentIndex(invoices ? 0 : 1);
     Details->setTabVisible(4, rates);
-    for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
-                       static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
-                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
-                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
-                       static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
-                       static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
-                       static_cast<QWidget *>(xFRAIS_AU_POIDS)})
+    for (QWidget *w : headerEdits())
         w->setProperty("vornaReadOnly", !m_linesRight);
     for (int i = 0; i < Details->count(); ++i)
         if (Details->isTabVisible(i)) {
@@ -599,13 +557,9 @@ void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
     Data->OpenThirdParties();
-    for (const auto &[combo, list] : {std::pair{eFournisseur, Data->FE}, std::pair{eDouane, Data->Douanes}}) {
-        const QVariant kept = combo->currentData();
-        combo->clear();
-        combo->addItem(QString(), 0);
-        for (list->First(); !list->Eof(); list->Next())
-            combo->addItem(F(list, "RSOUNOM")->AsString(), F(list, "CODE")->AsInteger());
-        combo->setCurrentIndex(qMax(0, combo->findData(kept)));
+    for (const auto &[picker, list] : {std::pair{Fournisseur, Data->FE}, std::pair{Douane, Data->Douanes}}) {
+        picker->SetParties(list);
+        picker->Show(picker->Value());
     }
     FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
@@ -652,10 +606,13 @@ void TBEI::headerEdited()
     if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()) || !m_linesRight)
         return;
     auto code = [](QComboBox *C) { return C->currentData().toInt() == 0 ? QVariant() : C->currentData(); };
+    auto party = [](const TThirdPartyPicker *P) {
+        return P->Value() == 0 ? QVariant() : QVariant(P->Value());
+    };
     const QList<QPair<const char *, QVariant>> values = {
         {"OPDATE", QDateTime(eDATE->date(), QTime(0, 0))},
-        {"FOURNISSEUR", code(eFournisseur)},
-        {"DOUANE", code(eDouane)},
+        {"FOURNISSEUR", party(Fournisseur)},
+        {"DOUANE", party(Douane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
         {"DEVISE", code(eDevise)},
         {"DATEFACT", OptionalDate(eDATEFACT)},
@@ -684,22 +641,13 @@ void TBEI::headerEdited()
         H->Edit();
     for (const auto &v : values)
         F(H, v.first)->setValue(v.second);
-    SF->setText(SupplierBalanceText(eFournisseur->currentData().toInt()));
+    SF->setText(SupplierBalanceText(Fournisseur->Value()));
 }
 
-// A file keeps the supplier or customs office it was made with even when the lists the user may
-// see leave it out: it is shown, and so never written back as empty.
-void TBEI::showThirdParty(QComboBox *Combo, int Code)
+QList<QWidget *> TBEI::headerEdits() const
 {
-    int i = Combo->findData(Code);
-    if (i < 0 && Code != 0) {
-        Combo->addItem(
-            SelectValue(TDM::SQLConName, QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?"), {Code})
-                .toString(),
-            Code);
-        i = Combo->count() - 1;
-    }
-    Combo->setCurrentIndex(qMax(0, i));
+    return {Fournisseur, eDATE,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
+            eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS};
 }
 
 void TBEI::ScrollBR()
@@ -722,8 +670,8 @@ void TBEI::ScrollBR()
     }
     if (!inserting)
         eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
-    showThirdParty(eFournisseur, supplier);
-    showThirdParty(eDouane, exists ? F(H, "DOUANE")->AsInteger() : 0);
+    Fournisseur->Show(supplier);
+    Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
@@ -749,15 +697,10 @@ void TBEI::ScrollBR()
                                        fr.toString(F(H, "ValeurDA")->AsFloat(), 'f', 2))
                             : QString());
     const bool editable = exists && m_linesRight;
-    for (QWidget *w : {static_cast<QWidget *>(eFournisseur), static_cast<QWidget *>(eDATE),
-                       static_cast<QWidget *>(eLIVFACT), static_cast<QWidget *>(eDouane),
-                       static_cast<QWidget *>(eDevise), static_cast<QWidget *>(eDATEFACT),
-                       static_cast<QWidget *>(eIDENTIFIANT), static_cast<QWidget *>(eLC),
-                       static_cast<QWidget *>(eTXCHANGE), static_cast<QWidget *>(eFRETDEVISE),
-                       static_cast<QWidget *>(eDEBOURS), static_cast<QWidget *>(xDEBOURSFRET),
-                       static_cast<QWidget *>(xFRAIS_AU_POIDS), static_cast<QWidget *>(CalculerImport)})
+    for (QWidget *w : headerEdits())
         w->setEnabled(editable);
-    eFournisseur->setEnabled(editable && !Data->HasRealLines());
+    CalculerImport->setEnabled(editable);
+    Fournisseur->setEnabled(editable && !Data->HasRealLines());
     Modifier->setVisible(Data->HasRealLines());
     for (TRowEditor *e : {D10Editor, QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
         if (e) {
@@ -884,30 +827,20 @@ void TBEI::MesAffichages()
 {
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !eRef->isVisibleTo(this);
-    eRef->setVisible(placeholder);
-    eD->setVisible(placeholder);
-    searchGap->setVisible(!placeholder);
-    Minus->setVisible(!placeholder);
-    InfosLineBE->setVisible(!placeholder);
-    VueProduits->hide();
+    const bool wasHidden = m_row->Follow(placeholder);
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
         eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
         PUEdit->setText(Shown(F(L, "PUHTEURO")->AsFloat()));
         eONDA->setText(Shown(F(L, "ONDA")->AsFloat()));
-    } else if (placeholder && wasHidden) {
+    } else if (wasHidden) {
         ClearEntry();
     }
-    pEntry->setGeometry(DBRGrid->x() + DBRGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 7 + 30,
-                        DBRGrid->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TBEI::ScrollProducts()
 {
-    QWidget *f = focusWidget();
-    if (f != eRef && f != eD)
+    if (!m_row->ChoosingProduct())
         return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
@@ -929,7 +862,7 @@ void TBEI::ScrollProducts()
 
 void TBEI::ClearEntry()
 {
-    VueProduits->hide();
+    m_row->HideProducts();
     eRef->ForceClear();
     eD->ForceClear();
     QteEdit->setText(Shown(0));

@@ -22,6 +22,7 @@ class TListCriteria;
 class TRGFDOCUMENT;
 class TReliquatsBCF;
 class TRowEditor;
+class TThirdPartyPicker;
 class TqoDataLink;
 
 // "Dossiers d'importation": the import files of the open fiscal year and the file being entered:
@@ -47,11 +48,16 @@ public:
     TListCriteria *Criteres = nullptr;
     TProGrid *ListLines = nullptr;
     QLineEdit *eCODE = nullptr;
-    QComboBox *eFournisseur = nullptr;
+    // the supplier and the customs office, each by code and by name
+    TThirdPartyPicker *Fournisseur = nullptr;
+    QLineEdit *eCodeFournisseur = nullptr;
+    QLineEdit *eDenominationFournisseur = nullptr;
     QLabel *SF = nullptr;
     QDateEdit *eDATE = nullptr;
     QLineEdit *eLIVFACT = nullptr;
-    QComboBox *eDouane = nullptr;
+    TThirdPartyPicker *Douane = nullptr;
+    QLineEdit *eCodeDouane = nullptr;
+    QLineEdit *eDenominationDouane = nullptr;
     QLineEdit *eTXCHANGE = nullptr;
     QLineEdit *eFRETDEVISE = nullptr;
     QLineEdit *eDEBOURS = nullptr;
@@ -61,7 +67,6 @@ public:
     QToolButton *CalculerImport = nullptr;
     QToolButton *Modifier = nullptr;
     TProGrid *DBRGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *eRef = nullptr;
     TRecherche *eD = nullptr;
     QLineEdit *eD10 = nullptr;
@@ -76,10 +81,10 @@ public:
     QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
-    QComboBox *eDevise = nullptr;       // DEVISE, shown by its abbreviation
-    QDateEdit *eDATEFACT = nullptr;     // the supplier invoice's date
+    QComboBox *eDevise = nullptr;   // DEVISE, shown by its abbreviation
+    QDateEdit *eDATEFACT = nullptr; // the supplier invoice's date
     QLineEdit *eIDENTIFIANT = nullptr;
-    QLineEdit *eLC = nullptr;           // "N° LC :"
+    QLineEdit *eLC = nullptr; // "N° LC :"
     // "Commandes": the supplier's open order lines, and "Ajouter" taking the selected order's.
     QWidget *tbCommandes = nullptr;
     QPushButton *AddBtn = nullptr;
@@ -129,15 +134,16 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // The header edits, enabled and read-only together.
+    QList<QWidget *> headerEdits() const;
     void WNavigatorExecute(int Index, bool &Continue);
     void MesAffichages();
     void ScrollProducts();
     void headerEdited();
-    void showThirdParty(QComboBox *Combo, int Code);
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;
-    QWidget *searchGap = nullptr;
+    class TLineEntryRow *m_row = nullptr;
 };
 
 void registerImportFiles();

@@ -22,6 +22,11 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QMultiHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <algorithm>
 #include <cmath>
 
 using namespace PurchaseForms;
@@ -523,8 +528,8 @@ void TBEIData::OpenThirdParties()
         return;
     for (const auto &[list, file] : {std::pair{FE, "FE.sql"}, std::pair{Douanes, "Douanes.sql"}}) {
         list->Close();
-        OpenTemplate(DM->Agents, list, ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(file),
-                     false);
+        OpenTemplate(DM->Agents, list,
+                     ExeFolder + QStringLiteral("LocateQueries/") + QString::fromLatin1(file), false);
     }
 }
 
@@ -566,8 +571,24 @@ void TBEIData::CalculerImport()
     CanBE();
     if (!DM || !DM->MYPROC)
         return;
+    const QVariant code = F(BEI, "CODE")->Value();
+    // The products whose cost the landing moves are the only ones the product list must read again: the
+    // list holds the whole catalogue, a file only a few hundred of its products.
+    const auto lineCosts = [&code] {
+        QMultiHash<int, double> costs;
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.setForwardOnly(true);
+        q.prepare(
+            QStringLiteral("SELECT PRODUIT, PUHT FROM DETAILSBEI WHERE BEI = ? AND PRODUIT <> 2147483647"));
+        q.addBindValue(code);
+        if (q.exec())
+            while (q.next())
+                costs.insert(q.value(0).toInt(), q.value(1).toDouble());
+        return costs;
+    };
+    const QMultiHash<int, double> before = Produits->Active() ? lineCosts() : QMultiHash<int, double>();
     DM->MYPROC->setStoredProcName(QStringLiteral("CALC_PRIX"));
-    DM->MYPROC->Params().CreateParam(QStringLiteral("BE"), ptInput)->setValue(F(BEI, "CODE")->Value());
+    DM->MYPROC->Params().CreateParam(QStringLiteral("BE"), ptInput)->setValue(code);
     try {
         DM->MYPROC->ExecProc();
     } catch (const Exception &e) {
@@ -577,6 +598,16 @@ void TBEIData::CalculerImport()
     BEI->RefreshRecord();
     OpenDetailsBE();
     OpenImport();
-    if (Produits->Active())
-        Produits->Refresh();
+    if (Produits->Active()) {
+        const QMultiHash<int, double> after = lineCosts();
+        QVariantList moved;
+        for (const int product : after.uniqueKeys()) {
+            QList<double> was = before.values(product), now = after.values(product);
+            std::sort(was.begin(), was.end());
+            std::sort(now.begin(), now.end());
+            if (was != now)
+                moved << product;
+        }
+        Produits->RefreshRecords(QStringLiteral("CODE"), moved);
+    }
 }

@@ -1,4 +1,5 @@
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/qoDataLink.h"
 #include "core/DataFrame.h"
@@ -222,11 +223,11 @@ bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
     }
 }
 
-SupplierHeader NewSupplierHeader(QWidget *Parent)
+SupplierHeader NewSupplierHeader(QWidget *Parent, const QString &CodeName, const QString &NameName)
 {
-    SupplierHeader h{new QComboBox(Parent), nullptr, nullptr};
-    h.Supplier->setObjectName(QStringLiteral("eFournisseur"));
-    h.Supplier->setMinimumWidth(220);
+    SupplierHeader h{
+        new TThirdPartyPicker(Parent, CodeName, NameName, QStringLiteral("Fournisseur introuvable.")),
+        nullptr, nullptr};
     h.Balance = new QLabel(Parent);
     h.Balance->setObjectName(QStringLiteral("SF"));
     h.Date = new QDateEdit(Parent);

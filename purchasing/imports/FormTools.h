@@ -21,6 +21,7 @@ class TDataSource;
 class TPaymentDocumentList;
 class TqoDataLink;
 class TField;
+class TThirdPartyPicker;
 
 // What the import-file, disbursement-note and return windows share about their edits, lists, lock
 // and navigator.
@@ -88,13 +89,14 @@ struct NavigatorPages {
 };
 bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue);
 
-// The supplier list, its debt and the date heading a document, made in this order so the tab key follows it.
+// The supplier picker (its code and name edits named CodeName and NameName), its debt and the date heading
+// a document, made in this order so the tab key follows it.
 struct SupplierHeader {
-    QComboBox *Supplier;
+    TThirdPartyPicker *Supplier;
     QLabel *Balance;
     QDateEdit *Date;
 };
-SupplierHeader NewSupplierHeader(QWidget *Parent);
+SupplierHeader NewSupplierHeader(QWidget *Parent, const QString &CodeName, const QString &NameName);
 // One row: the number, the supplier (then Extra when given), the debt and the date, each behind its caption.
 void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H,
                           QWidget *Extra = nullptr);

@@ -88,20 +88,6 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     GBE->setFixedWidth(340);
     body->addWidget(GBE);
     auto *right = new QVBoxLayout;
-    auto *search = new QHBoxLayout;
-    rxREF = new TRecherche(this);
-    rxREF->setObjectName(QStringLiteral("rxREF"));
-    rxREF->setDataSet(DetailsBE);
-    rxREF->setField(QStringLiteral("REF"));
-    rxD = new TRecherche(this);
-    rxD->setObjectName(QStringLiteral("rxD"));
-    rxD->setDataSet(DetailsBE);
-    rxD->setField(QStringLiteral("D"));
-    search->addWidget(new QLabel(QStringLiteral("Réf. :"), this));
-    search->addWidget(rxREF);
-    search->addWidget(new QLabel(QStringLiteral("Désignation :"), this));
-    search->addWidget(rxD, 1);
-    right->addLayout(search);
     GDetails = BoundGrid(this, QStringLiteral("GDetails"), dsDetailsBE,
                          {{QStringLiteral("QX"), QStringLiteral("Reliquats")},
                           {QStringLiteral("LIV"), QStringLiteral("Quantité")},
@@ -117,7 +103,23 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     eLIV->setObjectName(QStringLiteral("eLIV"));
     eLIV->setFrame(false);
     eLIV->setAlignment(Qt::AlignRight);
-    (new TLineEntryOverlay(GDetails))->AddEditor(eLIV, QStringLiteral("LIV"));
+    // and the lines are searched by reference and by designation in the cells of those columns
+    rxREF = new TRecherche(GDetails->viewport());
+    rxREF->setObjectName(QStringLiteral("rxREF"));
+    rxREF->setDataSet(DetailsBE);
+    rxREF->setField(QStringLiteral("REF"));
+    rxD = new TRecherche(GDetails->viewport());
+    rxD->setObjectName(QStringLiteral("rxD"));
+    rxD->setDataSet(DetailsBE);
+    rxD->setField(QStringLiteral("D"));
+    // Right at the end of the reference goes on to the designation, Left at its start comes back
+    rxREF->setNextControl(rxD);
+    rxD->setPreviousControl(rxREF);
+    rxD->setNextControl(GDetails);
+    auto *overlay = new TLineEntryOverlay(GDetails);
+    overlay->AddEditor(eLIV, QStringLiteral("LIV"));
+    overlay->AddEditor(rxREF, QStringLiteral("REF"));
+    overlay->AddEditor(rxD, QStringLiteral("D"));
     body->addLayout(right, 1);
     root->addLayout(body, 1);
 
@@ -148,9 +150,14 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
                 DetailsBE->Next();
                 eLIV->selectAll();
             }));
-    // Enter in the searches goes back to the quantities of the line found
+    // Enter in the searches goes back to the lines grid, on the line found
     for (TRecherche *r : {rxREF, rxD})
-        connect(r, &QLineEdit::returnPressed, this, [this] { GDetails->setFocus(); });
+        r->setOnKeyDown([this](QObject *, int &Key, Qt::KeyboardModifiers) {
+            if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
+                return;
+            Key = 0;
+            GDetails->setFocus();
+        });
 }
 
 TBESource::~TBESource() = default;
@@ -217,8 +224,10 @@ bool TBESource::Rechercher(const QString &Number)
     Fin = range.second;
     nBE = Number;
     QBE->Close();
+    // the documents' own view lists each document once, without reading all their lines first
     QString sql =
-        QStringLiteral("SELECT DISTINCT NUMERO, OPDATE, BE, TTC, BL_FACTURE\nFROM ") + ViewName(eCMP) +
+        QStringLiteral("SELECT NUMERO, OPDATE, BE, TTC, BL_FACTURE\nFROM ") + ViewName(eCMP) +
+        QStringLiteral("_DOCS") +
         QStringLiteral(
             "\nWHERE (FOURNISSEUR=:FOURNISSEUR)\nAND (CAST(OPDATE AS DATE) BETWEEN :DEBUT AND :FIN)");
     // the number as the operator reads it, matched on its leading digits

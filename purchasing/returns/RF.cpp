@@ -1,5 +1,6 @@
 #include "purchasing/returns/RF.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -7,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/DocumentLineEntry.h"
+#include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/FormRegistry.h"
@@ -45,10 +47,6 @@ namespace
 {
 constexpr int ColumnWidth = 100;
 
-QLineEdit *numberEdit(QWidget *parent, const QString &name)
-{
-    return NumberEdit(parent, name, ColumnWidth);
-}
 } // namespace
 
 TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
@@ -82,8 +80,11 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     eRF = new QLineEdit(doc);
     eRF->setObjectName(QStringLiteral("eRF"));
     eRF->setFixedWidth(80);
-    const SupplierHeader supplier = NewSupplierHeader(doc);
-    eFournisseur = supplier.Supplier;
+    const SupplierHeader supplier =
+        NewSupplierHeader(doc, QStringLiteral("eFournisseur"), QStringLiteral("eDENOMINATION"));
+    Fournisseur = supplier.Supplier;
+    eFournisseur = Fournisseur->CodeEdit;
+    eDENOMINATION = Fournisseur->NameEdit;
     SF = supplier.Balance;
     eDATE = supplier.Date;
     LayOutSupplierHeader(head, eRF, supplier);
@@ -130,53 +131,20 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     la->addWidget(rfGrid);
     ll->addWidget(linesArea, 1);
 
-    pEntry = new QWidget(linesArea);
-    pEntry->setObjectName(QStringLiteral("pEntry"));
-    auto *el = new QHBoxLayout(pEntry);
-    el->setContentsMargins(0, 0, 0, 0);
-    el->setSpacing(1);
-    rxRef = new TRecherche(pEntry);
+    // the documents' entry row over the lines: searches on the new line, quantity and price
+    // over their columns, the product list floating under the row
+    m_row = new TLineEntryRow(rfGrid, Data->Produits, this);
+    rxRef = m_row->Ref;
     rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxD = new TRecherche(pEntry);
+    rxD = m_row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    for (TRecherche *r : {rxRef, rxD}) {
-        r->setFixedWidth(ColumnWidth);
-        r->setDataSet(Data->Produits);
-        el->addWidget(r);
-    }
-    // on a stored line the searches give their place to a gap, so that the edits stay in their columns
-    searchGap = new QWidget(pEntry);
-    searchGap->setFixedWidth(2 * ColumnWidth + 1);
-    el->addWidget(searchGap);
-    rxRef->setField(QStringLiteral("REF"));
-    rxD->setField(QStringLiteral("D"));
-    QteEdit = numberEdit(pEntry, QStringLiteral("QteEdit"));
-    PUEdit = numberEdit(pEntry, QStringLiteral("PUEdit"));
-    Minus = new QToolButton(pEntry);
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setText(QStringLiteral("-"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    el->addWidget(QteEdit);
-    el->addWidget(PUEdit);
-    priceGap = new QWidget(pEntry);
-    priceGap->setFixedWidth(ColumnWidth);
-    el->addWidget(priceGap);
-    el->addWidget(Minus);
-    el->addStretch(1);
-
-    VueProduit = BoundGrid(linesArea, QStringLiteral("VueProduit"), Data->dsProduits,
-                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                            {QStringLiteral("D"), QStringLiteral("Désignation")},
-                            {QStringLiteral("STOCK"), QStringLiteral("Stock")},
-                            {QStringLiteral("CMUP"), QStringLiteral("PMP")}},
-                           110);
-    VueProduit->setReadOnly(true);
-    VueProduit->setFocusPolicy(Qt::NoFocus);
-    VueProduit->hide();
-    VueProduit->OnClick = [this](QObject *) {
-        VueProduit->hide();
-        FocusAndSelect(QteEdit);
-    };
+    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    m_row->AddMinus();
+    Minus = m_row->Minus;
+    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
+    VueProduit = m_row->ProductList;
     Pages->addTab(linesPage, Kind.LinesPage);
 
     SourcePage = new QWidget(Pages);
@@ -190,25 +158,12 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     dl->addWidget(Pages, 1);
     MP->addTab(doc, Kind.Caption);
 
-    Entry = new TLineEntry(pEntry, this);
-    Entry->AddEdit(rxRef, TLineEntry::Search);
-    Entry->AddEdit(rxD, TLineEntry::Search);
-    Entry->AddEdit(QteEdit, TLineEntry::Value);
-    Entry->AddEdit(PUEdit, TLineEntry::Confirming);
-    Entry->RowTop = [this] {
-        const int row = rfGrid->DataLink ? qMax(0, rfGrid->DataLink->ActiveRecord()) : 0;
-        return rfGrid->PaintedTitleHeight() + row * rfGrid->RowHeight() + 1;
-    };
+    Entry = m_row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmRF(forward ? 1 : -1); };
     Entry->OnClear = [this](QWidget *) { ClearEntry(); };
     Entry->OnSearchEnter = [this](QWidget *) {
-        VueProduit->hide();
+        m_row->HideProducts();
         return true;
-    };
-    Entry->OnSearchKey = [this](QWidget *) {
-        VueProduit->setGeometry(0, pEntry->y() + pEntry->height(), rfGrid->width(), 160);
-        VueProduit->show();
-        VueProduit->raise();
     };
     // the quantity confirms the line itself when the price may not be changed (a copied line)
     QteEdit->installEventFilter(this);
@@ -224,7 +179,7 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
 
     Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
     Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
-    connect(eFournisseur, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    connect(Fournisseur, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     connect(eFACTURE, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     connect(eINFOS, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
@@ -273,17 +228,9 @@ void TRFF::PrepareData()
     QApplication::processEvents();
     Data->Wire();
     eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    const QVariant supplier = eFournisseur->currentData();
-    eFournisseur->clear();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    eFournisseur->addItem(QString(), 0);
-    for (; !q.Eof(); q.Next())
-        eFournisseur->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    Fournisseur->SetParties(QStringLiteral(
+        "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    Fournisseur->Show(Fournisseur->Value());
     if (!Data->Produits->Active())
         Data->Produits->Open();
 
@@ -333,7 +280,7 @@ void TRFF::headerEdited()
     if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
         return;
     const QDateTime date(eDATE->date(), QTime(0, 0));
-    const int supplier = eFournisseur->currentData().toInt();
+    const int supplier = Fournisseur->Value();
     const int stock = xStock->isChecked() || !Data->Kind.StockChoice ? 1 : 0;
     const bool same = F(H, "OPDATE")->AsDateTime().date() == eDATE->date() &&
                       F(H, "FOURNISSEUR")->AsInteger() == supplier &&
@@ -369,14 +316,14 @@ void TRFF::ScrollRF()
     if (!inserting)
         eRF->setText(current ? F(H, "NUMERO")->AsString() : QString());
     const int supplier = current ? F(H, "FOURNISSEUR")->AsInteger() : 0;
-    eFournisseur->setCurrentIndex(qMax(0, eFournisseur->findData(supplier)));
+    Fournisseur->Show(supplier);
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
     eDATE->setDate(current && d.isValid() ? d.date() : WorkingDate());
     eFACTURE->setText(current ? F(H, "FACTURE")->AsString() : QString());
     eINFOS->setText(current ? F(H, "INFOS")->AsString() : QString());
     xStock->setChecked(!current || F(H, "STOCK")->AsInteger() == 1);
-    eFournisseur->setEnabled(current && !Data->HasRealLines());
+    Fournisseur->setEnabled(current && !Data->HasRealLines());
     xStock->setEnabled(current);
     const QLocale fr(QLocale::French);
     lTotaux->setText(current
@@ -457,34 +404,25 @@ void TRFF::DetailsScroll()
 {
     TDataSet *L = Data->DetailsRF;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = !rxRef->isVisibleTo(this);
-    rxRef->setVisible(placeholder);
-    rxD->setVisible(placeholder);
-    Minus->setVisible(!placeholder);
+    const bool wasHidden = m_row->Follow(placeholder);
     const bool rows = L->Active() && !L->IsEmpty();
     QteEdit->setVisible(rows);
     // a line copied from a document keeps that document's price
     PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
-    searchGap->setVisible(!placeholder);
-    priceGap->setVisible(!PUEdit->isVisibleTo(pEntry));
-    VueProduit->hide();
     if (!placeholder && !Editing(L)) {
         QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
         PUEdit->setText(Shown(F(L, "PUHT")->AsFloat()));
-    } else if (placeholder && wasHidden) {
+    } else if (wasHidden) {
         rxRef->ForceClear();
         rxD->ForceClear();
         QteEdit->setText(Shown(0));
         PUEdit->setText(Shown(0));
     }
-    pEntry->setGeometry(rfGrid->x() + rfGrid->IndicatorWidth() + 1, pEntry->y(), ColumnWidth * 5 + 30,
-                        rfGrid->RowHeight() + 2);
-    Entry->FollowRow();
 }
 
 void TRFF::ClearEntry()
 {
-    VueProduit->hide();
+    m_row->HideProducts();
     rxRef->ForceClear();
     rxD->ForceClear();
     QteEdit->setText(Shown(0));

@@ -22,6 +22,8 @@ class TqoDataLink;
 
 // Supplier returns and credit notes: the list of the open fiscal year and the document, its lines
 // typed by hand or taken from the supplier's receipts and invoices through the picker.
+class TThirdPartyPicker;
+
 class TRFF : public QWidget, public IBusinessForm, public IDocumentForm
 {
     Q_OBJECT
@@ -39,7 +41,10 @@ public:
     TProGrid *GC = nullptr;
     TListCriteria *Criteres = nullptr;
     QLineEdit *eRF = nullptr;
-    QComboBox *eFournisseur = nullptr;
+    // the supplier by code (eFournisseur) and by name (eDENOMINATION)
+    TThirdPartyPicker *Fournisseur = nullptr;
+    QLineEdit *eFournisseur = nullptr;
+    QLineEdit *eDENOMINATION = nullptr;
     QLabel *SF = nullptr;
     QDateEdit *eDATE = nullptr;
     QLineEdit *eFACTURE = nullptr;
@@ -48,13 +53,12 @@ public:
     QLineEdit *eINFOS = nullptr;
     QLabel *lTotaux = nullptr;
     TProGrid *rfGrid = nullptr;
-    QWidget *pEntry = nullptr;
     TRecherche *rxRef = nullptr;
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QToolButton *Minus = nullptr;
-    TProGrid *VueProduit = nullptr;
+    TProGrid *VueProduit = nullptr; // the product list floating under the entry row
     QToolButton *Valider = nullptr;
     QWidget *SourcePage = nullptr;
     QPointer<TBESource> Source;
@@ -86,8 +90,7 @@ private:
     void DetailsScroll();
     void headerEdited();
     bool m_following = false;
-    QWidget *searchGap = nullptr;
-    QWidget *priceGap = nullptr;
+    class TLineEntryRow *m_row = nullptr;
 };
 
 class TretoursF : public TRFF

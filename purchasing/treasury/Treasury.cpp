@@ -303,14 +303,7 @@ TFExpense::TFExpense(QWidget *parent)
     criteriaCashDesk(QStringLiteral("ORIGINE"), QStringLiteral("Caisse/ Banque :"));
     criteriaDates();
     addColumn(QStringLiteral("PRINTED"), QString(), 18);
-    Grille->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
-                            QPainter &Canvas) {
-        if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
-            return;
-        Column->LockDrawing = true;
-        const TField *printed = X->FindField(QStringLiteral("PRINTED"));
-        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
-    };
+    ShowPrintedMark(Grille, X);
     addColumn(QStringLiteral("OPDATE"), QStringLiteral("Date"), 80);
     addColumn(QStringLiteral("LIBELLE"), QStringLiteral("Libellé"), 200);
     addColumn(QStringLiteral("eOrigine"), QStringLiteral("Caisse/Compte bancaire"), 140);

@@ -5,6 +5,7 @@
 #include "components/qoDataSet.h"
 #include "platform/Guard.h"
 #include "sales/documents/InvoicesToDeliverPage.h"
+#include "sales/documents/SalesLists.h"
 #include "sales/orders/PendingOrdersPage.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ const TSalesEditorElements TBLF::Elements = {
     .CancelNewQuestion = nullptr,
     .RetailBox = true,
     .NatureChoice = false,
+    .NewestFirst = true,
 };
 
 TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
@@ -34,6 +36,7 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     Commandes = new TPendingOrdersPage(this);
     Corps->insertTab(1, Commandes, QStringLiteral("Commandes en instance"));
     AddDateCriteria();
+    SalesLists::SortByNumberOrDate(Grille, Data->BL);
     BuildPages(this, LineTools(), Criteria(), true, "F. N° ");
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
@@ -51,6 +54,11 @@ void TBLF::DocumentShown(bool Ready)
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
                          Ready && Data->BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 0);
+}
+
+void TBLF::CustomerChosen(int Client)
+{
+    HeaderWidgets->TakeDelegateOf(Client);
 }
 
 bool TBLF::FormKey(QKeyEvent *Event)

@@ -26,6 +26,7 @@ public:
 
 protected:
     void DocumentShown(bool Ready) override;
+    void CustomerChosen(int Client) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
     bool FormKey(QKeyEvent *Event) override;
 };

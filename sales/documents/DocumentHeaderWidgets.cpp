@@ -8,13 +8,20 @@
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/documents/SalesPricing.h"
+#include "core/TDataG.h"
+#include "platform/Exceptions.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -45,6 +52,17 @@ void Select(QComboBox *Box, int Code)
 {
     Box->setCurrentIndex(qMax(0, Box->findData(Code)));
 }
+
+// Changing the header shows the document again, which puts the line editors in place: the
+// operator stays in the field he was typing in.
+struct KeepFocus {
+    QPointer<QWidget> Typing = QApplication::focusWidget();
+    ~KeepFocus()
+    {
+        if (Typing && Typing->isVisible())
+            Typing->setFocus();
+    }
+};
 
 } // namespace
 
@@ -121,6 +139,35 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool Origin
     BonEnlevement->setMaxLength(60);
     add(QStringLiteral("N° du bon  d'enlèvement :"), BonEnlevement);
     eBas->addTab(removal, QStringLiteral("Enlèvement"));
+
+    auto *subsidy = new QWidget;
+    subsidy->setObjectName(QStringLiteral("Subventions"));
+    auto *sub = new QHBoxLayout(subsidy);
+    Structure = new QComboBox(subsidy);
+    Structure->setObjectName(QStringLiteral("CENTRE"));
+    Structure->setMinimumWidth(220);
+    // Thousands of customers: the list is read when the operator comes to choose one.
+    Structure->installEventFilter(this);
+    auto *structureLabel = new QLabel(QStringLiteral("Structure :"), subsidy);
+    structureLabel->setBuddy(Structure);
+    sub->addWidget(structureLabel);
+    sub->addWidget(Structure);
+    Subvention = new QLabel(subsidy);
+    Subvention->setObjectName(QStringLiteral("SUBVENTION"));
+    Subvention->setMinimumWidth(100);
+    Subvention->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    sub->addWidget(Subvention);
+    TauxSubvention = new QLineEdit(subsidy);
+    TauxSubvention->setObjectName(QStringLiteral("TAUXSUBVENTION"));
+    TauxSubvention->setMaximumWidth(80);
+    TauxSubvention->setAlignment(Qt::AlignRight);
+    auto *rateLabel = new QLabel(QStringLiteral("Taux :"), subsidy);
+    rateLabel->setBuddy(TauxSubvention);
+    sub->addWidget(rateLabel);
+    sub->addWidget(TauxSubvention);
+    sub->addStretch();
+    eBas->addTab(subsidy, QStringLiteral("Subventions et prises en charge"));
+    QWidget::setTabOrder(Structure, TauxSubvention);
     qobject_cast<QBoxLayout *>(bas->parentWidget()->layout())->addWidget(eBas);
 
     auto text = [this](QLineEdit *Edit, const char *Field) {
@@ -143,6 +190,13 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool Origin
                     write("ORIGINE", code ? QVariant(code) : QVariant());
                 }
             }));
+    connect(Structure, &QComboBox::activated, this, GuardSlot([this](int) {
+                const KeepFocus keep;
+                write("CENTRE", Structure->currentData().toInt());
+                if (header()->State() != dsInsert)
+                    saveAndReread();
+            }));
+    connect(TauxSubvention, &QLineEdit::editingFinished, this, GuardSlot([this] { storeSubsidyRate(); }));
     connect(TREMISE, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
                 TREMISE->setText(on ? QStringLiteral("Remise") : QStringLiteral("Remise client"));
                 write("TREMISE", on ? 1 : 0);
@@ -150,10 +204,8 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool Origin
     // The exemption changes the total at once: the header is saved and read back.
     connect(NoTVA, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
                 write("NOTVA", on ? 1 : 0);
-                if (header()->State() == dsInsert)
-                    return;
-                m_editor->PostHeader();
-                m_editor->ForgetLinesAndScroll();
+                if (header()->State() != dsInsert)
+                    saveAndReread();
             }));
     connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] {
                 const int client = m_editor->PaymentThirdParty();
@@ -183,6 +235,65 @@ void TDocumentHeaderWidgets::write(const char *Field, const QVariant &Value)
     h->FieldByName(QString::fromLatin1(Field))->setValue(Value);
 }
 
+void TDocumentHeaderWidgets::saveAndReread()
+{
+    m_editor->PostHeader();
+    m_editor->ForgetLinesAndScroll();
+}
+
+bool TDocumentHeaderWidgets::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == Structure && !m_structuresFilled &&
+        (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress))
+        Guarded([this] { fillStructures(); });
+    return QObject::eventFilter(Watched, Event);
+}
+
+void TDocumentHeaderWidgets::fillStructures()
+{
+    m_structuresFilled = true;
+    const bool showing = m_showing;
+    m_showing = true;
+    Fill(Structure, QStringLiteral("(Aucune)"),
+         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (%1) ORDER BY RSOUNOM")
+             .arg(QString::fromLatin1(m_editor->Frame()->Kind.CustomerKinds)));
+    m_showing = showing;
+}
+
+// The structure of the document shown without reading every customer.
+void TDocumentHeaderWidgets::showStructure(int Code)
+{
+    if (!m_structuresFilled) {
+        Structure->clear();
+        Structure->addItem(QStringLiteral("(Aucune)"), 0);
+        if (Code)
+            Structure->addItem(ThirdPartyName(Code), Code);
+    }
+    Select(Structure, Code);
+}
+
+void TDocumentHeaderWidgets::storeSubsidyRate()
+{
+    if (m_showing || !m_editor->IsReady())
+        return;
+    const KeepFocus keep;
+    const QString typed = TauxSubvention->text().trimmed();
+    bool ok = typed.isEmpty();
+    const double rate = ok ? 0 : SalesPricing::TypedNumber(typed, ok);
+    const double stored = header()->FieldByName(QStringLiteral("TAUXSUBVENTION"))->AsFloat();
+    if (!ok || rate < 0 || rate > 100) {
+        TauxSubvention->setText(QLocale().toString(stored, 'g', 12));
+        throw Exception(
+            QStringLiteral("« %1 » n'est pas un taux correct : il doit être compris entre 0 et 100.")
+                .arg(typed));
+    }
+    if (qFuzzyCompare(rate + 1, stored + 1))
+        return;
+    write("TAUXSUBVENTION", rate);
+    if (header()->State() != dsInsert)
+        saveAndReread();
+}
+
 void TDocumentHeaderWidgets::fillChoices()
 {
     Fill(eTarif, QString(), QStringLiteral("SELECT CODE, LIBELLE FROM TPRIX ORDER BY CODE"));
@@ -210,16 +321,21 @@ void TDocumentHeaderWidgets::Show(bool Ready, bool TariffShown)
     m_tariffLabel->setVisible(Ready && TariffShown);
     eTarif->setEnabled(Ready && (IsAdmin() || RightBit(112)));
     NoTVA->setVisible(Ready);
-    for (QWidget *w : std::initializer_list<QWidget *>{Bdot, eInfos, TREMISE, eBas, ModePaiement, Chauffeur,
-                                                       Matricule, BonEnlevement, InformationsTiers})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Bdot, eInfos, TREMISE, eBas, ModePaiement, Chauffeur, Matricule,
+                                          BonEnlevement, InformationsTiers, Structure, TauxSubvention})
         w->setEnabled(Ready);
     eBas->setVisible(Ready);
     if (!Ready) {
-        for (QLineEdit *e : {BCN, eInfos, Chauffeur, Matricule, BonEnlevement})
+        for (QLineEdit *e : {BCN, eInfos, Chauffeur, Matricule, BonEnlevement, TauxSubvention})
             e->clear();
+        Subvention->clear();
         NoTVA->setChecked(false);
         return;
     }
+    showStructure(value("CENTRE").toInt());
+    TauxSubvention->setText(QLocale().toString(value("TAUXSUBVENTION").toDouble(), 'g', 12));
+    Subvention->setText(QLocale().toString(value("SUBVENTION").toDouble(), 'f', 2));
     Select(eTarif, value("PRIX").toInt());
     Select(ModePaiement, value("MP").toInt());
     if (m_originStored)
@@ -234,6 +350,19 @@ void TDocumentHeaderWidgets::Show(bool Ready, bool TariffShown)
     TREMISE->setChecked(customerDiscount);
     TREMISE->setText(customerDiscount ? QStringLiteral("Remise") : QStringLiteral("Remise client"));
     InformationsTiers->setEnabled(value("CLIENT").toInt() != 0);
+}
+
+void TDocumentHeaderWidgets::TakeDelegateOf(int Client)
+{
+    if (!m_originStored)
+        return;
+    const int delegate =
+        SelectValue(TDM::SQLConName, QStringLiteral("SELECT COMMERCIAL FROM CLIENTS WHERE CODE=?"), {Client})
+            .toInt();
+    write("ORIGINE", delegate ? QVariant(delegate) : QVariant());
+    if (Bdot->findData(delegate) < 0)
+        fillChoices();
+    Select(Bdot, delegate);
 }
 
 int TDocumentHeaderWidgets::Origin() const

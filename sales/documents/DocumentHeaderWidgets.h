@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -33,20 +34,36 @@ public:
     QTabWidget *eBas = nullptr; // "Enlèvement"
     QComboBox *ModePaiement = nullptr;
     QLineEdit *Chauffeur = nullptr, *Matricule = nullptr, *BonEnlevement = nullptr;
+    // "Subventions et prises en charge": the structure paying part of the document (a
+    // customer, "(Aucune)" = 0), the share it takes and the subsidy the database derives.
+    QComboBox *Structure = nullptr;
+    QLineEdit *TauxSubvention = nullptr;
+    QLabel *Subvention = nullptr;
 
     // The widgets for the current document (Ready: there is one); TariffShown: the tariff
     // applies to this document.
     void Show(bool Ready, bool TariffShown);
+    // The note goes with the delegate who follows customer Client (none when he has none).
+    void TakeDelegateOf(int Client);
     // The depot serving the lines typed next (0: the main stock).
     int Origin() const;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     TDataSet *header() const;
     void write(const char *Field, const QVariant &Value);
     void fillChoices();
+    void fillStructures();
+    void showStructure(int Code);
+    void storeSubsidyRate();
+    // Saves the header and shows the totals the database derived from it.
+    void saveAndReread();
 
     TSalesEditor *m_editor;
-    class QLabel *m_tariffLabel = nullptr;
+    QLabel *m_tariffLabel = nullptr;
     bool m_originStored;
     bool m_showing = false;
+    bool m_structuresFilled = false;
 };

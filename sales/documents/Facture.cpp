@@ -5,6 +5,7 @@
 
 #include "platform/Guard.h"
 #include "sales/documents/InvoiceDeliveriesPage.h"
+#include "sales/documents/SalesLists.h"
 #include "sales/orders/PendingOrdersPage.h"
 
 #include "core/Globals.h"
@@ -32,6 +33,7 @@ const TSalesEditorElements TFactureF::Elements = {
     .CancelNewQuestion = "Désirez vous abandonner la création de cette facture",
     .RetailBox = false,
     .NatureChoice = true,
+    .NewestFirst = true,
 };
 
 const TSalesEditorElements TFacturePrestationF::Elements = {
@@ -46,6 +48,7 @@ const TSalesEditorElements TFacturePrestationF::Elements = {
     .CancelNewQuestion = "Désirez vous abandonner la création de cette facture",
     .RetailBox = false,
     .NatureChoice = false,
+    .NewestFirst = true,
 };
 
 TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
@@ -53,6 +56,7 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
 {
     Data = static_cast<TFactureDM *>(Frame());
     AddDateCriteria();
+    SalesLists::SortByNumberOrDate(Grille, Data->BL);
     BuildPages(this, LineTools(), Criteria(), false, "BL. N° ");
     // The complement of a new invoice: the family's own series, "bis" or "ter".
     eSUPP = new QComboBox(this);

@@ -3,7 +3,9 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
+#include "core/LineEntryOverlay.h"
 #include "core/Rights.h"
+#include "core/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
@@ -55,7 +57,6 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
     kitGrid->setDataSource(dsKit);
     AddGridColumns(kitGrid, {{"REF", "Réf.", 120}, {"D", "Désignation", 300}, {"QTE", "Quantité", 90}});
     v->addWidget(kitGrid, 1);
-    auto *row = new QHBoxLayout;
     rxRef_ = new TRecherche(this);
     rxRef_->setObjectName(QStringLiteral("rxRef_"));
     rxD_ = new TRecherche(this);
@@ -71,11 +72,42 @@ TFKIT::TFKIT(QWidget *parent) : QWidget(parent)
     QteKit->setAlignment(Qt::AlignRight);
     Minus = new QPushButton(QStringLiteral("Supprime cette ligne"), this);
     Minus->setObjectName(QStringLiteral("Minus"));
-    row->addWidget(rxRef_);
-    row->addWidget(rxD_, 2);
-    row->addWidget(QteKit);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
     row->addWidget(Minus);
     v->addLayout(row);
+    m_overlay = new TLineEntryOverlay(kitGrid);
+    m_overlay->AddEditor(rxRef_, QStringLiteral("REF"));
+    m_overlay->AddEditor(rxD_, QStringLiteral("D"));
+    m_overlay->AddEditor(QteKit, QStringLiteral("QTE"));
+    // The quantity is the last column: its editor keeps the column's width, not the grid's rest.
+    QteKit->setMaximumWidth(90);
+
+    auto *products = new TDataSource(this);
+    products->setDataSet(DM ? DM->Produits : nullptr);
+    dbProd = new TRowDropDown(this, QStringLiteral("dbProd"), products, {rxRef_, rxD_});
+    dbProd->AddColumn(QStringLiteral("REF"), QStringLiteral("Réf."), 110);
+    dbProd->AddColumn(QStringLiteral("D"), QStringLiteral("Désignation"), 260);
+    dbProd->AddColumn(QStringLiteral("STOCK"), QStringLiteral("Stock"), 80);
+    if (CanSeeCosts())
+        dbProd->AddColumn(QStringLiteral("PMP"), QStringLiteral("PMP"), 80);
+    m_overlay->SetFloatingWindow(dbProd);
+    for (TRecherche *search : {rxRef_, rxD_})
+        connect(search, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) {
+                    dbProd->Popup(kitGrid->viewport(), m_overlay->CurrentRowRect());
+                }));
+    dbProd->OnChoose = [this] {
+        TDataSet *p = DM ? DM->Produits : nullptr;
+        if (!p || !p->Active() || p->IsEmpty())
+            return;
+        // The searches locate as their text changes: the clicked product stays the one chosen.
+        const int chosen = F(p, "CODE")->AsInteger();
+        rxRef_->setText(F(p, "REF")->AsString());
+        rxD_->setText(F(p, "D")->AsString());
+        p->Locate(QStringLiteral("CODE"), chosen);
+        QteKit->setFocus();
+        QteKit->selectAll();
+    };
     for (QWidget *w : std::initializer_list<QWidget *>{rxRef_, rxD_, QteKit})
         w->installEventFilter(this);
     connect(Minus, &QPushButton::clicked, this, GuardSlot([this] { RemoveComponent(); }));
@@ -144,6 +176,8 @@ void TFKIT::scrolled()
     rxD_->setVisible(newRow);
     Minus->setVisible(!newRow && kitBL->Active() && !kitBL->IsEmpty());
     QteKit->setText(newRow ? QString() : QString::number(F(kitBL, "QTE")->AsFloat(), 'g', 12));
+    QteKit->setVisible(kitBL->Active() && !kitBL->IsEmpty());
+    m_overlay->Place();
     if (newRow && !wasShown) {
         rxRef_->ForceClear();
         rxD_->ForceClear();

@@ -7,12 +7,15 @@ class QLineEdit;
 class QPushButton;
 class TDataSource;
 class TProGrid;
+class TLineEntryOverlay;
 class TRecherche;
+class TRowDropDown;
 class TqoDataSet;
 
 // The components of one kit line of a delivery note or invoice (KITBL): which products, in
 // which quantities, make up the kit as sold on that line. The last row of the grid is where a
-// new component is typed; the quantity editor follows the current row.
+// new component is typed; the search and quantity editors are laid over the current row and
+// the products drop down under it.
 class TFKIT : public QWidget
 {
     Q_OBJECT
@@ -27,6 +30,8 @@ public:
     TRecherche *rxD_ = nullptr;
     QLineEdit *QteKit = nullptr;
     QPushButton *Minus = nullptr; // "Supprime cette ligne"
+    // The products dropping down under the row while a search edit is typed in.
+    TRowDropDown *dbProd = nullptr;
 
     static constexpr int Placeholder = 2147483647;
 
@@ -49,6 +54,7 @@ private:
     void scrolled();
     bool onNewRow() const;
 
+    TLineEntryOverlay *m_overlay = nullptr;
     int m_bl = 0;
     int m_nauto = 0;
     bool m_loading = false;

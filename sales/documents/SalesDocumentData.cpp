@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <cmath>
 
@@ -249,6 +250,7 @@ void TSalesDocumentData::OpenDetails()
     const QVariant code = key.isNull() ? QVariant(-1) : key;
     m_products.clear();
     m_users.clear();
+    m_customers.clear();
     {
         QSqlQuery q(ConnectionByName(TDM::SQLConName));
         q.setForwardOnly(true);
@@ -443,13 +445,46 @@ void TSalesDocumentData::headerCalcFields(TDataSet *D)
     const QString pfx = PrefixName(F(D, "PFX")->AsInteger());
     F(D, "PFX_")->setAsString(pfx);
     F(D, "N°")->setAsString(pfx + QLatin1Char(' ') + QLocale().toString(F(D, "NUMERO")->AsInteger()));
-    const QString name = ThirdPartyName(F(D, "CLIENT")->AsInteger());
+    const QString name = customerName(F(D, "CLIENT")->AsInteger());
     F(D, "Dénomintation")->setAsString(name);
     F(D, "Dénomination")->setAsString(name);
     const QString supp = ComplementSuffix(static_cast<int>(ValueOr0(D, "COMPLEMENT")));
     F(D, "SUPP")->setAsString(supp);
     F(D, "NF")->setAsString(QLocale().toString(F(D, "NUMERO")->AsInteger()) + supp);
     MoreHeaderFields(D);
+}
+
+// A list's first screen names a hundred customers: each is read by its key rather than
+// searched for among every customer held in memory.
+QString TSalesDocumentData::customerName(int Client)
+{
+    if (Client == 0)
+        return QString();
+    auto it = m_customers.find(Client);
+    if (it != m_customers.end())
+        return *it;
+    // One statement prepared for the rows painted together, let go (with its transaction) as
+    // soon as the window is back to waiting for the operator.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!m_customerQuery) {
+            m_customerQuery = std::make_shared<QSqlQuery>(ConnectionByName(TDM::SQLConName));
+            m_customerQuery->setForwardOnly(true);
+            if (!m_customerQuery->prepare(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=?")))
+                RaiseSqlError(m_customerQuery->lastError());
+            QTimer::singleShot(0, this, [this] { m_customerQuery.reset(); });
+        }
+        m_customerQuery->bindValue(0, Client);
+        if (m_customerQuery->exec()) {
+            const QString name = m_customerQuery->next() ? m_customerQuery->value(0).toString() : QString();
+            m_customerQuery->finish();
+            return *m_customers.insert(Client, name);
+        }
+        const QSqlError failed = m_customerQuery->lastError();
+        m_customerQuery.reset();
+        if (attempt == 1)
+            RaiseSqlError(failed);
+    }
+    return QString();
 }
 
 void TSalesDocumentData::linesCalcFields(TDataSet *D)

@@ -6,6 +6,9 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class QSqlQuery;
 class TClientDataSet;
 
 // What tells one kind of sales document apart: the names the editors address, the tables
@@ -206,7 +209,10 @@ private:
     };
     const ProductTexts &productTexts(int Product);
     QHash<int, ProductTexts> m_products;
-    QHash<int, QString> m_users; // the names of the users who made the documents shown
+    QHash<int, QString> m_users;     // the names of the users who made the documents shown
+    QHash<int, QString> m_customers; // and of their customers
+    std::shared_ptr<QSqlQuery> m_customerQuery;
+    QString customerName(int Client);
 
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);

@@ -7,6 +7,7 @@
 #include "core/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/LineEntryOverlay.h"
+#include "core/LineEntryRow.h"
 #include "core/QueriesXI.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
@@ -203,7 +204,6 @@ TSalesEditor::~TSalesEditor()
 {
     if (m_data && m_data->Lines)
         m_data->Lines->AfterScroll = nullptr;
-    delete VueProduit;
 }
 
 void TSalesEditor::buildListPage()
@@ -314,28 +314,29 @@ void TSalesEditor::buildDocumentPage()
                           {"MHT", "Montant H.T", 110}});
     bv->addWidget(LineGrid, 1);
 
-    m_overlay = new TLineEntryOverlay(LineGrid);
-    rxRef = new TRecherche;
+    // The row of editors over the current line and its floating product window, shared by
+    // every document editor; what is typed is confirmed by this editor's frame.
+    m_row = new TLineEntryRow(LineGrid, m_data->Produits, this);
+    rxRef = m_row->Ref;
     rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxRef->setDataSet(m_data->Produits);
-    rxRef->setField(QStringLiteral("REF"));
-    rxD = new TRecherche;
+    rxD = m_row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    rxD->setDataSet(m_data->Produits);
-    rxD->setField(QStringLiteral("D"));
-    QteEdit = new QLineEdit;
-    QteEdit->setObjectName(QStringLiteral("QteEdit"));
-    PUEdit = new QLineEdit;
-    PUEdit->setObjectName(QStringLiteral("PUEdit"));
-    eRemise = new QLineEdit;
-    eRemise->setObjectName(QStringLiteral("eRemise"));
-    m_overlay->AddEditor(rxRef, QStringLiteral("REF"));
-    m_overlay->AddEditor(rxD, QStringLiteral("D"), 2);
-    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
-    m_overlay->AddEditor(PUEdit, QStringLiteral("PUHT"));
-    m_overlay->AddEditor(eRemise, QStringLiteral("REMISE"));
-    for (QLineEdit *e : {QteEdit, PUEdit, eRemise})
-        e->setAlignment(Qt::AlignRight);
+    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"), 2);
+    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    eRemise = m_row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
+    TLineEntry *keys = m_row->Keys;
+    keys->OnSearchEnter = [this](QWidget *) {
+        ChooseProduct();
+        return false; // the product chosen, the quantity has the focus already
+    };
+    keys->OnClear = [this](QWidget *) {
+        m_row->HideProducts();
+        ClearLineEditors();
+        QteEdit->setFocus();
+    };
+    keys->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward ? 1 : -1); };
+    m_row->OnProductClicked = [this] { ChooseProduct(); };
     for (QWidget *w :
          {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxD), static_cast<QWidget *>(QteEdit),
           static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
@@ -403,17 +404,14 @@ void TSalesEditor::buildDocumentPage()
 
 void TSalesEditor::buildProductWindow()
 {
-    VueProduit = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    VueProduit->setObjectName(QStringLiteral("VueProduit"));
-    VueProduit->resize(720, 240);
-    auto *v = new QVBoxLayout(VueProduit);
-    v->setContentsMargins(1, 1, 1, 1);
+    VueProduit = m_row->ProductWindow;
     // Editors add their pages (the tariff list) beside the products.
     ProductPages = new QTabWidget(VueProduit);
     ProductPages->setObjectName(QStringLiteral("ProductPages"));
     ProductPages->tabBar()->hide();
-    dbProd = new TProGrid(ProductPages);
-    dbProd->setObjectName(QStringLiteral("dbProd"));
+    dbProd = m_row->ProductList;
+    m_row->ProductLayout()->removeWidget(dbProd);
+    dbProd->setParent(ProductPages);
     dbProd->setDataSource(m_data->dsProduits);
     AddColumns(dbProd, {{"REF", "Réf.", 100},
                         {"D", "Désignation", 260},
@@ -422,8 +420,7 @@ void TSalesEditor::buildProductWindow()
                         {"QC", "Qté. Cond.", 70},
                         {"PRIX", "Prix", 80}});
     ProductPages->addTab(dbProd, QStringLiteral("Produits"));
-    v->addWidget(ProductPages);
-    m_overlay->SetFloatingWindow(VueProduit);
+    m_row->ProductLayout()->addWidget(ProductPages);
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);
 }
@@ -582,13 +579,13 @@ QString TSalesEditor::ListTemplate() const
 
 void TSalesEditor::AddLineEditor(QWidget *Editor, const QString &Field)
 {
-    m_overlay->AddEditor(Editor, Field);
+    m_row->AddEditor(Editor, Field);
     hookKeys(Editor);
 }
 
 void TSalesEditor::PlaceLineEditors()
 {
-    m_overlay->Place();
+    m_row->Overlay->Place();
 }
 
 QWidget *TSalesEditor::SelectionPanel() const
@@ -761,6 +758,7 @@ void TSalesEditor::ChangeCustomer(QObject *Sender)
     const int tariff = DM->PrixClient(client);
     if (!Editing(h))
         h->Edit();
+    CustomerChosen(client);
     if (F(h, "PRIX")->AsInteger() != tariff) {
         F(h, "PRIX")->setAsInteger(tariff);
     } else if (h->State() == dsInsert && DM->TPrix && DM->TPrix->Active() &&
@@ -894,7 +892,7 @@ void TSalesEditor::scrollLines()
     rxD->setVisible(newRow);
     if (!newRow)
         VueProduit->hide();
-    m_overlay->Place();
+    m_row->Overlay->Place();
     if (newRow) {
         const bool cleared = !wasShown || m_product == 0;
         if (cleared) {
@@ -1012,75 +1010,6 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     return true;
 }
 
-bool TSalesEditor::lineEditorKey(QWidget *Editor, QKeyEvent *Event)
-{
-    if (Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const int key = Event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    auto *line = qobject_cast<QLineEdit *>(Editor);
-    const bool atStart = line && line->cursorPosition() == 0 && !line->hasSelectedText();
-    const bool atEnd = line && line->cursorPosition() == line->text().size() && !line->hasSelectedText();
-    if (Editor == rxRef || Editor == rxD) {
-        if (enter) {
-            ChooseProduct();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            VueProduit->hide();
-            ClearLineEditors();
-            QteEdit->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Right && Editor == rxD && atEnd) {
-            QteEdit->setFocus();
-            return true;
-        }
-        if (!Event->text().isEmpty() && !VueProduit->isVisible()) {
-            VueProduit->show();
-            m_overlay->Place();
-        }
-        return false;
-    }
-    if (Editor != QteEdit && Editor != PUEdit && Editor != eRemise)
-        return false;
-    if (key == Qt::Key_Escape) {
-        ClearLineEditors();
-        QteEdit->setFocus();
-        return true;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        ConfirmLine(key == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    if (enter) {
-        if (Editor == QteEdit && PUEdit->isVisible() && PUEdit->isEnabled() && !PUEdit->isReadOnly()) {
-            PUEdit->setFocus();
-            PUEdit->selectAll();
-        } else {
-            ConfirmLine(1);
-        }
-        return true;
-    }
-    if (key == Qt::Key_Left && atStart) {
-        if (Editor == QteEdit && rxD->isVisible())
-            rxD->setFocus();
-        else if (Editor == PUEdit)
-            QteEdit->setFocus();
-        else if (Editor == eRemise)
-            PUEdit->setFocus();
-        return true;
-    }
-    if (key == Qt::Key_Right && atEnd) {
-        if (Editor == QteEdit)
-            PUEdit->setFocus();
-        else if (Editor == PUEdit)
-            eRemise->setFocus();
-        return Editor != eRemise;
-    }
-    return false;
-}
-
 bool TSalesEditor::FormKey(QKeyEvent *Event)
 {
     if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
@@ -1125,10 +1054,7 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] {
-        taken = FormKey(key) || lineEditorKey(qobject_cast<QWidget *>(Watched), key) ||
-                RunNavigatorKeyAlone(this, Navigator, key);
-    });
+    Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(this, Navigator, key); });
     return taken || QWidget::eventFilter(Watched, Event);
 }
 

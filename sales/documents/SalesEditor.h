@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTabWidget;
-class TLineEntryOverlay;
+class TLineEntryRow;
 class TProGrid;
 class TRecherche;
 class TqoDataLink;
@@ -180,6 +180,8 @@ protected:
     virtual void LineEditorsShown(bool, bool) {}
     // Called when the window shows another document (or none): pages that depend on it.
     virtual void DocumentShown(bool) {}
+    // Called when the operator gave the document another customer, the header being edited.
+    virtual void CustomerChosen(int) {}
     // The option boxes kept in the registry (the TTC entry, the multipliers ...).
     virtual QList<QCheckBox *> RememberedBoxes() const;
     // "entre le :" / "et le :" on the list's selection panel, bound to the criteria.
@@ -199,7 +201,6 @@ private:
     void buildListPage();
     void buildDocumentPage();
     void buildProductWindow();
-    bool lineEditorKey(QWidget *Editor, QKeyEvent *Event);
     void scrollLines();
     void proposePrice();
     void showTotals();
@@ -211,7 +212,7 @@ private:
 
     TqoDataSet *m_criteria = nullptr;
     class QBoxLayout *m_lineTools = nullptr;
-    TLineEntryOverlay *m_overlay = nullptr;
+    TLineEntryRow *m_row = nullptr;
     int m_product = 0;  // the product chosen on the new-product row (CP)
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;

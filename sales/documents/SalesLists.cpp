@@ -196,14 +196,7 @@ void SortByNumberOrDate(TProGrid *Grid, TDataSet *Documents)
 
 void ShowPrintedMark(TProGrid *Grid, const TDataSet *Data)
 {
-    Grid->OnDraw = [Data](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState,
-                          QPainter &Canvas) {
-        if (!Column || Column->FieldName() != QLatin1String("PRINTED"))
-            return;
-        Column->LockDrawing = true;
-        const TField *printed = Data->FindField(QStringLiteral("PRINTED"));
-        DrawPrintedMark(Canvas, Rect, printed && printed->AsInteger() == 1);
-    };
+    ::ShowPrintedMark(Grid, Data);
 }
 
 } // namespace SalesLists

@@ -64,6 +64,9 @@ int ConvertQuote(TDataSet *Quote, const TQuoteConversion &R)
     // "Aux bons de commandes": the customer's required fields.
     if (OptTypeGest[25])
         TDM::CheckClientFields(client);
+    // The third parties are read when first needed; the quote's list may not have needed them.
+    if (DM && DM->TX && !DM->TX->Active())
+        TDM::RefreshDataSet(DM->TX);
     if (IsProspect(client))
         throw Exception(
             QStringLiteral("Convertissez d'abord ce prospect en client afin de pouvoir continuer."));

@@ -219,6 +219,20 @@ void TReliquatsBCC::ShowMe(int Client)
 void TReliquatsBCC::Rechercher()
 {
     Code = -1;
+    // Opening a list lets the window repaint while the statement runs: here the lists are
+    // painted once, filled, rather than emptied first.
+    const bool painting = updatesEnabled();
+    setUpdatesEnabled(false);
+    struct Restore {
+        QWidget *W;
+        bool Painting;
+        bool &Loading;
+        ~Restore()
+        {
+            Loading = false;
+            W->setUpdatesEnabled(Painting);
+        }
+    } restore{this, painting, m_loading};
     m_loading = true;
     BCC->Close();
     OpenTemplate(Codes, BCC, ExeFolder + QStringLiteral("LocateQueries/ReliquatsBCC.SQL"), false);

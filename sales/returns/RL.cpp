@@ -6,9 +6,11 @@
 #include "components/qoDataSet.h"
 #include "core/DocumentActions.h"
 #include "core/FirstShow.h"
+#include "core/FocusRoutines.h"
 #include "core/FormRegistry.h"
 #include "core/Globals.h"
 #include "core/LineEntryOverlay.h"
+#include "core/LineEntryRow.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
 #include "core/TDM.h"
@@ -144,7 +146,6 @@ TRC::TRC(const TRCVariant &Variant, QWidget *parent) : QWidget(parent), V(Varian
 TRC::~TRC()
 {
     Data->DetailsRL->AfterScroll = nullptr;
-    delete VueProduit;
 }
 
 QWidget *TRC::buildList()
@@ -302,35 +303,39 @@ QWidget *TRC::buildDocument()
     auto *lv = new QVBoxLayout(linesPage);
     GRL = Grid(linesPage, "GRL", Data->dsDetailsRL, LineColumns);
     lv->addWidget(GRL, 1);
-    m_overlay = new TLineEntryOverlay(GRL);
-    rxRef = new TRecherche;
+    // The document editors' entry row: its keys, its editors over their columns and the
+    // product list floating under the row; a return confirms its line its own way.
+    m_row = new TLineEntryRow(GRL, Data->Produits, this);
+    rxRef = m_row->Ref;
     rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxRef->setField(QStringLiteral("REF"));
-    rxD = new TRecherche;
+    rxD = m_row->Designation;
     rxD->setObjectName(QStringLiteral("rxD"));
-    rxD->setField(QStringLiteral("D"));
-    for (TRecherche *r : {rxRef, rxD})
-        r->setDataSet(Data->Produits);
-    QteEdit = new QLineEdit;
-    QteEdit->setObjectName(QStringLiteral("QteEdit"));
-    PUEdit = new QLineEdit;
-    PUEdit->setObjectName(QStringLiteral("PUEdit"));
-    ePMP = new QLineEdit;
-    ePMP->setObjectName(QStringLiteral("ePMP"));
+    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("DESIGNATION"));
+    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Value);
+    ePMP = m_row->AddValue(QStringLiteral("ePMP"), QStringLiteral("PMP"), TLineEntry::Value);
     Minus = new QPushButton(QStringLiteral("−"));
     Minus->setObjectName(QStringLiteral("Minus"));
     Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
     Minus->setFixedWidth(26);
-    m_overlay->AddEditor(rxRef, QStringLiteral("REF"));
-    m_overlay->AddEditor(rxD, QStringLiteral("DESIGNATION"));
-    m_overlay->AddEditor(QteEdit, QStringLiteral("QTE"));
-    m_overlay->AddEditor(PUEdit, QStringLiteral("PUHT"));
-    m_overlay->AddEditor(ePMP, QStringLiteral("PMP"));
-    m_overlay->AddEditor(Minus, QStringLiteral("eLot"));
-    for (QLineEdit *e : {QteEdit, PUEdit, ePMP})
-        e->setAlignment(Qt::AlignRight);
-    for (QWidget *w : std::initializer_list<QWidget *>{rxRef, rxD, QteEdit, PUEdit, ePMP, Minus})
+    m_row->AddEditor(Minus, QStringLiteral("eLot"));
+    for (QWidget *w : std::initializer_list<QWidget *>{QteEdit, PUEdit, ePMP, Minus})
         w->hide();
+    TLineEntry *keys = m_row->Keys;
+    keys->OnSearchEnter = [this](QWidget *) {
+        ChooseProduct();
+        FocusAndSelect(QteEdit);
+        return false;
+    };
+    keys->OnClear = [this](QWidget *From) {
+        m_row->HideProducts();
+        clearEntry();
+        if (From == QteEdit)
+            ePMP->clear();
+        FocusAndSelect(QteEdit);
+    };
+    keys->OnConfirm = [this](bool Forward) { return ConfirmRL(Forward ? 1 : -1); };
+    m_row->OnProductClicked = [this] { ChooseProduct(); };
 
     FooterRL = new QWidget(linesPage);
     FooterRL->setObjectName(QStringLiteral("FooterRL"));
@@ -403,24 +408,19 @@ QWidget *TRC::buildDocument()
 
 void TRC::buildProductList()
 {
-    VueProduit = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-    VueProduit->setObjectName(QStringLiteral("VueProduit"));
+    VueProduit = m_row->ProductWindow;
     VueProduit->setToolTip(
         QStringLiteral("Dans cet onglet , vous retrouverez la liste de tous vos produits, \r\nil "
                        "vous suffit de double-cliquer dessus pour sélectionner un article"));
     VueProduit->resize(700, 220);
-    auto *v = new QVBoxLayout(VueProduit);
-    v->setContentsMargins(1, 1, 1, 1);
-    dbProd = Grid(VueProduit, "dbProd", Data->dsProduits,
-                  {{"REF", "Réf.", 100},
-                   {"D", "Désignation", 260},
-                   {"STOCK", "Stock", 70},
-                   {"CMUP", "PMP", 70},
-                   {"DISPONIBLE", "Disponible", 80},
-                   {"MQX", "Qté. Cond.", 70}});
-    v->addWidget(dbProd);
-    m_overlay->SetFloatingWindow(VueProduit);
-    dbProd->OnClick = [this](QObject *) { Guarded([this] { ChooseProduct(); }); };
+    dbProd = m_row->ProductList;
+    dbProd->setDataSource(Data->dsProduits);
+    AddGridColumns(dbProd, {{"REF", "Réf.", 100},
+                            {"D", "Désignation", 260},
+                            {"STOCK", "Stock", 70},
+                            {"CMUP", "PMP", 70},
+                            {"DISPONIBLE", "Disponible", 80},
+                            {"MQX", "Qté. Cond.", 70}});
     // An empty stock shows silver, a negative one green, so the operator sees at a glance
     // what he takes back.
     dbProd->OnDraw = [this](QObject *, const QRect &Rect, int, TFieldColumn *Column, TPaintState State,
@@ -436,8 +436,6 @@ void TRC::buildProductList()
         Canvas.drawText(Rect.adjusted(2, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter,
                         F(Data->Produits, "STOCK")->DisplayText());
     };
-    VueProduit->installEventFilter(this);
-    dbProd->installEventFilter(this);
 }
 
 // ---- List ------------------------------------------------------------------------------
@@ -645,7 +643,7 @@ void TRC::placeLineEditors()
     ePMP->setVisible(any && !fromSource && !(Data->IsCreditNote() && F(h, "CMP")->AsInteger() == 11));
     if (!searching)
         VueProduit->hide();
-    m_overlay->Place();
+    m_row->Overlay->Place();
     if (searching && !wasSearching) {
         clearEntry();
         (OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef))->setFocus();
@@ -931,94 +929,13 @@ TDataSet *TRC::LinesDataSet()
 
 // ---- Keys ---------------------------------------------------------------------------------
 
-bool TRC::lineKey(QWidget *Editor, QKeyEvent *Event)
-{
-    if (Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return false;
-    const int key = Event->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    auto *edit = qobject_cast<QLineEdit *>(Editor);
-    const bool atStart = edit && edit->cursorPosition() == 0 && !edit->hasSelectedText();
-    const bool atEnd = edit && edit->cursorPosition() == edit->text().size() && !edit->hasSelectedText();
-    auto go = [](QWidget *W) {
-        W->setFocus();
-        if (auto *e = qobject_cast<QLineEdit *>(W))
-            e->selectAll();
-        return true;
-    };
-    if (Editor == dbProd && enter) {
-        ChooseProduct();
-        return true;
-    }
-    if (Editor == rxRef || Editor == rxD) {
-        if (enter) {
-            ChooseProduct();
-            return go(QteEdit);
-        }
-        if (key == Qt::Key_Escape) {
-            VueProduit->hide();
-            clearEntry();
-            return go(QteEdit);
-        }
-        if (key == Qt::Key_Left && Editor == rxD && atStart)
-            return go(rxRef);
-        if (key == Qt::Key_Right && atEnd)
-            return go(Editor == rxRef ? static_cast<QWidget *>(rxD) : QteEdit);
-        if (!Event->text().isEmpty() && !VueProduit->isVisible()) {
-            VueProduit->show();
-            m_overlay->Place();
-        }
-        return false;
-    }
-    if (Editor != QteEdit && Editor != PUEdit && Editor != ePMP)
-        return false;
-    QWidget *price = PUEdit->isVisible() ? PUEdit : nullptr;
-    QWidget *cost = ePMP->isVisible() ? ePMP : nullptr;
-    if (enter) {
-        if (Editor == QteEdit && (price || cost))
-            return go(price ? price : cost);
-        if (Editor == PUEdit && cost)
-            return go(cost);
-        ConfirmRL(1);
-        return true;
-    }
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-        ConfirmRL(key == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        clearEntry();
-        if (Editor == QteEdit)
-            ePMP->clear();
-        return go(QteEdit);
-    }
-    if (key == Qt::Key_Left && atStart) {
-        if (Editor == QteEdit)
-            return rxD->isVisible() ? go(rxD) : true;
-        return go(Editor == ePMP && price ? price : QteEdit);
-    }
-    if (key == Qt::Key_Right && atEnd) {
-        if (Editor == QteEdit)
-            return go(price ? price : (cost ? cost : QteEdit));
-        if (Editor == PUEdit)
-            return cost ? go(cost) : true;
-        return rxRef->isVisible() ? go(rxRef) : true;
-    }
-    return false;
-}
-
 bool TRC::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::FocusOut && (Watched == rxRef || Watched == rxD) && !dbProd->hasFocus() &&
-        !rxRef->hasFocus() && !rxD->hasFocus())
-        VueProduit->hide();
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] {
-        taken = lineKey(qobject_cast<QWidget *>(Watched), key) || RunNavigatorKeyAlone(this, Navigator, key);
-    });
+    Guarded([&] { taken = RunNavigatorKeyAlone(this, Navigator, key); });
     return taken || QWidget::eventFilter(Watched, Event);
 }
 

@@ -113,7 +113,6 @@ private:
     QWidget *buildDocument();
     void buildProductList();
     void navigatorAction(int Index, bool &Continue);
-    bool lineKey(QWidget *Editor, QKeyEvent *Event);
     void placeLineEditors();
     void showTotals();
     void numberEntered();
@@ -126,7 +125,7 @@ private:
     void editHeader(const char *Field, const QVariant &Value);
 
     TqoDataSet *m_criteria = nullptr;
-    TLineEntryOverlay *m_overlay = nullptr;
+    class TLineEntryRow *m_row = nullptr;
     QLabel *m_totals[7] = {};
     int m_product = 0;
     int m_page = 0;

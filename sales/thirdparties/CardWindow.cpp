@@ -8,6 +8,7 @@
 #include "components/qoDataSet.h"
 #include "core/FocusRoutines.h"
 #include "core/GridRowEditor.h"
+#include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
@@ -15,6 +16,9 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
+#include "sales/thirdparties/CardLists.h"
+#include "sales/thirdparties/LocationTree.h"
+#include "sales/thirdparties/MoneyFormats.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -66,6 +70,7 @@ TGridRowEditor *TCardWindow::balanceEditor(TProGrid *Grid, TDataSource *Source)
 {
     TGridRowEditor *editor = rowEditor(Grid, Source, {"OPDATE", "INFOS", "MONTANT"});
     TDataSet *lines = Source->DataSet();
+    ShowAsMoney(lines, {}, {QStringLiteral("MONTANT")});
     editor->AddDeleteButton(
         QStringLiteral("DeleteAncienSolde"), QStringLiteral("Supprime cette ligne"),
         [lines] { DeleteBalanceLine(lines); },
@@ -281,6 +286,56 @@ TqoDBEdit *TCardWindow::addEdit(QWidget *Parent, QFormLayout *Form, TDataSource 
     e->setDataField(QString::fromLatin1(Field));
     Form->addRow(e);
     return e;
+}
+
+TqoDBLookupEdit *TCardWindow::addPicker(QWidget *Parent, QFormLayout *Form, TDataSource *Record,
+                                        const char *Name, const char *Field, TDataSource *List,
+                                        const char *Display, const char *Caption, const char *Empty)
+{
+    auto *e = new TqoDBLookupEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    e->setShowTitle(true);
+    e->setTitleCaption(QString::fromUtf8(Caption));
+    e->setTitleWidth(170);
+    e->setDataSource(Record);
+    e->setDataField(QString::fromLatin1(Field));
+    e->setLookupSource(List);
+    e->setLookupField(QStringLiteral("CODE"));
+    e->setLookupDisplay(QString::fromLatin1(Display));
+    e->setDisplayEmpty(QString::fromUtf8(Empty));
+    Form->addRow(e);
+    return e;
+}
+
+TDataSource *TCardWindow::sharedSource(TDataSet *List)
+{
+    auto *source = new TDataSource(this);
+    source->setDataSet(List);
+    if (List && !List->Active())
+        Guarded([List] { List->Open(); });
+    return source;
+}
+
+void TCardWindow::addPlacePickers(QWidget *Tab, TDataSource *Record, const TCardLists &Lists)
+{
+    addPicker(Tab, formOf(Tab), Record, "eRegion", "REGION", Lists.dsRegions, "REGION",
+              "Région :", "(Aucune région)");
+    auto *location = new TLocationTree(Tab);
+    location->setObjectName(QStringLiteral("eDecoupage"));
+    location->setTitleCaption(QStringLiteral("Découpage ou localisation du tiers :"));
+    location->setTitleWidth(170);
+    location->setToolTip(QStringLiteral("Découpage ou localisation du tiers"));
+    location->setLocations(Lists.Decoupage);
+    location->setDataSource(Record);
+    location->setDataField(QStringLiteral("DECOUPAGE"));
+    formOf(Tab)->addRow(location);
+    if (DM) {
+        addPicker(Tab, formOf(Tab), Record, "eActivity", "ACTIVITY", sharedSource(DM->Secteurs), "SECTEUR",
+                  "Activité :");
+        addPicker(Tab, formOf(Tab), Record, "eFJ", "FJ", sharedSource(DM->FJ), "REF", "Forme juridique :");
+    }
+    addPicker(Tab, formOf(Tab), Record, "eFamille", "FAMILLE", Lists.dsFT, "LIBELLE", "Famille de tiers :");
+    addPicker(Tab, formOf(Tab), Record, "eT_RC", "T_RC", Lists.dsRC, "LIBELLE", "Nature du registre :");
 }
 
 QWidget *TCardWindow::Tab(const QString &Caption) const

@@ -23,6 +23,7 @@ class TProGrid;
 class TqoDataLink;
 class TqoDataSet;
 class TqoDBEdit;
+struct TCardLists;
 
 // The list and identity card shared by third parties, partners, groups and delegates: the
 // code edit, renaming, the insert and delete rules, the tabs whose data opens on demand and
@@ -100,6 +101,15 @@ protected:
     QFormLayout *formOf(QWidget *Tab);
     TqoDBEdit *addEdit(QWidget *Parent, QFormLayout *Form, TDataSource *Source, const char *Field,
                        const char *Caption);
+    // A picker of Record's Field over List (its CODE shown by Display), added to Form.
+    TqoDBLookupEdit *addPicker(QWidget *Parent, QFormLayout *Form, TDataSource *Record, const char *Name,
+                               const char *Field, TDataSource *List, const char *Display, const char *Caption,
+                               const char *Empty = "");
+    // A source over one of the data module's shared lists, read when it is closed.
+    TDataSource *sharedSource(TDataSet *List);
+    // Region, location in the territorial tree, sector, legal form, family and registration
+    // kind of Record, in the form of Tab.
+    void addPlacePickers(QWidget *Tab, TDataSource *Record, const TCardLists &Lists);
 
     virtual TqoDataSet *CardList() const = 0;
     virtual QString CodeField() const;

@@ -18,6 +18,7 @@ TGroupsData::TGroupsData(QObject *parent) : TDataFrame(parent)
     Groupes = t.Data;
     dsGroupes = t.Source;
     Groupes->BeforePost = [this](TDataSet *D) { GroupesBeforePost(D); };
+    CreateCardLists(this);
     Groupes->OnNewRecord = [](TDataSet *D) {
         D->FieldByName(QStringLiteral("FAMILLE"))->setAsInteger(2147483647);
         D->FieldByName(QStringLiteral("REGION"))->setAsInteger(2147483647);
@@ -28,6 +29,7 @@ TGroupsData::TGroupsData(QObject *parent) : TDataFrame(parent)
 void TGroupsData::OpenTiers()
 {
     WirePostingHandlers();
+    OpenCardLists();
     if (!Groupes->Active()) {
         Groupes->Open();
         Groupes->Last();

@@ -1,14 +1,16 @@
 #pragma once
 
 #include "core/DataFrame.h"
+#include "sales/thirdparties/CardLists.h"
 
 class TDataSet;
 class TDataSource;
 class TqoDataSet;
 class TSQLQuery;
 
-// Customer groups: the list (the "no group" row is never shown) and its card.
-class TGroupsData : public TDataFrame
+// Customer groups: the list (the "no group" row is never shown), its card and the lists the
+// card picks from.
+class TGroupsData : public TDataFrame, public TCardLists
 {
     Q_OBJECT
 public:

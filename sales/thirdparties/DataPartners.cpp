@@ -9,6 +9,7 @@
 #include "core/UDataServices.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/MoneyFormats.h"
 #include "sales/thirdparties/Tiers_Data.h"
 
 #include <QSqlQuery>
@@ -25,6 +26,7 @@ TDataPartner::TDataPartner(QObject *parent) : TDataFrame(parent)
     QTiers = t.Query;
     Tiers = t.Data;
     dsTiers = t.Source;
+    ShowAsMoney(Tiers, {}, {QStringLiteral("MOUVEMENT")});
     Tiers->BeforePost = [this](TDataSet *D) { TiersBeforePost(D); };
     Tiers->OnNewRecord = [this](TDataSet *D) {
         D->FieldByName(QStringLiteral("FRCLT"))->setAsInteger(4);

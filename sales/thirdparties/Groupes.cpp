@@ -27,6 +27,7 @@ TGroupesF::TGroupesF(QWidget *parent)
                   {"NIS", "N.I.S :"}};
     for (const auto &f : fields)
         addEdit(info, formOf(info), Data->dsGroupes, f.F, f.C);
+    addPlacePickers(info, Data->dsGroupes, *Data);
     QWidget *contacts = addTab(QStringLiteral("Contacts"));
     Contacts = new TContacts(contacts);
     Contacts->DockTo(contacts);

@@ -4,6 +4,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoDBLookupEdit.h"
 #include "core/DataFrame.h"
+#include "core/FocusRoutines.h"
 #include "core/GridRowEditor.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
@@ -16,6 +17,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/thirdparties/CardWindow.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -93,10 +95,13 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
     Lines = new TGridRowEditor(Grid, dsDotations);
     const auto onEntry = [this] { return OnEntryLine(); };
     TDataSet *products = DM ? DM->Produits : nullptr;
-    for (const char *f : {"REF", "D"})
-        Lines->AddEditor(TCardWindow::picker(QStringLiteral("x") + QString::fromLatin1(f), Codes, products,
-                                             QString::fromLatin1(f)),
-                         QString::fromLatin1(f), TLineEntry::Search, onEntry);
+    for (QWidget **p : {&RefPicker, &DesignationPicker}) {
+        const QString f = p == &RefPicker ? QStringLiteral("REF") : QStringLiteral("D");
+        *p = TCardWindow::picker(QStringLiteral("x") + f, Codes, products, f);
+        Lines->AddEditor(*p, f, TLineEntry::Search, onEntry);
+    }
+    // The entry line is met on its designation when the company enters its lines that way.
+    Lines->Landing = [this] { return OnEntryLine() && OptTypeGest[5] ? DesignationPicker : RefPicker; };
     const struct {
         const char *Field;
         QLineEdit **Edit;
@@ -116,11 +121,13 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
         return E->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     };
     Lines->OnConfirm = [this, number](bool Forward) {
-        const bool entry = OnEntryLine();
-        if (!ConfirmDotation(Codes->DataSet()->FieldByName(QStringLiteral("PX"))->AsInteger(),
-                             number(QteEdit), number(ConstatEdit), RayonEdit->text()))
+        const int picked = Codes->DataSet()->FieldByName(QStringLiteral("PX"))->AsInteger();
+        // A product just added leaves the entry line ready for the next one; from an entry
+        // line with nothing picked, Up goes to the listed lines.
+        const bool added = OnEntryLine() && picked != 0;
+        if (!ConfirmDotation(picked, number(QteEdit), number(ConstatEdit), RayonEdit->text()))
             return false;
-        if (!entry)
+        if (!added)
             Forward ? Dotations->Next() : Dotations->Prior();
         return true;
     };
@@ -142,6 +149,10 @@ TStockTiers::TStockTiers(QWidget *parent) : QWidget(parent)
         if (entry) {
             Codes->DataSet()->Edit();
             Codes->DataSet()->FieldByName(QStringLiteral("PX"))->Clear();
+            // Arriving on the entry line from the panel itself puts the focus on its picker.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && focus != RefPicker && focus != DesignationPicker && isAncestorOf(focus))
+                FocusAndSelect(Lines->LandingEditor());
         }
     };
 }
@@ -193,6 +204,9 @@ void TStockTiers::OpenDotation(int Holder)
     qobject_cast<TSQLQuery *>(Dotations->DataSet())->ParamByName(QStringLiteral("DELEGUE"))->setValue(Holder);
     Dotations->Open();
     Dotations->Last();
+    // The panel opens on its entry line, ready for a product.
+    if (isVisible())
+        FocusAndSelect(Lines->LandingEditor());
 }
 
 bool TStockTiers::ConfirmDotation(int Product, double Quantity, double Constat, const QString &Rayon)
@@ -209,7 +223,8 @@ bool TStockTiers::ConfirmDotation(int Product, double Quantity, double Constat, 
                 return false;
             lot = *chosen;
         }
-        Dotations->Append();
+        // Before the entry line, which stays the last line as the list reads once reopened.
+        Dotations->Insert();
         Dotations->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(Product);
         Dotations->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
     } else {

@@ -43,5 +43,7 @@ public:
     TGridRowEditor *Lines = nullptr;
     TDataSource *Codes = nullptr;
     QLineEdit *RayonEdit = nullptr, *QteEdit = nullptr, *ConstatEdit = nullptr;
+    // The product pickers of the entry line, by reference and by designation.
+    QWidget *RefPicker = nullptr, *DesignationPicker = nullptr;
     bool OnEntryLine() const;
 };

@@ -149,13 +149,12 @@ void TTiersF::buildTabs()
                 }
                 target = groups[group];
             }
-            auto *e = new TqoDBEdit(page);
-            e->setObjectName(QStringLiteral("e") + QString::fromLatin1(f.Field));
-            e->setTitleCaption(QString::fromUtf8(f.Caption));
-            e->setTitleWidth(170);
-            e->setDataSource(Data->dsTiers);
-            e->setDataField(QString::fromLatin1(f.Field));
-            target->addRow(e);
+            // The tariff is picked by its name among the company's tariffs.
+            if (DM && f.Field == QByteArray("PRIX"))
+                addPicker(page, target, Data->dsTiers, "ePRIX", f.Field, sharedSource(DM->TPrix), "LIBELLE",
+                          f.Caption);
+            else
+                addEdit(page, target, Data->dsTiers, f.Field, f.Caption);
         }
         if (t.Caption == QByteArray("Options de vente") ||
             groups.contains(QStringLiteral("Options de vente"))) {
@@ -236,51 +235,23 @@ void TTiersF::buildTabs()
     connect(eClt, &QToolButton::clicked, this, GuardSlot([this] { eCltClick(); }));
     // The card's pickers over the frame's lists.
     QWidget *info = Tab(QStringLiteral("Informations Tiers"));
-    const auto picker = [this, info](const char *Name, const char *Field, TDataSource *List,
-                                     const char *Display, const char *Caption, const char *Empty) {
-        auto *e = new TqoDBLookupEdit(info);
-        e->setObjectName(QString::fromLatin1(Name));
-        e->setTitleCaption(QString::fromUtf8(Caption));
-        e->setTitleWidth(170);
-        e->setDataSource(Data->dsTiers);
-        e->setDataField(QString::fromLatin1(Field));
-        e->setLookupSource(List);
-        e->setLookupField(QStringLiteral("CODE"));
-        e->setLookupDisplay(QString::fromLatin1(Display));
-        e->setDisplayEmpty(QString::fromUtf8(Empty));
-        formOf(info)->addRow(e);
-        return e;
-    };
-    picker("eRegion", "REGION", Data->dsRegions, "REGION", "Région :", "(Aucune région)");
-    picker("eDecoupage", "DECOUPAGE", Data->dsDecoupage, "DECOUPAGE",
-           "Découpage ou localisation du tiers :", "");
-    const auto shared = [this](TDataSet *List) {
-        auto *source = new TDataSource(this);
-        source->setDataSet(List);
-        if (List && !List->Active())
-            Guarded([List] { List->Open(); });
-        return source;
-    };
+    addPlacePickers(info, Data->dsTiers, *Data);
     if (DM) {
-        picker("eActivity", "ACTIVITY", shared(DM->Secteurs), "SECTEUR", "Activité :", "");
-        picker("eFJ", "FJ", shared(DM->FJ), "REF", "Forme juridique :", "");
         // The delegate in charge and the customer group sit in panels some windows take away.
         auto *dc = new QGroupBox(QStringLiteral("Délégué en charge :"), info);
         dc->setObjectName(QStringLiteral("DC"));
-        (new QFormLayout(dc))
-            ->addRow(
-                picker("eCOMMERCIAL", "COMMERCIAL", shared(DM->Delegates), "DENOMINATION", "Délégué :", ""));
         formOf(info)->addRow(dc);
+        addPicker(dc, new QFormLayout(dc), Data->dsTiers, "eCOMMERCIAL", "COMMERCIAL",
+                  sharedSource(DM->Delegates), "DENOMINATION", "Délégué :");
         QWidget *personal = Tab(QStringLiteral("Informations personnelles"));
         auto *groups = new QGroupBox(QStringLiteral(" Groupe :"), personal);
         groups->setObjectName(QStringLiteral("Groupes"));
-        (new QFormLayout(groups))
-            ->addRow(picker("eGROUPE", "GROUPE", shared(DM->Groupes), "RSOUNOM", "Groupe :", ""));
         personal->layout()->addWidget(groups);
+        addPicker(groups, new QFormLayout(groups), Data->dsTiers, "eGROUPE", "GROUPE",
+                  sharedSource(DM->Groupes), "RSOUNOM", "Groupe :");
     }
-    picker("eFamille", "FAMILLE", Data->dsFT, "LIBELLE", "Famille de tiers :", "");
-    picker("eT_RC", "T_RC", Data->dsRC, "LIBELLE", "Nature du registre :", "");
-    picker("eCat", "TFX", Data->dsCat, "LIBELLE", "Catégorie :", "")->setVisible(m_kind.ShowCategory);
+    addPicker(info, formOf(info), Data->dsTiers, "eCat", "TFX", Data->dsCat, "LIBELLE", "Catégorie :")
+        ->setVisible(m_kind.ShowCategory);
     QWidget *contacts = Tab(QStringLiteral("Contacts"));
     Contacts = new TContacts(contacts);
     Contacts->DockTo(contacts);

@@ -12,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "sales/thirdparties/MoneyFormats.h"
 #include "sales/thirdparties/TiersKinds.h"
 
 #include <cmath>
@@ -106,23 +107,22 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
         const struct {
             const char *F;
             QVariant V;
-        } defaults[] = {
-            {"FRCLT", TiersKindOf(m_kind).NewFrclt},
-            {"FAMILLE", NoRow},
-            {"REGION", NoRow},
-            {"DECOUPAGE", 0},
-            {"MOUVEMENT", 0.0},
-            {"ETAT", 0},
-            {"COEFFICIENT", 1.0},
-            {"TCHARGEMENT", 0},
-            {"PRIX", SelectValue(TDM::SQLConName, QStringLiteral("SELECT FIRST 1 TARIF FROM PARAMS"))},
-            {"GRILLE", 0},
-            {"NATUREMARGE", 1},
-            {"MAJORATION", 0.0},
-            {"LIV", 0.0},
-            {"DETYPE", 1},
-            {"DELEGUE", 0},
-            {"TFX", 0}};
+        } defaults[] = {{"FRCLT", TiersKindOf(m_kind).NewFrclt},
+                        {"FAMILLE", NoRow},
+                        {"REGION", NoRow},
+                        {"DECOUPAGE", 0},
+                        {"MOUVEMENT", 0.0},
+                        {"ETAT", 0},
+                        {"COEFFICIENT", 1.0},
+                        {"TCHARGEMENT", 0},
+                        {"PRIX", m_defaultTariff},
+                        {"GRILLE", 0},
+                        {"NATUREMARGE", 1},
+                        {"MAJORATION", 0.0},
+                        {"LIV", 0.0},
+                        {"DETYPE", 1},
+                        {"DELEGUE", 0},
+                        {"TFX", 0}};
         for (const auto &d : defaults)
             if (TField *f = D->FindField(QString::fromLatin1(d.F)))
                 f->setValue(d.V);
@@ -188,6 +188,12 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
                    TDM::ppDuplicatesSkipped, false);
     PrixTPM = pt.Data;
     dsPrixTPM = pt.Source;
+    ShowAsMoney(Tiers, {},
+                {QStringLiteral("MOUVEMENT"), QStringLiteral("NewSolde"), QStringLiteral("SoldeFr"),
+                 QStringLiteral("SOLDEMAX"), QStringLiteral("RISQUE")});
+    ShowAsMoney(Prix, {QStringLiteral("PRIXHT"), QStringLiteral("DPA")});
+    ShowAsMoney(PrixFournisseurs, {QStringLiteral("PRIXHT")});
+    ShowAsMoney(PrixTPM, {QStringLiteral("PUHT")});
     for (const char *f : {"eItineraire", "eTC", "ePT"})
         PrixTPM->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     PrixTPM->OnCalcFields = [](TDataSet *D) {
@@ -197,31 +203,46 @@ TData_Tiers::TData_Tiers(int Kind, QObject *parent) : TDataFrame(parent), m_kind
         D->FieldByName(QStringLiteral("ePT"))->setAsString(GoodsName(code("PT")));
     };
 
-    Decoupage =
-        queryList(this, QStringLiteral("Decoupage"),
-                  QStringLiteral("SELECT CODE, DECOUPAGE, PARENT\nFROM DECOUPAGE\nWHERE CODE<>2147483647"));
-    Regions = queryList(
-        this, QStringLiteral("Regions"),
-        QStringLiteral("SELECT CODE, REGION\nFROM REGIONS\nWHERE CODE<>2147483647\nORDER BY REGION"));
-    FT = queryList(this, QStringLiteral("FT"),
-                   QStringLiteral("SELECT CODE, LIBELLE\nFROM FT\nORDER BY LIBELLE"));
-    dsDecoupage = sourceOf(this, Decoupage);
-    dsRegions = sourceOf(this, Regions);
-    dsFT = sourceOf(this, FT);
-    RC = memoryList(this, QStringLiteral("RC"), 30);
+    CreateCardLists(this);
     Cat = memoryList(this, QStringLiteral("Cat"), 100);
-    dsRC = sourceOf(this, RC);
     dsCat = sourceOf(this, Cat);
 }
 
-void TData_Tiers::OpenTiers()
+void TCardLists::CreateCardLists(TDataFrame *Owner)
+{
+    Decoupage =
+        queryList(Owner, QStringLiteral("Decoupage"),
+                  QStringLiteral("SELECT CODE, DECOUPAGE, PARENT\nFROM DECOUPAGE\nWHERE CODE<>2147483647"));
+    Regions = queryList(
+        Owner, QStringLiteral("Regions"),
+        QStringLiteral("SELECT CODE, REGION\nFROM REGIONS\nWHERE CODE<>2147483647\nORDER BY REGION"));
+    FT = queryList(Owner, QStringLiteral("FT"),
+                   QStringLiteral("SELECT CODE, LIBELLE\nFROM FT\nORDER BY LIBELLE"));
+    RC = memoryList(Owner, QStringLiteral("RC"), 30);
+    dsDecoupage = sourceOf(Owner, Decoupage);
+    dsRegions = sourceOf(Owner, Regions);
+    dsFT = sourceOf(Owner, FT);
+    dsRC = sourceOf(Owner, RC);
+}
+
+void TCardLists::OpenCardLists()
 {
     RC->Close();
     RC->CreateDataSet();
     const char *kinds[] = {"N° RC", "AGREMENT", "Carte Fellah", "Carte artisan"};
     for (int i = 0; i < 4; ++i)
         RC->AppendRecord({i, QString::fromUtf8(kinds[i])});
+    for (TqoDataSet *d : {Decoupage, Regions, FT})
+        if (!d->Active())
+            d->Open();
+}
+
+void TData_Tiers::OpenTiers()
+{
+    OpenCardLists();
     if (!Tiers->Active()) {
+        // Read once: a new card takes it without asking the server at every creation.
+        m_defaultTariff = SelectValue(TDM::SQLConName, QStringLiteral("SELECT FIRST 1 TARIF FROM PARAMS"));
         // Tens of thousands of customers: the list comes in the order of its code from the
         // server and is read a screen at a time (the search edits ask the server for the rest).
         const bool numbered = CompanyInt(QStringLiteral("NCLIENT"), 1) == 0;
@@ -232,8 +253,6 @@ void TData_Tiers::OpenTiers()
         QTiers->setPacketRecords(ListPacketRecords);
         Tiers->setPacketRecords(ListPacketRecords);
         WirePostingHandlers();
-        for (TqoDataSet *d : {Decoupage, Regions, FT})
-            d->Open();
         Tiers->Open();
         if (TField *n = Tiers->FindField(QStringLiteral("NUMCLIENT")))
             n->setRequired(numbered);

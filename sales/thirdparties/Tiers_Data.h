@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/DataFrame.h"
+#include "sales/thirdparties/CardLists.h"
+
+#include <QVariant>
 
 class TClientDataSet;
 class TDataSet;
@@ -10,9 +13,9 @@ class TSQLQuery;
 class TField;
 
 // The data of a third-party window: the list of one kind of third parties and its card,
-// the card's lookup lists, the opening balance and the price lists of the current third
+// the card's lookup lists (TCardLists), the opening balance and the price lists of the current third
 // party. The window sets the kind before the frame opens.
-class TData_Tiers : public TDataFrame
+class TData_Tiers : public TDataFrame, public TCardLists
 {
     Q_OBJECT
 public:
@@ -28,10 +31,8 @@ public:
     TDataSource *dsAncienSolde = nullptr;
     TqoDataSet *Prix = nullptr, *PC = nullptr, *PrixFournisseurs = nullptr, *PF = nullptr, *PrixTPM = nullptr;
     TDataSource *dsPrix = nullptr, *dsPrixFournisseurs = nullptr, *dsPrixTPM = nullptr;
-    TqoDataSet *Decoupage = nullptr, *Regions = nullptr, *FT = nullptr;
-    TClientDataSet *RC = nullptr, *Cat = nullptr;
-    TDataSource *dsDecoupage = nullptr, *dsRegions = nullptr, *dsFT = nullptr, *dsRC = nullptr,
-                *dsCat = nullptr;
+    TClientDataSet *Cat = nullptr; // supplier categories, filled by the window
+    TDataSource *dsCat = nullptr;
 
     bool CheckDouble = true;
     int CX = -1; // the third party whose special prices were copied
@@ -63,4 +64,5 @@ private:
     void WritePrice(TDataSet *List, TqoDataSet *Writer, const QString &OwnerField);
     void AncienSoldeChanged(bool Deleted, TDataSet *DataSet);
     int m_kind;
+    QVariant m_defaultTariff; // PARAMS.TARIF, read when the list opens
 };

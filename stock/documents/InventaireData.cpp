@@ -78,17 +78,15 @@ TInventaireData::TInventaireData(QObject *parent) : TDataFrame(parent)
             D->Cancel();
             throw EAbort();
         }
+        // A refused write leaves the row as typed, so that the operator corrects it.
         const QString t = QString::number(Team());
-        try {
-            writeStored(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
-                        D->FieldByName(QStringLiteral("LOT"))->AsInteger(),
-                        D->FieldByName(QStringLiteral("E") + t)->Value(),
-                        D->FieldByName(QStringLiteral("T") + t)->AsString());
-        } catch (...) {
-            D->Cancel();
-            throw;
-        }
+        writeStored(D->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(),
+                    D->FieldByName(QStringLiteral("LOT"))->AsInteger(),
+                    D->FieldByName(QStringLiteral("E") + t)->Value(),
+                    D->FieldByName(QStringLiteral("T") + t)->AsString());
     };
+    // The count is in the database already: the list keeps it as read, with nothing pending.
+    l->AfterPost = [](TDataSet *D) { static_cast<TSimpleDataSet *>(D)->MergeChangeLog(); };
     Inventaire = l;
     dsInventaire = new TDataSource(this);
     dsInventaire->setDataSet(Inventaire);
@@ -259,11 +257,14 @@ bool TInventaireData::WriteCount(const QVariant &Count, const QString &Text)
         return false;
     const QString t = QString::number(Team());
     Inventaire->Edit();
-    Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(Count);
-    Inventaire->FieldByName(QStringLiteral("T") + t)->setAsString(Text);
-    Inventaire->Post();
-    // The count is in the database already: the list keeps it as read, with nothing pending.
-    Inventaire->MergeChangeLog();
+    try {
+        Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(Count);
+        Inventaire->FieldByName(QStringLiteral("T") + t)->setAsString(Text);
+        Inventaire->Post();
+    } catch (...) {
+        Inventaire->Cancel();
+        throw;
+    }
     Inventaire->Resync();
     return true;
 }

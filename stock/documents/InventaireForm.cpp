@@ -1,10 +1,14 @@
 #include "stock/documents/InventaireForm.h"
 
 #include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoExDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/DocumentActions.h"
+#include "core/FocusRoutines.h"
+#include "core/GridRowEditor.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
@@ -18,6 +22,7 @@
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/InventaireData.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -71,17 +76,13 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     Pages->setObjectName(QStringLiteral("Pages"));
     auto *manual = new QWidget;
     auto *mv = new QVBoxLayout(manual);
-    eCB = new QLineEdit(manual);
-    eCB->setObjectName(QStringLiteral("eCB"));
-    eCB->setPlaceholderText(QStringLiteral("Code à barres"));
-    eCB->installEventFilter(this);
-    mv->addWidget(eCB);
     GProduits = new TProGrid(manual);
     GProduits->setObjectName(QStringLiteral("GProduits"));
     GProduits->setDataSource(Data->dsInventaire);
     GProduits->setReadOnly(true);
     AddGridColumns(GProduits, {{"REF", "Référence", 100},
                                {"REF_O", "Réf. d'origine", 100},
+                               {"CB", "Code à barres", 100},
                                {"D", "Désignation", 230},
                                {"NUMERO", "N° de lot", 80},
                                {"eTaille", "Taille", 60},
@@ -95,16 +96,9 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
                                {"RECEP", "Mult.Qté", 60},
                                {"QC", "Quantité conditionnée", 90},
                                {"QCU", "Quantité (U)", 70}});
-    GProduits->Columns().GetItem(3)->Title()->setCaption(LotNumberCaption());
+    GProduits->Columns().GetItem(NumeroColumn)->Title()->setCaption(LotNumberCaption());
     mv->addWidget(GProduits, 1);
-    QWidget *vp = GProduits->viewport();
-    QteEdit = new QLineEdit(vp);
-    QteEdit->setObjectName(QStringLiteral("QteEdit"));
-    QteEdit->setAlignment(Qt::AlignRight);
-    QteEdit->installEventFilter(this);
-    eInfos = new QLineEdit(vp);
-    eInfos->setObjectName(QStringLiteral("eInfos"));
-    eInfos->installEventFilter(this);
+    buildRowEditors();
     Pages->addTab(manual, QStringLiteral("Saisie manuelle"));
 
     auto *automatic = new QWidget;
@@ -157,7 +151,6 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
     for (QComboBox *c : {eFamille, eDepot})
         connect(c, &QComboBox::activated, this, GuardSlot([this](int) {
                     Data->SetFilter(eFamille->currentData().toInt(), eDepot->currentData().toInt());
-                    placeEditors();
                 }));
     connect(valider, &QPushButton::clicked, this, GuardSlot([this] { Valider(); }));
     connect(devalider, &QPushButton::clicked, this, GuardSlot([this] { Devalider(); }));
@@ -166,16 +159,83 @@ TEcartsStocks::TEcartsStocks(QWidget *parent) : QWidget(parent), Data(new TInven
                 eDate->setDate(i->data(Qt::UserRole).toDate());
                 Pages->setCurrentIndex(0);
             }));
-    Data->dsInventaire->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            Guarded([this] { placeEditors(); });
-    };
     PrepareData();
 }
 
-TEcartsStocks::~TEcartsStocks()
+TEcartsStocks::~TEcartsStocks() = default;
+
+void TEcartsStocks::buildRowEditors()
 {
-    Data->dsInventaire->OnDataChange = nullptr;
+    // The list is typed cell by cell over its current row: the searches find the product
+    // (by reference, original reference, barcode or designation), then the team's text and
+    // count; Enter goes on to the next cell and, from the count, to the next row's count.
+    Lines = new TGridRowEditor(GProduits, Data->dsInventaire);
+    Lines->AppendAtEnd = false;
+    // A row recorded or given back, the operator stays in the cell he was typing in.
+    Lines->Landing = [this]() -> QWidget * {
+        QWidget *f = QApplication::focusWidget();
+        return f && f->parentWidget() == GProduits->viewport() ? f : QteEdit;
+    };
+    auto search = [this](const char *Name, const char *Field) {
+        auto *r = new TRecherche(GProduits->viewport());
+        r->setObjectName(QString::fromLatin1(Name));
+        r->setDataSet(Data->Inventaire);
+        r->setField(QString::fromLatin1(Field));
+        r->setIndexName(QString::fromLatin1(Field));
+        Lines->AddEditor(r, QString::fromLatin1(Field), TLineEntry::Search);
+        return r;
+    };
+    rxRef = search("rxRef", "REF");
+    eREF_O = search("eREF_O", "REF_O");
+    eCB = new QLineEdit(GProduits->viewport());
+    eCB->setObjectName(QStringLiteral("eCB"));
+    Lines->AddEditor(eCB, QStringLiteral("CB"), TLineEntry::Search);
+    connect(eCB, &QLineEdit::textEdited, eCB, [this](const QString &t) {
+        const int at = eCB->cursorPosition();
+        eCB->setText(t.toUpper());
+        eCB->setCursorPosition(at);
+    });
+    rxD = search("rxD", "D");
+    // Each team's text and count, offered while that team counts.
+    for (int t = 1; t <= 3; ++t) {
+        for (const char *prefix : {"T", "E"}) {
+            auto *e = new TExDBEdit(GProduits->viewport());
+            const QString field = QString::fromLatin1(prefix) + QString::number(t);
+            e->setObjectName(QStringLiteral("x") + field);
+            e->setDataSource(Data->dsInventaire);
+            e->setDataField(field);
+            if (*prefix == 'E')
+                e->setAlignment(Qt::AlignRight);
+            Lines->AddEditor(e, field, TLineEntry::Value, [this, t] { return Data->Team() == t; });
+            (*prefix == 'E' ? m_counts : m_texts)[t - 1] = e;
+        }
+    }
+    Lines->Keys()->OnSearchEnter = [this](QWidget *Search) {
+        // A barcode is looked up whole; the count of the product found takes the focus.
+        if (Search == eCB && (eCB->text().trimmed().isEmpty() ||
+                              !LocateByBarcode(Data->Inventaire, QStringLiteral("PRODUIT"), eCB->text())))
+            return false;
+        FocusAndSelect(QteEdit);
+        return false;
+    };
+    // A validated row's counts take no change.
+    Lines->OnRowChanged = [this] {
+        const TDataSet *l = Data->Inventaire;
+        const bool valid = !l->IsEmpty() && l->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1;
+        for (TExDBEdit *e : m_counts + m_texts)
+            e->setReadOnly(valid);
+        QteEdit->setStyleSheet(valid ? QStringLiteral("background: palette(button);") : QString());
+    };
+    teamEditors();
+}
+
+void TEcartsStocks::teamEditors()
+{
+    QteEdit = m_counts.at(Data->Team() - 1);
+    eInfos = m_texts.at(Data->Team() - 1);
+    for (TExDBEdit *e : m_counts)
+        if (e != QteEdit)
+            e->setStyleSheet(QString());
 }
 
 void TEcartsStocks::PrepareData()
@@ -218,55 +278,15 @@ void TEcartsStocks::fillDates()
 void TEcartsStocks::listChanged()
 {
     const QString t = QString::number(Data->Team());
-    GProduits->Columns().GetItem(6)->setFieldName(QStringLiteral("T") + t);
+    GProduits->Columns().GetItem(TextColumn)->setFieldName(QStringLiteral("T") + t);
     // A team bound by its rights sees neither the other counts nor the book stock.
     const int bound = TInventaireData::BoundTeam();
-    for (int c : {7, 8, 9, 10}) {
-        const bool other = c == 10 || c - 6 != Data->Team();
+    for (int c = FirstCountColumn; c <= StockColumn; ++c) {
+        const bool other = c == StockColumn || c - FirstCountColumn + 1 != Data->Team();
         GProduits->Columns().GetItem(c)->setVisible(!(bound != 0 && other));
     }
-    placeEditors();
-}
-
-void TEcartsStocks::placeEditors()
-{
-    TDataSet *l = Data->Inventaire;
-    if (!l->Active() || l->IsEmpty()) {
-        QteEdit->hide();
-        eInfos->hide();
-        return;
-    }
-    const QString t = QString::number(Data->Team());
-    QteEdit->show();
-    eInfos->show();
-    LayOverCurrentRow(QteEdit, GProduits, l, QStringLiteral("E") + t);
-    LayOverCurrentRow(eInfos, GProduits, l, QStringLiteral("T") + t);
-    const TField *e = l->FieldByName(QStringLiteral("E") + t);
-    QteEdit->setText(e->IsNull() ? QString() : QLocale().toString(e->AsFloat()));
-    eInfos->setText(l->FieldByName(QStringLiteral("T") + t)->AsString());
-    const bool valid = l->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1;
-    QteEdit->setReadOnly(valid);
-    eInfos->setReadOnly(valid);
-    QteEdit->setStyleSheet(valid ? QStringLiteral("background: palette(button);") : QString());
-}
-
-void TEcartsStocks::confirmCount(int Move)
-{
-    TDataSet *l = Data->Inventaire;
-    if (l->Active() && !l->IsEmpty()) {
-        QString text = QteEdit->text().trimmed();
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-        const QVariant count = text.isEmpty() ? QVariant() : QVariant(text.toDouble());
-        const TField *e = l->FieldByName(QStringLiteral("E") + QString::number(Data->Team()));
-        const TField *tx = l->FieldByName(QStringLiteral("T") + QString::number(Data->Team()));
-        if (count != (e->IsNull() ? QVariant() : QVariant(e->AsFloat())) || eInfos->text() != tx->AsString())
-            Data->WriteCount(count, eInfos->text());
-    }
-    if (Move > 0)
-        l->Next();
-    else if (Move < 0)
-        l->Prior();
-    placeEditors();
+    teamEditors();
+    Lines->Refresh();
 }
 
 void TEcartsStocks::RecupererInventaire()
@@ -294,7 +314,7 @@ void TEcartsStocks::RecupererInventaire()
         ShowMsg((global ? QStringLiteral("Aucun produit ne correspond au code à barres suivant :")
                         : QStringLiteral("Aucun produit ne correspond au code à barre suivant :")) +
                 cb);
-    placeEditors();
+    Lines->Refresh();
 }
 
 void TEcartsStocks::Valider()
@@ -343,37 +363,4 @@ void TEcartsStocks::NavigatorExecute(int Index)
     for (int t = 1; t <= 3; ++t)
         menu.addAction(QStringLiteral("Equipe %1").arg(t), this, [print, t] { Guarded([&] { print(t); }); });
     menu.exec(QCursor::pos());
-}
-
-bool TEcartsStocks::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(Watched, Event);
-    const int key = static_cast<QKeyEvent *>(Event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    bool handled = false;
-    Guarded([&] {
-        if (Watched == eCB && enter) {
-            handled = true;
-            if (!eCB->text().trimmed().isEmpty() &&
-                LocateByBarcode(Data->Inventaire, QStringLiteral("PRODUIT"), eCB->text().toUpper())) {
-                QteEdit->setFocus();
-                QteEdit->selectAll();
-            }
-        } else if (Watched == QteEdit && (enter || key == Qt::Key_Down || key == Qt::Key_Up)) {
-            handled = true;
-            confirmCount(key == Qt::Key_Up ? -1 : 1);
-            QteEdit->setFocus();
-            QteEdit->selectAll();
-        } else if (Watched == eInfos && (key == Qt::Key_Down || key == Qt::Key_Up)) {
-            handled = true;
-            confirmCount(key == Qt::Key_Up ? -1 : 1);
-            eInfos->setFocus();
-        } else if (Watched == eInfos && enter) {
-            handled = true;
-            confirmCount(0);
-            QteEdit->setFocus();
-        }
-    });
-    return handled;
 }

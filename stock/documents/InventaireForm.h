@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <QList>
+
 #include <functional>
 
 class QComboBox;
@@ -14,7 +16,10 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class TInventaireData;
+class TExDBEdit;
+class TGridRowEditor;
 class TProGrid;
+class TRecherche;
 class TqoDataLink;
 
 // The inventory counts ("Saisie des inventaires"): the count date and team, the count list
@@ -35,8 +40,12 @@ public:
     QComboBox *eEquipe = nullptr;
     QComboBox *eFamille = nullptr;
     QComboBox *eDepot = nullptr;
+    TGridRowEditor *Lines = nullptr; // the editors over the current row
+    TRecherche *rxRef = nullptr;
+    TRecherche *eREF_O = nullptr;
     QLineEdit *eCB = nullptr;
-    QLineEdit *QteEdit = nullptr;
+    TRecherche *rxD = nullptr;
+    QLineEdit *QteEdit = nullptr; // the counting team's count and text
     QLineEdit *eInfos = nullptr;
     QRadioButton *Global = nullptr;
     QTableWidget *IOFile = nullptr;
@@ -52,12 +61,12 @@ public:
     // Answers the open dialog instead of showing it (tests).
     static inline std::function<QString()> CountFileHook;
 
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
 private:
+    // The count list's columns the window addresses.
+    enum { NumeroColumn = 4, TextColumn = 7, FirstCountColumn = 8, StockColumn = 11 };
+    void buildRowEditors();
+    void teamEditors();
     void listChanged();
-    void placeEditors();
-    void confirmCount(int Move);
     void fillDates();
+    QList<TExDBEdit *> m_counts{nullptr, nullptr, nullptr}, m_texts{nullptr, nullptr, nullptr};
 };

@@ -3,7 +3,9 @@
 // header and removal), prices.png (the tariff list, F3), kit.png ("Nomenclature"),
 // instalments.png ("Echéances"), payments.png ("Règlements"), retention.png (an invoice with
 // its retention), deliveries.png (notes still to invoice, by product), lots.png (an invoice
-// line to deliver with its lot).
+// line to deliver with its lot), notes.png and invoices.png (the lists, newest first),
+// subsidy.png ("Subventions et prises en charge"), kitlist.png (the products dropping down
+// under the new-component row).
 
 #include "tests/manual/ManualRun.h"
 #include "tests/sales/documents/DocumentFixture.h"
@@ -104,12 +106,21 @@ int main(int argc, char **argv)
                        "60)")
             .arg(day));
     f.folder.exec(QStringLiteral("INSERT INTO RETENUEGARANTIE (BL, TAUX) VALUES (801, 10)"));
+    f.folder.exec(QStringLiteral("UPDATE BL SET CENTRE=10, TAUXSUBVENTION=25 WHERE CODE=800"));
+    f.folder.exec(
+        QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, OPDATE) "
+                       "VALUES (804, 3, 3, 0, 10, 1, '%1')")
+            .arg(day));
     {
         TBLF note;
         Show(note);
+        Shot(QStringLiteral("notes.png"));
         note.Data->BL->Locate(QStringLiteral("CODE"), 800);
         note.DoEdit();
         Shot(QStringLiteral("header.png"));
+        note.HeaderWidgets->eBas->setCurrentWidget(note.HeaderWidgets->Structure->parentWidget());
+        Shot(QStringLiteral("subsidy.png"));
+        note.HeaderWidgets->eBas->setCurrentIndex(0);
         note.Data->DetailsBL->Last();
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &note, Qt::Key_F4);
         QTest::keyClicks(note.rxRef, QStringLiteral("CAF"));
@@ -125,6 +136,7 @@ int main(int argc, char **argv)
     {
         TFactureF invoice;
         Show(invoice);
+        Shot(QStringLiteral("invoices.png"));
         invoice.Data->BL->Locate(QStringLiteral("CODE"), 801);
         invoice.DoEdit();
         invoice.Data->DF->Locate(QStringLiteral("NAUTO"), 2);
@@ -132,6 +144,10 @@ int main(int argc, char **argv)
         invoice.Data->DF->Locate(QStringLiteral("NAUTO"), 1);
         invoice.Corps->setCurrentWidget(invoice.Kit->KitBL);
         Shot(QStringLiteral("kit.png"));
+        invoice.Kit->KitBL->kitBL->Last();
+        invoice.Kit->KitBL->rxRef_->setFocus();
+        QTest::keyClicks(invoice.Kit->KitBL->rxRef_, QStringLiteral("T"));
+        Shot(QStringLiteral("kitlist.png"));
     }
     {
         f.folder.exec(

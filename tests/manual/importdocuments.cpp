@@ -5,6 +5,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/BESource.h"
 #include "purchasing/returns/RF.h"
 #include "tests/manual/ManualRun.h"
@@ -69,14 +70,16 @@ int main(int argc, char **argv)
     fx.folder.exec(
         QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) VALUES "
                        "(200, 1, 10, 4, 1, 2, 1)"));
+    // the import file's supplier is a foreign one, with its code
+    fx.folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2, PRINCIPAL='F50' WHERE CODE=50"));
     fx.signInDirectly(1);
 
     {
         TBEI w;
         place(&w);
         w.NavigatorExecute(4);
-        choose(w.eFournisseur, 50);
-        choose(w.eDouane, 60);
+        TypeAndEnter(w.eDenominationFournisseur, QStringLiteral("Grossiste"));
+        TypeAndEnter(w.eDenominationDouane, QStringLiteral("Douane"));
         w.eTXCHANGE->setText(QStringLiteral("100"));
         emit w.eTXCHANGE->editingFinished();
         w.eFRETDEVISE->setText(QStringLiteral("30"));
@@ -121,8 +124,9 @@ int main(int argc, char **argv)
         TBED w;
         place(&w);
         w.NavigatorExecute(4);
-        choose(w.eFournisseur, 50);
-        choose(w.eClient, 61);
+        TypeAndEnter(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
+        w.Client->Show(61);
+        emit w.Client->Chosen();
         choose(w.eCharge, 70);
         choose(w.eMP, 1);
         w.eFACTURE->setText(QStringLiteral("F-2291"));
@@ -137,7 +141,7 @@ int main(int argc, char **argv)
         std::unique_ptr<TRFF> w(credit ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
         place(w.get());
         w->NavigatorExecute(4);
-        choose(w->eFournisseur, 50);
+        TypeAndEnter(w->eDENOMINATION, QStringLiteral("Grossiste"));
         w->Pages->setCurrentIndex(1);
         w->Source->QBE->Locate(QStringLiteral("BE"), 100);
         w->Source->DetailsBE->First();

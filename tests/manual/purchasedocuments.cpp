@@ -1,12 +1,14 @@
 // The purchase windows over a copy of the template folder with a few products:
 // "purchasedocuments --shots DIR" (under xvfb-run) saves an order with its lines and its
 // list, an invoice with its lines, its "Commandes" page and its "Lots" tab, and a receipt's
-// sale prices and kit pages. The pictures are taken with ImageMagick's "import".
+// sale prices, kit page and kit line, and the receipt list with its printed marks. The
+// pictures are taken with ImageMagick's "import".
 #include "components/qoDataSet.h"
 #include "core/TDM_Keys.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
+#include "purchasing/documents/KITBE.h"
 #include "tests/manual/ManualRun.h"
 #include "tests/purchasing/documents/BEFixture.h"
 #include "tests/support/ProgramStart.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace
@@ -126,6 +129,15 @@ int main(int argc, char **argv)
         w.Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), 20);
         w.ShowKit();
         shot(QStringLiteral("BE-kit"));
+        // back on the lines: the kit line's own buttons
+        w.Kit->Revenir->click();
+        shot(QStringLiteral("BE-ligne-kit"));
+        // the list: the receipt printed, another one not yet
+        fx.folder.exec(QStringLiteral("UPDATE BE SET PRINTED=1"));
+        fx.savedDocument(900, 2, 0);
+        w.PrepareData();
+        w.MP->setCurrentIndex(0);
+        shot(QStringLiteral("BE-liste"));
     }
     return 0;
 }

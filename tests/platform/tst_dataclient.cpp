@@ -55,6 +55,7 @@ private slots:
     void maxErrorsRollsBack();
     void keptStatementsRunAgain();
     void refreshKeepsRecordAndRefusesPending();
+    void refreshRecordsReadsTheListedRows();
     void tableModelOnQuery();
     void listsKeepNoTransaction_data();
     void listsKeepNoTransaction();
@@ -614,6 +615,30 @@ void TestDataClient::refreshKeepsRecordAndRefusesPending()
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, cds->Refresh());
     cds->CancelUpdates();
     cds->Refresh();
+}
+
+// A few rows of a large list read again at once: the listed ones take the table's values, a row with a
+// pending change keeps it, the others and the current record stay as they were.
+void TestDataClient::refreshRecordsReadsTheListedRows()
+{
+    auto cds = openItems();
+    ExecSql(Other, QStringLiteral("UPDATE T_ITEMS SET LIBELLE = 'neuf ' || CODE"));
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 3));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(9);
+    cds->Post();
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 2));
+    cds->RefreshRecords(QStringLiteral("CODE"), {1, 3, 99});
+    QCOMPARE(cds->FieldByName(QStringLiteral("CODE"))->AsInteger(), 2);
+    const QStringList expected{QStringLiteral("neuf 1"), QStringLiteral("Article 2"),
+                               QStringLiteral("Article 3")};
+    QStringList shown;
+    for (cds->First(); !cds->Eof(); cds->Next())
+        shown << cds->FieldByName(QStringLiteral("LIBELLE"))->AsString();
+    QCOMPARE(shown, expected);
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 3));
+    QCOMPARE(cds->FieldByName(QStringLiteral("QTE"))->AsFloat(), 9.0);
+    QCOMPARE(cds->ChangeCount(), 1);
 }
 
 void TestDataClient::tableModelOnQuery()

@@ -1,4 +1,4 @@
--- Delivery notes of the list, with the criteria of the editor's selection panel.
+-- Delivery notes of the list, with the criteria of the editor's selection panel, newest first.
 SELECT *
 FROM BL
 WHERE (COMPLEMENT=3)
@@ -7,4 +7,4 @@ AND (OPDATE>=:DEBUT)
 AND (CAST(OPDATE AS DATE)<=:FIN)
 !CLIENT AND (CLIENT=:CLIENT)!CLIENT
 !PRODUIT AND (CODE IN (SELECT D.BL FROM DETAILBL D WHERE D.PRODUIT=:PRODUIT))!PRODUIT
-ORDER BY NUMERO, OPDATE
+ORDER BY NUMERO DESC, OPDATE DESC

@@ -190,9 +190,14 @@ void TestRepair::upgradesAnOldFolder()
     // The stock is worked out again from the movements, which were copied once.
     QCOMPARE(o.value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toDouble(), 7.0);
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=50")).toInt(), 1);
-    // The new database's rules are back: triggers active, constraints present, numbered codes.
+    // The new database's rules are back: triggers and indexes active, constraints present,
+    // numbered codes.
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG=0 "
                                     "AND RDB$TRIGGER_INACTIVE=1"))
+                 .toInt(),
+             0);
+    QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0)=0 "
+                                    "AND RDB$INDEX_INACTIVE=1"))
                  .toInt(),
              0);
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='U_CLIENTS' "

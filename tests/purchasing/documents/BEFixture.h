@@ -55,3 +55,16 @@ struct BEFixture : ProductsFixture {
                 .arg(Canceled));
     }
 };
+
+#include <QLineEdit>
+#include <QTest>
+
+// What an operator does in a picker's edit: replaces its text by Text and presses Enter.
+inline void TypeAndEnter(QLineEdit *Edit, const QString &Text)
+{
+    Edit->setFocus();
+    Edit->selectAll();
+    QTest::keyClick(Edit, Qt::Key_Delete);
+    QTest::keyClicks(Edit, Text);
+    QTest::keyClick(Edit, Qt::Key_Return);
+}

@@ -83,8 +83,8 @@ void importFile(Document &d, TestFolder &Folder)
     auto *w = new TBEI;
     d.Window.reset(w);
     w->DoNew();
-    choose(w->eFournisseur, 50);
-    choose(w->eDouane, 60);
+    TypeAndEnter(w->eDenominationFournisseur, QStringLiteral("Grossiste"));
+    TypeAndEnter(w->eDenominationDouane, QStringLiteral("Douane"));
     w->eTXCHANGE->setText(QStringLiteral("100"));
     emit w->eTXCHANGE->editingFinished();
     for (int product : {10, 13}) {

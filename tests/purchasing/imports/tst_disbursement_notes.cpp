@@ -9,6 +9,7 @@
 #include "core/TDataG.h"
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QComboBox>
@@ -48,8 +49,8 @@ void choose(QComboBox *C, int Code)
 void fill(TBED &w, const QString &Price)
 {
     w.NavigatorExecute(4);
-    choose(w.eFournisseur, 50);
-    choose(w.eClient, 60);
+    TypeAndEnter(w.Fournisseur->NameEdit, QStringLiteral("Grossiste"));
+    TypeAndEnter(w.Client->CodeEdit, QStringLiteral("CLI"));
     choose(w.eCharge, 70);
     choose(w.eMP, 1);
     w.ePU->setText(Price);

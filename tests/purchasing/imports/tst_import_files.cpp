@@ -18,6 +18,7 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/RowEditor.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,6 +52,8 @@ private slots:
     void headerFieldsStored();
     void filePrinted();
     void suppliersTheUserMaySee();
+    void pickersByCodeAndName_data();
+    void pickersByCodeAndName();
     void pagesByRights_data();
     void pagesByRights();
     void landedCostsFromTheWindow();
@@ -85,12 +88,8 @@ struct FakeLots : ILotDialog {
 void newFile(TBEI &w)
 {
     w.NavigatorExecute(4);
-    const int s = w.eFournisseur->findData(50);
-    w.eFournisseur->setCurrentIndex(s);
-    emit w.eFournisseur->activated(s);
-    const int d = w.eDouane->findData(60);
-    w.eDouane->setCurrentIndex(d);
-    emit w.eDouane->activated(d);
+    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F50"));
+    TypeAndEnter(w.eDenominationDouane, QStringLiteral("Douane"));
     w.eTXCHANGE->setText(QStringLiteral("100"));
     emit w.eTXCHANGE->editingFinished();
 }
@@ -131,7 +130,7 @@ void TestImportFiles::init()
         "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (60, 12, 'DOU', 'Douane du port')"));
     fx->product(13, QStringLiteral("VIS"), QStringLiteral("Vis"));
     // files are bought abroad: the supplier is a foreign one
-    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2 WHERE CODE=50"));
+    fx->folder.exec(QStringLiteral("UPDATE CLIENTS SET TFX=2, PRINCIPAL='F50' WHERE CODE=50"));
     refusals.clear();
     SetGuardHandler([this](std::exception_ptr e) { refusals << ExceptionText(e); });
 }
@@ -486,8 +485,10 @@ void TestImportFiles::headerFieldsStored()
     emit w.eLC->editingFinished();
     w.PostHeader();
     QCOMPARE(fx->value(QStringLiteral("SELECT DEVISE FROM BEI")).toInt(), currency);
-    QCOMPARE(fx->value(QStringLiteral("SELECT CAST(DATEFACT AS DATE) FROM BEI")).toDate(), QDate(2024, 2, 28));
-    QCOMPARE(fx->value(QStringLiteral("SELECT IDENTIFIANT FROM BEI")).toString(), QStringLiteral("IMP-2024-7"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT CAST(DATEFACT AS DATE) FROM BEI")).toDate(),
+             QDate(2024, 2, 28));
+    QCOMPARE(fx->value(QStringLiteral("SELECT IDENTIFIANT FROM BEI")).toString(),
+             QStringLiteral("IMP-2024-7"));
     QCOMPARE(fx->value(QStringLiteral("SELECT LC FROM BEI")).toString(), QStringLiteral("LC 55"));
     // Cleared again: nothing stored, and the fields shown back from the file.
     w.eLC->clear();
@@ -536,18 +537,98 @@ void TestImportFiles::suppliersTheUserMaySee()
                                    "VALUES (900, 1, 56, 60, '%1')")
                         .arg(WorkingDate().toString(Qt::ISODate)));
     TBEI w;
-    QVERIFY(w.eFournisseur->findData(55) > 0);
-    QVERIFY(w.eFournisseur->findData(50) > 0);
-    QCOMPARE(w.eFournisseur->findData(57), -1); // not a foreign supplier
     QVERIFY(w.Data->BEI->Locate(QStringLiteral("CODE"), 900));
-    QCOMPARE(w.eFournisseur->currentData().toInt(), 56);
-    QCOMPARE(w.eFournisseur->currentText(), QStringLiteral("Exportateur du Sud"));
+    // the file's supplier, outside the user's regions, is still shown
+    QCOMPARE(w.Fournisseur->Value(), 56);
+    QCOMPARE(w.eCodeFournisseur->text(), QStringLiteral("F56"));
+    QCOMPARE(w.eDenominationFournisseur->text(), QStringLiteral("Exportateur du Sud"));
+    // but only the foreign suppliers of the user's regions may be typed
+    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F57"));
+    QCOMPARE(refusals, QStringList{QStringLiteral("Fournisseur introuvable.")});
+    QCOMPARE(w.Fournisseur->Value(), 56);
+    QCOMPARE(w.eCodeFournisseur->text(), QStringLiteral("F56"));
+    refusals.clear();
+    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F55"));
+    QCOMPARE(w.eDenominationFournisseur->text(), QStringLiteral("Exportateur du Nord"));
+    TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F50"));
+    TypeAndEnter(w.eDenominationFournisseur, QStringLiteral("Exportateur du S"));
+    QCOMPARE(refusals, QStringList{QStringLiteral("Fournisseur introuvable.")});
+    refusals.clear();
+    w.Data->BEI->Cancel();
+    w.ScrollBR();
+    QCOMPARE(w.Fournisseur->Value(), 56);
     w.eLIVFACT->setText(QStringLiteral("FA-1"));
     emit w.eLIVFACT->editingFinished();
     w.PostHeader();
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
-    QCOMPARE(fx->value(QStringLiteral("SELECT LIVFACT FROM BEI WHERE CODE = 900")).toString(), QStringLiteral("FA-1"));
+    QCOMPARE(fx->value(QStringLiteral("SELECT LIVFACT FROM BEI WHERE CODE = 900")).toString(),
+             QStringLiteral("FA-1"));
     QCOMPARE(fx->value(QStringLiteral("SELECT FOURNISSEUR FROM BEI WHERE CODE = 900")).toInt(), 56);
+}
+
+void TestImportFiles::pickersByCodeAndName_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    const QString supplier = QStringLiteral("Grossiste Nord"), office = QStringLiteral("Douane du port");
+    QTest::newRow("supplier code, any case") << "eCodeFournisseur"
+                                             << "f50" << 50 << "F50" << supplier << "";
+    QTest::newRow("supplier name start") << "eDenominationFournisseur"
+                                         << "gROSS" << 50 << "F50" << supplier << "";
+    QTest::newRow("unknown supplier code") << "eCodeFournisseur"
+                                           << "F99" << 0 << ""
+                                           << ""
+                                           << "Fournisseur introuvable.";
+    QTest::newRow("unknown supplier name") << "eDenominationFournisseur"
+                                           << "Zebre" << 0 << ""
+                                           << ""
+                                           << "Fournisseur introuvable.";
+    QTest::newRow("a local supplier is no foreign one") << "eDenominationFournisseur"
+                                                        << "Moulins" << 0 << ""
+                                                        << ""
+                                                        << "Fournisseur introuvable.";
+    QTest::newRow("office code") << "eCodeDouane"
+                                 << "dou" << 60 << "DOU" << office << "";
+    QTest::newRow("office name start") << "eDenominationDouane"
+                                       << "douane" << 60 << "DOU" << office << "";
+    QTest::newRow("a supplier is no office") << "eDenominationDouane"
+                                             << "Grossiste" << 0 << ""
+                                             << ""
+                                             << "Douane introuvable.";
+}
+
+// The supplier and the customs office of a new file, typed by code or by name: one fills the other, what
+// matches nothing is refused in French and leaves the choice as it was, and the header takes the choice.
+void TestImportFiles::pickersByCodeAndName()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(int, chosen);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    fx->signInDirectly(1);
+    TBEI w;
+    w.NavigatorExecute(4);
+    auto *e = w.findChild<QLineEdit *>(edit);
+    QVERIFY(e);
+    const bool office = edit.endsWith(QLatin1String("Douane"));
+    TThirdPartyPicker *picker = office ? w.Douane : w.Fournisseur;
+    TypeAndEnter(e, typed);
+    QCOMPARE(refusals, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(picker->Value(), chosen);
+    QCOMPARE((office ? w.eCodeDouane : w.eCodeFournisseur)->text(), code);
+    QCOMPARE((office ? w.eDenominationDouane : w.eDenominationFournisseur)->text(), name);
+    if (chosen != 0)
+        QCOMPARE(F(w.Data->BEI, office ? "DOUANE" : "FOURNISSEUR")->AsInteger(), chosen);
+    // emptied, the choice goes
+    TypeAndEnter(e, QString());
+    QCOMPARE(picker->Value(), 0);
+    QVERIFY(F(w.Data->BEI, office ? "DOUANE" : "FOURNISSEUR")->IsNull());
 }
 
 void TestImportFiles::pagesByRights_data()
@@ -610,6 +691,9 @@ void TestImportFiles::landedCostsFromTheWindow()
     w.Data->D10->Edit();
     F(w.Data->D10, "POIDS")->setAsFloat(3);
     F(w.Data->D10, "DROITS")->setAsFloat(200);
+    TDataSet *products = w.Data->Produits;
+    QVERIFY(products->Active());
+    QVERIFY(products->Locate(QStringLiteral("CODE"), 13));
     // left being changed: "Calculer maintenant" stores it first
     w.CalculerImport->click();
     QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
@@ -619,9 +703,19 @@ void TestImportFiles::landedCostsFromTheWindow()
     QCOMPARE(F(w.Data->DetailsBE, "PUHT")->AsFloat(), 445.0);
     QCOMPARE(F(w.Data->BEI, "CLOTURE")->AsInteger(), 1);
     QCOMPARE(F(w.Data->BEI, "ValeurDA")->AsFloat(), 4000.0);
+    // the product list shows the landed products' new average cost, and stays on its row
+    QCOMPARE(F(products, "CODE")->AsInteger(), 13);
+    for (const int product : {10, 13}) {
+        QVERIFY(products->Locate(QStringLiteral("CODE"), product));
+        QCOMPARE(
+            F(products, "CMUP")->AsFloat(),
+            fx->value(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE = %1").arg(product)).toDouble());
+    }
+    QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
+    const double landed = F(products, "CMUP")->AsFloat();
+    QVERIFY(qAbs(landed - 445.0) < 1e-6);
     // without a customs office the database refuses, in French
-    w.eDouane->setCurrentIndex(0);
-    emit w.eDouane->activated(0);
+    TypeAndEnter(w.eCodeDouane, QString());
     w.CalculerImport->click();
     QCOMPARE(refusals.size(), 1);
     QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),

@@ -13,6 +13,7 @@
 #include "platform/Guard.h"
 #include "purchasing/returns/BESource.h"
 #include "purchasing/imports/FormTools.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/RF.h"
 
 #include <QCheckBox>
@@ -58,9 +59,7 @@ using PurchaseForms::F;
 void newDocument(TRFF &w)
 {
     w.NavigatorExecute(4);
-    const int i = w.eFournisseur->findData(50);
-    w.eFournisseur->setCurrentIndex(i);
-    emit w.eFournisseur->activated(i);
+    TypeAndEnter(w.eDENOMINATION, QStringLiteral("Grossiste"));
 }
 
 // The picker's line of document Be and line Nl.
@@ -215,9 +214,8 @@ void TestReturns::pickerKindFollowsGoodsReturned()
     w->NavigatorExecute(4);
     w->Pages->setCurrentIndex(1);
     QCOMPARE(w->Pages->currentIndex(), 0);
-    const int i = w->eFournisseur->findData(50);
-    w->eFournisseur->setCurrentIndex(i);
-    emit w->eFournisseur->activated(i);
+    TypeAndEnter(w->eDENOMINATION, QStringLiteral("Grossiste"));
+    QCOMPARE(w->Fournisseur->Value(), 50);
     w->xStock->setChecked(goodsBack);
     w->Pages->setCurrentIndex(1);
     QVERIFY(w->Source);
@@ -457,6 +455,29 @@ void TestReturns::pickerSearch()
     QVERIFY(s.QBE->Locate(QStringLiteral("BE"), 100));
     QVERIFY(s.DetailsBE->Locate(QStringLiteral("NL"), 1));
     QCOMPARE(F(s.DetailsBE, "LIV")->AsFloat(), 0.0);
+    // the lines are searched in the cells of their reference and designation columns, as typed
+    for (TRecherche *r : {s.rxREF, s.rxD}) {
+        QCOMPARE(r->parentWidget(), s.GDetails->viewport());
+        QTRY_COMPARE(r->x(), s.GDetails->ColumnLeft(s.GDetails->ColumnIndex(r->Field())));
+    }
+    fx->product(13, QStringLiteral("THE"), QStringLiteral("Thé vert"));
+    fx->folder.exec(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, MQX, PUHT, MPRIX) "
+                                   "VALUES (100, 3, 13, 2, 1, 3, 1)"));
+    s.ReloadLines();
+    QCOMPARE(F(s.DetailsBE, "NL")->AsInteger(), 1);
+    s.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s));
+    s.rxD->setFocus();
+    s.rxD->selectAll();
+    QTest::keyClicks(s.rxD, QStringLiteral("th"));
+    QCOMPARE(F(s.DetailsBE, "NL")->AsInteger(), 3);
+    s.rxREF->setFocus();
+    s.rxREF->selectAll();
+    QTest::keyClicks(s.rxREF, QStringLiteral("caf"));
+    QCOMPARE(F(s.DetailsBE, "NL")->AsInteger(), 1);
+    QTest::keyClick(s.rxREF, Qt::Key_Return);
+    QVERIFY(s.GDetails->hasFocus());
+    QTRY_COMPARE(s.rxD->y(), s.eLIV->y());
     // a changed date reads the documents again
     s.Date1->setDate(QDate(2024, 3, 2));
     QCOMPARE(keys(), QList<int>{101});
@@ -467,8 +488,10 @@ void TestReturns::documentsPrinted_data()
     QTest::addColumn<bool>("credit");
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("title");
-    QTest::newRow("return") << false << "Reports/RF" << "Bon de retour N° 1";
-    QTest::newRow("credit note") << true << "Reports/AF" << "Avoir fournisseur N° 1";
+    QTest::newRow("return") << false << "Reports/RF"
+                            << "Bon de retour N° 1";
+    QTest::newRow("credit note") << true << "Reports/AF"
+                                 << "Avoir fournisseur N° 1";
 }
 
 // Each kind prints with its own templates: its title, number and the line taken from the receipt.

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -50,6 +51,22 @@ void NewDocumentWithLine(TSalesEditor &w)
     AddLine(w);
 }
 
+// The editor shown with a new document holding one line, none when that failed; refusals go
+// to the fixture's errors.
+std::unique_ptr<TSalesEditor> EditorWithLine(EditorFixture &f, bool Invoice)
+{
+    if (!f.ok)
+        return nullptr;
+    SetGuardHandler([&f](std::exception_ptr e) { f.errors << ExceptionText(e); });
+    auto w = ShownEditor(Invoice);
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return nullptr;
+    NewDocumentWithLine(*w);
+    if (!f.errors.isEmpty())
+        return nullptr;
+    return w;
+}
+
 void AnswerNumber(double Typed)
 {
     TxiQueryShowHook = [Typed](TxiQuery *form) {
@@ -74,6 +91,10 @@ private slots:
     void tariffFollowsRights_data();
     void tariffFollowsRights();
     void invoiceOriginServesTypedLines();
+    void delegateFollowsTheCustomer_data();
+    void delegateFollowsTheCustomer();
+    void subsidyTypedByKeys_data();
+    void subsidyTypedByKeys();
     void bisInvoiceKeepsItsNumber();
     void retentionByF9_data();
     void retentionByF9();
@@ -174,12 +195,8 @@ void TestHeaderWidgets::vatExemptionChangesTheTotal()
 {
     QFETCH(bool, invoice);
     EditorFixture f;
-    QVERIFY(f.ok);
-    SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
-    auto w = ShownEditor(invoice);
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    NewDocumentWithLine(*w);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    auto w = EditorWithLine(f, invoice);
+    QVERIFY2(w, qPrintable(f.failures()));
     const QVariant code = w->Frame()->DocumentKey();
     auto ttc = [&] { return f.value(QStringLiteral("SELECT TTC FROM BL WHERE CODE=?"), {code}).toDouble(); };
     const double withVat = ttc();
@@ -258,6 +275,125 @@ void TestHeaderWidgets::invoiceOriginServesTypedLines()
         f.value(QStringLiteral("SELECT COALESCE(ORIGINE, 0) FROM DETAILBL WHERE BL=? AND PRODUIT=22"), {code})
             .toInt(),
         0);
+    SetGuardHandler(nullptr);
+}
+
+void TestHeaderWidgets::delegateFollowsTheCustomer_data()
+{
+    QTest::addColumn<bool>("invoice");
+    QTest::addColumn<QStringList>("customers"); // typed one after the other
+    QTest::addColumn<int>("delegate");          // stored ORIGINE (0: none)
+    QTest::newRow("customer followed by a delegate") << false << QStringList{QStringLiteral("C002")} << 40;
+    QTest::newRow("customer without delegate") << false << QStringList{QStringLiteral("C001")} << 0;
+    QTest::newRow("another customer typed: his delegate")
+        << false << QStringList{QStringLiteral("C001"), QStringLiteral("C002")} << 40;
+    QTest::newRow("another customer typed: no delegate left")
+        << false << QStringList{QStringLiteral("C002"), QStringLiteral("C001")} << 0;
+    QTest::newRow("invoices have none") << true << QStringList{QStringLiteral("C002")} << 0;
+}
+
+// A new note goes with the delegate who follows its customer.
+void TestHeaderWidgets::delegateFollowsTheCustomer()
+{
+    QFETCH(bool, invoice);
+    QFETCH(QStringList, customers);
+    QFETCH(int, delegate);
+    EditorFixture f;
+    QVERIFY(f.ok);
+    f.folder.exec(QStringLiteral(
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (40, 2, 'D01', 'Délégué Sud')"));
+    f.folder.exec(QStringLiteral("UPDATE CLIENTS SET COMMERCIAL=40 WHERE CODE=11"));
+    SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
+    auto w = ShownEditor(invoice);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    BeginDocument(*w, customers.first());
+    for (const QString &c : customers.mid(1)) {
+        w->rxClient->setFocus();
+        w->rxClient->selectAll();
+        Type(w->rxClient, c);
+        Key(w->rxClient, Qt::Key_Return);
+    }
+    TDocumentHeaderWidgets *h = Widgets(*w);
+    if (!invoice)
+        QCOMPARE(h->Bdot->currentData().toInt(), delegate);
+    AddLine(*w);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QCOMPARE(f.value(QStringLiteral("SELECT COALESCE(ORIGINE, 0) FROM BL WHERE CODE=?"),
+                     {w->Frame()->DocumentKey()})
+                 .toInt(),
+             delegate);
+    SetGuardHandler(nullptr);
+}
+
+void TestHeaderWidgets::subsidyTypedByKeys_data()
+{
+    typedFieldsAreStored_data();
+}
+
+// "Subventions et prises en charge": the structure is chosen and the rate typed by keys; the
+// database takes the rate's share of the amount as the subsidy, shown at once; a rate that is
+// not one is refused and changes nothing; "(Aucune)" stores 0.
+void TestHeaderWidgets::subsidyTypedByKeys()
+{
+    QFETCH(bool, invoice);
+    EditorFixture f;
+    auto w = EditorWithLine(f, invoice);
+    QVERIFY2(w, qPrintable(f.failures()));
+    const QVariant code = w->Frame()->DocumentKey();
+    auto stored = [&](const char *Field) {
+        return f.value(QStringLiteral("SELECT %1 FROM BL WHERE CODE=?").arg(QLatin1String(Field)), {code});
+    };
+    TDocumentHeaderWidgets *h = Widgets(*w);
+    const int tab = h->eBas->indexOf(h->Structure->parentWidget());
+    QCOMPARE(h->eBas->tabText(tab), QStringLiteral("Subventions et prises en charge"));
+    h->eBas->setCurrentIndex(tab);
+    QCOMPARE(h->Structure->currentText(), QStringLiteral("(Aucune)"));
+
+    // The customers come with the focus; the first after "(Aucune)" is "Café du Port".
+    h->Structure->setFocus();
+    Key(h->Structure, Qt::Key_Down);
+    QCOMPARE(h->Structure->currentData().toInt(), 11);
+    Key(h->Structure, Qt::Key_Tab);
+    QCOMPARE(Focused(), static_cast<QWidget *>(h->TauxSubvention));
+    h->TauxSubvention->selectAll();
+    Type(h->TauxSubvention, QStringLiteral("25"));
+    Key(h->TauxSubvention, Qt::Key_Return);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QCOMPARE(stored("CENTRE").toInt(), 11);
+    QCOMPARE(stored("TAUXSUBVENTION").toDouble(), 25.0);
+    // 25 % of the 80 excluding tax.
+    QCOMPARE(stored("SUBVENTION").toDouble(), 20.0);
+    QCOMPARE(h->Subvention->text(), QLocale().toString(20.0, 'f', 2));
+
+    for (const QString &wrong : {QStringLiteral("abc"), QStringLiteral("150"), QStringLiteral("-5")}) {
+        f.errors.clear();
+        h->TauxSubvention->setFocus();
+        h->TauxSubvention->selectAll();
+        Type(h->TauxSubvention, wrong);
+        Key(h->TauxSubvention, Qt::Key_Return);
+        QCOMPARE(f.errors.size(), 1);
+        QVERIFY2(f.errors.first().contains(QStringLiteral("n'est pas un taux correct")), qPrintable(wrong));
+        QCOMPARE(stored("TAUXSUBVENTION").toDouble(), 25.0);
+        QCOMPARE(h->TauxSubvention->text(), QStringLiteral("25"));
+    }
+    f.errors.clear();
+
+    // Another document and back: the structure is shown by its name.
+    w->Navigator->ChData(dxLast);
+    w->Navigator->ChData(dxFirst);
+    w->ForgetLinesAndScroll();
+    QCOMPARE(h->Structure->currentText(), QStringLiteral("Café du Port"));
+
+    h->Structure->setFocus();
+    Key(h->Structure, Qt::Key_Up);
+    Key(h->Structure, Qt::Key_Tab);
+    h->TauxSubvention->selectAll();
+    Type(h->TauxSubvention, QStringLiteral("0"));
+    Key(h->TauxSubvention, Qt::Key_Return);
+    QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
+    QCOMPARE(stored("CENTRE").toInt(), 0);
+    QCOMPARE(stored("SUBVENTION").toDouble(), 0.0);
+    QCOMPARE(h->Structure->currentText(), QStringLiteral("(Aucune)"));
     SetGuardHandler(nullptr);
 }
 

@@ -5,6 +5,7 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
+#include "core/RowDropDown.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
 #include "core/services/FormulaChoice.h"
@@ -81,6 +82,7 @@ class TestKit : public QObject
 private slots:
     void compositionTypedByKeys_data();
     void compositionTypedByKeys();
+    void componentListDropsUnderTheRow();
     void lastComponentKept_data();
     void lastComponentKept();
     void deliveringAKitAsksItsRecipe_data();
@@ -179,6 +181,60 @@ void TestKit::compositionTypedByKeys()
     QCOMPARE(Composition(f, 800, 1), after);
     QCOMPARE(kit->kitBL->RecordCount(), after.count(QLatin1Char(':')) + 1);
     MsgDlgTestHook = nullptr;
+    SetGuardHandler(nullptr);
+}
+
+// The products drop down under the new-component row while a search edit is typed in, leave
+// the focus in it, hide with Esc; a click on one chooses it and goes on to its quantity.
+void TestKit::componentListDropsUnderTheRow()
+{
+    DocumentFixture f;
+    QVERIFY(f.ok);
+    AddKitInvoice(f);
+    DM->Produits->Close();
+    DM->Produits->Open();
+    QStringList errors;
+    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
+    TFactureF w;
+    w.resize(1300, 760);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.DoEdit();
+    QVERIFY(w.Data->DF->Locate(QStringLiteral("NAUTO"), 1));
+    w.Corps->setCurrentIndex(w.Corps->indexOf(w.Kit->KitBL));
+    TFKIT *kit = w.Kit->KitBL;
+    kit->kitBL->Last();
+    TRowDropDown *list = kit->dbProd;
+    QVERIFY(!list->isVisible());
+    // The searches are laid over the new-component row.
+    const QRect row(kit->rxRef_->mapToGlobal(QPoint(0, 0)), kit->rxRef_->size());
+    QVERIFY(kit->kitGrid->viewport()->isAncestorOf(kit->rxRef_));
+
+    kit->rxRef_->setFocus();
+    QTest::keyClicks(kit->rxRef_, QStringLiteral("T"));
+    QTRY_VERIFY(list->isVisible());
+    QVERIFY(kit->rxRef_->hasFocus());
+    QVERIFY(list->geometry().top() > row.bottom() || list->geometry().bottom() < row.top());
+    QTest::keyClick(kit->rxRef_, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(kit->QteKit->hasFocus());
+
+    kit->rxD_->setFocus();
+    QTest::keyClicks(kit->rxD_, QStringLiteral("Th"));
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(DM->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 23);
+    const int shown = list->DataLink->ActiveRecord();
+    QTest::mouseClick(
+        list->viewport(), Qt::LeftButton, {},
+        QPoint(20, list->PaintedTitleHeight() + shown * list->RowHeight() + list->RowHeight() / 2));
+    QCOMPARE(kit->rxRef_->text(), QStringLiteral("THE-03"));
+    QCOMPARE(kit->rxD_->text(), QStringLiteral("Thé vert 100 g"));
+    QTRY_VERIFY(kit->QteKit->hasFocus());
+    QVERIFY(!list->isVisible());
+    QTest::keyClicks(kit->QteKit, QStringLiteral("4"));
+    QTest::keyClick(kit->QteKit, Qt::Key_Return);
+    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
+    QCOMPARE(Composition(f, 800, 1), QStringLiteral("21:2 22:1 23:4"));
     SetGuardHandler(nullptr);
 }
 

@@ -11,12 +11,15 @@
 #include "core/services/LotChoice.h"
 #include "core/services/ThirdPartyInfo.h"
 #include "sales/SalesModule.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/Facture.h"
 #include "sales/documents/SalesPricing.h"
 #include "sales/documents/TariffList.h"
 #include "sales/orders/BCC.h"
 #include "sales/orders/Devis.h"
 #include "sales/orders/DevisTPM.h"
 #include "sales/orders/LineInfoPage.h"
+#include "sales/orders/ReliquatsBCC.h"
 
 #include <QAction>
 #include <QDir>
@@ -25,6 +28,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <functional>
+#include <map>
 
 namespace
 {
@@ -98,6 +104,8 @@ private slots:
     void transportQuoteByKeys();
     void listsOrderedByTheirTitles_data();
     void listsOrderedByTheirTitles();
+    void pendingOrdersOfTheCustomer_data();
+    void pendingOrdersOfTheCustomer();
 };
 
 // Where orders and quotes part from the delivery notes: orders count the consumption tax in
@@ -483,6 +491,14 @@ void TestOrderPages::listsOrderedByTheirTitles_data()
                             << QStringLiteral(
                                    "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
                                    "VALUES (%1, %2, 0, 10, '%3', EXTRACT(YEAR FROM CAST('%3' AS DATE)))");
+    QTest::newRow("delivery notes")
+        << QStringLiteral("note")
+        << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                          "VALUES (%1, %2, 3, 0, 10, '%3')");
+    QTest::newRow("invoices") << QStringLiteral("invoice")
+                              << QStringLiteral(
+                                     "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                     "VALUES (%1, %2, 10, 10, 10, '%3')");
 }
 
 // The lists show the newest documents first; a click on "Date" orders them by date, on "N°" by
@@ -499,8 +515,12 @@ void TestOrderPages::listsOrderedByTheirTitles()
                               QStringLiteral("%1-03-01")};
     for (int n = 1; n <= 3; ++n)
         QVERIFY(f.folder.exec(insert.arg(100 + n).arg(n).arg(days[n - 1].arg(CurrentYear))));
-    std::unique_ptr<TSalesEditor> w(editor == QLatin1String("order") ? static_cast<TSalesEditor *>(new TBCCF)
-                                                                     : new TFDevis);
+    const std::map<QString, std::function<TSalesEditor *()>> editors = {
+        {QStringLiteral("order"), [] { return new TBCCF; }},
+        {QStringLiteral("quote"), [] { return new TFDevis; }},
+        {QStringLiteral("note"), [] { return new TBLF; }},
+        {QStringLiteral("invoice"), [] { return new TFactureF; }}};
+    std::unique_ptr<TSalesEditor> w(editors.at(editor)());
     w->resize(1200, 700);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -512,6 +532,18 @@ void TestOrderPages::listsOrderedByTheirTitles()
         return n.join(QLatin1Char(' '));
     };
     QCOMPARE(numbers(), QStringLiteral("3 2 1"));
+    // Each row names its customer, as he is named when the list is read again.
+    auto names = [list] {
+        QStringList n;
+        for (list->First(); !list->Eof(); list->Next())
+            n << list->FieldByName(QStringLiteral("Dénomintation"))->AsString();
+        return n;
+    };
+    QCOMPARE(names(), QStringList(3, QStringLiteral("Épicerie Amal")));
+    QVERIFY(
+        f.folder.exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM='Épicerie Amal et fils' WHERE CODE=10")));
+    w->FindCriteria();
+    QCOMPARE(names(), QStringList(3, QStringLiteral("Épicerie Amal et fils")));
     auto clickTitle = [&w](const char *Field) {
         const int column = w->Grille->ColumnIndex(QString::fromUtf8(Field));
         QVERIFY(column >= 0);
@@ -522,6 +554,80 @@ void TestOrderPages::listsOrderedByTheirTitles()
     QCOMPARE(numbers(), QStringLiteral("2 3 1"));
     clickTitle("N°");
     QCOMPARE(numbers(), QStringLiteral("1 2 3"));
+}
+
+void TestOrderPages::pendingOrdersOfTheCustomer_data()
+{
+    QTest::addColumn<int>("product"); // the product criterion (0: every product)
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("every product") << 0 << "1 6";
+    QTest::newRow("coffee") << 21 << "1";
+    QTest::newRow("sugar") << 22 << "1 6";
+    QTest::newRow("a kit is never pending here") << 40 << "";
+}
+
+// The pending-orders page lists each open order of the customer that still has a line of a
+// stocked product to deliver, once however many lines are left; delivered, cancelled, other
+// customers' and kit-only orders stay out.
+void TestOrderPages::pendingOrdersOfTheCustomer()
+{
+    QFETCH(int, product);
+    QFETCH(QString, listed);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    f.folder.exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) "
+                       "VALUES (40, 'KIT-01', 'Coffret café', 4, 19, 0, 1, 0, 1, 1)"));
+    const QString day = WorkingDate().toString(Qt::ISODate);
+    // Order: number, customer, state, then its lines "product:ordered:delivered".
+    const QList<std::tuple<int, int, int, QStringList>> orders = {
+        {1, 10, 0, {QStringLiteral("21:3:0"), QStringLiteral("22:1:0")}},
+        {2, 10, 0, {QStringLiteral("21:3:3")}},
+        {3, 10, 1, {QStringLiteral("21:3:0")}},
+        {4, 11, 0, {QStringLiteral("21:3:0")}},
+        {5, 10, 0, {QStringLiteral("40:1:0")}},
+        {6, 10, 0, {QStringLiteral("21:2:2"), QStringLiteral("22:4:1")}}};
+    for (const auto &[number, client, state, lines] : orders) {
+        QVERIFY(f.folder.exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE, ETAT) "
+                                             "VALUES (%1, %1, %2, '%3', %4)")
+                                  .arg(number)
+                                  .arg(client)
+                                  .arg(day)
+                                  .arg(state)));
+        int line = 0;
+        for (const QString &l : lines) {
+            const QStringList p = l.split(QLatin1Char(':'));
+            ++line;
+            QVERIFY(
+                f.folder.exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, ITEM, PRODUIT, QTE, PUHT) "
+                                             "VALUES (%1, %2, %2, %3, %4, 10)")
+                                  .arg(number)
+                                  .arg(line)
+                                  .arg(p[0], p[1])));
+            QVERIFY(f.folder.exec(QStringLiteral("UPDATE DETAILSBCC SET LIV=%3 WHERE BC=%1 AND LINE=%2")
+                                      .arg(number)
+                                      .arg(line)
+                                      .arg(p[2])));
+        }
+    }
+    TReliquatsBCC pending;
+    pending.resize(1200, 500);
+    pending.ShowMe(10);
+    if (product) {
+        pending.Codes->Edit();
+        pending.Codes->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(product);
+        pending.Codes->Post();
+        pending.Rechercher();
+    }
+    // The first order's pending lines are shown.
+    if (product == 0) {
+        QCOMPARE(pending.Code, 1);
+        QCOMPARE(pending.DBCC->RecordCount(), 2);
+    }
+    QStringList numbers;
+    for (pending.BCC->First(); !pending.BCC->Eof(); pending.BCC->Next())
+        numbers << pending.BCC->FieldByName(QStringLiteral("NUMERO"))->AsString();
+    QCOMPARE(numbers.join(QLatin1Char(' ')), listed);
 }
 
 QTEST_MAIN(TestOrderPages)

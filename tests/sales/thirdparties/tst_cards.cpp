@@ -13,6 +13,7 @@
 #include "sales/thirdparties/DataGroupes.h"
 #include "sales/thirdparties/DataPartners.h"
 #include "sales/thirdparties/Groupes.h"
+#include "sales/thirdparties/LocationTree.h"
 #include "sales/thirdparties/Partners.h"
 #include "sales/thirdparties/Tiers_Emballage.h"
 #include "tests/support/TestMainWindow.h"
@@ -48,8 +49,20 @@ private slots:
         QVERIFY(!G->Locate(QStringLiteral("CODE"), 0)); // "no group" is never listed
         w->Navigator->ChData(dxInsert);
         QTest::keyClicks(w->rxClient, QStringLiteral("Chaine Nord"));
+        // Its place is picked in the territorial tree, as a customer's is.
+        for (const char *row : {"(1, 'Nord', 0)", "(11, 'Lille', 1)"})
+            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES ") +
+                                QString::fromLatin1(row)));
+        auto *place = w->findChild<TLocationTree *>(QStringLiteral("eDecoupage"));
+        QVERIFY(place);
+        place->setFocus();
+        for (Qt::Key k : {Qt::Key_F4, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return})
+            QTest::keyClick(place, k);
+        QCOMPARE(place->text(), QStringLiteral("Nord / Lille"));
         w->Navigator->ChData(dxPost);
         QCOMPARE(G->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(), QStringLiteral("CH0001"));
+        QCOMPARE(f.value(QStringLiteral("SELECT DECOUPAGE FROM GROUPES WHERE PRINCIPAL='CH0001'")).toInt(),
+                 11);
         // A code given by renaming survives its save and the next ones.
         f.answers << QStringLiteral("nord");
         w->RenameBtnClick();

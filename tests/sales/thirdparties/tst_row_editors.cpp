@@ -64,6 +64,18 @@ TTiersF *customerOn(const QString &Tab)
     w->LaPage->setCurrentWidget(w->Tab(Tab));
     return w;
 }
+// A delegate created in the delegates window.
+TDelCom *delegateCreated()
+{
+    MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
+    auto *w = current<TDelCom>();
+    if (!w)
+        return nullptr;
+    w->Navigator->ChData(dxInsert);
+    w->Data->DELEGUES->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(QStringLiteral("Karim Ali"));
+    w->Navigator->ChData(dxPost);
+    return w;
+}
 } // namespace
 
 class TestRowEditors : public SalesWindowTest
@@ -292,12 +304,8 @@ private slots:
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
         QVERIFY(f.otherExec(
             QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Eau', 1)")));
-        MF->RunCommand(QStringLiteral("DeleguesClick"), nullptr);
-        auto *w = current<TDelCom>();
+        TDelCom *w = delegateCreated();
         QVERIFY(w);
-        w->Navigator->ChData(dxInsert);
-        w->Data->DELEGUES->FieldByName(QStringLiteral("RSOUNOM"))->setAsString(QStringLiteral("Karim Ali"));
-        w->Navigator->ChData(dxPost);
         const int code = w->Data->DELEGUES->FieldByName(QStringLiteral("CODE"))->AsInteger();
 
         w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Commissions")));
@@ -361,6 +369,51 @@ private slots:
                      .toString(),
                  QStringLiteral("B2:6:5"));
         QVERIFY(S->OnEntryLine());
+    }
+
+    // The stock held's entry line is met on the designation picker when the company enters
+    // its lines by designation, else on the reference picker: when the tab opens, after a line
+    // is recorded, and when Down comes back onto it from a listed line.
+    void stockHeldLandsOnItsPicker_data()
+    {
+        QTest::addColumn<bool>("byDesignation");
+        QTest::newRow("by reference") << false;
+        QTest::newRow("by designation") << true;
+    }
+    void stockHeldLandsOnItsPicker()
+    {
+        QFETCH(bool, byDesignation);
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        ExpandCompanyOptions(byDesignation ? 1 << 5 : 0, 0, 0, 0, 0);
+        QVERIFY(f.otherExec(
+            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Eau', 1)")));
+        TDelCom *w = delegateCreated();
+        QVERIFY(w);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Etat des stocks")));
+        TStockTiers *S = w->Dotations;
+        QWidget *landing = byDesignation ? S->DesignationPicker : S->RefPicker;
+        QVERIFY(S->OnEntryLine());
+        QVERIFY(landing->hasFocus()); // the tab opens on its entry line
+        S->Codes->DataSet()->Edit();
+        S->Codes->DataSet()->FieldByName(QStringLiteral("PX"))->setAsInteger(501);
+        S->RefPicker->setFocus();
+        press(S->RefPicker, Qt::Key_Return);
+        press(S->RayonEdit, Qt::Key_Return);
+        typeInto(S->QteEdit, QStringLiteral("6"));
+        press(S->QteEdit, Qt::Key_Return);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM STOCKDOT WHERE PRODUIT=501")), 1);
+        QVERIFY(S->OnEntryLine());
+        QVERIFY(landing->hasFocus());
+
+        // Up to the line just recorded, then Down back onto the entry line.
+        S->QteEdit->setFocus();
+        press(S->QteEdit, Qt::Key_Up);
+        QVERIFY(!S->OnEntryLine());
+        QVERIFY(S->RayonEdit->hasFocus());
+        press(S->RayonEdit, Qt::Key_Down);
+        QVERIFY(S->OnEntryLine());
+        QVERIFY(landing->hasFocus());
+        ExpandCompanyOptions(0, 0, 0, 0, 0);
     }
 };
 

@@ -13,7 +13,9 @@
 #include "core/NavigatorLink.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
+#include "platform/data/DataSetModel.h"
 #include "sales/SalesModule.h"
+#include "sales/thirdparties/LocationTree.h"
 #include "sales/thirdparties/ThirdParties.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
@@ -25,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTreeWidget>
 #include "tests/sales/SalesWindowTest.h"
 
 #include <QtTest>
@@ -38,6 +41,28 @@ TTiersF *current()
 void nav(TTiersF *w, int action)
 {
     w->Navigator->ChData(action);
+}
+// The customers window opened from the ribbon in the active main window, every question
+// answered Oui.
+TTiersF *customersOnScreen()
+{
+    MF->show();
+    MF->activateWindow();
+    if (!QTest::qWaitForWindowActive(MF))
+        return nullptr;
+    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
+    MF->RunCommand(QStringLiteral("MesClients"), nullptr);
+    return current();
+}
+// The text a grid shows in column Field on the row whose KeyField reads Key.
+QString shown(TProGrid *Grid, const QString &KeyField, const QString &Key, const QString &Field)
+{
+    const TDataSetTableModel *m = Grid->Model();
+    const int k = m->columnOf(KeyField), c = m->columnOf(Field);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->data(m->index(r, k)).toString() == Key)
+            return m->data(m->index(r, c)).toString();
+    return QStringLiteral("<no row %1>").arg(Key);
 }
 } // namespace
 
@@ -130,12 +155,7 @@ private slots:
                            "'C' || LPAD(:I, 4, '0'), 'Client ' || :I); I = I + 1; END END")));
         QVERIFY(f.otherExec(QStringLiteral(
             "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (5000, 1, 'ZZ01', 'Zeta Bar')")));
-        MF->show();
-        MF->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(MF));
-        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
-        TTiersF *w = current();
+        TTiersF *w = customersOnScreen();
         QVERIFY(w);
         TqoDataSet *T = w->Data->Tiers;
         QVERIFY(!T->IsFetchComplete());
@@ -172,6 +192,11 @@ private slots:
             QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(n)), n);
         nav(w, NavAction::Insert);
         QTest::keyClicks(w->rxClient, QStringLiteral("Gamma Hotel"));
+        // The default tariff is shown by its name.
+        auto *tariff =
+            w->Tab(QStringLiteral("Tarification tiers"))->findChild<QLineEdit *>(QStringLiteral("ePRIX"));
+        QVERIFY(tariff);
+        QCOMPARE(tariff->text(), QStringLiteral("Tarif normal"));
         QTest::keyClicks(w->findChild<QWidget *>(QStringLiteral("eBIRTHDATE")), QStringLiteral("02/03/1990"));
         w->Data->Tiers->FieldByName(QStringLiteral("ACTIVITY"))->setAsInteger(3);
         QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("eActivity"))->text(),
@@ -185,6 +210,145 @@ private slots:
         QString notes;
         TDM::BlobToPlainText(w->Data->Tiers->FieldByName(QStringLiteral("INFOS")), notes);
         QCOMPARE(notes.trimmed(), QStringLiteral("Client fidele"));
+    }
+
+    // Prices and balances read as the company writes them: its decimals (prices with up to
+    // eight when they have them) and its currency, in every grid and list that shows them.
+    void pricesShownWithDecimalsAndCurrency_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<int>("decPrix");
+        QTest::addColumn<int>("decMontant");
+        QTest::addColumn<QStringList>("expected"); // special, last purchase, tariff, purchase, balance
+        // '~' stands for the thousands separator of the French locale.
+        QTest::newRow("two decimals, DA")
+            << "DA" << 100 << 100
+            << QStringList{"1~250,50 DA", "0,125 DA", "800,00 DA", "0,12345678 DA", "2~500,00 DA"};
+        QTest::newRow("three decimals, another currency")
+            << "EUR" << 1000 << 1000
+            << QStringList{"1~250,500 EUR", "0,125 EUR", "800,000 EUR", "0,12345678 EUR", "2~500,000 EUR"};
+    }
+    void pricesShownWithDecimalsAndCurrency()
+    {
+        QFETCH(QString, currency);
+        QFETCH(int, decPrix);
+        QFETCH(int, decMontant);
+        QFETCH(QStringList, expected);
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        for (QString &e : expected)
+            e.replace(QLatin1Char('~'), QLocale().groupSeparator());
+        PostingFixture f(QStringLiteral("FORMAT_TIERS, CURRENCY, DEC_PRIX, DEC_MONTANT"),
+                         QStringLiteral("204, '%1', %2, %3").arg(currency).arg(decPrix).arg(decMontant));
+        // A customer who is also a supplier, with a special price, a purchase price, a transport
+        // tariff and an opening balance.
+        for (const char *sql :
+             {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, PRIX_REF) VALUES (501, 'P1', 'Cafe', 1, 0.125)",
+              "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (300, 0, 'AL0001', 'Alpha')",
+              "INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (501, 300, 1250.5)",
+              "INSERT INTO PRIXFOURNISSEURS (PRODUIT, FOURNISSEUR, PRIXHT) VALUES (501, 300, 0.12345678)",
+              "INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION) VALUES (1, 'Oran', 'Alger')",
+              "INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Vrac')",
+              "INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')",
+              "INSERT INTO PRIX_TPM (CLIENT, ITINERAIRE, TC, PT, PUHT) VALUES (300, 1, 1, 1, 800)",
+              "INSERT INTO ANCIEN_SOLDE (NL, TIERS, NATURE, MONTANT) VALUES (1, 300, 1, 2500)"})
+            QVERIFY2(f.otherExec(QString::fromLatin1(sql)), sql);
+        MF->InsertW(QStringLiteral("TClientsF"), 0);
+        TTiersF *w = current();
+        QVERIFY(w);
+        QCOMPARE(shown(w->CltGrid, QStringLiteral("PRINCIPAL"), QStringLiteral("AL0001"),
+                       QStringLiteral("NewSolde")),
+                 expected[4]);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Tarification tiers")));
+        QCOMPARE(shown(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")),
+                 expected[0]);
+        QCOMPARE(shown(w->PrixGrid, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("DPA")),
+                 expected[1]);
+        QCOMPARE(shown(w->PrixTPMGrid, QStringLiteral("eItineraire"), QStringLiteral("Oran->Alger"),
+                       QStringLiteral("PUHT")),
+                 expected[2]);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Comptabilité")));
+        QCOMPARE(
+            shown(w->AncienSoldeGrid, QStringLiteral("NL"), QStringLiteral("1"), QStringLiteral("MONTANT")),
+            expected[4]);
+        // The editor over the current line shows it so as well until it is typed into.
+        auto *amount = w->AncienSoldeGrid->viewport()->findChild<QLineEdit *>(QStringLiteral("xMONTANT"));
+        QVERIFY(amount && !amount->hasFocus());
+        QCOMPARE(amount->text(), expected[4]);
+        MF->CloseAllWindows();
+
+        // The same third party in the suppliers window: its purchase price, and its balance as
+        // the supplier's debt.
+        MF->InsertW(QStringLiteral("TFournisseursF"), 0);
+        w = current();
+        QVERIFY(w);
+        QCOMPARE(shown(w->CltGrid, QStringLiteral("PRINCIPAL"), QStringLiteral("AL0001"),
+                       QStringLiteral("SoldeFr")),
+                 QStringLiteral("-") + expected[4]);
+        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Prix d'achat")));
+        auto *purchases = w->findChild<TProGrid *>(QStringLiteral("PrixFournisseursGrid"));
+        QVERIFY(purchases);
+        QCOMPARE(shown(purchases, QStringLiteral("REF"), QStringLiteral("P1"), QStringLiteral("PRIXHT")),
+                 expected[3]);
+        MF->CloseAllWindows();
+        QLocale::setDefault(saved);
+    }
+
+    // The place of a customer picked by keys in the territorial tree: places under their
+    // parents, opened with Right, taken with Enter, left as they were with Esc, cleared with
+    // Delete; a place whose parent is unknown stands at the top.
+    void locationPickedInItsTree()
+    {
+        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
+        for (const char *row :
+             {"(1, 'Ouest', 0)", "(2, 'Centre', 0)", "(11, 'Oran', 1)", "(12, 'Tlemcen', 1)",
+              "(111, 'Es Senia', 11)", "(21, 'Alger', 2)", "(5, 'Sans parent', 99)"})
+            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES ") +
+                                QString::fromLatin1(row)));
+        TTiersF *w = customersOnScreen();
+        QVERIFY(w);
+        nav(w, NavAction::Insert);
+        QTest::keyClicks(w->rxClient, QStringLiteral("Delta Oran"));
+        auto *place = w->findChild<TLocationTree *>(QStringLiteral("eDecoupage"));
+        QVERIFY(place);
+        place->setFocus();
+        const auto current = [place] { return place->Tree()->currentItem()->text(0); };
+        QTest::keyClick(place, Qt::Key_F4);
+        QVERIFY(place->TreeVisible());
+        QCOMPARE(place->Tree()->topLevelItemCount(), 3);
+        QCOMPARE(current(), QStringLiteral("Centre"));
+        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
+            QTest::keyClick(place, k);
+        QCOMPARE(current(), QStringLiteral("Es Senia"));
+        QTest::keyClick(place, Qt::Key_Return);
+        QVERIFY(!place->TreeVisible());
+        TField *decoupage = w->Data->Tiers->FieldByName(QStringLiteral("DECOUPAGE"));
+        QCOMPARE(decoupage->AsInteger(), 111);
+        QCOMPARE(place->text(), QStringLiteral("Ouest / Oran / Es Senia"));
+
+        // Opened again on the place chosen; Left climbs to its parent; Esc changes nothing.
+        QTest::keyClick(place, Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(current(), QStringLiteral("Es Senia"));
+        QTest::keyClick(place, Qt::Key_Left);
+        QCOMPARE(current(), QStringLiteral("Oran"));
+        QTest::keyClick(place, Qt::Key_Escape);
+        QVERIFY(!place->TreeVisible());
+        QCOMPARE(decoupage->AsInteger(), 111);
+        nav(w, NavAction::Post);
+        QCOMPARE(f.value(QStringLiteral("SELECT DECOUPAGE FROM CLIENTS WHERE RSOUNOM='Delta Oran'")).toInt(),
+                 111);
+
+        // A letter opens the tree on the next place of that name; Delete clears the place.
+        QTest::keyClick(place, Qt::Key_T);
+        QVERIFY(place->TreeVisible());
+        QCOMPARE(current(), QStringLiteral("Tlemcen"));
+        QTest::keyClick(place, Qt::Key_Enter);
+        QCOMPARE(decoupage->AsInteger(), 12);
+        QTest::keyClick(place, Qt::Key_Delete);
+        QCOMPARE(decoupage->AsInteger(), 0);
+        QVERIFY(place->text().isEmpty());
+        w->Data->Tiers->Cancel();
+        QCOMPARE(place->text(), QStringLiteral("Ouest / Oran / Es Senia"));
     }
 
     void windowConfigurations_data()

@@ -1,0 +1,43 @@
+-- Landing an import file reads its charges, its direct expenses and, for each product whose cost moved,
+-- the product's other import lines and its days of stock: each by index, so that landing a file costs
+-- what the file holds and not what the folder holds.
+
+-- A product's import lines: the reference price follows the latest import file of the product.
+CREATE INDEX DETAILSBEI_PRODUIT ON DETAILSBEI (PRODUIT);
+-- A file's charge invoices and customs receipts, and its direct expenses.
+CREATE INDEX CHARGESBE_BEI ON CHARGESBE (BEI);
+CREATE INDEX DEPENSES_DOCUMENT ON DEPENSES (DOCUMENT, NATURE);
+-- A product's stock and average cost the day before a re-valued day, and its latest entry: read from the top.
+CREATE DESCENDING INDEX INPUTOUTPUT_DESC ON INPUTOUTPUT (PRODUIT, LOT, OPDATE);
+
+-- The documents a return, a credit note or an invoice may take lines from: one row per document that
+-- still has a line to take, found by its supplier and stopping at its first such line, instead of every
+-- line of the supplier's history made distinct.
+CREATE INDEX BE_FOURNISSEUR ON BE (FOURNISSEUR);
+CREATE INDEX RF_FOURNISSEUR ON RF (FOURNISSEUR);
+
+CREATE VIEW BE_FROM_FACTURE_DOCS (NUMERO, OPDATE, FOURNISSEUR, BE, TTC, BL_FACTURE) AS
+  SELECT E.NUMERO, E.OPDATE, E.FOURNISSEUR, E.CODE, E.MHT + E.MTVA + COALESCE(E.TIMBRE, 0) + E.TIC - E.REMISE,
+    CAST(E.LIVFACT AS VARCHAR(100))
+  FROM BE E WHERE E.CMP = 4 AND EXISTS (SELECT 1 FROM BE_FROM_FACTURE V WHERE V.BE = E.CODE);
+
+CREATE VIEW BE_TO_FACTURE_DOCS (NUMERO, OPDATE, FOURNISSEUR, BE, TTC, BL_FACTURE) AS
+  SELECT E.NUMERO, E.OPDATE, E.FOURNISSEUR, E.CODE, E.MHT + E.MTVA + COALESCE(E.TIMBRE, 0) + E.TIC - E.REMISE,
+    CAST(E.LIVFACT AS VARCHAR(100))
+  FROM BE E WHERE E.CMP = 0 AND EXISTS (SELECT 1 FROM BE_TO_FACTURE V WHERE V.BE = E.CODE);
+
+CREATE VIEW BE_TO_AVOIR_DOCS (NUMERO, OPDATE, FOURNISSEUR, BE, TTC, BL_FACTURE) AS
+  SELECT E.NUMERO, E.OPDATE, E.FOURNISSEUR, E.CODE, E.MHT + E.MTVA + COALESCE(E.TIMBRE, 0) + E.TIC - E.REMISE,
+    CAST(E.LIVFACT AS VARCHAR(100))
+  FROM BE E WHERE (E.CMP = 4 OR E.CMP = 0 AND E.DETTE = 1)
+    AND EXISTS (SELECT 1 FROM BE_TO_AVOIR V WHERE V.BE = E.CODE);
+
+CREATE VIEW BE_TO_RF_DOCS (NUMERO, OPDATE, FOURNISSEUR, BE, TTC, BL_FACTURE) AS
+  SELECT E.NUMERO, E.OPDATE, E.FOURNISSEUR, E.CODE, E.MHT + E.MTVA + COALESCE(E.TIMBRE, 0) + E.TIC - E.REMISE,
+    CAST(E.LIVFACT AS VARCHAR(100))
+  FROM BE E WHERE E.CMP = 0 AND EXISTS (SELECT 1 FROM BE_TO_RF V WHERE V.BE = E.CODE);
+
+CREATE VIEW BE_FROM_RETOUR_DOCS (NUMERO, OPDATE, FOURNISSEUR, BE, TTC, BL_FACTURE) AS
+  SELECT F.NUMERO, F.OPDATE, F.FOURNISSEUR, F.CODE, (1 - COALESCE(F.NOTVA, 0)) * F.TVA + F.MHT + F.TIC,
+    CAST(F.FACTURE AS VARCHAR(100))
+  FROM RF F WHERE F.NATURE = 0 AND EXISTS (SELECT 1 FROM BE_FROM_RETOUR V WHERE V.BE = F.CODE);
