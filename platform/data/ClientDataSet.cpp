@@ -272,7 +272,8 @@ void TClientDataSet::InternalOpen()
     QList<TFieldDef> defs;
     const QString table = m_provider->tableName();
     if (auto *q = qobject_cast<TSQLQuery *>(src)) {
-        q->openForProvider();
+        m_applied = false;
+        q->openForProvider(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
         defs = q->sourceFieldDefs();
         try {
             Resolver::assignProviderFlags(defs, q->ConnectionName(), table);
@@ -337,15 +338,28 @@ void TClientDataSet::fetchFromProvider(int count)
     for (int c = 0; identity && c < cols; ++c)
         identity = m_sourceSlots[c] == c;
     QVector<QVariant> tmp(identity ? 0 : cols);
+    const QVector<int> ks = m_applied ? keySlots() : QVector<int>();
+    QSet<QString> kept;
+    const auto keyText = [&ks](const QVector<QVariant> &v) {
+        QString t;
+        for (int s : ks)
+            t += v.value(s).toString() + QChar(0x1f);
+        return t;
+    };
+    if (!ks.isEmpty())
+        for (const Row &r : rows())
+            if (!r.dead)
+                kept.insert(keyText(r.v));
+    const auto isKeptKey = [&](const QVector<QVariant> &v) { return kept.contains(keyText(v)); };
     int added = 0;
     while (count < 0 || added < count) {
         QVector<QVariant> v(slotCount());
         bool more;
         try {
             if (identity) {
-                more = q->fetchRawRow(v);
+                more = q->fetchRawRow(v, count < 0 ? -1 : count - added);
             } else {
-                more = q->fetchRawRow(tmp);
+                more = q->fetchRawRow(tmp, count < 0 ? -1 : count - added);
                 if (more)
                     for (int c = 0; c < cols; ++c)
                         if (m_sourceSlots[c] >= 0)
@@ -364,6 +378,8 @@ void TClientDataSet::fetchFromProvider(int count)
             break;
         }
         if (!m_readAhead.empty() && isReadAhead(v))
+            continue;
+        if (m_applied && !ks.isEmpty() && isKeptKey(v))
             continue;
         appendRow(std::move(v));
         ++added;
@@ -806,8 +822,20 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         if ((r.status == usInserted && !r.dead) || r.status == usModified || r.status == usDeleted)
             ++toWrite;
     }
-    Resolver::StatementCache *kept = toWrite == 1 ? &Resolver::statementsOf(m_provider) : nullptr;
-    const bool ownTransaction = !kept && db.transaction();
+    // Inside an operator action's transaction, its commit ends the rows' writing.
+    const bool inAction = TActionTransaction::Active(conn);
+    Resolver::StatementCache *kept =
+        toWrite == 1 && !inAction ? &Resolver::statementsOf(m_provider) : nullptr;
+    const bool ownTransaction = !kept && !inAction && db.transaction();
+    // Several rows inside it still go all or none.
+    const bool savepoint = inAction && toWrite > 1;
+    const auto atSavepoint = [&db](const char *sql) {
+        QSqlQuery q(db);
+        if (!q.exec(QString::fromLatin1(sql)))
+            RaiseSqlError(q.lastError());
+    };
+    if (savepoint)
+        atSavepoint("SAVEPOINT APPLY_ROWS");
     std::vector<ApplyError> errors;
     std::vector<int> applied;
     for (int row : order) {
@@ -838,6 +866,8 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         }
     }
     const bool rollBack = MaxErrors >= 0 && int(errors.size()) > MaxErrors;
+    if (savepoint)
+        atSavepoint(rollBack ? "ROLLBACK TO SAVEPOINT APPLY_ROWS" : "RELEASE SAVEPOINT APPLY_ROWS ONLY");
     if (ownTransaction) {
         if (rollBack) {
             db.rollback();
@@ -849,6 +879,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     }
     const int keep = rowIndexOfCurrent();
     if (!rollBack) {
+        m_applied = m_applied || !applied.empty();
         for (int row : applied) {
             Row &r = rows()[size_t(row)];
             if (r.status == usDeleted || r.dead)

@@ -192,6 +192,9 @@ private:
     // when the reading reaches them.
     std::vector<QVector<QVariant>> m_readAhead;
     bool isReadAhead(const QVector<QVariant> &values);
+    // Rows written since the list opened: the server gives them again in a later packet
+    // (each packet is read afresh), where they are skipped by their key.
+    bool m_applied = false;
     QVector<bool> m_computed;
     friend class TDataSetProvider;
 };

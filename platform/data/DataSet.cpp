@@ -1299,7 +1299,9 @@ void TDataSet::Edit()
     checkActive();
     if (isEditState(m_state))
         return;
-    readAllRows();
+    // Only the current row is needed: the rows not read yet stay on the server (a long
+    // list read on demand is not read whole to change one row).
+    readRowAt(m_cur);
     if (m_view.isEmpty()) {
         Insert();
         return;

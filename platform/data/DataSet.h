@@ -386,7 +386,7 @@ protected:
     int rowIndexOfCurrent() const { return (m_cur >= 0 && m_cur < m_view.size()) ? m_view[m_cur] : -1; }
     void setFetchComplete(bool c) { m_fetchComplete = c; }
     // Rows kept as places, not read yet; every row is read before a search, a filter, an
-    // index or an edit needs them all.
+    // index, an insertion or a deletion needs them all.
     int m_unreadRows = 0;
     void readAllRows();
     void readRowAt(int viewPos) const

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace
@@ -314,6 +315,41 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
     return v;
 }
 
+namespace
+{
+QSet<QString> &actionTransactions()
+{
+    static QSet<QString> connections;
+    return connections;
+}
+} // namespace
+
+TActionTransaction::TActionTransaction(const QString &connectionName) : m_connectionName(connectionName)
+{
+    if (actionTransactions().contains(connectionName) || !QSqlDatabase::contains(connectionName))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || !db.transaction())
+        return;
+    m_started = true;
+    actionTransactions().insert(connectionName);
+}
+
+TActionTransaction::~TActionTransaction()
+{
+    if (!m_started)
+        return;
+    actionTransactions().remove(m_connectionName);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen() && !db.commit())
+        db.rollback();
+}
+
+bool TActionTransaction::Active(const QString &connectionName)
+{
+    return actionTransactions().contains(connectionName);
+}
+
 QString ParseSqlParams(const QString &sql, QStringList *names)
 {
     QString out;
@@ -461,13 +497,18 @@ QString TSQLQuery::sourceTableName() const
     return m_updateTable.isEmpty() ? Resolver::firstTableOfSelect(m_sql) : m_updateTable.toUpper();
 }
 
-void TSQLQuery::execQuery()
+void TSQLQuery::execQuery(int count)
 {
     if (m_sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Le texte SQL de la requête %1 est vide").arg(Name()));
+    endCursor();
+    m_windowSql = count < 0 ? QString() : windowSql();
+    m_window = qMax(1, count);
+    const QString sql =
+        m_windowSql.isEmpty() ? m_parsedSql : m_windowSql + QStringLiteral("\nROWS 1 TO %1").arg(m_window);
     m_query = std::make_unique<QSqlQuery>(Connection());
     m_query->setForwardOnly(true);
-    if (!m_query->prepare(m_parsedSql)) {
+    if (!m_query->prepare(sql)) {
         const QSqlError e = m_query->lastError();
         m_query.reset();
         RaiseSqlError(e);
@@ -591,7 +632,8 @@ void TSQLQuery::describe()
 
 void TSQLQuery::InternalOpen()
 {
-    execQuery();
+    m_wrote = false;
+    execQuery(m_packetRecords < 0 ? -1 : qMax(1, m_packetRecords));
     try {
         describe();
         QList<TFieldDef> defs = m_defs;
@@ -605,8 +647,9 @@ void TSQLQuery::InternalOpen()
             if (defs[i].ReadOnly)
                 f->setReadOnly(true);
         }
+        readWindow(0);
     } catch (...) {
-        m_query.reset();
+        endCursor();
         throw;
     }
     setFetchComplete(false);
@@ -718,9 +761,27 @@ QString TSQLQuery::unorderedSql() const
     return sql;
 }
 
+QString TSQLQuery::windowSql() const
+{
+    const QString sql = statementText(m_parsedSql);
+    const QList<QPair<QString, qsizetype>> words = topLevelWords(sql);
+    if (words.isEmpty() ||
+        (words[0].first != QLatin1String("SELECT") && words[0].first != QLatin1String("WITH")))
+        return QString();
+    for (qsizetype i = 1; i < words.size(); ++i) {
+        const QString &w = words[i].first;
+        if (w == QLatin1String("ROWS") || w == QLatin1String("FIRST") || w == QLatin1String("SKIP") ||
+            w == QLatin1String("OFFSET") || w == QLatin1String("FETCH") || w == QLatin1String("FOR") ||
+            w == QLatin1String("LOCK"))
+            return QString();
+    }
+    return sql;
+}
+
 void TSQLQuery::AnticipateLast()
 {
-    if (m_counting || !m_query || IsFetchComplete() || m_packetRecords < 0 || reversedOrderSql().isEmpty())
+    if (m_counting || !cursorOpen() || IsFetchComplete() || m_packetRecords < 0 ||
+        reversedOrderSql().isEmpty())
         return;
     m_counting = true;
     static QAtomicInt serial;
@@ -793,9 +854,8 @@ void TSQLQuery::rawRow(const QSqlQuery &q, QVector<QVariant> &values) const
         values[c] = valueOf(q, c);
 }
 
-int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &place)
+void TSQLQuery::runSelect(QSqlQuery &q, const QString &sql) const
 {
-    QSqlQuery q(Connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
         RaiseSqlError(q.lastError());
@@ -803,6 +863,12 @@ int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &pla
         q.addBindValue(m_params.ParamByName(n)->Value());
     if (!q.exec())
         RaiseSqlError(q.lastError());
+}
+
+int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &place)
+{
+    QSqlQuery q(Connection());
+    runSelect(q, sql);
     int n = 0;
     while (q.next()) {
         const int r = place(n++);
@@ -817,6 +883,11 @@ int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &pla
     }
     if (q.lastError().isValid())
         RaiseSqlError(q.lastError());
+    if (m_nextPlace >= 0 && m_unreadRows == 0) {
+        // Every place is read: the reading in order has nothing left to give.
+        endCursor();
+        setFetchComplete(true);
+    }
     return n;
 }
 
@@ -826,8 +897,8 @@ bool TSQLQuery::InternalLast()
     // the reading in order would give there.
     if (m_unreadRows > 0)
         return true; // the end is read already: places are kept for the rows between
-    if (!m_query || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() || !IndexName().isEmpty() ||
-        State() != dsBrowse || m_packetRecords < 0)
+    if (!cursorOpen() || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() ||
+        !IndexName().isEmpty() || State() != dsBrowse || m_packetRecords < 0)
         return false;
     const QString reversed = reversedOrderSql();
     if (reversed.isEmpty())
@@ -881,32 +952,33 @@ void TSQLQuery::InternalReadRows(int first, int count)
 
 int TSQLQuery::InternalFetch(int count)
 {
-    if (!m_query) {
+    if (!cursorOpen()) {
         setFetchComplete(true);
         return 0;
     }
+    if (m_nextPlace >= 0 && m_unreadRows == 0) {
+        endCursor();
+        setFetchComplete(true);
+        return 0;
+    }
+    QVector<QVariant> raw;
     if (m_unreadRows > 0) {
         // Places are kept: the reading in order fills them and stops at the rows read from
         // the end.
         int filled = 0;
         while ((count < 0 || filled < count) && m_unreadRows > 0 && m_nextPlace < int(rows().size())) {
-            if (!m_query->next()) {
-                const QSqlError e = m_query->lastError();
-                m_query.reset();
-                if (e.isValid())
-                    RaiseSqlError(e);
+            if (!nextRaw(raw, count))
                 break;
-            }
             Row &row = rows()[size_t(m_nextPlace++)];
             if (row.unread) {
-                row.v = convertRow(*m_query);
+                row.v = convertRaw(raw);
                 row.unread = false;
                 --m_unreadRows;
             }
             ++filled;
         }
-        if (m_unreadRows == 0 || !m_query || m_nextPlace >= int(rows().size())) {
-            m_query.reset();
+        if (m_unreadRows == 0 || !cursorOpen() || m_nextPlace >= int(rows().size())) {
+            endCursor();
             // Rows gone since the count (another workstation deleted them) leave no place.
             if (m_unreadRows > 0) {
                 for (Row &r : rows())
@@ -921,35 +993,150 @@ int TSQLQuery::InternalFetch(int count)
         }
         return 0;
     }
-    const int cols = int(m_defs.size());
-    const int slotList = slotCount();
     int added = 0;
     while (count < 0 || added < count) {
-        if (!m_query->next()) {
-            const QSqlError e = m_query->lastError();
-            m_query.reset(); // ends the read transaction
+        bool more;
+        try {
+            more = nextRaw(raw, count < 0 ? -1 : count - added);
+        } catch (...) {
+            endCursor();
             setFetchComplete(true);
-            if (e.isValid())
-                RaiseSqlError(e);
+            throw;
+        }
+        if (!more) {
+            setFetchComplete(true);
             break;
         }
-        QVector<QVariant> v(slotList);
-        for (int c = 0; c < cols; ++c) {
-            const int s = m_bindSlots[c];
-            if (s < 0)
-                continue;
-            v[s] = valueOf(*m_query, c);
-        }
+        QVector<QVariant> v = convertRaw(raw);
+        if (m_wrote && isKeptRow(v))
+            continue;
         appendRow(std::move(v));
         ++added;
     }
     return added;
 }
 
-void TSQLQuery::InternalClose()
+void TSQLQuery::endCursor()
 {
     m_query.reset();
-    m_seek.reset();
+    m_nextPlace = -1;
+    m_ahead.clear();
+    m_tail.clear();
+    m_served = 0;
+    m_pending = false;
+}
+
+void TSQLQuery::readWindow(int count)
+{
+    // The first window comes from the statement that described the list.
+    std::vector<QVector<QVariant>> got;
+    qint64 from = 0, asked = -1;
+    qsizetype overlap = 0;
+    const auto take = [&](QSqlQuery &q) {
+        QVector<QVariant> raw;
+        while (q.next()) {
+            rawRow(q, raw);
+            got.push_back(raw);
+        }
+        if (q.lastError().isValid())
+            RaiseSqlError(q.lastError());
+    };
+    if (m_query) {
+        asked = m_windowSql.isEmpty() ? -1 : m_window;
+        take(*m_query);
+        m_query.reset(); // ends the read transaction
+    } else {
+        overlap = qsizetype(qMin<qint64>(m_served, qint64(m_tail.size())));
+        from = m_served - overlap;
+        asked = count < 0 ? -1 : overlap + qMax(count, m_window);
+        const QString sql =
+            m_windowSql + QStringLiteral("\nROWS %1 TO %2")
+                              .arg(from + 1)
+                              .arg(asked < 0 ? qint64(std::numeric_limits<int>::max()) : from + asked);
+        QSqlQuery q(Connection());
+        runSelect(q, sql);
+        take(q);
+        m_window = int(qMin<qint64>(qint64(m_window) * 2, std::numeric_limits<int>::max() / 4));
+    }
+    m_pending = asked >= 0 && qint64(got.size()) >= asked;
+    m_served = from + qint64(got.size());
+    // Where the last row read before is now: the rows after it are new. Several rows alike
+    // are told apart by their expected place.
+    qsizetype start = qMin(overlap, qsizetype(got.size()));
+    bool found = false;
+    for (qsizetype t = qsizetype(m_tail.size()) - 1; t >= 0 && overlap > 0 && !found; --t) {
+        const qsizetype expected = overlap - (qsizetype(m_tail.size()) - t);
+        qsizetype best = -1;
+        for (qsizetype j = 0; j < qsizetype(got.size()) && j < 2 * overlap + 1; ++j)
+            if (got[size_t(j)] == m_tail[size_t(t)] &&
+                (best < 0 || qAbs(j - expected) < qAbs(best - expected)))
+                best = j;
+        if (best >= 0) {
+            start = best + 1;
+            found = true;
+        }
+    }
+    constexpr size_t TailRows = 16;
+    for (size_t i = got.size() > TailRows ? got.size() - TailRows : 0; i < got.size(); ++i)
+        m_tail.push_back(got[i]);
+    while (m_tail.size() > TailRows)
+        m_tail.pop_front();
+    for (size_t i = size_t(start); i < got.size(); ++i)
+        m_ahead.push_back(std::move(got[i]));
+}
+
+bool TSQLQuery::nextRaw(QVector<QVariant> &raw, int hint)
+{
+    while (m_ahead.empty()) {
+        if (!m_pending)
+            return false;
+        // A folder closed under an open list: the rows end there, as a cursor's did.
+        if (!QSqlDatabase::contains(m_connectionName) ||
+            !QSqlDatabase::database(m_connectionName, false).isOpen()) {
+            endCursor();
+            return false;
+        }
+        readWindow(hint);
+        if (m_ahead.empty() && !m_pending)
+            return false;
+    }
+    raw = std::move(m_ahead.front());
+    m_ahead.pop_front();
+    return true;
+}
+
+QVector<QVariant> TSQLQuery::convertRaw(const QVector<QVariant> &raw) const
+{
+    QVector<QVariant> v(slotCount());
+    for (int c = 0; c < int(raw.size()) && c < int(m_bindSlots.size()); ++c)
+        if (m_bindSlots[c] >= 0)
+            v[m_bindSlots[c]] = raw[c];
+    return v;
+}
+
+bool TSQLQuery::isKeptRow(const QVector<QVariant> &v) const
+{
+    QVector<int> keys;
+    for (int i = 0; i < Fields().size(); ++i)
+        if (Fields()[i]->FieldKind() == fkData && (Fields()[i]->ProviderFlags() & pfInKey))
+            keys << i;
+    if (keys.isEmpty())
+        return false;
+    for (const Row &r : std::as_const(const_cast<TSQLQuery *>(this)->rows())) {
+        if (r.dead || r.unread)
+            continue;
+        bool same = true;
+        for (int k : std::as_const(keys))
+            same = same && !r.v[k].isNull() && r.v[k] == v[k];
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+void TSQLQuery::InternalClose()
+{
+    endCursor();
     // A count still running finishes on its own connection; its result is not used.
     m_count = QFuture<int>();
     m_counting = false;
@@ -987,6 +1174,7 @@ void TSQLQuery::InternalPost(bool inserting)
     if (!Resolver::writeRow(inserting ? ukInsert : ukModify, upWhereKeyOnly, m_connectionName,
                             sourceTableName(), Fields(), old, editBuffer(), &fail))
         throw EDatabaseError(fail.message, fail.code);
+    m_wrote = true;
     TDataSet::InternalPost(inserting);
 }
 
@@ -997,41 +1185,37 @@ void TSQLQuery::InternalDelete()
     if (!Resolver::writeRow(ukDelete, upWhereKeyOnly, m_connectionName, sourceTableName(), Fields(), old, old,
                             &fail))
         throw EDatabaseError(fail.message, fail.code);
+    m_wrote = true;
     TDataSet::InternalDelete();
 }
 
-void TSQLQuery::openForProvider()
+void TSQLQuery::openForProvider(int count)
 {
     if (Active())
         Close();
-    execQuery();
+    execQuery(count);
     try {
         describe();
+        readWindow(0);
     } catch (...) {
-        m_query.reset();
+        endCursor();
         throw;
     }
 }
 
-bool TSQLQuery::fetchRawRow(QVector<QVariant> &values)
+bool TSQLQuery::fetchRawRow(QVector<QVariant> &values, int hint)
 {
-    if (!m_query)
-        return false;
-    if (!m_query->next()) {
-        const QSqlError e = m_query->lastError();
-        m_query.reset();
-        if (e.isValid())
-            RaiseSqlError(e);
-        return false;
+    try {
+        return nextRaw(values, hint);
+    } catch (...) {
+        endCursor();
+        throw;
     }
-    rawRow(*m_query, values);
-    return true;
 }
 
 void TSQLQuery::closeProviderCursor()
 {
-    m_query.reset();
-    m_seek.reset();
+    endCursor();
 }
 
 namespace
@@ -1075,7 +1259,9 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
 {
     if (m_defs.isEmpty())
         return false;
-    if (!m_seek || m_seekColumn != column) {
+    // Prepared at each keystroke: a statement kept would keep its transaction.
+    QSqlQuery seek(Connection());
+    {
         QString inner = m_parsedSql.trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
@@ -1087,24 +1273,16 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
             QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner + QStringLiteral("\n) T_ WHERE LOWER(") +
             col + QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) ORDER BY LOWER(") + col +
             QLatin1Char(')');
-        m_seek = std::make_unique<QSqlQuery>(Connection());
-        m_seek->setForwardOnly(true);
-        if (!m_seek->prepare(sql)) {
-            const QSqlError e = m_seek->lastError();
-            m_seek.reset();
-            RaiseSqlError(e);
-        }
-        m_seekColumn = column;
+        seek.setForwardOnly(true);
+        if (!seek.prepare(sql))
+            RaiseSqlError(seek.lastError());
     }
-    QSqlQuery &q = *m_seek;
+    QSqlQuery &q = seek;
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
     q.addBindValue(prefix.left(1000));
-    if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        m_seek.reset();
-        RaiseSqlError(e);
-    }
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
     if (!q.next()) {
         if (q.lastError().isValid())
             RaiseSqlError(q.lastError());

@@ -7,12 +7,18 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <deque>
+
 // Notes on Qt 6.4's Firebird driver (QIBASE), which every class here works around:
 // - Without QSqlDatabase::transaction(), each statement runs in a transaction of its own
 //   (snapshot isolation): a statement that changes data is committed at once; a SELECT (and
 //   EXECUTE PROCEDURE) keeps its transaction until its QSqlQuery is destroyed or prepared
 //   again. Re-executing a prepared SELECT therefore sees the data of its first execution:
-//   read with a fresh QSqlQuery each time (as this framework does).
+//   read with a fresh QSqlQuery each time (as this framework does). A cursor left open holds
+//   its snapshot, which keeps the database's oldest active transaction back: every record
+//   version written meanwhile stays, and each write through the triggers grows slower. So a
+//   list is never read through a cursor kept between two user actions: each packet is read
+//   whole by a statement of its own (see TSQLQuery::readWindow).
 // - A QSqlQuery prepared inside QSqlDatabase::transaction() must not be executed after that
 //   transaction ended (it keeps the old transaction handle).
 // - The connection character set is always UTF8, whatever ISC_DPB_LC_CTYPE says; texts and
@@ -127,6 +133,28 @@ int ExecSql(const QString &connectionName, const QString &sql, const QVariantLis
 // Runs a query that returns one row; the first column of it (null when no row).
 QVariant SelectValue(const QString &connectionName, const QString &sql, const QVariantList &values = {});
 
+// The statements of one operator action (a line written, then what it changed read back) in
+// one transaction of the connection instead of one each: every commit costs the server a
+// forced write, more than the statements themselves. Client datasets write through fresh
+// statements meanwhile (a statement kept prepared must not run inside it). What was written
+// is committed when the scope ends, even when a later step failed: the datasets already show
+// it as saved. A scope inside another, or on a connection already in a transaction, adds
+// nothing.
+class TActionTransaction
+{
+public:
+    explicit TActionTransaction(const QString &connectionName);
+    ~TActionTransaction();
+    TActionTransaction(const TActionTransaction &) = delete;
+    TActionTransaction &operator=(const TActionTransaction &) = delete;
+    // Whether statements on the connection run inside such a scope now.
+    static bool Active(const QString &connectionName);
+
+private:
+    QString m_connectionName;
+    bool m_started = false;
+};
+
 // Quotes an identifier when Firebird needs it (reserved words such as USER, lower case...).
 QString QuoteIdentifier(const QString &name);
 
@@ -169,9 +197,10 @@ public:
     bool CanModify() const override;
     void Refresh() override;
 
-    // Used by TDataSetProvider: opens a cursor and hands over raw rows.
-    void openForProvider();
-    bool fetchRawRow(QVector<QVariant> &values);
+    // Used by TDataSetProvider: opens the list (its first `count` rows read, all when
+    // negative) and hands over raw rows; `hint` is the number of rows wanted next.
+    void openForProvider(int count = -1);
+    bool fetchRawRow(QVector<QVariant> &values, int hint = 100);
     QList<TFieldDef> sourceFieldDefs() const { return m_defs; }
     QVector<QString> sourceOrigins() const { return m_origins; }
     QVector<bool> sourceComputed() const { return m_computed; }
@@ -198,12 +227,16 @@ protected:
     void InternalDelete() override;
 
 private:
-    void execQuery();
+    // Runs the text, its first `count` rows in a window when it takes one (all when negative).
+    void execQuery(int count);
     void describe();
     // Runs `sql` (this query's parameters first) and stores each row it gives at the
     // store places `places` in turn; returns the rows read.
     int readInto(const QString &sql, const std::function<int(int n)> &place);
+    // Prepares `sql` on `q`, binds this query's parameters in order and runs it.
+    void runSelect(QSqlQuery &q, const QString &sql) const;
     QVector<QVariant> convertRow(const QSqlQuery &q) const;           // by field slot
+    QVector<QVariant> convertRaw(const QVector<QVariant> &raw) const; // by column to by slot
     void rawRow(const QSqlQuery &q, QVector<QVariant> &values) const; // by column
     QVariant valueOf(const QSqlQuery &q, int column) const;           // text blobs, scaled numbers
     // The SQL with its top-level ORDER BY turned the other way, empty when it has none or
@@ -215,9 +248,28 @@ private:
     QFuture<int> m_count;
     bool m_counting = false;
     int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
-    // The prefix search, prepared once per column while the rows are being read.
-    mutable std::unique_ptr<QSqlQuery> m_seek;
-    mutable QString m_seekColumn;
+    // The list is read in windows, each by a statement that ends at once with its
+    // transaction: `count` rows from the server's position m_served (all when negative). A
+    // window starts a few rows back, at rows already given, and goes on after the last of
+    // them found again, so that rows written or deleted meanwhile before it neither repeat
+    // nor leave a gap.
+    void readWindow(int count);
+    bool nextRaw(QVector<QVariant> &raw, int hint);
+    bool cursorOpen() const { return m_pending || !m_ahead.empty(); }
+    void endCursor();
+    // The statement that takes a ROWS clause; empty when the text limits its rows itself or
+    // cannot take one (read whole at once).
+    QString windowSql() const;
+    // Rows of the server already in the store through this query's own writes, which a
+    // later window gives again: true when `v` (by slot) has the key of a row kept.
+    bool isKeptRow(const QVector<QVariant> &v) const;
+    QString m_windowSql;
+    std::deque<QVector<QVariant>> m_ahead; // raw rows read, not handed over yet
+    std::deque<QVector<QVariant>> m_tail;  // the last raw rows read, to find the place again
+    qint64 m_served = 0;                   // rows of the server's order read so far
+    int m_window = 100;                    // rows of the next window (doubles each time)
+    bool m_pending = false;                // rows may remain on the server
+    bool m_wrote = false;                  // a row written through this query since it opened
 
     QString m_connectionName = QStringLiteral("FBConnection");
     QString m_sql;

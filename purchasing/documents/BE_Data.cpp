@@ -274,6 +274,9 @@ void TDM_BE::DetailsBECalcFields(TDataSet *D)
 
 void TDM_BE::PostDetailsBE()
 {
+    // The line's number, the line, and the product and header it changed read back: one
+    // transaction for the operator's line instead of four.
+    TActionTransaction action(TDM::SQLConName);
     const int product = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
     if (!Produits->Locate(QStringLiteral("CODE"), product)) {
         // a product created since the list was read: read it again before giving up
@@ -314,6 +317,7 @@ void TDM_BE::DeleteLine()
     const int product = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
     if (product == Placeholder)
         return;
+    TActionTransaction action(TDM::SQLConName);
     DetailsBE->Delete();
     if (Produits->Locate(QStringLiteral("CODE"), product))
         RefreshRecordSafe(Produits);

@@ -444,6 +444,34 @@ private slots:
         QCOMPARE(f.dm->DBTime->RecordCount(), 3);
     }
 
+    // The shared lists read in part (more products than one packet) leave no
+    // transaction of the main connection open once the main window is usable: a snapshot kept
+    // for the session would hold every record version written afterwards.
+    void sharedListsKeepNoTransaction()
+    {
+        SignInFixture f;
+        QVERIFY2(
+            f.folder.exec(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 450) DO BEGIN "
+                "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (:I, 'R' || :I, 'Produit ' || :I, 1); "
+                "I = I + 1; END END")),
+            qPrintable(f.folder.errorString()));
+        f.signInDirectly(2);
+        QVERIFY(DataSetsOpen);
+        QVERIFY(!f.dm->Produits->IsFetchComplete());
+        const auto open = [] {
+            return SelectValue(
+                       TDM::SQLConName,
+                       QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                                      "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"))
+                .toInt();
+        };
+        QCOMPARE(open(), 0);
+        // A look-up beyond the first packet reads on, and still leaves nothing open.
+        QVERIFY(f.dm->Produits->Locate(QStringLiteral("CODE"), 440));
+        QCOMPARE(open(), 0);
+    }
+
     // Pictures of the dialog and of the main window of a restricted user, for a person to
     // look at (run under Xvfb with VORNA_SCREENS set to a folder).
     void screenshots()

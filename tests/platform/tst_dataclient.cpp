@@ -57,6 +57,13 @@ private slots:
     void refreshKeepsRecordAndRefusesPending();
     void refreshRecordsReadsTheListedRows();
     void tableModelOnQuery();
+    void listsKeepNoTransaction_data();
+    void listsKeepNoTransaction();
+    void packetsFollowWrites_data();
+    void packetsFollowWrites();
+    void editReadsOnlyTheRow_data();
+    void editReadsOnlyTheRow();
+    void actionInOneTransaction();
 
 private:
     std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
@@ -666,3 +673,256 @@ void TestDataClient::tableModelOnQuery()
 
 QTEST_MAIN(TestDataClient)
 #include "tst_dataclient.moc"
+
+namespace
+{
+// Transactions of the test's connection other than the one asking: a list must leave none
+// between two user actions (a snapshot left open holds every record version written since).
+int openTransactions()
+{
+    return SelectValue(Conn,
+                       QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = "
+                                      "CURRENT_CONNECTION AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"))
+        .toInt();
+}
+
+void fillLines(int n)
+{
+    ExecSql(Conn, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                                 "INSERT INTO T_LINES (ID, V) VALUES (:I, :I * 3); I = I + 1; END END")
+                      .arg(n));
+}
+
+enum ListKind { QueryInPart, QueryFromItsEnd, ClientInPackets, ClientSearched, ProcedureRows, SelfLimited };
+
+// A dataset of each kind over the 1000 lines (or items), read in part as a list shows it.
+struct OpenedList {
+    std::unique_ptr<TSQLQuery> query;
+    std::unique_ptr<TDataSetProvider> provider;
+    std::unique_ptr<TClientDataSet> client;
+    TDataSet *ds = nullptr;
+};
+
+OpenedList openList(ListKind kind,
+                    const QString &sql = QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"))
+{
+    OpenedList l;
+    if (kind == ProcedureRows) {
+        auto *p = new TStoredProc;
+        p->setStoredProcName(QStringLiteral("P_RANGE"));
+        p->Params().CreateParam(QStringLiteral("N"))->setAsInteger(1000);
+        l.query.reset(p);
+    } else {
+        l.query = std::make_unique<TSQLQuery>();
+        l.query->setSQL(
+            kind == SelfLimited ? QStringLiteral("SELECT FIRST 500 ID, V FROM T_LINES ORDER BY ID")
+            : kind == ClientSearched
+                ? QStringLiteral("SELECT ID, V, CAST('n' || LPAD(ID, 4, '0') AS VARCHAR(10)) AS LIB "
+                                 "FROM T_LINES ORDER BY ID")
+                : sql);
+    }
+    l.query->setPacketRecords(50);
+    if (kind == ClientInPackets || kind == ClientSearched) {
+        l.provider = std::make_unique<TDataSetProvider>();
+        l.provider->setDataSet(l.query.get());
+        l.client = std::make_unique<TClientDataSet>();
+        l.client->SetProvider(l.provider.get());
+        l.client->setPacketRecords(50);
+        l.ds = l.client.get();
+    } else {
+        l.ds = l.query.get();
+    }
+    l.ds->Open();
+    return l;
+}
+} // namespace
+
+void TestDataClient::listsKeepNoTransaction_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("query read in part") << int(QueryInPart);
+    QTest::newRow("query opened on its end") << int(QueryFromItsEnd);
+    QTest::newRow("client dataset in packets") << int(ClientInPackets);
+    QTest::newRow("client dataset searched on the server") << int(ClientSearched);
+    QTest::newRow("selectable procedure") << int(ProcedureRows);
+    QTest::newRow("text limiting its rows") << int(SelfLimited);
+}
+
+void TestDataClient::listsKeepNoTransaction()
+{
+    QFETCH(int, kind);
+    fillLines(1000);
+    QCOMPARE(openTransactions(), 0);
+    OpenedList l = openList(ListKind(kind));
+    TDataSet &ds = *l.ds;
+    QVERIFY(!ds.IsEmpty());
+    QCOMPARE(openTransactions(), 0);
+    const QString first = ds.Fields()[0]->FieldName();
+    // The operator moves on: each packet is read and its transaction gone.
+    for (int i = 0; i < 120; ++i)
+        ds.Next();
+    QCOMPARE(ds.Fields()[0]->AsInteger(), kind == ProcedureRows ? 121 : 120);
+    QCOMPARE(openTransactions(), 0);
+    if (kind == QueryFromItsEnd) {
+        ds.Last();
+        QCOMPARE(ds.Fields()[0]->AsInteger(), 999);
+        ds.MoveBy(-500);
+        QCOMPARE(ds.Fields()[0]->AsInteger(), 499);
+        QVERIFY(!ds.IsFetchComplete());
+        QCOMPARE(openTransactions(), 0);
+    }
+    if (kind == ClientSearched) {
+        QCOMPARE(l.client->SeekPrefixOnServer(QStringLiteral("LIB"), QStringLiteral("N08")),
+                 TDataSet::srFound);
+        QCOMPARE(ds.Fields()[0]->AsInteger(), 800);
+    }
+    QCOMPARE(openTransactions(), 0);
+    // The whole list still reads in order (a row found ahead where it was found), each row once.
+    ds.Last();
+    QCOMPARE(ds.RecordCount(), kind == SelfLimited ? 500 : 1000);
+    int expected = kind == ProcedureRows ? 1 : 0;
+    QSet<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        const int id = ds.FieldByName(first)->AsInteger();
+        ids.insert(id);
+        if (kind != ClientSearched)
+            QCOMPARE(id, expected++);
+    }
+    QCOMPARE(ids.size(), ds.RecordCount());
+    QCOMPARE(openTransactions(), 0);
+}
+
+void TestDataClient::packetsFollowWrites_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("query") << int(QueryInPart);
+    QTest::newRow("client dataset") << int(ClientInPackets);
+}
+
+// Each packet is read afresh: rows written meanwhile (here, by this list and by another
+// workstation) before the rows read so far neither repeat nor leave a gap.
+void TestDataClient::packetsFollowWrites()
+{
+    QFETCH(int, kind);
+    fillLines(1000);
+    OpenedList l = openList(ListKind(kind));
+    TDataSet &ds = *l.ds;
+    TField *id = ds.FieldByName(QStringLiteral("ID"));
+    TField *v = ds.FieldByName(QStringLiteral("V"));
+    QCOMPARE(ds.RecordCount(), 50);
+    // Another workstation removes two rows already shown and adds one among them.
+    ExecSql(Other, QStringLiteral("DELETE FROM T_LINES WHERE ID IN (10, 11)"));
+    ExecSql(Other, QStringLiteral("INSERT INTO T_LINES (ID, V) VALUES (-5, 0)"));
+    // This list moves row 3 far ahead and adds one further on.
+    QVERIFY(ds.Locate(QStringLiteral("ID"), 3));
+    ds.Edit();
+    id->setAsInteger(5000);
+    ds.Post();
+    ds.Append();
+    id->setAsInteger(700000);
+    v->setAsInteger(1);
+    ds.Post();
+    if (l.client)
+        QCOMPARE(l.client->ApplyUpdates(0), 0);
+    ds.First();
+    QCOMPARE(id->AsInteger(), 0);
+    ds.MoveBy(49);
+    QCOMPARE(id->AsInteger(), 49);
+    ds.Next();
+    QCOMPARE(id->AsInteger(), 700000); // added after the rows read, as it was typed
+    ds.Next();
+    QCOMPARE(id->AsInteger(), 50); // the next packet goes on where the last one stopped
+    QStringList seen;
+    QSet<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QVERIFY2(!ids.contains(id->AsInteger()), qPrintable(QStringLiteral("%1 twice").arg(id->AsInteger())));
+        ids.insert(id->AsInteger());
+    }
+    // Rows 10 and 11 are still shown as read; -5 came before the reading point.
+    QCOMPARE(ids.size(), 1001);
+    QVERIFY(ids.contains(5000) && ids.contains(700000) && ids.contains(999) && !ids.contains(3));
+}
+
+void TestDataClient::editReadsOnlyTheRow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("fromItsEnd");
+    QTest::newRow("query") << int(QueryInPart) << false;
+    QTest::newRow("query shown from its end") << int(QueryInPart) << true;
+    QTest::newRow("client dataset") << int(ClientInPackets) << false;
+}
+
+void TestDataClient::editReadsOnlyTheRow()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, fromItsEnd);
+    fillLines(401);
+    OpenedList l = openList(ListKind(kind));
+    TDataSet &ds = *l.ds;
+    if (fromItsEnd) {
+        ds.Last();
+        QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 400);
+    }
+    ds.First();
+    ds.MoveBy(2);
+    QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("V"))->setAsInteger(-7);
+    ds.Post();
+    if (l.client)
+        QCOMPARE(l.client->ApplyUpdates(0), 0);
+    QVERIFY(!ds.IsFetchComplete());
+    if (!fromItsEnd)
+        QVERIFY2(ds.RecordCount() <= 100, qPrintable(QString::number(ds.RecordCount())));
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT V FROM T_LINES WHERE ID = 2")).toInt(), -7);
+    QCOMPARE(ds.FieldByName(QStringLiteral("V"))->AsInteger(), -7);
+    QCOMPARE(openTransactions(), 0);
+}
+
+// An operator action's writes and reads go in one transaction, committed when it ends; rows
+// applied together inside it still go all or none.
+void TestDataClient::actionInOneTransaction()
+{
+    auto cds = openItems();
+    const auto seenByOther = [](int code) {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code}).toInt();
+    };
+    {
+        TActionTransaction action(Conn);
+        QVERIFY(TActionTransaction::Active(Conn));
+        TActionTransaction inner(Conn); // adds nothing
+        cds->Append();
+        cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(20);
+        cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(2);
+        cds->FieldByName(QStringLiteral("PRIX"))->setAsFloat(4);
+        cds->Post();
+        QCOMPARE(cds->ApplyUpdates(0), 0);
+        cds->RefreshRecord(); // the trigger's total, read in the same transaction
+        QCOMPARE(cds->FieldByName(QStringLiteral("TOTAL"))->AsFloat(), 8.0);
+        QCOMPARE(count(QStringLiteral("CODE = 20")), 1);
+        QCOMPARE(seenByOther(20), 0); // not committed yet
+        // Two rows, the second refused: neither is written, the first row stays.
+        for (int code : {21, 22}) {
+            cds->Append();
+            cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(code);
+            cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(code == 22 ? -1 : 1);
+            cds->Post();
+        }
+        cds->OnReconcileError = [](TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &a) {
+            a = raAbort;
+        };
+        QVERIFY(cds->ApplyUpdates(0) > 0);
+        QCOMPARE(count(QStringLiteral("CODE IN (20, 21, 22)")), 1);
+    }
+    QVERIFY(!TActionTransaction::Active(Conn));
+    QCOMPARE(seenByOther(20), 1);
+    QCOMPARE(seenByOther(21), 0);
+    // Kept statements serve again once the action is over.
+    cds->CancelUpdates();
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 20));
+    cds->Edit();
+    cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(3);
+    cds->Post();
+    QCOMPARE(cds->ApplyUpdates(0), 0);
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT TOTAL FROM T_ITEMS WHERE CODE = 20")).toDouble(), 12.0);
+}
