@@ -343,6 +343,9 @@ void TSalesDocumentData::PostLine()
         return;
     if (Lines->State() != dsEdit && Lines->State() != dsInsert)
         return;
+    // The line, and the product and header it changed read back: one transaction for the
+    // operator's line instead of three forced writes.
+    TActionTransaction action(TDM::SQLConName);
     const int product = F(Lines, "PRODUIT")->AsInteger();
     Lines->Post();
     RefreshProduct(product);
