@@ -100,36 +100,16 @@ int main(int argc, char **argv)
     });
 
     // ---- Printing the 500-line order.
-    {
-        TfrDM reports;
-        TrepForm runnerForm;
-        TDataScript script;
-        RegisterReportScriptFunctions();
-        registerReportRunnerService();
-        QTemporaryDir out;
-        auto runner = Service<IReportRunner>::Get();
-        orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
-        int run = 0;
-        const QList<double> program = times(Runs, nullptr, [&] {
-            runner->RouteOutputToPdf(out.filePath(QString::number(++run)));
-            ::PrintDocument(orders.Data->BC, QStringLiteral("BCC"), QStringLiteral("BC"),
-                            QStringLiteral("BCC"));
-        });
-        const QList<double> bare = times(Runs, nullptr, [&] {
-            BareCost({{QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}},
-                      {QStringLiteral(
-                           "SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, "
-                           "L.PUHT, L.TVA, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS "
-                           "MONTANT FROM DETAILSBCC L LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE "
-                           "(L.BC = ?) AND (L.LINE <> 2147483647) ORDER BY L.ITEM, L.LINE"),
-                       {Big}}});
-        });
-        const bool printed =
-            !QDir(out.filePath(QStringLiteral("1"))).entryList({QStringLiteral("*.pdf")}).isEmpty();
-        std::printf("  (PDF written: %s)\n", printed ? "yes" : "no");
-        report("Printing the 500-line order (Reports/BCC into a PDF)", program, bare, QStringLiteral("1 s"),
-               median(program) < 1000);
-    }
+    orders.Data->BC->Locate(QStringLiteral("CODE"), Big);
+    printingTheBigDocument(
+        "Printing the 500-line order (Reports/BCC into a PDF)", orders.Data->BC, QStringLiteral("BCC"),
+        QStringLiteral("BC"), QStringLiteral("BCC"),
+        {{QStringLiteral("SELECT * FROM BCC WHERE CODE=?"), {Big}},
+         {QStringLiteral("SELECT L.ITEM, P.REF, COALESCE(NULLIF(TRIM(L.INFOS), ''), P.D) AS D, L.QTE, "
+                         "L.PUHT, L.TVA, L.PUHT * L.QTE * COALESCE(L.MPRIX, 1) * COALESCE(L.MQX, 1) AS "
+                         "MONTANT FROM DETAILSBCC L LEFT JOIN PRODUITS P ON (P.CODE = L.PRODUIT) WHERE "
+                         "(L.BC = ?) AND (L.LINE <> 2147483647) ORDER BY L.ITEM, L.LINE"),
+          {Big}}});
 
     // ---- The pending orders of the customer with the most open orders.
     {
