@@ -1,15 +1,7 @@
-#include "admin/AdminModule.h"
+#include "app/Modules.h"
 #include "core/MainRoutine.h"
-#include "purchasing/PurchasingModule.h"
-#include "sales/SalesModule.h"
-#include "stock/StockModule.h"
 
 int main(int argc, char *argv[])
 {
-    return RunProgram(argc, argv, [] {
-        registerAdminModule();
-        registerSalesModule();
-        registerStockModule();
-        registerPurchasingModule();
-    });
+    return RunProgram(argc, argv, registerAllModules);
 }

@@ -352,8 +352,9 @@ void TRecherche::keyPressEvent(QKeyEvent *e)
         return;
     }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        // Enter is the form's business (OnKeyDown): the box neither beeps nor passes it on.
-        e->accept();
+        // Enter is the form's business: the box never types it, and hands it on to the window
+        // (and, when nobody takes it, to the main window's move to the next field).
+        e->ignore();
         return;
     }
     QLineEdit::keyPressEvent(e);

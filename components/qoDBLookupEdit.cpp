@@ -906,8 +906,13 @@ void TqoDBLookupEdit::keyPressEvent(QKeyEvent *e)
     const auto platform = [&] {
         if (FOnKeyDown && !Guarded([&] { FOnKeyDown(this, key, shift); }))
             key = 0;
-        if (key == 0 || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-            e->accept(); // Enter and Escape are never typed into the text
+        if (key == 0 || key == Qt::Key_Escape) {
+            e->accept(); // Escape is never typed into the text
+            return;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Not used here: the window, then the main window (the next field) answer it.
+            e->ignore();
             return;
         }
         QLineEdit::keyPressEvent(e);

@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace
 {
@@ -16,7 +17,26 @@ Application::KeyPreview &previewSlot()
 // Nested deliveries (a modal dialog opened from a key handler) must not preview the
 // same key twice.
 int previewDepth = 0;
+
+// The answer to the last shortcut override, which Qt sends just before the key press.
+struct Claim {
+    QPointer<QObject> receiver;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    bool accepted = false;
+};
+Claim &lastClaim()
+{
+    static Claim claim;
+    return claim;
+}
 } // namespace
+
+bool Application::KeyClaimed(QObject *receiver, const QKeyEvent *event)
+{
+    const Claim &c = lastClaim();
+    return c.accepted && c.receiver == receiver && c.key == event->key() && c.modifiers == event->modifiers();
+}
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -46,6 +66,12 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         const QEvent::Type t = event->type();
+        if (t == QEvent::ShortcutOverride) {
+            auto *k = static_cast<QKeyEvent *>(event);
+            const bool res = QApplication::notify(receiver, event);
+            lastClaim() = {receiver, k->key(), k->modifiers(), k->isAccepted()};
+            return res;
+        }
         if ((t == QEvent::KeyPress || t == QEvent::KeyRelease) && previewSlot() && previewDepth == 0) {
             ++previewDepth;
             bool taken = false;

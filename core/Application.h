@@ -41,4 +41,8 @@ public:
     // takes the key (the control never sees it).
     using KeyPreview = std::function<bool(QObject *receiver, QKeyEvent *event)>;
     static void SetKeyPreview(KeyPreview preview);
+
+    // Whether the control that receives this key press, or one of its parents, claimed the
+    // key for itself when Qt asked before the press (it accepted the shortcut override).
+    static bool KeyClaimed(QObject *receiver, const QKeyEvent *event);
 };

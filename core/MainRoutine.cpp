@@ -19,25 +19,19 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-int RunProgram(int argc, char **argv, const std::function<void()> &registerModules)
+void PrepareProgram()
 {
     // Before anything can attach a database (see QuitSignals).
     QuitSignals::install();
     PrepareDatabaseClient();
     InitFileKinds();
+}
 
-    Application app(argc, argv);
+TMF *CreateProgramObjects(Application &app, const std::function<void()> &registerModules)
+{
     QCoreApplication::setApplicationName(AppTitle);
     QGuiApplication::setApplicationDisplayName(AppTitle);
     InstallFrench();
-
-    // The named lock of the program. Held for the run; a second instance starts anyway.
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    QLockFile mutex(runtime + QLatin1Char('/') + AppTitle + QStringLiteral(".lock"));
-    mutex.setStaleLockTime(0);
-    (void)mutex.tryLock(0);
 
     InstallMessageHooks();
     InstallDataSetAccess();
@@ -70,7 +64,23 @@ int RunProgram(int argc, char **argv, const std::function<void()> &registerModul
     };
     for (const auto &[cls, name] : longLived)
         reg.createObject(cls, name, &app);
+    return mainForm;
+}
 
+int RunProgram(int argc, char **argv, const std::function<void()> &registerModules)
+{
+    PrepareProgram();
+    Application app(argc, argv);
+
+    // The named lock of the program. Held for the run; a second instance starts anyway.
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        runtime = QDir::tempPath();
+    QLockFile mutex(runtime + QLatin1Char('/') + AppTitle + QStringLiteral(".lock"));
+    mutex.setStaleLockTime(0);
+    (void)mutex.tryLock(0);
+
+    TMF *mainForm = CreateProgramObjects(app, registerModules);
     QCoreApplication::processEvents();
     mainForm->show();
     const int rc = app.exec();

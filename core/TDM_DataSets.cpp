@@ -319,6 +319,8 @@ bool TDM::CreateSharedDataSets()
         index(d, QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), true);
     index(Units, QStringLiteral("PRINCIPAL"), QStringLiteral("PRINCIPAL"), false);
     index(Units, QStringLiteral("RSOUNOM"), QStringLiteral("RSOUNOM"), false);
+    // The customers window lists the groups by name.
+    index(Groupes, QStringLiteral("RSOUNOM"), QStringLiteral("RSOUNOM"), false);
     index(Taille, QStringLiteral("LIBELLE"), QStringLiteral("LIBELLE"), false);
     index(Users, QStringLiteral("COMMERCIAL"), QStringLiteral("COMMERCIAL"), false);
     index(Couleurs, QStringLiteral("COULEUR"), QStringLiteral("COULEUR"), false);

@@ -55,6 +55,9 @@ public:
     // StartSequenceOnShow off to drive the window by itself).
     void FormShow();
     static inline bool StartSequenceOnShow = true;
+    // The folder of the files beside the program; empty: the executable's own. The operator
+    // tests start the whole program from a folder of their own.
+    static inline QString ProgramFolder;
     // Opens the folder a link file names; true when the company row is open afterwards.
     bool LoadFromLink(const QString &Link);
 
@@ -94,8 +97,12 @@ public:
     NavigatorLink *BarNavigator() const;
     void ButtonSetChanged();
     void Executer(int Tag);
-    // Key-down handler: the main window previews every key of its controls.
+    // Key-down handler: the main window previews every key of its controls, Enter excepted,
+    // which it only answers when no control or window has taken it (keyPressEvent).
     void FormKeyDown(int &Key, Qt::KeyboardModifiers Shift);
+    // Whether the focused control answers Enter itself, though it lets the key go on (a
+    // handler of its own, a slot on its Enter signal, a grid, a memo, an open list).
+    static bool AnswersEnterItself(QWidget *Control, Qt::KeyboardModifiers Shift);
 
     // ---- Ribbon and menu commands (TMF_Ribbon.cpp) ----------------------------------------
     // Runs the command bound to a ribbon button, menu item or quick-access button.
@@ -159,9 +166,21 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Where a key nobody took ends: Enter moves on to the next field.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TMFKeyPreview;
+    class BarFollows
+    {
+    public:
+        BarFollows(TMF *mf, TqoTabsheet *sheet) : m_mf(mf), m_sheet(sheet) {}
+        ~BarFollows();
+
+    private:
+        TMF *m_mf;
+        QPointer<TqoTabsheet> m_sheet;
+    };
     void BuildRibbon();
     void BuildMenus();
     void BuildQuickBar();

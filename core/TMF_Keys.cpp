@@ -10,6 +10,9 @@
 #include "components/qoSpeedButton.h"
 
 #include <QAbstractItemView>
+#include <QLineEdit>
+#include <QMetaMethod>
+#include <QScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -108,8 +111,26 @@ bool TMF::PreviewKey(QObject *receiver, QKeyEvent *event)
     }
 
     int key = event->key();
+    // Enter goes to the control and its window first: keyPressEvent moves on to the next
+    // field only when nobody took it.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        return false;
+    // A function key that the focused control or its window claimed is theirs (a window
+    // answering F2 to F12 itself, as the till does).
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35 && Application::KeyClaimed(receiver, event))
+        return false;
     FormKeyDown(key, event->modifiers());
     return key == 0;
+}
+
+void TMF::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EnterMovesOn(event->modifiers())) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TMF::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
@@ -144,11 +165,68 @@ void TMF::FormKeyDown(int &Key, Qt::KeyboardModifiers Shift)
         return;
     }
 
-    // 4. Enter moves on to the next field.
+    // 4. Enter moves on to the next field, unless the control answers it itself.
     if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
         if (EnterMovesOn(Shift))
             Key = 0;
     }
+}
+
+namespace
+{
+// Whether a slot listens to a signal of the object: QObject keeps the question protected.
+struct SignalPeek : QObject {
+    using QObject::isSignalConnected;
+};
+template <class Sender, class Signal> bool Listened(Sender *s, Signal signal)
+{
+    return s && static_cast<SignalPeek *>(static_cast<QObject *>(s))
+                    ->isSignalConnected(QMetaMethod::fromSignal(signal));
+}
+} // namespace
+
+bool TMF::AnswersEnterItself(QWidget *c, Qt::KeyboardModifiers Shift)
+{
+    // Memos keep Enter for their new lines; a rich-text note moves on with Ctrl or Alt.
+    if (qobject_cast<QPlainTextEdit *>(c))
+        return true;
+    if (qobject_cast<QTextEdit *>(c) && !(Shift & (Qt::ControlModifier | Qt::AltModifier)))
+        return true;
+    if (c->property("Tag").toInt() == 1000)
+        return true;
+    for (QWidget *w = c; w && !w->isWindow(); w = w->parentWidget()) {
+        // A control with a key handler of its own.
+        if (w->property("OwnKeyHandler").toBool())
+            return true;
+        // A grid and its cell editors handle their own keys.
+        if (qobject_cast<QAbstractItemView *>(w))
+            return true;
+        if (qobject_cast<QAbstractScrollArea *>(w) && !qobject_cast<QScrollArea *>(w) &&
+            !qobject_cast<QTextEdit *>(w) && !qobject_cast<QPlainTextEdit *>(w))
+            return true;
+        if (w != c)
+            continue;
+        // A field whose Enter is listened to: a line, a number, a list that acts on Enter.
+        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+            if (auto *combo = qobject_cast<QComboBox *>(edit->parentWidget()))
+                return Listened(combo, &QComboBox::activated) || Listened(combo, &QComboBox::textActivated);
+            if (Listened(edit, &QLineEdit::returnPressed))
+                return true;
+            if (auto *spin = qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+                return spin->property("OwnKeyHandler").toBool();
+        }
+        if (auto *spin = qobject_cast<QAbstractSpinBox *>(w)) {
+            if (auto *edit = spin->findChild<QLineEdit *>(); edit && Listened(edit, &QLineEdit::returnPressed))
+                return true;
+        }
+    }
+    // An open drop-down keeps Enter to close it.
+    if (auto *combo = qobject_cast<QComboBox *>(c); combo && combo->view() && combo->view()->isVisible())
+        return true;
+    if (auto *dt = qobject_cast<QDateTimeEdit *>(c);
+        dt && dt->calendarWidget() && dt->calendarWidget()->isVisible())
+        return true;
+    return false;
 }
 
 bool TMF::EnterMovesOn(Qt::KeyboardModifiers Shift)
@@ -156,28 +234,7 @@ bool TMF::EnterMovesOn(Qt::KeyboardModifiers Shift)
     QWidget *c = QApplication::focusWidget();
     if (!c || (c != this && !isAncestorOf(c)))
         return false;
-
-    // Memos keep Enter for their new lines; a rich-text note moves on with Ctrl or Alt.
-    if (qobject_cast<QPlainTextEdit *>(c))
-        return false;
-    if (qobject_cast<QTextEdit *>(c) && !(Shift & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
-    // A control that answers Enter itself (its own key handler), or that asks to be left
-    // alone with Tag 1000.
-    for (QWidget *w = c; w && w != this; w = w->parentWidget()) {
-        if (w->property("OwnKeyHandler").toBool())
-            return false;
-        if (w == c && w->property("Tag").toInt() == 1000)
-            return false;
-        // A grid and its cell editors handle their own keys.
-        if (qobject_cast<QAbstractItemView *>(w))
-            return false;
-    }
-    // An open drop-down keeps Enter to close it.
-    if (auto *combo = qobject_cast<QComboBox *>(c); combo && combo->view() && combo->view()->isVisible())
-        return false;
-    if (auto *dt = qobject_cast<QDateTimeEdit *>(c);
-        dt && dt->calendarWidget() && dt->calendarWidget()->isVisible())
+    if (AnswersEnterItself(c, Shift))
         return false;
 
     // The next enabled and visible tab stop within the main window.

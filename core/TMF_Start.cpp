@@ -66,7 +66,7 @@ void TMF::FormShow()
         RTF->setEnabled(false);
     }
 
-    ExeFolder = QCoreApplication::applicationDirPath();
+    ExeFolder = ProgramFolder.isEmpty() ? QCoreApplication::applicationDirPath() : ProgramFolder;
     if (!ExeFolder.endsWith(QLatin1Char('/')))
         ExeFolder += QLatin1Char('/');
     MessagesFile = ExeFolder + QStringLiteral("Messages.fr");

@@ -96,6 +96,22 @@ void TMF::FocusForm(QWidget *form)
     }
 }
 
+// However a window's opening or activation ends (a refresh step may refuse), the bar drives
+// the window on screen, or nothing when it lends no navigator: never a hidden window.
+TMF::BarFollows::~BarFollows()
+{
+    if (!m_sheet || CurrentSheet != m_sheet)
+        return;
+    try {
+        if (m_sheet->Navigator)
+            m_mf->SetNavigator(m_sheet->Navigator);
+        else
+            m_mf->UnbindNavigatorBar();
+    } catch (...) {
+        m_mf->UnbindNavigatorBar();
+    }
+}
+
 bool TMF::InsertW(const QString &C, int Index)
 {
     // A window whose subsystem has not registered it yet is refused before anything moves.
@@ -149,6 +165,9 @@ bool TMF::InsertW(const QString &C, int Index)
 
     sheet->Fenetre = form;
     form->setObjectName(QStringLiteral("P_") + QString::number(sheet->WTag));
+    if (!sheet->Navigator)
+        sheet->Navigator = FormNavigator(form);
+    BarFollows follows(this, sheet);
     DockForm(sheet);
 
     RefreshLookupData();
@@ -175,6 +194,7 @@ void TMF::WindowsPanelChange()
     CurrentSheet = sheet;
     if (!sheet)
         return;
+    BarFollows follows(this, sheet);
     DockForm(sheet);
 
     RefreshWindowData();

@@ -7,7 +7,7 @@ packages=(
   qt6-translations-l10n libqscintilla2-qt6-l10n
   libqscintilla2-qt6-dev libzip-dev libssl-dev libdeflate-dev zip
   firebird3.0-server-core firebird3.0-utils libfbclient2
-  xvfb poppler-utils fonts-dejavu-core socat
+  xvfb poppler-utils fonts-dejavu-core fonts-liberation socat
 )
 if [ "${1:-}" = "--server" ]; then
   packages+=(firebird3.0-server)

@@ -957,6 +957,9 @@ void TDataSet::GotoBookmark(TBookmark b)
 {
     checkActive();
     CheckBrowseMode();
+    // The bookmark of an empty dataset names no row: going back to it changes nothing.
+    if (b < 0)
+        return;
     if (!BookmarkValid(b))
         databaseError(QStringLiteral("Enregistrement introuvable"));
     fire(BeforeScroll);

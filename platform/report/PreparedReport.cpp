@@ -48,9 +48,30 @@ const QFontMetricsF &metrics(const QFont &font)
 
 } // namespace
 
+namespace
+{
+// The families the templates name are Windows fonts; their metric-compatible free fonts
+// (installed with the program) print them the same everywhere, so a title that fits its
+// box on one machine fits it on every other.
+QStringList printedFamilies(const QString &family)
+{
+    static const QHash<QString, QString> compatible = {
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+    };
+    const QString free = compatible.value(family.trimmed().toLower());
+    return free.isEmpty() ? QStringList{family} : QStringList{free, family};
+}
+} // namespace
+
 QFont font(const ReportObject &o)
 {
-    QFont f(o.fontFamily);
+    QFont f;
+    f.setFamilies(printedFamilies(o.fontFamily));
     f.setPointSizeF(o.fontSize > 0 ? o.fontSize : 10);
     f.setBold(o.bold);
     f.setItalic(o.italic);

@@ -1078,7 +1078,8 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
         return false;
     }
     bool consumed = false;
-    runGuarded([&] {
+    // A key whose action raised has been answered: handed on, every parent would run it again.
+    const bool raised = !Guarded([&] {
         if (windowKey(k->key(), k->modifiers())) {
             consumed = true;
             return;
@@ -1140,7 +1141,7 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
             return;
         }
     });
-    return consumed || QWidget::eventFilter(Watched, Event);
+    return consumed || raised || QWidget::eventFilter(Watched, Event);
 }
 
 bool TVAC::windowKey(int Key, Qt::KeyboardModifiers Mods)

@@ -1,0 +1,83 @@
+#include "core/TMF.h"
+#include "tests/support/Operator.h"
+
+#include "core/Ribbon.h"
+
+#include <QToolButton>
+#include <QtTest>
+
+// The program started as its operator starts it: signed in on the demo folder, the windows
+// of the day opened through the ribbon with no message.
+class TestStart : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void windowsOpenWithoutMessage_data();
+    void windowsOpenWithoutMessage();
+    void everyRibbonButtonOpensWithoutError();
+};
+
+void TestStart::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+}
+
+void TestStart::windowsOpenWithoutMessage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("clients (fichiers)") << "Fichiers" << "Clients" << "TClientsF";
+    QTest::newRow("clients (ventes)") << "Documents de vente" << "Clients" << "TClientsF";
+    QTest::newRow("fournisseurs") << "Fichiers" << "Fournisseurs" << "TFournisseursF";
+    QTest::newRow("produits") << "Fichiers" << "Produits" << "TProductsF";
+}
+
+void TestStart::windowsOpenWithoutMessage()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY2(Operator::WaitForWindow(window), qPrintable(Operator::ActiveClass()));
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// Every command of the ribbon, clicked as the administrator: what it opens comes up with no
+// error message, and Ctrl+F6 closes it again.
+void TestStart::everyRibbonButtonOpensWithoutError()
+{
+    TMF *mf = Operator::MainWindow();
+    QStringList faults;
+    for (int p = 0; p < mf->MainTab->count(); ++p) {
+        if (!mf->MainTab->isTabVisible(p) || mf->MainTab->widget(p)->objectName() == QLatin1String("TestPage"))
+            continue;
+        const QString page = mf->MainTab->tabText(p).simplified();
+        for (QToolButton *b : mf->MainTab->widget(p)->findChildren<QToolButton *>()) {
+            if (b->property("Command").toString().isEmpty() || !b->isVisibleTo(mf->MainTab->widget(p)) ||
+                !b->isEnabled())
+                continue;
+            const QString caption = b->text().simplified();
+            Operator::ClearMessages();
+            if (!Operator::Ribbon(page, caption)) {
+                faults << page + QStringLiteral(" / ") + caption + QStringLiteral(": not clickable");
+                continue;
+            }
+            Operator::Settle(150);
+            // A command that opens a dialog of its own is answered by closing it.
+            for (const QString &m : Operator::Messages())
+                faults << page + QStringLiteral(" / ") + caption + QStringLiteral(": ") + m;
+            if (Operator::ActiveWindow()) {
+                Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+                Operator::Settle(50);
+            }
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+OPERATOR_TEST_MAIN(TestStart)
+#include "tst_start.moc"

@@ -1,0 +1,668 @@
+#include "tests/support/Operator.h"
+
+#include "app/Modules.h"
+#include "core/Application.h"
+#include "core/Globals.h"
+#include "core/MainRoutine.h"
+#include "core/Ribbon.h"
+#include "core/StartUp.h"
+#include "core/TDM.h"
+#include "core/TMF.h"
+#include "core/UserPassWord.h"
+#include "components/qoButton.h"
+#include "platform/Registry.h"
+#include "tests/support/TestFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <deque>
+
+namespace
+{
+
+struct State {
+    QTemporaryDir *home = nullptr;
+    QString folderFile;
+    bool shown = false;
+    std::deque<std::function<bool(QWidget *)>> handlers;
+    QStringList messages;
+    QList<QPointer<QWidget>> answered;
+    QTimer *watcher = nullptr;
+    int readConnection = 0;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QString plain(QString caption)
+{
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return caption.simplified();
+}
+
+QString captionOf(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return plain(b->text());
+    if (auto *b = qobject_cast<TqoCustomButton *>(w))
+        return plain(b->Caption());
+    return QString();
+}
+
+bool isButton(QWidget *w)
+{
+    return qobject_cast<QAbstractButton *>(w) || qobject_cast<TqoCustomButton *>(w);
+}
+
+// The text a dialog shows: its message label, else every label's text.
+QString dialogText(QWidget *dialog)
+{
+    if (auto *m = dialog->findChild<QLabel *>(QStringLiteral("Message")))
+        return m->text();
+    QStringList parts;
+    for (QLabel *l : dialog->findChildren<QLabel *>())
+        if (l->isVisible() && !l->text().trimmed().isEmpty())
+            parts << l->text();
+    return parts.join(QLatin1Char('\n'));
+}
+
+QWidget *openDialog()
+{
+    if (QWidget *m = QApplication::activeModalWidget())
+        return m;
+    if (QWidget *p = QApplication::activePopupWidget())
+        return p;
+    return nullptr;
+}
+
+// What the operator does with a dialog that opens: the queued handler if any, else the
+// default answer. Runs from a timer, inside the dialog's own event loop.
+void answerDialogs()
+{
+    State &s = state();
+    QWidget *d = QApplication::activeModalWidget();
+    if (!d || !d->isVisible())
+        return;
+    for (const QPointer<QWidget> &a : std::as_const(s.answered))
+        if (a == d)
+            return;
+    // Let it finish showing, as a person would.
+    if (!d->property("operatorSeen").toBool()) {
+        d->setProperty("operatorSeen", true);
+        return;
+    }
+    s.answered.removeAll(nullptr);
+    if (qEnvironmentVariableIsSet("VORNA_OPERATOR_TRACE"))
+        qInfo("operator: dialog %s %s: %s", d->metaObject()->className(), qPrintable(d->windowTitle()),
+              qPrintable(plain(dialogText(d))));
+    const bool isMessage = d->objectName() == QLatin1String("MsgDlg");
+    if (isMessage)
+        s.messages << plain(dialogText(d));
+    if (!s.handlers.empty()) {
+        auto handler = s.handlers.front();
+        s.handlers.pop_front();
+        s.answered << d;
+        if (handler(d))
+            return;
+        s.answered.removeAll(d);
+    }
+    s.answered << d;
+    if (isMessage) {
+        Operator::Key(Qt::Key_Return);
+    } else {
+        s.messages << QStringLiteral("[dialog] ") + d->windowTitle() + QStringLiteral(" ") + d->metaObject()->className();
+        Operator::Key(Qt::Key_Escape);
+    }
+}
+
+QSqlDatabase readConnection()
+{
+    const QString name = QStringLiteral("operator-read");
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        if (db.isOpen())
+            return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+    db.setDatabaseName(state().folderFile);
+    db.setUserName(QStringLiteral("SYSDBA"));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
+    if (!db.open())
+        qWarning("operator: cannot read the folder: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+
+void setEnvFolder(const char *var, const QString &path)
+{
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv(var, QFile::encodeName(path));
+}
+
+} // namespace
+
+int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> &tests)
+{
+    State &s = state();
+    // A home of the run's own: settings, data, caches and the runtime folder.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        fprintf(stderr, "operator: no temporary folder\n");
+        return 1;
+    }
+    s.home = &home;
+    setEnvFolder("HOME", home.path());
+    setEnvFolder("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")));
+    setEnvFolder("XDG_DATA_HOME", home.filePath(QStringLiteral("data")));
+    setEnvFolder("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")));
+    setEnvFolder("XDG_RUNTIME_DIR", home.filePath(QStringLiteral("runtime")));
+    setEnvFolder("TMPDIR", home.filePath(QStringLiteral("tmp")));
+    Registry::setFileName(home.filePath(QStringLiteral("config/VORNA.ini")));
+
+    PrepareProgram();
+    Application app(argc, argv);
+
+    // The demo folder copy, as the README's demo command makes it.
+    const QString demo = QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB"));
+    const QString folder = home.filePath(QStringLiteral("data/VORNA/Demo"));
+    QDir().mkpath(folder);
+    s.folderFile = folder + QStringLiteral("/DEMO.QVB");
+    if (!QFile::copy(demo, s.folderFile)) {
+        fprintf(stderr, "operator: cannot copy the demo folder %s\n", qPrintable(demo));
+        return 1;
+    }
+    QFile::setPermissions(s.folderFile, QFile::ReadOwner | QFile::WriteOwner);
+    RememberFolder(FolderOfDatabaseFile(s.folderFile));
+
+    // The files beside the program, seen through links: what the program writes beside
+    // itself (the compressed template) stays in this run's folder.
+    const QString program = home.filePath(QStringLiteral("program"));
+    QDir().mkpath(program);
+    const QDir bin(TestFolder::binDir());
+    for (const QFileInfo &f : bin.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (f.suffix().compare(QLatin1String("IP"), Qt::CaseInsensitive) != 0)
+            QFile::link(f.absoluteFilePath(), program + QLatin1Char('/') + f.fileName());
+    TMF::ProgramFolder = program + QLatin1Char('/');
+
+    TMF *mf = CreateProgramObjects(app, registerAllModules);
+    QCoreApplication::processEvents();
+
+    s.watcher = new QTimer(&app);
+    s.watcher->setInterval(20);
+    QObject::connect(s.watcher, &QTimer::timeout, &app, [] { answerDialogs(); });
+    s.watcher->start();
+
+    const int rc = tests(argc, argv);
+
+    s.watcher->stop();
+    {
+        QSqlDatabase db = QSqlDatabase::database(QStringLiteral("operator-read"), false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("operator-read"));
+    delete mf;
+    s.home = nullptr;
+    return rc;
+}
+
+QString Operator::FolderFile()
+{
+    return state().folderFile;
+}
+
+QVariant Operator::Value(const QString &sql)
+{
+    QSqlDatabase db = readConnection();
+    // Each read sees what is committed now.
+    db.transaction();
+    QSqlQuery q(db);
+    QVariant v;
+    if (!q.exec(sql))
+        qWarning("operator: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+    else if (q.next())
+        v = q.value(0);
+    q.finish();
+    db.commit();
+    return v;
+}
+
+QList<QVariantList> Operator::Rows(const QString &sql)
+{
+    QSqlDatabase db = readConnection();
+    db.transaction();
+    QList<QVariantList> rows;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(sql))
+            qWarning("operator: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            rows << row;
+        }
+    }
+    db.commit();
+    return rows;
+}
+
+bool Operator::Exec(const QString &sql)
+{
+    QSqlDatabase db = readConnection();
+    db.transaction();
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        qWarning("operator: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
+        db.rollback();
+        return false;
+    }
+    return db.commit();
+}
+
+// ---- Signing in ----------------------------------------------------------------------------
+
+namespace
+{
+// Answers the password dialog as a person does: the user chosen in the list by typing its
+// name, the password typed, Enter.
+std::function<bool(QWidget *)> passwordAnswer(const QString &user, const QString &password, bool *seen)
+{
+    return [user, password, seen](QWidget *d) {
+        auto *dialog = qobject_cast<TUserPassWordF *>(d);
+        if (!dialog)
+            return false;
+        *seen = true;
+        const int i = dialog->eUser->findText(user, Qt::MatchFixedString);
+        if (i < 0) {
+            qWarning("operator: no user %s in the sign-in list", qPrintable(user));
+            Operator::Key(Qt::Key_Escape);
+            return true;
+        }
+        Operator::FocusOn(dialog->eUser);
+        dialog->eUser->setCurrentIndex(i);
+        Operator::FocusOn(dialog->ePassWord);
+        Operator::Type(password);
+        Operator::Key(Qt::Key_Return);
+        return true;
+    };
+}
+} // namespace
+
+bool Operator::SignIn(const QString &User, const QString &Password)
+{
+    State &s = state();
+    bool seen = false;
+    OnDialog(passwordAnswer(User, Password, &seen));
+    if (!s.shown) {
+        s.shown = true;
+        TMF *mf = MainWindow();
+        mf->show();
+        QApplication::setActiveWindow(mf);
+        mf->activateWindow();
+        (void)QTest::qWaitForWindowExposed(mf);
+    } else {
+        if (!ClickButton(QStringLiteral("Changer d'utilisateur")))
+            return false;
+    }
+    const bool signedIn = WaitFor([] { return DataSetsOpen && UserCode != 0; }, 30000);
+    if (!signedIn)
+        qWarning("operator: not signed in; messages: %s", qPrintable(s.messages.join(QStringLiteral(" | "))));
+    if (!seen)
+        s.handlers.clear();
+    Settle(100);
+    return signedIn;
+}
+
+bool Operator::ChangeUser(const QString &User, const QString &Password)
+{
+    return SignIn(User, Password);
+}
+
+// ---- Windows -------------------------------------------------------------------------------
+
+TMF *Operator::MainWindow()
+{
+    return MF;
+}
+
+QWidget *Operator::ActiveWindow()
+{
+    return CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
+}
+
+QString Operator::ActiveClass()
+{
+    return CurrentSheet ? CurrentSheet->Classe : QString();
+}
+
+bool Operator::Ribbon(const QString &Page, const QString &Button)
+{
+    TMF *mf = MainWindow();
+    ::Ribbon *ribbon = mf ? mf->MainTab : nullptr;
+    if (!ribbon)
+        return false;
+    int index = -1;
+    for (int i = 0; i < ribbon->count(); ++i)
+        if (plain(ribbon->tabText(i)) == Page || ribbon->widget(i)->objectName() == Page)
+            index = i;
+    if (index < 0 || !ribbon->isTabVisible(index)) {
+        qWarning("operator: no ribbon page %s", qPrintable(Page));
+        return false;
+    }
+    QTabBar *bar = ribbon->tabBar();
+    Click(bar, bar->tabRect(index).center());
+    Settle(20);
+    QWidget *page = ribbon->widget(index);
+    for (QToolButton *b : page->findChildren<QToolButton *>()) {
+        if (plain(b->text()) != Button && b->objectName() != Button)
+            continue;
+        if (!b->isVisible() || !b->isEnabled()) {
+            qWarning("operator: the ribbon button %s is %s", qPrintable(Button),
+                     b->isVisible() ? "disabled" : "hidden");
+            return false;
+        }
+        Click(b);
+        Settle(50);
+        return true;
+    }
+    qWarning("operator: no ribbon button %s on %s", qPrintable(Button), qPrintable(Page));
+    return false;
+}
+
+bool Operator::Home(const QString &Button)
+{
+    TMF *mf = MainWindow();
+    TqoTabsheet *home = mf ? mf->FindTab(QStringLiteral("TMenuFrame")) : nullptr;
+    if (!home)
+        return false;
+    if (CurrentSheet != home) {
+        QTabBar *bar = mf->WindowsPanel->tabBar();
+        const int i = mf->WindowsPanel->indexOf(home);
+        if (bar->isVisible() && i >= 0)
+            Click(bar, bar->tabRect(i).center());
+        Settle(50);
+    }
+    return ClickButton(Button, home->Fenetre);
+}
+
+bool Operator::Menu(const QString &Path)
+{
+    const QStringList parts = Path.split(QLatin1Char('/'));
+    TMF *mf = MainWindow();
+    if (!mf || parts.isEmpty())
+        return false;
+    // The first step: a button of the quick-access bar or of the main window.
+    QWidget *first = nullptr;
+    for (QAction *a : mf->QuickBar->actions())
+        if (plain(a->text()) == parts.first() || plain(a->toolTip()) == parts.first())
+            first = mf->QuickBar->widgetForAction(a);
+    if (!first)
+        first = Button(parts.first());
+    if (!first) {
+        qWarning("operator: no menu %s", qPrintable(parts.first()));
+        return false;
+    }
+    Click(first);
+    for (int i = 1; i < parts.size(); ++i) {
+        if (!WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, 3000)) {
+            qWarning("operator: no menu open for %s", qPrintable(parts.at(i)));
+            return false;
+        }
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QAction *found = nullptr;
+        for (QAction *a : menu->actions())
+            if (plain(a->text()) == parts.at(i))
+                found = a;
+        if (!found || !found->isEnabled()) {
+            qWarning("operator: the menu item %s is %s", qPrintable(parts.at(i)), found ? "disabled" : "missing");
+            menu->close();
+            return false;
+        }
+        menu->setActiveAction(found);
+        Click(menu, menu->actionGeometry(found).center());
+        Settle(30);
+    }
+    return true;
+}
+
+bool Operator::WaitForWindow(const QString &Class, int ms)
+{
+    return WaitFor([&] { return ActiveClass() == Class && ActiveWindow() && ActiveWindow()->isVisible(); }, ms);
+}
+
+// ---- Keyboard and mouse --------------------------------------------------------------------
+
+QWidget *Operator::Focus()
+{
+    return QApplication::focusWidget();
+}
+
+namespace
+{
+QWidget *keyTarget()
+{
+    if (QWidget *p = QApplication::activePopupWidget())
+        return p->focusWidget() ? p->focusWidget() : p;
+    if (QWidget *f = QApplication::focusWidget())
+        return f;
+    if (QWidget *m = QApplication::activeModalWidget())
+        return m;
+    return QApplication::activeWindow() ? QApplication::activeWindow() : MF;
+}
+} // namespace
+
+void Operator::Type(const QString &Text)
+{
+    for (const QChar c : Text) {
+        Qt::Key key = Qt::Key_unknown;
+        if (c.isLetter() && c.unicode() < 128)
+            key = Qt::Key(Qt::Key_A + (c.toUpper().unicode() - 'A'));
+        else if (c.isDigit())
+            key = Qt::Key(Qt::Key_0 + (c.unicode() - '0'));
+        else if (c.unicode() < 128)
+            key = Qt::Key(c.unicode());
+        const Qt::KeyboardModifiers mods = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Press, keyTarget(), key, QString(c), mods);
+        QTest::sendKeyEvent(QTest::Release, keyTarget(), key, QString(c), mods);
+    }
+    QCoreApplication::processEvents();
+}
+
+void Operator::Key(int K, Qt::KeyboardModifiers Modifiers)
+{
+    QString text;
+    if (K == Qt::Key_Return || K == Qt::Key_Enter)
+        text = QStringLiteral("\r");
+    else if (K == Qt::Key_Escape)
+        text = QString(QChar(27));
+    else if (K == Qt::Key_Tab)
+        text = QStringLiteral("\t");
+    else if (K == Qt::Key_Backspace)
+        text = QString(QChar(8));
+    else if (K < 0x80 && K >= 0x20)
+        text = QString(QChar(K));
+    // Keys of the numeric pad carry their modifier, as a keyboard sends them.
+    QTest::sendKeyEvent(QTest::Press, keyTarget(), Qt::Key(K), text, Modifiers);
+    QTest::sendKeyEvent(QTest::Release, keyTarget(), Qt::Key(K), text, Modifiers);
+    QCoreApplication::processEvents();
+}
+
+void Operator::Enter(const QString &Text)
+{
+    Type(Text);
+    Key(Qt::Key_Return);
+}
+
+void Operator::Click(QWidget *Control, QPoint Pos)
+{
+    if (!Control)
+        return;
+    if (Pos.isNull())
+        Pos = Control->rect().center();
+    QTest::mouseClick(Control, Qt::LeftButton, Qt::NoModifier, Pos);
+    QCoreApplication::processEvents();
+}
+
+void Operator::DoubleClick(QWidget *Control, QPoint Pos)
+{
+    if (!Control)
+        return;
+    if (Pos.isNull())
+        Pos = Control->rect().center();
+    QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Pos);
+    QCoreApplication::processEvents();
+}
+
+bool Operator::FocusOn(QWidget *Control)
+{
+    if (!Control || !Control->isVisible() || !Control->isEnabled())
+        return false;
+    // A click on a list opens it: the operator reaches a list with Tab instead.
+    if (qobject_cast<QComboBox *>(Control) && !static_cast<QComboBox *>(Control)->isEditable())
+        Control->setFocus(Qt::TabFocusReason);
+    else
+        Click(Control);
+    if (!Control->hasFocus() && Control->focusPolicy() != Qt::NoFocus)
+        Control->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    return Control->hasFocus() || Control->isAncestorOf(QApplication::focusWidget());
+}
+
+QWidget *Operator::Button(const QString &Caption, QWidget *Within)
+{
+    QWidget *root = Within;
+    if (!root)
+        root = QApplication::activeModalWidget();
+    if (!root)
+        root = MainWindow();
+    if (!root)
+        return nullptr;
+    const QString wanted = plain(Caption);
+    QWidget *byTip = nullptr;
+    for (QWidget *w : root->findChildren<QWidget *>()) {
+        if (!isButton(w) || !w->isVisible())
+            continue;
+        if (captionOf(w) == wanted)
+            return w;
+        if (!byTip && (plain(w->toolTip()).startsWith(wanted) || w->objectName() == Caption))
+            byTip = w;
+    }
+    if (auto *bar = qobject_cast<TMF *>(root) ? MainWindow()->QuickBar : nullptr)
+        for (QAction *a : bar->actions())
+            if (plain(a->text()) == wanted && !byTip)
+                byTip = bar->widgetForAction(a);
+    return byTip;
+}
+
+bool Operator::ClickButton(const QString &Caption, QWidget *Within)
+{
+    QWidget *b = Button(Caption, Within);
+    if (!b) {
+        qWarning("operator: no button %s", qPrintable(Caption));
+        return false;
+    }
+    if (!b->isEnabled()) {
+        qWarning("operator: the button %s is disabled", qPrintable(Caption));
+        return false;
+    }
+    Click(b);
+    Settle(30);
+    return true;
+}
+
+// ---- Dialogs -------------------------------------------------------------------------------
+
+void Operator::OnDialog(const std::function<bool(QWidget *)> &Handler)
+{
+    state().handlers.push_back(Handler);
+}
+
+void Operator::Answer(const QString &Part, int Result)
+{
+    OnDialog([Part, Result](QWidget *d) {
+        if (d->objectName() != QLatin1String("MsgDlg") || !plain(dialogText(d)).contains(plain(Part)))
+            return false;
+        QWidget *b = d->findChild<QWidget *>(QStringLiteral("Button%1").arg(Result));
+        if (!b) {
+            qWarning("operator: the message has no button %d", Result);
+            return false;
+        }
+        Operator::Click(b);
+        return true;
+    });
+}
+
+QStringList Operator::Messages()
+{
+    return state().messages;
+}
+
+void Operator::ClearMessages()
+{
+    state().messages.clear();
+}
+
+QString Operator::OpenDialogText()
+{
+    QWidget *d = openDialog();
+    return d ? plain(dialogText(d)) : QString();
+}
+
+// ---- Time ----------------------------------------------------------------------------------
+
+void Operator::Settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (t.elapsed() < ms);
+}
+
+bool Operator::WaitFor(const std::function<bool()> &Condition, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(2);
+    }
+    return true;
+}
+
+void Operator::Shot(const QString &Name)
+{
+    const QString dir = qEnvironmentVariable("VORNA_SHOTS");
+    if (dir.isEmpty() || !MainWindow())
+        return;
+    QDir().mkpath(dir);
+    Settle(100);
+    MainWindow()->grab().save(QDir(dir).filePath(Name + QStringLiteral(".png")));
+}

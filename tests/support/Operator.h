@@ -1,0 +1,126 @@
+#pragma once
+
+// The operator harness: the program started as its main routine starts it (the application
+// object, the main window, the data module, every module registered), on a copy of the demo
+// folder of its own, with settings, data and runtime folders of its own. A test opens windows
+// only as the operator does (the ribbon, the home screen, menus, keys), types through the
+// application (so that the main window's key handling runs as it does for a person), answers
+// the dialogs the program shows, and reads the results back from the database.
+//
+// One program per test executable: its test functions share the folder and run in order.
+//
+//   class TestTill : public QObject { Q_OBJECT private slots: void initTestCase(); ... };
+//   OPERATOR_TEST_MAIN(TestTill)
+
+#include <QKeySequence>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+class TMF;
+
+class Operator
+{
+public:
+    // Runs the test object's functions inside the started program; see OPERATOR_TEST_MAIN.
+    static int Run(int argc, char **argv, const std::function<int(int, char **)> &tests);
+
+    // ---- The folder --------------------------------------------------------------------
+    // The database file of this run's copy of the demo folder.
+    static QString FolderFile();
+    // Reads the database as it is now, on a connection of the harness's own.
+    static QVariant Value(const QString &sql);
+    static QList<QVariantList> Rows(const QString &sql);
+    // Changes the folder behind the program's back (a fixture); false with a warning on error.
+    static bool Exec(const QString &sql);
+
+    // ---- Starting and signing in ------------------------------------------------------
+    // Shows the main window the first time (the start sequence opens the folder) and signs
+    // in through the password dialog as User (a name of the list) with Password.
+    static bool SignIn(const QString &User = QStringLiteral("Administrateur"),
+                       const QString &Password = QString());
+    // Signs out and in again as another user, through the home screen's user button.
+    static bool ChangeUser(const QString &User, const QString &Password = QString());
+
+    // ---- Windows ---------------------------------------------------------------------
+    static TMF *MainWindow();
+    // The business window of the active tab (nullptr on the home screen).
+    static QWidget *ActiveWindow();
+    template <class T> static T *Active() { return qobject_cast<T *>(ActiveWindow()); }
+    // The class name the active tab was opened with.
+    static QString ActiveClass();
+    // Clicks a ribbon page's tab, then its button; captions compared without "&" and line
+    // breaks. False when the page or button is missing, hidden or disabled.
+    static bool Ribbon(const QString &Page, const QString &Button);
+    // Clicks a button of the home screen (brought to the front first).
+    static bool Home(const QString &Button);
+    // Runs an item of the main window's menus by its path ("Éditions/Caisse/...").
+    static bool Menu(const QString &Path);
+    // Waits until the active tab shows a window of class Class; false after the time-out.
+    static bool WaitForWindow(const QString &Class, int ms = 10000);
+
+    // ---- Keyboard and mouse ----------------------------------------------------------
+    // The control with the keyboard focus.
+    static QWidget *Focus();
+    // Types text into the focused control, character by character, as a keyboard does.
+    static void Type(const QString &Text);
+    // One key press and release on the focused control (through the application).
+    static void Key(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
+    // Types Text then Enter.
+    static void Enter(const QString &Text);
+    // A left click in the middle of a control (or at Pos).
+    static void Click(QWidget *Control, QPoint Pos = QPoint());
+    static void DoubleClick(QWidget *Control, QPoint Pos = QPoint());
+    // Clicks into a control so that it takes the focus.
+    static bool FocusOn(QWidget *Control);
+    // The visible button (push, tool, or the program's own) whose caption or tool tip is
+    // Caption, inside Within (the whole main window when none, or the active dialog).
+    static QWidget *Button(const QString &Caption, QWidget *Within = nullptr);
+    static bool ClickButton(const QString &Caption, QWidget *Within = nullptr);
+    // The visible child of Within (the active window when none) named Name.
+    template <class T = QWidget> static T *Child(const QString &Name, QWidget *Within = nullptr)
+    {
+        QWidget *root = Within ? Within : ActiveWindow();
+        return root ? root->findChild<T *>(Name) : nullptr;
+    }
+
+    // ---- Dialogs ---------------------------------------------------------------------
+    // The program's dialogs are answered as they open. A handler queued here gets the next
+    // modal dialog; it returns true when it answered it (the dialog is then left to close).
+    static void OnDialog(const std::function<bool(QWidget *Dialog)> &Handler);
+    // The next message box whose text contains Part is answered with the button of that
+    // modal result (6 Oui, 7 Non, 1 OK, 2 Annuler).
+    static void Answer(const QString &Part, int Result);
+    // Every message box text shown since the last ClearMessages; boxes nobody expected are
+    // answered with their default button (Enter), other unexpected dialogs are closed with
+    // Escape and listed as "[dialog] " + their title.
+    static QStringList Messages();
+    static void ClearMessages();
+    // The text of a message box or dialog that is open now (empty when none).
+    static QString OpenDialogText();
+
+    // ---- Time ------------------------------------------------------------------------
+    // Lets the program run its events for ms milliseconds.
+    static void Settle(int ms = 50);
+    // Runs events until Condition holds; false after ms.
+    static bool WaitFor(const std::function<bool()> &Condition, int ms = 10000);
+
+    // Saves a picture of the main window as Name.png in $VORNA_SHOTS (nothing when unset).
+    static void Shot(const QString &Name);
+};
+
+#define OPERATOR_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char **argv)                                                                 \
+    {                                                                                               \
+        return Operator::Run(argc, argv, [](int c, char **v) {                                      \
+            TestObject tc;                                                                          \
+            QTEST_SET_MAIN_SOURCE_PATH                                                              \
+            return QTest::qExec(&tc, c, v);                                                         \
+        });                                                                                         \
+    }
