@@ -74,6 +74,9 @@ CREATE INDEX DETAILSBR_DOCUMENT ON DETAILSBR (DOCUMENT, LINE);
 CREATE INDEX DETAILSRF_BE ON DETAILSRF (BE, NL);
 CREATE INDEX STOCKDOT_TIERS ON STOCKDOT (TIERS);
 CREATE INDEX CODEBARRE_PRODUIT ON CODEBARRE (PRODUIT);
+-- A product's reserved goods and last purchase price are read back from its order and receipt lines.
+CREATE INDEX DETAILSBCC_PRODUIT ON DETAILSBCC (PRODUIT);
+CREATE INDEX DETAILSBR_PRODUIT ON DETAILSBR (PRODUIT);
 
 -- The unique computed indexes above cannot serve "REF = ?": product lookups by code at the
 -- till and in the search lists need a plain index.

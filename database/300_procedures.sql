@@ -242,8 +242,13 @@ BEGIN
     ELSE BASE = VALEUR;
     PRIX = BASE * (1 + MAJORATION / 100);
   END
-  REMISE = COALESCE(ROW_REMISE, 0);
-  QX = IIF(COALESCE(ROW_QX, 0) <= 0, 1, ROW_QX);
+  -- a price agreed with the customer is net and sold by the unit: the tariff's discount and quantity
+  -- belong to the tariff's price only
+  IF (HAS_SPECIAL = 0) THEN
+  BEGIN
+    REMISE = COALESCE(ROW_REMISE, 0);
+    QX = IIF(COALESCE(ROW_QX, 0) <= 0, 1, ROW_QX);
+  END
 
   IF (TMARGE IS NULL) THEN SELECT FIRST 1 TMARGE FROM PARAMS INTO :TMARGE;
   TMARGE = COALESCE(TMARGE, 0);

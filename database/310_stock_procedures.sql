@@ -179,4 +179,41 @@ BEGIN
   EXECUTE PROCEDURE PLACE_MOVE(:P, :L, :FROM_PLACE, -:Q);
 END^
 
+-- Unit cost a receipt line (goods receipt, CMP 0) brings into stock: its net price per stock unit plus
+-- the other charges and the charges shared onto it.
+CREATE OR ALTER FUNCTION RECEIPT_COST (PUHT DOUBLE PRECISION, MPRIX DOUBLE PRECISION, REMISE DOUBLE PRECISION,
+  TREMISE SMALLINT, AUTRES DOUBLE PRECISION, CHARGES DOUBLE PRECISION)
+RETURNS DOUBLE PRECISION
+AS
+BEGIN
+  RETURN IIF(TREMISE = 1, COALESCE(PUHT, 0) - COALESCE(REMISE, 0),
+      COALESCE(PUHT, 0) * (1 - COALESCE(REMISE, 0) / 100)) * COALESCE(MPRIX, 1)
+    + COALESCE(AUTRES, 0) + COALESCE(CHARGES, 0);
+END^
+
+-- Last purchase price of a product: the entry cost of its latest goods-receipt or import line still
+-- there (by document day, then entry time), none when no such line remains. Worked out again from the
+-- lines whenever one comes, goes, or changes its cost or its day, so that deleting the latest receipt
+-- gives back the one before.
+CREATE OR ALTER PROCEDURE PRIX_REF_RECALC (P INTEGER)
+AS
+DECLARE VARIABLE C DOUBLE PRECISION;
+BEGIN
+  IF (P IS NULL OR P = 0 OR P = 2147483647) THEN EXIT;
+  C = NULL;
+  SELECT FIRST 1 X.COST FROM (
+      SELECT CAST(E.OPDATE AS DATE) AS DAY_, E.DT, 0 AS KIND, D.NAUTO AS LINE,
+          RECEIPT_COST(D.PUHT, D.MPRIX, D.REMISE, D.TREMISE, D.AUTRES, D.CHARGES) AS COST
+        FROM DETAILSBR D JOIN BE E ON E.CODE = D.NBON
+        WHERE D.PRODUIT = :P AND E.CMP = 0 AND D.NAUTO <> 2147483647
+          AND COALESCE(D.QTE, 0) * COALESCE(D.MQX, 1) <> 0
+      UNION ALL
+      SELECT CAST(I.OPDATE AS DATE), I.DT, 1, D.NL, COALESCE(D.PUHT, 0) + COALESCE(D.ONDA, 0)
+        FROM DETAILSBEI D JOIN BEI I ON I.CODE = D.BEI
+        WHERE D.PRODUIT = :P AND COALESCE(D.QTE, 0) <> 0) X
+    ORDER BY X.DAY_ DESC NULLS LAST, X.DT DESC NULLS LAST, X.KIND DESC, X.LINE DESC
+    INTO :C;
+  UPDATE PRODUITS SET PRIX_REF = :C WHERE CODE = :P AND PRIX_REF IS DISTINCT FROM :C;
+END^
+
 SET TERM ; ^

@@ -146,6 +146,45 @@ BEGIN
     AND COALESCE(ETAT, 0) <> IIF(:OPEN_LINES = 0, 2, 0);
 END^
 
+-- Goods a product's open reservation orders (RESERVATION 1, ETAT 0) still hold: what their lines ordered
+-- and were not yet delivered, in stock units. Worked out again from the lines at each change, so that it
+-- never drifts from them. CHECKED 1: the change reserves goods on purpose (a reservation line written, an
+-- order made a reservation or reopened); should it reserve more than the main store holds, with the
+-- company's lock on, it is refused (ST_RESERVATION). A delivery, given back or not, is never refused here:
+-- the goods it moves and the reservation it releases go together.
+CREATE OR ALTER PROCEDURE RESERVATION_RECALC (P INTEGER, CHECKED SMALLINT = 0)
+AS
+DECLARE VARIABLE BEFORE_ DOUBLE PRECISION;
+DECLARE VARIABLE AFTER_ DOUBLE PRECISION;
+DECLARE VARIABLE AVAILABLE DOUBLE PRECISION;
+DECLARE VARIABLE LOCKED SMALLINT;
+BEGIN
+  IF (P IS NULL OR P = 0 OR P = 2147483647) THEN EXIT;
+  SELECT COALESCE(RESERVATION, 0), COALESCE(STOCK, 0) - COALESCE(QTE_EXT, 0) FROM PRODUITS WHERE CODE = :P
+    INTO :BEFORE_, :AVAILABLE;
+  IF (ROW_COUNT = 0) THEN EXIT;
+  SELECT COALESCE(SUM(MAXVALUE(COALESCE(L.QTE, 0) - COALESCE(L.LIV, 0), 0) * COALESCE(NULLIF(L.MQX, 0), 1)), 0)
+    FROM DETAILSBCC L JOIN BCC C ON C.CODE = L.BC
+    WHERE L.PRODUIT = :P AND L.LINE <> 2147483647 AND C.RESERVATION = 1 AND COALESCE(C.ETAT, 0) = 0
+    INTO :AFTER_;
+  UPDATE PRODUITS SET RESERVATION = :AFTER_ WHERE CODE = :P AND RESERVATION IS DISTINCT FROM :AFTER_;
+  IF (CHECKED = 1 AND AFTER_ > BEFORE_ + 0.0000001 AND AFTER_ > AVAILABLE + 0.0000001
+      AND STOCKED(:P) = 1) THEN
+  BEGIN
+    SELECT NEGATIF_RESERVATION FROM COMPANY_OPTIONS INTO :LOCKED;
+    IF (LOCKED = 1) THEN EXCEPTION E_ST_RESERVATION;
+  END
+END^
+
+-- Whether the lines of an order count as reserved goods.
+CREATE OR ALTER FUNCTION BCC_RESERVES (BC INTEGER)
+RETURNS SMALLINT
+AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM BCC WHERE CODE = :BC AND RESERVATION = 1 AND COALESCE(ETAT, 0) = 0)) THEN RETURN 1;
+  RETURN 0;
+END^
+
 -- Same for supplier orders (CANCELED 2 delivered, 0 open, 1 cancelled untouched).
 CREATE OR ALTER PROCEDURE BCF_STATE (CODE INTEGER)
 AS

@@ -546,7 +546,10 @@ void TestTemplate::getPrice_data()
     QTest::newRow("mode 1 rounded half up to the price decimals")
         << 0 << 10 << 8 << 1.01 << 0.0 << 4.4 << 1.0;
     QTest::newRow("tariff 0 takes the customer's, plus mark-up") << 51 << 10 << 0 << 6.6 << 0.0 << 4.4 << 3.0;
-    QTest::newRow("customer price list") << 50 << 10 << 1 << 8.88 << 5.0 << 4.4 << 1.0;
+    // A special price is net and sold by the unit: the tariff's 5 % and its quantity 3 are not given.
+    QTest::newRow("special price: no tariff discount") << 50 << 10 << 1 << 8.88 << 0.0 << 4.4 << 1.0;
+    QTest::newRow("special price: no tariff quantity") << 50 << 10 << 2 << 8.88 << 0.0 << 4.4 << 1.0;
+    QTest::newRow("special prices off: the tariff's own") << 52 << 10 << 2 << 6.0 << 0.0 << 4.4 << 3.0;
     QTest::newRow("no customer: no customer rules") << 2147483647 << 10 << 0 << 10.0 << 5.0 << 4.4 << 1.0;
     QTest::newRow("unknown product") << 0 << 999 << 1 << 0.0 << 0.0 << 0.0 << 1.0;
     QTest::newRow("no minimum margin") << 0 << 11 << 1 << 0.0 << 0.0 << 0.0 << 1.0;
@@ -586,6 +589,8 @@ void TestTemplate::getPrice()
         "INSERT INTO RESSOURCESFORMULE (PC, FORMULE, RESSOURCE, QTE) VALUES (10, 1, 5, 2)",
         "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, GRILLE) VALUES (50, 1, 'G', 'grid', 1)",
         "INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (10, 50, 8.88)",
+        "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, GRILLE) VALUES (52, 1, 'H', 'no grid', 0)",
+        "INSERT INTO PRIXCLIENTS (PRODUIT, CLIENT, PRIXHT) VALUES (10, 52, 7.77)",
         "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, MAJORATION) VALUES (51, 1, 'M', "
         "'markup', 2, 10)",
     };

@@ -85,6 +85,16 @@ struct OldFolder {
         f.exec(QStringLiteral("INSERT INTO INPUTOUTPUT (PRODUIT, LOT, OPDATE, ENTREES, SORTIES, VALENTREES) "
                               "VALUES (50, 0, '2024-01-02', 10, 3, 100)"));
         f.exec(QStringLiteral("UPDATE PRODUITS SET STOCK=999 WHERE CODE=50"));
+        // Goods reserved and a last purchase price the older database did not keep from their lines.
+        f.exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (51, 'P51', 'Thé', 1)"));
+        f.exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE, RESERVATION) "
+                              "VALUES (300, 1, 2147483647, '2024-02-01', 1)"));
+        f.exec(QStringLiteral(
+            "INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, PUHT) VALUES (300, 1, 51, 3, 2)"));
+        f.exec(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, OPDATE) VALUES (400, 1, 0, '2024-02-02')"));
+        f.exec(QStringLiteral(
+            "INSERT INTO DETAILSBR (NBON, NAUTO, PRODUIT, QTE, PUHT) VALUES (400, 1, 51, 10, 4)"));
+        f.exec(QStringLiteral("UPDATE PRODUITS SET RESERVATION=0, PRIX_REF=9 WHERE CODE=51"));
         // More rows than one batch of the copy.
         f.exec(QStringLiteral(
             "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2500) DO BEGIN "
@@ -190,6 +200,9 @@ void TestRepair::upgradesAnOldFolder()
     // The stock is worked out again from the movements, which were copied once.
     QCOMPARE(o.value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=50")).toDouble(), 7.0);
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM INPUTOUTPUT WHERE PRODUIT=50")).toInt(), 1);
+    // ... and so are the goods reserved and the last purchase price, from the lines.
+    QCOMPARE(o.value(QStringLiteral("SELECT RESERVATION FROM PRODUITS WHERE CODE=51")).toDouble(), 3.0);
+    QCOMPARE(o.value(QStringLiteral("SELECT PRIX_REF FROM PRODUITS WHERE CODE=51")).toDouble(), 4.0);
     // The new database's rules are back: triggers and indexes active, constraints present,
     // numbered codes.
     QCOMPARE(o.value(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG=0 "

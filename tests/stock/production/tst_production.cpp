@@ -160,21 +160,24 @@ void TestProduction::lines_data()
 {
     QTest::addColumn<int>("autoprice");
     QTest::addColumn<double>("pmp");
-    QTest::newRow("cost typed") << 0 << 99.0;
-    QTest::newRow("cost computed") << 1 << 20.0;
+    QTest::addColumn<double>("prix");
+    // The cost price: the composition typed (or computed) plus 3 of resources.
+    QTest::newRow("cost typed") << 0 << 99.0 << 102.0;
+    QTest::newRow("cost computed") << 1 << 20.0 << 20.0;
 }
 
 void TestProduction::lines()
 {
     QFETCH(int, autoprice);
     QFETCH(double, pmp);
+    QFETCH(double, prix);
     start();
     newOrder(autoprice);
     QCOMPARE(line(20, 4, 99), TDataFabF::Entry::Written);
     // The line read back with what the database computed.
     QCOMPARE(data->Lines->FieldByName("NL")->AsInteger(), 1);
     QCOMPARE(data->Lines->FieldByName("PMP")->AsFloat(), pmp);
-    QCOMPARE(data->Lines->FieldByName("PRIX")->AsFloat(), 20.0);
+    QCOMPARE(data->Lines->FieldByName("PRIX")->AsFloat(), prix);
     QCOMPARE(data->Lines->FieldByName("RESSOURCES")->AsFloat(), 3.0);
     QCOMPARE(data->Lines->FieldByName("REF")->AsString(), QStringLiteral("PAIN"));
     QCOMPARE(data->KitFab->RecordCount(), 3); // two components and the entry row

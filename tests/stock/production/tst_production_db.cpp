@@ -77,15 +77,17 @@ void TestProductionDb::lineTakesItsRecipe_data()
 {
     QTest::addColumn<int>("autoprice");
     QTest::addColumn<double>("pmp");
-    // 4 made: 6 of 21 at 10 + 2 of 22 at 4 = 68, 17 a unit, + 3 of resources = 20.
-    QTest::newRow("cost typed") << 0 << 99.0;
-    QTest::newRow("cost computed") << 1 << 20.0;
+    QTest::addColumn<double>("prix");
+    // Typed: 99 + 3 of resources. Computed: 4 made: 6 of 21 at 10 + 2 of 22 at 4 = 68, 17 a unit, + 3 = 20.
+    QTest::newRow("cost typed") << 0 << 99.0 << 102.0;
+    QTest::newRow("cost computed") << 1 << 20.0 << 20.0;
 }
 
 void TestProductionDb::lineTakesItsRecipe()
 {
     QFETCH(int, autoprice);
     QFETCH(double, pmp);
+    QFETCH(double, prix);
     order(100, autoprice);
     QVERIFY(f->exec("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, QTE, NOMENCLATURE, PMP) "
                     "VALUES (100, 1, 20, 4, 1, 99)"));
@@ -94,9 +96,9 @@ void TestProductionDb::lineTakesItsRecipe()
     QCOMPARE(rows("SELECT RESSOURCE, QTE, UNITE, LINE FROM RESSOURCESFABRICATION WHERE FABRICATION=100"),
              QStringLiteral("30,2,1.5,1"));
     QCOMPARE(rows("SELECT RESSOURCES, PRIX, PMP FROM DETAILSFABRICATION WHERE FABRICATION=100"),
-             QStringLiteral("3,20,%1").arg(pmp));
+             QStringLiteral("3,%1,%2").arg(prix).arg(pmp));
     // The product made enters at its cost price; the components leave.
-    QCOMPARE(rows("SELECT STOCK, CMUP FROM PRODUITS WHERE CODE=20"), QStringLiteral("4,20"));
+    QCOMPARE(rows("SELECT STOCK, CMUP FROM PRODUITS WHERE CODE=20"), QStringLiteral("4,%1").arg(prix));
     QCOMPARE(num("SELECT STOCK FROM PRODUITS WHERE CODE=21"), 94.0);
     QCOMPARE(num("SELECT STOCK FROM LOTS WHERE PRODUIT=22 AND LOT=5"), 48.0);
     QCOMPARE(f->value("SELECT EXERCICE FROM FABRICATION WHERE CODE=100").toInt(), 2024);
