@@ -1,6 +1,7 @@
 #include "admin/ReportRunnerService.h"
 
 #include "admin/TrepForm.h"
+#include "admin/reports/PrintData.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -12,6 +13,27 @@
 
 namespace
 {
+
+// A new file of Folder named after Base: Base.pdf, then Base-2.pdf, ...
+QString nextPdf(const QString &Folder, QString Base)
+{
+    for (QChar &c : Base)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
+            c = QLatin1Char('-');
+    if (Base.isEmpty())
+        Base = QStringLiteral("default");
+    QString file = QDir(Folder).filePath(Base + QStringLiteral(".pdf"));
+    for (int n = 2; QFile::exists(file); ++n)
+        file = QDir(Folder).filePath(Base + QStringLiteral("-%1.pdf").arg(n));
+    return file;
+}
+
+void exportTo(Report &R, const QString &File)
+{
+    QString error;
+    if (!R.exportToPdf(File, &error))
+        throw Exception(error);
+}
 
 class ReportRunnerService final : public IReportRunner
 {
@@ -28,22 +50,17 @@ public:
     {
         if (Folder.isEmpty()) {
             TrepForm::OutputHook = nullptr;
+            TPrintData::OutputHook = nullptr;
             return;
         }
         QDir().mkpath(Folder);
         TrepForm::OutputHook = [Folder](Report &R, const QString &PrinterName, bool) {
-            QString base = PrinterName;
-            for (QChar &c : base)
-                if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':'))
-                    c = QLatin1Char('-');
-            if (base.isEmpty())
-                base = QStringLiteral("default");
-            QString file = QDir(Folder).filePath(base + QStringLiteral(".pdf"));
-            for (int n = 2; QFile::exists(file); ++n)
-                file = QDir(Folder).filePath(base + QStringLiteral("-%1.pdf").arg(n));
-            QString error;
-            if (!R.exportToPdf(file, &error))
-                throw Exception(error);
+            exportTo(R, nextPdf(Folder, PrinterName));
+        };
+        // The custom reports' preview prints to a file named after the template's report.
+        TPrintData::OutputHook = [Folder](Report &R, const ReportPreviewOptions &, bool Design) {
+            if (!Design)
+                exportTo(R, nextPdf(Folder, R.reportTemplate().name));
         };
     }
 

@@ -79,6 +79,46 @@ bool HasRight(int N)
     return IsAdmin() || RightBit(N);
 }
 
+// ---- Rights of the windows ---------------------------------------------------------------
+
+const char *const AccessRefused = "Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité.";
+
+namespace
+{
+QHash<QString, QList<int>> &windowRights()
+{
+    static QHash<QString, QList<int>> map;
+    return map;
+}
+} // namespace
+
+void RegisterWindowRights(const QString &FormClass, const QList<int> &Rights)
+{
+    QList<int> &known = windowRights()[FormClass];
+    for (int r : Rights)
+        if (!known.contains(r))
+            known << r;
+}
+
+bool MayOpenWindow(const QString &FormClass)
+{
+    if (IsAdmin())
+        return true;
+    const auto it = windowRights().constFind(FormClass);
+    if (it == windowRights().constEnd())
+        return true;
+    for (int r : *it)
+        if (r != AdministratorOnly && RightBit(r))
+            return true;
+    return false;
+}
+
+void CheckWindowRight(const QString &FormClass)
+{
+    if (!MayOpenWindow(FormClass))
+        throw Exception(QString::fromUtf8(AccessRefused));
+}
+
 // ---- Predicates ---------------------------------------------------------------------------
 
 bool IsAdmin()
@@ -581,6 +621,8 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
         r.enable(QStringLiteral("qoCart"), HasRight(523));
         r.show(QStringLiteral("qoPrices"), !IsTG2());
         r.show(QStringLiteral("PriceCategories"), !IsTG2());
+        // The home screen's button carries the right of the price categories, as the menu's.
+        r.enable(QStringLiteral("qoPrices"), HasRight(322));
         r.enable(QStringLiteral("ChangePassWord"), admin || !RightsV7[5]);
         r.enable(QStringLiteral("SaveEXE"), true);
         r.enable(QStringLiteral("qoCC"), true);

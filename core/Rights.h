@@ -43,6 +43,20 @@ bool RightBit(int N);
 // The administrator passes every rights check; other users need RightBit.
 bool HasRight(int N);
 
+// ---- Rights of the windows --------------------------------------------------------------
+// A window of the main window opens, by whatever road (ribbon, home screen, menus, keys,
+// another window's button), only for a user holding one of the rights of its commands.
+constexpr int AdministratorOnly = -1;
+// The rights that let a user open FormClass: any one of them will do; AdministratorOnly
+// keeps it to the administrator. Rights registered again for a class are added.
+void RegisterWindowRights(const QString &FormClass, const QList<int> &Rights);
+// True when the signed-in user may open FormClass (always for a class nobody registered).
+bool MayOpenWindow(const QString &FormClass);
+// Raises the refusal ("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité.") when
+// the signed-in user may not open FormClass.
+void CheckWindowRight(const QString &FormClass);
+extern const char *const AccessRefused;
+
 // ---- Predicates -----------------------------------------------------------------------
 bool IsAdmin();
 bool IsTG0();

@@ -376,6 +376,11 @@ void TMF::BuildMenus()
             }));
 }
 
+namespace
+{
+void RegisterCommandRights(TMF *MainWindow);
+}
+
 void TMF::BuildRibbon()
 {
     for (const PageDef &p : RibbonLayout()) {
@@ -398,8 +403,44 @@ void TMF::BuildRibbon()
     }
     MainTab->FitPages();
     MainTab->SetActivePage(QStringLiteral("TestPage"));
+    RegisterCommandRights(this);
     MainTab->Collapse();
 }
+
+// The windows the commands open hold the rights of the commands, so that no other road to
+// a window (the home screen, a key, another window's button) opens what its command refuses.
+namespace
+{
+void RegisterCommandRights(TMF *MainWindow)
+{
+    const auto rightOf = [](QObject *Command) -> QList<int> {
+        const int tag = Command->property("Tag").toInt();
+        if (Command->objectName() == QLatin1String("Importations"))
+            return {206, 207, 208, 209, 210};
+        if (tag > 300 && tag < 700 && tag % 100 != 0)
+            return {tag};
+        return {AdministratorOnly};
+    };
+    QList<QObject *> commands;
+    for (QToolButton *b : MainWindow->RibbonButtons())
+        commands << b;
+    for (QMenu *m : {MainWindow->MenuProducts, MainWindow->MenuTiers})
+        for (QAction *a : m->actions())
+            commands << a;
+    for (QObject *c : std::as_const(commands)) {
+        if (c->property("Tag").toInt() <= 0)
+            continue;
+        const QString cmd = c->property("Command").toString();
+        const QString cls = cmd == QLatin1String("AssociesClick") ? QStringLiteral("TPartnersF")
+                                                                   : TMF::CommandFormClass(cmd);
+        if (!cls.isEmpty())
+            RegisterWindowRights(cls, rightOf(c));
+    }
+    RegisterWindowRights(QStringLiteral("TEntrepriseF"), {202});
+    for (const char *cls : {"TUsersF", "TPrefixesF"})
+        RegisterWindowRights(QString::fromLatin1(cls), {AdministratorOnly});
+}
+} // namespace
 
 void TMF::BuildQuickBar()
 {
@@ -492,6 +533,7 @@ void TMF::PopupUnder(QMenu *menu, QObject *Sender)
 
 void TMF::OpenWindow(const QString &C, bool BindOnlyWhenOpened)
 {
+    CheckWindowRight(C);
     const bool opened = InsertW(C, 0);
     if ((opened || !BindOnlyWhenOpened) && CurrentSheet)
         SetNavigator(FormNavigator(CurrentSheet->Fenetre));

@@ -241,6 +241,13 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
               [this] { OpenTab(QStringLiteral("TSaisiePrixF")); });
     blocks->addStretch(1);
     root->addLayout(blocks);
+    // The windows of the home screen hold the rights of their buttons.
+    RegisterWindowRights(QStringLiteral("TTarifsF"), {322});
+    RegisterWindowRights(QStringLiteral("TVAC"), {523});
+    RegisterWindowRights(QStringLiteral("TSaisiePrixF"), {103, 104});
+    RegisterWindowRights(QStringLiteral("TSaisieMinF"), {309});
+    for (const char *cls : {"TMP_F", "TTaxesF", "TFormesF"})
+        RegisterWindowRights(QString::fromLatin1(cls), {AdministratorOnly});
     root->addStretch(1);
 
     // Bottom: the update offer, the script progress line, the logo and "Quitter".
@@ -532,7 +539,7 @@ void TMenuFrame::DoSave(QWidget *Sender)
 {
     if (!DataSetsOpen)
         throw Exception(QString::fromUtf8(NotSupported));
-    if (RightBit(128))
+    if (!IsAdmin() && RightBit(128))
         throw Exception(QStringLiteral("Vous n'êtes pas autorisé à faire cette sauvegarde"));
     FreeTagged101();
     int drives = 0;
@@ -618,12 +625,14 @@ void TMenuFrame::qoCCClick()
 
 void TMenuFrame::OpenTab(const QString &className)
 {
+    CheckWindowRight(className);
     if (MF->InsertW(className, 0) && CurrentSheet)
         MF->SetNavigator(FormNavigator(CurrentSheet->Fenetre));
 }
 
 void TMenuFrame::qoCartClick()
 {
+    CheckWindowRight(QStringLiteral("TVAC"));
     if (!MF->InsertW(QStringLiteral("TVAC"), 0) || !CurrentSheet)
         return;
     QWidget *till = CurrentSheet->Fenetre;

@@ -55,8 +55,20 @@ void TTarifsF::TPRIXBeforePost(TDataSet *DataSet)
 
 void TTarifsF::TPRIXBeforeDelete(TDataSet *DataSet)
 {
-    if (DataSet->FieldByName(QStringLiteral("CODE"))->AsInteger() == 1)
+    const int code = DataSet->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    if (code == 1)
         throw Exception(QStringLiteral("Il est impossible de supprimer ce tarif."));
+    // The database refuses it too; asking first keeps the operator's message plain.
+    const QVariant used = SelectValue(
+        TDM::SQLConName,
+        QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM PRIXPRODUITS WHERE TARIF = ?)\n"
+                       "OR EXISTS (SELECT 1 FROM TAUXFAMILLE WHERE TARIF = ?) OR EXISTS (SELECT 1 FROM CLIENTS WHERE PRIX = ?)\n"
+                       "OR EXISTS (SELECT 1 FROM BL WHERE PRIX = ?) OR EXISTS (SELECT 1 FROM BCC WHERE PRIX = ?)\n"
+                       "OR EXISTS (SELECT 1 FROM DEVIS WHERE PRIX = ?) OR EXISTS (SELECT 1 FROM FACTURE WHERE PRIX = ?)"),
+        {code, code, code, code, code, code, code});
+    if (!used.isNull())
+        throw Exception(QStringLiteral("Il est impossible de supprimer ce tarif.\rDes prix de produits, des clients "
+                                       "ou des documents l'utilisent."));
 }
 
 QString TTarifsF::PricingModeText(const QVariant &Nature)

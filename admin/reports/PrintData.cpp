@@ -22,6 +22,8 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace
 {
@@ -72,14 +74,27 @@ bool TPrintData::HasKey(const QString &Key) const
     return false;
 }
 
+QStringList TPrintData::listFiles(const QString &Ext) const
+{
+    QStringList out = ListReportFiles(PathName, Ext);
+    const QString user = UserFolder();
+    if (user.isEmpty() || !QFileInfo::exists(user))
+        return out;
+    for (const QString &n : ListReportFiles(user, Ext))
+        if (!out.contains(n, Qt::CaseInsensitive))
+            out << n;
+    out.sort(Qt::CaseInsensitive);
+    return out;
+}
+
 QStringList TPrintData::Templates() const
 {
-    return ListReportFiles(PathName, QStringLiteral(".fr3"));
+    return listFiles(QStringLiteral(".fr3"));
 }
 
 QStringList TPrintData::Queries() const
 {
-    return ListReportFiles(PathName, QStringLiteral(".sql"));
+    return listFiles(QStringLiteral(".sql"));
 }
 
 QStringList TPrintData::SharedQueries() const
@@ -89,13 +104,66 @@ QStringList TPrintData::SharedQueries() const
 
 QStringList TPrintData::Views() const
 {
-    return ListReportFiles(PathName, QStringLiteral(".View"));
+    return listFiles(QStringLiteral(".View"));
+}
+
+QString TPrintData::UserFolder() const
+{
+    if (PathName.isEmpty())
+        return {};
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty())
+        return {};
+    // The report keeps its place in the catalogue, so that two reports of the same name in
+    // different folders do not share their files.
+    const QString catalogue = QDir::cleanPath(ExeFolder + QStringLiteral("Impressions"));
+    QString relative = QDir(catalogue).relativeFilePath(QDir::cleanPath(PathName));
+    if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative))
+        relative = QFileInfo(PathName).fileName();
+    return QDir::cleanPath(base + QStringLiteral("/Impressions/") + relative);
+}
+
+QString TPrintData::WritableFolder() const
+{
+    const QString folder = QDir::cleanPath(PathName);
+    // The template folder may be missing (a catalogue entry shipped alone): it is made.
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        // Only a file actually created proves the folder takes the operator's files.
+        QTemporaryFile probe(folder + QStringLiteral("/.ecriture-XXXXXX"));
+        if (probe.open())
+            return folder;
+    }
+    const QString user = UserFolder();
+    if (user.isEmpty() || !QDir().mkpath(user))
+        return {};
+    return user;
+}
+
+QString TPrintData::FileOf(const QString &Name, const QString &Ext) const
+{
+    const QString user = UserFolder();
+    if (!user.isEmpty()) {
+        const QString own = FindReportFile(user, Name, Ext);
+        if (QFileInfo::exists(own))
+            return own;
+    }
+    return FindReportFile(PathName, Name, Ext);
+}
+
+QStringList TPrintData::ViewFolders() const
+{
+    QStringList folders{PathName};
+    const QString user = UserFolder();
+    if (!user.isEmpty() && QFileInfo::exists(user))
+        folders << user;
+    folders << ExeFolder + QStringLiteral("Vues");
+    return folders;
 }
 
 TPrintData::Ticks TPrintData::ReadTicks(const QString &Template) const
 {
     Ticks t;
-    const QStringList lines = ReadQueryList(ReportFilePath(PathName, Template, QStringLiteral(".qr")));
+    const QStringList lines = ReadQueryList(FileOf(Template, QStringLiteral(".qr")));
     for (const QString &line : lines) {
         const QString l = line.trimmed().toUpper();
         if (l.startsWith(QLatin1Char('?')))
@@ -114,14 +182,17 @@ bool TPrintData::WriteTicks(const QString &Template, const QStringList &Local,
         lines << n.toUpper();
     for (const QString &n : Shared)
         lines << QLatin1Char('?') + n.toUpper();
-    return WriteQueryList(ReportFilePath(PathName, Template, QStringLiteral(".qr")), lines);
+    const QString folder = WritableFolder();
+    if (folder.isEmpty())
+        return false;
+    return WriteQueryList(ReportFilePath(folder, Template, QStringLiteral(".qr")), lines);
 }
 
 QString TPrintData::QueryFileOf(const QString &Line) const
 {
     if (Line.startsWith(QLatin1Char('?')))
         return FindReportFile(ExeFolder + QStringLiteral("Queries"), Line.mid(1), QStringLiteral(".sql"));
-    return FindReportFile(PathName, Line, QStringLiteral(".sql"));
+    return FileOf(Line, QStringLiteral(".sql"));
 }
 
 QPair<QDate, QDate> TPrintData::MonthOf(int Year, int Month)
@@ -223,7 +294,7 @@ void TPrintData::Event(const QString &View)
         return;
     QString file = FindReportFile(ExeFolder + QStringLiteral("Vues"), View, QStringLiteral(".View"));
     if (!QFileInfo::exists(file))
-        file = FindReportFile(PathName, View, QStringLiteral(".View"));
+        file = FileOf(View, QStringLiteral(".View"));
     MakeReportView(View, file, [this](QStringList &lines) { ToutFiltrer(lines); });
 }
 
@@ -271,7 +342,7 @@ void TPrintData::Run(const QString &Template, bool Design, bool PeriodShown)
         ReportPreviewOptions options;
         ApplyPreviewRights(TAG, options);
         frDM->SQLReports->Query.Clear();
-        const QStringList lines = ReadQueryList(FindReportFile(PathName, Template, QStringLiteral(".qr")));
+        const QStringList lines = ReadQueryList(FileOf(Template, QStringLiteral(".qr")));
         for (const QString &line : lines) {
             const QString file = QueryFileOf(line.trimmed());
             QStringList sql = ReadTemplateFile(file);
@@ -288,7 +359,7 @@ void TPrintData::Run(const QString &Template, bool Design, bool PeriodShown)
                 line.trimmed().startsWith(QLatin1Char('?')) ? line.trimmed().mid(1) : line.trimmed();
             OpenReportQuery(alias.isEmpty() ? name : alias, sql.join(QLatin1Char('\n')), Design);
         }
-        const QString templateFile = FindReportFile(PathName, Template, QStringLiteral(".fr3"));
+        const QString templateFile = FileOf(Template, QStringLiteral(".fr3"));
         QString error;
         frDM->Reports->loadFromFile(templateFile, &error); // a missing template shows an empty page
         frDM->PublishDataSets();
@@ -317,15 +388,18 @@ QString TPrintData::CopyTemplate(const QString &Selected, const QString &Answer)
     const QString refusal = CheckNewFileName(name);
     if (!refusal.isEmpty())
         throw Exception(refusal);
-    const QString target = ReportFilePath(PathName, name, QStringLiteral(".fr3"));
-    if (QFileInfo::exists(target))
+    if (QFileInfo::exists(FileOf(name, QStringLiteral(".fr3"))))
         throw Exception(QStringLiteral("Un fichier portant le même nom existe déjà"));
-    const QString qr = FindReportFile(PathName, Selected, QStringLiteral(".qr"));
-    if (QFileInfo::exists(qr) && !QFile::copy(qr, ReportFilePath(PathName, name, QStringLiteral(".qr"))))
+    const QString folder = WritableFolder();
+    if (folder.isEmpty())
+        throw Exception(QStringLiteral("Impossible de créer le fichier"));
+    const QString target = ReportFilePath(folder, name, QStringLiteral(".fr3"));
+    const QString qr = FileOf(Selected, QStringLiteral(".qr"));
+    if (QFileInfo::exists(qr) && !QFile::copy(qr, ReportFilePath(folder, name, QStringLiteral(".qr"))))
         throw Exception(QStringLiteral("Impossible de créer le fichier de configuration"));
     Report r;
     QString error;
-    r.loadFromFile(FindReportFile(PathName, Selected, QStringLiteral(".fr3")), &error);
+    r.loadFromFile(FileOf(Selected, QStringLiteral(".fr3")), &error);
     if (!r.saveToFile(target, &error) || !r.loadFromFile(target, &error))
         throw Exception(QStringLiteral("Impossible de créer le fichier"));
     return name;
@@ -340,9 +414,12 @@ QString TPrintData::newFile(const QString &Name, const QString &Ext, const QStri
     const QString refusal = CheckNewFileName(name);
     if (!refusal.isEmpty())
         throw Exception(refusal);
-    const QString path = ReportFilePath(PathName, name, Ext);
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(FileOf(name, Ext)))
         throw Exception(Exists);
+    const QString folder = WritableFolder();
+    if (folder.isEmpty())
+        throw Exception(QStringLiteral("Impossible de créer le fichier"));
+    const QString path = ReportFilePath(folder, name, Ext);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw Exception(QStringLiteral("Impossible de créer le fichier"));

@@ -46,6 +46,19 @@ public:
     QStringList SharedQueries() const; // "*.sql" of ExeFolder + "Queries"
     QStringList Views() const;
 
+    // ---- Where the report's files are -------------------------------------------------------
+    // The operator's own files of this report (new queries, views, template copies, query
+    // lists) go to the template folder when it can be written, else to the same place under
+    // the user's data folder. Both are read; a file of the user's folder wins.
+    QString WritableFolder() const;
+    // The user's data folder of this report.
+    QString UserFolder() const;
+    // The file Name + Ext of the report: the user's copy when there is one, else the template
+    // folder's (the template folder's path when neither exists).
+    QString FileOf(const QString &Name, const QString &Ext) const;
+    // The folders a view script is looked for in (the report's, then the shared "Vues").
+    QStringList ViewFolders() const;
+
     // ---- Query lists ".qr" ----------------------------------------------------------------
     struct Ticks {
         QSet<QString> Local, Shared; // upper-cased names
@@ -90,4 +103,5 @@ public:
 
 private:
     QString newFile(const QString &Name, const QString &Ext, const QString &Exists);
+    QStringList listFiles(const QString &Ext) const;
 };

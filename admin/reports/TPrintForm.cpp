@@ -596,7 +596,7 @@ void TPrintForm::newFileClick(const QString &Prompt, bool View)
         i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
         i->setCheckState(Qt::Unchecked);
     }
-    EditSqlFile(file, {Data->PathName, ExeFolder + QStringLiteral("Vues")}, this);
+    EditSqlFile(file, Data->ViewFolders(), this);
 }
 
 void TPrintForm::EditQueryClick()
@@ -606,9 +606,8 @@ void TPrintForm::EditQueryClick()
     const QString name = selected(views ? Vues : Queries);
     if (name.isEmpty())
         return;
-    const QString file =
-        FindReportFile(Data->PathName, name, views ? QStringLiteral(".View") : QStringLiteral(".sql"));
-    EditSqlFile(file, {Data->PathName, ExeFolder + QStringLiteral("Vues")}, this);
+    const QString file = Data->FileOf(name, views ? QStringLiteral(".View") : QStringLiteral(".sql"));
+    EditSqlFile(file, Data->ViewFolders(), this);
 }
 
 void TPrintForm::closeEvent(QCloseEvent *e)

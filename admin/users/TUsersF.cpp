@@ -18,6 +18,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 
+#include <QBrush>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -140,6 +141,32 @@ void LoadCatalogueTree(QTreeWidget *Tree, const QStringList &Lines)
             previousLevel = level;
     }
     Tree->expandAll();
+}
+
+bool IsRestrictingRight(const QString &Label)
+{
+    const QString l = Label.trimmed();
+    for (const char *verb : {"Interdire", "Masquer", "Verrouiller"})
+        if (l.startsWith(QLatin1String(verb), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+void MarkRightsTree(QTreeWidget *Tree)
+{
+    Tree->setHeaderHidden(false);
+    Tree->setHeaderLabel(QStringLiteral("Coché : autorisé — coché en rouge (« Interdire », « Masquer », "
+                                        "« Verrouiller ») : retiré à l'utilisateur"));
+    forEachItem(Tree, [](QTreeWidgetItem *i) {
+        if (i->data(0, NumberRole).toInt() >= 1000)
+            return;
+        if (IsRestrictingRight(i->text(0))) {
+            i->setForeground(0, QBrush(QColor(0xB0, 0x00, 0x00)));
+            i->setToolTip(0, QStringLiteral("Coché : retiré à cet utilisateur"));
+        } else {
+            i->setToolTip(0, QStringLiteral("Coché : autorisé pour cet utilisateur"));
+        }
+    });
 }
 
 TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
@@ -405,6 +432,7 @@ void TUsersF::ShowData()
         if (!users.open(QIODevice::ReadOnly | QIODevice::Text))
             throw Exception(QStringLiteral("Impossible d'ouvrir le fichier « %1 ».").arg(users.fileName()));
         LoadCatalogueTree(Privileges, QString::fromUtf8(users.readAll()).split(QLatin1Char('\n')));
+        MarkRightsTree(Privileges);
         ReportRights->clear();
         addCatalogue(nullptr, ReportRights, ReadCatalogue(ExeFolder + QStringLiteral("Impressions"), false));
         ReportRights->expandAll();

@@ -20,6 +20,12 @@ class TUsersData;
 // number, "-" and the label; the node keeps its number (role Qt::UserRole). A number that
 // cannot be read raises.
 void LoadCatalogueTree(QTreeWidget *Tree, const QStringList &Lines);
+// True for a right whose tick takes something away from the user ("Interdire ...",
+// "Masquer ...", "Verrouiller ..."): the rights catalogue names them so.
+bool IsRestrictingRight(const QString &Label);
+// Says on every right of the tree what its tick does: a tooltip on each entry, the
+// restricting ones in red, and the tree's header.
+void MarkRightsTree(QTreeWidget *Tree);
 
 // "Utilisateurs (Opérateurs de saisie)": the users of the folder, their rights, defaults,
 // edit locks and restrictions. Administrator only.

@@ -26,7 +26,8 @@ public:
     virtual int ShowModal() = 0;
     // When set, every print job is written as a PDF into Folder instead of reaching a
     // printer, named after the printer ("Caisse.pdf", then "Caisse-2.pdf" ...), one file
-    // per copy. Empty: the printers again.
+    // per copy; the custom reports' preview, named after the report. Empty: the printers
+    // and the preview again.
     virtual void RouteOutputToPdf(const QString &Folder) = 0;
 };
 

@@ -1,0 +1,12 @@
+/* Chaque caisse et banque : son report, ses mouvements tenus par le dossier, les montants
+   en instance et le solde qui en résulte, à rapprocher du relevé */
+SELECT K.CODE, K.LIBELLE, COALESCE(K.NCOMPTE, '') AS NCOMPTE,
+       CAST(COALESCE(K.REPORT, 0) AS NUMERIC(18,4)) AS REPORT,
+       CAST(COALESCE(K.MOUVEMENT, 0) AS NUMERIC(18,4)) AS MOUVEMENT,
+       CAST(COALESCE(K.I_CLIENT, 0) AS NUMERIC(18,4)) AS I_CLIENT,
+       CAST(COALESCE(K.I_ENTREPRISE, 0) AS NUMERIC(18,4)) AS I_ENTREPRISE,
+       CAST(COALESCE(K.REPORT, 0) + COALESCE(K.MOUVEMENT, 0) AS NUMERIC(18,4)) AS SOLDE
+FROM CAISSES K
+WHERE (K.CODE <> 2147483647)
+!CAISSE AND (K.CODE = :CAISSE) !CAISSE
+ORDER BY K.CODE

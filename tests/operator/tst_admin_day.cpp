@@ -1,0 +1,364 @@
+#include "core/TMF.h"
+#include "tests/support/Operator.h"
+
+#include "admin/users/TUsersF.h"
+#include "components/ProGrid.h"
+#include "core/Globals.h"
+#include "core/Ribbon.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The administrator's day: a user created in "Utilisateurs" with a name, a password and
+// only the products, signed in, and refused every window and action he was not given, by
+// every road to it; the tariff the prices use kept; every entry of the reports menu printed
+// with rows from the folder.
+class TestAdminDay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void reportsMenuPrintsRows_data();
+    void reportsMenuPrintsRows();
+    void newQueryCreatesItsFile();
+    void usedTariffKept();
+    void userCreatedWithLimitedRights();
+    void rightsTreeSaysWhatATickDoes();
+    void limitedUserRoads_data();
+    void limitedUserRoads();
+
+private:
+    QTemporaryDir m_pdf;
+    QStringList m_created; // files the program wrote beside itself, removed at the end
+};
+
+namespace
+{
+const QString User = QStringLiteral("Julie (cuisine)");
+const QString Password = QStringLiteral("JULIE");
+const QString AccessRefused = QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité.");
+const QString SaveRefused = QStringLiteral("Vous n'êtes pas autorisé à faire cette sauvegarde");
+
+QString pdfText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QTreeWidgetItem *rightNode(QTreeWidget *tree, int number)
+{
+    QTreeWidgetItemIterator it(tree);
+    for (; *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == number)
+            return *it;
+    return nullptr;
+}
+
+// Ticks a node of a rights tree as the operator does: a click on the entry, then Space.
+bool tick(QTreeWidget *tree, int number)
+{
+    QTreeWidgetItem *node = rightNode(tree, number);
+    if (!node)
+        return false;
+    tree->scrollToItem(node);
+    Operator::Click(tree->viewport(), tree->visualItemRect(node).center());
+    Operator::Key(Qt::Key_Space);
+    return node->checkState(0) == Qt::Checked;
+}
+} // namespace
+
+void TestAdminDay::initTestCase()
+{
+    QVERIFY(m_pdf.isValid());
+    // What the demo folder lacks for the reports: treasury and production switched on, a
+    // till ticket paid in cash, and a production order made from a recipe.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = 6")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, EXERCICE, DETAIL, COMMERCIAL, CLIENT, OPDATE, MP, PRIX) "
+        "VALUES (900001, 1, 3, EXTRACT(YEAR FROM CURRENT_DATE), 1, 1, 2147483647, CURRENT_DATE, 1, 1)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
+                                          "VALUES (900001, 1, 1, 1, 2, 1, 1.7273, 1, 10)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
+                                          "VALUES (900001, 2, 2, 4, 1, 1, 3.4545, 1, 10)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, ETAT, CAISSE, OPDATE, COMMERCIAL, MP, RECU, RENDU, "
+        "REGLEMENT) VALUES (900001, 1, 2147483647, 0, 1, CURRENT_DATE, 1, 1, 10, 2.41, 7.59)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (7, 1, 'Croque')")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (7, 1, 1, 6, 1)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO FABRICATION (CODE, NUMERO, EXERCICE, OPDATE, AUTOPRICE, DEPOT, UID) "
+        "VALUES (900001, 1, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE, 0, 0, 1)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, "
+                                          "NOMENCLATURE, PRIX) VALUES (900001, 1, 7, 0, 10, 0, 0)")));
+    QVERIFY(Operator::SignIn());
+    Service<IReportRunner>::Get()->RouteOutputToPdf(m_pdf.path());
+}
+
+void TestAdminDay::cleanupTestCase()
+{
+    Service<IReportRunner>::Get()->RouteOutputToPdf(QString());
+    for (const QString &f : std::as_const(m_created))
+        QFile::remove(f);
+}
+
+// ---- Reports ---------------------------------------------------------------------------
+
+void TestAdminDay::reportsMenuPrintsRows_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("caisse") << "Editions/Caisse"
+                            << QStringList{"Brouillard de caisse", "Caisse du bar", "Report", "150,00",
+                                           "Règlement client n° 1", "7,59", "Banque Populaire"};
+    QTest::newRow("rapprochement") << "Editions/Rapprochement"
+                                   << QStringList{"Caisse du bar", "157,59", "Banque Populaire"};
+    QTest::newRow("etat des ventes") << "Editions/Ventes/Etat des ventes"
+                                     << QStringList{"Café expresso", "Coca-Cola 33 cl", "Ticket n° 1", "6,91"};
+    QTest::newRow("ventes par mois") << "Editions/Ventes/Mensuel/Ventes par mois" << QStringList{"6,91", "7,60"};
+    QTest::newRow("etat du stock") << "Editions/Stocks/Etat du stock"
+                                   << QStringList{"Boissons fraîches", "Coca-Cola 33 cl", "47", "BIERE25"};
+    QTest::newRow("ordres de fabrication") << "Editions/Production/Ordres de fabrication"
+                                           << QStringList{"CROQUE", "10"};
+}
+
+// Each entry of the reports menu opens its window with its templates, and "Imprimer" prints
+// the report with the folder's rows.
+void TestAdminDay::reportsMenuPrintsRows()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, rows);
+    Operator::ClearMessages();
+    const int before = QDir(m_pdf.path()).entryList(QDir::Files).size();
+    QVERIFY2(Operator::Menu(path), qPrintable(path));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPrintForm")));
+    Operator::Settle(100);
+    auto *etats = Operator::Child<QListWidget>(QStringLiteral("Etats"));
+    QVERIFY(etats);
+    QVERIFY2(etats->count() > 0, "the report lists no template");
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    QVERIFY(Operator::WaitFor([&] { return QDir(m_pdf.path()).entryList(QDir::Files).size() > before; }, 20000));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QDir dir(m_pdf.path());
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time);
+    const QString text = pdfText(files.first().filePath());
+    for (const QString &row : rows)
+        QVERIFY2(text.contains(row), qPrintable(row + QStringLiteral(" missing from:\n") + text));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// "Nouvelle requête" writes an empty query file where the operator may write and lists it.
+void TestAdminDay::newQueryCreatesItsFile()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Menu(QStringLiteral("Editions/Stocks/Etat du stock")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPrintForm")));
+    Operator::OnDialog([](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        if (!edit)
+            return false;
+        Operator::FocusOn(edit);
+        Operator::Type(QStringLiteral("MARGES"));
+        Operator::Key(Qt::Key_Return);
+        return true;
+    });
+    // The query editor that opens on the new file is closed as the operator leaves it.
+    Operator::OnDialog([](QWidget *) {
+        Operator::Key(Qt::Key_Escape);
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle requête")));
+    Operator::Settle(300);
+    const QString folder = ExeFolder + QStringLiteral("Impressions/20-Stocks/01-Etat du stock");
+    const QString shipped = folder + QStringLiteral("/MARGES.sql");
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                        QStringLiteral("/Impressions/20-Stocks/01-Etat du stock/MARGES.sql");
+    const QString file = QFileInfo::exists(shipped) ? shipped : own;
+    m_created << file;
+    QVERIFY2(QFileInfo::exists(file), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+    QVERIFY(!Operator::Messages().join(QLatin1Char(' ')).contains(QStringLiteral("Impossible")));
+    auto *queries = Operator::Child<QListWidget>(QStringLiteral("Queries"));
+    QVERIFY(queries);
+    QVERIFY(!queries->findItems(QStringLiteral("MARGES"), Qt::MatchFixedString).isEmpty());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// ---- A tariff the prices and customers use ---------------------------------------------
+
+void TestAdminDay::usedTariffKept()
+{
+    // The database itself refuses, in French, whoever asks.
+    QVERIFY(!Operator::Exec(QStringLiteral("DELETE FROM TPRIX WHERE CODE = 2")));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE = 2")).toInt(), 1);
+
+    // The administrator, with the window and the bar's "Supprimer", gets the French reason.
+    Operator::Exec(QStringLiteral("UPDATE CLIENTS SET PRIX = 2 WHERE NUMCLIENT = 1003"));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Catégories de prix")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TTarifsF")));
+    auto *grid = Operator::Child<TProGrid>(QStringLiteral("Grille"));
+    QVERIFY(grid);
+    Operator::FocusOn(grid);
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    Operator::Answer(QStringLiteral("supprimer"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(300);
+    QVERIFY2(Operator::Messages().join(QLatin1Char('\n')).contains(QStringLiteral("Il est impossible de supprimer ce tarif")),
+             qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+    QVERIFY(!Operator::Messages().join(QLatin1Char(' ')).contains(QStringLiteral("E_REFUS")));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE = 2")).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRIXPRODUITS WHERE TARIF = 2")).toInt() > 0, true);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// ---- The user ---------------------------------------------------------------------------
+
+// "Utilisateurs": a new user typed in the list, a password given through its tab, only the
+// products ticked, and the copy of the folder taken from him.
+void TestAdminDay::userCreatedWithLimitedRights()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Utilisateurs")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
+    auto *users = Operator::Active<TUsersF>();
+    QVERIFY(users);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Type(User);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    const int code = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User)).toInt();
+    QVERIFY2(code > 1, qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+
+    // The password tab hands over to the password dialog.
+    Operator::OnDialog([](QWidget *d) {
+        auto *eNew = d->findChild<QLineEdit *>(QStringLiteral("eNew"));
+        auto *eConfirm = d->findChild<QLineEdit *>(QStringLiteral("eConfirm"));
+        if (!eNew || !eConfirm)
+            return false;
+        Operator::FocusOn(eNew);
+        Operator::Type(Password);
+        Operator::FocusOn(eConfirm);
+        Operator::Type(Password);
+        Operator::ClickButton(QStringLiteral("OK"), d);
+        return true;
+    });
+    QTabBar *tabs = users->Pages->tabBar();
+    Operator::Click(tabs, tabs->tabRect(0).center());
+    Operator::Settle(200);
+    QVERIFY(!Operator::Value(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toString().isEmpty());
+
+    QVERIFY(tick(users->Privileges, 309));
+    QVERIFY(tick(users->Privileges, 128));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QVariantList words =
+        Operator::Rows(QStringLiteral("SELECT V1, V3 FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
+    QCOMPARE(words.value(0).toLongLong() & (1LL << 27), 1LL << 27); // 128: the copy forbidden
+    QCOMPARE(words.value(1).toLongLong(), 1LL << 8);                 // 309: the products only
+}
+
+// Every right of the tree says what its tick does; those whose tick takes something away
+// read so and stand out.
+void TestAdminDay::rightsTreeSaysWhatATickDoes()
+{
+    auto *users = Operator::Active<TUsersF>();
+    QVERIFY(users);
+    QVERIFY(!users->Privileges->isHeaderHidden());
+    const struct {
+        int Right;
+        bool Restricts;
+    } cases[] = {{309, false}, {322, false}, {128, true}, {115, true}, {204, true}, {706, true}, {131, true}};
+    for (const auto &c : cases) {
+        QTreeWidgetItem *node = rightNode(users->Privileges, c.Right);
+        QVERIFY2(node, qPrintable(QString::number(c.Right)));
+        QCOMPARE(IsRestrictingRight(node->text(0)), c.Restricts);
+        QCOMPARE(node->toolTip(0).contains(QStringLiteral("retiré")), c.Restricts);
+    }
+    QVERIFY(rightNode(users->Privileges, 128)->text(0).contains(QStringLiteral("« Enregistrer »")));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+void TestAdminDay::limitedUserRoads_data()
+{
+    QTest::addColumn<QString>("road");   // Ribbon, Home, Menu, Key
+    QTest::addColumn<QString>("target"); // "page/button", a home button, a menu path, a key
+    QTest::addColumn<QString>("window"); // the window that opens; empty when refused
+    QTest::addColumn<QString>("message"); // the French refusal shown, if the road offers the command
+
+    QTest::newRow("produits: ruban") << "Ribbon" << "Fichiers/Produits" << "TProductsF" << "";
+    QTest::newRow("produits: ruban des achats") << "Ribbon" << "Documents d'achat/Produits" << "TProductsF" << "";
+    QTest::newRow("clients: ruban") << "Ribbon" << "Fichiers/Clients" << "" << "";
+    QTest::newRow("bon de livraison: ruban") << "Ribbon" << "Documents de vente/Bon de livraison" << "" << "";
+    QTest::newRow("catégories de prix: accueil") << "Home" << "Catégories de prix" << "" << "";
+    QTest::newRow("salle: accueil") << "Home" << "Salle" << "" << "";
+    QTest::newRow("utilisateurs: accueil") << "Home" << "Utilisateurs" << "" << "";
+    QTest::newRow("options: menu") << "Menu" << "Outils/Options du dossier/Préférences" << "" << "";
+    QTest::newRow("règlements: Ctrl+R") << "Key" << "Ctrl+R" << "" << "";
+    QTest::newRow("copie du dossier: accueil") << "Home" << "Enregistrer" << "" << SaveRefused;
+    QTest::newRow("copie du dossier: menu rapide") << "Menu" << "Enregistrer le dossier" << "" << SaveRefused;
+}
+
+// Signed in as the user given only the products: the products open by every road; what he
+// was not given opens by none, and a command still offered refuses in French.
+void TestAdminDay::limitedUserRoads()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, target);
+    QFETCH(QString, window);
+    QFETCH(QString, message);
+    if (UserCode <= 1)
+        QVERIFY(Operator::SignIn(User, Password));
+    QVERIFY(UserCode > 1);
+    // Every road starts from the home screen with no window open.
+    while (Operator::ActiveWindow()) {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(30);
+    }
+    Operator::ClearMessages();
+    bool offered = false;
+    if (road == QLatin1String("Ribbon")) {
+        const QStringList parts = target.split(QLatin1Char('/'));
+        offered = Operator::Ribbon(parts.value(0), parts.value(1));
+    } else if (road == QLatin1String("Home")) {
+        offered = Operator::Home(target);
+    } else if (road == QLatin1String("Menu")) {
+        offered = Operator::Menu(target);
+    } else if (target == QLatin1String("Ctrl+R")) {
+        Operator::Key(Qt::Key_R, Qt::ControlModifier);
+        offered = true;
+    }
+    Operator::Settle(200);
+    if (!window.isEmpty()) {
+        QVERIFY(offered);
+        QVERIFY2(Operator::WaitForWindow(window), qPrintable(Operator::ActiveClass()));
+        QCOMPARE(Operator::Messages(), QStringList());
+        return;
+    }
+    QCOMPARE(Operator::ActiveClass(), QString());
+    if (!message.isEmpty()) {
+        QVERIFY2(offered, "the command is offered and refuses in French");
+        QCOMPARE(Operator::Messages(), QStringList{message});
+    } else {
+        // Either the road is closed (a disabled command), or the window refuses in French.
+        const QStringList shown = Operator::Messages();
+        QVERIFY2(shown.isEmpty() || shown == QStringList{AccessRefused}, qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY2(!offered || !shown.isEmpty() || road == QLatin1String("Key"), "offered without a refusal");
+    }
+}
+
+OPERATOR_TEST_MAIN(TestAdminDay)
+#include "tst_admin_day.moc"
