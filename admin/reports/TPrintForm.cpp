@@ -1,4 +1,5 @@
 #include "admin/reports/TPrintForm.h"
+#include "platform/data/DataSource.h"
 
 #include "admin/ReportFiles.h"
 #include "admin/reports/CriteriaPicker.h"
@@ -270,6 +271,13 @@ TPrintForm::TPrintForm(QWidget *parent) : QWidget(parent)
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setCaption(windowTitle());
     Navigator->setVisibleBtns({dxInsert, dxEdit, dxPrint});
+    // The bar's commands reach the window only through a navigator bound to data: the
+    // chosen report's record.
+    auto *dsImprimante = new TDataSource(this);
+    dsImprimante->setObjectName(QStringLiteral("dsImprimante"));
+    if (DM)
+        dsImprimante->setDataSet(DM->Imprimante);
+    Navigator->setDataSource(dsImprimante);
     Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
         Continue = false;
         NavigatorExecute(Index);

@@ -4,6 +4,7 @@
 #include "core/Globals.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
+#include "platform/Exceptions.h"
 
 #include <QAction>
 #include <QDir>
@@ -55,7 +56,7 @@ struct Surface {
              {"Fournitures", "Livraisons", "Factures", "Production", "Importations", "Produits"})
             buttons << g->AddButton(QString::fromLatin1(n), 0, QString(), QString::fromLatin1(n));
         for (const char *n :
-             {"qoCart", "qoScript", "MonEntreprise", "ChangeExe", "GrilleMin", "Regulariser"}) {
+             {"qoCart", "qoScript", "MonEntreprise", "ChangeExe", "GrilleMin", "Regulariser", "qoPrices"}) {
             auto *b = new QToolButton(&root);
             b->setObjectName(QString::fromLatin1(n));
         }
@@ -193,9 +194,52 @@ private slots:
         QTest::newRow("right 523: the till") << 2 << QList<int>{0, 0, 0, 0, 1 << 22}
                                              << QStringList{"B523", "qoCart"} << QStringList{"B301", "B707"};
         QTest::newRow("right 202: company identity")
-            << 2 << QList<int>{0, 1 << 1} << QStringList{"MonEntreprise"} << QStringList{"B301"};
+            << 2 << QList<int>{0, 1 << 1} << QStringList{"MonEntreprise"} << QStringList{"B301", "qoPrices"};
+        QTest::newRow("right 322: the home screen's price categories")
+            << 2 << QList<int>{0, 0, 1 << 21} << QStringList{"qoPrices"} << QStringList{"B301"};
         QTest::newRow("administrator: kitchens included")
-            << 1 << QList<int>{} << QStringList{"B301", "B707", "qoCart", "qoScript"} << QStringList{};
+            << 1 << QList<int>{} << QStringList{"B301", "B707", "qoCart", "qoScript", "qoPrices"} << QStringList{};
+    }
+
+    // A window opens, by any road, for a user holding one of the rights of its commands.
+    void windowRights_data()
+    {
+        QTest::addColumn<int>("user");
+        QTest::addColumn<QList<int>>("words");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("opens");
+        RegisterWindowRights(QStringLiteral("TTestProduits"), {309});
+        RegisterWindowRights(QStringLiteral("TTestImport"), {206, 207});
+        RegisterWindowRights(QStringLiteral("TTestAdmin"), {AdministratorOnly});
+        QTest::newRow("309 given") << 2 << QList<int>{0, 0, 1 << 8} << "TTestProduits" << true;
+        QTest::newRow("309 not given") << 2 << QList<int>{0, 0, 1 << 9} << "TTestProduits" << false;
+        QTest::newRow("any one of its rights") << 2 << QList<int>{0, 1 << 6} << "TTestImport" << true;
+        QTest::newRow("none of its rights") << 2 << QList<int>{0, 1 << 7} << "TTestImport" << false;
+        QTest::newRow("administrator's window") << 2 << QList<int>{-1, -1, -1, -1, -1, -1, -1} << "TTestAdmin"
+                                                << false;
+        QTest::newRow("the administrator") << 1 << QList<int>{} << "TTestAdmin" << true;
+        QTest::newRow("a window no right governs") << 2 << QList<int>{} << "TTestLibre" << true;
+    }
+    void windowRights()
+    {
+        QFETCH(int, user);
+        QFETCH(QList<int>, words);
+        QFETCH(QString, window);
+        QFETCH(bool, opens);
+        UserCode = user;
+        ExpandUserRights(words);
+        QCOMPARE(MayOpenWindow(window), opens);
+        if (opens) {
+            CheckWindowRight(window);
+        } else {
+            try {
+                CheckWindowRight(window);
+                QFAIL("not refused");
+            } catch (const Exception &e) {
+                QCOMPARE(e.Message, QStringLiteral("Vous n'êtes pas autorisé(e) à accéder à cette fonctionalité."));
+            }
+        }
+        UserCode = 1;
     }
     void commandsOfAUser()
     {

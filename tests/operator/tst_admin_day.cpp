@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QListWidget>
 #include <QProcess>
 #include <QStandardPaths>
@@ -126,7 +128,7 @@ void TestAdminDay::reportsMenuPrintsRows_data()
     QTest::newRow("rapprochement") << "Editions/Rapprochement"
                                    << QStringList{"Caisse du bar", "157,59", "Banque Populaire"};
     QTest::newRow("etat des ventes") << "Editions/Ventes/Etat des ventes"
-                                     << QStringList{"Café expresso", "Coca-Cola 33 cl", "Ticket n° 1", "6,91"};
+                                     << QStringList{"Café expresso", "Coca-Cola 33 cl", "Ticket", "6,91", "7,60"};
     QTest::newRow("ventes par mois") << "Editions/Ventes/Mensuel/Ventes par mois" << QStringList{"6,91", "7,60"};
     QTest::newRow("etat du stock") << "Editions/Stocks/Etat du stock"
                                    << QStringList{"Boissons fraîches", "Coca-Cola 33 cl", "47", "BIERE25"};
@@ -174,17 +176,18 @@ void TestAdminDay::newQueryCreatesItsFile()
         Operator::Key(Qt::Key_Return);
         return true;
     });
-    // The query editor that opens on the new file is closed as the operator leaves it.
-    Operator::OnDialog([](QWidget *) {
-        Operator::Key(Qt::Key_Escape);
+    // The query editor opens on the new file; the operator leaves it with "Annuler".
+    Operator::OnDialog([](QWidget *d) {
+        Operator::ClickButton(QStringLiteral("Annuler"), d);
         return true;
     });
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle requête")));
-    Operator::Settle(300);
     const QString folder = ExeFolder + QStringLiteral("Impressions/20-Stocks/01-Etat du stock");
     const QString shipped = folder + QStringLiteral("/MARGES.sql");
     const QString own = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
                         QStringLiteral("/Impressions/20-Stocks/01-Etat du stock/MARGES.sql");
+    QFile::remove(shipped); // left by an interrupted run
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle requête")));
+    Operator::Settle(300);
     const QString file = QFileInfo::exists(shipped) ? shipped : own;
     m_created << file;
     QVERIFY2(QFileInfo::exists(file), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));

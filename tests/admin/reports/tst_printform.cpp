@@ -14,6 +14,7 @@
 #include <QDateEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QStandardPaths>
 
 namespace
 {
@@ -75,6 +76,8 @@ private slots:
     void typedNamesRefused_data();
     void typedNamesRefused();
     void fileActionsNeedRight114();
+    void filesGoWhereTheOperatorMayWrite_data();
+    void filesGoWhereTheOperatorMayWrite();
     void pickersByKeyboard();
 };
 
@@ -366,6 +369,51 @@ void TestPrintForm::fileActionsNeedRight114()
     ExpandUserRights({1 << 13, 0, 0, 0, 0, 0, 0});
     QVERIFY(QFileInfo::exists(d.NewQuery(QStringLiteral("Q2"))));
     UserCode = 1;
+}
+
+void TestPrintForm::filesGoWhereTheOperatorMayWrite_data()
+{
+    QTest::addColumn<QString>("folder"); // what stands where the template folder should be
+    QTest::addColumn<bool>("inUserFolder");
+    QTest::newRow("folder shipped") << "folder" << false;
+    QTest::newRow("folder missing") << "none" << false;
+    QTest::newRow("folder unwritable") << "file" << true;
+}
+
+// A catalogue entry shipped without its template folder gets one; where the folder cannot
+// take files, the operator's files go to his data folder and the report reads them there.
+void TestPrintForm::filesGoWhereTheOperatorMayWrite()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, inUserFolder);
+    QStandardPaths::setTestModeEnabled(true);
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    CatalogueReport rep(fx, QStringLiteral("0;"));
+    TPrintData d;
+    d.Load(rep.xfr, QStringLiteral("1111"));
+    QDir(d.UserFolder()).removeRecursively();
+    if (folder != QLatin1String("folder"))
+        QVERIFY(QDir(rep.folder).removeRecursively());
+    if (folder == QLatin1String("file"))
+        fx.write(rep.folder, QStringLiteral("not a folder"));
+
+    const QString query = d.NewQuery(QStringLiteral("Q2"));
+    QVERIFY(QFileInfo::exists(query));
+    QCOMPARE(QFileInfo(query).absolutePath(),
+             QFileInfo(inUserFolder ? d.UserFolder() + QStringLiteral("/x") : rep.folder + QStringLiteral("/x"))
+                 .absolutePath());
+    QVERIFY(d.Queries().contains(QStringLiteral("Q2")));
+    QCOMPARE(QFileInfo(d.FileOf(QStringLiteral("Q2"), QStringLiteral(".sql"))).absoluteFilePath(),
+             QFileInfo(query).absoluteFilePath());
+    QVERIFY_THROWS_EXCEPTION(Exception, d.NewQuery(QStringLiteral("q2")));
+    QVERIFY(d.WriteTicks(QStringLiteral("R"), {QStringLiteral("Q2")}, {}));
+    QVERIFY(d.ReadTicks(QStringLiteral("R")).Local.contains(QStringLiteral("Q2")));
+    if (inUserFolder)
+        QVERIFY(d.UserFolder().endsWith(QStringLiteral("/Impressions/005-Etat")) ||
+                d.UserFolder().endsWith(QStringLiteral("005-Etat")));
+    QDir(d.UserFolder()).removeRecursively();
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 // The product and charge criteria as an operator picks them: typing opens the floating list on

@@ -58,6 +58,8 @@ private slots:
     void nonAdministratorRefused();
     void windowTicksRightsAndOpensPasswordDialog();
     void catalogueTree();
+    void shippedCatalogueSaysWhatATickDoes_data();
+    void shippedCatalogueSaysWhatATickDoes();
 };
 
 void TestUsers::rightBits_data()
@@ -308,6 +310,40 @@ void TestUsers::catalogueTree()
     QCOMPARE(t.topLevelItem(0)->child(1)->text(0), QStringLiteral("Trois"));
     QCOMPARE(t.topLevelItem(1)->child(0)->data(0, Qt::UserRole).toInt(), 201);
     QVERIFY_THROWS_EXCEPTION(Exception, LoadCatalogueTree(&t, {QStringLiteral("x1-Bad")}));
+}
+
+void TestUsers::shippedCatalogueSaysWhatATickDoes_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<bool>("restricts"); // a tick takes something away from the user
+    // Rights the program reads as refusals when set.
+    for (int r : {101, 109, 115, 128, 130, 131, 204, 205, 703, 704, 705, 706})
+        QTest::addRow("%d takes away", r) << r << true;
+    // Rights the program reads as permissions.
+    for (int r : {103, 104, 107, 114, 202, 301, 309, 322, 403, 523})
+        QTest::addRow("%d allows", r) << r << false;
+}
+
+// The shipped rights catalogue says, for each right, whether its tick allows or takes away;
+// the tree shows it on the entry.
+void TestUsers::shippedCatalogueSaysWhatATickDoes()
+{
+    QFETCH(int, right);
+    QFETCH(bool, restricts);
+    QFile f(TestFolder::binDir() + QStringLiteral("Users.fr"));
+    QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTreeWidget t;
+    LoadCatalogueTree(&t, QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')));
+    MarkRightsTree(&t);
+    QTreeWidgetItem *node = nullptr;
+    for (QTreeWidgetItemIterator it(&t); *it; ++it)
+        if ((*it)->data(0, Qt::UserRole).toInt() == right)
+            node = *it;
+    QVERIFY(node);
+    QCOMPARE(IsRestrictingRight(node->text(0)), restricts);
+    QCOMPARE(node->toolTip(0), restricts ? QStringLiteral("Coché : retiré à cet utilisateur")
+                                         : QStringLiteral("Coché : autorisé pour cet utilisateur"));
+    QVERIFY(!t.isHeaderHidden());
 }
 
 QTEST_MAIN(TestUsers)
