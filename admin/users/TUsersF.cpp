@@ -8,6 +8,8 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
+#include "core/GridRowEditor.h"
+#include "components/qoExDBEdit.h"
 #include "core/OptionsControls.h"
 #include "core/QueriesXI.h"
 #include "core/Rights.h"
@@ -25,6 +27,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
 #include <QSqlQuery>
@@ -187,6 +190,11 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
         c->Title()->setCaption(QString::fromUtf8(title));
         c->setWidth(width);
     }
+    // The list is read-only: the name and telephone are typed in editors over the row.
+    RowEditor = new TGridRowEditor(GCommerciaux, Data->dsUsers);
+    RowEditor->AppendAtEnd = false;
+    RowEditor->AddField(QStringLiteral("COMMERCIAL"))->setObjectName(QStringLiteral("eCOMMERCIAL"));
+    RowEditor->AddField(QStringLiteral("TEL"), TLineEntry::Confirming)->setObjectName(QStringLiteral("eTEL"));
     GCommerciaux->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(GCommerciaux, &QWidget::customContextMenuRequested, this, GuardSlot([this](const QPoint &p) {
                 buildMenu();
@@ -549,6 +557,9 @@ void TUsersF::NavigatorExecute(int Index)
         GCommerciaux->setFocus();
         Data->Users->Append();
         ScrollData();
+        // The new user's name is typed first.
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("eCOMMERCIAL")); name && name->isVisible())
+            name->setFocus();
         return;
     }
     if (Index == dxDelete) {

@@ -12,6 +12,7 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TGMCheckBox;
+class TGridRowEditor;
 class TProGrid;
 class TqoDataLink;
 class TUsersData;
@@ -39,6 +40,7 @@ public:
 
     TUsersData *Data = nullptr;
     TProGrid *GCommerciaux = nullptr;
+    TGridRowEditor *RowEditor = nullptr;
     TqoDataLink *Navigator = nullptr;
     QTabWidget *Pages = nullptr;
     QTreeWidget *Privileges = nullptr;   // "Accès principaux"

@@ -316,7 +316,12 @@ private slots:
         MF->MainTab->Expand();
         auto *cart = MenuFrame->findChild<QWidget *>(QStringLiteral("qoCart"));
         QVERIFY(cart);
+        // The till opens for a user holding its right (523) only.
         QTest::mouseClick(cart, Qt::LeftButton);
+        QCOMPARE(CurrentSheet->Classe, QStringLiteral("TMenuFrame"));
+        ExpandUserRights({0, 0, 0, 0, 1 << 22, 0, 0});
+        QTest::mouseClick(cart, Qt::LeftButton);
+        ExpandUserRights({0, 0, 0, 0, 0, 0, 0});
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TVAC"));
         // Opened (its lookups re-read: RefreshData), then its settings loaded once.
         const QStringList calls = static_cast<FakeForm *>(CurrentSheet->Fenetre.data())->calls;

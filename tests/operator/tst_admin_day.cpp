@@ -4,6 +4,7 @@
 #include "admin/users/TUsersF.h"
 #include "components/ProGrid.h"
 #include "core/Globals.h"
+#include "core/TDM.h"
 #include "core/Ribbon.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -18,6 +19,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QTimer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QScopeGuard>
 #include <QtTest>
 
 // The administrator's day: a user created in "Utilisateurs" with a name, a password and
@@ -42,6 +48,7 @@ private slots:
 private:
     QTemporaryDir m_pdf;
     QStringList m_created; // files the program wrote beside itself, removed at the end
+    bool m_signInFailed = false;
 };
 
 namespace
@@ -76,8 +83,14 @@ bool tick(QTreeWidget *tree, int number)
     if (!node)
         return false;
     tree->scrollToItem(node);
-    Operator::Click(tree->viewport(), tree->visualItemRect(node).center());
-    Operator::Key(Qt::Key_Space);
+    const QRect r = tree->visualItemRect(node);
+    // The tick box stands at the start of the entry.
+    QStyleOptionViewItem opt;
+    opt.initFrom(tree->viewport());
+    opt.rect = r;
+    opt.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, tree);
+    Operator::Click(tree->viewport(), box.isValid() ? box.center() : QPoint(r.left() + 8, r.center().y()));
     return node->checkState(0) == Qt::Checked;
 }
 } // namespace
@@ -238,12 +251,31 @@ void TestAdminDay::userCreatedWithLimitedRights()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
     auto *users = Operator::Active<TUsersF>();
     QVERIFY(users);
+    // The offscreen platform gives the main window no focus back once the sign-in dialog
+    // closed; a window manager would. Given back for the typing here, and taken again at the
+    // end, so that the next dialog is activated as it opens.
+    const bool activated = !QApplication::activeWindow();
+    if (activated)
+        QApplication::setActiveWindow(Operator::MainWindow());
+    const auto restore = qScopeGuard([activated] {
+        if (activated)
+            QApplication::setActiveWindow(nullptr);
+    });
+    QVERIFY(Operator::FocusOn(users->GCommerciaux));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    auto *name = Operator::Child<QLineEdit>(QStringLiteral("eCOMMERCIAL"));
+    QVERIFY(name);
+    // "Nouveau" puts the operator on the new user's name.
+    QVERIFY2(Operator::Focus() == name, Operator::Focus() ? Operator::Focus()->metaObject()->className() : "none");
     Operator::Type(User);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
-    const int code = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User)).toInt();
-    QVERIFY2(code > 1, qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+    // A new user's key is drawn at random when it clashes with the administrator's.
+    const QVariant key = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User));
+    QVERIFY2(key.isValid(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
+    const int code = key.toInt();
+    QVERIFY(code != 1 && code != 2);
 
     // The password tab hands over to the password dialog.
     Operator::OnDialog([](QWidget *d) {
@@ -255,7 +287,8 @@ void TestAdminDay::userCreatedWithLimitedRights()
         Operator::Type(Password);
         Operator::FocusOn(eConfirm);
         Operator::Type(Password);
-        Operator::ClickButton(QStringLiteral("OK"), d);
+        // Clicked once the handler returned: "OK" may answer with a message of its own.
+        QTimer::singleShot(0, d, [d] { Operator::ClickButton(QStringLiteral("OK"), d); });
         return true;
     });
     QTabBar *tabs = users->Pages->tabBar();
@@ -263,6 +296,8 @@ void TestAdminDay::userCreatedWithLimitedRights()
     Operator::Settle(200);
     QVERIFY(!Operator::Value(QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE = %1").arg(code)).toString().isEmpty());
 
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Opération de modification de mot de passe réussie")});
+    Operator::ClearMessages();
     QVERIFY(tick(users->Privileges, 309));
     QVERIFY(tick(users->Privileges, 128));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
@@ -272,6 +307,9 @@ void TestAdminDay::userCreatedWithLimitedRights()
         Operator::Rows(QStringLiteral("SELECT V1, V3 FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
     QCOMPARE(words.value(0).toLongLong() & (1LL << 27), 1LL << 27); // 128: the copy forbidden
     QCOMPARE(words.value(1).toLongLong(), 1LL << 8);                 // 309: the products only
+    const QVariantList row = Operator::Rows(
+        QStringLiteral("SELECT MOTDEPASSE, NATURE FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
+    QVERIFY2(!row.value(0).toString().isEmpty() && row.value(1).toInt() == 0, qPrintable(row.value(1).toString()));
 }
 
 // Every right of the tree says what its tick does; those whose tick takes something away
@@ -323,11 +361,18 @@ void TestAdminDay::limitedUserRoads()
     QFETCH(QString, target);
     QFETCH(QString, window);
     QFETCH(QString, message);
-    if (UserCode <= 1)
-        QVERIFY(Operator::SignIn(User, Password));
-    QVERIFY(UserCode > 1);
+    if (m_signInFailed)
+        QFAIL("the user created in \"Utilisateurs\" could not sign in");
+    if (UserCode == 1) {
+        m_signInFailed = !Operator::SignIn(User, Password);
+        if (m_signInFailed)
+            qWarning("sign-in: user %d, open %d, error %s", UserCode, int(DataSetsOpen),
+                     DM ? qPrintable(DM->SignInError) : "");
+        QVERIFY2(!m_signInFailed, "the user created in \"Utilisateurs\" signs in with his password");
+    }
+    QVERIFY(UserCode != 1 && UserCode != 0);
     // Every road starts from the home screen with no window open.
-    while (Operator::ActiveWindow()) {
+    for (int i = 0; i < 10 && Operator::ActiveWindow(); ++i) {
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
         Operator::Settle(30);
     }
@@ -351,7 +396,7 @@ void TestAdminDay::limitedUserRoads()
         QCOMPARE(Operator::Messages(), QStringList());
         return;
     }
-    QCOMPARE(Operator::ActiveClass(), QString());
+    QCOMPARE(Operator::ActiveWindow(), nullptr);
     if (!message.isEmpty()) {
         QVERIFY2(offered, "the command is offered and refuses in French");
         QCOMPARE(Operator::Messages(), QStringList{message});
