@@ -533,7 +533,9 @@ void TMF::PopupUnder(QMenu *menu, QObject *Sender)
 
 void TMF::OpenWindow(const QString &C, bool BindOnlyWhenOpened)
 {
-    CheckWindowRight(C);
+    // A window not built yet is refused by the tab manager with its own message.
+    if (FormRegistry::instance().isRegistered(C))
+        CheckWindowRight(C);
     const bool opened = InsertW(C, 0);
     if ((opened || !BindOnlyWhenOpened) && CurrentSheet)
         SetNavigator(FormNavigator(CurrentSheet->Fenetre));

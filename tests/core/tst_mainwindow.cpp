@@ -213,6 +213,8 @@ private slots:
         QToolButton *b = ribbonButton(QStringLiteral("Fabrication"));
         QVERIFY(b);
         QCOMPARE(b->property("Tag").toInt(), 503);
+        // Clicked as the administrator, who may open every window.
+        UserCode = 1;
         b->setEnabled(true);
         QTest::mouseClick(b, Qt::LeftButton);
         // Named by its caption, with the information icon: news, not a fault.
@@ -232,6 +234,7 @@ private slots:
     {
         QToolButton *b = ribbonButton(QStringLiteral("MesProduits"));
         QVERIFY(b);
+        UserCode = 1; // the administrator, who may open every window
         b->setEnabled(true);
         QTest::mouseClick(b, Qt::LeftButton);
         const int w = CurrentSheet->WTag;
@@ -378,6 +381,9 @@ private slots:
         MF->MainTab->SetPageVisible(QStringLiteral("tbTresorerie"), true);
         clt->setEnabled(customers);
         fr->setEnabled(suppliers);
+        // A user holding the rights of the buttons enabled (403, 404).
+        UserCode = 5;
+        ExpandUserRights({0, 0, 0, (customers ? 1 << 2 : 0) | (suppliers ? 1 << 3 : 0)});
         QTest::keyClick(MenuFrame, Qt::Key_R, Qt::ControlModifier);
         QCOMPARE(CurrentSheet->Classe, active);
         QCOMPARE(MF->FindTab(QStringLiteral("TRGC")) != nullptr, customers);
