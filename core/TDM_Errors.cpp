@@ -293,6 +293,20 @@ QString KnownErrorText(const QString &Message, TDataSet *DataSet)
     return text + Ending;
 }
 
+void CommitAction(TActionTransaction &Action)
+{
+    try {
+        Action.Commit();
+    } catch (const EDatabaseError &e) {
+        QString text = KnownErrorText(e.Message);
+        if (text.isEmpty())
+            text = QStringLiteral("La base de données n'a pas pu enregistrer votre saisie (connexion perdue, disque "
+                                  "plein ou conflit avec un autre poste) : rien n'a été enregistré.\rVotre saisie "
+                                  "est conservée : réessayez.");
+        throw Exception(text);
+    }
+}
+
 void TranslateKnownError(const QString &Message, TDataSet *DataSet)
 {
     PendingMessage.clear();

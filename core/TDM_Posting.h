@@ -51,6 +51,12 @@ bool TextMatchesAt(const QString &Text, const QString &Pattern, int Position);
 // The French text of a recognised refusal (followed by "\rImpossible de continuer"), empty
 // when the server names no known code. DataSet is read for the code "F1" only.
 QString KnownErrorText(const QString &Message, TDataSet *DataSet = nullptr);
+// Commits an operator action's transaction (platform/data TActionTransaction). A refused commit
+// wrote nothing and left the typed rows pending: the operator is told so in French and may try
+// again.
+class TActionTransaction;
+void CommitAction(TActionTransaction &Action);
+
 // Empties PendingMessage, then leaves the French text of a recognised refusal in it.
 void TranslateKnownError(const QString &Message, TDataSet *DataSet = nullptr);
 

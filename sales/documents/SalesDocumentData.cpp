@@ -350,6 +350,7 @@ void TSalesDocumentData::PostLine()
     Lines->Post();
     RefreshProduct(product);
     RefreshHeader();
+    CommitAction(action);
 }
 
 void TSalesDocumentData::RefreshProduct(int Product)
