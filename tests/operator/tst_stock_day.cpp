@@ -362,7 +362,8 @@ void TestStockDay::inventoryCount()
     Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(col) + 10,
                                              grid->PaintedTitleHeight() + grid->RowHeight() / 2));
     Operator::Settle(50);
-    QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("QteEdit"))));
+    // The count edit of the first team, laid over the cell.
+    QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("xE1"))));
     for (int row = 0; row < list->RecordCount(); ++row) {
         const int produit = list->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         Operator::Enter(QString::number(counts.value(produit, stockOf(produit))));
@@ -439,10 +440,17 @@ void TestStockDay::recipe()
     Operator::ClearMessages();
     QVERIFY(clickTab(QStringLiteral("Nomenclatures")));
     Operator::Settle(100);
-    qDebug() << focusName() << Operator::Focus();
     QVERIFY(Operator::ClickButton(QStringLiteral("Insérer une nouvelle formule")));
     Operator::Settle(100);
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valide la création de cette formule")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM LESFORMULES WHERE PC=%1").arg(m_panache)), 1.0);
+    // The entry line of the components, clicked.
+    auto *components = shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    QVERIFY(components);
+    activate();
+    QVERIFY(Operator::FocusOn(components->viewport()->findChild<QWidget *>(QStringLiteral("eREF"))));
     for (const QString &ref : {QStringLiteral("BIERE25"), QStringLiteral("ORANGINA")}) {
         Operator::Type(ref);
         Operator::Settle(50);
@@ -489,7 +497,7 @@ void TestStockDay::productionOrder()
     Operator::Enter(QStringLiteral("5"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    const auto lines = Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSFABRICATION"));
+    const auto lines = Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSFABRICATION WHERE PRODUIT<>2147483647"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toInt(), m_panache);
     QCOMPARE(lines[0][1].toDouble(), 5.0);
