@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
 class QComboBox;
@@ -25,6 +26,8 @@ class TReliquatsBCF;
 class TSaisiePrixBE;
 class TRGFDOCUMENT;
 class QToolButton;
+class TExDBEdit;
+class TExDBMemo;
 struct TDocumentNavigator;
 class TLineEntryRow;
 class TLineEntry;
@@ -103,6 +106,16 @@ public:
     QToolButton *eKIT = nullptr; // on a saved receipt line: its kit broken down into components
     QWidget *tbKit = nullptr;    // "Kit" among the tabs under the lines
     TFKITBE *Kit = nullptr;
+    // The supplier's own references and the rest of the header.
+    TExDBEdit *eBC = nullptr;      // "BC N° :" the supplier order's number (NBC)
+    QDateEdit *DateBC = nullptr;   // and its date
+    TExDBEdit *NFactLiv = nullptr; // the supplier's delivery-note or invoice number (LIVFACT)
+    QDateEdit *Dateliv = nullptr;  // and its date (DATEFACT)
+    QLabel *SF = nullptr;          // what is owed to the supplier
+    QComboBox *ModePaiement = nullptr;
+    QCheckBox *noTVA = nullptr; // "Exon. TVA"
+    TExDBEdit *eCHAUFFEUR = nullptr, *eMATRICULE = nullptr; // who collected the goods, and the vehicle
+    TExDBMemo *InfosComp = nullptr;                          // "Informations complémentaires"
 
     // IBusinessForm
     void PrepareData() override;
@@ -162,6 +175,8 @@ private:
     void supplierChosen();
     void dateChosen();
     void showTotals();
+    void buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot);
+    void showReferences();
     int lotKind() const;
     void openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept);
     void closeLotWizard(const std::function<void()> &Then = {});

@@ -17,3 +17,8 @@ QString ShownNumber(double Value);
 class QComboBox;
 // The suppliers (by name, the code as item data, an empty first item) of a purchase header.
 void FillSuppliers(QComboBox *Combo);
+
+class TGridRowEditor;
+// The editors over a grid's current row take the focus whenever the grid gets it: a click on
+// a row, or Tab into the grid, leaves the operator typing in that row.
+void TypeInRows(TGridRowEditor *Editor);
