@@ -1,3 +1,4 @@
+#include "core/TMF.h"
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <QApplication>
 
 // The purchasing day as the back office runs it, by keys and clicks through the main window:
 // a supplier order typed line by line, the goods received from it, a lot-managed product
@@ -78,15 +80,17 @@ void clickFirstRow(TProGrid *Grid, const QString &Field)
 // The supplier chosen in a header's combo as an operator does: typing the start of the name.
 void chooseSupplier(QComboBox *Combo)
 {
-    Operator::FocusOn(Combo);
+    Operator::FocusOn(Combo); // the click drops the list down
     Operator::Type(QStringLiteral("Bra"));
+    Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
 }
 
-// A line typed on the new-line row: reference + Enter, quantity + Enter, price + Enter.
+// A line typed on the new-line row, where F4 or the line before left the operator: reference +
+// Enter, quantity + Enter, price + Enter.
 void typeLine(QWidget *RefSearch, const QString &Ref, const QString &Quantity, const QString &Price)
 {
-    Operator::FocusOn(RefSearch);
+    QVERIFY2(RefSearch->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() : QStringLiteral("none")));
     Operator::Type(Ref);
     Operator::Key(Qt::Key_Return);
     Operator::Type(Quantity);
@@ -121,6 +125,10 @@ double TestPurchaseChain::supplierDebt()
 void TestPurchaseChain::initTestCase()
 {
     QVERIFY(Operator::SignIn());
+    // The closed password dialog leaves no window active under the offscreen platform; the
+    // operator's keys go to the main window, as on a desktop.
+    QApplication::setActiveWindow(Operator::MainWindow());
+    QVERIFY(QApplication::activeWindow());
     // The demo sells its Orangina by lots from now on (what the product card's "Lots" tab sets).
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=5")));
     m_beer = costs(6);
@@ -138,10 +146,11 @@ void TestPurchaseChain::supplierOrderTypedByKeys()
     auto *w = Operator::Active<TBCFF>();
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(w->FP->hasFocus());
+    QVERIFY2(w->FP->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() + QLatin1Char(' ') + QString::fromLatin1(Operator::Focus()->metaObject()->className()) : QStringLiteral("none")));
     Operator::Key(Qt::Key_Return); // the number as proposed, on to the date
     chooseSupplier(w->Fournisseur);
     QCOMPARE(w->Fournisseur->currentData().toInt(), int(Supplier));
+    Operator::Key(Qt::Key_F4); // "Nouvelle ligne (F4)"
     typeLine(w->rxRef, QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10"));
     typeLine(w->rxRef, QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60"));
     QCOMPARE(messages(), QString());
@@ -188,7 +197,9 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Commandes")));
     QVERIFY(w->BCF);
     TReliquatsBCF *picker = w->BCF;
-    QVERIFY(picker->Documents->Locate(QStringLiteral("CODE"), m_order));
+    // the only open order of the supplier, its lines shown
+    QCOMPARE(picker->Documents->RecordCount(), 1);
+    QCOMPARE(picker->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), m_order);
     QCOMPARE(picker->Details->RecordCount(), 2);
     // the quantities typed in the line grid, one line after the other
     clickFirstRow(picker->GDetails, QStringLiteral("REF"));
@@ -223,7 +234,7 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
                  .toDouble(),
              36.0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT CANCELED FROM BCF WHERE CODE=%1").arg(m_order)).toInt(), 2);
-    QVERIFY(!picker->Documents->Locate(QStringLiteral("CODE"), m_order));
+    QVERIFY(w->BCF->Documents->IsEmpty());
     // stock, average cost and last purchase price of what came in
     const Costs beer = costs(6), coke = costs(4);
     QCOMPARE(beer.Stock, m_beer.Stock + 24);
@@ -246,8 +257,8 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     auto *w = Operator::Active<TBE>();
     QVERIFY(w);
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Détails du bon")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle ligne (F4)")));
-    Operator::FocusOn(w->rxREF);
+    Operator::Key(Qt::Key_F4);
+    QVERIFY(w->rxREF->hasFocus());
     Operator::Type(QStringLiteral("ORANGINA"));
     Operator::Key(Qt::Key_Return); // on to the quantity: the assistant opens
     QVERIFY2(Operator::WaitForWindow(QStringLiteral("TFCumulLots")), qPrintable(Operator::ActiveClass()));
@@ -303,7 +314,8 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Entrées")));
     QVERIFY(w->CF);
     TConvertFCF *picker = w->CF;
-    QVERIFY(picker->Documents->Locate(QStringLiteral("CODE"), m_receipt));
+    QCOMPARE(picker->Documents->RecordCount(), 1);
+    QCOMPARE(picker->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), m_receipt);
     QCOMPARE(picker->Details->RecordCount(), 3);
     clickFirstRow(picker->GDetails, QStringLiteral("REF"));
     QVERIFY2(picker->LivEdit->hasFocus(), "the \"Quantité\" column of the picker cannot be typed into");
@@ -334,7 +346,7 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
                                  .arg(m_receipt))
                  .toInt(),
              0);
-    QVERIFY(!picker->Documents->Locate(QStringLiteral("CODE"), m_receipt));
+    QVERIFY(w->CF->Documents->IsEmpty());
     // an invoice moves no stock again
     QCOMPARE(costs(6).Stock, m_beer.Stock + 24);
     m_invoiceTTC = Operator::Value(QStringLiteral("SELECT COALESCE(MHT, 0) + COALESCE(MTVA, 0) + COALESCE(TIMBRE, 0) + "
