@@ -589,11 +589,13 @@ void TBCFF::CreateNow()
     ScrollBC();
 }
 
-void TBCFF::keyReleaseEvent(QKeyEvent *e)
+// On the key going down: a control that takes the key-up for itself (a data-aware edit)
+// would keep the window from ever seeing it.
+void TBCFF::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F4) {
         Guarded([this] { FocusNewLine(); });
         return;
     }
-    QWidget::keyReleaseEvent(e);
+    QWidget::keyPressEvent(e);
 }

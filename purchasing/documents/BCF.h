@@ -87,7 +87,7 @@ public:
     void ShowInfos(bool Show);
 
 protected:
-    void keyReleaseEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void ScrollDetails();

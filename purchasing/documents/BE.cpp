@@ -983,7 +983,9 @@ void TBE::DeleteCurrentLine()
     ScrollBR();
 }
 
-void TBE::keyReleaseEvent(QKeyEvent *e)
+// On the key going down: a control that takes the key-up for itself (a data-aware edit)
+// would keep the window from ever seeing it.
+void TBE::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F4) {
         Guarded([this] { FocusNewLine(); });
@@ -993,7 +995,7 @@ void TBE::keyReleaseEvent(QKeyEvent *e)
         Guarded([this] { HeaderDiscount(); });
         return;
     }
-    QWidget::keyReleaseEvent(e);
+    QWidget::keyPressEvent(e);
 }
 
 // ---- Lots of a new line -------------------------------------------------------------------------

@@ -165,7 +165,7 @@ public:
 protected:
     TBE(QWidget *parent, int DocumentNature);
 
-    void keyReleaseEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:

@@ -76,4 +76,12 @@ private:
 void TypeInRows(TGridRowEditor *Editor)
 {
     Editor->Grid()->installEventFilter(new TRowFocus(Editor));
+    // a row that gets its editors while the grid has the focus (a new lot) is typed at once
+    Editor->OnRowChanged = [Editor, before = Editor->OnRowChanged] {
+        if (before)
+            before();
+        if (Editor->Grid()->hasFocus())
+            if (QWidget *e = Editor->LandingEditor())
+                FocusAndSelect(e);
+    };
 }

@@ -19,6 +19,7 @@ class QComboBox;
 void FillSuppliers(QComboBox *Combo);
 
 class TGridRowEditor;
-// The editors over a grid's current row take the focus whenever the grid gets it: a click on
-// a row, or Tab into the grid, leaves the operator typing in that row.
+// The editors over a grid's current row take the focus whenever the grid has it: a click on
+// a row, Tab into the grid, or a new row added while the grid has the focus leaves the operator
+// typing in that row.
 void TypeInRows(TGridRowEditor *Editor);

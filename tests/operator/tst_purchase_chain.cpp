@@ -258,7 +258,7 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     QVERIFY(w);
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Détails du bon")));
     Operator::Key(Qt::Key_F4);
-    QVERIFY(w->rxREF->hasFocus());
+    QVERIFY2(w->rxREF->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() + QLatin1Char(' ') + QString::fromLatin1(Operator::Focus()->metaObject()->className()) : QStringLiteral("none")));
     Operator::Type(QStringLiteral("ORANGINA"));
     Operator::Key(Qt::Key_Return); // on to the quantity: the assistant opens
     QVERIFY2(Operator::WaitForWindow(QStringLiteral("TFCumulLots")), qPrintable(Operator::ActiveClass()));
