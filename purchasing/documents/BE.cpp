@@ -768,6 +768,8 @@ void TBE::supplierChosen()
     Data->CanBE();
     Data->EditHeader();
     Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(TiersCode->currentData());
+    // the supplier's orders and documents to take over, and his balance, follow him
+    ScrollBR();
 }
 
 void TBE::dateChosen()

@@ -311,6 +311,7 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     QVERIFY(w->eCODE->hasFocus());
     Operator::Key(Qt::Key_Return);
     chooseSupplier(w->TiersCode);
+    QCOMPARE(w->TiersCode->currentData().toInt(), int(Supplier));
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Entrées")));
     QVERIFY(w->CF);
     TConvertFCF *picker = w->CF;
