@@ -1174,13 +1174,38 @@ void TBE::ShowKit()
     FocusAndSelect(Kit->rxRef_->isVisibleTo(Kit) ? static_cast<QWidget *>(Kit->rxRef_) : Kit->QteKit);
 }
 
-bool TBE::ShowPayments()
+int TBE::PaymentThirdParty() const
+{
+    return Data->HasDocument() ? Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
+}
+
+int TBE::PaymentDocumentKind() const
 {
     // a receipt booked as its supplier's invoice is paid as one
-    const int kind = Nature == 4                                                        ? 4
-                     : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
-                                                                                        : 2;
-    return PurchaseForms::ShowDocumentPayments(Mvt, this, Data->BE, kind, "TTC");
+    return Nature == 4                                                        ? 4
+           : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
+                                                                              : 2;
+}
+
+qint64 TBE::PaymentDocumentKey() const
+{
+    return Data->HasDocument() ? Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
+}
+
+double TBE::PaymentAmount() const
+{
+    return Data->HasDocument() ? Data->BE->FieldByName(QStringLiteral("TTC"))->AsFloat() : 0;
+}
+
+void TBE::PaymentsChanged()
+{
+    // what is owed to the supplier
+    showReferences();
+}
+
+bool TBE::ShowPayments()
+{
+    return PurchaseForms::ShowDocumentPayments(Mvt, this, Data->BE, PaymentDocumentKind(), "TTC");
 }
 
 void TBE::HeaderDiscount()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BusinessForm.h"
+#include "core/services/PaymentDocument.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/LinePages.h"
 
@@ -39,10 +40,10 @@ class TqoDataLink;
 // its lines typed over the grid's current row, taken from open supplier orders or from
 // purchase invoices. Everything is written by the frame `Data`. The purchase-invoice editor
 // is the same window over documents of nature 4.
-class TBE : public QWidget, public IBusinessForm, public IDocumentForm
+class TBE : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
+    Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
 public:
     explicit TBE(QWidget *parent = nullptr);
     ~TBE() override;
@@ -126,6 +127,13 @@ public:
     TDataSet *HeaderDataSet() override;
     TDataSet *LinesDataSet() override;
     void PostHeader() override;
+    // IPaymentDocument: what the payment opened from this document pays (kind 4 an invoice,
+    // 3 a receipt booked as its supplier's invoice, 2 another receipt)
+    int PaymentThirdParty() const override;
+    int PaymentDocumentKind() const override;
+    qint64 PaymentDocumentKey() const override;
+    double PaymentAmount() const override;
+    void PaymentsChanged() override;
 
     void DoNew();
     void Renumber();
