@@ -193,6 +193,9 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
     if (w->eDette->isChecked())
         Operator::Click(w->eDette);
     QVERIFY(!w->eDette->isChecked());
+    // the supplier's delivery note number, under his name
+    QVERIFY(Operator::FocusOn(w->NFactLiv));
+    Operator::Type(QStringLiteral("BL-7781"));
 
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Commandes")));
     QVERIFY(w->BCF);
@@ -221,6 +224,8 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
         QStringLiteral("SELECT PRODUIT, QTE, PUHT, NBC, BC FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
                        "ORDER BY NAUTO")
             .arg(m_receipt));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT LIVFACT FROM BE WHERE CODE=%1").arg(m_receipt)).toString(),
+             QStringLiteral("BL-7781"));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0][0].toInt(), 6);
     QCOMPARE(lines[0][1].toDouble(), 24.0);
@@ -312,11 +317,14 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     Operator::Key(Qt::Key_Return);
     chooseSupplier(w->TiersCode);
     QCOMPARE(w->TiersCode->currentData().toInt(), int(Supplier));
+    QVERIFY(Operator::FocusOn(w->NFactLiv)); // "Facture n°": the supplier's own number
+    Operator::Type(QStringLiteral("FA-118"));
     QVERIFY(clickTab(w->xpDetails, QStringLiteral("Entrées")));
     QVERIFY(w->CF);
     TConvertFCF *picker = w->CF;
     QCOMPARE(picker->Documents->RecordCount(), 1);
     QCOMPARE(picker->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), m_receipt);
+    QCOMPARE(picker->Documents->FieldByName(QStringLiteral("LIVFACT"))->AsString(), QStringLiteral("BL-7781"));
     QCOMPARE(picker->Details->RecordCount(), 3);
     clickFirstRow(picker->GDetails, QStringLiteral("REF"));
     QVERIFY2(picker->LivEdit->hasFocus(), "the \"Quantité\" column of the picker cannot be typed into");
@@ -336,6 +344,8 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
         QStringLiteral("SELECT PRODUIT, QTE, PUHT, DOCUMENT, LINE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT<>2147483647 "
                        "ORDER BY NAUTO")
             .arg(m_invoice));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT LIVFACT FROM BE WHERE CODE=%1").arg(m_invoice)).toString(),
+             QStringLiteral("FA-118"));
     QCOMPARE(lines.size(), 3);
     for (const QVariantList &l : lines)
         QCOMPARE(l[3].toInt(), m_receipt);
