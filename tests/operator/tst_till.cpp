@@ -284,7 +284,10 @@ void TestTill::printAndFree()
     if (noPrinter)
         Operator::OnDialog([&preview](QWidget *d) {
             preview = QString::fromLatin1(d->metaObject()->className());
-            Operator::Shot(QStringLiteral("till-ticket-preview"));
+            if (qEnvironmentVariableIsSet("VORNA_SHOTS")) {
+                Operator::Settle(300);
+                d->grab().save(qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-ticket-preview.png"));
+            }
             static_cast<QDialog *>(d)->reject();
             return true;
         });
