@@ -534,8 +534,8 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
             StopApplyLoop = 1;
             Action = raCorrect;
         } else if (UpdateKind == ukInsert) {
-            if (DataSet->FieldCount() > 0)
-                DataSet->Fields()[0]->setNewValue(RandomKey());
+            if (TField *key = RepairKeyField(DataSet))
+                key->setNewValue(RandomKey());
             Action = raCorrect;
         }
     }
@@ -670,8 +670,8 @@ void TDM::TreatEdited(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
     Action = daRetry;
     if (PendingMessage.isEmpty()) {
         if (found == 0) {
-            if (DataSet->FieldCount() > 0)
-                DataSet->Fields()[0]->setValue(RandomKey());
+            if (TField *key = RepairKeyField(DataSet))
+                key->setValue(RandomKey());
         } else if (found == 1) {
             const int nature = fieldNew(DataSet, QStringLiteral("NATURE")).toInt();
             QString answer;

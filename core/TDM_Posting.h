@@ -69,6 +69,13 @@ struct TNameRule {
 // place, the later rule); -1 when none is found.
 int LastNameFound(const QString &Text, const QList<TNameRule> &Rules);
 
+// The field a key repair raises or replaces: the dataset's own key. A one-field key is that
+// field; a line's key (its document's key and its own number) is its number, the last
+// column of the table's primary key, never the column that ties it to its document. A
+// dataset may name it in its property "RepairKey". Null for a dataset without fields.
+class TField;
+TField *RepairKeyField(TDataSet *DataSet);
+
 // Re-reads the current record (the values the database's triggers computed come back):
 // the record alone; if that fails, after dropping the pending changes; if that fails too,
 // the whole dataset. Never raises.
