@@ -154,6 +154,17 @@ bool ClickRow(TProGrid *Grid, const QString &Field, const QVariant &Value, int C
     return true;
 }
 
+// The desktop hands the activation back to the main window when a dialog closes; the
+// offscreen platform does not, and keys would then reach no window.
+bool MainWindowActive()
+{
+    if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) {
+        QApplication::setActiveWindow(Operator::MainWindow());
+        Operator::Settle(50);
+    }
+    return QApplication::activeWindow() == Operator::MainWindow();
+}
+
 QString NoMessages()
 {
     return Operator::Messages().join(QLatin1Char('\n'));
@@ -164,13 +175,7 @@ QString NoMessages()
 void TestSalesChain::initTestCase()
 {
     QVERIFY(Operator::SignIn());
-    // The desktop hands the activation back to the main window when the sign-in dialog
-    // closes; the offscreen platform does not, and keys would reach no window.
-    if (!QApplication::activeWindow()) {
-        QApplication::setActiveWindow(Operator::MainWindow());
-        Operator::Settle(50);
-    }
-    QVERIFY(QApplication::activeWindow() == Operator::MainWindow());
+    QVERIFY(MainWindowActive());
     QCOMPARE(Stock(6), 120.0);
     QCOMPARE(Stock(4), 48.0);
     QCOMPARE(Stock(5), 36.0);
@@ -266,6 +271,7 @@ void TestSalesChain::quoteConvertedIntoOrder()
     QVERIFY(PickMenuItem(QStringLiteral("Convertir le présent devis en commande")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBCCF")));
     Operator::Settle(100);
+    QVERIFY(MainWindowActive());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
     m_order = Operator::Value(QStringLiteral("SELECT BCC FROM DC WHERE DEVIS=%1").arg(m_quote)).toLongLong();
@@ -353,11 +359,13 @@ void TestSalesChain::lineTypedAndDeletedOnNote()
 
     auto *grid = Operator::Child<TProGrid>(QStringLiteral("GrilleBL"), window);
     QVERIFY(ClickRow(grid, QStringLiteral("PRODUIT"), 5, 1));
-    auto *minus = Operator::Child<QAbstractButton>(QStringLiteral("Minus"), window);
+    // The line's own button, at the end of its row.
+    auto *minus = Operator::Child<QAbstractButton>(QStringLiteral("Minus"), grid);
     QVERIFY2(minus && minus->isVisible() && minus->isEnabled(), "no \"Supprime cette ligne\" on the line");
     Operator::Answer(QStringLiteral("supprimer la ligne"), 6);
     Operator::Click(minus);
     Operator::Settle(100);
+    QVERIFY(MainWindowActive());
     QCOMPARE(Operator::Messages(),
              QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")});
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_note)).toInt(), 2);
@@ -376,6 +384,7 @@ void TestSalesChain::noteConvertedIntoInvoice()
     QVERIFY(PickMenuItem(QStringLiteral("Convertir le présent BL en facture")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
     Operator::Settle(100);
+    QVERIFY(MainWindowActive());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
     m_invoice = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL=10").arg(Customer))
