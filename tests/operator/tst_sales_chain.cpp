@@ -96,8 +96,10 @@ bool ShowTab(QTabWidget *Tabs, const QString &Caption)
 bool PickMenuItem(const QString &Item)
 {
     if (!Operator::WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
-                           3000))
+                           3000)) {
+        qWarning("no menu for %s; active: %s", qPrintable(Item), qPrintable(Operator::ActiveClass()));
         return false;
+    }
     auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
     for (QAction *a : menu->actions()) {
         if (a->text().remove(QLatin1Char('&')) != Item)
@@ -109,6 +111,7 @@ bool PickMenuItem(const QString &Item)
         Operator::Settle(50);
         return true;
     }
+    qWarning("no item %s", qPrintable(Item));
     menu->close();
     return false;
 }
@@ -405,40 +408,43 @@ void TestSalesChain::noteConvertedIntoInvoice()
     QCOMPARE(Balance(), 83.4);
 }
 
-// "Règlements client": a new payment of 83,40 for CL0002, allocated to the invoice from its
-// list of unpaid documents, then "Valider".
+// The invoice on screen, its page "Règlements" asked for: none yet, the offer to enter one
+// is accepted; the payment window starts with the customer and the amount due, "Valider"
+// allocates it to the invoice when asked. "Règlements client" then lists it.
 void TestSalesChain::invoicePaid()
 {
     QVERIFY(m_invoice);
     Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TRGC")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TFactureF"));
+    Operator::Answer(QStringLiteral("aucun règlement associé à cette facture"), 6);
+    ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Pages")), QStringLiteral("Règlements"));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtClient")));
     Operator::Settle(100);
+    QVERIFY(MainWindowActive());
     QWidget *window = Operator::ActiveWindow();
-    QWidget *amount = Operator::Child<QWidget>(QStringLiteral("eMontant"), window);
-    QVERIFY(Operator::FocusOn(amount));
-    Operator::Type(QStringLiteral("83,4"));
-    QVERIFY(Operator::FocusOn(Operator::Child<QWidget>(QStringLiteral("ePrincipal"), window)));
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Settle(50);
-    QVERIFY(ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Documents"), window),
-                    QStringLiteral("Pièces non réglées")));
-    Operator::Settle(100);
-    auto *unpaid = Operator::Child<TProGrid>(QStringLiteral("PiecesNonAffectees"), window);
-    QVERIFY(ClickRow(unpaid, QStringLiteral("CODE"), m_invoice, 1, true));
-    Operator::Settle(100);
+    QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("ePrincipal"), window)->text(), QStringLiteral("CL0002"));
+    Operator::Answer(QStringLiteral("détails de l'opération"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
+    QVERIFY(MainWindowActive());
+    QCOMPARE(Operator::Messages().size(), 2);
 
-    QCOMPARE(Lines(QStringLiteral("SELECT R.RECU, D.DOCUMENT, D.MONTANT FROM REGLEMENT_C R "
-                                  "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE R.TIERS=%1 AND D.NUMERO=%2")
-                       .arg(Customer)
-                       .arg(m_invoice)),
-             (QStringList{"83.4;4;83.4"}));
+    const QStringList paid = Lines(QStringLiteral("SELECT R.CODE, R.RECU, D.DOCUMENT, D.MONTANT FROM REGLEMENT_C R "
+                                                  "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE R.TIERS=%1 AND D.NUMERO=%2")
+                                       .arg(Customer)
+                                       .arg(m_invoice));
+    QCOMPARE(paid.size(), 1);
+    QCOMPARE(paid.first().section(QLatin1Char(';'), 1), QStringLiteral("83.4;4;83.4"));
     QCOMPARE(Balance(), 0.0);
+
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TRGC")));
+    Operator::Settle(100);
+    auto *list = Operator::Child<TProGrid>(QStringLiteral("ToutG"));
+    QVERIFY(list && list->DataSource()->DataSet()->Locate(QStringLiteral("CODE"),
+                                                          paid.first().section(QLatin1Char(';'), 0, 0).toLongLong()));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 }
 
 // "Avoirs clients": a credit note for CL0002 whose page "Ajouter des lignes" takes 2 beers
