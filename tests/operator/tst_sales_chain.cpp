@@ -12,7 +12,6 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QtTest>
 
 // The sales chain as the operator runs it on the demo folder: a customer created in
@@ -427,7 +426,11 @@ void TestSalesChain::invoicePaid()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY(MainWindowActive());
-    QCOMPARE(Operator::Messages().size(), 2);
+    // The two offers, and no "Le règlement n'a pas été épuisé en entier.".
+    const QStringList asked = Operator::Messages();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked.at(0).contains(QStringLiteral("aucun règlement associé à cette facture")));
+    QVERIFY(asked.at(1).contains(QStringLiteral("détails de l'opération")));
 
     const QStringList paid = Lines(QStringLiteral("SELECT R.CODE, R.RECU, D.DOCUMENT, D.MONTANT FROM REGLEMENT_C R "
                                                   "JOIN DETAILS_C D ON D.CODE=R.CODE WHERE R.TIERS=%1 AND D.NUMERO=%2")
