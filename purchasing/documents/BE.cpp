@@ -63,6 +63,19 @@
 
 namespace
 {
+// A header value set by a control of the window, on a document that may still change.
+void WriteHeader(TDM_BE *Data, const char *Field, const QVariant &Value)
+{
+    if (!Data->HasDocument())
+        return;
+    Data->CanBE();
+    Data->EditHeader();
+    Data->BE->FieldByName(QString::fromLatin1(Field))->setValue(Value);
+}
+} // namespace
+
+namespace
+{
 TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
                const QList<QPair<QString, QString>> &columns, int width = 100)
 {
@@ -227,13 +240,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     xCharges = new QCheckBox(QStringLiteral("Inclure les charges produit"), doc);
     xCharges->setObjectName(QStringLiteral("xCharges"));
-    connect(xCharges, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
-                if (!Data->HasDocument())
-                    return;
-                Data->CanBE();
-                Data->EditHeader();
-                Data->BE->FieldByName(QStringLiteral("CHARGES"))->setAsInteger(on ? 1 : 0);
-            }));
+    connect(xCharges, &QCheckBox::clicked, this,
+            GuardSlot([this](bool on) { WriteHeader(Data, "CHARGES", on ? 1 : 0); }));
     btnRecherche = new QToolButton(doc);
     btnRecherche->setObjectName(QStringLiteral("btnRecherche"));
     btnRecherche->setText(QStringLiteral("..."));
@@ -522,22 +530,12 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
     PurchaseForms::FillCodes(ModePaiement, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE "
                                                           "CODE<>2147483647\nORDER BY MPAIEMENT"));
     connect(ModePaiement, &QComboBox::activated, this, GuardSlot([this] {
-                if (!Data->HasDocument())
-                    return;
-                Data->CanBE();
-                Data->EditHeader();
                 const int mode = ModePaiement->currentData().toInt();
-                Data->BE->FieldByName(QStringLiteral("MP"))->setValue(mode == 0 ? QVariant() : QVariant(mode));
+                WriteHeader(Data, "MP", mode == 0 ? QVariant() : QVariant(mode));
             }));
     noTVA = new QCheckBox(QStringLiteral("Exon. TVA"), Doc);
     noTVA->setObjectName(QStringLiteral("noTVA"));
-    connect(noTVA, &QCheckBox::clicked, this, GuardSlot([this](bool exempt) {
-                if (!Data->HasDocument())
-                    return;
-                Data->CanBE();
-                Data->EditHeader();
-                Data->BE->FieldByName(QStringLiteral("NOTVA"))->setAsInteger(exempt ? 1 : 0);
-            }));
+    connect(noTVA, &QCheckBox::clicked, this, GuardSlot([this](bool exempt) { WriteHeader(Data, "NOTVA", exempt ? 1 : 0); }));
     Foot->addWidget(new QLabel(invoice ? QStringLiteral("Mode de règlement :") : QStringLiteral("Mode de paiement :"), Doc));
     Foot->addWidget(ModePaiement);
     if (!invoice) {
