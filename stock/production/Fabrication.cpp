@@ -24,6 +24,7 @@
 #include "stock/production/Nomenclatures.h"
 #include "stock/production/ProductionWidgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -452,10 +453,28 @@ void TFabF::placeLineControls()
     lay(QteEdit, LinesG, Data->Lines, "QTE", true);
     lay(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
     lay(Minus, LinesG, Data->Lines, "Extension", !entry);
-    if (!QteEdit->hasFocus())
-        QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    if (!PUEdit->hasFocus())
-        PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
+    // A repaint while the quantity and the cost are typed must not put back the row's values.
+    const QVariantList row{Data->CODEFAB, intOf(Data->Lines, "NL")};
+    const bool arrived = entry && m_lineShown != row;
+    if (!showRowValues(m_lineShown, row, {rxRef, rxD, QteEdit, PUEdit}))
+        return;
+    QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
+    // Arriving on the entry row from another line of the grid: the next product is typed at once.
+    QWidget *focus = QApplication::focusWidget();
+    if (arrived && focus && (focus == LinesG || LinesG->isAncestorOf(focus)))
+        focusFirstSearch();
+}
+
+bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row, std::initializer_list<QWidget *> Entry)
+{
+    bool typing = false;
+    for (QWidget *w : Entry)
+        typing = typing || w->hasFocus();
+    if (typing && Shown == Row)
+        return false;
+    Shown = Row;
+    return true;
 }
 
 void TFabF::placeKitControls()
@@ -482,10 +501,12 @@ void TFabF::placeResourceControls()
     lay(QTE_RESSOURCE, GRessources, Data->Ressources, "QTE", true);
     lay(U_RESSOURCE, GRessources, Data->Ressources, "UNITE", true);
     lay(MinusRessource, GRessources, Data->Ressources, "REF", !entry);
-    if (!QTE_RESSOURCE->hasFocus())
-        QTE_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    if (!U_RESSOURCE->hasFocus())
-        U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
+    if (!showRowValues(m_resourceShown,
+                       {Data->CODEFAB, intOf(Data->Lines, "NL"), intOf(Data->Ressources, "RESSOURCE")},
+                       {REF_RESSOURCE, LIBELLE_RESSOURCE, QTE_RESSOURCE, U_RESSOURCE}))
+        return;
+    QTE_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
 }
 
 void TFabF::focusFirstSearch()
@@ -724,6 +745,7 @@ bool TFabF::ConfirmerFab()
     ScrollFab();
     rxRef->clear();
     rxD->clear();
+    m_lineShown.clear();
     focusFirstSearch();
     return true;
 }
@@ -794,6 +816,7 @@ bool TFabF::ConfirmRessource()
     if (wrote) {
         REF_RESSOURCE->clear();
         LIBELLE_RESSOURCE->clear();
+        m_resourceShown.clear();
     }
     return wrote;
 }
