@@ -58,7 +58,8 @@ bool realRow(TDataSet *d, const char *keyField)
 }
 } // namespace
 
-namespace {
+namespace
+{
 const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Fabrication");
 }
 
@@ -296,10 +297,10 @@ QWidget *TFabF::buildLines()
         PUEdit->setValue(0);
         FocusAndSelect(QteEdit);
     };
-    VueProduits = dropDown(this, "VueProduits", Data->Formules,
-                           {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}},
-                           m_lineKeys, rxRef, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines,
-                           QteEdit);
+    VueProduits =
+        dropDown(this, "VueProduits", Data->Formules,
+                 {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys,
+                 rxRef, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
                 if (Data->DeleteLine())
                     ScrollFab();
@@ -395,8 +396,8 @@ QWidget *TFabF::buildConsumption()
         FocusAndSelect(QteKIT);
     };
     VueKit = dropDown(this, "VueKit", Data->Produits,
-                      {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys, xRef,
-                      xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
+                      {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys,
+                      xRef, xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
     connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusKit(); }));
     KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
@@ -431,8 +432,8 @@ QWidget *TFabF::buildConsumption()
     };
     VueRessources = dropDown(this, "VueRessources", DataG ? DataG->Ressources : nullptr,
                              {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
-                             REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"), QStringLiteral("LIBELLE"),
-                             GRessources, Data->Ressources, QTE_RESSOURCE);
+                             REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"),
+                             QStringLiteral("LIBELLE"), GRessources, Data->Ressources, QTE_RESSOURCE);
     connect(MinusRessource, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusRessource(); }));
     GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
@@ -466,7 +467,8 @@ void TFabF::placeLineControls()
         focusFirstSearch();
 }
 
-bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row, std::initializer_list<QWidget *> Entry)
+bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row,
+                          std::initializer_list<QWidget *> Entry)
 {
     bool typing = false;
     for (QWidget *w : Entry)
