@@ -6,6 +6,7 @@
 #include "platform/data/DataSource.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -22,7 +23,6 @@ class TestStockDay : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { activate(); }
     void secondDepot();
     void issueNote();
     void changedQuantityKeptOnClick();
@@ -37,13 +37,6 @@ private slots:
     void productionOrder();
 
 private:
-    // The offscreen platform hands the keyboard back to no window once a dialog closes; a
-    // desktop gives it back to the main window, with the control that had it.
-    static void activate()
-    {
-        Operator::MainWindow()->activateWindow();
-        (void)QTest::qWaitForWindowActive(Operator::MainWindow());
-    }
     static double stockOf(int Produit);
     static double number(const QString &Sql);
     // The ribbon button, then "Nouveau" on the navigator bar.
@@ -141,9 +134,9 @@ void TestStockDay::initTestCase()
     // The house makes some of what it sells and keeps a reserve: the production module and the
     // depots module are on, as the owner sets them in the company's options (the demo ships
     // without them).
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 66)")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 66)")));
     QVERIFY(Operator::SignIn());
-    activate();
     QVERIFY(Operator::MainWindow()->isActiveWindow());
 }
 
@@ -171,7 +164,8 @@ void TestStockDay::issueNote()
 {
     Operator::ClearMessages();
     const double cmup = number(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=4"));
-    QVERIFY(openNew(QStringLiteral("Stock"), QStringLiteral("Bons de sortie"), QStringLiteral("TBonDeSortie")));
+    QVERIFY(
+        openNew(QStringLiteral("Stock"), QStringLiteral("Bons de sortie"), QStringLiteral("TBonDeSortie")));
     QCOMPARE(focusName(), QStringLiteral("eCODE"));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("eDate"));
@@ -187,8 +181,9 @@ void TestStockDay::issueNote()
     Operator::Enter(QStringLiteral("2"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    const auto lines = Operator::Rows(QStringLiteral("SELECT L.PRODUIT, L.QTE FROM DETAILSBS L JOIN BS H ON H.CODE=L.BS"
-                                                     " WHERE L.PRODUIT<>2147483647"));
+    const auto lines =
+        Operator::Rows(QStringLiteral("SELECT L.PRODUIT, L.QTE FROM DETAILSBS L JOIN BS H ON H.CODE=L.BS"
+                                      " WHERE L.PRODUIT<>2147483647"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toInt(), 4);
     QCOMPARE(lines[0][1].toDouble(), 2.0);
@@ -271,7 +266,6 @@ void TestStockDay::badQuantityRefused()
     QCOMPARE(focusName(), QStringLiteral("QteEdit"));
     Operator::Enter(typed);
     Operator::Settle(50);
-    activate();
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Quantité invalide")});
     QCOMPARE(focusName(), QStringLiteral("QteEdit"));
     QCOMPARE(shown<QLineEdit>(QStringLiteral("QteEdit"))->text(), typed);
@@ -295,7 +289,8 @@ void TestStockDay::writeOff()
     Operator::Enter(QStringLiteral("3"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    const auto lines = Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSPV WHERE PRODUIT<>2147483647"));
+    const auto lines =
+        Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSPV WHERE PRODUIT<>2147483647"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toInt(), 5);
     QCOMPARE(lines[0][1].toDouble(), 3.0);
@@ -330,14 +325,16 @@ void TestStockDay::transferBetweenDepots()
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    const auto lines = Operator::Rows(QStringLiteral(
-        "SELECT L.PRODUIT, L.QTE, L.QE, H.DESTINATION FROM DETAILSDOTATION L JOIN DOTATIONS H ON H.CODE=L.DOTATION"));
+    const auto lines =
+        Operator::Rows(QStringLiteral("SELECT L.PRODUIT, L.QTE, L.QE, H.DESTINATION FROM DETAILSDOTATION L "
+                                      "JOIN DOTATIONS H ON H.CODE=L.DOTATION"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toInt(), 6);
     QCOMPARE(lines[0][1].toDouble(), 10.0);
     QCOMPARE(lines[0][2].toDouble(), 10.0);
     QCOMPARE(lines[0][3].toInt(), m_depot);
-    QCOMPARE(number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot)), 10.0);
+    QCOMPARE(number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot)),
+             10.0);
     QCOMPARE(stockOf(6), 120.0);
 }
 
@@ -359,8 +356,8 @@ void TestStockDay::inventoryCount()
     // The first team's column of the first row, then the counts row after row.
     const int col = grid->ColumnIndex(QStringLiteral("E1"));
     QVERIFY(col >= 0);
-    Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(col) + 10,
-                                             grid->PaintedTitleHeight() + grid->RowHeight() / 2));
+    Operator::Click(grid->viewport(),
+                    QPoint(grid->ColumnLeft(col) + 10, grid->PaintedTitleHeight() + grid->RowHeight() / 2));
     Operator::Settle(50);
     // The count edit of the first team, laid over the cell.
     QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("xE1"))));
@@ -402,14 +399,17 @@ void TestStockDay::productCard()
     QCOMPARE(Operator::Messages(), QStringList());
     m_panache = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='PANACHE'")).toInt();
     QVERIFY(m_panache != 0);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT NATURE FROM PRODUITS WHERE CODE=%1").arg(m_panache)).toInt(), 1);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT NATURE FROM PRODUITS WHERE CODE=%1").arg(m_panache)).toInt(),
+        1);
 
     QVERIFY(clickTab(QStringLiteral("Codes à barres")));
     QCOMPARE(focusName(), QStringLiteral("eNewCB"));
     Operator::Enter(QStringLiteral("3760123450072"));
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList());
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='3760123450072'")).toInt(),
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='3760123450072'"))
+                 .toInt(),
              m_panache);
 
     QVERIFY(clickTab(QStringLiteral("Informations générales")));
@@ -449,14 +449,15 @@ void TestStockDay::recipe()
     // The entry line of the components, clicked.
     auto *components = shown<TProGrid>(QStringLiteral("FormuleGrid"));
     QVERIFY(components);
-    activate();
     QVERIFY(Operator::FocusOn(components->viewport()->findChild<QWidget *>(QStringLiteral("eREF"))));
     for (const QString &ref : {QStringLiteral("BIERE25"), QStringLiteral("ORANGINA")}) {
         Operator::Type(ref);
         Operator::Settle(50);
+        // The list dropped down under the edit takes the first Enter: the product is chosen.
         Operator::Key(Qt::Key_Return);
-        if (focusName() != QLatin1String("QteEdit"))
-            Operator::Key(Qt::Key_Return); // the list dropped down takes the first Enter
+        QCOMPARE(focusName(), QStringLiteral("eREF"));
+        QCOMPARE(shown<QLineEdit>(QStringLiteral("eREF"))->text(), ref);
+        Operator::Key(Qt::Key_Return);
         QCOMPARE(focusName(), QStringLiteral("QteEdit"));
         Operator::Enter(QStringLiteral("1"));
         QCOMPARE(focusName(), QStringLiteral("Divider"));
@@ -490,6 +491,13 @@ void TestStockDay::productionOrder()
     QCOMPARE(focusName(), QStringLiteral("NumFab"));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(focusName(), QStringLiteral("DateFab"));
+    // The cost of what is made is the recipe's: the database computes it.
+    auto *automatic = shown<QCheckBox>(QStringLiteral("SaisieAuto"));
+    QVERIFY(automatic && automatic->isEnabled());
+    if (!automatic->isChecked())
+        Operator::Click(automatic);
+    QVERIFY(automatic->isChecked());
+    QVERIFY(!shown<QWidget>(QStringLiteral("PUEdit")));
     // The entry row of the lines, clicked.
     QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("rxRef"))));
     Operator::Enter(QStringLiteral("PANACHE"));
@@ -497,7 +505,8 @@ void TestStockDay::productionOrder()
     Operator::Enter(QStringLiteral("5"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    const auto lines = Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSFABRICATION WHERE PRODUIT<>2147483647"));
+    const auto lines = Operator::Rows(
+        QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSFABRICATION WHERE PRODUIT<>2147483647"));
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toInt(), m_panache);
     QCOMPARE(lines[0][1].toDouble(), 5.0);
