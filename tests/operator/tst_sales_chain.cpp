@@ -32,6 +32,7 @@ private slots:
     void noteConvertedIntoInvoice();
     void invoicePaid();
     void creditNoteFromInvoice();
+    void invoiceLineWarnsOfReservations();
 
 private:
     qint64 m_quote = 0, m_order = 0, m_note = 0, m_invoice = 0;
@@ -492,6 +493,72 @@ void TestSalesChain::creditNoteFromInvoice()
     QCOMPARE(Num(QStringLiteral("SELECT TVA FROM RL WHERE CODE=%1").arg(credit)), 1.4);
     QCOMPARE(Stock(6), 110.0);
     QCOMPARE(Balance(), -8.4);
+}
+
+// A customer's reservation order holds most of the Coca-Cola: an invoice line typed by hand that would eat
+// into it asks first, and "Non" writes nothing; "Oui" writes the line.
+void TestSalesChain::invoiceLineWarnsOfReservations()
+{
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE, RESERVATION) "
+                                          "VALUES (900, 900, 1001, CURRENT_DATE, 1)")));
+    // All but 3 of the stock is reserved.
+    const double stock = Stock(4);
+    const double reserved = stock - 3;
+    QVERIFY(reserved > 0);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSBCC (BC, LINE, PRODUIT, QTE, PUHT) "
+                                          "VALUES (900, 1, 4, %1, 3)")
+                               .arg(reserved)));
+    QCOMPARE(Num(QStringLiteral("SELECT RESERVATION FROM PRODUITS WHERE CODE=4")), reserved);
+
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Factures")));
+    // With a note on screen the button offers its menu; otherwise it opens the invoices.
+    Operator::Settle(100);
+    if (QApplication::activePopupWidget())
+        QVERIFY(PickMenuItem(QStringLiteral("Facturation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QWidget *window = Operator::ActiveWindow();
+    QVERIFY(Operator::FocusOn(Operator::Child<QWidget>(QStringLiteral("rxClient"), window)));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("CL0002"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
+             QStringLiteral("Cabinet Dr Lefèvre"));
+    const qint64 invoice =
+        Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL BETWEEN 6 AND 10")
+                            .arg(Customer))
+            .toLongLong();
+
+    const QString warning = QStringLiteral("il ne sera peut être pas possible d'honorer quelques réservations");
+    const QString toOrder = QStringLiteral("Vous aurez à approvisionner vos stocks de %1 unité(s)")
+                                .arg(QLocale().toString(10 + reserved - stock, 'g', 12));
+    for (const int answer : {7, 6}) {
+        Operator::ClearMessages();
+        Operator::Answer(warning, answer);
+        Operator::Key(Qt::Key_F4);
+        Operator::Settle(50);
+        QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("rxRef"), window));
+        Operator::Enter(QStringLiteral("COCA33"));
+        Operator::Enter(QStringLiteral("10"));
+        Operator::Enter(QStringLiteral("3"));
+        Operator::Settle(100);
+        QCOMPARE(Operator::Messages().size(), 1);
+        QVERIFY2(Operator::Messages().first().contains(toOrder), qPrintable(Operator::Messages().first()));
+        const qint64 written =
+            Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL BETWEEN 6 AND 10")
+                                .arg(Customer))
+                .toLongLong();
+        const int lines = written == invoice
+                              ? 0
+                              : Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=4")
+                                                    .arg(written))
+                                    .toInt();
+        QCOMPARE(lines, answer == 6 ? 1 : 0);
+        if (answer == 7)
+            Operator::Key(Qt::Key_Escape);
+    }
 }
 
 OPERATOR_TEST_MAIN(TestSalesChain)
