@@ -526,11 +526,14 @@ void TestSalesChain::invoiceLineWarnsOfReservations()
     Operator::Settle(50);
     QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
              QStringLiteral("Cabinet Dr Lefèvre"));
-    const qint64 invoice =
-        Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL BETWEEN 6 AND 10")
-                            .arg(Customer))
-            .toLongLong();
-
+    // The Coca-Cola lines of this customer's invoices, the chain's included.
+    const auto cocaLines = [] {
+        return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D JOIN BL B ON B.CODE=D.BL "
+                                              "WHERE B.CLIENT=%1 AND B.DETAIL BETWEEN 6 AND 10 AND D.PRODUIT=4")
+                                   .arg(Customer))
+            .toInt();
+    };
+    const int before = cocaLines();
     const QString warning = QStringLiteral("il ne sera peut être pas possible d'honorer quelques réservations");
     const QString toOrder = QStringLiteral("Vous aurez à approvisionner vos stocks de %1 unité(s)")
                                 .arg(QLocale().toString(10 + reserved - stock, 'g', 12));
@@ -546,16 +549,7 @@ void TestSalesChain::invoiceLineWarnsOfReservations()
         Operator::Settle(100);
         QCOMPARE(Operator::Messages().size(), 1);
         QVERIFY2(Operator::Messages().first().contains(toOrder), qPrintable(Operator::Messages().first()));
-        const qint64 written =
-            Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL BETWEEN 6 AND 10")
-                                .arg(Customer))
-                .toLongLong();
-        const int lines = written == invoice
-                              ? 0
-                              : Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=4")
-                                                    .arg(written))
-                                    .toInt();
-        QCOMPARE(lines, answer == 6 ? 1 : 0);
+        QCOMPARE(cocaLines() - before, answer == 6 ? 1 : 0);
         if (answer == 7)
             Operator::Key(Qt::Key_Escape);
     }
