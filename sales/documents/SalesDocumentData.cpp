@@ -371,7 +371,9 @@ bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Mu
     }
     const double stock = F(Produits, "STOCK")->AsFloat();
     const double reservation = reserved->AsFloat();
-    if (Quantity * L <= stock - reservation)
+    // Only goods promised to someone are at stake: with nothing reserved there is no
+    // reservation to honour.
+    if (reservation <= 0 || Quantity * L <= stock - reservation)
         return true;
     return MsgDlg(QStringLiteral("Attention!\rAprès validation de cette opération, il ne sera peut être pas possible "
                                  "d'honorer quelques réservations\rVous aurez à approvisionner vos stocks de ") +
