@@ -29,21 +29,6 @@ private slots:
     void orderDeletedAfterItsQuestions();
 
 private:
-    // The visible control named Name inside Within (the active window when none).
-    template <class T = QWidget> static T *visible(const QString &Name, QWidget *Within = nullptr)
-    {
-        QWidget *root = Within ? Within : Operator::ActiveWindow();
-        if (!root)
-            return nullptr;
-        for (T *c : root->findChildren<T *>(Name))
-            if (c->isVisible())
-                return c;
-        return nullptr;
-    }
-    static QString focusName()
-    {
-        return Operator::Focus() ? Operator::Focus()->objectName() : QStringLiteral("(none)");
-    }
     // Ctrl+A in the focused edit, to type over its text.
     static void selectAll() { Operator::Key(Qt::Key_A, Qt::ControlModifier); }
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
@@ -79,10 +64,10 @@ void TestProductionDay::typeComponent(const QString &Ref, const QString &Qte, co
     Operator::Type(Ref);
     Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     selectAll();
     Operator::Enter(Qte);
-    QCOMPARE(focusName(), QStringLiteral("Divider"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
     selectAll();
     Operator::Enter(Divider);
     Operator::Settle(50);
@@ -90,11 +75,11 @@ void TestProductionDay::typeComponent(const QString &Ref, const QString &Qte, co
 
 void TestProductionDay::typeLine(const QString &Qte, const QString &Cost)
 {
-    QCOMPARE(focusName(), QStringLiteral("rxRef"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
     Operator::Enter(QStringLiteral("LIMONADE"));
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Enter(Qte);
-    QCOMPARE(focusName(), QStringLiteral("PUEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
     Operator::Enter(Cost);
     Operator::Settle(100);
 }
@@ -106,10 +91,10 @@ bool TestProductionDay::newOrder()
         !Operator::ClickButton(QStringLiteral("Nouveau")))
         return false;
     Operator::Settle(100);
-    if (focusName() != QLatin1String("NumFab"))
+    if (Operator::FocusName() != QLatin1String("NumFab"))
         return false;
     Operator::Key(Qt::Key_Return);
-    return Operator::FocusOn(visible(QStringLiteral("rxRef")));
+    return Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef")));
 }
 
 void TestProductionDay::initTestCase()
@@ -131,9 +116,9 @@ void TestProductionDay::recipeTypedOnTheCard()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);
-    QCOMPARE(focusName(), QStringLiteral("CodeArt"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("CodeArt"));
     Operator::Type(QStringLiteral("LIMONADE"));
-    QVERIFY(Operator::FocusOn(visible(QStringLiteral("eDesignation"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eDesignation"))));
     Operator::Type(QStringLiteral("Limonade maison"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
@@ -150,13 +135,13 @@ void TestProductionDay::recipeTypedOnTheCard()
             }
     QVERIFY(shown);
     Operator::Settle(100);
-    QVERIFY(Operator::FocusOn(visible(QStringLiteral("eREF"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
     typeComponent(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("4"));
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(Operator::Rows(
                  QStringLiteral("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=%1").arg(m_limonade)),
              (QList<QVariantList>{{1, QStringLiteral("1e formule")}}));
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
 
     typeComponent(QStringLiteral("LIMONADE"), QStringLiteral("1"), QStringLiteral("1"));
     QCOMPARE(
@@ -165,7 +150,7 @@ void TestProductionDay::recipeTypedOnTheCard()
                                    "vous saisissez la nomenclature. Impossible de continuer.")});
     Operator::ClearMessages();
     Operator::Key(Qt::Key_Escape);
-    QVERIFY(Operator::FocusOn(visible(QStringLiteral("eREF"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
     typeComponent(QStringLiteral("ORANGINA"), QStringLiteral("0"), QStringLiteral("0"));
     QCOMPARE(Operator::Messages(), QStringList());
     const auto rows =
@@ -186,13 +171,13 @@ void TestProductionDay::lineWithTypedCost()
     Operator::ClearMessages();
     const double coca = stockOf(4), orangina = stockOf(5);
     QVERIFY(newOrder());
-    QVERIFY(!visible<QCheckBox>(QStringLiteral("SaisieAuto"))->isChecked());
+    QVERIFY(!Operator::Shown<QCheckBox>(QStringLiteral("SaisieAuto"))->isChecked());
     typeLine(QStringLiteral("0"), QStringLiteral("1"));
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     QCOMPARE(lines(), 0);
     selectAll();
     Operator::Enter(QStringLiteral("3"));
-    QCOMPARE(focusName(), QStringLiteral("PUEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
     selectAll();
     Operator::Enter(QStringLiteral("2,5"));
     Operator::Settle(100);
@@ -206,7 +191,7 @@ void TestProductionDay::lineWithTypedCost()
     QCOMPARE(stockOf(4), coca - 3 * 2.0 / 4);
     QCOMPARE(stockOf(5), orangina - 3);
     // The entry row waits for the next product.
-    QCOMPARE(focusName(), QStringLiteral("rxRef"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
 }
 
 // The recipes' list drops down under the entry row while a reference is typed and leaves the
@@ -214,7 +199,7 @@ void TestProductionDay::lineWithTypedCost()
 void TestProductionDay::recipeListUnderTheEntryRow()
 {
     Operator::ClearMessages();
-    QCOMPARE(focusName(), QStringLiteral("rxRef"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
     QWidget *rxRef = Operator::Focus();
     TProGrid *list = nullptr;
     for (QWidget *w : QApplication::allWidgets())
@@ -229,12 +214,12 @@ void TestProductionDay::recipeListUnderTheEntryRow()
                  "shown alone): to be mended in core's row drop-down",
                  Abort);
     QVERIFY(Operator::WaitFor([list] { return list->isVisible(); }, 2000));
-    QCOMPARE(focusName(), QStringLiteral("rxRef"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
     const QRect row(rxRef->mapToGlobal(QPoint(0, 0)), rxRef->size());
     QVERIFY(list->geometry().top() > row.bottom() || list->geometry().bottom() < row.top());
     Operator::Key(Qt::Key_Escape);
     QVERIFY(Operator::WaitFor([list] { return !list->isVisible(); }, 2000));
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     QVERIFY(static_cast<QLineEdit *>(rxRef)->text().isEmpty());
 
     QVERIFY(Operator::FocusOn(rxRef));
@@ -247,7 +232,7 @@ void TestProductionDay::recipeListUnderTheEntryRow()
                                    list->RowHeight() / 2));
     Operator::Settle(50);
     QCOMPARE(static_cast<QLineEdit *>(rxRef)->text(), QStringLiteral("LIMONADE"));
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     QVERIFY(!list->isVisible());
     Operator::Key(Qt::Key_Escape);
     QCOMPARE(Operator::Messages(), QStringList());
@@ -261,13 +246,13 @@ void TestProductionDay::recipeChangedForOneLine()
 {
     Operator::ClearMessages();
     Operator::Key(Qt::Key_Escape); // whatever the entry row holds goes
-    auto *before = visible<QCheckBox>(QStringLiteral("cbBeforeValidation"));
+    auto *before = Operator::Shown<QCheckBox>(QStringLiteral("cbBeforeValidation"));
     QVERIFY(before);
     Operator::Click(before);
     QVERIFY(before->isChecked());
-    QVERIFY(Operator::FocusOn(visible(QStringLiteral("rxRef"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
     typeLine(QStringLiteral("2"), QStringLiteral("1"));
-    auto *stack = visible<QStackedWidget>(QStringLiteral("LinesStack"));
+    auto *stack = Operator::Shown<QStackedWidget>(QStringLiteral("LinesStack"));
     QVERIFY(stack);
     QCOMPARE(stack->currentIndex(), 1);
     QCOMPARE(hiddenRecipes(), 1);
@@ -277,7 +262,7 @@ void TestProductionDay::recipeChangedForOneLine()
     QCOMPARE(lines(), 1);
 
     const double coca = stockOf(4);
-    QVERIFY(Operator::FocusOn(visible(QStringLiteral("rxRef"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
     typeLine(QStringLiteral("2"), QStringLiteral("1"));
     QCOMPARE(stack->currentIndex(), 1);
     const int copy =
@@ -286,7 +271,7 @@ void TestProductionDay::recipeChangedForOneLine()
             .toInt();
     QVERIFY(copy > 1);
     // The copy's first component (the Coca-Cola, 2 for 4): its quantity typed over.
-    auto *grid = visible<TProGrid>(QStringLiteral("FormuleGrid"), stack->currentWidget());
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"), stack->currentWidget());
     QVERIFY(grid);
     const int col = grid->ColumnIndex(QStringLiteral("QTE"));
     Operator::Click(grid->viewport(),
@@ -296,10 +281,10 @@ void TestProductionDay::recipeChangedForOneLine()
                  "A click on a component's quantity in the recipe editor embedded in the production "
                  "window leaves the focus on the grid instead of its quantity edit: under investigation",
                  Abort);
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     selectAll();
     Operator::Enter(QStringLiteral("4"));
-    QCOMPARE(focusName(), QStringLiteral("Divider"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList());

@@ -41,21 +41,6 @@ private:
     static double number(const QString &Sql);
     // The ribbon button, then "Nouveau" on the navigator bar.
     static bool openNew(const QString &Page, const QString &Button, const QString &Class);
-    // The visible control of the active window named Name.
-    template <class T = QWidget> static T *shown(const QString &Name)
-    {
-        QWidget *w = Operator::ActiveWindow();
-        if (!w)
-            return nullptr;
-        for (T *c : w->findChildren<T *>(Name))
-            if (c->isVisible())
-                return c;
-        return nullptr;
-    }
-    static QString focusName()
-    {
-        return Operator::Focus() ? Operator::Focus()->objectName() : QStringLiteral("(none)");
-    }
 
     // Clicks row Row of a line grid, in a column no entry control covers.
     static void clickRow(TProGrid *Grid, int Row);
@@ -146,7 +131,7 @@ void TestStockDay::secondDepot()
     Operator::ClearMessages();
     QVERIFY(openNew(QStringLiteral("Fichiers"), QStringLiteral("Dépôts"), QStringLiteral("TFDepots")));
     // Depots are coded by the program: the name is typed first.
-    QCOMPARE(focusName(), QStringLiteral("rxClient"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxClient"));
     Operator::Type(QStringLiteral("Réserve"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(200);
@@ -166,18 +151,18 @@ void TestStockDay::issueNote()
     const double cmup = number(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=4"));
     QVERIFY(
         openNew(QStringLiteral("Stock"), QStringLiteral("Bons de sortie"), QStringLiteral("TBonDeSortie")));
-    QCOMPARE(focusName(), QStringLiteral("eCODE"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eCODE"));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("eDate"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eDate"));
     Operator::Key(Qt::Key_F4);
     Operator::Settle(100);
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
     Operator::Enter(QStringLiteral("COCA33"));
-    QCOMPARE(focusName(), QStringLiteral("eDepot"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eDepot"));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("eDestination"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eDestination"));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Enter(QStringLiteral("2"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
@@ -190,7 +175,7 @@ void TestStockDay::issueNote()
     QCOMPARE(stockOf(4), 46.0);
     QCOMPARE(number(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=4")), cmup);
     // The entry row waits on the new-product row for the next product.
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
 }
 
 // A stored line's quantity typed over, then a click on another line: the new quantity is
@@ -198,10 +183,10 @@ void TestStockDay::issueNote()
 void TestStockDay::changedQuantityKeptOnClick()
 {
     Operator::ClearMessages();
-    auto *grid = shown<TProGrid>(QStringLiteral("GrilleBS"));
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("GrilleBS"));
     QVERIFY(grid);
     QVERIFY(clickLineOf(grid, 4));
-    QLineEdit *qte = shown<QLineEdit>(QStringLiteral("QteEdit"));
+    QLineEdit *qte = Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"));
     QVERIFY(Operator::FocusOn(qte));
     QCOMPARE(qte->text(), QStringLiteral("2"));
     qte->selectAll();
@@ -211,7 +196,7 @@ void TestStockDay::changedQuantityKeptOnClick()
     QCOMPARE(issuedQuantity(4), 3.0);
     QCOMPARE(stockOf(4), 45.0);
     QVERIFY(clickLineOf(grid, 4));
-    QCOMPARE(shown<QLineEdit>(QStringLiteral("QteEdit"))->text(), QStringLiteral("3"));
+    QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"))->text(), QStringLiteral("3"));
 }
 
 // F4, a product and its quantity typed, then the tab closed by its button: the line is
@@ -221,11 +206,11 @@ void TestStockDay::typedLineKeptOnClose()
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
     Operator::Enter(QStringLiteral("ORANGINA"));
     Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Type(QStringLiteral("4"));
     auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
     QVERIFY(close && close->isVisible());
@@ -259,16 +244,16 @@ void TestStockDay::badQuantityRefused()
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
     Operator::Enter(QStringLiteral("BIERE25"));
     Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Enter(typed);
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Quantité invalide")});
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
-    QCOMPARE(shown<QLineEdit>(QStringLiteral("QteEdit"))->text(), typed);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("QteEdit"))->text(), typed);
     QCOMPARE(issuedQuantity(6), 0.0);
     QCOMPARE(stockOf(6), 120.0);
     Operator::Key(Qt::Key_Escape);
@@ -281,11 +266,11 @@ void TestStockDay::writeOff()
     QVERIFY(openNew(QStringLiteral("Stock"), QStringLiteral("PV de sortie"), QStringLiteral("TPV_F")));
     Operator::Key(Qt::Key_F4);
     Operator::Settle(100);
-    QCOMPARE(focusName(), QStringLiteral("eREF"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
     Operator::Enter(QStringLiteral("ORANGINA"));
-    QCOMPARE(focusName(), QStringLiteral("eDestination"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eDestination"));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Enter(QStringLiteral("3"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
@@ -305,7 +290,7 @@ void TestStockDay::transferBetweenDepots()
     Operator::ClearMessages();
     QVERIFY(openNew(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de dotation"),
                     QStringLiteral("TDotation")));
-    auto *destination = shown<QComboBox>(QStringLiteral("eDestination"));
+    auto *destination = Operator::Shown<QComboBox>(QStringLiteral("eDestination"));
     QVERIFY(destination);
     QVERIFY(Operator::FocusOn(destination));
     Operator::Type(QStringLiteral("Rés"));
@@ -313,15 +298,15 @@ void TestStockDay::transferBetweenDepots()
     QCOMPARE(destination->currentText(), QStringLiteral("Réserve"));
     Operator::Key(Qt::Key_F4);
     Operator::Settle(100);
-    QCOMPARE(focusName(), QStringLiteral("rxRef"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
     Operator::Enter(QStringLiteral("BIERE25"));
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Enter(QStringLiteral("10"));
-    QCOMPARE(focusName(), QStringLiteral("eQX"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eQX"));
     Operator::Enter(QStringLiteral("10"));
-    QCOMPARE(focusName(), QStringLiteral("eQL"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eQL"));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("PUEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
@@ -348,7 +333,7 @@ void TestStockDay::inventoryCount()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TEcartsStocks")));
     Operator::Settle(200);
     QCOMPARE(Operator::Messages(), QStringList());
-    auto *grid = shown<TProGrid>(QStringLiteral("GProduits"));
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("GProduits"));
     QVERIFY(grid);
     TDataSet *list = grid->DataSource()->DataSet();
     const QHash<int, double> counts{{6, 118}, {4, 45}, {5, 30}};
@@ -360,7 +345,7 @@ void TestStockDay::inventoryCount()
                     QPoint(grid->ColumnLeft(col) + 10, grid->PaintedTitleHeight() + grid->RowHeight() / 2));
     Operator::Settle(50);
     // The count edit of the first team, laid over the cell.
-    QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("xE1"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QStringLiteral("xE1"))));
     for (int row = 0; row < list->RecordCount(); ++row) {
         const int produit = list->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
         Operator::Enter(QString::number(counts.value(produit, stockOf(produit))));
@@ -390,9 +375,9 @@ void TestStockDay::productCard()
 {
     Operator::ClearMessages();
     QVERIFY(openNew(QStringLiteral("Fichiers"), QStringLiteral("Produits"), QStringLiteral("TProductsF")));
-    QCOMPARE(focusName(), QStringLiteral("CodeArt"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("CodeArt"));
     Operator::Type(QStringLiteral("PANACHE"));
-    QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("eDesignation"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QStringLiteral("eDesignation"))));
     Operator::Type(QStringLiteral("Panaché maison"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
@@ -404,7 +389,7 @@ void TestStockDay::productCard()
         1);
 
     QVERIFY(clickTab(QStringLiteral("Codes à barres")));
-    QCOMPARE(focusName(), QStringLiteral("eNewCB"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eNewCB"));
     Operator::Enter(QStringLiteral("3760123450072"));
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList());
@@ -422,7 +407,7 @@ void TestStockDay::productCard()
         Operator::Enter(QStringLiteral("1,5"));
         return true;
     });
-    QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("eQteInit"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QStringLiteral("eQteInit"))));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(200);
     QVERIFY(asked);
@@ -447,7 +432,7 @@ void TestStockDay::recipe()
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM LESFORMULES WHERE PC=%1").arg(m_panache)), 1.0);
     // The entry line of the components, clicked.
-    auto *components = shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    auto *components = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
     QVERIFY(components);
     QVERIFY(Operator::FocusOn(components->viewport()->findChild<QWidget *>(QStringLiteral("eREF"))));
     for (const QString &ref : {QStringLiteral("BIERE25"), QStringLiteral("ORANGINA")}) {
@@ -455,15 +440,15 @@ void TestStockDay::recipe()
         Operator::Settle(50);
         // The list dropped down under the edit takes the first Enter: the product is chosen.
         Operator::Key(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("eREF"));
-        QCOMPARE(shown<QLineEdit>(QStringLiteral("eREF"))->text(), ref);
+        QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
+        QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("eREF"))->text(), ref);
         Operator::Key(Qt::Key_Return);
-        QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+        QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
         Operator::Enter(QStringLiteral("1"));
-        QCOMPARE(focusName(), QStringLiteral("Divider"));
+        QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
         Operator::Key(Qt::Key_Return);
         Operator::Settle(50);
-        QCOMPARE(focusName(), QStringLiteral("eREF"));
+        QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
     }
     QCOMPARE(Operator::Messages(), QStringList());
     const auto lines = Operator::Rows(
@@ -488,20 +473,20 @@ void TestStockDay::productionOrder()
                         number(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=5"));
     const double cmup = number(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=%1").arg(m_panache));
     QVERIFY(openNew(QStringLiteral("Stock"), QStringLiteral("Production"), QStringLiteral("TFabF")));
-    QCOMPARE(focusName(), QStringLiteral("NumFab"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("NumFab"));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(focusName(), QStringLiteral("DateFab"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("DateFab"));
     // The cost of what is made is the recipe's: the database computes it.
-    auto *automatic = shown<QCheckBox>(QStringLiteral("SaisieAuto"));
+    auto *automatic = Operator::Shown<QCheckBox>(QStringLiteral("SaisieAuto"));
     QVERIFY(automatic && automatic->isEnabled());
     if (!automatic->isChecked())
         Operator::Click(automatic);
     QVERIFY(automatic->isChecked());
-    QVERIFY(!shown<QWidget>(QStringLiteral("PUEdit")));
+    QVERIFY(!Operator::Shown<QWidget>(QStringLiteral("PUEdit")));
     // The entry row of the lines, clicked.
-    QVERIFY(Operator::FocusOn(shown<QWidget>(QStringLiteral("rxRef"))));
+    QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QStringLiteral("rxRef"))));
     Operator::Enter(QStringLiteral("PANACHE"));
-    QCOMPARE(focusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     Operator::Enter(QStringLiteral("5"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
