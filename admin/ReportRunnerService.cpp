@@ -44,6 +44,7 @@ public:
     {
         runner()->PrintByName(FileName, Printer, Copies);
     }
+    bool PrintOrPreview(const QString &FileName) override { return runner()->PrintOrPreview(FileName); }
     int ShowModal() override { return runner()->ShowModal(); }
 
     void RouteOutputToPdf(const QString &Folder) override

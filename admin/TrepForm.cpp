@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -122,6 +123,23 @@ void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse,
     run(FileName, Output::PrintNow, printer);
 }
 
+bool TrepForm::PrintOrPreview(const QString &FileName)
+{
+    const QString printer = RememberedPrinter(FileName);
+    const bool named = !printer.isEmpty() && printer != DefaultPrinterName;
+    const bool missing = named ? QPrinterInfo::printerInfo(printer).isNull() : QPrinterInfo::defaultPrinter().isNull();
+    if (OutputHook || !missing) {
+        PrintByName(FileName);
+        return true;
+    }
+    // Nothing to print on: the operator still gets the document, to print elsewhere or keep.
+    if (LoadedDataSet && (LoadedDataSet->State() == dsEdit || LoadedDataSet->State() == dsInsert))
+        LoadedDataSet->CheckBrowseMode();
+    PrinterKey = PrinterKeyOf(ReportFolder);
+    run(FileName, Output::Preview, QString());
+    return false;
+}
+
 void TrepForm::PrintReport(int Mode)
 {
     ReportBankAccount = pBanque && !pBanque->isHidden() ? pickValue(Comptes, "CODE") : 0;
@@ -208,6 +226,13 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
         case Output::Design:
             frDM->Reports->design(m_dialog);
             break;
+        case Output::Preview: {
+            ReportPreviewOptions options;
+            options.print.showDialog = true;
+            if (!frDM->Reports->showPreview(QApplication::activeWindow(), options, &error) && !error.isEmpty())
+                throw Exception(error);
+            break;
+        }
         }
     } catch (...) {
         failure = std::current_exception();

@@ -63,6 +63,9 @@ public:
     // LoadedDataSet is posted first, so the document printed is the one on screen.
     // Copies: how many copies the printer makes (each copy is one output of OutputHook).
     void PrintByName(const QString &FileName, const QString &PrinterToUse = QString(), int Copies = 1);
+    // As PrintByName on the remembered (or default) printer; with no such printer installed
+    // the report opens in the preview instead. True when it was printed.
+    bool PrintOrPreview(const QString &FileName);
     // The dialog; returns its result.
     int ShowModal();
     // One run on the template selected in the dialog: 1 prints or previews, 0 designs.
@@ -111,7 +114,7 @@ public:
     static inline std::function<void(const QString &FileName, const QStringList &Folders)> EditorHook;
 
 private:
-    enum class Output { PrintNow, Dialog, Design };
+    enum class Output { PrintNow, Dialog, Design, Preview };
     void run(const QString &report, Output output, const QString &printer);
     void markPrinted();
     void restoreOptions();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace
 {
@@ -807,7 +808,8 @@ void TqoDBLookupEdit::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
     SetEditRect();
-    if (!FLookupModeActive)
+    // The window coming back to the front is no entry into the edit: what was typed stays.
+    if (!FLookupModeActive || e->reason() == Qt::ActiveWindowFocusReason)
         return;
     Guarded([this] {
         if (CanLookup()) {
@@ -849,6 +851,12 @@ void TqoDBLookupEdit::showFieldLabelOnLeave()
 void TqoDBLookupEdit::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
+    // Another window taking the keyboard is no exit from the edit: the activation change
+    // decides about the list, and the typed text stays for the operator's return.
+    if (e->reason() == Qt::ActiveWindowFocusReason) {
+        SetEditRect();
+        return;
+    }
     hideList();
     SetEditRect();
     // The focus has already left when the toolkit says so: the label of the stored value
@@ -1064,9 +1072,25 @@ void TqoDBLookupEdit::changeEvent(QEvent *e)
     } else if (e->type() == QEvent::EnabledChange) {
         for (QWidget *b : std::initializer_list<QWidget *>{FSearch, FNew, FCancel, FDown, FTitle})
             b->setEnabled(isEnabled());
-    } else if (e->type() == QEvent::ActivationChange && !isActiveWindow()) {
-        hideList();
     }
+}
+
+bool TqoDBLookupEdit::event(QEvent *e)
+{
+    // Its window losing the keyboard closes the list (the window's children are told by a
+    // deactivation, not by an activation change).
+    if (e->type() == QEvent::WindowDeactivate && PopupVisible()) {
+        // Some platforms activate every window they show, the list included: the keyboard
+        // goes back to the edit's window and the list stays open under the edit. (The list
+        // is a transient of that window, which Qt then counts as active already: the
+        // activation is asked of the window itself.)
+        QWindow *own = window()->windowHandle();
+        if (QApplication::activeWindow() == FLookupWindow && own)
+            own->requestActivate();
+        else
+            hideList();
+    }
+    return QLineEdit::event(e);
 }
 
 void TqoDBLookupEdit::SetEditRect()

@@ -289,6 +289,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

@@ -32,6 +32,20 @@ Claim &lastClaim()
 }
 } // namespace
 
+namespace
+{
+QPointer<QObject> &keyReceiver()
+{
+    static QPointer<QObject> receiver;
+    return receiver;
+}
+} // namespace
+
+QObject *Application::KeyReceiver()
+{
+    return keyReceiver();
+}
+
 bool Application::KeyClaimed(QObject *receiver, const QKeyEvent *event)
 {
     const Claim &c = lastClaim();
@@ -86,6 +100,15 @@ bool Application::notify(QObject *receiver, QEvent *event)
                 event->accept();
                 return true;
             }
+        }
+        if (t == QEvent::KeyPress) {
+            QPointer<QObject> outer = keyReceiver();
+            keyReceiver() = receiver;
+            struct Restore {
+                QPointer<QObject> outer;
+                ~Restore() { keyReceiver() = outer; }
+            } restore{outer};
+            return QApplication::notify(receiver, event);
         }
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -45,4 +45,7 @@ public:
     // Whether the control that receives this key press, or one of its parents, claimed the
     // key for itself when Qt asked before the press (it accepted the shortcut override).
     static bool KeyClaimed(QObject *receiver, const QKeyEvent *event);
+    // The control a key press being delivered now was sent to (the focused control when it
+    // was pressed); nullptr outside a delivery.
+    static QObject *KeyReceiver();
 };

@@ -293,6 +293,20 @@ QString KnownErrorText(const QString &Message, TDataSet *DataSet)
     return text + Ending;
 }
 
+void CommitAction(TActionTransaction &Action)
+{
+    try {
+        Action.Commit();
+    } catch (const EDatabaseError &e) {
+        QString text = KnownErrorText(e.Message);
+        if (text.isEmpty())
+            text = QStringLiteral("La base de données n'a pas pu enregistrer votre saisie (connexion perdue, disque "
+                                  "plein ou conflit avec un autre poste) : rien n'a été enregistré.\rVotre saisie "
+                                  "est conservée : réessayez.");
+        throw Exception(text);
+    }
+}
+
 void TranslateKnownError(const QString &Message, TDataSet *DataSet)
 {
     PendingMessage.clear();
@@ -520,8 +534,8 @@ void TDM::ReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKin
             StopApplyLoop = 1;
             Action = raCorrect;
         } else if (UpdateKind == ukInsert) {
-            if (DataSet->FieldCount() > 0)
-                DataSet->Fields()[0]->setNewValue(RandomKey());
+            if (TField *key = RepairKeyField(DataSet))
+                key->setNewValue(RandomKey());
             Action = raCorrect;
         }
     }
@@ -656,8 +670,8 @@ void TDM::TreatEdited(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
     Action = daRetry;
     if (PendingMessage.isEmpty()) {
         if (found == 0) {
-            if (DataSet->FieldCount() > 0)
-                DataSet->Fields()[0]->setValue(RandomKey());
+            if (TField *key = RepairKeyField(DataSet))
+                key->setValue(RandomKey());
         } else if (found == 1) {
             const int nature = fieldNew(DataSet, QStringLiteral("NATURE")).toInt();
             QString answer;

@@ -126,7 +126,9 @@ void GetPrice(int Customer, int Product, int Tariff, PriceResult &R)
         throw Exception(PriceProcedureFailed);
     }
     const int prices = PriceFactor();
-    R.Prix = RoundHalfUp(prices, outputValue(p, QStringLiteral("PRIX")));
+    // The procedure rounds the price itself, except a price typed including tax, which it
+    // carries whole so that n units cost exactly n times that price.
+    R.Prix = outputValue(p, QStringLiteral("PRIX"));
     R.Remise = RoundHalfUp(prices, outputValue(p, QStringLiteral("REMISE")));
     R.PrixMin = RoundHalfUp(prices, outputValue(p, QStringLiteral("PRIXMIN")));
     R.QX = RoundHalfUp(QuantityFactor(), outputValue(p, QStringLiteral("QX")));

@@ -14,7 +14,10 @@
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 QString PendingMessage;
 int StopApplyLoop = 0;
@@ -146,6 +149,32 @@ private:
                                    "nouveau."));
 }
 
+// The table's primary key in the order of its index, read once per connection and table.
+QStringList primaryKeyOrder(const QString &Connection, const QString &Table)
+{
+    static QHash<QString, QStringList> known;
+    const QString id = Connection + QLatin1Char('|') + Table.toUpper();
+    const auto it = known.constFind(id);
+    if (it != known.constEnd())
+        return *it;
+    QStringList order;
+    const QSqlDatabase db = QSqlDatabase::database(Connection, false);
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
+                                 "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE "
+                                 "C.RDB$RELATION_NAME=? AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY "
+                                 "S.RDB$FIELD_POSITION"));
+        q.addBindValue(Table.toUpper());
+        if (q.exec())
+            while (q.next())
+                order << q.value(0).toString();
+        known.insert(id, order);
+    }
+    return order;
+}
+
 int incrementedKey(const QVariant &v)
 {
     const qint64 k = v.toLongLong() + 1;
@@ -179,8 +208,8 @@ void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Ac
         TField *numero = D->FindField(QStringLiteral("NUMERO"));
         if (numberClash && numero)
             numero->setNewValue(numero->AsInteger() + 1);
-        else if (D->FieldCount() > 0)
-            D->Fields()[0]->setNewValue(randomKey ? RandomKey() : incrementedKey(D->Fields()[0]->Value()));
+        else if (TField *key = RepairKeyField(D))
+            key->setNewValue(randomKey ? RandomKey() : incrementedKey(key->Value()));
         Action = raCorrect;
     } else if (kind == ukModify) {
         if (numberClash)
@@ -199,6 +228,35 @@ bool isCacheKeyViolation(const EDatabaseError &E)
 } // namespace
 
 // ---- Shared routines ----------------------------------------------------------------------------------
+
+TField *RepairKeyField(TDataSet *DataSet)
+{
+    if (!DataSet || DataSet->FieldCount() == 0)
+        return nullptr;
+    const QString named = DataSet->property("RepairKey").toString();
+    if (!named.isEmpty())
+        if (TField *f = DataSet->FindField(named))
+            return f;
+    if (auto *c = qobject_cast<TClientDataSet *>(DataSet)) {
+        const QStringList keys = SplitFieldNames(c->KeyFieldNames());
+        if (keys.size() == 1)
+            if (TField *f = c->FindField(keys.first()))
+                return f;
+        if (keys.size() > 1 && c->Provider()) {
+            // A line's key is its document's key followed by its own number: the number is
+            // raised, never the column that ties the line to its document.
+            const QStringList order =
+                primaryKeyOrder(c->Provider()->connectionName(), c->Provider()->tableName());
+            for (auto it = order.crbegin(); it != order.crend(); ++it)
+                if (keys.contains(*it, Qt::CaseInsensitive))
+                    if (TField *f = c->FindField(*it))
+                        return f;
+            if (TField *f = c->FindField(keys.last()))
+                return f;
+        }
+    }
+    return DataSet->Fields()[0];
+}
 
 void RefreshRecordSafe(TDataSet *DataSet)
 {
@@ -293,17 +351,26 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
         const QList<TField *> &fields = D->Fields();
         QVector<bool> changed(fields.size(), false);
         QVector<QVariant> kept(fields.size());
-        for (int i = 1; i < fields.size(); ++i) {
+        const QStringList keyFields = SplitFieldNames(D->KeyFieldNames());
+        for (int i = 0; i < fields.size(); ++i) {
             TField *f = fields[i];
-            if (f->FieldKind() != fkData || f->ReadOnly())
+            if (f->FieldKind() != fkData || f->ReadOnly() ||
+                (keyFields.isEmpty() ? i == 0 : keyFields.contains(f->FieldName(), Qt::CaseInsensitive)))
                 continue;
             if (!sameValue(f->Value(), f->OldValue())) {
                 changed[i] = true;
                 kept[i] = f->IsNull() ? QVariant() : f->Value();
             }
         }
-        const QString keyName = fields.isEmpty() ? QString() : fields[0]->FieldName();
-        const QVariant key = fields.isEmpty() ? QVariant() : fields[0]->Value();
+        // The record is found again by its whole key.
+        QString keyName = D->KeyFieldNames();
+        if (keyName.isEmpty() && !fields.isEmpty())
+            keyName = fields[0]->FieldName();
+        QVariantList keyValues;
+        for (const QString &k : SplitFieldNames(keyName))
+            if (TField *f = D->FindField(k))
+                keyValues << f->Value();
+        const QVariant key = keyValues.size() == 1 ? keyValues.first() : QVariant(keyValues);
         D->CancelUpdates();
         RefreshRecordSafe(D);
         if (keyName.isEmpty() || !D->Locate(keyName, key, 0)) {
@@ -314,7 +381,7 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
                                "utilisateur.\rVos modifications n'ont pas pu être enregistrées."));
         }
         D->Edit();
-        for (int i = 1; i < fields.size(); ++i) {
+        for (int i = 0; i < fields.size(); ++i) {
             if (!changed[i])
                 continue;
             try {
@@ -379,17 +446,18 @@ void TDM::AfterDelete(TDataSet *DataSet)
 
 void TDM::RandomValues(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
 {
-    if (!isCacheKeyViolation(E) || DataSet->FieldCount() == 0)
+    TField *key = RepairKeyField(DataSet);
+    if (!isCacheKeyViolation(E) || !key)
         return;
-    DataSet->Fields()[0]->setValue(RandomKey());
+    key->setValue(RandomKey());
     Action = daRetry;
 }
 
 void TDM::VAUTOERRORS(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
 {
-    if (!isCacheKeyViolation(E) || DataSet->FieldCount() == 0)
+    TField *key = RepairKeyField(DataSet);
+    if (!isCacheKeyViolation(E) || !key)
         return;
-    TField *key = DataSet->Fields()[0];
     key->setValue(incrementedKey(key->Value()));
     Action = daRetry;
 }
@@ -404,10 +472,11 @@ void TDM::ChImportPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &A
 
 void TDM::APostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
 {
-    if (!isCacheKeyViolation(E) || DataSet->FieldCount() == 0)
+    TField *key = RepairKeyField(DataSet);
+    if (!isCacheKeyViolation(E) || !key)
         return;
     const int r = int(QRandomGenerator::global()->bounded(50000));
-    DataSet->Fields()[0]->setValue(r == 0 ? 1 : r);
+    key->setValue(r == 0 ? 1 : r);
     Action = daRetry;
 }
 
@@ -448,8 +517,8 @@ void TDM::U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind Updat
     TranslateKnownError(E.Message, DataSet);
     const int found = LastNameFound(ConstraintText(E.Message), {{"PK_BM", true}, {"U_BM", true}});
     if (UpdateKind == ukInsert) {
-        if (found == 0 && DataSet->FieldCount() > 0)
-            DataSet->Fields()[0]->setNewValue(RandomPositiveKey());
+        if (found == 0 && RepairKeyField(DataSet))
+            RepairKeyField(DataSet)->setNewValue(RandomPositiveKey());
         else if (found == 1 && DataSet->FieldCount() > 1)
             DataSet->Fields()[1]->setNewValue(DataSet->Fields()[1]->AsInteger() + 1);
         Action = raCorrect;
@@ -480,8 +549,8 @@ void TDM::AReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKi
         Action = raCorrect;
     } else if (UpdateKind == ukInsert) {
         const int r = int(QRandomGenerator::global()->bounded(50000));
-        if (DataSet->FieldCount() > 0)
-            DataSet->Fields()[0]->setNewValue(r == 0 ? 1 : r);
+        if (TField *key = RepairKeyField(DataSet))
+            key->setNewValue(r == 0 ? 1 : r);
         Action = raCorrect;
     }
     processPendingEvents();

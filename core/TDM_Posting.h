@@ -51,6 +51,12 @@ bool TextMatchesAt(const QString &Text, const QString &Pattern, int Position);
 // The French text of a recognised refusal (followed by "\rImpossible de continuer"), empty
 // when the server names no known code. DataSet is read for the code "F1" only.
 QString KnownErrorText(const QString &Message, TDataSet *DataSet = nullptr);
+// Commits an operator action's transaction (platform/data TActionTransaction). A refused commit
+// wrote nothing and left the typed rows pending: the operator is told so in French and may try
+// again.
+class TActionTransaction;
+void CommitAction(TActionTransaction &Action);
+
 // Empties PendingMessage, then leaves the French text of a recognised refusal in it.
 void TranslateKnownError(const QString &Message, TDataSet *DataSet = nullptr);
 
@@ -62,6 +68,13 @@ struct TNameRule {
 // The rule whose name is found starting last in Text (between two found at the same
 // place, the later rule); -1 when none is found.
 int LastNameFound(const QString &Text, const QList<TNameRule> &Rules);
+
+// The field a key repair raises or replaces: the dataset's own key. A one-field key is that
+// field; a line's key (its document's key and its own number) is its number, the last
+// column of the table's primary key, never the column that ties it to its document. A
+// dataset may name it in its property "RepairKey". Null for a dataset without fields.
+class TField;
+TField *RepairKeyField(TDataSet *DataSet);
 
 // Re-reads the current record (the values the database's triggers computed come back):
 // the record alone; if that fails, after dropping the pending changes; if that fails too,

@@ -126,9 +126,17 @@ bool TMF::PreviewKey(QObject *receiver, QKeyEvent *event)
 void TMF::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && EnterMovesOn(event->modifiers())) {
-        event->accept();
-        return;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // A control or window that moved the focus itself has answered Enter.
+        QObject *pressedIn = Application::KeyReceiver();
+        if (pressedIn && pressedIn != QApplication::focusWidget()) {
+            event->accept();
+            return;
+        }
+        if (EnterMovesOn(event->modifiers())) {
+            event->accept();
+            return;
+        }
     }
     QWidget::keyPressEvent(event);
 }

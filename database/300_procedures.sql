@@ -259,7 +259,8 @@ BEGIN
   ELSE PRIXMIN = PRIX_ACHAT * (1 + MINMARGE / 100);
 
   SELECT DEC_PRIX FROM COMPANY_OPTIONS INTO :DECP;
-  PRIX = RND(PRIX, DECP);
+  -- a price typed including tax is carried whole: n units then cost exactly n times that price
+  IF (HAS_SPECIAL = 1 OR MODE <> 0) THEN PRIX = RND(PRIX, DECP);
 END^
 
 -- Last unit price a customer paid for a product (latest document date, then entry time); 0 when none.

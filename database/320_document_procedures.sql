@@ -5,7 +5,8 @@ SET TERM ^ ;
 
 -- Sums of a document's lines. Line values: priced units u = QTE x MPRIX x MQX (null multipliers count 1),
 -- gross g = RND(PUHT x u, DEC_PRIX), discount d = RND(REMISE x u) for an amount (TREMISE 1), else
--- RND(g x REMISE / 100), VAT (g - d) x TVA / 100, tax TIC x UTIC x u. Placeholder lines never count.
+-- RND(g x REMISE / 100), VAT (g - d) x TVA / 100 (sales: RND((PUHT x u - d) x (1 + TVA / 100)) - (g - d),
+-- the line's amount including tax less its net amount), tax TIC x UTIC x u. Placeholder lines never count.
 -- KIND: BL, BCC, DEVIS, RL, BE, BCF, RF.
 CREATE OR ALTER PROCEDURE DOC_SUMS (KIND VARCHAR(10), CODE INTEGER)
 RETURNS (MHT DOUBLE PRECISION, REMISE DOUBLE PRECISION, TVA DOUBLE PRECISION, TIC DOUBLE PRECISION,
@@ -61,7 +62,12 @@ BEGIN
     ELSE DD = RND(G * COALESCE(R, 0) / 100, F);
     MHT = MHT + G;
     REMISE = REMISE + DD;
-    TVA = TVA + (G - DD) * COALESCE(TX, 0) / 100;
+    -- a sales line's VAT is what its amount including tax, rounded as the line shows it, adds
+    -- to its net amount: the total is then the sum of the lines as shown
+    IF (KIND IN ('BL', 'BCC', 'DEVIS', 'RL')) THEN
+      TVA = TVA + RND((COALESCE(PU, 0) * U - DD) * (1 + COALESCE(TX, 0) / 100), F) - (G - DD);
+    ELSE
+      TVA = TVA + (G - DD) * COALESCE(TX, 0) / 100;
     TIC = TIC + COALESCE(T, 0) * COALESCE(UT, 1) * U;
     SUBVENTION = SUBVENTION + COALESCE(SUB, 0);
   END

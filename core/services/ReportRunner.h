@@ -22,6 +22,14 @@ public:
     // Prints template FileName of the folder on Printer (empty: the printer remembered
     // for it, else the default one), Copies times, without a window.
     virtual void PrintByName(const QString &FileName, const QString &Printer = QString(), int Copies = 1) = 0;
+    // As PrintByName; when the printer it would use is not installed, the document opens in
+    // the report preview instead, from which it can be printed or saved as PDF. True when it
+    // was printed.
+    virtual bool PrintOrPreview(const QString &FileName)
+    {
+        PrintByName(FileName);
+        return true;
+    }
     // The runner's dialog; its result.
     virtual int ShowModal() = 0;
     // When set, every print job is written as a PDF into Folder instead of reaching a

@@ -1,5 +1,7 @@
 #include "platform/data/ClientDataSet.h"
 
+#include <QPointer>
+
 #include "platform/data/FilterExpression.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
@@ -878,6 +880,39 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
         }
     }
     const int keep = rowIndexOfCurrent();
+    if (!rollBack && inAction && !applied.empty()) {
+        // Should the action's commit fail, these rows are pending again, as typed.
+        struct Before {
+            int row;
+            Row state;
+            std::vector<LogEntry> log;
+        };
+        std::vector<Before> before;
+        for (int row : applied) {
+            Before b{row, rows()[size_t(row)], {}};
+            for (const LogEntry &e : m_log)
+                if (e.row == row)
+                    b.log.push_back(e);
+            before.push_back(std::move(b));
+        }
+        QPointer<TClientDataSet> self(this);
+        const size_t rowCount = rows().size();
+        const bool wasApplied = m_applied;
+        TActionTransaction::OnRollback(conn, [self, before = std::move(before), rowCount, wasApplied] {
+            if (!self || !self->Active() || self->rows().size() < rowCount)
+                return;
+            if (self->State() == dsEdit || self->State() == dsInsert)
+                self->Cancel();
+            for (const Before &b : before) {
+                self->rows()[size_t(b.row)] = b.state;
+                self->dropLogEntriesOf(b.row);
+                self->m_log.insert(self->m_log.end(), b.log.begin(), b.log.end());
+            }
+            self->m_applied = wasApplied;
+            self->rebuildView(self->rowIndexOfCurrent());
+            self->DataEvent(deDataSetChange);
+        });
+    }
     if (!rollBack) {
         m_applied = m_applied || !applied.empty();
         for (int row : applied) {

@@ -1,5 +1,7 @@
 #include "platform/data/SqlDataSet.h"
 
+#include "platform/Guard.h"
+
 #include "platform/data/Resolver.h"
 
 #include <QAtomicInt>
@@ -8,6 +10,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QHash>
 #include <QSet>
 
 #include <cmath>
@@ -322,7 +325,42 @@ QSet<QString> &actionTransactions()
     static QSet<QString> connections;
     return connections;
 }
+
+QHash<QString, std::vector<std::function<void()>>> &undoSteps()
+{
+    static QHash<QString, std::vector<std::function<void()>>> steps;
+    return steps;
+}
 } // namespace
+
+void TActionTransaction::OnRollback(const QString &connectionName, std::function<void()> Undo)
+{
+    if (actionTransactions().contains(connectionName))
+        undoSteps()[connectionName].push_back(std::move(Undo));
+}
+
+void TActionTransaction::Commit()
+{
+    if (!m_started || m_done)
+        return;
+    m_done = true;
+    actionTransactions().remove(m_connectionName);
+    std::vector<std::function<void()>> undo = undoSteps().take(m_connectionName);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QSqlError error;
+    if (!db.isOpen())
+        error = QSqlError(QStringLiteral("connection closed"), QString(), QSqlError::ConnectionError);
+    else if (!db.commit())
+        error = db.lastError();
+    else
+        return;
+    if (db.isOpen())
+        db.rollback();
+    // Last written, first put back.
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        (*it)();
+    RaiseSqlError(error);
+}
 
 TActionTransaction::TActionTransaction(const QString &connectionName) : m_connectionName(connectionName)
 {
@@ -333,16 +371,19 @@ TActionTransaction::TActionTransaction(const QString &connectionName) : m_connec
         return;
     m_started = true;
     actionTransactions().insert(connectionName);
+    undoSteps().remove(connectionName);
 }
 
 TActionTransaction::~TActionTransaction()
 {
-    if (!m_started)
+    if (!m_started || m_done)
         return;
-    actionTransactions().remove(m_connectionName);
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (db.isOpen() && !db.commit())
-        db.rollback();
+    try {
+        Commit();
+    } catch (...) {
+        // Left by an exception: the refusal is shown after the one that ended the action.
+        HandleGuardedException();
+    }
 }
 
 bool TActionTransaction::Active(const QString &connectionName)

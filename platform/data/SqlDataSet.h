@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/data/DataSet.h"
 
 #include <QFuture>
@@ -140,6 +142,12 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
 // is committed when the scope ends, even when a later step failed: the datasets already show
 // it as saved. A scope inside another, or on a connection already in a transaction, adds
 // nothing.
+//
+// A commit the server refuses (connection lost, disk full, lock conflict) writes nothing: the
+// datasets that wrote inside the scope are put back as they were before (their rows pending
+// again, the typed values kept), so that nothing is shown as saved that is not. Commit() says
+// so with an EDatabaseError; a scope left without it (by an exception) reports the refusal
+// through the guard's handler.
 class TActionTransaction
 {
 public:
@@ -149,10 +157,16 @@ public:
     TActionTransaction &operator=(const TActionTransaction &) = delete;
     // Whether statements on the connection run inside such a scope now.
     static bool Active(const QString &connectionName);
+    // Ends the scope's transaction now; throws EDatabaseError when the server refuses it.
+    void Commit();
+    // A step that puts back what a dataset believed written, run if the scope's transaction on
+    // the connection does not commit. Ignored outside a scope.
+    static void OnRollback(const QString &connectionName, std::function<void()> Undo);
 
 private:
     QString m_connectionName;
     bool m_started = false;
+    bool m_done = false;
 };
 
 // Quotes an identifier when Firebird needs it (reserved words such as USER, lower case...).

@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QHash>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
@@ -175,6 +176,7 @@ bool TComPort::SetupDialog(QWidget *Parent)
 {
     QDialog dlg(Parent);
     dlg.setWindowTitle(QStringLiteral("Paramètres du port"));
+    dlg.setMinimumWidth(420);
     auto *form = new QFormLayout(&dlg);
     auto *port = new QComboBox(&dlg);
     port->setEditable(true);
@@ -186,10 +188,20 @@ bool TComPort::SetupDialog(QWidget *Parent)
     for (qint32 r : QSerialPortInfo::standardBaudRates())
         rate->addItem(QString::number(r));
     rate->setCurrentText(QString::number(Config.BaudRate));
-    const auto combo = [&dlg](const auto &names, auto current) {
+    // The registry keeps the library's wording; the operator reads French.
+    const QHash<QString, QString> french = {{QStringLiteral("None"), QStringLiteral("Aucun(e)")},
+                                            {QStringLiteral("Odd"), QStringLiteral("Impaire")},
+                                            {QStringLiteral("Even"), QStringLiteral("Paire")},
+                                            {QStringLiteral("Mark"), QStringLiteral("Marque")},
+                                            {QStringLiteral("Space"), QStringLiteral("Espace")},
+                                            {QStringLiteral("Hardware"), QStringLiteral("Matériel (RTS/CTS)")},
+                                            {QStringLiteral("XON/XOFF"), QStringLiteral("Logiciel (XON/XOFF)")}};
+    const auto combo = [&dlg, &french](const auto &names, auto current) {
         auto *c = new QComboBox(&dlg);
-        for (const auto &n : names)
-            c->addItem(QString::fromLatin1(n.second), int(n.first));
+        for (const auto &n : names) {
+            const QString name = QString::fromLatin1(n.second);
+            c->addItem(french.value(name, name), int(n.first));
+        }
         c->setCurrentIndex(c->findData(int(current)));
         return c;
     };

@@ -589,11 +589,28 @@ void TBCFF::CreateNow()
     ScrollBC();
 }
 
-void TBCFF::keyReleaseEvent(QKeyEvent *e)
+int TBCFF::PaymentThirdParty() const
+{
+    return Data->HasDocument() ? Data->BC->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
+}
+
+qint64 TBCFF::PaymentDocumentKey() const
+{
+    return Data->HasDocument() ? Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
+}
+
+double TBCFF::PaymentAmount() const
+{
+    return Data->HasDocument() ? Data->BC->FieldByName(QStringLiteral("TTC"))->AsFloat() : 0;
+}
+
+// On the key going down: a control that takes the key-up for itself (a data-aware edit)
+// would keep the window from ever seeing it.
+void TBCFF::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F4) {
         Guarded([this] { FocusNewLine(); });
         return;
     }
-    QWidget::keyReleaseEvent(e);
+    QWidget::keyPressEvent(e);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BusinessForm.h"
+#include "core/services/PaymentDocument.h"
 #include "purchasing/documents/BCF_Data.h"
 
 #include <QWidget>
@@ -26,10 +27,10 @@ class TqoRich;
 
 // "Bon de Commande fournisseur": the supplier orders of the open fiscal year and the order
 // being entered, its lines typed over the grid's current row.
-class TBCFF : public QWidget, public IBusinessForm, public IDocumentForm
+class TBCFF : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
+    Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
 public:
     explicit TBCFF(QWidget *parent = nullptr);
     ~TBCFF() override;
@@ -77,6 +78,11 @@ public:
     TDataSet *HeaderDataSet() override;
     TDataSet *LinesDataSet() override;
     void PostHeader() override;
+    // IPaymentDocument: an advance on the order (kind 1)
+    int PaymentThirdParty() const override;
+    int PaymentDocumentKind() const override { return 1; }
+    qint64 PaymentDocumentKey() const override;
+    double PaymentAmount() const override;
 
     void DoNew();
     void FindCriteria();
@@ -87,7 +93,7 @@ public:
     void ShowInfos(bool Show);
 
 protected:
-    void keyReleaseEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void ScrollDetails();

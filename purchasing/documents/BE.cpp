@@ -4,6 +4,8 @@
 #include "components/Recherche.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoExDBEdit.h"
+#include "components/qoExDBMemo.h"
 #include "core/DocumentLineEntry.h"
 #include "core/LineEntryRow.h"
 #include "core/DocumentLineGrids.h"
@@ -58,6 +60,19 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace
+{
+// A header value set by a control of the window, on a document that may still change.
+void WriteHeader(TDM_BE *Data, const char *Field, const QVariant &Value)
+{
+    if (!Data->HasDocument())
+        return;
+    Data->CanBE();
+    Data->EditHeader();
+    Data->BE->FieldByName(QString::fromLatin1(Field))->setValue(Value);
+}
+} // namespace
 
 namespace
 {
@@ -213,6 +228,9 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                 }));
     }
     dl->addLayout(head);
+    auto *references = new QHBoxLayout;
+    dl->addLayout(references);
+    auto *footer = new QHBoxLayout;
 
     auto *tools = new QHBoxLayout;
     NewLine = new QToolButton(doc);
@@ -222,13 +240,8 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     xCharges = new QCheckBox(QStringLiteral("Inclure les charges produit"), doc);
     xCharges->setObjectName(QStringLiteral("xCharges"));
-    connect(xCharges, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
-                if (!Data->HasDocument())
-                    return;
-                Data->CanBE();
-                Data->EditHeader();
-                Data->BE->FieldByName(QStringLiteral("CHARGES"))->setAsInteger(on ? 1 : 0);
-            }));
+    connect(xCharges, &QCheckBox::clicked, this,
+            GuardSlot([this](bool on) { WriteHeader(Data, "CHARGES", on ? 1 : 0); }));
     btnRecherche = new QToolButton(doc);
     btnRecherche->setObjectName(QStringLiteral("btnRecherche"));
     btnRecherche->setText(QStringLiteral("..."));
@@ -382,7 +395,9 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
 
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
+    dl->addLayout(footer);
     dl->addWidget(lTotaux);
+    buildReferences(doc, references, footer);
     MP->addTab(doc, title);
 
     Entry = Row->Keys;
@@ -461,6 +476,106 @@ TBE::~TBE()
     StoreWindowPlacement(this, PlacementKey, true);
     if (Data->BE->Active() && Data->Editing(Data->BE))
         Data->BE->Cancel();
+}
+
+// The supplier's references (his order, his delivery note or invoice, each with its date) under
+// the supplier, what he is owed beside them, and the payment mode, VAT exemption and (for a
+// receipt) who collected the goods under the lines.
+void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
+{
+    const bool invoice = Nature == 4;
+    auto text = [this, Doc](const QString &Name, const QString &Field, int Width) {
+        auto *e = new TExDBEdit(Doc);
+        e->setObjectName(Name);
+        e->setDataSource(Data->dsBE);
+        e->setDataField(Field);
+        if (Width > 0)
+            e->setFixedWidth(Width);
+        return e;
+    };
+    auto date = [this, Doc](const QString &Name, const char *Field) {
+        QDateEdit *e = PurchaseForms::OptionalDateEdit(Doc, Name);
+        connect(e, &QDateEdit::editingFinished, this, GuardSlot([this, e, Field] {
+                    if (!Data->HasDocument())
+                        return;
+                    TField *f = Data->BE->FieldByName(QString::fromLatin1(Field));
+                    const QVariant typed = PurchaseForms::OptionalDate(e);
+                    if (typed.isNull() == f->IsNull() && (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
+                        return;
+                    Data->CanBE();
+                    Data->EditHeader();
+                    f->setValue(typed);
+                }));
+        return e;
+    };
+    NFactLiv = text(QStringLiteral("NFactLiv"), QStringLiteral("LIVFACT"), 140);
+    Dateliv = date(QStringLiteral("Dateliv"), "DATEFACT");
+    eBC = text(QStringLiteral("eBC"), QStringLiteral("NBC"), 110);
+    DateBC = date(QStringLiteral("DateBC"), "DATEBC");
+    SF = new QLabel(Doc);
+    SF->setObjectName(QStringLiteral("SF"));
+    Head->addWidget(new QLabel(invoice ? QStringLiteral("Facture n°") : QStringLiteral("BL/ Facture n° :"), Doc));
+    Head->addWidget(NFactLiv);
+    Head->addWidget(new QLabel(QStringLiteral("Date :"), Doc));
+    Head->addWidget(Dateliv);
+    Head->addWidget(new QLabel(QStringLiteral("BC N° :"), Doc));
+    Head->addWidget(eBC);
+    Head->addWidget(DateBC);
+    Head->addWidget(new QLabel(QStringLiteral("Dette fournisseur :"), Doc));
+    Head->addWidget(SF);
+    Head->addStretch(1);
+
+    ModePaiement = new QComboBox(Doc);
+    ModePaiement->setObjectName(QStringLiteral("ModePaiement"));
+    PurchaseForms::FillCodes(ModePaiement, QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE "
+                                                          "CODE<>2147483647\nORDER BY MPAIEMENT"));
+    connect(ModePaiement, &QComboBox::activated, this, GuardSlot([this] {
+                const int mode = ModePaiement->currentData().toInt();
+                WriteHeader(Data, "MP", mode == 0 ? QVariant() : QVariant(mode));
+            }));
+    noTVA = new QCheckBox(QStringLiteral("Exon. TVA"), Doc);
+    noTVA->setObjectName(QStringLiteral("noTVA"));
+    connect(noTVA, &QCheckBox::clicked, this, GuardSlot([this](bool exempt) { WriteHeader(Data, "NOTVA", exempt ? 1 : 0); }));
+    Foot->addWidget(new QLabel(invoice ? QStringLiteral("Mode de règlement :") : QStringLiteral("Mode de paiement :"), Doc));
+    Foot->addWidget(ModePaiement);
+    if (!invoice) {
+        eCHAUFFEUR = text(QStringLiteral("eCHAUFFEUR"), QStringLiteral("CHAUFFEUR"), 160);
+        eMATRICULE = text(QStringLiteral("eMATRICULE"), QStringLiteral("MATRICULE"), 110);
+        Foot->addWidget(new QLabel(QStringLiteral("Enlevées par :"), Doc));
+        Foot->addWidget(eCHAUFFEUR);
+        Foot->addWidget(new QLabel(QStringLiteral("Matricule :"), Doc));
+        Foot->addWidget(eMATRICULE);
+    }
+    Foot->addWidget(noTVA);
+    Foot->addStretch(1);
+
+    auto *notes = new QWidget(xpDetails);
+    notes->setObjectName(QStringLiteral("tbInfosComp"));
+    InfosComp = new TExDBMemo(notes);
+    InfosComp->setObjectName(QStringLiteral("INFOSCOMP"));
+    InfosComp->setDataSource(Data->dsBE);
+    InfosComp->setDataField(QStringLiteral("INFOSCOMP"));
+    InfosComp->setWantReturns(true);
+    (new QVBoxLayout(notes))->addWidget(InfosComp);
+    xpDetails->insertTab(xpDetails->indexOf(tbPrix), notes, QStringLiteral("Informations complémentaires"));
+}
+
+void TBE::showReferences()
+{
+    if (!SF)
+        return;
+    TDataSet *H = Data->BE;
+    const bool current = Data->HasDocument();
+    const int supplier = current ? H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
+    SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
+    PurchaseForms::ShowOptionalDate(Dateliv, current ? H->FieldByName(QStringLiteral("DATEFACT"))->Value() : QVariant());
+    PurchaseForms::ShowOptionalDate(DateBC, current ? H->FieldByName(QStringLiteral("DATEBC"))->Value() : QVariant());
+    const int mode = current ? H->FieldByName(QStringLiteral("MP"))->AsInteger() : 0;
+    ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(mode)));
+    noTVA->setChecked(current && H->FieldByName(QStringLiteral("NOTVA"))->AsInteger() == 1);
+    for (QWidget *w : {static_cast<QWidget *>(Dateliv), static_cast<QWidget *>(DateBC),
+                       static_cast<QWidget *>(ModePaiement), static_cast<QWidget *>(noTVA)})
+        w->setEnabled(current);
 }
 
 // The receipt's costs and their allocation over the lines.
@@ -620,12 +735,14 @@ void TBE::ScrollBR()
         xpDetails->setTabVisible(xpDetails->indexOf(tbConversion),
                                  H->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 0);
     showTotals();
+    showReferences();
     DetailsBEScroll();
 }
 
 void TBE::TiersCodeChange()
 {
     showTotals();
+    showReferences();
 }
 
 void TBE::showTotals()
@@ -649,6 +766,8 @@ void TBE::supplierChosen()
     Data->CanBE();
     Data->EditHeader();
     Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(TiersCode->currentData());
+    // the supplier's orders and documents to take over, and his balance, follow him
+    ScrollBR();
 }
 
 void TBE::dateChosen()
@@ -864,7 +983,9 @@ void TBE::DeleteCurrentLine()
     ScrollBR();
 }
 
-void TBE::keyReleaseEvent(QKeyEvent *e)
+// On the key going down: a control that takes the key-up for itself (a data-aware edit)
+// would keep the window from ever seeing it.
+void TBE::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_F4) {
         Guarded([this] { FocusNewLine(); });
@@ -874,7 +995,7 @@ void TBE::keyReleaseEvent(QKeyEvent *e)
         Guarded([this] { HeaderDiscount(); });
         return;
     }
-    QWidget::keyReleaseEvent(e);
+    QWidget::keyPressEvent(e);
 }
 
 // ---- Lots of a new line -------------------------------------------------------------------------
@@ -1051,13 +1172,38 @@ void TBE::ShowKit()
     FocusAndSelect(Kit->rxRef_->isVisibleTo(Kit) ? static_cast<QWidget *>(Kit->rxRef_) : Kit->QteKit);
 }
 
-bool TBE::ShowPayments()
+int TBE::PaymentThirdParty() const
+{
+    return Data->HasDocument() ? Data->BE->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
+}
+
+int TBE::PaymentDocumentKind() const
 {
     // a receipt booked as its supplier's invoice is paid as one
-    const int kind = Nature == 4                                                        ? 4
-                     : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
-                                                                                        : 2;
-    return PurchaseForms::ShowDocumentPayments(Mvt, this, Data->BE, kind, "TTC");
+    return Nature == 4                                                        ? 4
+           : Data->BE->FieldByName(QStringLiteral("DETTE"))->AsInteger() == 1 ? 3
+                                                                              : 2;
+}
+
+qint64 TBE::PaymentDocumentKey() const
+{
+    return Data->HasDocument() ? Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger() : 0;
+}
+
+double TBE::PaymentAmount() const
+{
+    return Data->HasDocument() ? Data->BE->FieldByName(QStringLiteral("TTC"))->AsFloat() : 0;
+}
+
+void TBE::PaymentsChanged()
+{
+    // what is owed to the supplier
+    showReferences();
+}
+
+bool TBE::ShowPayments()
+{
+    return PurchaseForms::ShowDocumentPayments(Mvt, this, Data->BE, PaymentDocumentKind(), "TTC");
 }
 
 void TBE::HeaderDiscount()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BusinessForm.h"
+#include "core/services/PaymentDocument.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/LinePages.h"
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QDateEdit;
 class QComboBox;
@@ -25,6 +27,8 @@ class TReliquatsBCF;
 class TSaisiePrixBE;
 class TRGFDOCUMENT;
 class QToolButton;
+class TExDBEdit;
+class TExDBMemo;
 struct TDocumentNavigator;
 class TLineEntryRow;
 class TLineEntry;
@@ -36,10 +40,10 @@ class TqoDataLink;
 // its lines typed over the grid's current row, taken from open supplier orders or from
 // purchase invoices. Everything is written by the frame `Data`. The purchase-invoice editor
 // is the same window over documents of nature 4.
-class TBE : public QWidget, public IBusinessForm, public IDocumentForm
+class TBE : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
+    Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
 public:
     explicit TBE(QWidget *parent = nullptr);
     ~TBE() override;
@@ -103,6 +107,16 @@ public:
     QToolButton *eKIT = nullptr; // on a saved receipt line: its kit broken down into components
     QWidget *tbKit = nullptr;    // "Kit" among the tabs under the lines
     TFKITBE *Kit = nullptr;
+    // The supplier's own references and the rest of the header.
+    TExDBEdit *eBC = nullptr;      // "BC N° :" the supplier order's number (NBC)
+    QDateEdit *DateBC = nullptr;   // and its date
+    TExDBEdit *NFactLiv = nullptr; // the supplier's delivery-note or invoice number (LIVFACT)
+    QDateEdit *Dateliv = nullptr;  // and its date (DATEFACT)
+    QLabel *SF = nullptr;          // what is owed to the supplier
+    QComboBox *ModePaiement = nullptr;
+    QCheckBox *noTVA = nullptr; // "Exon. TVA"
+    TExDBEdit *eCHAUFFEUR = nullptr, *eMATRICULE = nullptr; // who collected the goods, and the vehicle
+    TExDBMemo *InfosComp = nullptr;                          // "Informations complémentaires"
 
     // IBusinessForm
     void PrepareData() override;
@@ -113,6 +127,13 @@ public:
     TDataSet *HeaderDataSet() override;
     TDataSet *LinesDataSet() override;
     void PostHeader() override;
+    // IPaymentDocument: what the payment opened from this document pays (kind 4 an invoice,
+    // 3 a receipt booked as its supplier's invoice, 2 another receipt)
+    int PaymentThirdParty() const override;
+    int PaymentDocumentKind() const override;
+    qint64 PaymentDocumentKey() const override;
+    double PaymentAmount() const override;
+    void PaymentsChanged() override;
 
     void DoNew();
     void Renumber();
@@ -152,7 +173,7 @@ public:
 protected:
     TBE(QWidget *parent, int DocumentNature);
 
-    void keyReleaseEvent(QKeyEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -162,6 +183,8 @@ private:
     void supplierChosen();
     void dateChosen();
     void showTotals();
+    void buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot);
+    void showReferences();
     int lotKind() const;
     void openLotWizard(int Product, std::function<void(TFCumulLots *)> Accept);
     void closeLotWizard(const std::function<void()> &Then = {});

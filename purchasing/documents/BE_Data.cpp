@@ -310,6 +310,7 @@ void TDM_BE::PostDetailsBE()
             RefreshRecordSafe(Produits);
     Produits->Locate(QStringLiteral("CODE"), product);
     BE->RefreshRecord();
+    CommitAction(action);
 }
 
 void TDM_BE::DeleteLine()
@@ -322,6 +323,7 @@ void TDM_BE::DeleteLine()
     if (Produits->Locate(QStringLiteral("CODE"), product))
         RefreshRecordSafe(Produits);
     BE->RefreshRecord();
+    CommitAction(action);
 }
 
 // ---- Products -----------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoExDBEdit.h"
+#include "core/FocusRoutines.h"
+#include "core/GridRowEditor.h"
 #include "core/DocumentLineGrids.h"
 #include "core/Rights.h"
 #include "core/TDataG.h"
@@ -15,6 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/EntryEdits.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -183,6 +187,11 @@ void TCumulLotsData::CumulBeforeDelete(TDataSet *D)
 bool TCumulLotsData::AcceptLots()
 {
     TDataSet *C = Cumul;
+    if (C->State() == dsInsert || C->State() == dsEdit)
+        C->UpdateRecord(); // what the editors over the row hold
+    // the blank row Enter opened after the last lot typed is no lot at all
+    if (C->State() == dsInsert && !C->Modified())
+        C->Cancel();
     const bool inserting = C->State() == dsInsert;
     const bool editing = C->State() == dsEdit;
     if ((inserting || (editing && !C->FieldByName(QStringLiteral("LOT"))->IsNull())) &&
@@ -226,6 +235,31 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
                        {QStringLiteral("STOCK"), QStringLiteral("Stock")}},
                       140);
     l->addWidget(GLots, 1);
+    GLots->setReadOnly(true);
+    Lines = new TGridRowEditor(GLots, Data->dsCumul);
+    // a lot already written keeps its number here; only its quantity is typed
+    const auto newLot = [this] {
+        TDataSet *C = Data->Cumul;
+        return C->State() == dsInsert || (!C->IsEmpty() && C->FieldByName(QStringLiteral("LOT"))->IsNull());
+    };
+    const auto edit = [this](const QString &Field) {
+        auto *e = new TExDBEdit(GLots->viewport());
+        e->setObjectName(QStringLiteral("e") + Field);
+        e->setDataSource(Data->dsCumul);
+        e->setDataField(Field);
+        return e;
+    };
+    eNUMERO = edit(QStringLiteral("NUMERO"));
+    Lines->AddEditor(eNUMERO, QStringLiteral("NUMERO"), TLineEntry::Value, newLot);
+    eEXTENSION = edit(QStringLiteral("EXTENSION"));
+    Lines->AddEditor(eEXTENSION, QStringLiteral("EXTENSION"), TLineEntry::Value, [this, newLot] {
+        return newLot() && GLots->ColumnIndex(QStringLiteral("EXTENSION")) >= 0;
+    });
+    eQX = edit(QStringLiteral("QX"));
+    eQX->setAlignment(Qt::AlignRight);
+    Lines->AddEditor(eQX, QStringLiteral("QX"), TLineEntry::Confirming,
+                     [this] { return !Data->Cumul->IsEmpty() || Data->Cumul->State() == dsInsert; });
+    TypeInRows(Lines);
     GLots->OnDblClick = [this](QObject *) { AcceptLots(); };
     connect(cbAvailable, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
                 Data->Cumul->setFilter(QStringLiteral("STOCK>0"));
@@ -256,6 +290,12 @@ void TFCumulLots::OpenLots(int Produit, int Kind)
         GLots->DeleteColumn(QStringLiteral("eNature"));
     if (!OptLot[0])
         GLots->DeleteColumn(QStringLiteral("EXTENSION"));
+    Lines->Refresh();
+    // the operator types at once: the quantity of the first lot, or nothing yet on an empty list
+    if (QWidget *e = Lines->LandingEditor())
+        FocusAndSelect(e);
+    else
+        GLots->setFocus();
 }
 
 void TFCumulLots::AcceptLots()

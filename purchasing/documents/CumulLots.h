@@ -12,6 +12,8 @@ class QLabel;
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
+class TExDBEdit;
+class TGridRowEditor;
 class TProGrid;
 class TSQLQuery;
 class TqoDataLink;
@@ -60,6 +62,10 @@ public:
 
     TCumulLotsData *Data = nullptr;
     TProGrid *GLots = nullptr;
+    // Typed over the current row: a new lot's number (and extension), every lot's quantity;
+    // Enter on the quantity writes the row and opens the next one.
+    TGridRowEditor *Lines = nullptr;
+    TExDBEdit *eNUMERO = nullptr, *eEXTENSION = nullptr, *eQX = nullptr;
     QCheckBox *cbAvailable = nullptr;
     QLabel *lProduit = nullptr;
     TqoDataLink *Navigator = nullptr;

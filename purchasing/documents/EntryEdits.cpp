@@ -45,3 +45,43 @@ void FillSuppliers(QComboBox *Combo)
         Combo->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
     q.Close();
 }
+
+#include "components/ProGrid.h"
+#include "core/FocusRoutines.h"
+#include "core/GridRowEditor.h"
+
+#include <QEvent>
+
+namespace
+{
+class TRowFocus : public QObject
+{
+public:
+    explicit TRowFocus(TGridRowEditor *Editor) : QObject(Editor), m_editor(Editor) {}
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::FocusIn && Watched == m_editor->Grid())
+            if (QWidget *e = m_editor->LandingEditor())
+                FocusAndSelect(e);
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    TGridRowEditor *m_editor;
+};
+} // namespace
+
+void TypeInRows(TGridRowEditor *Editor)
+{
+    Editor->Grid()->installEventFilter(new TRowFocus(Editor));
+    // a row that gets its editors while the grid has the focus (a new lot) is typed at once
+    Editor->OnRowChanged = [Editor, before = Editor->OnRowChanged] {
+        if (before)
+            before();
+        if (Editor->Grid()->hasFocus())
+            if (QWidget *e = Editor->LandingEditor())
+                FocusAndSelect(e);
+    };
+}

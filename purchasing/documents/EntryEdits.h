@@ -17,3 +17,9 @@ QString ShownNumber(double Value);
 class QComboBox;
 // The suppliers (by name, the code as item data, an empty first item) of a purchase header.
 void FillSuppliers(QComboBox *Combo);
+
+class TGridRowEditor;
+// The editors over a grid's current row take the focus whenever the grid has it: a click on
+// a row, Tab into the grid, or a new row added while the grid has the focus leaves the operator
+// typing in that row.
+void TypeInRows(TGridRowEditor *Editor);

@@ -1,12 +1,15 @@
 #include "purchasing/documents/LinePicker.h"
 
 #include "components/ProGrid.h"
+#include "components/qoExDBEdit.h"
 #include "core/DocumentLineGrids.h"
+#include "core/GridRowEditor.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "purchasing/documents/EntryEdits.h"
 
 #include <QKeyEvent>
 #include <QSplitter>
@@ -48,11 +51,31 @@ void TLinePicker::SetColumns(const QList<QPair<QString, QString>> &DocumentColum
     GDocuments->setReadOnly(true);
     GDetails = BoundGrid(split, QStringLiteral("GDetails"), dsDetails, DetailColumns, 110);
     GDetails->installEventFilter(this);
+    Lines = new TGridRowEditor(GDetails, dsDetails);
+    // the picker's lines are the documents' own: none is added here
+    Lines->AppendAtEnd = false;
+    LivEdit = new TExDBEdit(GDetails->viewport());
+    LivEdit->setObjectName(QStringLiteral("xLIV"));
+    LivEdit->setAlignment(Qt::AlignRight);
+    LivEdit->setDataSource(dsDetails);
+    LivEdit->setDataField(QStringLiteral("LIV"));
+    LivEdit->installEventFilter(this);
+    Lines->AddEditor(LivEdit, QStringLiteral("LIV"), TLineEntry::Confirming,
+                     [this] { return Details->Active() && !Details->IsEmpty(); });
+    GDetails->setReadOnly(true);
+    TypeInRows(Lines);
     split->addWidget(GDocuments);
     split->addWidget(GDetails);
     if (!layout())
         new QVBoxLayout(this);
     layout()->addWidget(split);
+}
+
+void TLinePicker::AllowTaking(bool On)
+{
+    Lines->setReadOnly(!On);
+    // the editor over the row does the typing, never the grid itself
+    GDetails->setReadOnly(true);
 }
 
 void TLinePicker::CloseDetails()
@@ -132,7 +155,7 @@ QList<QVariantMap> TLinePicker::TakenLines() const
 
 bool TLinePicker::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == GDetails && Event->type() == QEvent::KeyPress) {
+    if ((Watched == GDetails || Watched == LivEdit) && Event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(Event);
         if (k->key() == Qt::Key_Slash && (k->modifiers() & Qt::ControlModifier) &&
             (k->modifiers() & Qt::KeypadModifier)) {

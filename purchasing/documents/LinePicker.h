@@ -11,6 +11,8 @@
 class QLabel;
 class TDataSet;
 class TDataSource;
+class TExDBEdit;
+class TGridRowEditor;
 class TProGrid;
 class TSimpleDataSet;
 
@@ -31,6 +33,10 @@ public:
     TDataSource *dsDetails = nullptr;
     TProGrid *GDocuments = nullptr;
     TProGrid *GDetails = nullptr;
+    // The quantity taken, typed over the current line ("Quantité"): Enter keeps it and goes
+    // to the next line, Up and Down too, Esc drops it.
+    TGridRowEditor *Lines = nullptr;
+    TExDBEdit *LivEdit = nullptr;
     // Ctrl + the keypad's divide key in the lines: the editor splits the line over lots.
     std::function<void(QObject *Sender)> OnDivide;
 
@@ -49,6 +55,8 @@ protected:
     // Reopens the lines when another document became current.
     void FollowDocument();
     void CloseDetails();
+    // The quantities can be typed only while the document shown has open lines.
+    void AllowTaking(bool On);
     virtual void DetailsOpened() {}
     // Ctrl + keypad divide without a divide handler.
     virtual void DivideWithoutHandler() {}

@@ -60,7 +60,7 @@ bool TReliquatsBCF::HasLines() const
 
 void TReliquatsBCF::DetailsOpened()
 {
-    GDetails->setReadOnly(!HasLines());
+    AllowTaking(HasLines());
     if (OnChangeTab)
         OnChangeTab(this);
 }

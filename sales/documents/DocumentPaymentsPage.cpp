@@ -42,8 +42,10 @@ bool TDocumentPaymentsPage::CustomerPaymentsOpen()
     if (!MF)
         return true;
     for (QToolButton *b : MF->RibbonButtons())
+        // The main window is disabled while it opens a window (this one): the button's own
+        // state is the user's right, not its window's.
         if (b->objectName() == QLatin1String("regClt"))
-            return b->isEnabled();
+            return b->isEnabledTo(b->window());
     return true;
 }
 

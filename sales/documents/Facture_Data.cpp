@@ -25,6 +25,7 @@ const TSalesDocumentKind TFactureDM::ProductInvoice = {
     .SourceLabel = "BL. N° ",
     .ReportKind = "Facture",
     .NotFound = "Facture introuvable.",
+    .WarnsOfReservations = true,
 };
 
 const TSalesDocumentKind TFactureDM::ServiceInvoice = {

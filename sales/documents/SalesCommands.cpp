@@ -76,7 +76,9 @@ bool DeliveryNoteHasSomethingLeft(TDataSet *Header)
     if (!q.exec())
         throw Exception(q.lastError().text());
     while (q.next()) {
-        if (q.value(2).toInt() != 0 && q.value(3).toInt() > 0)
+        // A line taken from an invoice (LINE above 0) is invoiced already. A line taken from
+        // a customer order (LINE below 0) is not, whatever the sign of the order's random key.
+        if (q.value(2).toInt() > 0 && q.value(3).toInt() != 0)
             continue;
         if (q.value(0).toDouble() > q.value(1).toDouble())
             return true;

@@ -350,6 +350,36 @@ void TSalesDocumentData::PostLine()
     Lines->Post();
     RefreshProduct(product);
     RefreshHeader();
+    CommitAction(action);
+}
+
+bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Multiplied)
+{
+    if (Product == 0 || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
+        return true;
+    const TField *reserved = Produits->FindField(QStringLiteral("RESERVATION"));
+    if (!reserved || F(Produits, "NATURE")->AsInteger() == 0)
+        return true;
+    // The loading multiplier: the product's pack when the customer loads by packs.
+    double L = 1;
+    if (Multiplied) {
+        const QVariant loading = SelectValue(TDM::SQLConName, QStringLiteral("SELECT TCHARGEMENT\rFROM CLIENTS\rWHERE CODE=?"),
+                                             {F(Header, "CLIENT")->AsInteger()});
+        if (!loading.isNull() && loading.toInt() != 1)
+            if (const TField *mqx = Produits->FindField(QStringLiteral("MQX")))
+                L = mqx->AsFloat() > 0 ? mqx->AsFloat() : 1;
+    }
+    const double stock = F(Produits, "STOCK")->AsFloat();
+    const double reservation = reserved->AsFloat();
+    // Only goods promised to someone are at stake: with nothing reserved there is no
+    // reservation to honour.
+    if (reservation <= 0 || Quantity * L <= stock - reservation)
+        return true;
+    return MsgDlg(QStringLiteral("Attention!\rAprès validation de cette opération, il ne sera peut être pas possible "
+                                 "d'honorer quelques réservations\rVous aurez à approvisionner vos stocks de ") +
+                      QLocale().toString(Quantity * L + reservation - stock, 'g', 12) +
+                      QStringLiteral(" unité(s)\rDésirez vous continuer ?"),
+                  mtConfirmation, mbYes | mbNo) == 6;
 }
 
 void TSalesDocumentData::RefreshProduct(int Product)
@@ -664,6 +694,10 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
             return Declined;
         nomenclature = formula;
     }
+
+    if (!existing && !found && !freeLine && Kind.WarnsOfReservations && T.Document < 1)
+        if (!ReservationsAllow(product, Q, T.Multipliers == 1))
+            return Declined;
 
     if (existing || found) {
         Lines->Edit();

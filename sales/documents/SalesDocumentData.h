@@ -62,6 +62,8 @@ struct TSalesDocumentKind {
     // The total with tax leaves out the consumption tax of an exempt document and adds the
     // stamp duty (orders, quotes); otherwise it adds the disbursements (BL rows).
     bool StampInTotal = false;
+    // A product line typed by hand that eats into reserved goods asks first (invoices).
+    bool WarnsOfReservations = false;
     const char *DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
     const char *DeleteQuestion = "Êtes vous sûr de vouloir supprimer ce document ?";
     // Shown instead of the database's text when deleting the document's lines is refused.
@@ -88,6 +90,9 @@ public:
     TqoDataSet *Lines = nullptr;
     TDataSource *dsLines = nullptr;
     TqoDataSet *Produits = nullptr;
+    // Whether a line of Quantity of Product may be written though it eats into reserved goods
+    // (the operator is asked); true when it does not.
+    bool ReservationsAllow(int Product, double Quantity, bool Multiplied);
     TDataSource *dsProduits = nullptr;
     TqoDataSet *Remises = nullptr;
 

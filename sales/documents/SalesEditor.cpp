@@ -44,6 +44,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace
@@ -130,6 +131,40 @@ TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, QBoxLayout *Row, const Q
     s.CustomerName->setMinimumWidth(200);
     Row->addWidget(s.CustomerName);
     return s;
+}
+
+namespace
+{
+class TEnterTaker : public QObject
+{
+public:
+    TEnterTaker(QLineEdit *Edit, std::function<void()> Action) : QObject(Edit), m_action(std::move(Action))
+    {
+        Edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(Watched, Event);
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+            return QObject::eventFilter(Watched, Event);
+        // A refusal is shown and the key still counts as taken.
+        Guarded(m_action);
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+void TakeEnter(QLineEdit *Edit, std::function<void()> Action)
+{
+    new TEnterTaker(Edit, std::move(Action));
 }
 
 bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key)
@@ -325,6 +360,9 @@ void TSalesEditor::buildDocumentPage()
     QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     eRemise = m_row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
+    m_row->AddMinus();
+    Minus = m_row->Minus;
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteLine(); }));
     TLineEntry *keys = m_row->Keys;
     keys->OnSearchEnter = [this](QWidget *) {
         ChooseProduct();
@@ -381,8 +419,8 @@ void TSalesEditor::buildDocumentPage()
     v->addWidget(Corps, 1);
     MP->addWidget(page);
 
-    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] { ValiderNumero(); }));
-    connect(rxClient, &QLineEdit::returnPressed, this, GuardSlot([this] { customerTyped(); }));
+    TakeEnter(eCODE, [this] { ValiderNumero(); });
+    TakeEnter(rxClient, [this] { customerTyped(); });
     connect(DateBL, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
                 if (m_scrolling || !IsReady())
                     return;
@@ -890,6 +928,10 @@ void TSalesEditor::scrollLines()
         w->setVisible(any && !comment);
     rxRef->setVisible(newRow);
     rxD->setVisible(newRow);
+    // A line later documents took over (its MOVEMENT) stays: only its own document is undone.
+    Minus->setVisible(any && !placeholder);
+    const TField *movement = any ? l->FindField(QStringLiteral("MOVEMENT")) : nullptr;
+    Minus->setEnabled(!movement || movement->AsFloat() == 0);
     if (!newRow)
         VueProduit->hide();
     m_row->Overlay->Place();
@@ -1111,6 +1153,16 @@ void TSalesEditor::InsertComment(const QString &Text)
         return;
     PostHeader();
     m_data->InsertComment(Text);
+}
+
+void TSalesEditor::DeleteLine()
+{
+    if (!IsReady() || !m_data->Lines->Active() || m_data->Lines->IsEmpty() || m_data->IsPlaceholder())
+        return;
+    PostHeader();
+    m_data->DeleteLine();
+    showTotals();
+    scrollLines();
 }
 
 void TSalesEditor::DoUP()

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QKeyEvent;
 class QDateEdit;
@@ -40,6 +42,9 @@ struct TDocumentHeaderStrip {
 };
 TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, class QBoxLayout *Row, const QString &NumberLabel,
                                        int NumberWidth, const QString &DateName);
+// Enter (with no Ctrl, Alt or Shift) in Edit runs Action and goes no further: where Action
+// moves the focus itself, the main window must not move it on once more.
+void TakeEnter(QLineEdit *Edit, std::function<void()> Action);
 // A window on its own (not in the main window's tabs) runs its navigator's keys itself; true
 // when the key was one of them.
 bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key);
@@ -107,6 +112,7 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
+    class QToolButton *Minus = nullptr; // "Supprime cette ligne", on a saved line
     QWidget *VueProduit = nullptr;
     QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
@@ -130,6 +136,8 @@ public:
     void AffecterMarge();
     void PlusMoinsPrix();
     void InsertComment(const QString &Text);
+    // Deletes the current line after the operator's Oui (the frame's question and lock).
+    void DeleteLine();
     void DoUP();
     void DoDown();
     void EndInfos();

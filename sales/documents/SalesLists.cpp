@@ -113,6 +113,7 @@ TTypedQuantity::TTypedQuantity(TProGrid *Grid, TDataSet *Lines, const QString &F
     Edit->setAlignment(Qt::AlignRight);
     Edit->hide();
     Edit->installEventFilter(this);
+    Grid->installEventFilter(this);
     m_overlay->AddEditor(Edit, Field);
     connect(Edit, &QLineEdit::editingFinished, this, GuardSlot([this] { Store(); }));
 }
@@ -123,6 +124,9 @@ void TTypedQuantity::Follow()
     Edit->setVisible(any);
     Edit->setText(any ? CellText() : QString());
     m_overlay->Place();
+    // A line chosen in the grid is typed at once: the editor takes the grid's focus.
+    if (auto *grid = qobject_cast<QWidget *>(parent()); any && grid && grid->hasFocus())
+        Edit->setFocus();
 }
 
 QString TTypedQuantity::CellText() const
@@ -149,6 +153,15 @@ void TTypedQuantity::StoreText(const QString &Text)
 
 bool TTypedQuantity::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The grid hands its focus to the quantity of the current line (a click on its row).
+    if (Watched == parent() && Event->type() == QEvent::FocusIn && Edit->isVisible())
+        QMetaObject::invokeMethod(
+            Edit,
+            [this] {
+                m_overlay->Place();
+                Edit->setFocus();
+            },
+            Qt::QueuedConnection);
     // Typing a quantity replaces the one shown.
     if (Watched == Edit && Event->type() == QEvent::FocusIn)
         QMetaObject::invokeMethod(Edit, &QLineEdit::selectAll, Qt::QueuedConnection);

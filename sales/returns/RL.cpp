@@ -383,8 +383,8 @@ QWidget *TRC::buildDocument()
     }
     v->addWidget(Corps, 1);
 
-    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] { numberEntered(); }));
-    connect(rxClient, &QLineEdit::returnPressed, this, GuardSlot([this] { customerEntered(); }));
+    TakeEnter(eCODE, [this] { numberEntered(); });
+    TakeEnter(rxClient, [this] { customerEntered(); });
     connect(DateRL, &QDateEdit::dateChanged, this,
             GuardSlot([this](const QDate &d) { editHeader("OPDATE", QDateTime(d, QTime(0, 0))); }));
     connect(InfosComp, &QLineEdit::editingFinished, this, GuardSlot([this] {

@@ -17,6 +17,7 @@
 #include "sales/till/TillRules.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 namespace
 {
@@ -310,7 +311,7 @@ QPair<int, int> TVACData::MaxLine()
         n = q.value(0);
         i = q.value(1);
     }
-    q.finish();
+    m_maxLineQuery.reset();
     return {n.isNull() ? 1 : n.toInt() + 1, i.isNull() ? 1 : i.toInt() + 1};
 }
 
@@ -321,6 +322,107 @@ void TVACData::PostLine()
     if (Editing(Lines))
         Lines->Post();
     CalcBL();
+}
+
+TTillRingOutcome TVACData::Ring(TTillRing &E)
+{
+    TTillRingOutcome o;
+    if (!E.Started) {
+        if (E.FromBarcode && VC->Active() && VC->IsEmpty() && VC->State() != dsInsert) {
+            VC->Append();
+            F(VC, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
+        }
+        if (!HasTicket())
+            throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
+        if (CanBL() != 0)
+            throw Exception(LockedTicketText(0, false));
+        E.Remembered = Lines->Active() && !Lines->IsEmpty() ? F(Lines, "NAUTO")->Value() : QVariant();
+        PostBL();
+        // The first line of a new ticket: its lines are those of the code it just got.
+        if (!Lines->Active() || QLines->ParamByName(QStringLiteral("BL"))->AsInteger() != TicketCode())
+            OpenDetails();
+        E.Started = true;
+    }
+    const ProductInfo &info = Product(E.Produit);
+    if (!info.Found)
+        return o;
+    if (info.Nature == 2) {
+        if (!E.Remembered.isNull() && Lines->Locate(QStringLiteral("NAUTO"), E.Remembered)) {
+            ChangeLine([&] { F(Lines, "ASSORTIMENT")->setAsInteger(E.Produit); });
+            o.What = TTillRingOutcome::Assortment;
+        }
+        return o;
+    }
+    if (!E.Price) {
+        PriceResult p;
+        GetPrice(F(VC, "CLIENT")->AsInteger(), E.Produit, F(VC, "PRIX")->AsInteger(), p);
+        E.Price = p;
+    }
+    const PriceResult &p = *E.Price;
+    if (OptTypeGest[22] && p.PrixMin > p.Prix)
+        throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
+                        QLocale(QLocale::French).toString(p.Prix, 'f', 2) + QStringLiteral(" n'est pas autorisé"));
+    if (p.Prix == 0 && !E.ZeroPriceAccepted) {
+        o.What = TTillRingOutcome::AskZeroPrice;
+        return o;
+    }
+    if (info.Nature == 4 && !E.Formula) {
+        o.What = TTillRingOutcome::AskFormula;
+        return o;
+    }
+    if (info.Lot == 1 && !E.Lot) {
+        o.What = TTillRingOutcome::AskLot;
+        return o;
+    }
+    const int lot = E.Lot.value_or(0);
+    double qte = p.QX == 0 ? 1 : p.QX;
+    // The ring passed the edit lock above: its post does not ask again.
+    struct Checked {
+        bool &flag;
+        ~Checked() { flag = false; }
+    } checked{m_lockChecked};
+    m_lockChecked = true;
+    if (info.Jumelable == 1) {
+        qte = 1;
+        if (Lines->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot})) {
+            ChangeLine([&] { F(Lines, "QTE")->setAsFloat(F(Lines, "QTE")->AsFloat() + 1); });
+            o.What = TTillRingOutcome::Raised;
+            return o;
+        }
+    }
+    Lines->Append();
+    try {
+        F(Lines, "NOMENCLATURE")->setAsInteger(E.Formula.value_or(0));
+        F(Lines, "PRODUIT")->setAsInteger(E.Produit);
+        F(Lines, "LOT")->setAsInteger(lot);
+        F(Lines, "PUHT")->setAsFloat(p.Prix);
+        F(Lines, "REMISE")->setAsFloat(p.Remise);
+        if (!F(Codes, "Origine")->IsNull())
+            F(Lines, "ORIGINE")->setValue(F(Codes, "Origine")->Value());
+        F(Lines, "QTE")->setAsFloat(qte);
+        PostLine();
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        throw;
+    }
+    o.What = TTillRingOutcome::Rung;
+    o.FocusPrice = p.QX == 0 && p.Prix == 0;
+    return o;
+}
+
+void TVACData::ChangeLine(const std::function<void()> &Change)
+{
+    if (!Editing(Lines))
+        Lines->Edit();
+    try {
+        Change();
+        PostLine();
+    } catch (...) {
+        if (Editing(Lines))
+            Lines->Cancel();
+        throw;
+    }
 }
 
 void TVACData::CalcBL()
@@ -419,7 +521,7 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
             info.Jumelable = q.value(4).toInt();
             info.PrintOn = q.value(5).toInt();
         }
-        q.finish();
+        m_productQuery.reset();
     }
     return *m_products.insert(Code, info);
 }
@@ -442,25 +544,21 @@ int TVACData::ProductOfCode(const QString &Barcode)
     if (!q.exec())
         RaiseSqlError(q.lastError());
     const int product = q.next() ? q.value(0).toInt() : 0;
-    q.finish();
+    m_barcodeQuery.reset();
     return product;
 }
 
-// The till's lookups by key are prepared once per connection: a line rung up runs them at
-// every barcode.
+// The till's lookups by key. Each read is a statement of its own: a statement kept prepared
+// would keep the transaction of its first read, and go on seeing the ticket's lines, the
+// barcodes and the products as they were then (a new line numbered as an old one, a product
+// created meanwhile not found).
 QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql)
 {
     const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
-    if (!Query || Query->lastQuery() != Sql || !db.isOpen() || m_preparedOn != db.databaseName()) {
-        m_preparedOn = db.databaseName();
-        m_barcodeQuery.reset();
-        m_productQuery.reset();
-        m_maxLineQuery.reset();
-        Query = std::make_unique<QSqlQuery>(db);
-        Query->setForwardOnly(true);
-        if (!Query->prepare(Sql))
-            RaiseSqlError(Query->lastError());
-    }
+    Query = std::make_unique<QSqlQuery>(db);
+    Query->setForwardOnly(true);
+    if (!Query->prepare(Sql))
+        RaiseSqlError(Query->lastError());
     return *Query;
 }
 
@@ -507,7 +605,7 @@ void TVACData::LinesBeforeEdit(TDataSet *DataSet)
 
 void TVACData::LinesBeforePost(TDataSet *DataSet)
 {
-    const int reason = CanBL();
+    const int reason = m_lockChecked ? 0 : CanBL();
     if (reason == 1 || reason == 2) {
         DataSet->Cancel();
         throw Exception(EditLockMessage(reason));
@@ -545,7 +643,10 @@ void TVACData::LinesCalcFields(TDataSet *D)
     const double rate = F(D, "TVA")->AsFloat() / 100 + 1;
     F(D, "MHT")->setAsFloat(mht);
     F(D, "PUTTC")->setAsFloat(rate * puht);
-    F(D, "MTTC")->setAsFloat(rate * mht);
+    // As the database counts the line in the ticket's total: the amount including tax of
+    // the units, rounded, so that the total is the sum of the lines shown.
+    F(D, "MTTC")->setAsFloat(
+        RoundHalfUp(PriceFactor(), puht * F(D, "QTE")->AsFloat() * mprix * mqx * rate));
     const int lot = F(D, "LOT")->AsInteger();
     F(D, "NUMERO")->setAsString(lot == 0 ? QString() : LotNumber(produit, lot));
 }

@@ -9,8 +9,39 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "core/TDM_Keys.h"
 
 class QSqlQuery;
+
+// A product rung up on the ticket (by barcode, tile or the product list), with the answers
+// the cashier gave so far. The frame fills in what it read (the price), so that asking the
+// cashier and ringing again reads nothing twice.
+struct TTillRing {
+    int Produit = 0;
+    bool FromBarcode = false;       // a barcode begins a ticket when none is shown
+    bool ZeroPriceAccepted = false; // "Oui" to "Vous avez introduit un prix nul ..."
+    std::optional<int> Formula;     // the kit's formula chosen
+    std::optional<int> Lot;         // the lot chosen for a product managed by lot
+    // Read by the frame on the first call.
+    bool Started = false;
+    QVariant Remembered; // NAUTO of the line current before the ring
+    std::optional<PriceResult> Price;
+};
+struct TTillRingOutcome {
+    enum Kind {
+        Rung,         // a line added
+        Raised,       // a line of the same mergeable product: one more
+        Assortment,   // the current line took the assortment
+        AskZeroPrice, // the cashier confirms a zero price, then rings again
+        AskFormula,   // the cashier chooses the kit's formula
+        AskLot,       // the cashier chooses the lot
+        Nothing       // unknown product
+    };
+    Kind What = Nothing;
+    bool FocusPrice = false; // neither price nor default quantity: the price is typed next
+};
 class TClientDataSet;
 class TDataSet;
 class TDataSource;
@@ -83,6 +114,11 @@ public:
     // The next NAUTO and ITEM of the ticket.
     QPair<int, int> MaxLine();
     void PostLine();
+    // Rings Entry up (the rules of minimum price, zero price, kits, lots and mergeable
+    // products); the window asks what the outcome asks and rings again with the answer.
+    TTillRingOutcome Ring(TTillRing &Entry);
+    // Changes the current line and posts it; a refused change leaves the line as it was.
+    void ChangeLine(const std::function<void()> &Change);
     void CalcBL();
     void DeleteLine();
     void LibererTable();
@@ -128,7 +164,7 @@ private:
     void declareFields();
     QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
     std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery, m_maxLineQuery;
-    QString m_preparedOn;
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
+    bool m_lockChecked = false; // the ring being posted has passed the edit lock
 };

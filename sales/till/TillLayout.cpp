@@ -77,7 +77,7 @@ TTillLayout::TTillLayout(TVAC *Till) : QObject(Till), m_till(Till)
     auto *back = new TqoButton(QStringLiteral("Revenir\nà la caisse"), RoomBand);
     back->setObjectName(QStringLiteral("qoCart"));
     back->setGeometry(70, 6, 90, 85);
-    connect(back, &TqoButton::clicked, this, [this] { m_till->RevenirClick(); });
+    connect(back, &TqoButton::clicked, this, [this] { emit BackToTill(); });
     Rooms = new QStackedWidget(page);
     Rooms->setObjectName(QStringLiteral("Salles"));
     v->addWidget(RoomBand);
@@ -268,7 +268,7 @@ void TTillLayout::createTable(QWidget *Page)
     TqoButton *b = newButton(Page, QStringLiteral("Table"), Table, code);
     placeFromRow(b, Table);
     colourFromRow(b, Table);
-    connect(b, &TqoButton::clicked, this, GuardSlot([this, code] { m_till->SelectTable(code); }));
+    connect(b, &TqoButton::clicked, this, GuardSlot([this, code] { emit TableChosen(code); }));
 }
 
 void TTillLayout::createParentMenu()
@@ -311,7 +311,7 @@ void TTillLayout::createMenuElement(QWidget *Page)
     }
     connect(b, &TqoButton::clicked, this, GuardSlot([this, produit] {
                 if (!DesignMode() && produit != 0)
-                    m_till->InsertProduct(produit);
+                    emit ProductChosen(produit);
             }));
 }
 

@@ -50,6 +50,15 @@ public:
     // A control dropped where it stands: snapped to its cell, XY stored.
     void ControlMouseUp(TqoButton *Control);
 
+signals:
+    // A table (or the counter, -1) touched outside design mode.
+    void TableChosen(int Code);
+    // A product tile touched outside design mode.
+    void ProductChosen(int Produit);
+    // "Revenir à la caisse".
+    void BackToTill();
+
+public:
     QWidget *RoomBand = nullptr;
     QStackedWidget *Rooms = nullptr;
     int MaxJ = 1000;

@@ -100,13 +100,12 @@ TVAC::TVAC(QWidget *parent) : QWidget(parent)
     };
 
     buildPages();
-    // The window previews the keys of all its controls.
-    qApp->installEventFilter(this);
+    // The window previews the keys of its own controls, those built later included.
+    watchWidgets(this);
 }
 
 TVAC::~TVAC()
 {
-    qApp->removeEventFilter(this);
     if (m_shown)
         FormClose();
 }
@@ -195,6 +194,11 @@ void TVAC::buildPages()
     al->addWidget(GStocks);
 
     Layout = new TTillLayout(this);
+    connect(Layout, &TTillLayout::TableChosen, this,
+            [this](int Code) { runGuarded([this, Code] { SelectTable(Code); }); });
+    connect(Layout, &TTillLayout::ProductChosen, this,
+            [this](int Produit) { runGuarded([this, Produit] { InsertProduct(Produit); }); });
+    connect(Layout, &TTillLayout::BackToTill, this, [this] { runGuarded([this] { RevenirClick(); }); });
 }
 
 void TVAC::buildTicketPage()
@@ -761,10 +765,19 @@ void TVAC::LoadProperties()
     TiroirCaisse->LoadSettings(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Tirroir"));
     C_Afficheur->setEnabled(cxAfficheur->isChecked());
     C_TirroirCaisse->setEnabled(cxTirroir->isChecked());
-    if (cxAfficheur->isChecked())
-        Afficheur->Open();
-    if (cxTirroir->isChecked())
-        TiroirCaisse->Open();
+    // A device that cannot be reached is said once, and the till works on without it.
+    if (cxAfficheur->isChecked() && !Afficheur->Open() && !m_portsWarned)
+        ShowMsg(PortDisabledText(Afficheur, true));
+    if (cxTirroir->isChecked() && !TiroirCaisse->Open() && !m_portsWarned)
+        ShowMsg(PortDisabledText(TiroirCaisse, false));
+    m_portsWarned = true;
+}
+
+QString TVAC::PortDisabledText(TComPort *Port, bool Display)
+{
+    return QStringLiteral("Le port « %1 » est introuvable ou inutilisable : ").arg(Port->PortName()) +
+           (Display ? QStringLiteral("l'afficheur est désactivé.")
+                    : QStringLiteral("le tiroir-caisse est désactivé."));
 }
 
 void TVAC::SaveProperties()
@@ -1016,8 +1029,9 @@ void TVAC::refreshLine()
                     fr.toString(F(lines, "QTE")->AsFloat(), 'g', 10) + QStringLiteral(" * ") +
                     fr.toString(F(lines, "PUTTC")->AsFloat(), 'f', 2) + QStringLiteral(" = ") +
                     fr.toString(F(lines, "MTTC")->AsFloat(), 'f', 2));
+    // The price as the ticket shows it: including tax.
     if (!e1->hasFocus())
-        e1->setText(QString::number(F(lines, "PUHT")->AsFloat(), 'f', 2));
+        e1->setText(fr.toString(F(lines, "PUTTC")->AsFloat(), 'f', 2));
 }
 
 void TVAC::PostLine()
@@ -1047,8 +1061,22 @@ void TVAC::runGuarded(const std::function<void()> &Action)
 
 // ---- Keys ---------------------------------------------------------------------------------------
 
+void TVAC::watchWidgets(QObject *Root)
+{
+    Root->installEventFilter(this);
+    for (QObject *child : Root->children())
+        if (child->isWidgetType())
+            watchWidgets(child);
+}
+
 bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(Event)->child();
+        if (child && child->isWidgetType())
+            watchWidgets(child);
+        return QWidget::eventFilter(Watched, Event);
+    }
     if (Event->type() == QEvent::FocusIn && Watched == e1) {
         runGuarded([this] { e1Enter(); });
         return QWidget::eventFilter(Watched, Event);

@@ -144,6 +144,8 @@ public:
 
     // ---- Pole display and drawer -----------------------------------------------------------
     void SetDisplay(const QString &L1, const QString &L2);
+    // "Le port « ttyUSB0 » est introuvable ou inutilisable : l'afficheur est désactivé."
+    static QString PortDisabledText(TComPort *Port, bool Display);
     void Timer1Timer();
     void SendToPort(TComPort *Port, const QString &Text);
     void OpenDrawer();
@@ -171,6 +173,9 @@ protected:
     void changeEvent(QEvent *Event) override;
 
 private:
+    void watchWidgets(QObject *Root);
+    void ring(int Produit, bool FromBarcode);
+    void refreshAfterRing(bool FocusPrice);
     void buildPages();
     void buildTicketPage();
     void buildConfigurationPage();
@@ -187,6 +192,7 @@ private:
     void selectPrixColumn(int Column);
     void selectClientColumn(int Column);
     bool m_shown = false;
+    bool m_portsWarned = false;
     bool m_reloadLines = false;
     int m_controlsReady = -1; // the state enableControls last set (-1: never)
 };

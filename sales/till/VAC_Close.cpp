@@ -112,7 +112,9 @@ void TVAC::PrintTicket()
     auto runner = Service<IReportRunner>::Get();
     PrintBinding guard;
     bindForPrint();
-    runner->PrintByName(Files->currentText());
+    // Without the ticket printer the ticket opens in the preview, to be printed elsewhere or
+    // saved as PDF.
+    runner->PrintOrPreview(Files->currentText());
 }
 
 void TVAC::F11()
@@ -420,8 +422,8 @@ void TVAC::C_AfficheurClick()
     Afficheur->Close();
     if (Afficheur->SetupDialog(this))
         Afficheur->StoreSettings(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"));
-    if (!Afficheur->Open())
-        throw Exception(Afficheur->ErrorString());
+    if (cxAfficheur->isChecked() && !Afficheur->Open())
+        throw Exception(PortDisabledText(Afficheur, true));
 }
 
 void TVAC::C_TirroirCaisseClick()
@@ -429,8 +431,8 @@ void TVAC::C_TirroirCaisseClick()
     TiroirCaisse->Close();
     if (TiroirCaisse->SetupDialog(this))
         TiroirCaisse->StoreSettings(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Tirroir"));
-    if (!TiroirCaisse->Open())
-        throw Exception(TiroirCaisse->ErrorString());
+    if (cxTirroir->isChecked() && !TiroirCaisse->Open())
+        throw Exception(PortDisabledText(TiroirCaisse, false));
 }
 
 // ---- Search -------------------------------------------------------------------------------------

@@ -32,25 +32,9 @@
 
 namespace
 {
-constexpr int NoneKey = 2147483647;
-
 TField *F(TDataSet *D, const char *Name)
 {
     return D->FieldByName(QString::fromLatin1(Name));
-}
-
-bool ZeroPriceAccepted()
-{
-    return MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"), mtConfirmation,
-                  mbYes | mbNo) == 6;
-}
-
-void CheckMinimumPrice(const PriceResult &P)
-{
-    if (OptTypeGest[22] && P.PrixMin > P.Prix)
-        throw Exception(QStringLiteral("Vente impossible\rPrix : ") +
-                        QLocale(QLocale::French).toString(P.Prix, 'f', 2) +
-                        QStringLiteral(" n'est pas autorisé"));
 }
 } // namespace
 
@@ -89,87 +73,57 @@ void TVAC::EnterBarcode()
         }
     }
     eCB->clear();
-    TDataSet *vc = Data->VC;
-    if (vc->IsEmpty() && vc->State() != dsInsert) {
-        vc->Append();
-        F(vc, "OPDATE")->setAsDateTime(QDateTime(WorkingDate(), QTime()));
-    }
-    if (!Data->PostBL())
-        ScrollBL(true);
-    PriceResult p;
-    GetPrice(F(vc, "CLIENT")->AsInteger(), produit, F(vc, "PRIX")->AsInteger(), p);
-    CheckMinimumPrice(p);
-    if (p.Prix == 0 && p.QX != 0 && !ZeroPriceAccepted())
-        return;
-    if (Data->Product(produit).Found)
-        InsertProduct(produit);
+    ring(produit, true);
 }
 
 void TVAC::InsertProduct(int Produit)
 {
-    TDataSet *vc = Data->VC, *lines = Data->Lines;
-    if (!vc->Active() || (vc->IsEmpty() && vc->State() != dsInsert))
-        throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
-    if (Data->CanBL() != 0)
-        throw Exception(LockedTicketText(0, false));
-    const QVariant remembered =
-        lines->Active() && !lines->IsEmpty() ? F(lines, "NAUTO")->Value() : QVariant();
-    if (!Data->PostBL())
-        ScrollBL(true);
+    ring(Produit, false);
+}
+
+void TVAC::ring(int Produit, bool FromBarcode)
+{
+    TTillRing entry;
+    entry.Produit = Produit;
+    entry.FromBarcode = FromBarcode;
+    for (;;) {
+        const TTillRingOutcome o = Data->Ring(entry);
+        switch (o.What) {
+        case TTillRingOutcome::AskZeroPrice:
+            if (MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"),
+                       mtConfirmation, mbYes | mbNo) != 6)
+                return refreshAfterRing(false);
+            entry.ZeroPriceAccepted = true;
+            continue;
+        case TTillRingOutcome::AskFormula: {
+            const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(Produit, this);
+            if (!chosen)
+                return refreshAfterRing(false);
+            entry.Formula = *chosen;
+            continue;
+        }
+        case TTillRingOutcome::AskLot: {
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(Produit, 0, this);
+            if (!chosen)
+                return refreshAfterRing(false);
+            entry.Lot = *chosen;
+            continue;
+        }
+        default:
+            return refreshAfterRing(o.FocusPrice);
+        }
+    }
+}
+
+void TVAC::refreshAfterRing(bool FocusPrice)
+{
     if (TheCode != Data->TicketCode())
         ScrollBL(true);
     MainPanel->setCurrentWidget(PageTVAC);
     Details->setCurrentWidget(P_VC);
-    const TVACData::ProductInfo &info = Data->Product(Produit);
-    if (info.Nature == 2) {
-        if (!remembered.isNull() && lines->Locate(QStringLiteral("NAUTO"), remembered)) {
-            lines->Edit();
-            F(lines, "ASSORTIMENT")->setAsInteger(Produit);
-            PostLine();
-        }
-        return;
-    }
-    PriceResult p;
-    GetPrice(F(vc, "CLIENT")->AsInteger(), Produit, F(vc, "PRIX")->AsInteger(), p);
-    double qte = p.QX == 0 ? 1 : p.QX;
-    CheckMinimumPrice(p);
-    if (p.Prix == 0 && !ZeroPriceAccepted())
-        return;
-    int formula = 0;
-    if (info.Nature == 4) {
-        const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(Produit, this);
-        if (!chosen)
-            return;
-        formula = *chosen;
-    }
-    int lot = 0;
-    if (info.Lot == 1) {
-        const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(Produit, 0, this);
-        if (!chosen)
-            return;
-        lot = *chosen;
-    }
-    if (info.Jumelable == 1) {
-        qte = 1;
-        if (lines->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{Produit, lot})) {
-            lines->Edit();
-            F(lines, "QTE")->setAsFloat(F(lines, "QTE")->AsFloat() + 1);
-            PostLine();
-            focusEntry();
-            return;
-        }
-    }
-    lines->Append();
-    F(lines, "NOMENCLATURE")->setAsInteger(formula);
-    F(lines, "PRODUIT")->setAsInteger(Produit);
-    F(lines, "LOT")->setAsInteger(lot);
-    F(lines, "PUHT")->setAsFloat(p.Prix);
-    F(lines, "REMISE")->setAsFloat(p.Remise);
-    if (!F(Data->Codes, "Origine")->IsNull())
-        F(lines, "ORIGINE")->setValue(F(Data->Codes, "Origine")->Value());
-    F(lines, "QTE")->setAsFloat(qte);
-    PostLine();
-    if (p.QX == 0 && p.Prix == 0)
+    refreshLine();
+    UpdateBalanceLabel();
+    if (FocusPrice)
         FocusAndSelect(e1);
     else
         focusEntry();
@@ -249,15 +203,15 @@ bool TVAC::eCBKeyPress(QChar Key)
     case EntryKeyOutcome::Refused:
         throw Exception(o.Refusal);
     case EntryKeyOutcome::SetQuantity:
-        lines->Edit();
-        F(lines, "QTE")->setAsFloat(o.Qte);
-        PostLine();
+        Data->ChangeLine([&] { F(lines, "QTE")->setAsFloat(o.Qte); });
+        UpdateBalanceLabel();
         return true;
     case EntryKeyOutcome::SetDiscount:
-        lines->Edit();
-        F(lines, "REMISE")->setAsFloat(o.Remise);
-        F(lines, "TREMISE")->setAsInteger(o.TRemise);
-        PostLine();
+        Data->ChangeLine([&] {
+            F(lines, "REMISE")->setAsFloat(o.Remise);
+            F(lines, "TREMISE")->setAsInteger(o.TRemise);
+        });
+        UpdateBalanceLabel();
         return true;
     case EntryKeyOutcome::DeleteLine:
         Data->DeleteLine();
@@ -420,14 +374,17 @@ void TVAC::e1Return()
     if (!e1->isReadOnly() && lines->Active() && !lines->IsEmpty() && e1->isModified()) {
         bool ok = false;
         const double v = EntryNumber(e1->text(), &ok);
-        if (ok) {
-            lines->Edit();
-            F(lines, "PUHT")->setAsFloat(v);
-        }
         e1->setModified(false);
+        if (ok) {
+            // Typed including tax, as the ticket shows it; stored without.
+            const double rate = F(lines, "TVA")->AsFloat() / 100 + 1;
+            Data->ChangeLine([&] { F(lines, "PUHT")->setAsFloat(v / rate); });
+            UpdateBalanceLabel();
+        }
     }
     if (lines->Active() && (lines->State() == dsEdit || lines->State() == dsInsert))
         PostLine();
+    refreshLine();
     focusEntry();
 }
 

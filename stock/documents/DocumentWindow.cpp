@@ -46,6 +46,27 @@ TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &Navigato
         if (!F && Pages->currentIndex() == 1)
             Guarded([this] { SyncEntry(); });
     };
+    // F4 is the window's wherever the focus is (a grid or a date edit would take it for
+    // itself): the window previews the keys of its controls.
+    RunOnFirstShow(this, [this] {
+        for (QWidget *w : findChildren<QWidget *>())
+            w->installEventFilter(this);
+    });
+}
+
+bool TDocumentWindow::newLineKey(QEvent *Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return false;
+    auto *k = static_cast<QKeyEvent *>(Event);
+    if (k->key() != Qt::Key_F4 || k->modifiers() != Qt::NoModifier)
+        return false;
+    Guarded([this] {
+        if (Pages->currentIndex() != 1)
+            EditData();
+        GoToNewLine();
+    });
+    return true;
 }
 
 TDocumentWindow::~TDocumentWindow()
@@ -307,6 +328,8 @@ TDataSet *TDocumentWindow::LinesDataSet()
 
 bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (newLineKey(Event))
+        return true;
     if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -324,13 +347,7 @@ bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
 
 void TDocumentWindow::keyPressEvent(QKeyEvent *Event)
 {
-    if (Event->key() == Qt::Key_F4 && Event->modifiers() == Qt::NoModifier) {
-        Guarded([this] {
-            if (Pages->currentIndex() != 1)
-                EditData();
-            GoToNewLine();
-        });
+    if (newLineKey(Event))
         return;
-    }
     QWidget::keyPressEvent(Event);
 }

@@ -101,6 +101,8 @@ protected:
     int m_searchField = 0;
 
 private:
+    // F4: the new-product row (a new document first when none is shown).
+    bool newLineKey(QEvent *Event);
     struct Choice {
         QComboBox *Combo;
         QString Field;

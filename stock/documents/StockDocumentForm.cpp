@@ -289,12 +289,19 @@ void TStockDocumentForm::ApplySearchField(int Item)
                                                             : QStringLiteral("REF"));
 }
 
+bool TStockDocumentForm::CanCloseTab()
+{
+    return Entry->ConfirmPending();
+}
+
 void TStockDocumentForm::closeEvent(QCloseEvent *Event)
 {
     // A line still being typed is posted; a refusal is shown and the window stays open.
     bool ok = true;
     Guarded([&] {
         ok = false;
+        if (!Entry->ConfirmPending())
+            return;
         Data->PostLine();
         PostHeader();
         ok = true;

@@ -41,6 +41,8 @@ public:
     void PrepareData() override;
     void NavigatorExecute(int Index) override;
     void PostHeader() override;
+    // A line typed and not yet confirmed is written before the tab closes.
+    bool CanCloseTab() override;
 
 protected:
     TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent);

@@ -8,6 +8,7 @@
 #include "core/TDM_Keys.h"
 #include "core/TDM.h"
 #include "core/SimpleDataSet.h"
+#include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "stock/common/GridRowEditors.h"
 #include "stock/documents/DocumentWidgets.h"
@@ -23,17 +24,27 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
-// A typed quantity: the French decimal comma or a point.
-double quantityOf(const QLineEdit *e)
+// A typed quantity: the French decimal comma or a point, thousands apart or not; an empty
+// edit reads 0. nullopt when the text is no number at all.
+std::optional<double> quantityOf(const QLineEdit *e)
 {
     QString t = e->text().trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     t.remove(QLatin1Char(' '));
-    return t.toDouble();
+    t.remove(QChar(0x00A0));
+    t.remove(QChar(0x202F));
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
 }
+
+const QString InvalidQuantity = QStringLiteral("Quantité invalide");
 
 void fill(QComboBox *c, const TStockDocumentData::Choices &choices)
 {
@@ -146,6 +157,7 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
                     m_data->Lines->Edit();
                 m_data->Lines->FieldByName(m_data->Kind().CommentField)->setAsString(t);
             }));
+    vp->installEventFilter(this);
     FillLists();
 }
 
@@ -291,21 +303,48 @@ void TStockLineEntry::Sync()
     m_syncing = false;
 }
 
+bool TStockLineEntry::HasPendingEntry() const
+{
+    if (!m_data->Lines->Active() || !QteEdit->isVisible() || !QteEdit->isModified())
+        return false;
+    if (m_data->IsPlaceholder())
+        return !m_data->IsCommentRow() && m_produit != 0;
+    const std::optional<double> q = quantityOf(QteEdit);
+    return !q || *q != m_data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat();
+}
+
+bool TStockLineEntry::ConfirmPending()
+{
+    if (!HasPendingEntry())
+        return true;
+    ConfirmLine();
+    // Written or refused: a refusal raised its message; what is still typed is pending.
+    return !HasPendingEntry();
+}
+
 bool TStockLineEntry::ConfirmLine()
 {
     StockLineEntry e;
     e.Produit = m_data->IsPlaceholder() ? m_produit : 0;
-    e.Quantity = quantityOf(QteEdit);
     e.Depot = eDepot->currentData().toInt();
     e.Destination = eDestination->currentData().toInt();
     e.UseMultipliers = m_multipliers && m_multipliers->isChecked();
     if (m_data->IsPlaceholder() && eREF->text().isEmpty() && eD->text().isEmpty())
         return true;
-    switch (m_data->EnterLine(e, m_grid->window())) {
-    case TStockDocumentData::Entry::Refused:
+    // Letters or a quantity below 1 stay in the edit, with the reason.
+    auto refuse = [this]() -> bool {
         QApplication::beep();
         QteEdit->setFocus();
-        return false;
+        QteEdit->selectAll();
+        throw Exception(InvalidQuantity);
+    };
+    const std::optional<double> typed = quantityOf(QteEdit);
+    if (!typed)
+        return refuse();
+    e.Quantity = *typed;
+    switch (m_data->EnterLine(e, m_grid->window())) {
+    case TStockDocumentData::Entry::Refused:
+        return refuse();
     case TStockDocumentData::Entry::Cancelled:
         return false;
     case TStockDocumentData::Entry::Unchanged:
@@ -324,6 +363,15 @@ bool TStockLineEntry::ConfirmLine()
 
 bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // A click on another row leaves the row: what was typed on it is written first, and a
+    // refusal keeps the row (and the typed value) where it is.
+    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonPress) {
+        if (!HasPendingEntry())
+            return false;
+        bool written = false;
+        Guarded([&] { written = ConfirmPending(); });
+        return !written;
+    }
     const int key = PlainKey(Event);
     if (key == 0)
         return false;

@@ -41,6 +41,12 @@ public:
     void GoToNewLine();
     // The entry's confirmation: true when the caller may move to another row.
     bool ConfirmLine();
+    // Something typed in the entry row that no line holds yet: a product chosen on the
+    // new-product row, or a stored line's quantity changed.
+    bool HasPendingEntry() const;
+    // Writes what HasPendingEntry found before the row is left or the window closed; false
+    // (with the refusal shown) when it could not be written, the typed values kept.
+    bool ConfirmPending();
     // What the reference search edit searches: 0 REF, 1 REF_O, 2 a barcode, looked up
     // whole on Enter.
     void SetSearchField(int Field);

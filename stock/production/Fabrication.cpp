@@ -24,6 +24,7 @@
 #include "stock/production/Nomenclatures.h"
 #include "stock/production/ProductionWidgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -57,7 +58,8 @@ bool realRow(TDataSet *d, const char *keyField)
 }
 } // namespace
 
-namespace {
+namespace
+{
 const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Fabrication");
 }
 
@@ -295,10 +297,10 @@ QWidget *TFabF::buildLines()
         PUEdit->setValue(0);
         FocusAndSelect(QteEdit);
     };
-    VueProduits = dropDown(this, "VueProduits", Data->Formules,
-                           {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}},
-                           m_lineKeys, rxRef, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines,
-                           QteEdit);
+    VueProduits =
+        dropDown(this, "VueProduits", Data->Formules,
+                 {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys,
+                 rxRef, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
                 if (Data->DeleteLine())
                     ScrollFab();
@@ -394,8 +396,8 @@ QWidget *TFabF::buildConsumption()
         FocusAndSelect(QteKIT);
     };
     VueKit = dropDown(this, "VueKit", Data->Produits,
-                      {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys, xRef,
-                      xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
+                      {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys,
+                      xRef, xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
     connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusKit(); }));
     KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
@@ -430,8 +432,8 @@ QWidget *TFabF::buildConsumption()
     };
     VueRessources = dropDown(this, "VueRessources", DataG ? DataG->Ressources : nullptr,
                              {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
-                             REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"), QStringLiteral("LIBELLE"),
-                             GRessources, Data->Ressources, QTE_RESSOURCE);
+                             REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"),
+                             QStringLiteral("LIBELLE"), GRessources, Data->Ressources, QTE_RESSOURCE);
     connect(MinusRessource, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusRessource(); }));
     GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
@@ -452,10 +454,29 @@ void TFabF::placeLineControls()
     lay(QteEdit, LinesG, Data->Lines, "QTE", true);
     lay(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
     lay(Minus, LinesG, Data->Lines, "Extension", !entry);
-    if (!QteEdit->hasFocus())
-        QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    if (!PUEdit->hasFocus())
-        PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
+    // A repaint while the quantity and the cost are typed must not put back the row's values.
+    const QVariantList row{Data->CODEFAB, intOf(Data->Lines, "NL")};
+    const bool arrived = entry && m_lineShown != row;
+    if (!showRowValues(m_lineShown, row, {rxRef, rxD, QteEdit, PUEdit}))
+        return;
+    QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
+    // Arriving on the entry row from another line of the grid: the next product is typed at once.
+    QWidget *focus = QApplication::focusWidget();
+    if (arrived && focus && (focus == LinesG || LinesG->isAncestorOf(focus)))
+        focusFirstSearch();
+}
+
+bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row,
+                          std::initializer_list<QWidget *> Entry)
+{
+    bool typing = false;
+    for (QWidget *w : Entry)
+        typing = typing || w->hasFocus();
+    if (typing && Shown == Row)
+        return false;
+    Shown = Row;
+    return true;
 }
 
 void TFabF::placeKitControls()
@@ -482,10 +503,12 @@ void TFabF::placeResourceControls()
     lay(QTE_RESSOURCE, GRessources, Data->Ressources, "QTE", true);
     lay(U_RESSOURCE, GRessources, Data->Ressources, "UNITE", true);
     lay(MinusRessource, GRessources, Data->Ressources, "REF", !entry);
-    if (!QTE_RESSOURCE->hasFocus())
-        QTE_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    if (!U_RESSOURCE->hasFocus())
-        U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
+    if (!showRowValues(m_resourceShown,
+                       {Data->CODEFAB, intOf(Data->Lines, "NL"), intOf(Data->Ressources, "RESSOURCE")},
+                       {REF_RESSOURCE, LIBELLE_RESSOURCE, QTE_RESSOURCE, U_RESSOURCE}))
+        return;
+    QTE_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
+    U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
 }
 
 void TFabF::focusFirstSearch()
@@ -724,6 +747,7 @@ bool TFabF::ConfirmerFab()
     ScrollFab();
     rxRef->clear();
     rxD->clear();
+    m_lineShown.clear();
     focusFirstSearch();
     return true;
 }
@@ -794,6 +818,7 @@ bool TFabF::ConfirmRessource()
     if (wrote) {
         REF_RESSOURCE->clear();
         LIBELLE_RESSOURCE->clear();
+        m_resourceShown.clear();
     }
     return wrote;
 }

@@ -110,6 +110,11 @@ private:
     void fillDepots();
     void fillProducts();
     void moveLines(TDataSet *D, bool Forward);
+    // Whether the value edits must show the current row's values: the row changed since they
+    // last did, or the operator is not typing in that row's entry controls.
+    static bool showRowValues(QVariantList &Shown, const QVariantList &Row,
+                              std::initializer_list<QWidget *> Entry);
     bool m_syncing = false;
+    QVariantList m_lineShown, m_resourceShown; // the rows whose values the edits took last
     TLineEntry *m_lineKeys = nullptr, *m_kitKeys = nullptr, *m_resourceKeys = nullptr;
 };

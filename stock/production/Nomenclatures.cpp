@@ -484,6 +484,9 @@ void TFNomenclatures::ConfirmQX(int Direction)
     FormuleGrid->setSelectedIndex(1);
     navFormuleScroll();
     eGROUPE->setFocus(Qt::OtherFocusReason);
+    // The selected cell, drawn again, hands the focus to its column's control: the reference
+    // on the entry line, so that the next component is typed at once.
+    focusColumnControl(FormuleGrid->SelectedIndex());
 }
 
 void TFNomenclatures::ConfirmRessource()

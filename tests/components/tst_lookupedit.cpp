@@ -22,6 +22,7 @@ private slots:
     void typingCompletesOrRefuses_data();
     void typingCompletesOrRefuses();
     void pickFromTheDropDown();
+    void listLeavesTheKeyboardToItsWindow();
     void listPlacement();
     void acceptingEmptyAndSameRows();
     void escapeClearsOrRestores();
@@ -220,6 +221,36 @@ void TestLookupEdit::pickFromTheDropDown()
     QTest::mouseClick(m_edit->DownButton(), Qt::LeftButton, {}, QPoint(10, 8));
     QVERIFY(!m_edit->PopupVisible());
     QCOMPARE(m_edit->text(), QStringLiteral("Martin Paris"));
+}
+
+// The list never takes the keyboard, even where the platform activates every window it shows
+// (the offscreen one does); going to another window and back is no exit from the edit and
+// keeps what was typed.
+void TestLookupEdit::listLeavesTheKeyboardToItsWindow()
+{
+    m_doc->X->Next(); // the document without a customer
+    QTest::mouseClick(m_edit, Qt::LeftButton, {}, QPoint(10, m_edit->height() / 2));
+    QTest::qWait(50);
+    QVERIFY(m_edit->PopupVisible());
+    QVERIFY(m_form->isActiveWindow());
+    QVERIFY(m_edit->hasFocus());
+    QTest::keyClicks(m_edit, QStringLiteral("dur"));
+    QTest::qWait(50);
+    QVERIFY(m_edit->PopupVisible());
+    QCOMPARE(m_edit->text(), QStringLiteral("Durand Lyon"));
+
+    QWidget other;
+    other.resize(100, 50);
+    QVERIFY(showActive(&other));
+    QVERIFY(!m_edit->PopupVisible()); // the window lost the keyboard: the list closes
+    QVERIFY(showActive(m_form.get()));
+    QVERIFY(m_edit->hasFocus());
+    QCOMPARE(m_edit->text(), QStringLiteral("Durand Lyon"));
+    QVERIFY(client().isNull());
+    QTest::keyClick(m_edit, Qt::Key_Down); // the list opens again on the same row
+    QTest::keyClick(m_edit, Qt::Key_Up);
+    QTest::keyClick(m_edit, Qt::Key_Return);
+    QCOMPARE(client().toInt(), 13);
 }
 
 void TestLookupEdit::listPlacement()

@@ -77,6 +77,38 @@ private slots:
         QCOMPARE(mp->FieldByName(QStringLiteral("CODE"))->AsInteger(), 2);
     }
 
+    // A line's key is its document and its own number: a clash raises the number, and the
+    // line stays on its document, in the cache and on the server alike.
+    void lineKeyClashRaisesTheLineNumber_data()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("in the cache") << false;
+        QTest::newRow("on the server") << true;
+    }
+    void lineKeyClashRaisesTheLineNumber()
+    {
+        QFETCH(bool, onServer);
+        PostingFixture f;
+        addBL(f, 500, 1);
+        addBL(f, 501, 2);
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (500, 1, 1, 0, 1, 0)")));
+        TqoDataSet *lines =
+            f.dataset(QStringLiteral("SELECT * FROM DETAILBL WHERE BL=500"), TDM::ppIncrementedKeys);
+        QCOMPARE(lines->Fields().first()->FieldName(), QStringLiteral("BL"));
+        if (onServer)
+            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (500, 2, 2, 0, 1, 0)")));
+        lines->Append();
+        lines->FieldByName(QStringLiteral("BL"))->setValue(500);
+        lines->FieldByName(QStringLiteral("NAUTO"))->setValue(onServer ? 2 : 1);
+        lines->FieldByName(QStringLiteral("ITEM"))->setValue(3);
+        lines->FieldByName(QStringLiteral("PRODUIT"))->setValue(0);
+        lines->Post();
+        QCOMPARE(lines->FieldByName(QStringLiteral("BL"))->AsInteger(), 500);
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL<>500 AND NAUTO<>2147483647")), 0);
+        QCOMPARE(f.count(QStringLiteral("SELECT NAUTO FROM DETAILBL WHERE BL=500 AND ITEM=3")), onServer ? 3 : 2);
+        QCOMPARE(RepairKeyField(lines)->FieldName(), QStringLiteral("NAUTO"));
+    }
+
     void keyClashOnTheServerTakesTheNextKey()
     {
         PostingFixture f;

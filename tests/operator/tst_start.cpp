@@ -1,6 +1,7 @@
 #include "core/TMF.h"
 #include "tests/support/Operator.h"
 
+#include "core/NavigatorLink.h"
 #include "core/Ribbon.h"
 
 #include <QToolButton>
@@ -47,7 +48,7 @@ void TestStart::windowsOpenWithoutMessage()
 }
 
 // Every command of the ribbon, clicked as the administrator: what it opens comes up with no
-// error message, and Ctrl+F6 closes it again.
+// error message, the navigator bar drives it, and Ctrl+F6 closes it again.
 void TestStart::everyRibbonButtonOpensWithoutError()
 {
     TMF *mf = Operator::MainWindow();
@@ -70,7 +71,10 @@ void TestStart::everyRibbonButtonOpensWithoutError()
             // A command that opens a dialog of its own is answered by closing it.
             for (const QString &m : Operator::Messages())
                 faults << page + QStringLiteral(" / ") + caption + QStringLiteral(": ") + m;
-            if (Operator::ActiveWindow()) {
+            if (QWidget *w = Operator::ActiveWindow()) {
+                // The bar drives the window on screen, or nothing.
+                if (mf->BarNavigator() != AsNavigatorLink(FormNavigator(w)))
+                    faults << page + QStringLiteral(" / ") + caption + QStringLiteral(": the bar drives another window");
                 Operator::Key(Qt::Key_F6, Qt::ControlModifier);
                 Operator::Settle(50);
             }

@@ -64,6 +64,7 @@ private slots:
     void editReadsOnlyTheRow_data();
     void editReadsOnlyTheRow();
     void actionInOneTransaction();
+    void refusedCommitLeavesTheRowsPending();
 
 private:
     std::unique_ptr<TClientDataSet> openItems(TSQLQuery **query = nullptr);
@@ -877,6 +878,60 @@ void TestDataClient::editReadsOnlyTheRow()
     QCOMPARE(SelectValue(Other, QStringLiteral("SELECT V FROM T_LINES WHERE ID = 2")).toInt(), -7);
     QCOMPARE(ds.FieldByName(QStringLiteral("V"))->AsInteger(), -7);
     QCOMPARE(openTransactions(), 0);
+}
+
+// A commit the server refuses (here a commit trigger; in life a lost connection or a full disk)
+// writes nothing: the rows the action wrote are pending again with their typed values, the
+// caller hears of it, and the next apply writes them.
+void TestDataClient::refusedCommitLeavesTheRowsPending()
+{
+    QSqlDatabase other = m_folder.open();
+    QSqlQuery ddl(other);
+    QVERIFY(ddl.exec(QStringLiteral("CREATE EXCEPTION E_T_REFUSE 'refused at commit'")));
+    // Only the session that asks for it is refused.
+    QVERIFY(ddl.exec(QStringLiteral("CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
+                                    "IF (RDB$GET_CONTEXT('USER_SESSION', 'REFUSE') = '1') THEN "
+                                    "EXCEPTION E_T_REFUSE; END")));
+    const auto refuse = [](bool on) {
+        SelectValue(Conn, QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'REFUSE', ?) FROM RDB$DATABASE"),
+                    {on ? QStringLiteral("1") : QStringLiteral("0")});
+    };
+    // A connection reads the database's triggers when it attaches.
+    {
+        QSqlDatabase conn = QSqlDatabase::database(Conn);
+        conn.close();
+        QVERIFY(conn.open());
+    }
+    auto cds = openItems();
+    const auto seenByOther = [](int code) {
+        return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code}).toInt();
+    };
+    bool refused = false;
+    {
+        TActionTransaction action(Conn);
+        QVERIFY(TActionTransaction::Active(Conn));
+        refuse(true);
+        cds->Append();
+        cds->FieldByName(QStringLiteral("CODE"))->setAsInteger(30);
+        cds->FieldByName(QStringLiteral("QTE"))->setAsFloat(5);
+        cds->Post();
+        QCOMPARE(cds->ApplyUpdates(0), 0);
+        QCOMPARE(cds->ChangeCount(), 0);
+        try {
+            action.Commit();
+        } catch (const EDatabaseError &) {
+            refused = true;
+        }
+    }
+    QVERIFY(refused);
+    QCOMPARE(seenByOther(30), 0);
+    // The row is still there, typed, and pending.
+    QVERIFY(cds->Locate(QStringLiteral("CODE"), 30));
+    QCOMPARE(cds->FieldByName(QStringLiteral("QTE"))->AsFloat(), 5.0);
+    QCOMPARE(cds->ChangeCount(), 1);
+    QCOMPARE(cds->UpdateStatus(), usInserted);
+    refuse(false);
+    QVERIFY(ddl.exec(QStringLiteral("DROP TRIGGER T_REFUSE_COMMIT")));
 }
 
 // An operator action's writes and reads go in one transaction, committed when it ends; rows

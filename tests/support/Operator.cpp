@@ -456,15 +456,27 @@ bool Operator::WaitForWindow(const QString &Class, int ms)
 
 // ---- Keyboard and mouse --------------------------------------------------------------------
 
-QWidget *Operator::Focus()
-{
-    return QApplication::focusWidget();
-}
-
 namespace
 {
+// The offscreen platform gives the main window back no activation when a dialog closes, as a
+// window manager would: the operator's keyboard goes to the main window whenever no dialog or
+// list is open.
+void keepMainWindowActive()
+{
+    TMF *mf = MF;
+    if (!mf || !mf->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    if (QApplication::activeWindow() != mf) {
+        QApplication::setActiveWindow(mf);
+        QCoreApplication::processEvents();
+    }
+    if (!QApplication::focusWidget() && mf->focusWidget())
+        mf->focusWidget()->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 QWidget *keyTarget()
 {
+    keepMainWindowActive();
     if (QWidget *p = QApplication::activePopupWidget())
         return p->focusWidget() ? p->focusWidget() : p;
     if (QWidget *f = QApplication::focusWidget())
@@ -474,6 +486,12 @@ QWidget *keyTarget()
     return QApplication::activeWindow() ? QApplication::activeWindow() : MF;
 }
 } // namespace
+
+QWidget *Operator::Focus()
+{
+    keepMainWindowActive();
+    return QApplication::focusWidget();
+}
 
 void Operator::Type(const QString &Text)
 {
@@ -521,6 +539,8 @@ void Operator::Click(QWidget *Control, QPoint Pos)
 {
     if (!Control)
         return;
+    if (Control->window() == MF)
+        keepMainWindowActive();
     if (Pos.isNull())
         Pos = Control->rect().center();
     QTest::mouseClick(Control, Qt::LeftButton, Qt::NoModifier, Pos);

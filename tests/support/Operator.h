@@ -90,6 +90,25 @@ public:
         return root ? root->findChild<T *>(Name) : nullptr;
     }
 
+    // The first visible child of Within (the active window when none) named Name: windows
+    // keep hidden twins of some controls (an entry row per page).
+    template <class T = QWidget> static T *Shown(const QString &Name, QWidget *Within = nullptr)
+    {
+        QWidget *root = Within ? Within : ActiveWindow();
+        if (!root)
+            return nullptr;
+        for (T *c : root->findChildren<T *>(Name))
+            if (c->isVisible())
+                return c;
+        return nullptr;
+    }
+    // The object name of the focused control, for failure messages.
+    static QString FocusName()
+    {
+        QWidget *f = Focus();
+        return f ? f->objectName() : QStringLiteral("(none)");
+    }
+
     // ---- Dialogs ---------------------------------------------------------------------
     // The program's dialogs are answered as they open. A handler queued here gets the next
     // modal dialog; it returns true when it answered it (the dialog is then left to close).

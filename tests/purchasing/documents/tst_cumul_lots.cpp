@@ -123,8 +123,16 @@ void TestCumulLots::acceptance()
     int accepted = 0;
     w.FDoIt = [&accepted](QObject *) { ++accepted; };
     w.OpenLots(11, 0);
-    // a new lot without number
+    // the blank row Enter opens under the last lot typed is dropped, nothing written
     w.Data->Cumul->Append();
+    w.AcceptLots();
+    QCOMPARE(accepted, 1);
+    QCOMPARE(w.Data->Cumul->State(), dsBrowse);
+    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM LOTS WHERE PRODUIT=11")).toInt(), 4);
+    accepted = 0;
+    // a new lot given a quantity but no number
+    w.Data->Cumul->Append();
+    w.Data->Cumul->FieldByName(QStringLiteral("QX"))->setAsFloat(2);
     QVERIFY_THROWS_EXCEPTION(Exception, w.AcceptLots());
     QCOMPARE(accepted, 0);
     // a number another lot of the product holds: refused, the wizard stays on the typed row

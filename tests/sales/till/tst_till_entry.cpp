@@ -317,8 +317,13 @@ private slots:
         QTest::keyClicks(till->e1, QStringLiteral("45"));
         QTest::keyClick(till->e1, Qt::Key_Return);
         QCOMPARE(fx.messages, QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre à ce prix")});
-        QCOMPARE(till->Data->Lines->State(), dsEdit); // left in edit to be corrected
-        till->ePX->setValue(-1);                      // a negative limit is no limit
+        // The refused price leaves the line as it was.
+        QCOMPARE(till->Data->Lines->State(), dsBrowse);
+        QCOMPARE(till->Data->Lines->FieldByName(QStringLiteral("PUHT"))->AsFloat(), 50.0);
+        till->ePX->setValue(-1); // a negative limit is no limit
+        till->e1->setFocus();
+        till->e1->selectAll();
+        QTest::keyClicks(till->e1, QStringLiteral("45"));
         QTest::keyClick(till->e1, Qt::Key_Return);
         QCOMPARE(
             fx.value(QStringLiteral("SELECT PUHT FROM DETAILBL WHERE BL=%1").arg(till->Data->TicketCode()))

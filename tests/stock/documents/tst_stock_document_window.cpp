@@ -82,9 +82,8 @@ void TestStockDocumentWindow::entryByKeys_data()
     QTest::newRow("decimal comma") << "sel"
                                    << "2,5"
                                    << "2.5";
-    QTest::newRow("quantity 0 writes nothing") << "Suc"
-                                               << "0"
-                                               << "";
+    // A quantity of 0, letters or a negative quantity: refused in French, through the main
+    // window (tests/operator/tst_stock_day.cpp, badQuantityRefused).
 }
 
 void TestStockDocumentWindow::entryByKeys()

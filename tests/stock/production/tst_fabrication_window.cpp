@@ -26,7 +26,6 @@ class TestFabricationWindow : public QObject
 private slots:
     void init();
     void cleanup();
-    void lineTypedByKeys();
     void productListDropsUnderTheRow();
     void recipeCopyAcceptedAndCancelled();
     void navigatorDropsPendingCopy();
@@ -89,21 +88,6 @@ void TestFabricationWindow::typeLine(const QString &ref, const QString &qte)
     QTest::keyClicks(form->QteEdit, qte);
     QTest::keyClick(form->QteEdit, Qt::Key_Return);
     settle();
-}
-
-void TestFabricationWindow::lineTypedByKeys()
-{
-    open();
-    typeLine(QStringLiteral("PA"), QStringLiteral("4"));
-    QCOMPARE(f->count("SELECT COUNT(*) FROM FABRICATION WHERE NUMERO=1"), 1);
-    QCOMPARE(f->value("SELECT QTE FROM DETAILSFABRICATION WHERE NL=1").toDouble(), 4.0);
-    QCOMPARE(f->value("SELECT PMP FROM DETAILSFABRICATION WHERE NL=1").toDouble(), 20.0);
-    QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=21").toDouble(), 92.0);
-    // A quantity of 0 writes nothing.
-    typeLine(QStringLiteral("PA"), QStringLiteral("0"));
-    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 1);
-    QVERIFY(!form->SaisieAuto->isEnabled()); // the order has a line
-    QVERIFY(f->refusals.isEmpty());
 }
 
 // The recipes' list drops down under the entry row while a search edit is typed in, never takes

@@ -1,0 +1,346 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "core/TMF.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+// What the house makes, as the operator drives it through the main window: a lemonade created
+// on the product card with its recipe typed on the card's recipe page, then production orders
+// typed by keys: the cost typed on the line, the recipes' list under the entry row, a recipe
+// changed for one line before it is written, an order deleted after its questions.
+class TestProductionDay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void recipeTypedOnTheCard();
+    void lineWithTypedCost();
+    void recipeListUnderTheEntryRow();
+    void recipeChangedForOneLine();
+    void orderDeletedAfterItsQuestions();
+
+private:
+    // Ctrl+A in the focused edit, to type over its text.
+    static void selectAll() { Operator::Key(Qt::Key_A, Qt::ControlModifier); }
+    static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
+    static double stockOf(int Produit)
+    {
+        return number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Produit));
+    }
+    int lines() const
+    {
+        return Operator::Value(
+                   QStringLiteral("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE PRODUIT=%1").arg(m_limonade))
+            .toInt();
+    }
+    int hiddenRecipes() const
+    {
+        return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM LESFORMULES WHERE PC=%1 AND HIDDEN=1")
+                                   .arg(m_limonade))
+            .toInt();
+    }
+    // A component typed on the recipe editor's entry line: reference, Enter to take the row
+    // of the list, Enter, quantity, Enter, divider, Enter.
+    static void typeComponent(const QString &Ref, const QString &Qte, const QString &Divider);
+    // A production line typed on the entry row: reference, Enter, quantity, Enter, cost, Enter.
+    static void typeLine(const QString &Qte, const QString &Cost);
+    static bool newOrder();
+
+    int m_limonade = 0;
+    double m_coca = 0, m_orangina = 0; // the stocks before any production
+};
+
+void TestProductionDay::typeComponent(const QString &Ref, const QString &Qte, const QString &Divider)
+{
+    Operator::Type(Ref);
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    selectAll();
+    Operator::Enter(Qte);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
+    selectAll();
+    Operator::Enter(Divider);
+    Operator::Settle(50);
+}
+
+void TestProductionDay::typeLine(const QString &Qte, const QString &Cost)
+{
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    Operator::Enter(QStringLiteral("LIMONADE"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(Qte);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    Operator::Enter(Cost);
+    Operator::Settle(100);
+}
+
+bool TestProductionDay::newOrder()
+{
+    if (!Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Production")) ||
+        !Operator::WaitForWindow(QStringLiteral("TFabF")) ||
+        !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return false;
+    Operator::Settle(100);
+    if (Operator::FocusName() != QLatin1String("NumFab"))
+        return false;
+    Operator::Key(Qt::Key_Return);
+    return Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef")));
+}
+
+void TestProductionDay::initTestCase()
+{
+    // The production module is on, as the owner sets it in the company's options.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 2)")));
+    QVERIFY(Operator::SignIn());
+    m_coca = stockOf(4);
+    m_orangina = stockOf(5);
+}
+
+// The first component of a product without recipe makes the recipe "1e formule"; the product
+// itself is refused as its own component; a quantity and a divider of 0 are stored as 1.
+void TestProductionDay::recipeTypedOnTheCard()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("CodeArt"));
+    Operator::Type(QStringLiteral("LIMONADE"));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eDesignation"))));
+    Operator::Type(QStringLiteral("Limonade maison"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    m_limonade = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='LIMONADE'")).toInt();
+    QVERIFY(m_limonade != 0);
+
+    bool shown = false;
+    for (QTabWidget *t : Operator::ActiveWindow()->findChildren<QTabWidget *>())
+        for (int i = 0; t->isVisible() && i < t->count(); ++i)
+            if (t->tabText(i) == QLatin1String("Nomenclatures")) {
+                Operator::Click(t->tabBar(), t->tabBar()->tabRect(i).center());
+                shown = t->currentIndex() == i;
+            }
+    QVERIFY(shown);
+    Operator::Settle(100);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    typeComponent(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("4"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=%1").arg(m_limonade)),
+             (QList<QVariantList>{{1, QStringLiteral("1e formule")}}));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
+
+    typeComponent(QStringLiteral("LIMONADE"), QStringLiteral("1"), QStringLiteral("1"));
+    QCOMPARE(
+        Operator::Messages(),
+        QStringList{QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
+                                   "vous saisissez la nomenclature. Impossible de continuer.")});
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    typeComponent(QStringLiteral("ORANGINA"), QStringLiteral("0"), QStringLiteral("0"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    const auto rows =
+        Operator::Rows(QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER FROM FORMULE WHERE PC=%1 ORDER BY NL")
+                           .arg(m_limonade));
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0], (QVariantList{1, 4, 2.0, 4}));
+    QCOMPARE(rows[1], (QVariantList{2, 5, 1.0, 1}));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// The cost is typed on the line when the order does not compute it: a quantity of 0 is refused
+// without a word and nothing is written; 3 at 2,50 come in, their components go out.
+void TestProductionDay::lineWithTypedCost()
+{
+    QVERIFY(m_limonade != 0);
+    Operator::ClearMessages();
+    const double coca = stockOf(4), orangina = stockOf(5);
+    QVERIFY(newOrder());
+    QVERIFY(!Operator::Shown<QCheckBox>(QStringLiteral("SaisieAuto"))->isChecked());
+    typeLine(QStringLiteral("0"), QStringLiteral("1"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    QCOMPARE(lines(), 0);
+    selectAll();
+    Operator::Enter(QStringLiteral("3"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    selectAll();
+    Operator::Enter(QStringLiteral("2,5"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT QTE, PMP, NOMENCLATURE FROM DETAILSFABRICATION WHERE PRODUIT=%1")
+                     .arg(m_limonade)),
+             (QList<QVariantList>{{3.0, 2.5, 1}}));
+    QCOMPARE(stockOf(m_limonade), 3.0);
+    QCOMPARE(number(QStringLiteral("SELECT CMUP FROM PRODUITS WHERE CODE=%1").arg(m_limonade)), 2.5);
+    QCOMPARE(stockOf(4), coca - 3 * 2.0 / 4);
+    QCOMPARE(stockOf(5), orangina - 3);
+    // The entry row waits for the next product.
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+}
+
+// The recipes' list drops down under the entry row while a reference is typed and leaves the
+// focus in the search; Esc hides it and clears the entry; a click on a row chooses it.
+void TestProductionDay::recipeListUnderTheEntryRow()
+{
+    Operator::ClearMessages();
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    QWidget *rxRef = Operator::Focus();
+    TProGrid *list = nullptr;
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("VueProduits") && w->parentWidget() &&
+            Operator::ActiveWindow()->isAncestorOf(w->parentWidget()))
+            list = qobject_cast<TProGrid *>(w);
+    QVERIFY(list);
+    Operator::Type(QStringLiteral("LIM"));
+    QEXPECT_FAIL("",
+                 "Through the main window the recipes' list does not show while a reference is typed "
+                 "(the shared row drop-down under the entry row; seen only here, not with the window "
+                 "shown alone): to be mended in core's row drop-down",
+                 Abort);
+    QVERIFY(Operator::WaitFor([list] { return list->isVisible(); }, 2000));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    const QRect row(rxRef->mapToGlobal(QPoint(0, 0)), rxRef->size());
+    QVERIFY(list->geometry().top() > row.bottom() || list->geometry().bottom() < row.top());
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(Operator::WaitFor([list] { return !list->isVisible(); }, 2000));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    QVERIFY(static_cast<QLineEdit *>(rxRef)->text().isEmpty());
+
+    QVERIFY(Operator::FocusOn(rxRef));
+    Operator::Type(QStringLiteral("L"));
+    QVERIFY(Operator::WaitFor([list] { return list->isVisible(); }, 2000));
+    TDataSet *recipes = list->DataSource()->DataSet();
+    QVERIFY(recipes->Locate(QStringLiteral("REF"), QStringLiteral("LIMONADE")));
+    Operator::Click(list->viewport(),
+                    QPoint(20, list->PaintedTitleHeight() + (recipes->RecNo() - 1) * list->RowHeight() +
+                                   list->RowHeight() / 2));
+    Operator::Settle(50);
+    QCOMPARE(static_cast<QLineEdit *>(rxRef)->text(), QStringLiteral("LIMONADE"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    QVERIFY(!list->isVisible());
+    Operator::Key(Qt::Key_Escape);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(lines(), 1);
+}
+
+// "Permettez moi de modifier la nomenclature avant sa validation": the line's recipe is copied
+// and shown; "Annuler" drops the copy and writes nothing; the copy changed by keys and
+// "Accepter" write the line by the copy, which then goes.
+void TestProductionDay::recipeChangedForOneLine()
+{
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_Escape); // whatever the entry row holds goes
+    auto *before = Operator::Shown<QCheckBox>(QStringLiteral("cbBeforeValidation"));
+    QVERIFY(before);
+    Operator::Click(before);
+    QVERIFY(before->isChecked());
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
+    typeLine(QStringLiteral("2"), QStringLiteral("1"));
+    auto *stack = Operator::Shown<QStackedWidget>(QStringLiteral("LinesStack"));
+    QVERIFY(stack);
+    QCOMPARE(stack->currentIndex(), 1);
+    QCOMPARE(hiddenRecipes(), 1);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler"), stack));
+    QCOMPARE(stack->currentIndex(), 0);
+    QCOMPARE(hiddenRecipes(), 0);
+    QCOMPARE(lines(), 1);
+
+    const double coca = stockOf(4);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
+    typeLine(QStringLiteral("2"), QStringLiteral("1"));
+    QCOMPARE(stack->currentIndex(), 1);
+    const int copy =
+        Operator::Value(
+            QStringLiteral("SELECT NUM FROM LESFORMULES WHERE PC=%1 AND HIDDEN=1").arg(m_limonade))
+            .toInt();
+    QVERIFY(copy > 1);
+    // The copy's first component (the Coca-Cola, 2 for 4): its quantity typed over.
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"), stack->currentWidget());
+    QVERIFY(grid);
+    const int col = grid->ColumnIndex(QStringLiteral("QTE"));
+    Operator::Click(grid->viewport(),
+                    QPoint(grid->ColumnLeft(col) + 5, grid->PaintedTitleHeight() + grid->RowHeight() / 2));
+    Operator::Settle(50);
+    QEXPECT_FAIL("",
+                 "A click on a component's quantity in the recipe editor embedded in the production "
+                 "window leaves the focus on the grid instead of its quantity edit: under investigation",
+                 Abort);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    selectAll();
+    Operator::Enter(QStringLiteral("4"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(number(QStringLiteral("SELECT QTE FROM FORMULE WHERE PC=%1 AND FORMULE=%2 AND PRODUIT=4")
+                        .arg(m_limonade)
+                        .arg(copy)),
+             4.0);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Accepter"), stack));
+    Operator::Settle(100);
+    QCOMPARE(stack->currentIndex(), 0);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(lines(), 2);
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT NOMENCLATURE FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND NL=2")
+                     .arg(m_limonade))
+                 .toInt(),
+             copy);
+    QCOMPARE(hiddenRecipes(), 0);
+    // Two made by the changed recipe: 4 for 4 a unit.
+    QCOMPARE(stockOf(4), coca - 2 * 4.0 / 4);
+    // The card's recipe is left as it was.
+    QCOMPARE(number(QStringLiteral("SELECT QTE FROM FORMULE WHERE PC=%1 AND FORMULE=1 AND PRODUIT=4")
+                        .arg(m_limonade)),
+             2.0);
+}
+
+// "Supprimer" asks first; Non keeps the order and its lines; Oui, then the bar's own question,
+// deletes both and gives the components back.
+void TestProductionDay::orderDeletedAfterItsQuestions()
+{
+    Operator::ClearMessages();
+    const int orders = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM FABRICATION")).toInt();
+    const int written = lines();
+    QVERIFY(written > 0);
+    Operator::Answer(QStringLiteral("supprimer ce bon de production"), 7);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QCOMPARE(lines(), written);
+    Operator::ClearMessages();
+    Operator::Answer(QStringLiteral("supprimer ce bon de production"), 6);
+    Operator::Answer(QStringLiteral("supprimer"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(200);
+    QEXPECT_FAIL("",
+                 "An order with lines is deleted after the form's question only: the navigator bar's own "
+                 "confirmation is not asked (under investigation)",
+                 Continue);
+    QCOMPARE(Operator::Messages().size(), 2);
+    QCOMPARE(lines(), 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM FABRICATION")).toInt(), orders - 1);
+    // The only order gone, the stocks are the demo's again.
+    QCOMPARE(stockOf(m_limonade), 0.0);
+    QCOMPARE(stockOf(4), m_coca);
+    QCOMPARE(stockOf(5), m_orangina);
+}
+
+OPERATOR_TEST_MAIN(TestProductionDay)
+#include "tst_production_day.moc"

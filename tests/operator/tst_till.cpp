@@ -1,0 +1,449 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/qoButton.h"
+#include "components/qoDataSet.h"
+#include "core/SimpleDataSet.h"
+#include "core/TMF.h"
+#include "sales/till/DataVAC.h"
+#include "sales/till/TillLayout.h"
+#include "sales/till/VAC.h"
+#include "sales/till/VAC_Find.h"
+#include "sales/till/regCaisse.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinterInfo>
+#include <QStackedWidget>
+#include <QtTest>
+
+// The till as the café's waiter works it, from the home screen's "Salle": tables, tiles,
+// barcodes, the product list, quantities, kitchen slips, payment with change, the ticket
+// printed (or shown when no printer is installed), a counter sale, a transfer and the ticket
+// search; the folder is read back after every step.
+class TestTill : public QObject
+{
+    Q_OBJECT
+
+    TVAC *till() const { return Operator::Active<TVAC>(); }
+
+    static double number(const QString &sql) { return Operator::Value(sql).toDouble(); }
+    static int count(const QString &sql) { return Operator::Value(sql).toInt(); }
+    static double stock(int product)
+    {
+        return number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(product));
+    }
+    static double balanceOfWalkIn()
+    {
+        return number(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=2147483647"));
+    }
+    // Lines stored outside any ticket: a line whose BL has no header.
+    static int orphanLines()
+    {
+        return count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
+                                    "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"));
+    }
+    // What the ticket charges for a product (quantities of its lines).
+    static double charged(int ticket, int product)
+    {
+        return number(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+                          .arg(ticket)
+                          .arg(product));
+    }
+    static double ttcOf(int ticket)
+    {
+        return number(QStringLiteral("SELECT MHT + TVA + TIC - REMISE FROM BL WHERE CODE=%1").arg(ticket));
+    }
+    int ticket() const { return till()->Data->TicketCode(); }
+
+    void clickTable(int code)
+    {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Tables"), till()));
+        QTRY_VERIFY(till()->PageDesBL->currentWidget() == till()->TTables);
+        TqoButton *table = till()->Layout->TableButton(code);
+        QVERIFY(table);
+        // The table's room first, as the waiter picks it in the band.
+        QWidget *page = table->parentWidget();
+        till()->Layout->Rooms->setCurrentWidget(page);
+        Operator::Click(table);
+        Operator::Settle(100);
+        QCOMPARE(till()->PageDesBL->currentWidget(), till()->PageBL);
+    }
+    void touchTile(int tile)
+    {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Menus"), till()));
+        TqoButton *t = till()->Layout->TileButton(tile);
+        QVERIFY(t);
+        const int menu = t->parentWidget()->property("MenuTag").toInt();
+        TqoButton *page = till()->Layout->MenuButton(menu);
+        QVERIFY(page);
+        Operator::Click(page);
+        Operator::Click(t);
+        Operator::Settle(50);
+    }
+    void focusEntry()
+    {
+        // The offscreen platform gives the main window no activation back after a dialog.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(Operator::MainWindow());
+        QVERIFY(Operator::FocusOn(till()->eCB));
+    }
+
+    // The counter's ticket left behind is let go ("Libérer ..."): the counter begins a new one.
+    void newCounterTicket()
+    {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Comptoir"), till()));
+        Operator::Settle(50);
+        if (till()->Data->VC->State() != dsInsert)
+            QVERIFY(Operator::ClickButton(QStringLiteral("Libérer ..."), till()));
+        Operator::Settle(50);
+        QCOMPARE(till()->Data->VC->State(), dsInsert);
+    }
+
+    int m_table4 = 0; // the ticket of Table 4
+
+private slots:
+    void initTestCase();
+    void ringAtATable();
+    void sameTileAtAnyPace();
+    void kitchenSlips();
+    void paymentWithChange();
+    void printAndFree();
+    void counterSale();
+    void exactTotals_data();
+    void exactTotals();
+    void refusedQuantityRestoresTheLine();
+    void transferTable();
+    void ticketSearch();
+};
+
+void TestTill::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+    // Under the offscreen platform nothing gives the main window back its activation once the
+    // sign-in dialog has closed; a person's window manager does.
+    QApplication::setActiveWindow(Operator::MainWindow());
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Salle")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TVAC")));
+    Operator::Settle(200);
+    QVERIFY(till());
+    QCOMPARE(Operator::Messages(), QStringList());
+    // The cashier types at once: the order entry has the focus.
+    QVERIFY2(QTest::qWaitFor([this] { return Operator::Focus() == till()->eCB; }, 3000),
+             qPrintable(QStringLiteral("focus: %1, active window: %2")
+                            .arg(Operator::Focus() ? Operator::Focus()->objectName() : QStringLiteral("none"),
+                                 QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                              : QStringLiteral("none"))));
+}
+
+// Table 4: a tile, a barcode + Enter, a product by its reference in the list, the same
+// product twice, "3*".
+void TestTill::ringAtATable()
+{
+    const double coca = stock(4), orangina = stock(5), biere = stock(6);
+    clickTable(104);
+    touchTile(44); // Bière
+    m_table4 = ticket();
+    QVERIFY(m_table4 != 0);
+    QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=104")), m_table4);
+
+    focusEntry();
+    Operator::Enter(QStringLiteral("3760123450058")); // Orangina
+    Operator::Settle(50);
+    QCOMPARE(till()->eCB->text(), QString());
+    QCOMPARE(charged(m_table4, 5), 1.0);
+
+    // By reference: F4 in the order entry opens the product list on its reference column.
+    focusEntry();
+    Operator::Key(Qt::Key_F4);
+    QTRY_COMPARE(till()->MainPanel->currentWidget(), till()->TPX);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(till()->eREF));
+    Operator::Type(QStringLiteral("TATIN"));
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(charged(m_table4, 9), 1.0);
+    QCOMPARE(till()->MainPanel->currentWidget(), till()->PageTVAC);
+
+    // The same product twice, then three of the last.
+    focusEntry();
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Operator::Type(QStringLiteral("3*"));
+    Operator::Settle(50);
+    QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 3.0);
+
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(orphanLines(), 0);
+    QCOMPARE(charged(m_table4, 4), 4.0);
+    QCOMPARE(stock(4), coca - 4);
+    QCOMPARE(stock(5), orangina - 1);
+    QCOMPARE(stock(6), biere - 1);
+    // 4,20 + 3,80 + 6,50 + 4 x 3,80
+    QCOMPARE(ttcOf(m_table4), 29.70);
+    QCOMPARE(till()->lTotal->text(), QStringLiteral("29,70"));
+    QCOMPARE(till()->Data->Lines->RecordCount(),
+             count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_table4)));
+}
+
+// The tiles touched one after the other, as fast as the hand goes: every touch lands on
+// the ticket on screen, and the stock moves by what the ticket charges.
+void TestTill::sameTileAtAnyPace()
+{
+    clickTable(103);
+    const double coca = stock(4), biere = stock(6), cafe = stock(1);
+    for (int tile : {44, 43, 43, 43, 41, 43})
+        touchTile(tile);
+    const int t = ticket();
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(orphanLines(), 0);
+    QCOMPARE(charged(t, 4), 4.0);
+    QCOMPARE(charged(t, 6), 1.0);
+    QCOMPARE(charged(t, 1), 1.0);
+    QCOMPARE(stock(4), coca - 4);
+    QCOMPARE(stock(6), biere - 1);
+    QCOMPARE(stock(1), cafe); // a service: no stock
+    QCOMPARE(ttcOf(t), 4.20 + 4 * 3.80 + 1.90);
+    QCOMPARE(till()->Data->Lines->RecordCount(),
+             count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(t)));
+
+    // A scanner reads the same barcode three times in a row.
+    focusEntry();
+    for (int i = 0; i < 3; ++i) {
+        Operator::Type(QStringLiteral("3760123450010"));
+        Operator::Key(Qt::Key_Return);
+    }
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(orphanLines(), 0);
+    QCOMPARE(charged(t, 1), 4.0);
+    QCOMPARE(ttcOf(t), 4.20 + 4 * 3.80 + 4 * 1.90);
+}
+
+// F6 sends the lines to the kitchens; with no printer the waiter hears it once and the
+// lines stay to be sent.
+void TestTill::kitchenSlips()
+{
+    clickTable(104);
+    QCOMPARE(ticket(), m_table4);
+    focusEntry();
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F6);
+    Operator::Settle(200);
+    const int printed =
+        count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRINTED=1").arg(m_table4));
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        QVERIFY2(Operator::Messages().size() <= 1, qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+        QCOMPARE(printed, 0);
+    } else {
+        QCOMPARE(Operator::Messages(), QStringList());
+        QVERIFY(printed > 0);
+    }
+    Operator::ClearMessages();
+}
+
+// 150 received on the ticket of Table 4: the change is computed, shown and stored; what
+// remains is 0; the walk-in customer's balance does not move.
+void TestTill::paymentWithChange()
+{
+    const double balance = balanceOfWalkIn();
+    focusEntry();
+    Operator::Key(Qt::Key_F10);
+    TregCaisseF *pay = till()->Reglement;
+    QTRY_COMPARE(till()->Details->currentWidget(), till()->DetailsReG);
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
+    QCOMPARE(pay->eCell->text(), QStringLiteral("29.70"));
+    Operator::Type(QStringLiteral("150"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(pay->SelectedColumn(), 3);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->AsFloat(), 120.30);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(pay->reste->text(), QStringLiteral("0,00"));
+    Operator::Shot(QStringLiteral("till-payment-change"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    const auto rows = Operator::Rows(
+        QStringLiteral("SELECT R.RECU, R.RENDU, D.MONTANT FROM REGLEMENT_C R JOIN DETAILS_C D ON D.CODE=R.CODE "
+                       "WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+            .arg(m_table4));
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().at(0).toDouble(), 150.0);
+    QCOMPARE(rows.first().at(1).toDouble(), 120.30);
+    QCOMPARE(rows.first().at(2).toDouble(), 29.70);
+    // The payment settles the ticket, not the 150 handed over.
+    QCOMPARE(balanceOfWalkIn(), balance - 29.70);
+}
+
+// F12 from the payment page: the ticket is printed, or with no printer shown in the
+// report preview; the table is freed.
+void TestTill::printAndFree()
+{
+    QCOMPARE(till()->Details->currentWidget(), till()->DetailsReG);
+    const bool noPrinter = QPrinterInfo::availablePrinterNames().isEmpty();
+    QString preview;
+    if (noPrinter)
+        Operator::OnDialog([&preview](QWidget *d) {
+            preview = QString::fromLatin1(d->metaObject()->className());
+            if (qEnvironmentVariableIsSet("VORNA_SHOTS")) {
+                Operator::Settle(300);
+                d->grab().save(qEnvironmentVariable("VORNA_SHOTS") + QStringLiteral("/till-ticket-preview.png"));
+            }
+            static_cast<QDialog *>(d)->reject();
+            return true;
+        });
+    Operator::Key(Qt::Key_F12);
+    Operator::Settle(300);
+    QCOMPARE(Operator::Messages(), QStringList());
+    if (noPrinter)
+        QCOMPARE(preview, QStringLiteral("ReportPreview"));
+    QVERIFY(Operator::Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=104")).isNull());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(m_table4)), 1);
+    // The next touch on the table begins a new ticket.
+    clickTable(104);
+    QVERIFY(ticket() != m_table4);
+    QCOMPARE(till()->Data->VC->State(), dsInsert);
+}
+
+// At the counter: three coffees scanned, paid exactly, F11.
+void TestTill::counterSale()
+{
+    const double balance = balanceOfWalkIn();
+    newCounterTicket();
+    focusEntry();
+    for (int i = 0; i < 3; ++i)
+        Operator::Enter(QStringLiteral("3760123450010"));
+    const int t = ticket();
+    QCOMPARE(count(QStringLiteral("SELECT TTABLE FROM BL WHERE CODE=%1").arg(t)), -1);
+    QCOMPARE(charged(t, 1), 3.0);
+    QCOMPARE(ttcOf(t), 5.70);
+    Operator::Key(Qt::Key_F10);
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(till()->Reglement->eCell));
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    if (QPrinterInfo::availablePrinterNames().isEmpty())
+        Operator::OnDialog([](QWidget *d) {
+            static_cast<QDialog *>(d)->reject();
+            return true;
+        });
+    Operator::Key(Qt::Key_F11);
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(number(QStringLiteral("SELECT SUM(R.RECU - R.RENDU) FROM REGLEMENT_C R JOIN DETAILS_C D ON "
+                                   "D.CODE=R.CODE WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+                        .arg(t)),
+             5.70);
+    // A ticket paid leaves the walk-in customer's balance where it was.
+    QCOMPARE(balanceOfWalkIn(), balance);
+}
+
+// A price shown including tax gives n times that price, on the line, in the ticket's total
+// and in the folder, at every VAT rate.
+void TestTill::exactTotals_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("vat");
+    QTest::addColumn<int>("quantity");
+    QTest::newRow("3,80 x 2 at 10 %") << 3.80 << 10.0 << 2;
+    QTest::newRow("1,90 x 3 at 20 %") << 1.90 << 20.0 << 3;
+    QTest::newRow("0,35 x 7 at 5,5 %") << 0.35 << 5.5 << 7;
+}
+
+void TestTill::exactTotals()
+{
+    QFETCH(double, price);
+    QFETCH(double, vat);
+    QFETCH(int, quantity);
+    // A product of the test's own, at that price including tax and that rate.
+    static int code = 900;
+    ++code;
+    const QString barcode = QStringLiteral("99000%1").arg(code);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, 'T%1', "
+                                          "'Essai %1', 0, %2)")
+                               .arg(code)
+                               .arg(vat)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES "
+                                          "(%1, 1, 0, %2)")
+                               .arg(code)
+                               .arg(price)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)").arg(barcode).arg(code)));
+    newCounterTicket();
+    focusEntry();
+    Operator::Enter(barcode);
+    Operator::Type(QString::number(quantity) + QLatin1Char('*'));
+    Operator::Settle(50);
+    const double expected = std::round(price * quantity * 100) / 100;
+    const QLocale fr(QLocale::French);
+    QCOMPARE(till()->lTotal->text(), fr.toString(expected, 'f', 2));
+    QVERIFY2(till()->lLigne->text().endsWith(QStringLiteral(" = ") + fr.toString(expected, 'f', 2)),
+             qPrintable(till()->lLigne->text()));
+    QVERIFY2(till()->lLigne->text().contains(QStringLiteral(" * ") + fr.toString(price, 'f', 2)),
+             qPrintable(till()->lLigne->text()));
+    QCOMPARE(std::round(ttcOf(ticket()) * 100) / 100, expected);
+    // The price edit shows the price as the ticket shows it.
+    QCOMPARE(till()->e1->text(), fr.toString(price, 'f', 2));
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// A quantity above the limit is refused, and the line is as it was before the typing.
+void TestTill::refusedQuantityRestoresTheLine()
+{
+    newCounterTicket();
+    focusEntry();
+    Operator::Enter(QStringLiteral("3760123450041"));
+    const int t = ticket();
+    Operator::ClearMessages();
+    Operator::Type(QStringLiteral("1000000000*"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Vous n'êtes pas autorisé à vendre cette quantité")});
+    Operator::ClearMessages();
+    QCOMPARE(till()->Data->Lines->State(), dsBrowse);
+    QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
+    QCOMPARE(charged(t, 4), 1.0);
+    QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+}
+
+// Table 1's ticket moves to Table 2.
+void TestTill::transferTable()
+{
+    clickTable(101);
+    focusEntry();
+    Operator::Enter(QStringLiteral("3760123450065"));
+    const int t = ticket();
+    QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=101")), t);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Transférer"), till()));
+    QTRY_VERIFY(till()->PageDesBL->currentWidget() == till()->TTables);
+    TqoButton *table2 = till()->Layout->TableButton(102);
+    QVERIFY(table2);
+    Operator::Click(table2);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT TTABLE FROM BL WHERE CODE=%1").arg(t)), 102);
+    QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=102")), t);
+    // Table 2 now opens that ticket.
+    clickTable(102);
+    QCOMPARE(ticket(), t);
+}
+
+// Ctrl+F: the ticket of Table 4 found by its number and reopened.
+void TestTill::ticketSearch()
+{
+    const int numero = count(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(m_table4));
+    focusEntry();
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QTRY_VERIFY(till()->FindBL && till()->PageDesBL->currentWidget() == till()->ListeDesBL);
+    TFindVAC *find = till()->FindBL;
+    QVERIFY(Operator::FocusOn(find->eNUMERO));
+    Operator::Type(QString::number(numero));
+    Operator::Settle(200);
+    QVERIFY(find->VAC->Active() && !find->VAC->IsEmpty());
+    QVERIFY(Operator::ClickButton(QStringLiteral("Sélectionner ce BL"), find));
+    Operator::Settle(100);
+    QCOMPARE(till()->PageDesBL->currentWidget(), till()->PageBL);
+    QCOMPARE(ticket(), m_table4);
+    QCOMPARE(till()->lNumero->text(), QString::number(numero));
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+OPERATOR_TEST_MAIN(TestTill)
+#include "tst_till.moc"
