@@ -13,7 +13,7 @@
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
 #include "platform/data/SqlDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/TDM.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"

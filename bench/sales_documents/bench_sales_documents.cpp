@@ -17,7 +17,7 @@
 #include "bench/data/BenchDocuments.h"
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/TDM.h"
 #include "core/_reports.h"
 #include "core/services/ReportRunner.h"

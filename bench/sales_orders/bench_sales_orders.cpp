@@ -20,7 +20,7 @@
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/QueryTemplates.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

@@ -17,7 +17,7 @@
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

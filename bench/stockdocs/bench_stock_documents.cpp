@@ -18,7 +18,7 @@
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/TDM_Keys.h"

@@ -10,7 +10,7 @@
 #include "components/qoDataLink.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/Globals.h"
 #include "core/SignIn.h"
 #include "core/TDM.h"

@@ -5,8 +5,8 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoRich.h"
-#include "core/DocumentLineEntry.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
@@ -22,7 +22,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/DocumentNavigator.h"
 #include "purchasing/documents/EntryEdits.h"
-#include "core/LineEntryRow.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "purchasing/documents/BCF_Data.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/TDM.h"

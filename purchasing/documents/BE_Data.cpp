@@ -3,7 +3,7 @@
 #include "purchasing/imports/FormTools.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"

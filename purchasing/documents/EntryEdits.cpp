@@ -48,7 +48,7 @@ void FillSuppliers(QComboBox *Combo)
 
 #include "components/ProGrid.h"
 #include "core/FocusRoutines.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QEvent>
 

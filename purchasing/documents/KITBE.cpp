@@ -3,8 +3,8 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentLineEntry.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
@@ -14,7 +14,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/EntryEdits.h"
-#include "core/LineEntryRow.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/documents/Amounts.h"
 
 #include <QHBoxLayout>

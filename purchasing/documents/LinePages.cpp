@@ -2,7 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "components/qoRich.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/FocusRoutines.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"

@@ -2,8 +2,8 @@
 
 #include "components/ProGrid.h"
 #include "components/qoExDBEdit.h"
-#include "core/DocumentLineGrids.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "platform/Guard.h"

@@ -1,7 +1,7 @@
 #include "purchasing/documents/PurchaseFrame.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/TDM.h"
 #include "core/Rights.h"

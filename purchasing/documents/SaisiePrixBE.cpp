@@ -2,7 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/Routines.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

@@ -2,7 +2,7 @@
 #include "purchasing/imports/FormTools.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"

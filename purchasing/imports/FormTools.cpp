@@ -3,14 +3,14 @@
 
 #include "components/qoDataLink.h"
 #include "core/DataFrame.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TDataG.h"
 #include "core/TMF.h"
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -4,8 +4,8 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
-#include "core/DocumentLineGrids.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"

@@ -7,7 +7,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/TDM_Keys.h"
 #include "platform/Exceptions.h"
 

@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/Globals.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/QueryTemplates.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

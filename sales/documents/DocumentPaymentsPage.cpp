@@ -6,7 +6,7 @@
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "core/TMF.h"
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 #include "core/services/PaymentDocument.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"

@@ -1,7 +1,7 @@
 #include "sales/documents/SalesDocumentData.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/Routines.h"

@@ -2,8 +2,8 @@
 
 #include "components/ProGrid.h"
 #include "core/SimpleDataSet.h"
-#include "core/LineEntryOverlay.h"
-#include "core/PrintedMark.h"
+#include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/PrintedMark.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"
 #include "platform/Exceptions.h"

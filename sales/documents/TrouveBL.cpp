@@ -2,7 +2,7 @@
 
 #include "components/ProGrid.h"
 #include "core/Globals.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"

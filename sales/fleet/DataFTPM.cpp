@@ -1,7 +1,7 @@
 #include "sales/fleet/DataFTPM.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM_Posting.h"

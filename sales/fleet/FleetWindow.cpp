@@ -4,7 +4,7 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/FirstShow.h"
 #include "core/OptionsControls.h"
 #include "core/Rights.h"

@@ -5,7 +5,7 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/FirstShow.h"
 #include "core/Globals.h"
 #include "core/OptionsControls.h"

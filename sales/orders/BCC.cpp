@@ -2,7 +2,7 @@
 
 #include "sales/documents/DocumentPaymentsPage.h"
 
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/qoMessages.h"

@@ -1,6 +1,6 @@
 #include "sales/orders/CreateBCC.h"
 
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/Routines.h"

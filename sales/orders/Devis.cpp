@@ -3,7 +3,7 @@
 #include "sales/documents/SalesPricing.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"

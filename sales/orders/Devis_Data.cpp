@@ -1,7 +1,7 @@
 #include "sales/orders/Devis_Data.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/Routines.h"
 #include "core/SimpleDataSet.h"

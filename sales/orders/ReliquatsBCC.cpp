@@ -5,7 +5,7 @@
 
 #include "components/ProGrid.h"
 #include "core/Globals.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/QueryTemplates.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"

@@ -7,7 +7,7 @@
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/FocusRoutines.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"

@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/DataFrame.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "platform/Guard.h"

@@ -6,7 +6,7 @@
 #include "components/qoDataSet.h"
 #include "components/GMButtons.h"
 #include "components/Recherche.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/OptionsControls.h"
 #include "core/Rights.h"
 #include "core/qoMessages.h"

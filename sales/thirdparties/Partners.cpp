@@ -4,7 +4,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataSet.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/Rights.h"
 #include "platform/Guard.h"
 #include "sales/thirdparties/Contacts.h"

@@ -5,7 +5,7 @@
 #include "components/qoDBLookupEdit.h"
 #include "core/DataFrame.h"
 #include "core/FocusRoutines.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

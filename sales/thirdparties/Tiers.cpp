@@ -7,7 +7,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoRich.h"
 #include "components/Recherche.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/FormRegistry.h"
 #include "core/NavigatorLink.h"
 #include "core/Rights.h"

@@ -4,7 +4,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoDBLookupEdit.h"
 #include "core/DataFrame.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"

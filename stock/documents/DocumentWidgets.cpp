@@ -5,7 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoLookupWindow.h"
 #include "components/qoTypes.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

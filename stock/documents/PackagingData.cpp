@@ -2,7 +2,7 @@
 
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"

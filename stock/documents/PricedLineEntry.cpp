@@ -2,9 +2,9 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineEntry.h"
 #include "core/Globals.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/Rights.h"
 #include "core/TDM_Keys.h"
 #include "platform/Guard.h"

@@ -9,7 +9,7 @@
 #include "core/TDM_Posting.h"
 #include "core/TDataG.h"
 #include "core/UDataServices.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/qoMessages.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"

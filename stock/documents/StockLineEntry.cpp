@@ -2,8 +2,8 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/DocumentLineEntry.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/Rights.h"
 #include "core/TDM_Keys.h"
 #include "core/TDM.h"

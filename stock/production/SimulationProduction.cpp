@@ -5,7 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
-#include "core/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineEntry.h"
 #include "core/FocusRoutines.h"
 #include "core/Rights.h"
 #include "core/SimpleDataSet.h"

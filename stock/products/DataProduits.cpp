@@ -1,6 +1,6 @@
 #include "stock/products/DataProduits.h"
 
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 
 #include "components/qoDataSet.h"
 #include "core/Globals.h"

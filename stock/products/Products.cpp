@@ -3,7 +3,7 @@
 #include "components/EDBImage.h"
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "components/Recherche.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"

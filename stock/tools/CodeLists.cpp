@@ -10,7 +10,7 @@
 #include "components/qoTypes.h"
 #include "core/DataFrame.h"
 #include "core/FormRegistry.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/TDM.h"
 #include "core/qoMessages.h"
 #include "platform/Exceptions.h"

@@ -7,7 +7,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/FocusRoutines.h"
-#include "core/RowDropDown.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/TDM.h"
 #include "core/TDM_Keys.h"

@@ -13,7 +13,7 @@
 #include "core/TDM.h"
 #include "core/TMF.h"
 #include "core/TMenuFrame.h"
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 #include "purchasing/PurchasingModule.h"
 #include "sales/SalesModule.h"
 #include "tests/support/ProgramStart.h"

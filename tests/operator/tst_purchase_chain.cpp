@@ -4,7 +4,7 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoExDBEdit.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/SimpleDataSet.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"

@@ -5,7 +5,7 @@
 
 #include "components/qoDataSet.h"
 #include "core/SimpleDataSet.h"
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 #include "core/qoMessages.h"
 #include "platform/data/DataSet.h"
 #include "core/services/PaymentDocument.h"

@@ -5,7 +5,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 #include "core/Globals.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE_Data.h"

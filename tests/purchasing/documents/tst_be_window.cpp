@@ -11,7 +11,7 @@
 #include "platform/Guard.h"
 #include "core/qoDataLinkAdapter.h"
 #include "purchasing/PurchasingModule.h"
-#include "core/LineEntryRow.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/KITBE.h"

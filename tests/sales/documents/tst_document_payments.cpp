@@ -8,7 +8,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/TDM_Keys.h"
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/DocumentPaymentsPage.h"

@@ -5,7 +5,7 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/RowDropDown.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "core/TDM_Keys.h"
 #include "core/qoMessages.h"
 #include "core/services/FormulaChoice.h"

@@ -10,7 +10,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/TMF.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/Contacts.h"

@@ -5,7 +5,7 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"

@@ -4,7 +4,7 @@
 // the heading, the number and the line as the operator expects.
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "core/Globals.h"
 #include "core/TDM_Keys.h"
 #include "stock/documents/CRData.h"

@@ -12,7 +12,7 @@
 #include "stock/documents/InventaireForm.h"
 
 #include "components/Recherche.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
 #include "core/FormRegistry.h"
-#include "core/RowDropDown.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "stock/StockModule.h"
 #include "stock/production/DataFab.h"

@@ -7,7 +7,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
 #include "core/FocusRoutines.h"
-#include "core/RowDropDown.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "core/SimpleDataSet.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"

@@ -1,4 +1,4 @@
-#include "core/RowDropDown.h"
+#include "documents/lineentry/RowDropDown.h"
 
 #include "platform/Guard.h"
 

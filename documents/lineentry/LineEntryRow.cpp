@@ -1,9 +1,9 @@
-#include "core/LineEntryRow.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "core/FocusRoutines.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "core/Rights.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"

@@ -1,4 +1,4 @@
-#include "core/PrintedMark.h"
+#include "documents/PrintedMark.h"
 
 #include "components/ProGrid.h"
 #include "platform/data/DataSet.h"

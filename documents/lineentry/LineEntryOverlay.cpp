@@ -1,7 +1,7 @@
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 
 #include "components/ProGrid.h"
-#include "core/RowDropDown.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 
 #include <QEvent>

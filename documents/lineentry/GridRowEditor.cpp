@@ -1,10 +1,10 @@
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBLookupEdit.h"
 #include "components/qoExDBEdit.h"
 #include "core/FocusRoutines.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

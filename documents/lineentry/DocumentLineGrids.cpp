@@ -1,4 +1,4 @@
-#include "core/DocumentLineGrids.h"
+#include "documents/lineentry/DocumentLineGrids.h"
 
 #include "components/ProGrid.h"
 

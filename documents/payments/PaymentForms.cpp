@@ -1,5 +1,5 @@
 #include "core/WindowPlacement.h"
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 
 #include "components/GraphBtn.h"
 #include "components/ProGrid.h"

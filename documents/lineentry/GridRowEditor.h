@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineEntry.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/payments/PaymentData.h"
+#include "documents/payments/PaymentData.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "core/payments/PaymentData.h"
+#include "documents/payments/PaymentData.h"
 
 #include "components/qoDataSet.h"
 #include "core/Globals.h"

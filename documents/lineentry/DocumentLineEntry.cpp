@@ -1,4 +1,4 @@
-#include "core/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineEntry.h"
 
 #include "core/FocusRoutines.h"
 #include "platform/Guard.h"

@@ -1,4 +1,4 @@
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 
 #include "core/TDM.h"
 #include "core/TDM_Posting.h"
