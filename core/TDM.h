@@ -77,6 +77,9 @@ public:
     // Opens every shared dataset for UserCode; CloseDataSets signs out.
     void OpenDataSets();
     void CloseDataSets();
+    // What a library above core forgets when the user signs out (the documents level's last
+    // customer payment); registered once when the modules are registered.
+    static void AddSignOutStep(std::function<void()> Step);
     // Numbered message 1 when today's calendar year is not the open fiscal year.
     void CheckCalendarYear();
     // The fiscal year opened at sign-in: COURANT, or the pinned EXERCICE of a user other

@@ -1,7 +1,6 @@
 #include "core/TDM.h"
 
 #include "core/Globals.h"
-#include "core/payments/PaymentData.h"
 #include "core/QueryTemplates.h"
 #include "core/Ribbon.h"
 #include "core/Rights.h"
@@ -27,6 +26,8 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QTextEdit>
+
+#include <vector>
 #include <QToolButton>
 
 std::function<void(const QString &Gras, const QString &Simple)> SignInProgressHook;
@@ -614,6 +615,17 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
 
 // ---- Signing out -------------------------------------------------------------------------------
 
+static std::vector<std::function<void()>> &signOutSteps()
+{
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
+void TDM::AddSignOutStep(std::function<void()> Step)
+{
+    signOutSteps().push_back(std::move(Step));
+}
+
 void TDM::CloseDataSets()
 {
     // A window's unsaved typing is saved before anything closes; a refusal stops the sign-out,
@@ -628,8 +640,8 @@ void TDM::CloseDataSets()
             MF->SavePendingEdits();
         }
     }
-    // The customer payment a user with no delay may still change is his last since sign-in.
-    LastCustPayment = {};
+    for (const auto &step : signOutSteps())
+        step();
     // The report runner's accounts list.
     if (QObject *runner = qApp ? qApp->findChild<QObject *>(QStringLiteral("repForm")) : nullptr) {
         if (auto *comptes = runner->findChild<TDataSet *>(QStringLiteral("Comptes")))
