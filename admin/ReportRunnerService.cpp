@@ -1,7 +1,7 @@
 #include "admin/ReportRunnerService.h"
 
 #include "admin/TrepForm.h"
-#include "core/_reports.h"
+#include "core/reports/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/data/DataSet.h"

@@ -4,8 +4,8 @@
 # Inside a library, any feature folder may include any other of the same library (sales/till
 # may use sales/documents); across libraries only downwards. A business library reaches
 # another only through a service of core/services or the documents level.
-# Every include names its library from the source root ("core/TMF.h"): a relative path
-# ("../x/y.h") or an angle-bracket form (<core/TMF.h>) would slip past the check and is
+# Every include names its library from the source root ("core/mainwindow/TMF.h"): a relative path
+# ("../x/y.h") or an angle-bracket form (<core/mainwindow/TMF.h>) would slip past the check and is
 # refused itself.
 # Run: cmake -DSOURCE_DIR=<root> -P cmake/CheckLayers.cmake
 if(NOT SOURCE_DIR)

@@ -1,8 +1,8 @@
 #include "documents/DocumentActions.h"
 
-#include "core/TDM.h"
-#include "core/TDM_Posting.h"
-#include "core/_reports.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Posting.h"
+#include "core/reports/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"

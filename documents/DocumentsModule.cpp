@@ -1,6 +1,6 @@
 #include "documents/DocumentsModule.h"
 
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 #include "documents/payments/PaymentData.h"
 
 void registerDocumentsModule()

@@ -2,9 +2,9 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
-#include "core/FocusRoutines.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "documents/lineentry/LineEntryOverlay.h"
-#include "core/Rights.h"
+#include "core/session/Rights.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

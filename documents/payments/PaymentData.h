@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 
 class TClientDataSet;
 class TDataSet;

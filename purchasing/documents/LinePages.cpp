@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoRich.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "core/FocusRoutines.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

@@ -2,8 +2,8 @@
 #include "components/qoDataSet.h"
 
 #include "documents/DocumentActions.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 

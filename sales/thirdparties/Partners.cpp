@@ -5,7 +5,7 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDataSet.h"
 #include "documents/lineentry/GridRowEditor.h"
-#include "core/Rights.h"
+#include "core/session/Rights.h"
 #include "platform/Guard.h"
 #include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/DataPartners.h"

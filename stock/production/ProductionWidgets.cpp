@@ -4,7 +4,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
 #include "documents/lineentry/DocumentLineEntry.h"
-#include "core/FocusRoutines.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 #include "platform/Guard.h"

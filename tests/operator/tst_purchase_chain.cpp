@@ -1,11 +1,11 @@
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoExDBEdit.h"
 #include "documents/lineentry/GridRowEditor.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/ConvertFCF.h"

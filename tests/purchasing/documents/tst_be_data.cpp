@@ -6,7 +6,7 @@
 
 #include "components/qoDataSet.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE_Data.h"
 

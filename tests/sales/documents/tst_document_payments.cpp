@@ -7,7 +7,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "documents/payments/PaymentForms.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/BLU.h"

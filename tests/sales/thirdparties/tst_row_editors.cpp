@@ -11,7 +11,7 @@
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
 #include "documents/lineentry/GridRowEditor.h"
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/Delegates.h"

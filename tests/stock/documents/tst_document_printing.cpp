@@ -5,8 +5,8 @@
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
-#include "core/Globals.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/DotationData.h"
 #include "stock/documents/InventaireData.h"

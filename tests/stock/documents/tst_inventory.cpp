@@ -3,10 +3,10 @@
 // or none) and its cancellation, the team a user is bound to.
 
 #include "components/qoDataSet.h"
-#include "core/Rights.h"
-#include "core/TDM_Keys.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/data/ClientDataSet.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
 #include "stock/documents/InventaireData.h"
 #include "stock/documents/InventaireForm.h"
