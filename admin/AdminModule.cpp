@@ -6,8 +6,8 @@
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
 #include "admin/users/AdministrationForms.h"
-#include "core/FormRegistry.h"
-#include "core/_reports.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/reports/_reports.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "admin/DirectoryTree.h"
 
-#include "core/StartUp.h"
+#include "core/mainwindow/StartUp.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #include "admin/FolderChoice.h"
 
-#include "core/Connection.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
-#include "core/TMF.h"
+#include "core/datamodule/Connection.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/TMF.h"
 #include "platform/Registry.h"
 
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/StartUp.h"
+#include "core/mainwindow/StartUp.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,8 +8,8 @@
 #include "admin/TOpenWithSearch.h"
 #include "admin/TSaveDataF.h"
 #include "admin/TSimpleAccessF.h"
-#include "core/FormRegistry.h"
-#include "core/TMF.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/mainwindow/TMF.h"
 #include "core/services/FolderDialogs.h"
 #include "core/services/Service.h"
 

@@ -1,8 +1,8 @@
 #include "admin/ReportFiles.h"
 
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/Routines.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/Routines.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 

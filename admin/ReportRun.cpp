@@ -1,12 +1,12 @@
 #include "admin/ReportRun.h"
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/QueryTemplates.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
-#include "core/_reports.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/QueryTemplates.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
+#include "core/reports/_reports.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -2,7 +2,7 @@
 
 #include "admin/TrepForm.h"
 #include "admin/reports/PrintData.h"
-#include "core/_reports.h"
+#include "core/reports/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/data/DataSet.h"

@@ -2,12 +2,12 @@
 
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
-#include "core/Application.h"
-#include "core/Globals.h"
-#include "core/Passwords.h"
-#include "core/TDM.h"
-#include "core/TMF.h"
-#include "core/qoMessages.h"
+#include "core/mainwindow/Application.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Passwords.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/TMF.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"
 

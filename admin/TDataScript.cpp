@@ -1,6 +1,6 @@
 #include "admin/TDataScript.h"
 
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/SqlDataSet.h"
 
 TDataScript *DataScript = nullptr;

@@ -1,10 +1,10 @@
 #include "admin/TDirectAccessF.h"
 
 #include "components/qoButton.h"
-#include "core/Application.h"
-#include "core/Connection.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "core/mainwindow/Application.h"
+#include "core/datamodule/Connection.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 
 #include <QComboBox>
 #include <QFormLayout>

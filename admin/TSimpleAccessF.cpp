@@ -3,10 +3,10 @@
 #include "admin/DirectoryTree.h"
 #include "admin/FolderChoice.h"
 #include "components/qoButton.h"
-#include "core/Application.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
-#include "core/TMF.h"
+#include "core/mainwindow/Application.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/TMF.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "app/Modules.h"
-#include "core/MainRoutine.h"
+#include "core/mainwindow/MainRoutine.h"
 
 int main(int argc, char *argv[])
 {

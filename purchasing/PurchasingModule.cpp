@@ -1,6 +1,6 @@
 #include "purchasing/PurchasingModule.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/OrdersInvoices.h"

@@ -1,7 +1,7 @@
 #include "sales/SalesModule.h"
 
-#include "core/BusinessForm.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/contracts/FormRegistry.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/CreateFacture.h"
 #include "sales/documents/Facture.h"

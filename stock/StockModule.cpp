@@ -1,6 +1,6 @@
 #include "stock/StockModule.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ProductCard.h"

@@ -1,8 +1,8 @@
 #include "admin/import/ImportRun.h"
 
-#include "core/Connection.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "core/datamodule/Connection.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>

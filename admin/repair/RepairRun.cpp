@@ -1,12 +1,12 @@
 #include "admin/repair/RepairRun.h"
 
-#include "core/Connection.h"
-#include "core/FocusRoutines.h"
-#include "core/Globals.h"
-#include "core/QueryTemplates.h"
-#include "core/Routines.h"
-#include "core/SqlScript.h"
-#include "core/TDM.h"
+#include "core/datamodule/Connection.h"
+#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/QueryTemplates.h"
+#include "core/datamodule/Routines.h"
+#include "core/datamodule/SqlScript.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "admin/repair/RepairRun.h"
 #include "admin/users/UsersData.h"
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 

@@ -4,7 +4,7 @@
 #include "admin/repair/TCorrectFrm.h"
 #include "admin/reports/TPrintForm.h"
 #include "admin/users/TUsersF.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 
 void registerAdministrationForms()
 {

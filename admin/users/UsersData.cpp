@@ -2,10 +2,10 @@
 
 #include "admin/ReportFiles.h"
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/Routines.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/Routines.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 

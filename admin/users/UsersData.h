@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 
 #include <QSet>
 #include <QString>

@@ -14,8 +14,8 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 

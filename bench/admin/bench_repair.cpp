@@ -10,7 +10,7 @@
 #include "admin/repair/RepairRun.h"
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchStats.h"
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>

@@ -13,8 +13,8 @@
 // Usage: bench_archive [size in MB, default 300] [runs, default 3]
 
 #include "bench/data/BenchStats.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Registry.h"
 
 #include <QCoreApplication>

@@ -15,7 +15,7 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/qoDataLinkAdapter.h"
+#include "core/mainwindow/qoDataLinkAdapter.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -4,7 +4,7 @@
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
-#include "core/_reports.h"
+#include "core/reports/_reports.h"
 
 // The report engine as the program starts it (its data module, the runner's form, the script
 // functions and the runner service), for the benchmarks that print; link vorna_admin.

@@ -2,9 +2,9 @@
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchRun.h"
-#include "core/Globals.h"
-#include "core/SignIn.h"
-#include "core/TDM.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/SignIn.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Drives.h"
 #include "platform/Exceptions.h"
 
@@ -70,7 +70,7 @@ inline bool BenchSignIn(TDM &dm)
 }
 
 #include "bench/data/BenchFolder.h"
-#include "core/qoMessages.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QFileInfo>

@@ -7,8 +7,8 @@
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 // Usage: bench_stock_choices [--folder PATH]  (PATH: an existing benchmark folder, copied)
 
 #include "bench/data/BenchFolder.h"
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/FormulaSelect.h"
 #include "stock/products/Lots.h"

@@ -6,7 +6,7 @@ QString ServiceNotAvailableMessage(const QString &Name)
         .arg(Name);
 }
 
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 #include "core/services/ReportRunner.h"
 
 QString DocumentReportFolder(const QString &Kind)

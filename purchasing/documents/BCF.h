@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
+#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
 #include "purchasing/documents/BCF_Data.h"
 

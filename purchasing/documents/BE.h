@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
+#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/LinePages.h"

@@ -2,9 +2,9 @@
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/_reports.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/reports/_reports.h"
+#include "core/dialogs/qoMessages.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 

@@ -28,7 +28,7 @@ QString ShownNumber(double Value)
     return QLocale(QLocale::French).toString(Value, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
 }
 
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QComboBox>
@@ -47,8 +47,8 @@ void FillSuppliers(QComboBox *Combo)
 }
 
 #include "components/ProGrid.h"
-#include "core/FocusRoutines.h"
-#include "core/GridRowEditor.h"
+#include "core/mainwindow/FocusRoutines.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QEvent>
 

@@ -2,8 +2,8 @@
 
 #include "components/ProGrid.h"
 #include "components/qoRich.h"
-#include "core/DocumentLineGrids.h"
-#include "core/FocusRoutines.h"
+#include "documents/lineentry/DocumentLineGrids.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"

@@ -1,6 +1,6 @@
 #include "purchasing/documents/OrdersInvoices.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 

@@ -1,12 +1,12 @@
 #include "purchasing/documents/PurchaseFrame.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
-#include "core/Rights.h"
-#include "core/TDataG.h"
-#include "core/qoMessages.h"
+#include "documents/DocumentActions.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDataG.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/data/SqlDataSet.h"
 
 TPurchaseFrame::TPurchaseFrame(QObject *parent) : TDataFrame(parent) {}

@@ -1,9 +1,9 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 
 #include "components/ProGrid.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/SqlDataSet.h"
 
 TReliquatsBCF::TReliquatsBCF(QWidget *parent) : TLinePicker(parent)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 #include "purchasing/imports/FormTools.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "purchasing/imports/ListCriteria.h"
 
 #include "components/ProGrid.h"
-#include "core/DataFrame.h"
-#include "core/TDM_Keys.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/DataFrame.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/imports/FormTools.h"

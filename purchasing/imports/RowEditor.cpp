@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "purchasing/imports/FormTools.h"
 
-#include "core/qoMessages.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 

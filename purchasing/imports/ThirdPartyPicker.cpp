@@ -1,6 +1,6 @@
 #include "purchasing/imports/ThirdPartyPicker.h"
 
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"

@@ -1,7 +1,7 @@
 #include "purchasing/treasury/PaymentsF.h"
 
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/treasury/RGF_Data.h"
 

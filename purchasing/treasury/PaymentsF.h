@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 
 // The supplier payment windows: the payment (TMvtFournisseur), the payments of one purchase
 // document (TRGFDOCUMENT) and the list of every payment (TRGF).

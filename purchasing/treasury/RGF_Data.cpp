@@ -1,7 +1,7 @@
 #include "purchasing/treasury/RGF_Data.h"
 
-#include "core/TDM_Keys.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/DataSet.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/payments/PaymentData.h"
+#include "documents/payments/PaymentData.h"
 
 // "Règlements fournisseur": one supplier payment, its allocations to the supplier's purchase
 // documents and the documents still to pay (the view V_RGF).

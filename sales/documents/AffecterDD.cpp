@@ -2,10 +2,10 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/DataFrame.h"
-#include "core/TDM.h"
-#include "core/TDM_Posting.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/DataFrame.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Posting.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
 

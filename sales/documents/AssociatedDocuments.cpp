@@ -1,8 +1,8 @@
 #include "sales/documents/AssociatedDocuments.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
 

@@ -2,16 +2,16 @@
 
 #include "core/services/FormulaChoice.h"
 #include "core/services/Service.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/SqlDataSet.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
-#include "core/TDM_Keys.h"
+#include "documents/DocumentActions.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
 
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 
 const TSalesDocumentKind TBLDM::DeliveryNote = {
     .Header = "BL",

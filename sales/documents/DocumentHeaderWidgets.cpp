@@ -1,7 +1,7 @@
 #include "sales/documents/DocumentHeaderWidgets.h"
 
-#include "core/Rights.h"
-#include "core/TDM.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
 #include "core/services/Service.h"
 #include "core/services/ThirdPartyInfo.h"
 #include "components/qoDataSet.h"
@@ -9,7 +9,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/documents/SalesPricing.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/Exceptions.h"
 
 #include <QApplication>

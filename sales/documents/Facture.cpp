@@ -8,9 +8,9 @@
 #include "sales/documents/SalesLists.h"
 #include "sales/orders/PendingOrdersPage.h"
 
-#include "core/Globals.h"
-#include "core/QueriesXI.h"
-#include "core/Rights.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/QueriesXI.h"
+#include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 
 #include <QBoxLayout>

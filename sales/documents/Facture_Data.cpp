@@ -1,9 +1,9 @@
 #include "sales/documents/Facture_Data.h"
 #include "components/qoDataSet.h"
 
-#include "core/DocumentActions.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
+#include "documents/DocumentActions.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 

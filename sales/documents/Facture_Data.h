@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DocumentActions.h"
+#include "documents/DocumentActions.h"
 #include "sales/documents/SalesDocumentData.h"
 
 // The data frame of the invoice editors. Its Tag is the invoice family: 10 product

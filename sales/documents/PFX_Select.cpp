@@ -1,8 +1,8 @@
 #include "sales/documents/PFX_Select.h"
 
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/TDM.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SharedDialogs.h"

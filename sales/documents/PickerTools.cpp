@@ -2,8 +2,8 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"

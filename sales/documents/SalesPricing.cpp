@@ -1,6 +1,6 @@
 #include "sales/documents/SalesPricing.h"
 
-#include "core/Routines.h"
+#include "core/datamodule/Routines.h"
 
 #include <algorithm>
 

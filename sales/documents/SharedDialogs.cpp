@@ -1,8 +1,8 @@
 #include "sales/documents/SharedDialogs.h"
 
-#include "core/Rights.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "core/services/RateDialog.h"
 #include "core/services/Service.h"
 #include "core/services/ThirdPartyInfo.h"

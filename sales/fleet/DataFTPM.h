@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 
 // The data of the mission invoice window: the mission invoices of the open fiscal year, the
 // missions on the current invoice (DF) and the customer's missions still to invoice.

@@ -1,8 +1,8 @@
 #include "sales/fleet/DataMissions.h"
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 
 // The data of the mission window: the missions of the open fiscal year, their numbering per
 // year (PREFIXE) and their keys.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TRefTableF.h"
+#include "core/dialogs/TRefTableF.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #include "sales/fleet/FleetModule.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "sales/fleet/Chauffeurs.h"
 #include "sales/fleet/FactureTPM.h"
 #include "sales/fleet/Flotte.h"

@@ -3,7 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 #include "platform/Exceptions.h"
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"

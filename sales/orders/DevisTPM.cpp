@@ -2,9 +2,9 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"

@@ -1,7 +1,7 @@
 #include "sales/orders/LineInfoPage.h"
 
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "sales/documents/SalesEditor.h"

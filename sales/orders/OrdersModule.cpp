@@ -1,6 +1,6 @@
 #include "sales/orders/OrdersModule.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "sales/orders/BCC.h"
 #include "sales/orders/CreateBCC.h"
 #include "sales/orders/Devis.h"

@@ -1,7 +1,7 @@
 #include "sales/orders/PendingOrdersPage.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "sales/documents/SalesEditor.h"

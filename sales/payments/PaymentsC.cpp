@@ -1,8 +1,8 @@
 #include "sales/payments/PaymentsC.h"
 
-#include "core/FormRegistry.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "sales/payments/RGC_Data.h"
 

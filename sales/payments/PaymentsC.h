@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/payments/PaymentForms.h"
+#include "documents/payments/PaymentForms.h"
 
 // The customer payment windows: the payment (TMvtClient), the payments of one document
 // (TRGCDOCUMENT) and the list of every payment (TRGC).

@@ -1,6 +1,6 @@
 #include "sales/payments/RGC_Data.h"
 
-#include "core/TDataG.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/DataSet.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/payments/PaymentData.h"
+#include "documents/payments/PaymentData.h"
 
 // "Règlements client": one customer payment, its allocations to the customer's documents and
 // the documents still to pay (the view V_RGC).

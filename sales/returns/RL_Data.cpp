@@ -1,9 +1,9 @@
 #include "sales/returns/RL_Data.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
-#include "core/TDM_Posting.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"

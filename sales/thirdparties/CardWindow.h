@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BusinessForm.h"
+#include "core/contracts/BusinessForm.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "sales/thirdparties/DataGroupes.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM.h"
-#include "core/TDM_Keys.h"
-#include "core/UDataServices.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/UDataServices.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/thirdparties/Tiers_Data.h"
 

@@ -1,7 +1,7 @@
 #include "sales/thirdparties/MoneyFormats.h"
 
-#include "core/Routines.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/Routines.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 

@@ -1,6 +1,6 @@
 #include "sales/thirdparties/ThirdParties.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "sales/thirdparties/Delegates.h"
 #include "sales/thirdparties/Groupes.h"
 #include "sales/thirdparties/Partners.h"

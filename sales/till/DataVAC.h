@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataFrame.h"
+#include "core/datamodule/DataFrame.h"
 
 #include <QHash>
 #include <QObject>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 
 class QSqlQuery;
 

@@ -1,6 +1,6 @@
 #include "sales/till/TillLayoutDialogs.h"
 
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QColorDialog>

@@ -1,8 +1,8 @@
 #include "sales/till/TillRules.h"
 
 #include "components/qoTypes.h"
-#include "core/DataFrame.h"
-#include "core/Routines.h"
+#include "core/datamodule/DataFrame.h"
+#include "core/datamodule/Routines.h"
 
 #include <QColor>
 #include <QLocale>

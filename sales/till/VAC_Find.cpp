@@ -5,12 +5,12 @@
 #include "sales/till/TillGrid.h"
 
 #include "components/ProGrid.h"
-#include "core/Globals.h"
-#include "core/QueryTemplates.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
-#include "core/TDM_Keys.h"
-#include "core/TDataG.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/QueryTemplates.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -5,10 +5,10 @@
 #include "components/qoDataLink.h"
 #include "components/qoLookupWindow.h"
 #include "components/qoTypes.h"
-#include "core/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 

@@ -1,9 +1,9 @@
 #include "stock/documents/DocumentWindow.h"
 
 #include "components/qoDataLink.h"
-#include "core/DataFrame.h"
-#include "core/FirstShow.h"
-#include "core/WindowPlacement.h"
+#include "core/datamodule/DataFrame.h"
+#include "core/mainwindow/FirstShow.h"
+#include "core/mainwindow/WindowPlacement.h"
 #include "platform/Registry.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"

@@ -1,6 +1,6 @@
 #include "stock/documents/StockDocumentsModule.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/documents/CRForm.h"
 #include "stock/documents/DotationForm.h"
 #include "stock/documents/InventaireForm.h"

@@ -1,9 +1,9 @@
 #include "stock/production/DataNomenclature.h"
 
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
-#include "core/TDataG.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -3,8 +3,8 @@
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
 #include "components/qoHeaders.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "components/qoTypes.h"
-#include "core/DataFrame.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/DataFrame.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 

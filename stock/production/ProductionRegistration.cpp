@@ -1,6 +1,6 @@
 #include "stock/production/ProductionRegistration.h"
 
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/production/Fabrication.h"
 #include "stock/production/SimulationProduction.h"
 

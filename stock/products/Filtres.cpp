@@ -1,8 +1,8 @@
 #include "stock/products/Filtres.h"
 
 #include "platform/Guard.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 

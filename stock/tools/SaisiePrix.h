@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/BusinessForm.h"
-#include "core/DataFrame.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/datamodule/DataFrame.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "admin/DirectoryTree.h"
 #include "admin/TFRestoreFile.h"
 #include "admin/TSaveDataF.h"
-#include "core/TDM_Archive.h"
+#include "core/datamodule/TDM_Archive.h"
 #include "platform/Exceptions.h"
 #include "platform/archive/ZipArchive.h"
 #include "tests/admin/tst_folders_fixture.h"

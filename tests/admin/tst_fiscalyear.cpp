@@ -1,5 +1,5 @@
 #include "admin/TOpenExe.h"
-#include "core/Rights.h"
+#include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
 #include "tests/admin/tst_folders_fixture.h"
 

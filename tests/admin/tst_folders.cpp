@@ -3,7 +3,7 @@
 #include "admin/TDirectAccessF.h"
 #include "admin/TOpenWithSearch.h"
 #include "admin/TSimpleAccessF.h"
-#include "core/Connection.h"
+#include "core/datamodule/Connection.h"
 #include "tests/admin/tst_folders_fixture.h"
 
 #include <QFile>

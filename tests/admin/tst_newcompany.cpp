@@ -1,10 +1,10 @@
 #include "admin/FolderChoice.h"
 #include "admin/TNewEXO.h"
-#include "core/FormRegistry.h"
-#include "core/Rights.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 #include "platform/archive/ZipArchive.h"
-#include "core/TDM_Archive.h"
+#include "core/datamodule/TDM_Archive.h"
 #include "tests/admin/tst_folders_fixture.h"
 
 #include <QCheckBox>

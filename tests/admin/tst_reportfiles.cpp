@@ -2,8 +2,8 @@
 // criteria keys, the tree), the report-rights text, and the files of a document folder.
 
 #include "admin/ReportFiles.h"
-#include "core/Globals.h"
-#include "core/Rights.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
 #include "platform/Registry.h"
 
 #include <QDir>

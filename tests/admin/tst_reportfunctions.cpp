@@ -2,9 +2,9 @@
 
 #include "ReportFixture.h"
 
-#include "core/Rights.h"
-#include "core/SimpleDataSet.h"
-#include "core/Routines.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/Routines.h"
 #include "platform/report/ReportFunctions.h"
 
 namespace

@@ -4,14 +4,14 @@
 // wizard would append and a few users, the program's globals pointing at it, a data
 // module, and the dialogs answered by the test.
 
-#include "core/Globals.h"
-#include "core/Passwords.h"
-#include "core/SignIn.h"
-#include "core/TDM.h"
-#include "core/TMF.h"
-#include "core/qoMessages.h"
-#include "core/Rights.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Passwords.h"
+#include "core/session/SignIn.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/TMF.h"
+#include "core/dialogs/qoMessages.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 
 #include "tst_posting_fixture.h"
 
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 
 class TestCodes : public QObject
 {

@@ -12,10 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "core/Connection.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Connection.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
 #include "tests/support/TestFolder.h"
 

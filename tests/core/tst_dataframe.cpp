@@ -5,8 +5,8 @@
 #include "SignInFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/CommandRegistry.h"
-#include "core/DataFrame.h"
+#include "core/contracts/CommandRegistry.h"
+#include "core/datamodule/DataFrame.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/data/DataSource.h"

@@ -3,7 +3,7 @@
 
 #include "SignInFixture.h"
 
-#include "core/TDataG.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/data/ClientDataSet.h"
 
 #include <QLabel>

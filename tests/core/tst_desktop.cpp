@@ -2,8 +2,8 @@
 // (context menus, file dialogs) in French, numbers and dates in the French way, and the
 // help page shown even where no browser is installed.
 
-#include "core/FrenchLocale.h"
-#include "core/HelpWindow.h"
+#include "core/datamodule/FrenchLocale.h"
+#include "core/mainwindow/HelpWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

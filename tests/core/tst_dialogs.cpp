@@ -5,10 +5,10 @@
 #include "components/qoButton.h"
 #include "components/qoHooks.h"
 #include "components/qoProgressBar.h"
-#include "core/QueriesXI.h"
-#include "core/Traitement.h"
-#include "core/TwoDates.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/QueriesXI.h"
+#include "core/dialogs/Traitement.h"
+#include "core/dialogs/TwoDates.h"
+#include "core/dialogs/qoMessages.h"
 
 #include <QAction>
 #include <QClipboard>

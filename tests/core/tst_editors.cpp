@@ -4,7 +4,7 @@
 #include "SignInFixture.h"
 
 #include "components/qoButton.h"
-#include "core/SQLEditor.h"
+#include "core/reports/SQLEditor.h"
 
 #include <Qsci/qsciscintilla.h>
 

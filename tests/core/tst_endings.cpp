@@ -2,13 +2,13 @@
 // during a copy, a copy killed outright. Each case runs a workstation in a child process
 // (this executable started again with "--workstation <mode> <folder> <registry>").
 
-#include "core/Application.h"
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/TDM.h"
-#include "core/TDM_Archive.h"
-#include "core/TMF.h"
-#include "core/qoMessages.h"
+#include "core/mainwindow/Application.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Archive.h"
+#include "core/mainwindow/TMF.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/QuitSignals.h"
 #include "platform/Registry.h"
 #include "platform/data/SqlDataSet.h"

@@ -3,10 +3,10 @@
 // Stand-ins for the business windows, their record navigators and the data layer, so
 // that the main window can be driven without a database.
 
-#include "core/BusinessForm.h"
-#include "core/DataSetAccess.h"
-#include "core/FormRegistry.h"
-#include "core/NavigatorLink.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/datamodule/DataSetAccess.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/mainwindow/NavigatorLink.h"
 #include "core/services/FolderDialogs.h"
 #include "core/services/Service.h"
 #include "core/services/Session.h"

@@ -1,6 +1,6 @@
-#include "core/Globals.h"
-#include "core/UDataServices.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/UDataServices.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 
 #include <QStringEncoder>

@@ -8,12 +8,12 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/Entreprise.h"
-#include "core/Options.h"
-#include "core/FormRegistry.h"
-#include "core/OptionsForms.h"
-#include "core/TMP_F.h"
-#include "core/TTarifsF.h"
+#include "core/datamodule/Entreprise.h"
+#include "core/dialogs/Options.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/dialogs/OptionsForms.h"
+#include "core/dialogs/TMP_F.h"
+#include "core/dialogs/TTarifsF.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>

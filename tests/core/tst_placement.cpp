@@ -1,6 +1,6 @@
 // Where windows and grid columns are left between two openings.
 #include "components/ProGrid.h"
-#include "core/WindowPlacement.h"
+#include "core/mainwindow/WindowPlacement.h"
 #include "platform/Registry.h"
 
 #include <QApplication>

@@ -4,12 +4,12 @@
 // cached datasets wired to the posting handlers as the forms wire them.
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/TDM.h"
-#include "core/TDM_Keys.h"
-#include "core/TDM_Posting.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"

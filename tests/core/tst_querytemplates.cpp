@@ -1,4 +1,4 @@
-#include "core/QueryTemplates.h"
+#include "core/datamodule/QueryTemplates.h"
 #include "platform/Exceptions.h"
 #include "tests/support/TestFolder.h"
 

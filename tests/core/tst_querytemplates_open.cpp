@@ -1,6 +1,6 @@
 #include "components/qoDataSet.h"
-#include "core/QueryTemplates.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/QueryTemplates.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/TestFolder.h"

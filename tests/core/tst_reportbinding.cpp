@@ -2,10 +2,10 @@
 // report-criteria row.
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
-#include "core/_reports.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/reports/_reports.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/report/Report.h"

@@ -1,9 +1,9 @@
 // Rights and company options: the arrays, the predicates, the commands they enable, the
 // report rights and the reports menu built from a folder tree.
 
-#include "core/Globals.h"
-#include "core/Ribbon.h"
-#include "core/Rights.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/Ribbon.h"
+#include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 
 #include <QAction>

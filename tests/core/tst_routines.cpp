@@ -1,5 +1,5 @@
-#include "core/FocusRoutines.h"
-#include "core/Routines.h"
+#include "core/mainwindow/FocusRoutines.h"
+#include "core/datamodule/Routines.h"
 
 #include <QApplication>
 #include <QLineEdit>

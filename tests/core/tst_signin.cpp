@@ -2,11 +2,11 @@
 // with keys, the drive keys, the shared datasets and the fiscal year.
 
 #include "SignInFixture.h"
-#include "core/SearchIndexes.h"
+#include "core/datamodule/SearchIndexes.h"
 
-#include "core/SimpleDataSet.h"
-#include "core/UDataServices.h"
-#include "core/UserPassWord.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/UDataServices.h"
+#include "core/session/UserPassWord.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -19,9 +19,9 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "core/Rights.h"
-#include "core/TMF.h"
-#include "core/StartUp.h"
+#include "core/session/Rights.h"
+#include "core/mainwindow/TMF.h"
+#include "core/mainwindow/StartUp.h"
 #include "platform/Registry.h"
 
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/SqlScript.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/SqlScript.h"
 #include "platform/Exceptions.h"
 #include "tests/support/TestFolder.h"
 

@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "core/Connection.h"
-#include "core/StartUp.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Connection.h"
+#include "core/mainwindow/StartUp.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Registry.h"
 
 #include <QElapsedTimer>

@@ -12,7 +12,7 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/ConvertBL.h"
 #include "sales/documents/DocumentHeaderWidgets.h"

@@ -13,11 +13,11 @@
 #include "components/qoProgressBar.h"
 #include "components/qoSharedDraw.h"
 #include "components/qoSpeedButton.h"
-#include "core/Globals.h"
-#include "core/QueriesXI.h"
-#include "core/Traitement.h"
-#include "core/TwoDates.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/QueriesXI.h"
+#include "core/dialogs/Traitement.h"
+#include "core/dialogs/TwoDates.h"
+#include "core/dialogs/qoMessages.h"
 #include "tests/support/ProgramStart.h"
 
 #include <QApplication>

@@ -2,14 +2,14 @@
 // windows open in tabs (stand-ins with a few fields and a navigator).
 //   mainwindow [--tabs] [--shot FILE.png]
 
-#include "core/Application.h"
-#include "core/FormRegistry.h"
-#include "core/Globals.h"
-#include "core/NavigatorBar.h"
-#include "core/NavigatorLink.h"
-#include "core/Ribbon.h"
-#include "core/TMF.h"
-#include "core/TMenuFrame.h"
+#include "core/mainwindow/Application.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "core/mainwindow/NavigatorLink.h"
+#include "core/mainwindow/Ribbon.h"
+#include "core/mainwindow/TMF.h"
+#include "core/mainwindow/TMenuFrame.h"
 #include "tests/support/ProgramStart.h"
 
 #include <QFormLayout>

@@ -2,7 +2,7 @@
 // products: "production --shots DIR" shows each window with a few rows and saves a picture
 // of the screen per window and page (run it under xvfb-run; pictures taken with "import").
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/Fabrication.h"

@@ -4,7 +4,7 @@
 // sale prices, kit page and kit line, and the receipt list with its printed marks. The
 // pictures are taken with ImageMagick's "import".
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"

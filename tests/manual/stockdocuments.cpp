@@ -4,8 +4,8 @@
 // transfer, the inventory and the three packaging notes, and saves a picture of the screen
 // for each (run it under xvfb-run; the pictures are taken with ImageMagick's "import").
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
-#include "core/TDM_Keys.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "stock/StockModule.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"

@@ -8,7 +8,7 @@
 #include "ManualRun.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/Delegates.h"
 #include "sales/thirdparties/LocationTree.h"

@@ -1,11 +1,11 @@
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
 
 #include "admin/users/TUsersF.h"
 #include "components/ProGrid.h"
-#include "core/Globals.h"
-#include "core/TDM.h"
-#include "core/Ribbon.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/Ribbon.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 

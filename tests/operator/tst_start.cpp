@@ -1,8 +1,8 @@
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
 
-#include "core/NavigatorLink.h"
-#include "core/Ribbon.h"
+#include "core/mainwindow/NavigatorLink.h"
+#include "core/mainwindow/Ribbon.h"
 
 #include <QToolButton>
 #include <QtTest>

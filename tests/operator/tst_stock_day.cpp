@@ -1,7 +1,7 @@
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 

@@ -3,9 +3,9 @@
 // The main window of the sales windows' tests: the library registered, the home screen
 // open, every window closed and the questions unanswered after each test.
 
-#include "core/Globals.h"
-#include "core/TMF.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/TMF.h"
+#include "core/dialogs/qoMessages.h"
 #include "sales/SalesModule.h"
 #include "tests/support/TestMainWindow.h"
 

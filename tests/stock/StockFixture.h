@@ -6,11 +6,11 @@
 
 #include "platform/Guard.h"
 #include "platform/Registry.h"
-#include "core/Globals.h"
-#include "core/QueriesXI.h"
-#include "core/Rights.h"
-#include "core/TDataG.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/QueriesXI.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDataG.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/core/SignInFixture.h"
 

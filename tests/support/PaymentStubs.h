@@ -4,9 +4,9 @@
 // opened from, and a value read straight from a test folder.
 
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
-#include "core/payments/PaymentForms.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "documents/payments/PaymentForms.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/data/DataSet.h"
 #include "core/services/PaymentDocument.h"
 #include "tests/support/TestFolder.h"

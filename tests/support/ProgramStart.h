@@ -5,7 +5,7 @@
 // show what the operator sees. Include it once in the file that holds main (or QTEST_MAIN): the
 // routine runs as the application object is made.
 
-#include "core/FrenchLocale.h"
+#include "core/datamodule/FrenchLocale.h"
 
 #include <QCoreApplication>
 

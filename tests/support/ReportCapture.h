@@ -7,7 +7,7 @@
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
-#include "core/_reports.h"
+#include "core/reports/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"

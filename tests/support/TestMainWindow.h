@@ -3,8 +3,8 @@
 // The main window of a test that drives it by itself: no start sequence, settings in a
 // registry file of the test's own, the home screen open. For tests that link core.
 
-#include "core/Globals.h"
-#include "core/TMF.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/TMF.h"
 #include "platform/Registry.h"
 #include "tests/support/ProgramStart.h"
 

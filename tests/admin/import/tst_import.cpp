@@ -1,6 +1,6 @@
 #include "admin/import/ImportRun.h"
 #include "admin/import/TiForm.h"
-#include "core/TDM_Archive.h"
+#include "core/datamodule/TDM_Archive.h"
 #include "platform/Exceptions.h"
 #include "tests/admin/tst_folders_fixture.h"
 

@@ -1,6 +1,6 @@
 #include "admin/repair/RepairRun.h"
 #include "admin/repair/TCorrectFrm.h"
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "tests/support/TestFolder.h"

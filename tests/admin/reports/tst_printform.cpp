@@ -3,7 +3,7 @@
 #include "admin/reports/TPrintForm.h"
 #include "components/Recherche.h"
 #include "components/qoLookupWindow.h"
-#include "core/Rights.h"
+#include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/Exceptions.h"
 #include "platform/report/Report.h"

@@ -2,7 +2,7 @@
 #include "admin/users/TUsersF.h"
 #include "admin/users/UsersData.h"
 #include "components/qoDataSet.h"
-#include "core/Rights.h"
+#include "core/session/Rights.h"
 #include "platform/Exceptions.h"
 #include "tests/admin/tst_folders_fixture.h"
 

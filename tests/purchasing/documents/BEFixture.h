@@ -3,7 +3,7 @@
 // A signed-in company folder for the purchase documents: suppliers, products with and
 // without lots, the data module open, every question answered by the test.
 
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "tests/stock/products/ProductsFixture.h"
 
 struct BEFixture : ProductsFixture {

@@ -5,7 +5,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
+#include "core/datamodule/Globals.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BCF_Data.h"
 

@@ -5,8 +5,8 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/DocumentLineGrids.h"
-#include "core/Globals.h"
+#include "documents/lineentry/DocumentLineGrids.h"
+#include "core/datamodule/Globals.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE_Data.h"
 

@@ -4,7 +4,7 @@
 
 #include "tests/purchasing/documents/BEFixture.h"
 
-#include "core/Rights.h"
+#include "core/session/Rights.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/CumulLots.h"
 

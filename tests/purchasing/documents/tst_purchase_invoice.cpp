@@ -6,9 +6,9 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/ConvertFCF.h"

@@ -4,7 +4,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "purchasing/documents/SaisiePrixBE.h"
 
 class TestSalePrices : public QObject

@@ -6,7 +6,7 @@
 
 #include "components/qoDataSet.h"
 #include "platform/Guard.h"
-#include "core/TDataG.h"
+#include "core/datamodule/TDataG.h"
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"

@@ -8,8 +8,8 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/Rights.h"
-#include "core/TDM_Keys.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"

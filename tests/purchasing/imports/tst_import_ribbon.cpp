@@ -3,10 +3,10 @@
 
 #include "tests/purchasing/documents/BEFixture.h"
 
-#include "core/DataSetAccess.h"
-#include "core/DataSetAccessImpl.h"
-#include "core/TMF.h"
-#include "core/qoDataLinkAdapter.h"
+#include "core/datamodule/DataSetAccess.h"
+#include "core/datamodule/DataSetAccessImpl.h"
+#include "core/mainwindow/TMF.h"
+#include "core/mainwindow/qoDataLinkAdapter.h"
 #include "purchasing/PurchasingModule.h"
 #include "tests/support/TestMainWindow.h"
 

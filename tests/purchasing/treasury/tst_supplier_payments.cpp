@@ -7,7 +7,7 @@
 #include "components/GraphBtn.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "core/services/PaymentDocument.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "purchasing/treasury/RGF_Data.h"

@@ -5,8 +5,8 @@
 
 #include "tests/core/SignInFixture.h"
 
-#include "core/Rights.h"
-#include "core/TDM.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesDocumentData.h"
 

@@ -4,9 +4,9 @@
 #include "DocumentFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/TDM_Keys.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/Facture_Data.h"

@@ -4,8 +4,8 @@
 #include "DocumentFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/CreateFacture.h"

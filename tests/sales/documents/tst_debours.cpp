@@ -4,7 +4,7 @@
 #include "DocumentFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/documents/BL_Data.h"
 #include "sales/documents/Facture_Data.h"

@@ -5,7 +5,7 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Guard.h"
 #include "sales/documents/Facture.h"
 

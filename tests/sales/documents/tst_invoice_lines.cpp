@@ -6,8 +6,8 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
 #include "sales/documents/ConvertBL.h"
 #include "sales/documents/Facture.h"

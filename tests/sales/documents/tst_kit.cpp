@@ -5,9 +5,9 @@
 
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/RowDropDown.h"
-#include "core/TDM_Keys.h"
-#include "core/qoMessages.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/dialogs/qoMessages.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"

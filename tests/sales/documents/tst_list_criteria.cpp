@@ -4,9 +4,9 @@
 #include "EditorFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/TDM_Keys.h"
-#include "core/TDataG.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDataG.h"
 #include "platform/Guard.h"
 #include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/BLU.h"

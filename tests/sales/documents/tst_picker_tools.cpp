@@ -5,8 +5,8 @@
 #include "DocumentFixture.h"
 
 #include "components/Recherche.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "sales/documents/ConvertBL.h"

@@ -3,13 +3,13 @@
 // invoice window opens, activation asks the note to re-read its customer, and the
 // packaging return of a note is created through the return window's navigator.
 
-#include "core/Application.h"
-#include "core/BusinessForm.h"
-#include "core/CommandRegistry.h"
-#include "core/FormRegistry.h"
-#include "core/Globals.h"
-#include "core/TMF.h"
-#include "core/qoMessages.h"
+#include "core/mainwindow/Application.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/contracts/CommandRegistry.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/TMF.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
 #include "platform/data/ClientDataSet.h"

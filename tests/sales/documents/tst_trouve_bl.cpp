@@ -5,8 +5,8 @@
 #include "EditorFixture.h"
 
 #include "components/ProGrid.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/InvoicesToDeliverPage.h"

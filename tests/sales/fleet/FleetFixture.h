@@ -5,8 +5,8 @@
 
 #include "tests/core/SignInFixture.h"
 
-#include "core/FormRegistry.h"
-#include "core/qoMessages.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/dialogs/qoMessages.h"
 #include "sales/fleet/FleetModule.h"
 #include "tests/support/ProgramStart.h"
 

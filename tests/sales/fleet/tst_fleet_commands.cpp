@@ -4,10 +4,10 @@
 
 #include "tests/sales/fleet/FleetFixture.h"
 
-#include "core/Globals.h"
-#include "core/Ribbon.h"
-#include "core/Rights.h"
-#include "core/TMF.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/Ribbon.h"
+#include "core/session/Rights.h"
+#include "core/mainwindow/TMF.h"
 #include "sales/fleet/FactureTPM.h"
 #include "tests/sales/SalesWindowTest.h"
 

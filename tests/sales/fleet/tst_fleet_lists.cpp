@@ -4,7 +4,7 @@
 #include "tests/sales/fleet/FleetFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
 #include "platform/data/Field.h"
 #include "sales/fleet/Chauffeurs.h"

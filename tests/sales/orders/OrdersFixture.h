@@ -6,7 +6,7 @@
 #include "tests/sales/documents/DocumentFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "sales/orders/BCC_Data.h"
 #include "sales/orders/Devis_Data.h"
 

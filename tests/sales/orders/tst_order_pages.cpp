@@ -6,8 +6,8 @@
 #include "tests/sales/orders/OrdersFixture.h"
 
 #include "components/ProGrid.h"
-#include "core/Rights.h"
-#include "core/SimpleDataSet.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ThirdPartyInfo.h"
 #include "sales/SalesModule.h"

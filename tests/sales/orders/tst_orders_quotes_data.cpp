@@ -4,8 +4,8 @@
 
 #include "OrdersFixture.h"
 
-#include "core/Globals.h"
-#include "core/qoMessages.h"
+#include "core/datamodule/Globals.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "sales/orders/CreateBCC.h"
 

@@ -7,8 +7,8 @@
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/DataFrame.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/DataFrame.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/services/PaymentDocument.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"

@@ -5,9 +5,9 @@
 #include "tests/sales/documents/DocumentFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
-#include "core/TDM_Posting.h"
-#include "core/UDataServices.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
+#include "core/datamodule/UDataServices.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/AffecterDD.h"

@@ -7,7 +7,7 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
-#include "core/qoMessages.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "sales/documents/AffecterDD.h"
 #include "sales/returns/RL.h"

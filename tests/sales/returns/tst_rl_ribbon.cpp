@@ -3,9 +3,9 @@
 
 #include "tests/sales/documents/DocumentFixture.h"
 
-#include "core/FormRegistry.h"
-#include "core/TMF.h"
-#include "core/qoMessages.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/mainwindow/TMF.h"
+#include "core/dialogs/qoMessages.h"
 #include "sales/returns/RL.h"
 #include "tests/sales/SalesWindowTest.h"
 

@@ -7,7 +7,7 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/Contacts.h"
 #include "sales/thirdparties/DataGroupes.h"

@@ -5,7 +5,7 @@
 #include "components/GMButtons.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/TMF.h"
+#include "core/mainwindow/TMF.h"
 #include "core/services/LotChoice.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"

@@ -3,7 +3,7 @@
 #include "TillFixture.h"
 
 #include "components/RxToolEdit.h"
-#include "core/QueriesXI.h"
+#include "core/datamodule/QueriesXI.h"
 #include "core/services/FormulaChoice.h"
 #include "core/services/LotChoice.h"
 

@@ -2,9 +2,9 @@
 
 #include "TillFixture.h"
 
-#include "core/FormRegistry.h"
-#include "core/TMF.h"
-#include "core/TMenuFrame.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/mainwindow/TMF.h"
+#include "core/mainwindow/TMenuFrame.h"
 #include "sales/SalesModule.h"
 #include "tests/support/TestMainWindow.h"
 

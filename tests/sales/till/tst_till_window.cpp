@@ -9,7 +9,7 @@
 #include "sales/till/VAC.h"
 #include "sales/till/regCaisse.h"
 
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 // the heading, the number and the line as the operator expects.
 
 #include "components/qoDataSet.h"
-#include "core/DocumentActions.h"
-#include "core/Globals.h"
-#include "core/TDM_Keys.h"
+#include "documents/DocumentActions.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/DotationData.h"
 #include "stock/documents/InventaireData.h"

@@ -3,8 +3,8 @@
 // the data script run at opening without definitions, and a line typed by keys.
 
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
-#include "core/TDM_Keys.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "stock/StockModule.h"
 #include "stock/documents/DotationData.h"
 #include "stock/documents/DotationForm.h"

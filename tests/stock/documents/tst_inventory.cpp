@@ -3,16 +3,16 @@
 // or none) and its cancellation, the team a user is bound to.
 
 #include "components/qoDataSet.h"
-#include "core/Rights.h"
-#include "core/TDM_Keys.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/data/ClientDataSet.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
 #include "stock/documents/InventaireData.h"
 #include "stock/documents/InventaireForm.h"
 
 #include "components/Recherche.h"
-#include "core/GridRowEditor.h"
+#include "documents/lineentry/GridRowEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>

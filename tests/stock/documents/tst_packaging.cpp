@@ -3,8 +3,8 @@
 // per delivery note, deletion.
 
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
-#include "core/TDM_Keys.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "stock/StockModule.h"
 #include "stock/documents/PackagingData.h"
 #include "stock/documents/PackagingForm.h"

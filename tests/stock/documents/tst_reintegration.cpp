@@ -3,9 +3,9 @@
 // database's own guard of the counter.
 
 #include "components/qoDataSet.h"
-#include "core/TDM.h"
-#include "core/TDM_Keys.h"
-#include "core/FormRegistry.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
 #include "stock/documents/PricedLineEntry.h"
 #include "stock/documents/ReintegrationData.h"

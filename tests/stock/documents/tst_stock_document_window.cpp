@@ -2,7 +2,7 @@
 // does, a new note, F4, a product typed, Enter through the entry row, the quantity.
 
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockDocumentForm.h"

@@ -3,9 +3,9 @@
 // deletion of a whole note asked once.
 
 #include "components/qoDataSet.h"
-#include "core/Globals.h"
-#include "core/Rights.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "stock/documents/StockDocumentData.h"

@@ -2,7 +2,7 @@
 // received transfer, and refused whole when it is not one.
 
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "platform/data/ClientDataSet.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/StockDocumentData.h"

@@ -3,7 +3,7 @@
 // and the note's total read back; the entry's refusals and the deletion of a note.
 
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
+#include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/TDM.h"
+#include "core/datamodule/TDM.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>

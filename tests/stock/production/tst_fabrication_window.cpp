@@ -4,9 +4,9 @@
 
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
-#include "core/RowDropDown.h"
-#include "core/SimpleDataSet.h"
+#include "core/contracts/FormRegistry.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "stock/StockModule.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"

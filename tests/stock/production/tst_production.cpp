@@ -3,7 +3,7 @@
 // its questions, refusals and right, and the deletion of an order.
 
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"

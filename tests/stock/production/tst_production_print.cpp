@@ -2,7 +2,7 @@
 // templates beside the program: the order's lines and consumption, and what the plan needs.
 
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataSP.h"
 #include "tests/stock/StockFixture.h"

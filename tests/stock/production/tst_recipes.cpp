@@ -4,8 +4,8 @@
 
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
-#include "core/QueriesXI.h"
-#include "core/TwoDates.h"
+#include "core/datamodule/QueriesXI.h"
+#include "core/dialogs/TwoDates.h"
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/FormulaSelect.h"
 #include "stock/production/Nomenclatures.h"

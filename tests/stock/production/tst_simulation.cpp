@@ -4,7 +4,7 @@
 
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "stock/production/DataSP.h"

@@ -6,9 +6,9 @@
 // reference made when none is typed, the company's VAT rate, one product per key.
 
 #include "components/qoDataSet.h"
-#include "core/FormRegistry.h"
-#include "core/SimpleDataSet.h"
-#include "core/TDM.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/StockModule.h"

@@ -6,7 +6,7 @@
 
 #include "tests/core/SignInFixture.h"
 
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 
 #include <QSqlQuery>
 

@@ -5,7 +5,7 @@
 #include "tests/stock/products/ProductsFixture.h"
 
 #include "components/qoDataSet.h"
-#include "core/SimpleDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/products/DataProduits.h"
 

@@ -6,7 +6,7 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
-#include "core/_reports.h"
+#include "core/reports/_reports.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"

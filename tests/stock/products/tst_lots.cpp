@@ -9,7 +9,7 @@
 #include "stock/products/Lots.h"
 #include "tests/stock/StockFixture.h"
 
-#include "core/TDataG.h"
+#include "core/datamodule/TDataG.h"
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>

@@ -4,10 +4,10 @@
 
 #include "tests/stock/products/ProductsFixture.h"
 
-#include "core/DataSetAccess.h"
-#include "core/DataSetAccessImpl.h"
-#include "core/TMF.h"
-#include "core/qoDataLinkAdapter.h"
+#include "core/datamodule/DataSetAccess.h"
+#include "core/datamodule/DataSetAccessImpl.h"
+#include "core/mainwindow/TMF.h"
+#include "core/mainwindow/qoDataLinkAdapter.h"
 #include "stock/StockModule.h"
 #include "stock/products/DataProduits.h"
 #include "stock/products/Etiquettes.h"

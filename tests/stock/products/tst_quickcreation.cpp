@@ -6,7 +6,7 @@
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
 #include "components/qoDataSet.h"
-#include "core/TDM_Keys.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/services/ProductCard.h"
 #include "core/services/Service.h"
 #include "stock/products/Lots.h"

@@ -3,7 +3,7 @@
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/qoMessages.h"
+#include "core/dialogs/qoMessages.h"
 #include "stock/tools/Charges.h"
 #include "tests/stock/StockFixture.h"
 

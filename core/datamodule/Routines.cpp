@@ -1,0 +1,364 @@
+#include "core/datamodule/Routines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QStringConverter>
+#include <QStringDecoder>
+
+#include "core/mainwindow/TMF.h"
+#include "platform/Exceptions.h"
+
+#include <cmath>
+#include <cstdint>
+
+// ---- Rounding ----------------------------------------------------------------------
+
+double RoundHalfUp(int Factor, double Value)
+{
+    if (Factor == 0)
+        return Value;
+    const double x = Value * Factor;
+    double whole = 0;
+    const double fraction = std::modf(x, &whole);
+    // The fraction carries the sign of x, so both sides round their halves away from
+    // zero; the old routine only looked at positive fractions and truncated negatives.
+    if (fraction >= 0.5)
+        whole += 1;
+    else if (fraction <= -0.5)
+        whole -= 1;
+    return whole / Factor;
+}
+
+// ---- Amounts in words --------------------------------------------------------------
+
+namespace
+{
+
+const char16_t *const UnitWords[16] = {u"Un",     u"Deux",     u"Trois",  u"Quatre", u"Cinq", u"Six",
+                                       u"Sept",   u"Huit",     u"Neuf",   u"Dix",    u"Onze", u"Douze",
+                                       u"Treize", u"Quatorze", u"Quinze", u"Seize"};
+const char16_t *const TensWords[4] = {u"Vingt", u"Trente", u"Quarante", u"Cinquante"};
+// Scale words of the groups of three digits, the units group (index 0) having none.
+const char16_t *const ScaleWords[6] = {u"", u"Mille", u"Million", u"Milliard", u"Trillion", u"Quadrillion"};
+const double WordsLimit = 1e18;
+const QString TooLarge = QStringLiteral("Dépasse les 1000 quadrillion");
+
+} // namespace
+
+QString HundredsInWords(int N)
+{
+    if (N < 1 || N > 999)
+        return QString();
+    QString text;
+    int r = N;
+    while (r > 0) {
+        if (r <= 16) {
+            const bool link = !text.isEmpty() && r == 1;
+            text += u' ';
+            if (link)
+                text += QStringLiteral("et ");
+            text += QString::fromUtf16(UnitWords[r - 1]);
+            r = 0;
+        } else if (r <= 19) {
+            text += QStringLiteral(" Dix");
+            r -= 10;
+        } else if (r <= 59) {
+            text += u' ' + QString::fromUtf16(TensWords[r / 10 - 2]);
+            r %= 10;
+        } else if (r <= 79) {
+            text += QStringLiteral(" Soixante ");
+            r -= 60;
+        } else if (r == 90) {
+            text += QStringLiteral(" Quatre-vingt-dix");
+            r = 0;
+        } else if (r <= 99) {
+            text += QStringLiteral(" Quatre-vingt");
+            r -= 80;
+        } else if (r <= 199) {
+            text = QStringLiteral(" Cent");
+            r %= 100;
+        } else {
+            text += u' ' + QString::fromUtf16(UnitWords[r / 100 - 1]) + QStringLiteral(" Cent");
+            r %= 100;
+        }
+    }
+    return text.mid(1);
+}
+
+QString NumberInWords(double Value)
+{
+    const double whole = std::nearbyint(std::fabs(Value));
+    if (!(whole < WordsLimit))
+        return TooLarge;
+    if (whole == 0)
+        return QStringLiteral("Zéro ");
+    // Below 10^18 the groups are taken exactly from a 64-bit integer.
+    auto rest = static_cast<std::uint64_t>(whole);
+    QString text;
+    for (int group = 0; rest > 0; ++group) {
+        const int n = static_cast<int>(rest % 1000);
+        rest /= 1000;
+        if (n == 0) {
+            if (group == 0)
+                text += u' ';
+            continue;
+        }
+        text = HundredsInWords(n) + u' ' + QString::fromUtf16(ScaleWords[group]) + u' ' + text;
+        if (text.startsWith(QStringLiteral("Un Mille")))
+            text.remove(0, 3);
+    }
+    return text;
+}
+
+QString CurrencyText()
+{
+    if (!CurrencyString.trimmed().isEmpty())
+        return CurrencyString;
+    return QLocale().currencySymbol(QLocale::CurrencySymbol);
+}
+
+QString AmountInWords(double Value, const QString &CurrencyText)
+{
+    const double v = std::fabs(Value);
+    double whole = std::trunc(v);
+    // Cents to the nearest whole number, halves to the even neighbour.
+    double cents = std::nearbyint((v - whole) * 100);
+    if (cents >= 100) {
+        whole += 1;
+        cents = 0;
+    }
+    if (!(whole < WordsLimit))
+        return TooLarge;
+    QString text = NumberInWords(whole) + CurrencyText;
+    if (cents > 0)
+        text += QStringLiteral(", ") + NumberInWords(cents) + QStringLiteral("Centimes");
+    if (Value < 0)
+        text.prepend(QStringLiteral("(-) "));
+    return text;
+}
+
+QString AmountInWords(double Value)
+{
+    return AmountInWords(Value, CurrencyText());
+}
+
+// ---- Currency texts ----------------------------------------------------------------
+
+namespace
+{
+
+// The amount as a four-decimal currency value (halves to even), then to the 2 decimals
+// shown (halves away from zero), in exact integer arithmetic while it fits.
+double CurrencyCents(double Value)
+{
+    const double scaled = std::nearbyint(Value * 10000);
+    if (!(std::fabs(scaled) < 9e18))
+        return Value;
+    const auto units = static_cast<std::int64_t>(scaled);
+    const std::int64_t cents = (units + (units >= 0 ? 50 : -50)) / 100;
+    return static_cast<double>(cents) / 100.0;
+}
+
+} // namespace
+
+QString MoneyText(double Value, const QLocale &Locale, const QString &Currency)
+{
+    return Locale.toCurrencyString(CurrencyCents(Value), Currency, 2);
+}
+
+QString MoneyText(double Value)
+{
+    return MoneyText(Value, QLocale(), CurrencyText());
+}
+
+QString MoneyTextNoSymbol(double Value, const QLocale &Locale, const QString &Currency)
+{
+    QString text = MoneyText(Value, Locale, Currency);
+    const QString &symbol = Currency;
+    if (symbol.isEmpty())
+        return text.trimmed();
+    // The settings may put the currency text before or after the number: take it out
+    // where it stands, with the blanks that part it from the number.
+    qsizetype at = text.indexOf(symbol);
+    if (at < 0)
+        return text.trimmed();
+    text.remove(at, symbol.size());
+    while (at < text.size() && text.at(at).isSpace())
+        text.remove(at, 1);
+    while (at > 0 && text.at(at - 1).isSpace()) {
+        text.remove(at - 1, 1);
+        --at;
+    }
+    return text.trimmed();
+}
+
+QString MoneyTextNoSymbol(double Value)
+{
+    return MoneyTextNoSymbol(Value, QLocale(), CurrencyText());
+}
+
+// ---- Flag arrays -------------------------------------------------------------------
+
+void IntToBits(int Value, TFlagArray &Bits)
+{
+    Bits.fill(false);
+    Bits[31] = Value < 0;
+    const std::uint32_t rest = static_cast<std::uint32_t>(Value) & 0x7FFFFFFFu;
+    for (int i = 0; i < 31; ++i)
+        Bits[i] = ((rest >> i) & 1u) != 0;
+}
+
+TFlagArray IntToBits(int Value)
+{
+    TFlagArray bits{};
+    IntToBits(Value, bits);
+    return bits;
+}
+
+int BitsToInt(const TFlagArray &Bits)
+{
+    std::uint32_t word = 0;
+    for (int i = 0; i < 32; ++i)
+        if (Bits[i])
+            word |= std::uint32_t(1) << i;
+    return static_cast<int>(word);
+}
+
+// ---- Zero-filled texts -------------------------------------------------------------
+
+namespace
+{
+
+QString PadDigits(const QString &sign, const QString &digits, int width)
+{
+    const qsizetype missing = width - sign.size() - digits.size();
+    if (missing <= 0)
+        return sign + digits;
+    return sign + QString(missing, u'0') + digits;
+}
+
+} // namespace
+
+QString ZeroPadInt(int Value, int Width)
+{
+    // A code of -5 in three places reads "-05", never "0-5".
+    const qint64 v = Value;
+    return PadDigits(v < 0 ? QStringLiteral("-") : QString(), QString::number(v < 0 ? -v : v), Width);
+}
+
+QString ZeroPadFloat(int Width, double Value)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    const bool negative = std::signbit(Value) && Value != 0;
+    const QString digits = locale.toString(negative ? -Value : Value, 'g', 15);
+    return PadDigits(negative ? locale.negativeSign() : QString(), digits, Width);
+}
+
+QString ZeroPadText(const QString &Text, int Width)
+{
+    return PadDigits(QString(), Text, Width);
+}
+
+// ---- Texts -------------------------------------------------------------------------
+
+QString CapitalizeWords(const QString &Text)
+{
+    QString text = Text.toLower().trimmed();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((i == 0 || text.at(i - 1) == u' ') && c >= u'a' && c <= u'z')
+            text[i] = c.toUpper();
+    }
+    return text;
+}
+
+// ---- Fonts -------------------------------------------------------------------------
+
+int FontTextHeight(const QFont &Font)
+{
+    return QFontMetrics(Font).height();
+}
+
+int EditHeight(const QFont &Font)
+{
+    const int borderHeight = 1;
+    return 6 * borderHeight + FontTextHeight(Font);
+}
+
+void DefaultDialogFont(QFont &Font)
+{
+    Font.setFamily(QStringLiteral("Tahoma"));
+    Font.setPointSize(8);
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    const QFont system = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    Font.setFamily(system.family());
+    if (system.pointSizeF() > 0)
+        Font.setPointSizeF(system.pointSizeF());
+}
+
+// ---- Files -------------------------------------------------------------------------
+
+int DeleteFilesByExt(const QString &Folder, const QString &Ext)
+{
+    // An empty folder would mean the current directory: delete nothing rather than guess.
+    if (Folder.isEmpty())
+        return 0;
+    QDir dir(Folder);
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*.") + Ext}, QDir::Files | QDir::Hidden | QDir::System);
+    int deleted = 0;
+    for (const QFileInfo &file : files)
+        if (QFile::remove(file.absoluteFilePath()))
+            ++deleted;
+    return deleted;
+}
+
+QString TempFolder()
+{
+    QString folder = qEnvironmentVariable("TEMP");
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+QString ReadTextFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Impossible d'ouvrir le fichier \"%1\".\r%2")
+                            .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+    const QByteArray data = file.readAll();
+    const auto encoding = QStringConverter::encodingForData(data);
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    QString text = decoder.decode(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QStringList SplitTextLines(const QString &Text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = Text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = Text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(Text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < n && Text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(Text.mid(start));
+    return lines;
+}

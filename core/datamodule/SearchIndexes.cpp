@@ -1,0 +1,86 @@
+#include "core/datamodule/SearchIndexes.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+// The same definitions as the template's: a folder upgraded here must search exactly as a
+// new one does.
+const TSearchIndex SearchIndexes[4] = {
+    {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
+    {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
+    {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
+    {"IDX_CLIENTS_RSOUNOM_CI", "CLIENTS", "LOWER(RSOUNOM)", "Index de recherche des tiers (nom)"},
+};
+
+qint64 AttachmentId(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+QStringList AddMissingSearchIndexes(QSqlDatabase db, const QList<qint64> &ownAttachments,
+                                    const std::function<void(const QString &Caption)> &progress)
+{
+    QHash<QString, bool> present; // name -> active
+    {
+        QStringList names;
+        for (const TSearchIndex &ix : SearchIndexes)
+            names << QStringLiteral("'%1'").arg(QLatin1String(ix.Name));
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME), COALESCE(RDB$INDEX_INACTIVE, 0) FROM "
+                                   "RDB$INDICES WHERE RDB$INDEX_NAME IN (%1)")
+                        .arg(names.join(QLatin1Char(',')))))
+            return {};
+        while (q.next())
+            present.insert(q.value(0).toString().trimmed(), q.value(1).toInt() == 0);
+    }
+    bool needed = false;
+    for (const TSearchIndex &ix : SearchIndexes)
+        needed = needed || !present.value(QLatin1String(ix.Name), false);
+    if (!needed)
+        return {};
+
+    // Another workstation reading the table would wait on the build, or make it fail.
+    {
+        QString others = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                                        "MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        for (const qint64 id : ownAttachments)
+            if (id >= 0)
+                others += QStringLiteral(" AND MON$ATTACHMENT_ID <> %1").arg(id);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        if (!q.exec(others) || !q.next() || q.value(0).toInt() > 0)
+            return {};
+    }
+
+    QStringList built;
+    for (const TSearchIndex &ix : SearchIndexes) {
+        const QString name = QLatin1String(ix.Name);
+        if (present.value(name, false))
+            continue;
+        if (progress)
+            progress(QString::fromUtf8(ix.Caption));
+        const QString sql = present.contains(name)
+                                ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
+                                : QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
+                                      .arg(name, QLatin1String(ix.Table), QLatin1String(ix.Expression));
+        if (!db.transaction())
+            break;
+        bool ok = false;
+        {
+            QSqlQuery q(db);
+            ok = q.exec(sql);
+        }
+        if (ok && db.commit()) {
+            built << name;
+        } else {
+            db.rollback();
+            break;
+        }
+    }
+    return built;
+}

@@ -1,0 +1,258 @@
+// Record keys, prices, stamp duty, average costs and barcode lookups: values the database
+// computes or keeps, read for the business forms and rounded to the company's decimals.
+
+#include "core/datamodule/TDM.h"
+
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/Routines.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/dialogs/qoMessages.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <cmath>
+
+namespace
+{
+
+const QString PriceProcedureFailed = QStringLiteral(
+    "VORNA - Café, Restaurant ne peut pas exécuter la procédure de recherche de prix de vente.");
+
+bool isColumnName(const QString &s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return re.match(s).hasMatch();
+}
+
+// One output of a procedure as a number; 0 when it is missing or not a number.
+double outputValue(TStoredProc &p, const QString &name)
+{
+    TParam *param = p.Params().FindParam(name);
+    if (!param || param->IsNull())
+        return 0;
+    bool ok = false;
+    const double v = param->Value().toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+} // namespace
+
+// ---- The company row ------------------------------------------------------------------------
+
+QVariant CompanyValue(const QString &Column)
+{
+    if (!DM || !isColumnName(Column))
+        return QVariant();
+    if (DM->Entreprise && DM->Entreprise->Active()) {
+        if (DM->Entreprise->IsEmpty())
+            return QVariant();
+        TField *f = DM->Entreprise->FindField(Column);
+        return f && f->FieldKind() == fkData ? f->Value() : QVariant();
+    }
+    const QSqlDatabase db = DM->I3C();
+    if (!db.isOpen())
+        return QVariant();
+    return SelectValue(TDM::I3CName,
+                       QStringLiteral("SELECT FIRST 1 %1 FROM ENTREPRISE").arg(QuoteIdentifier(Column)));
+}
+
+int CompanyInt(const QString &Column, int Default)
+{
+    const QVariant v = CompanyValue(Column);
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return v.isNull() || !ok ? Default : i;
+}
+
+int PriceFactor()
+{
+    return qMax(100, CompanyInt(QStringLiteral("DEC_PRIX"), 100));
+}
+
+int QuantityFactor()
+{
+    return qMax(100, CompanyInt(QStringLiteral("DEC_QTE"), 100));
+}
+
+// ---- Keys ------------------------------------------------------------------------------------
+
+int TDM::NextSequence(int Nature)
+{
+    NextID->Close();
+    NextID->ParamByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
+    NextID->Open();
+    const qlonglong code = NextID->FieldByName(QStringLiteral("CODE"))->AsLargeInt();
+    NextID->Close();
+    // Natures 2, 71 and 112 count beyond the 32-bit range: their keys then come from the
+    // generator that stays inside it.
+    if ((Nature == 2 || Nature == 71 || Nature == 112) && code > 2147483647LL)
+        return ForcedSequence(Nature);
+    return int(code);
+}
+
+int TDM::ForcedSequence(int Nature)
+{
+    ForcedID->Close();
+    ForcedID->ParamByName(QStringLiteral("NATURE"))->setAsInteger(Nature);
+    ForcedID->Open();
+    const int code = ForcedID->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    ForcedID->Close();
+    return code;
+}
+
+// ---- Prices ------------------------------------------------------------------------------------
+
+void GetPrice(int Customer, int Product, int Tariff, PriceResult &R)
+{
+    TStoredProc p;
+    p.setConnectionName(TDM::SQLConName);
+    p.setStoredProcName(QStringLiteral("GET_PRICE"));
+    try {
+        p.Params().CreateParam(QStringLiteral("CLIENT"))->setAsInteger(Customer);
+        p.Params().CreateParam(QStringLiteral("PRODUIT"))->setAsInteger(Product);
+        p.Params().CreateParam(QStringLiteral("TARIF"))->setAsInteger(Tariff);
+        p.ExecProc();
+    } catch (const Exception &) {
+        R.Prix = 0;
+        R.Remise = 0;
+        R.PrixMin = -1;
+        R.QX = 0;
+        throw Exception(PriceProcedureFailed);
+    }
+    const int prices = PriceFactor();
+    // The procedure rounds the price itself, except a price typed including tax, which it
+    // carries whole so that n units cost exactly n times that price.
+    R.Prix = outputValue(p, QStringLiteral("PRIX"));
+    R.Remise = RoundHalfUp(prices, outputValue(p, QStringLiteral("REMISE")));
+    R.PrixMin = RoundHalfUp(prices, outputValue(p, QStringLiteral("PRIXMIN")));
+    R.QX = RoundHalfUp(QuantityFactor(), outputValue(p, QStringLiteral("QX")));
+}
+
+double LastSalePrice(int Customer, int Product)
+{
+    TStoredProc p;
+    p.setConnectionName(TDM::SQLConName);
+    p.setStoredProcName(QStringLiteral("DPV"));
+    try {
+        p.Params().CreateParam(QStringLiteral("CLIENT"))->setAsInteger(Customer);
+        p.Params().CreateParam(QStringLiteral("PRODUIT"))->setAsInteger(Product);
+        p.ExecProc();
+    } catch (const Exception &) {
+        throw Exception(PriceProcedureFailed);
+    }
+    return RoundHalfUp(PriceFactor(), outputValue(p, QStringLiteral("PUHT")));
+}
+
+double CmupAtDate(int Product, int Lot, const QDate &Day)
+{
+    const QVariant v =
+        SelectValue(TDM::SQLConName,
+                    QStringLiteral("SELECT CMUP FROM INPUTOUTPUT\rWHERE (OPDATE=?)\rAND   (PRODUIT=?)\r"
+                                   "AND   (LOT=?)"),
+                    {Day, Product, Lot});
+    return v.isNull() ? 0 : v.toDouble();
+}
+
+// ---- Stamp duty --------------------------------------------------------------------------------
+
+namespace
+{
+
+__extension__ typedef __int128 Wide;
+// The amounts of the duty are counted in units of 10^-10 (cents times a rate known to the
+// millionth of a percent), so that no rounding of binary fractions can add or remove a unit.
+constexpr qint64 Scale = 10000000000LL;
+
+Wide toScaled(double v)
+{
+    return Wide(std::llround(v * 1e4)) * Wide(1000000);
+}
+
+qint64 floorDiv(Wide n, Wide d)
+{
+    Wide q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0)))
+        --q;
+    return qint64(q);
+}
+
+} // namespace
+
+int StampDuty(double TTC, double Rate, double MinTimbre, double MaxTimbre, bool Up)
+{
+    const Wide cents = std::llround(TTC * 100.0);
+    const Wide rateMicro = std::llround(Rate * 1e6); // millionths of a percent
+    Wide duty = cents * rateMicro;                   // = TTC × Rate / 100, in units of 10^-10
+    if (MaxTimbre != 0 && duty > toScaled(MaxTimbre))
+        duty = toScaled(MaxTimbre);
+    if (duty < toScaled(MinTimbre))
+        duty = toScaled(MinTimbre);
+    return int(Up ? -floorDiv(-duty, Scale) : floorDiv(duty, Scale));
+}
+
+int TDM::Timbre(double TTC, int MPX)
+{
+    RefreshDataSet(MP);
+    if (!MP->Locate(QStringLiteral("CODE"), MPX))
+        return 0;
+    TField *subject = MP->FindField(QStringLiteral("TIMBRE"));
+    if (!subject || subject->IsNull() || subject->AsInteger() == 0)
+        return 0;
+    return StampDuty(TTC, CompanyValue(QStringLiteral("TIMBRE")).toDouble(),
+                     CompanyValue(QStringLiteral("MINTIMBRE")).toDouble(),
+                     CompanyValue(QStringLiteral("MAXTIMBRE")).toDouble(),
+                     CompanyInt(QStringLiteral("MAJTIMBRE")) == 1);
+}
+
+// ---- Barcodes ----------------------------------------------------------------------------------
+
+int ProductOfBarcode(const QString &Text)
+{
+    TDataSet *cb = DM ? DM->CB : nullptr;
+    if (!cb)
+        return 0;
+    if (!cb->Active())
+        TDM::RefreshDataSet(cb);
+    if (Text.trimmed().isEmpty())
+        return 2147483647;
+    const QString code = Text.toUpper();
+    if (!cb->Locate(QStringLiteral("CODEBARRE"), code)) {
+        TDM::RefreshDataSet(cb);
+        if (!cb->Locate(QStringLiteral("CODEBARRE"), code))
+            return 0;
+    }
+    if (cb->FieldByName(QStringLiteral("CODEBARRE"))->AsString() != code)
+        return 0;
+    return cb->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+}
+
+bool LocateByBarcode(TDataSet *DataSet, const QString &FieldName, const QString &Text)
+{
+    if (DataSet->State() == dsEdit || DataSet->State() == dsInsert)
+        return false;
+    if (Text.trimmed().isEmpty())
+        return true;
+    const QVariant product = SelectValue(
+        TDM::SQLConName, QStringLiteral("SELECT PRODUIT\rFROM CODEBARRE\rWHERE CODEBARRE=?"), {Text});
+    bool found = false;
+    if (!product.isNull()) {
+        TField *f = DataSet->FindField(FieldName);
+        if (f && !DataSet->IsEmpty() && f->AsInteger() == product.toInt())
+            found = true;
+        else
+            found = DataSet->Locate(FieldName, product.toInt());
+    }
+    if (!found) {
+        ShowMsg(
+            QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles"));
+        if (auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            edit->selectAll();
+    }
+    return found;
+}

@@ -1,0 +1,612 @@
+// Every change an operator makes is applied to the database the moment it is posted or
+// deleted, with no wider transaction: key and number clashes are repaired, a change that
+// met a concurrent one is merged onto the fresh record, and a refusal comes back as a
+// French message with the change undone.
+
+#include "core/datamodule/TDM.h"
+
+#include "core/datamodule/TDM_Posting.h"
+
+#include "core/datamodule/Connection.h"
+#include "core/mainwindow/StallWatch.h"
+#include "core/datamodule/UDataServices.h"
+#include "core/dialogs/qoMessages.h"
+#include "platform/Exceptions.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+QString PendingMessage;
+int StopApplyLoop = 0;
+bool BarcodeEntryActive = false;
+
+bool LabelPrompt(TClientDataSet *DataSet, const QString &name, TReconcileAction &Action); // TDM_Errors.cpp
+
+namespace
+{
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.typeId() == QMetaType::QByteArray || b.typeId() == QMetaType::QByteArray)
+        return a.toByteArray() == b.toByteArray();
+    if (a.canConvert<double>() && b.canConvert<double>() && a.typeId() != QMetaType::QString &&
+        b.typeId() != QMetaType::QString && a.typeId() != QMetaType::QDateTime &&
+        a.typeId() != QMetaType::QDate)
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+// The last refusal a dataset's reconcile handler saw during one apply.
+struct Refusal {
+    bool Seen = false;
+    bool Lost = false; // the connection went, not a refusal of the record
+    QString Message;
+    int Code = 0;
+    TUpdateKind Kind = ukModify;
+};
+
+// Puts a recorder in front of the dataset's reconcile handler for the time of one apply.
+class RefusalRecorder
+{
+public:
+    RefusalRecorder(TClientDataSet *d, Refusal &r) : m_d(d), m_saved(d->OnReconcileError)
+    {
+        if (!m_saved)
+            return;
+        TReconcileErrorEvent inner = m_saved;
+        d->OnReconcileError = [inner, &r](TClientDataSet *ds, EReconcileError &E, TUpdateKind k,
+                                          TReconcileAction &a) {
+            r.Seen = true;
+            r.Message = E.Message;
+            r.Code = E.ErrorCode;
+            r.Kind = k;
+            // No repair mends a connection: every retry would fail the same way.
+            if (IsConnectionLost(E.Message)) {
+                r.Lost = true;
+                a = raAbort;
+                return;
+            }
+            inner(ds, E, k, a);
+        };
+    }
+    ~RefusalRecorder()
+    {
+        if (m_saved)
+            m_d->OnReconcileError = m_saved;
+    }
+    RefusalRecorder(const RefusalRecorder &) = delete;
+    RefusalRecorder &operator=(const RefusalRecorder &) = delete;
+
+private:
+    TClientDataSet *m_d;
+    TReconcileErrorEvent m_saved;
+};
+
+// The pending message ends the apply: the change is undone (unless Tag 2 keeps it) and the
+// record shows the database's values again.
+[[noreturn]] void raisePending(TClientDataSet *D)
+{
+    const QString text = PendingMessage;
+    PendingMessage.clear();
+    StopApplyLoop = 0;
+    if (D->Tag() != 2) {
+        try {
+            D->RevertRecord();
+            D->CancelUpdates();
+        } catch (...) {
+        }
+        RefreshRecordSafe(D);
+    }
+    if (D->Tag() == 1)
+        D->setTag(0);
+    throw Exception(text);
+}
+
+// The server went away (or stopped answering) while a change was applied. Whether the
+// server committed it before is unknown: the user is told so, may reconnect, and is shown
+// what the database holds, so that nothing is typed twice and nothing is taken as saved.
+[[noreturn]] void lostConnection(TClientDataSet *D, bool stalled)
+{
+    PendingMessage.clear();
+    StopApplyLoop = 0;
+    try {
+        D->CancelUpdates();
+    } catch (...) {
+    }
+    const QString what =
+        stalled ? QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a "
+                                 "été coupée pendant l'enregistrement.")
+                : QStringLiteral("La connexion au serveur de la base de données a été perdue "
+                                 "pendant l'enregistrement.");
+    const bool again =
+        MsgDlg(what + QStringLiteral("\rLa dernière modification a peut-être été enregistrée.\r\rVoulez-vous "
+                                     "vous reconnecter ?"),
+               mtWarning, mbYes | mbNo) == 6;
+    if (again && DM && DM->ConnectToDB(false)) {
+        try {
+            D->Refresh();
+        } catch (...) {
+            RefreshRecordSafe(D);
+        }
+        throw Exception(
+            QStringLiteral("La connexion est rétablie.\rLes données affichées ont été relues dans la "
+                           "base : vérifiez si votre dernière modification y figure avant de la saisir "
+                           "de nouveau."));
+    }
+    throw Exception(what +
+                    QStringLiteral("\rLa dernière modification a peut-être été enregistrée : rouvrez le "
+                                   "dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir de "
+                                   "nouveau."));
+}
+
+// The table's primary key in the order of its index, read once per connection and table.
+QStringList primaryKeyOrder(const QString &Connection, const QString &Table)
+{
+    static QHash<QString, QStringList> known;
+    const QString id = Connection + QLatin1Char('|') + Table.toUpper();
+    const auto it = known.constFind(id);
+    if (it != known.constEnd())
+        return *it;
+    QStringList order;
+    const QSqlDatabase db = QSqlDatabase::database(Connection, false);
+    if (db.isOpen()) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C JOIN "
+                                 "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME=C.RDB$INDEX_NAME WHERE "
+                                 "C.RDB$RELATION_NAME=? AND C.RDB$CONSTRAINT_TYPE='PRIMARY KEY' ORDER BY "
+                                 "S.RDB$FIELD_POSITION"));
+        q.addBindValue(Table.toUpper());
+        if (q.exec())
+            while (q.next())
+                order << q.value(0).toString();
+        known.insert(id, order);
+    }
+    return order;
+}
+
+int incrementedKey(const QVariant &v)
+{
+    const qint64 k = v.toLongLong() + 1;
+    return (k >= -1 && k <= 1) ? 2 : int(k);
+}
+
+void numberPrompt(TClientDataSet *D)
+{
+    TField *numero = D->FindField(QStringLiteral("NUMERO"));
+    QString answer = numero ? numero->AsString() : QString();
+    if (!AskText(QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, Veuillez "
+                                "introduire un autre numéro"),
+                 answer))
+        answer.clear();
+    bool ok = false;
+    int number = answer.trimmed().toInt(&ok);
+    if (!ok)
+        number = -1;
+    if (number > 1 && numero)
+        numero->setNewValue(number);
+    else
+        PendingMessage = QStringLiteral("Numéro en double, impossible de continuer");
+}
+
+// The repairs of a document: the next number or another key on insertion, the number
+// prompt or the merge on modification.
+void numberOrKeyRepair(TClientDataSet *D, TUpdateKind kind, TReconcileAction &Action, bool numberClash,
+                       bool randomKey)
+{
+    if (kind == ukInsert) {
+        TField *numero = D->FindField(QStringLiteral("NUMERO"));
+        if (numberClash && numero)
+            numero->setNewValue(numero->AsInteger() + 1);
+        else if (TField *key = RepairKeyField(D))
+            key->setNewValue(randomKey ? RandomKey() : incrementedKey(key->Value()));
+        Action = raCorrect;
+    } else if (kind == ukModify) {
+        if (numberClash)
+            numberPrompt(D);
+        else
+            StopApplyLoop = 1;
+        Action = raCorrect;
+    }
+}
+
+bool isCacheKeyViolation(const EDatabaseError &E)
+{
+    return E.ErrorCode == DBERR_KEYVIOL && dynamic_cast<const EDBClient *>(&E) != nullptr;
+}
+
+} // namespace
+
+// ---- Shared routines ----------------------------------------------------------------------------------
+
+TField *RepairKeyField(TDataSet *DataSet)
+{
+    if (!DataSet || DataSet->FieldCount() == 0)
+        return nullptr;
+    const QString named = DataSet->property("RepairKey").toString();
+    if (!named.isEmpty())
+        if (TField *f = DataSet->FindField(named))
+            return f;
+    if (auto *c = qobject_cast<TClientDataSet *>(DataSet)) {
+        const QStringList keys = SplitFieldNames(c->KeyFieldNames());
+        if (keys.size() == 1)
+            if (TField *f = c->FindField(keys.first()))
+                return f;
+        if (keys.size() > 1 && c->Provider()) {
+            // A line's key is its document's key followed by its own number: the number is
+            // raised, never the column that ties the line to its document.
+            const QStringList order =
+                primaryKeyOrder(c->Provider()->connectionName(), c->Provider()->tableName());
+            for (auto it = order.crbegin(); it != order.crend(); ++it)
+                if (keys.contains(*it, Qt::CaseInsensitive))
+                    if (TField *f = c->FindField(*it))
+                        return f;
+            if (TField *f = c->FindField(keys.last()))
+                return f;
+        }
+    }
+    return DataSet->Fields()[0];
+}
+
+void RefreshRecordSafe(TDataSet *DataSet)
+{
+    if (!DataSet || !DataSet->Active())
+        return;
+    auto *c = qobject_cast<TClientDataSet *>(DataSet);
+    if (!c) {
+        try {
+            DataSet->Refresh();
+        } catch (...) {
+        }
+        return;
+    }
+    try {
+        c->RefreshRecord();
+        return;
+    } catch (...) {
+    }
+    try {
+        c->CancelUpdates();
+        c->RefreshRecord();
+        return;
+    } catch (...) {
+    }
+    try {
+        c->Refresh();
+    } catch (...) {
+    }
+}
+
+QString PostRefusedText(const QString &ServerText)
+{
+    QString text =
+        QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
+    if (!ServerText.trimmed().isEmpty())
+        text += QStringLiteral("\r\r(") + ServerText.trimmed() + u')';
+    return text;
+}
+
+QString DeleteRefusedText()
+{
+    return QStringLiteral(
+        "Suppression impossible.\rLa base de données refuse la suppression de cet enregistrement.");
+}
+
+// ---- After a post ------------------------------------------------------------------------------------
+
+void TDM::SAUVEGARDE(TDataSet *DataSet)
+{
+    auto *D = qobject_cast<TClientDataSet *>(DataSet);
+    if (!D || !D->Active())
+        return;
+    Refusal last;
+    RefusalRecorder recorder(D, last);
+
+    int n = 0;
+    for (int round = 1;; ++round) {
+        {
+            StallWatch watch(SQLConName);
+            n = D->ApplyUpdates(0);
+            if (last.Lost)
+                lostConnection(D, watch.Cut());
+        }
+        if (!PendingMessage.isEmpty())
+            raisePending(D);
+        if (StopApplyLoop == 1 || n == 0)
+            break;
+        if (round >= MaxApplyRounds) {
+            // Every repair was tried and the database still refuses the record.
+            PendingMessage = PostRefusedText(last.Message);
+            raisePending(D);
+        }
+    }
+    // A record that a handler corrected in the call that ended the loop.
+    D->ApplyUpdates(0);
+    StopApplyLoop = 0;
+    if (!PendingMessage.isEmpty())
+        raisePending(D);
+
+    if (n != 0) {
+        if (last.Kind == ukInsert) {
+            // An insertion that never reached the database cannot be merged onto anything.
+            PendingMessage = PostRefusedText(last.Message);
+            raisePending(D);
+        }
+        const int depth = D->property("vornaMergeDepth").toInt();
+        if (depth >= MaxMergeDepth) {
+            PendingMessage = PostRefusedText(last.Message);
+            raisePending(D);
+        }
+        // The user's changed fields, put back onto the record as it now stands.
+        const QList<TField *> &fields = D->Fields();
+        QVector<bool> changed(fields.size(), false);
+        QVector<QVariant> kept(fields.size());
+        const QStringList keyFields = SplitFieldNames(D->KeyFieldNames());
+        for (int i = 0; i < fields.size(); ++i) {
+            TField *f = fields[i];
+            if (f->FieldKind() != fkData || f->ReadOnly() ||
+                (keyFields.isEmpty() ? i == 0 : keyFields.contains(f->FieldName(), Qt::CaseInsensitive)))
+                continue;
+            if (!sameValue(f->Value(), f->OldValue())) {
+                changed[i] = true;
+                kept[i] = f->IsNull() ? QVariant() : f->Value();
+            }
+        }
+        // The record is found again by its whole key.
+        QString keyName = D->KeyFieldNames();
+        if (keyName.isEmpty() && !fields.isEmpty())
+            keyName = fields[0]->FieldName();
+        QVariantList keyValues;
+        for (const QString &k : SplitFieldNames(keyName))
+            if (TField *f = D->FindField(k))
+                keyValues << f->Value();
+        const QVariant key = keyValues.size() == 1 ? keyValues.first() : QVariant(keyValues);
+        D->CancelUpdates();
+        RefreshRecordSafe(D);
+        if (keyName.isEmpty() || !D->Locate(keyName, key, 0)) {
+            if (D->Tag() == 1)
+                D->setTag(0);
+            throw Exception(
+                QStringLiteral("Enregistrement introuvable : il a été supprimé par un autre "
+                               "utilisateur.\rVos modifications n'ont pas pu être enregistrées."));
+        }
+        D->Edit();
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!changed[i])
+                continue;
+            try {
+                fields[i]->setValue(kept[i]);
+            } catch (const Exception &) {
+                try {
+                    fields[i]->Clear();
+                } catch (const Exception &) {
+                }
+            }
+        }
+        D->setProperty("vornaMergeDepth", depth + 1);
+        try {
+            D->Post(); // applied by a nested run of this routine (AfterPost)
+        } catch (...) {
+            D->setProperty("vornaMergeDepth", depth);
+            throw;
+        }
+        D->setProperty("vornaMergeDepth", depth);
+    } else {
+        // The values the database computed (totals, stock, balances) appear in the record.
+        RefreshRecordSafe(D);
+    }
+    if (D->Tag() == 1)
+        D->setTag(0);
+}
+
+// ---- After a deletion -------------------------------------------------------------------------------
+
+void TDM::AfterDelete(TDataSet *DataSet)
+{
+    auto *D = qobject_cast<TClientDataSet *>(DataSet);
+    if (!D || !D->Active())
+        return;
+    Refusal last;
+    RefusalRecorder recorder(D, last);
+    {
+        StallWatch watch(SQLConName);
+        const int failed = D->ApplyUpdates(-1);
+        if (last.Lost)
+            lostConnection(D, watch.Cut());
+        if (failed == 0)
+            return;
+    }
+    D->UndoLastChange(true);
+    D->RevertRecord();
+    D->CancelUpdates();
+    RefreshRecordSafe(D);
+    QString text = PendingMessage;
+    PendingMessage.clear();
+    StopApplyLoop = 0;
+    if (text.isEmpty())
+        text =
+            last.Code == DBERR_RECORDCHANGED
+                ? QStringLiteral("Suppression impossible.\rL'enregistrement a été modifié ou supprimé par un "
+                                 "autre utilisateur.")
+                : DeleteRefusedText();
+    throw Exception(text);
+}
+
+// ---- Key clashes inside the cache ----------------------------------------------------------------------
+
+void TDM::RandomValues(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    TField *key = RepairKeyField(DataSet);
+    if (!isCacheKeyViolation(E) || !key)
+        return;
+    key->setValue(RandomKey());
+    Action = daRetry;
+}
+
+void TDM::VAUTOERRORS(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    TField *key = RepairKeyField(DataSet);
+    if (!isCacheKeyViolation(E) || !key)
+        return;
+    key->setValue(incrementedKey(key->Value()));
+    Action = daRetry;
+}
+
+void TDM::ChImportPostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    if (!isCacheKeyViolation(E))
+        return;
+    Action = daAbort;
+    DataSet->Cancel();
+}
+
+void TDM::APostError(TDataSet *DataSet, EDatabaseError &E, TDataAction &Action)
+{
+    TField *key = RepairKeyField(DataSet);
+    if (!isCacheKeyViolation(E) || !key)
+        return;
+    const int r = int(QRandomGenerator::global()->bounded(50000));
+    key->setValue(r == 0 ? 1 : r);
+    Action = daRetry;
+}
+
+// ---- Server refusals --------------------------------------------------------------------------------
+
+void TDM::AUTOERRORS(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                     TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    static const QList<TNameRule> numbers = {{"U_RF"}, {"U_BE"},      {"U_BONEMBALLAGE"},
+                                             {"U_CF"}, {"U_CR"},      {"U_DEVIS"},
+                                             {"U_BC"}, {"U_FACTURE"}, {"U_REGLEMENT_C"}};
+    const bool numberClash = LastNameFound(ConstraintText(E.Message), numbers) >= 0;
+    numberOrKeyRepair(DataSet, UpdateKind, Action, numberClash, false);
+    processPendingEvents();
+}
+
+void TDM::RandomReconcile(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                          TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    static const QList<TNameRule> names = {
+        {"U_RF"},        {"U_BE"},      {"U_BONEMBALLAGE"}, {"U_BL"},        {"U_PV"},
+        {"U_CF"},        {"U_CR"},      {"U_DEVIS"},        {"U_BC"},        {"U_BCC"},
+        {"U_BS"},        {"U_FACTURE"}, {"U_REGLEMENT_C"},  {"U_DOTATIONS"}, {"U_REINTEGRATION"},
+        {"BED_FACTURE"}, {"U_SALLE"},   {"U_TABLE"},        {"U_MENU"}};
+    const int found = LastNameFound(ConstraintText(E.Message), names);
+    if (found >= 15 && UpdateKind != ukDelete &&
+        LabelPrompt(DataSet, QString::fromLatin1(names[found].Name), Action))
+        return;
+    numberOrKeyRepair(DataSet, UpdateKind, Action, found >= 0, true);
+    processPendingEvents();
+}
+
+void TDM::U_Error(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                  TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    const int found = LastNameFound(ConstraintText(E.Message), {{"PK_BM", true}, {"U_BM", true}});
+    if (UpdateKind == ukInsert) {
+        if (found == 0 && RepairKeyField(DataSet))
+            RepairKeyField(DataSet)->setNewValue(RandomPositiveKey());
+        else if (found == 1 && DataSet->FieldCount() > 1)
+            DataSet->Fields()[1]->setNewValue(DataSet->Fields()[1]->AsInteger() + 1);
+        Action = raCorrect;
+    } else if (UpdateKind == ukModify) {
+        if (found == 1)
+            PendingMessage = QStringLiteral("Un autre bon de maintenance portant ce numéro existe déjà.");
+        StopApplyLoop = 1;
+        Action = raCorrect;
+    }
+    processPendingEvents();
+}
+
+void TDM::NoErrors(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                   TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    if (UpdateKind != ukDelete)
+        Action = raCorrect;
+    StopApplyLoop = 1;
+}
+
+void TDM::AReconcileError(TClientDataSet *DataSet, EReconcileError &E, TUpdateKind UpdateKind,
+                          TReconcileAction &Action)
+{
+    TranslateKnownError(E.Message, DataSet);
+    if (UpdateKind == ukModify) {
+        StopApplyLoop = 1;
+        Action = raCorrect;
+    } else if (UpdateKind == ukInsert) {
+        const int r = int(QRandomGenerator::global()->bounded(50000));
+        if (TField *key = RepairKeyField(DataSet))
+            key->setNewValue(r == 0 ? 1 : r);
+        Action = raCorrect;
+    }
+    processPendingEvents();
+}
+
+// ---- Profiles -----------------------------------------------------------------------------------------
+
+void TDM::AttachPostingHandlers(TClientDataSet *DataSet, TPostingProfile Profile, bool WithAfterDelete)
+{
+    DataSet->AfterPost = [this](TDataSet *D) { SAUVEGARDE(D); };
+    DataSet->AfterDelete = WithAfterDelete ? TDataSetNotifyEvent([this](TDataSet *D) { AfterDelete(D); })
+                                           : TDataSetNotifyEvent();
+    using PostHandler = void (TDM::*)(TDataSet *, EDatabaseError &, TDataAction &);
+    using ReconcileHandler =
+        void (TDM::*)(TClientDataSet *, EReconcileError &, TUpdateKind, TReconcileAction &);
+    PostHandler post = nullptr;
+    ReconcileHandler reconcile = nullptr;
+    switch (Profile) {
+    case ppIncrementedKeys:
+        post = &TDM::VAUTOERRORS;
+        reconcile = &TDM::AUTOERRORS;
+        break;
+    case ppMasterData:
+        post = &TDM::RandomValues;
+        reconcile = &TDM::ReconcileError;
+        break;
+    case ppRandomKeys:
+        post = &TDM::RandomValues;
+        reconcile = &TDM::RandomReconcile;
+        break;
+    case ppPlainTables:
+        reconcile = &TDM::NoErrors;
+        break;
+    case ppDuplicatesSkipped:
+        post = &TDM::ChImportPostError;
+        reconcile = &TDM::NoErrors;
+        break;
+    case ppMaintenanceVouchers:
+        post = &TDM::RandomValues;
+        reconcile = &TDM::U_Error;
+        break;
+    case ppReportCriteria:
+        post = &TDM::APostError;
+        reconcile = &TDM::AReconcileError;
+        break;
+    }
+    DataSet->OnPostError = post ? TDataSetErrorEvent([this, post](TDataSet *D, EDatabaseError &E,
+                                                                  TDataAction &A) { (this->*post)(D, E, A); })
+                                : TDataSetErrorEvent();
+    DataSet->OnReconcileError = [this, reconcile](TClientDataSet *D, EReconcileError &E, TUpdateKind K,
+                                                  TReconcileAction &A) { (this->*reconcile)(D, E, K, A); };
+}
+
+void TDM::PaliersBeforePost(TDataSet *DataSet)
+{
+    TField *d = DataSet->FindField(QStringLiteral("DIVISEUR"));
+    if (d && (d->IsNull() || d->AsFloat() <= 0))
+        d->setValue(1);
+}

@@ -1,0 +1,273 @@
+#include "core/mainwindow/TMF.h"
+
+#include <QTimer>
+
+#include "core/mainwindow/Application.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "core/mainwindow/NavigatorLink.h"
+#include "core/mainwindow/Ribbon.h"
+#include "core/mainwindow/TMenuFrame.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QAction>
+#include <QMenu>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TMF *MF = nullptr;
+TqoTabsheet *CurrentSheet = nullptr;
+int WindowCounter = 0;
+QString CurrencyString;
+
+TqoTabsheet::TqoTabsheet(QWidget *parent) : QWidget(parent)
+{
+    auto *l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(0);
+}
+
+namespace
+{
+// The variants of the business forms, so that a window is matched by its family when
+// the tab manager re-reads data (a class matches its descendants too).
+void DeclareFormFamilies()
+{
+    const struct {
+        const char *base;
+        QStringList variants;
+    } families[] = {
+        {"TRC", {QStringLiteral("TRLF"), QStringLiteral("TAvoirsF")}},
+        {"TDelCom", {QStringLiteral("TFDepots")}},
+        {"TRFF", {QStringLiteral("TAvoirsFF"), QStringLiteral("TretoursF")}},
+        {"TFF", {QStringLiteral("TFactureF"), QStringLiteral("TFacturePrestationF")}},
+        {"TTiersF",
+         {QStringLiteral("TClientsF"), QStringLiteral("TFournisseursF"), QStringLiteral("TProspectsF"),
+          QStringLiteral("TUnitsF"), QStringLiteral("TMotherHouseF"), QStringLiteral("TDouanes"),
+          QStringLiteral("TStructuresF")}},
+        {"TProductsF", {QStringLiteral("TMonProduit")}},
+        {"TBEmballageF", {QStringLiteral("TRetourEmballage"), QStringLiteral("TSortieEmballage")}},
+        {"TGCF", {QStringLiteral("TKitchenF")}},
+    };
+    for (const auto &f : families)
+        for (const QString &v : f.variants)
+            FormRegistry::instance().declareFamily(v, QString::fromLatin1(f.base));
+}
+} // namespace
+
+TMF::TMF(QWidget *parent) : QWidget(parent)
+{
+    if (!MF)
+        MF = this;
+    setObjectName(QStringLiteral("MF"));
+    setWindowTitle(AppTitle);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xB6, 0xBD, 0xD2)); // $00D2BDB6
+    setPalette(pal);
+    resize(1324, 760);
+
+    DeclareFormFamilies();
+    FormRegistry::instance().registerForm(QStringLiteral("TMenuFrame"),
+                                          [](QWidget *p) -> QWidget * { return new TMenuFrame(p); });
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    // Top row: the quick-access bar and the ribbon's caption.
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("TopRow"));
+    auto *th = new QHBoxLayout(top);
+    th->setContentsMargins(4, 0, 4, 0);
+    QuickBar = new QToolBar(top);
+    QuickBar->setObjectName(QStringLiteral("QuickBar"));
+    QuickBar->setIconSize(QSize(16, 16));
+    QuickBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    QuickBar->setFocusPolicy(Qt::NoFocus);
+    th->addWidget(QuickBar);
+    auto *title = new QLabel(AppTitle, top);
+    title->setObjectName(QStringLiteral("RibbonCaption"));
+    title->setAlignment(Qt::AlignCenter);
+    th->addWidget(title, 1);
+    auto *minBtn = new QToolButton(top);
+    minBtn->setAutoRaise(true);
+    minBtn->setFocusPolicy(Qt::NoFocus);
+    minBtn->setIcon(style()->standardIcon(QStyle::SP_TitleBarMinButton));
+    connect(minBtn, &QToolButton::clicked, this, GuardSlot([this] { window()->showMinimized(); }));
+    auto *closeBtn = new QToolButton(top);
+    closeBtn->setAutoRaise(true);
+    closeBtn->setFocusPolicy(Qt::NoFocus);
+    closeBtn->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    connect(closeBtn, &QToolButton::clicked, this, GuardSlot([this] { window()->close(); }));
+    th->addWidget(minBtn);
+    th->addWidget(closeBtn);
+    v->addWidget(top);
+
+    MainTab = new Ribbon(this);
+    FolderBtn = new QToolButton(MainTab);
+    FolderBtn->setObjectName(QStringLiteral("FolderBtn"));
+    FolderBtn->setText(QStringLiteral("Dossiers"));
+    FolderBtn->setToolTip(QStringLiteral("Raccourci clavier\nAlt, puis D"));
+    FolderBtn->setFocusPolicy(Qt::NoFocus);
+    FolderBtn->setStyleSheet(QStringLiteral("QToolButton { background: #1f4e8c; color: white; font-weight: "
+                                            "bold; padding: 2px 10px; border-radius: 3px; }"));
+    connect(FolderBtn, &QToolButton::clicked, this, GuardSlot([this] { MenuPrincipal(); }));
+    MainTab->setCornerWidget(FolderBtn, Qt::TopLeftCorner);
+    v->addWidget(MainTab);
+
+    ShortCuts = new NavigatorBar(this);
+    InfoPanel = ShortCuts->InfoPanel;
+    v->addWidget(ShortCuts);
+
+    WindowsPanel = new QTabWidget(this);
+    WindowsPanel->setObjectName(QStringLiteral("WindowsPanel"));
+    WindowsPanel->setMovable(true);
+    WindowsPanel->setFocusPolicy(Qt::NoFocus);
+    WindowsPanel->tabBar()->setFocusPolicy(Qt::NoFocus);
+    WindowsPanel->setStyleSheet(QStringLiteral(
+        "QTabWidget#WindowsPanel::pane { background: #C8DBEE; border-top: 1px solid #8aa2c0; }"
+        "QTabBar::tab { background: #C8DBEE; border: 1px solid #8aa2c0; border-bottom: none;"
+        " border-top-left-radius: 5px; border-top-right-radius: 5px; min-height: 23px; padding: 0 12px; }"
+        "QTabBar::tab:selected { background: #FFFF00; }"));
+    v->addWidget(WindowsPanel, 1);
+
+    RTF = new QTextEdit(this);
+    RTF->setObjectName(QStringLiteral("RTF"));
+    RTF->setEnabled(false);
+    RTF->hide();
+
+    BuildMenus();
+    BuildRibbon();
+    BuildQuickBar();
+
+    connect(WindowsPanel, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                if (m_panelChangeOn)
+                    WindowsPanelChange();
+            }));
+    connect(MainTab, &QTabWidget::currentChanged, this, GuardSlot([this](int) { MainTabChange(); }));
+    connect(MainTab, &Ribbon::helpClicked, this, GuardSlot([this] { MainTabHelpClick(); }));
+    connect(ShortCuts, &NavigatorBar::actionClicked, this, GuardSlot([this](int tag) { Executer(tag); }));
+    connect(ShortCuts, &NavigatorBar::previousWindow, this, GuardSlot([this] { ActiverFenetre(false); }));
+    connect(ShortCuts, &NavigatorBar::nextWindow, this, GuardSlot([this] { ActiverFenetre(true); }));
+    connect(ShortCuts, &NavigatorBar::closeWindow, this, GuardSlot([this] { FreeW(); }));
+    connect(ShortCuts, &NavigatorBar::closeAllWindows, this, GuardSlot([this] { CloseAllWindows(); }));
+
+    // Key tips of the ribbon: Alt and the page's letter; Alt, D goes back to the home screen.
+    const struct {
+        char key;
+        const char *page;
+    } tips[] = {
+        {'F', "tbFichiers"}, {'T', "tbTresorerie"}, {'A', "tbAchats"}, {'V', "tbVentes"}, {'S', "tbAutres"}};
+    for (const auto &t : tips) {
+        auto *sc = new QShortcut(QKeySequence(Qt::ALT | Qt::Key(t.key)), this);
+        const QString page = QString::fromLatin1(t.page);
+        connect(sc, &QShortcut::activated, this, GuardSlot([this, page] {
+                    if (MainTab->IsPageVisible(page)) {
+                        MainTab->SetActivePage(page);
+                        MainTab->Expand();
+                    }
+                }));
+    }
+    auto *scD = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_D), this);
+    connect(scD, &QShortcut::activated, this, GuardSlot([this] {
+                if (!FolderBtn->isHidden() && FolderBtn->isEnabled())
+                    MenuPrincipal();
+            }));
+
+    // Nobody is signed in yet.
+    DisableRightBearingCommands();
+    ShortCuts->DisableButtons();
+
+    Application::SetExceptionHandler([](std::exception_ptr e) {
+        if (MF)
+            MF->AppException(e);
+    });
+    Application::SetKeyPreview(
+        [](QObject *receiver, QKeyEvent *event) { return MF && MF->PreviewKey(receiver, event); });
+}
+
+TMF::~TMF()
+{
+    // The bar must not follow a form's dataset while the forms go.
+    UnbindNavigatorBar();
+    Application::SetKeyPreview(nullptr);
+    if (MF == this) {
+        Application::SetExceptionHandler(nullptr);
+        // The forms go before the window so that none of them outlives the globals.
+        m_panelChangeOn = false;
+        CurrentSheet = nullptr;
+        MenuFrame = nullptr;
+        MF = nullptr;
+    }
+}
+
+void TMF::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        // Run once the window is on screen, so the sign-in dialog stands over it.
+        if (StartSequenceOnShow)
+            QTimer::singleShot(0, this, [this] { Guarded([this] { FormShow(); }); });
+    }
+}
+
+void TMF::DisableWindow()
+{
+    if (m_disableDepth++ == 0 && isEnabled()) {
+        m_menuStates.clear();
+        for (QAction *a : MenuItems())
+            if (a->menu())
+                m_menuStates.append({a, a->isEnabled()});
+        setEnabled(false);
+    }
+}
+
+void TMF::EnableWindow()
+{
+    if (m_disableDepth > 0)
+        --m_disableDepth;
+    if (m_disableDepth == 0)
+        ForceEnable();
+}
+
+void TMF::ForceEnable()
+{
+    m_disableDepth = 0;
+    if (isEnabled())
+        return;
+    setEnabled(true);
+    for (const auto &[a, enabled] : m_menuStates)
+        if (a)
+            a->setEnabled(enabled);
+    m_menuStates.clear();
+}
+
+int TMF::TabCount() const
+{
+    return WindowsPanel->count();
+}
+
+TqoTabsheet *TMF::Tab(int index) const
+{
+    return qobject_cast<TqoTabsheet *>(WindowsPanel->widget(index));
+}
+
+TqoTabsheet *TMF::FindTab(const QString &C) const
+{
+    for (int i = 0; i < WindowsPanel->count(); ++i)
+        if (TqoTabsheet *t = Tab(i); t && t->Classe == C)
+            return t;
+    return nullptr;
+}

@@ -1,0 +1,123 @@
+#include "core/mainwindow/TMF.h"
+
+#include "core/mainwindow/Application.h"
+#include "core/datamodule/Globals.h"
+#include "core/session/Rights.h"
+#include "core/services/Service.h"
+#include "core/services/Session.h"
+#include "core/dialogs/qoMessages.h"
+#include "platform/Exceptions.h"
+#include "platform/QuitSignals.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+
+void TMF::AppException(std::exception_ptr E)
+{
+    if (E && !IsAbort(E)) {
+        try {
+            std::rethrow_exception(E);
+        } catch (const std::exception &e) {
+            AppException(e);
+            return;
+        } catch (...) {
+            MsgDlg(ExceptionText(E), mtError, mbOK);
+        }
+    }
+    ForceEnable();
+}
+
+void TMF::AppException(const std::exception &E)
+{
+    if (dynamic_cast<const EAbort *>(&E) == nullptr) {
+        const auto *ex = dynamic_cast<const Exception *>(&E);
+        // News (a window not in this version) is not shown as a fault.
+        const int kind = dynamic_cast<const EInformation *>(&E) ? mtInformation : mtError;
+        MsgDlg(ex ? ex->Message : QString::fromLocal8Bit(E.what()), kind, mbOK);
+    }
+    ForceEnable();
+}
+
+void TMF::ShowCurrentException()
+{
+    AppException(std::current_exception());
+}
+
+bool TMF::FormClose()
+{
+    // Nobody signed in, or the program ended from outside: the sign-out closes whatever is
+    // still open, and the program ends without a question.
+    if (!DataSetsOpen || QuitSignals::requested()) {
+        if (auto session = Service<ISession>::Find())
+            session->CloseDataSets();
+        return true;
+    }
+
+    // What was typed and not saved is saved before the questions: leaving, by any answer,
+    // never drops it. A refused save keeps the program open on the window concerned.
+    SavePendingEdits();
+
+    // Right 128 set: the user may not make copies, and is only asked whether to leave.
+    if (UserCode != 1 && RightBit(128))
+        return MsgDlg(QStringLiteral("Désirez vous quitter VORNA - Café, Restaurant ?"), 3, 3) == 6;
+
+    switch (MsgDlg(QStringLiteral("Désirez vous faire une copie locale de votre travail?"), 3, 11)) {
+    case 2: // Annuler
+        return false;
+    case 6: // Oui: the local-copy form, then the program ends whatever was done there
+        ShowModalForm(QStringLiteral("TSaveDataF"));
+        return true;
+    case 7: // Non
+        Service<ISession>::Get()->CloseDataSets();
+        return true;
+    default:
+        return true;
+    }
+}
+
+void TMF::QuitOnSignal()
+{
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == this)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    close();
+    QCoreApplication::quit();
+}
+
+void TMF::closeEvent(QCloseEvent *event)
+{
+    bool close = false;
+    try {
+        close = FormClose();
+    } catch (...) {
+        // Shown by the application's handler; the program stays open.
+        Application::HandleCurrentException();
+        close = false;
+    }
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+int MFMsgDlg(const QString &Text, int Kind, int Buttons)
+{
+    return MsgDlg(Text, Kind, Buttons);
+}
+
+void MFShowMsg(const QString &Text)
+{
+    ShowMsg(Text);
+}
+
+bool MFAskText(const QString &Prompt, QString &Value)
+{
+    return AskText(Prompt, Value);
+}

@@ -1,0 +1,448 @@
+#include "core/mainwindow/TMF.h"
+
+#include "core/mainwindow/Application.h"
+#include "core/datamodule/DataSetAccess.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "core/contracts/BusinessForm.h"
+#include "core/contracts/FormRegistry.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+#include <functional>
+#include <vector>
+
+// What the tab manager re-reads when a window is opened or becomes active, by the class
+// of the window (a class matches its variants too). Shared datasets are the data
+// module's, by name; "form" steps reach the window through its interface IBusinessForm
+// (its datasets by role, its methods). A window that does not offer them is not asked.
+
+namespace
+{
+
+class Step
+{
+public:
+    Step(TqoTabsheet *sheet, DataSetAccess *ds) : m_sheet(sheet), m_ds(ds) {}
+
+    QWidget *form() const { return m_sheet ? m_sheet->Fenetre.data() : nullptr; }
+    IBusinessForm *window() const { return BusinessFormOf(form()); }
+
+    bool is(const char *cls) const
+    {
+        return m_sheet && FormRegistry::instance().formIsOfClass(m_sheet->Classe, form(), cls);
+    }
+
+    // RefreshDataSet of a shared dataset.
+    void dm(const char *name) const
+    {
+        if (TDataSet *d = shared(name))
+            m_ds->RefreshDataSet(d);
+    }
+    void dm(std::initializer_list<const char *> names) const
+    {
+        for (const char *n : names)
+            dm(n);
+    }
+    TDataSet *shared(const char *name) const
+    {
+        return m_ds ? m_ds->Shared(QString::fromLatin1(name)) : nullptr;
+    }
+    // One of the window's datasets.
+    TDataSet *own(WindowData role) const
+    {
+        IBusinessForm *w = window();
+        return m_ds && w ? w->WindowDataSet(role) : nullptr;
+    }
+    // RefreshDataSet of one of the window's datasets.
+    void refreshOwn(WindowData role) const
+    {
+        if (TDataSet *d = own(role))
+            m_ds->RefreshDataSet(d);
+    }
+    void refreshOwnIgnoringErrors(WindowData role) const
+    {
+        try {
+            refreshOwn(role);
+        } catch (...) {
+        }
+    }
+    // A plain refresh of one of the window's open datasets.
+    void reread(WindowData role) const
+    {
+        if (TDataSet *d = own(role))
+            m_ds->Refresh(d);
+    }
+    // A method of the window.
+    template <class F> void call(F f) const
+    {
+        if (IBusinessForm *w = window())
+            f(*w);
+    }
+    DataSetAccess *ds() const { return m_ds; }
+
+    DataSetAccess::State state(WindowData role) const
+    {
+        TDataSet *d = own(role);
+        return d ? m_ds->StateOf(d) : DataSetAccess::stInactive;
+    }
+
+    // Re-reads the record the window shows: hands its key to the window (RememberCurrent),
+    // posts a pending edit, re-reads the dataset and finds the record again. A pending edit
+    // whose save is refused stays as it was: the refusal is shown and the dataset is not
+    // re-read, so that the operator's typing is not thrown away.
+    void keepCurrent(WindowData role, const char *keyField) const
+    {
+        TDataSet *d = own(role);
+        if (!d)
+            return;
+        const DataSetAccess::State st = m_ds->StateOf(d);
+        if (st == DataSetAccess::stInsert || st == DataSetAccess::stInactive)
+            return;
+        const QVariant key = m_ds->FieldValue(d, QString::fromLatin1(keyField));
+        window()->RememberCurrent(role, key);
+        if (st == DataSetAccess::stEdit) {
+            try {
+                m_ds->Post(d);
+            } catch (...) {
+                Application::HandleCurrentException();
+                return;
+            }
+        }
+        m_ds->Refresh(d);
+        m_ds->Locate(d, QStringLiteral("CODE"), key);
+    }
+
+private:
+    TqoTabsheet *m_sheet;
+    DataSetAccess *m_ds;
+};
+
+using Rule = std::function<void(const Step &)>;
+struct ClassRule {
+    std::vector<const char *> classes;
+    Rule rule;
+};
+
+// RefreshLookupData, in this order.
+const std::vector<ClassRule> &LookupRules()
+{
+    static const std::vector<ClassRule> rules = {
+        {{"TRC"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "Structures"});
+         }},
+        {{"TDelCom"}, [](const Step &s) { s.dm("Regions"); }},
+        {{"TRFF"},
+         [](const Step &s) {
+             s.dm({"TX", "FX", "Produits"});
+             s.call([](IBusinessForm &w) { w.PrepareData(); });
+         }},
+        {{"TBE"},
+         [](const Step &s) {
+             s.dm({"TX", "FX", "FC", "Produits", "DataG.DELEGUES", "MP", "Couleurs", "Taille"});
+             s.refreshOwn(WindowData::Produits);
+             s.dm({"Charges", "ChargesBE"});
+         }},
+        {{"TBCFF"},
+         [](const Step &s) {
+             s.dm({"TX", "FM", "Produits", "Familles"});
+             s.refreshOwn(WindowData::Produits);
+             s.dm("Couleurs");
+         }},
+        {{"TRFF", "TMissions"},
+         [](const Step &s) {
+             s.dm({"TX", "FX", "Produits"});
+         }},
+        {{"TRGF"},
+         [](const Step &s) {
+             s.dm({"TX", "FM", "Caisses", "CaissesBanques"});
+         }},
+        {{"TRFF", "TMissions"},
+         [](const Step &s) {
+             s.dm({"TX", "FX"});
+         }},
+        {{"TBCCF"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "PFX", "Lots", "MP"});
+             s.refreshOwnIgnoringErrors(WindowData::Produits);
+             s.dm({"TPrix", "Caisses", "CaissesBanques", "Couleurs", "Taille"});
+         }},
+        {{"TFF"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
+         }},
+        {{"TVAC"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
+        {{"TRLF", "TAvoirsF", "TMissions", "TRGC"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "PFX", "Lots"});
+         }},
+        {{"TBED"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques", "Charges", "ChargesBE", "CX", "TX", "FC"});
+         }},
+        {{"TDestinationsF"}, [](const Step &s) { s.dm("Structures"); }},
+        {{"TUsersF"},
+         [](const Step &s) {
+             s.dm("PFX");
+             s.refreshOwn(WindowData::FT);
+             s.refreshOwn(WindowData::Regions);
+             s.refreshOwn(WindowData::Decoupage);
+             s.dm({"Caisses", "Destinations", "MP", "DataG.DELEGUES"});
+         }},
+        {{"TDotation"},
+         [](const Step &s) {
+             s.dm("Produits");
+             s.refreshOwn(WindowData::Produits);
+             s.dm("Depots");
+         }},
+        {{"TSaisiePrixF"}, [](const Step &s) { s.dm("TPrix"); }},
+        {{"TPrintForm"},
+         [](const Step &s) {
+             s.dm({"TPrix", "Secteurs"});
+         }},
+        {{"TFDecoupage"}, [](const Step &s) { s.refreshOwn(WindowData::DELEGUES); }},
+        {{"TFabF"},
+         [](const Step &s) {
+             if (TDataSet *f = s.own(WindowData::Formules)) {
+                 s.ds()->Close(f);
+                 const QVariant nf =
+                     s.shared("Entreprise")
+                         ? s.ds()->FieldValue(s.shared("Entreprise"), QStringLiteral("NULL_FORMULAS"))
+                         : QVariant();
+                 s.ds()->SetTableName(f, nf.toInt() != 0 ? QStringLiteral("FORMULAS")
+                                                         : QStringLiteral("FORMULES"));
+             }
+             s.refreshOwn(WindowData::Formules);
+             s.refreshOwn(WindowData::Produits);
+             s.dm("DataG.DELEGUES");
+         }},
+        {{"TBonDeSortie"},
+         [](const Step &s) {
+             s.dm({"Structures", "Depots", "Destination", "Destinations"});
+             s.refreshOwn(WindowData::Produits);
+         }},
+        {{"TFReintegration"},
+         [](const Step &s) {
+             s.dm({"Structures", "Depots"});
+             s.refreshOwn(WindowData::Produits);
+         }},
+        {{"TBED"},
+         [](const Step &s) {
+             s.call([](IBusinessForm &w) { w.rxFourChange(); });
+             TDataSet *bed = s.own(WindowData::BED);
+             if (!bed)
+                 return;
+             const auto st = s.ds()->StateOf(bed);
+             if (st == DataSetAccess::stEdit || st == DataSetAccess::stInsert || s.ds()->IsEmpty(bed))
+                 return;
+             const QVariant code = s.ds()->FieldValue(bed, QStringLiteral("CODE"));
+             s.ds()->RefreshRecord(bed);
+             s.ds()->Locate(bed, QStringLiteral("CODE"), code);
+         }},
+        {{"TFactureAchatF"},
+         [](const Step &s) {
+             s.dm({"MP", "Couleurs", "Taille", "Produits", "DataG.DELEGUES", "TX", "FX"});
+             s.refreshOwn(WindowData::Produits);
+         }},
+        {{"TBEI"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
+        {{"TMissions"},
+         [](const Step &s) {
+             s.dm({"Chauffeurs", "PT", "TC", "Itineraires", "Flotte"});
+             if (s.state(WindowData::Missions) != DataSetAccess::stInactive) {
+                 s.call([](IBusinessForm &w) { w.eClientChange(); });
+                 s.call([](IBusinessForm &w) { w.eFournisseurChange(); });
+             }
+         }},
+        {{"TBLF"},
+         [](const Step &s) {
+             s.dm({"CX", "TX", "Produits", "PFX", "Lots", "Delegates", "TPrix", "Marques"});
+             s.refreshOwn(WindowData::Produits);
+             s.dm({"Caisses", "CaissesBanques", "MP", "Couleurs", "Taille", "DI"});
+         }},
+        {{"TFF"},
+         [](const Step &s) {
+             s.dm("Marques");
+             s.refreshOwn(WindowData::Produits);
+             s.dm({"Couleurs", "Taille", "TPrix", "Caisses", "CaissesBanques", "DataG.DELEGUES", "MP"});
+         }},
+        {{"TFDevis"},
+         [](const Step &s) {
+             s.dm({"Produits", "TX", "PX", "PFX", "TPrix", "MP", "Couleurs", "Taille"});
+             s.refreshOwn(WindowData::PX);
+         }},
+        {{"TTiersF"},
+         [](const Step &s) {
+             s.dm({"TPrix", "Emballages"});
+             s.refreshOwn(WindowData::FT);
+             s.refreshOwn(WindowData::Decoupage);
+             s.refreshOwn(WindowData::Regions);
+             s.dm({"FJ", "Delegates", "Secteurs"});
+         }},
+        {{"TProductsF"},
+         [](const Step &s) {
+             s.refreshOwn(WindowData::Cuisine);
+             s.refreshOwn(WindowData::Familles);
+             s.call([](IBusinessForm &w) { w.CreateNatures(); });
+             s.dm({"Couleurs", "Taille", "Produits", "Emballages", "Depots", "Marques", "FM", "TIC",
+                   "Depots"});
+         }},
+        {{"TBEmballageF"},
+         [](const Step &s) {
+             s.dm({"Emballages", "Depots"});
+             s.refreshOwn(WindowData::Tiers);
+             s.dm("TX");
+         }},
+        {{"TTransfertEmballage"},
+         [](const Step &s) {
+             s.dm({"Emballages", "Depots"});
+         }},
+        {{"TChargesF"}, [](const Step &s) { s.dm("TIC"); }},
+        {{"TPV_F"}, [](const Step &s) { s.dm("TCasse"); }},
+        {{"TRGC", "TTiersF"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques"});
+         }},
+        {{"TFoundsTransferAll"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques"});
+         }},
+        {{"TMoneyLent"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques", "TX", "ATX"});
+         }},
+        {{"TFExpense"},
+         [](const Step &s) {
+             s.dm({"Destination", "Destinations", "Caisses", "CaissesBanques", "TX", "Charges", "ATX"});
+         }},
+        {{"TMoneyLent"},
+         [](const Step &s) {
+             s.dm({"Caisses", "CaissesBanques", "TX"});
+         }},
+        {{"TFoundsTransferAll"},
+         [](const Step &s) {
+             s.dm({"CaissesBanques", "Caisses"});
+         }},
+        {{"TClientsF"},
+         [](const Step &s) {
+             s.dm("Groupes");
+             if (TDataSet *g = s.shared("Groupes"))
+                 s.ds()->SetIndexName(g, QStringLiteral("RSOUNOM"));
+         }},
+        {{"TCRF"},
+         [](const Step &s) {
+             s.refreshOwn(WindowData::Produits);
+             s.dm({"Units", "Couleurs", "Taille", "Produits"});
+         }},
+        {{"TTiersF", "TBonDeCessionF"},
+         [](const Step &s) {
+             s.dm({"Couleurs", "Taille", "Produits"});
+         }},
+        {{"TBonDeCessionF"},
+         [](const Step &s) {
+             s.dm("Units");
+             s.refreshOwn(WindowData::Produits);
+         }},
+    };
+    return rules;
+}
+
+// RefreshWindowData, after the lookups.
+const std::vector<ClassRule> &WindowRules()
+{
+    static const std::vector<ClassRule> rules = {
+        {{"TPrintForm"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
+        {{"TDelCom"},
+         [](const Step &s) {
+             s.dm("Regions");
+             const QString shown = s.window() ? s.window()->ShownPage() : QString();
+             if (shown == QLatin1String("StockDelegue"))
+                 s.reread(WindowData::DelegueStock);
+             else if (shown == QLatin1String("tbChargement"))
+                 s.reread(WindowData::ChargementMin);
+             else if (shown == QLatin1String("TEmballages"))
+                 s.reread(WindowData::EmbTiers);
+         }},
+        {{"TRGC", "TRGF"}, [](const Step &s) { s.refreshOwn(WindowData::RG); }},
+        {{"TTiersF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
+        {{"TBLF"},
+         [](const Step &s) {
+             if (s.window() && s.window()->ShownPage() == QLatin1String("TBMvt"))
+                 s.window()->ShowFirstPage();
+             s.call([](IBusinessForm &w) { w.ChangeCustomer(); });
+         }},
+        {{"TBE"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.TiersCodeChange(); }); }},
+        {{"TFactureAchatF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.TiersCodeChange(); }); }},
+        {{"TSaisiePrixF"},
+         [](const Step &s) {
+             QVariant produit;
+             if (TDataSet *prix = s.own(WindowData::Prix))
+                 produit = s.ds()->FieldValue(prix, QStringLiteral("PRODUIT"));
+             s.call([&produit](IBusinessForm &w) { w.MAJ(produit.toInt()); });
+         }},
+        {{"TFEtiquettes"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.MAJ(0); }); }},
+        {{"TFComptes"},
+         [](const Step &s) {
+             if (s.state(WindowData::Comptes) != DataSetAccess::stInsert)
+                 s.refreshOwn(WindowData::Comptes);
+         }},
+        {{"TProductsF"},
+         [](const Step &s) {
+             s.refreshOwn(WindowData::Cuisine);
+             s.refreshOwn(WindowData::PCX);
+             s.keepCurrent(WindowData::Produits, "CODE");
+             s.call([](IBusinessForm &w) { w.RefreshPrices(); });
+             s.call([](IBusinessForm &w) { w.RefreshStock(); });
+             s.call([](IBusinessForm &w) { w.CreateNatures(); });
+         }},
+        {{"TPartnersF"},
+         [](const Step &s) {
+             s.dm("Regions");
+             s.keepCurrent(WindowData::Tiers, "CODE");
+         }},
+        {{"TTiersF"}, [](const Step &s) { s.keepCurrent(WindowData::Tiers, "CODE"); }},
+        {{"TCaissesF"}, [](const Step &s) { s.keepCurrent(WindowData::Caisses, "CODE"); }},
+    };
+    return rules;
+}
+
+void RunRules(const std::vector<ClassRule> &rules, const Step &step)
+{
+    for (const ClassRule &r : rules) {
+        bool match = false;
+        for (const char *c : r.classes)
+            match = match || step.is(c);
+        if (match)
+            r.rule(step);
+    }
+}
+} // namespace
+
+void TMF::RefreshLookupData()
+{
+    QCoreApplication::processEvents();
+    if (!DataSetsOpen)
+        return;
+    WindowDisabled disabled(this);
+    DataSetAccess *ds = DataSets();
+    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
+        ds->RefreshDataSet(mp);
+    InfoPanel->clear();
+    if (ds && CurrentSheet && CurrentSheet->Fenetre)
+        ds->ReconnectDataSets(CurrentSheet->Fenetre);
+    RunRules(LookupRules(), Step(CurrentSheet, ds));
+}
+
+void TMF::RefreshWindowData()
+{
+    QCoreApplication::processEvents();
+    if (!DataSetsOpen)
+        return;
+    RefreshLookupData();
+    WindowDisabled disabled(this);
+    DataSetAccess *ds = DataSets();
+    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
+        ds->RefreshDataSet(mp);
+    RunRules(WindowRules(), Step(CurrentSheet, ds));
+}

@@ -1,0 +1,420 @@
+#include "core/mainwindow/TMF.h"
+
+#include "core/mainwindow/Application.h"
+#include "core/mainwindow/FocusRoutines.h"
+#include "core/contracts/FormRegistry.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "core/mainwindow/NavigatorLink.h"
+#include "core/mainwindow/PendingEdits.h"
+#include "core/mainwindow/Ribbon.h"
+#include "core/session/Rights.h"
+#include "core/datamodule/TDM.h"
+#include "core/dialogs/qoMessages.h"
+#include "core/mainwindow/TMenuFrame.h"
+#include "core/contracts/BusinessForm.h"
+#include "platform/Exceptions.h"
+#include "platform/Guard.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace
+{
+
+void ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+// Errors while closing a window are not allowed to stop the closing.
+void Ignoring(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+// Clears the handlers that point into the form's data before it goes, and closes its
+// datasets.
+void ReleaseFormData(QWidget *form)
+{
+    if (!form)
+        return;
+    Ignoring([form] { TDM::UnhookFieldLinks(form); });
+    Ignoring([form] { TDM::UnhookComponents(form); });
+}
+} // namespace
+
+void TMF::PaintTabs()
+{
+    // The active tab is painted yellow by the panel's style sheet.
+    WindowsPanel->tabBar()->update();
+}
+
+void TMF::UpdateTabRow()
+{
+    WindowsPanel->tabBar()->setVisible(WindowsPanel->count() > 1);
+}
+
+void TMF::DockForm(TqoTabsheet *sheet)
+{
+    if (!sheet || !sheet->Fenetre)
+        return;
+    QWidget *form = sheet->Fenetre;
+    if (form->parentWidget() != sheet)
+        form->setParent(sheet);
+    if (sheet->layout()->indexOf(form) < 0)
+        sheet->layout()->addWidget(form);
+}
+
+void TMF::FocusForm(QWidget *form)
+{
+    if (!form)
+        return;
+    try {
+        // The first control of the form in tab order, its text selected.
+        QWidget *first = nullptr;
+        for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+            if (!form->isAncestorOf(w))
+                break;
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) &&
+                !w->focusProxy()) {
+                first = w;
+                break;
+            }
+        }
+        if (first)
+            FocusAndSelect(first);
+        else
+            form->setFocus();
+    } catch (...) {
+    }
+}
+
+// However a window's opening or activation ends (a refresh step may refuse), the bar drives
+// the window on screen, or nothing when it lends no navigator: never a hidden window.
+TMF::BarFollows::~BarFollows()
+{
+    if (!m_sheet || CurrentSheet != m_sheet)
+        return;
+    try {
+        if (m_sheet->Navigator)
+            m_mf->SetNavigator(m_sheet->Navigator);
+        else
+            m_mf->UnbindNavigatorBar();
+    } catch (...) {
+        m_mf->UnbindNavigatorBar();
+    }
+}
+
+bool TMF::InsertW(const QString &C, int Index)
+{
+    // A window whose subsystem has not registered it yet is refused before anything moves.
+    if (!FindTab(C) && !FormRegistry::instance().isRegistered(C))
+        throw EInformation(FormRegistry::notAvailableMessage(C));
+
+    WindowDisabled disabled(this);
+
+    if (TqoTabsheet *found = FindTab(C)) {
+        WindowsPanel->setCurrentWidget(found); // runs WindowsPanelChange when it is another tab
+        found->ParentW = Index;
+        RefreshWindowData();
+        return true;
+    }
+
+    m_panelChangeOn = false;
+    struct Restore {
+        TMF *mf;
+        ~Restore()
+        {
+            mf->m_panelChangeOn = true;
+            mf->UpdateTabRow();
+            mf->PaintTabs();
+        }
+    } restore{this};
+
+    auto *sheet = new TqoTabsheet;
+    sheet->Classe = C;
+    ++WindowCounter;
+
+    QWidget *form = nullptr;
+    try {
+        form = FormRegistry::instance().create(C, sheet);
+    } catch (...) {
+        delete sheet;
+        throw;
+    }
+    if (!form) {
+        delete sheet;
+        throw EInformation(FormRegistry::notAvailableMessage(C));
+    }
+    form->setWindowFlags(Qt::Widget);
+    TDM::ApplyFormLook(form);
+
+    // A caption such as "Caisses & banques" shows its "&" instead of a keyboard shortcut.
+    WindowsPanel->addTab(sheet, form->windowTitle().replace(u'&', QStringLiteral("&&")));
+    sheet->WTag = WindowCounter;
+    sheet->ParentW = Index;
+    CurrentSheet = sheet;
+    WindowsPanel->setCurrentWidget(sheet);
+
+    sheet->Fenetre = form;
+    form->setObjectName(QStringLiteral("P_") + QString::number(sheet->WTag));
+    if (!sheet->Navigator)
+        sheet->Navigator = FormNavigator(form);
+    BarFollows follows(this, sheet);
+    DockForm(sheet);
+
+    RefreshLookupData();
+
+    ShortCuts->SetCaption(form->windowTitle());
+    ProcessMessages();
+
+    SetNavigator(sheet->Navigator);
+
+    WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
+    form->show();
+    EnableWindow(); // focus needs an enabled window
+    DisableWindow();
+    FocusForm(form);
+    ProcessMessages();
+    return true;
+}
+
+void TMF::WindowsPanelChange()
+{
+    WindowDisabled disabled(this);
+    PaintTabs();
+    auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
+    CurrentSheet = sheet;
+    if (!sheet)
+        return;
+    BarFollows follows(this, sheet);
+    DockForm(sheet);
+
+    RefreshWindowData();
+    ProcessMessages();
+    if (sheet->Fenetre) {
+        sheet->Fenetre->show();
+        ShortCuts->SetCaption(sheet->Fenetre->windowTitle());
+    }
+    ProcessMessages();
+
+    SetNavigator(sheet->Navigator);
+    EnableWindow();
+    DisableWindow();
+    FocusForm(sheet->Fenetre);
+}
+
+void TMF::ActiverFenetre(bool Forward)
+{
+    const int n = WindowsPanel->count();
+    if (n <= 1)
+        return;
+    int i = WindowsPanel->currentIndex() + (Forward ? 1 : -1);
+    if (i < 0)
+        i = n - 1;
+    if (i >= n)
+        i = 0;
+    // The panel's change handler docks, re-reads, shows, captions, binds and focuses.
+    WindowsPanel->setCurrentIndex(i);
+}
+
+void TMF::SelectW(int W)
+{
+    for (int i = 0; i < WindowsPanel->count(); ++i)
+        if (TqoTabsheet *t = Tab(i); t && t->WTag == W) {
+            WindowsPanel->setCurrentIndex(i);
+            return;
+        }
+}
+
+void TMF::DestroyWindow(TqoTabsheet *sheet, bool detach)
+{
+    if (!sheet)
+        return;
+    QWidget *form = sheet->Fenetre;
+    if (detach)
+        ReleaseFormData(form);
+    if (form) {
+        Ignoring([form] { form->close(); });
+        Ignoring([form] { delete form; });
+    }
+    if (CurrentSheet == sheet)
+        CurrentSheet = nullptr;
+    const int i = WindowsPanel->indexOf(sheet);
+    if (i >= 0)
+        WindowsPanel->removeTab(i);
+    delete sheet;
+}
+
+void TMF::CloseChilds()
+{
+    TqoTabsheet *active = CurrentSheet;
+    if (!active)
+        return;
+    const int w = active->WTag;
+    m_panelChangeOn = false;
+    for (int i = WindowsPanel->count() - 1; i >= 1; --i) {
+        TqoTabsheet *t = Tab(i);
+        if (!t || t == active || t->ParentW != w)
+            continue;
+        ReleaseFormData(t->Fenetre);
+        if (t->FOnRefresh)
+            Ignoring([t] { t->FOnRefresh(nullptr); });
+        DestroyWindow(t, false);
+    }
+    m_panelChangeOn = true;
+    // Closing the children may not change which tab is active.
+    if (WindowsPanel->currentWidget() != active && WindowsPanel->indexOf(active) >= 0)
+        WindowsPanel->setCurrentWidget(active);
+    CurrentSheet = active;
+    UpdateTabRow();
+    PaintTabs();
+}
+
+void TMF::SavePendingEdits(const QList<TqoTabsheet *> &tabs)
+{
+    for (TqoTabsheet *t : tabs) {
+        if (!t || !t->Fenetre)
+            continue;
+        try {
+            ::PostPendingEdits(t->Fenetre);
+        } catch (...) {
+            // The operator sees the window whose record was refused, with his typing.
+            if (WindowsPanel->indexOf(t) >= 0 && WindowsPanel->currentWidget() != t)
+                WindowsPanel->setCurrentWidget(t);
+            throw;
+        }
+    }
+}
+
+void TMF::SavePendingEdits()
+{
+    QList<TqoTabsheet *> tabs;
+    for (int i = 1; i < WindowsPanel->count(); ++i)
+        tabs << Tab(i);
+    SavePendingEdits(tabs);
+}
+
+void TMF::FreeW()
+{
+    auto *sheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
+    if (!sheet || WindowsPanel->indexOf(sheet) <= 0)
+        return; // the home screen is never closed
+    if (IBusinessForm *form = BusinessFormOf(sheet->Fenetre)) {
+        // A change the window could not store keeps the tab open, with the refusal shown.
+        bool mayClose = false;
+        if (!Guarded([&] { mayClose = form->CanCloseTab(); }) || !mayClose)
+            return;
+    }
+    // The window and the children that close with it keep nothing unsaved.
+    QList<TqoTabsheet *> closing{sheet};
+    for (int i = 1; i < WindowsPanel->count(); ++i)
+        if (TqoTabsheet *t = Tab(i); t && t != sheet && t->ParentW == sheet->WTag)
+            closing << t;
+    SavePendingEdits(closing);
+    {
+        WindowDisabled disabled(this);
+        CurrentSheet = sheet;
+        CloseChilds();
+        UnbindNavigatorBar();
+        ReleaseFormData(sheet->Fenetre);
+        ProcessMessages();
+
+        const int i = WindowsPanel->indexOf(sheet);
+        WindowsPanel->setCurrentIndex(qMax(0, i - 1)); // runs WindowsPanelChange
+        ProcessMessages();
+
+        m_panelChangeOn = false;
+        DestroyWindow(sheet, false);
+        m_panelChangeOn = true;
+        ProcessMessages();
+    }
+
+    if (WindowsPanel->currentIndex() < 0 && WindowsPanel->count() > 0)
+        WindowsPanel->setCurrentIndex(0);
+    CurrentSheet = qobject_cast<TqoTabsheet *>(WindowsPanel->currentWidget());
+    if (WindowsPanel->count() == 1) {
+        UpdateTabRow();
+        MainTab->SetActivePage(QStringLiteral("TestPage"));
+        MainTab->Collapse();
+    }
+    PaintTabs();
+}
+
+void TMF::CloseAllWindows()
+{
+    if (WindowsPanel->count() <= 1)
+        return;
+    SavePendingEdits();
+    MenuPrincipal();
+    WindowsPanel->tabBar()->hide();
+    UnbindNavigatorBar();
+    m_panelChangeOn = false;
+    for (int i = WindowsPanel->count() - 1; i >= 1; --i) {
+        TqoTabsheet *t = Tab(i);
+        ReleaseFormData(t ? t->Fenetre.data() : nullptr);
+        DestroyWindow(t, false);
+        ProcessMessages();
+    }
+    m_panelChangeOn = true;
+    CurrentSheet = Tab(0);
+    UpdateTabRow();
+    SetNavigator(CurrentSheet ? CurrentSheet->Navigator.data() : nullptr);
+    MainTab->SetActivePage(QStringLiteral("TestPage"));
+    MainTab->Collapse();
+    PaintTabs();
+}
+
+void TMF::MenuPrincipal()
+{
+    InsertW(QStringLiteral("TMenuFrame"), 0);
+    TqoTabsheet *home = FindTab(QStringLiteral("TMenuFrame"));
+    if (home) {
+        if (!home->Navigator && home->Fenetre)
+            home->Navigator = FormNavigator(home->Fenetre);
+        MenuFrame = qobject_cast<TMenuFrame *>(home->Fenetre);
+        SetNavigator(home->Navigator);
+    }
+    UpdateTabRow();
+    MainTab->SetActivePage(QStringLiteral("TestPage"));
+    MainTab->Collapse();
+    MainTab->ExpandButton()->hide();
+}
+
+void TMF::MainTabChange()
+{
+    const bool real = MainTab->ActivePageName() != QLatin1String("TestPage");
+    MainTab->ExpandButton()->setVisible(real);
+    if (real && MainTab->IsCollapsed())
+        MainTab->Expand();
+    if (!DataSetsOpen)
+        return;
+    // The company's options decide which of these show; each is set on its own.
+    auto show = [this](const char *name, const std::function<bool()> &visible) {
+        try {
+            const bool v = visible();
+            for (QWidget *w : findChildren<QWidget *>(QString::fromLatin1(name)))
+                w->setVisible(v);
+        } catch (...) {
+        }
+    };
+    show("xiDelegues", [] { return HasDepotsAndRounds(); });
+    show("DeleguesSeparator", [] { return HasDepotsAndRounds(); });
+    show("Fournisseurs", [] { return HasTreasury() || IsTG0() || IsTG2(); });
+    show("Prospects", [] { return true; });
+    show("ProspectsVente", [] { return true; });
+    show("DeleguesVente", [] { return HasDepotsAndRounds(); });
+    show("xiUnits", [] { return HasMultiUnits(); });
+}
+
+void TMF::MainTabHelpClick()
+{
+    ShowMsg(QStringLiteral("Cette option n'est pas encore implémentée."));
+}

@@ -1,0 +1,206 @@
+#include "documents/lineentry/GridRowEditor.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBLookupEdit.h"
+#include "components/qoExDBEdit.h"
+#include "core/mainwindow/FocusRoutines.h"
+#include "documents/lineentry/LineEntryOverlay.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QToolButton>
+
+// Follows the grid's dataset: every move or change of the rows lays the editors again.
+class TRowEditorLink : public TDataLink
+{
+public:
+    explicit TRowEditorLink(TGridRowEditor *Owner) : m_owner(Owner) {}
+
+protected:
+    void ActiveChanged() override { m_owner->Refresh(); }
+    void DataSetChanged() override { m_owner->Refresh(); }
+    void DataSetScrolled(int) override { m_owner->Refresh(); }
+    void EditingChanged() override { m_owner->Refresh(); }
+
+private:
+    TGridRowEditor *m_owner;
+};
+
+TGridRowEditor::TGridRowEditor(TProGrid *Grid, TDataSource *Source)
+    : QObject(Grid), m_grid(Grid), m_source(Source), m_overlay(new TLineEntryOverlay(Grid)),
+      m_keys(new TLineEntry(Grid->viewport(), this)), m_link(new TRowEditorLink(this))
+{
+    m_link->setDataSource(Source);
+    m_keys->OnConfirm = [this](bool Forward) { return confirm(Forward); };
+    m_keys->OnClear = [this](QWidget *Editor) { clear(Editor); };
+    // A drop-down list that is open keeps Enter, Esc and the arrows for itself.
+    m_keys->KeepsKeys = [](QWidget *Editor) {
+        auto *lookup = qobject_cast<TqoDBLookupEdit *>(Editor);
+        return lookup && lookup->PopupVisible();
+    };
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *Old, QWidget *Now) { focusChanged(Old, Now); });
+}
+
+TGridRowEditor::~TGridRowEditor()
+{
+    delete m_link;
+}
+
+TExDBEdit *TGridRowEditor::AddField(const QString &Field, TLineEntry::Role Role)
+{
+    auto *e = new TExDBEdit(m_grid->viewport());
+    e->setObjectName(QStringLiteral("x") + Field);
+    e->setDataSource(m_source);
+    e->setDataField(Field);
+    AddEditor(e, Field, Role);
+    return e;
+}
+
+void TGridRowEditor::AddEditor(QWidget *Editor, const QString &Column, TLineEntry::Role Role,
+                               std::function<bool()> ShownWhen)
+{
+    m_overlay->AddEditor(Editor, Column);
+    m_keys->AddEdit(Editor, Role);
+    m_slots << Slot{Editor, std::move(ShownWhen), false};
+    Editor->hide();
+    Refresh();
+}
+
+QToolButton *TGridRowEditor::AddDeleteButton(const QString &Name, const QString &Hint,
+                                             std::function<void()> OnDelete, std::function<bool()> ShownWhen)
+{
+    auto *b = new QToolButton(m_grid->viewport());
+    b->setObjectName(Name);
+    b->setText(QStringLiteral("X"));
+    b->setToolTip(Hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, GuardSlot([OnDelete] { OnDelete(); }));
+    m_overlay->AddAtRowEnd(b);
+    m_slots << Slot{b, std::move(ShownWhen), true};
+    b->hide();
+    Refresh();
+    return b;
+}
+
+void TGridRowEditor::setReadOnly(bool On)
+{
+    m_readOnly = On;
+    m_grid->setReadOnly(On);
+    Refresh();
+}
+
+bool TGridRowEditor::owns(QWidget *W) const
+{
+    for (; W; W = W->parentWidget()) {
+        if (W == m_grid)
+            return true;
+        for (const Slot &s : m_slots)
+            if (s.Editor == W)
+                return true;
+    }
+    return false;
+}
+
+void TGridRowEditor::Refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    TDataSet *D = m_source->DataSet();
+    const bool active = D && D->Active();
+    for (const Slot &s : std::as_const(m_slots)) {
+        if (!s.Editor)
+            continue;
+        const bool shown = active && !m_readOnly && (!s.ShownWhen || s.ShownWhen());
+        if (!shown && s.Editor->hasFocus())
+            m_grid->setFocus();
+        s.Editor->setVisible(shown);
+    }
+    m_overlay->Place();
+    m_refreshing = false;
+    if (active && OnRowChanged)
+        OnRowChanged();
+}
+
+QWidget *TGridRowEditor::FirstEditor() const
+{
+    for (const Slot &s : m_slots)
+        if (!s.Button && s.Editor && !s.Editor->isHidden() && s.Editor->isEnabled())
+            return s.Editor;
+    return nullptr;
+}
+
+QWidget *TGridRowEditor::LandingEditor() const
+{
+    QWidget *w = Landing ? Landing() : nullptr;
+    return w && !w->isHidden() && w->isEnabled() ? w : FirstEditor();
+}
+
+void TGridRowEditor::PostPending()
+{
+    TDataSet *D = m_source->DataSet();
+    if (!D || !D->Active() || (D->State() != dsEdit && D->State() != dsInsert))
+        return;
+    D->UpdateRecord(); // the editors' texts into the row
+    if (D->State() == dsInsert && !D->Modified())
+        D->Cancel(); // a new line nothing was typed into
+    else
+        D->Post();
+}
+
+bool TGridRowEditor::confirm(bool Forward)
+{
+    TDataSet *D = m_source->DataSet();
+    if (!D || !D->Active())
+        return false;
+    if (OnConfirm) {
+        if (!OnConfirm(Forward))
+            return false;
+    } else {
+        const bool added = D->State() == dsInsert;
+        if (added)
+            D->UpdateRecord(); // the editors' texts into the row
+        // A new line left blank stays open for typing rather than being stored empty.
+        if (added && !D->Modified() && Forward)
+            return false;
+        PostPending();
+        if (Forward) {
+            D->Next();
+            if (AppendAtEnd && (added || D->Eof()))
+                D->Append();
+        } else {
+            D->Prior();
+        }
+    }
+    Refresh();
+    FocusAndSelect(LandingEditor());
+    return true;
+}
+
+void TGridRowEditor::clear(QWidget *Editor)
+{
+    if (OnClear) {
+        OnClear(Editor);
+        return;
+    }
+    TDataSet *D = m_source->DataSet();
+    if (D && D->Active() && (D->State() == dsEdit || D->State() == dsInsert))
+        D->Cancel();
+    Refresh();
+    FocusAndSelect(LandingEditor());
+}
+
+void TGridRowEditor::focusChanged(QWidget *Old, QWidget *Now)
+{
+    // Only a move to another control of the same window leaves the row: a dialog (the
+    // refusal of the post itself) or another application keeps it as it is.
+    if (m_leaving || !Old || !Now || !owns(Old) || owns(Now) || Now->window() != m_grid->window())
+        return;
+    m_leaving = true;
+    Guarded([this] { PostPending(); });
+    m_leaving = false;
+}

@@ -1,0 +1,73 @@
+#include "documents/lineentry/LineEntryOverlay.h"
+
+#include "components/ProGrid.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "platform/data/DataSource.h"
+
+#include <QEvent>
+#include <QWidget>
+
+TLineEntryOverlay::TLineEntryOverlay(TProGrid *Grid) : QObject(Grid), m_grid(Grid)
+{
+    Grid->viewport()->installEventFilter(this);
+}
+
+void TLineEntryOverlay::AddEditor(QWidget *Editor, const QString &Field, int Span)
+{
+    Editor->setParent(m_grid->viewport());
+    m_slots.append({Editor, Field, Span});
+}
+
+void TLineEntryOverlay::AddAtRowEnd(QWidget *Widget)
+{
+    Widget->setParent(m_grid->viewport());
+    m_slots.append({Widget, QString(), 1});
+}
+
+QRect TLineEntryOverlay::CurrentRowRect() const
+{
+    int row = 0;
+    if (m_grid->DataLink && m_grid->DataLink->Active())
+        row = qMax(0, m_grid->DataLink->ActiveRecord());
+    const int top = m_grid->PaintedTitleHeight() + row * m_grid->RowHeight();
+    return QRect(0, top, m_grid->viewport()->width(), m_grid->CurrentRowHeight());
+}
+
+void TLineEntryOverlay::Place()
+{
+    const QRect row = CurrentRowRect();
+    const int count = m_grid->Columns().Count();
+    // The row's buttons follow one another from the end of the last column.
+    int end = count > 0 ? m_grid->ColumnLeft(count - 1) + m_grid->Columns()[count - 1]->Width() : 0;
+    for (const Slot &s : std::as_const(m_slots)) {
+        if (!s.Editor)
+            continue;
+        if (s.Field.isEmpty()) {
+            if (s.Editor->isHidden())
+                continue;
+            const int w = qMax(row.height(), s.Editor->sizeHint().width());
+            s.Editor->setGeometry(qMin(end, m_grid->viewport()->width() - w), row.top(), w, row.height());
+            end += w;
+            s.Editor->raise();
+            continue;
+        }
+        const int c = m_grid->ColumnIndex(s.Field);
+        if (c < 0)
+            continue;
+        const int left = m_grid->ColumnLeft(c);
+        const int last = qMin(count - 1, c + s.Span - 1);
+        const int right = m_grid->ColumnLeft(last) + m_grid->Columns()[last]->Width();
+        s.Editor->setGeometry(left, row.top(), qMax(20, right - left), row.height());
+        if (s.Editor->isVisible())
+            s.Editor->raise();
+    }
+    if (m_floating && m_floating->isVisible())
+        PlaceUnderRow(m_floating, m_grid->viewport(), row);
+}
+
+bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == m_grid->viewport() && (Event->type() == QEvent::Paint || Event->type() == QEvent::Resize))
+        Place();
+    return QObject::eventFilter(Watched, Event);
+}
