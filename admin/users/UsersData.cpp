@@ -19,7 +19,7 @@ namespace
 const char *const UsersSql = "SELECT CODE, COMMERCIAL, TEL, EXERCICE, IP, V1, V2, V3, V4, V5, V6, V7, "
                              "IMPRESSIONS, NATURE, CAISSE, MP, DEPOT, TFACTURE, TENTREES, TLIVRAISONS, "
                              "TCOMMANDES, BLOCAGE, BLOCAGE_BL, CB, CX, FX, TX, DX, AFFECTATION, ACX, FCX, "
-                             "DCX, AFX, FFX, DFX, INUSE\nFROM COMMERCIAUX\nWHERE (NATURE<>2)";
+                             "DCX, AFX, FFX, DFX, INUSE, COURANT\nFROM COMMERCIAUX\nWHERE (NATURE<>2)";
 
 struct RestrictionTable {
     const char *Table;
@@ -86,6 +86,11 @@ TUsersData::TUsersData(QObject *parent) : TDataFrame(parent)
             if (field->IsNull())
                 field->setValue(DM->Agents->FieldByName(QString::fromLatin1(f))->Value());
         }
+        // A new user works in the year the administrator has open, as the sign-in would
+        // otherwise open a year of its own choosing with a notice at every sign-in.
+        TField *courant = D->FieldByName(QStringLiteral("COURANT"));
+        if (courant->IsNull() && CurrentYear > 0)
+            courant->setAsInteger(CurrentYear);
     };
     Users->BeforeDelete = [](TDataSet *D) {
         if (D->FieldByName(QStringLiteral("CODE"))->AsInteger() == 1)

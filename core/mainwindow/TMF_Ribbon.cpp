@@ -533,9 +533,7 @@ void TMF::PopupUnder(QMenu *menu, QObject *Sender)
 
 void TMF::OpenWindow(const QString &C, bool BindOnlyWhenOpened)
 {
-    // A window not built yet is refused by the tab manager with its own message.
-    if (FormRegistry::instance().isRegistered(C))
-        CheckWindowRight(C);
+    // The tab manager refuses a window not built yet, then one the user has no right to.
     const bool opened = InsertW(C, 0);
     if ((opened || !BindOnlyWhenOpened) && CurrentSheet)
         SetNavigator(FormNavigator(CurrentSheet->Fenetre));

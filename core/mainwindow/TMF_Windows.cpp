@@ -117,6 +117,9 @@ bool TMF::InsertW(const QString &C, int Index)
     // A window whose subsystem has not registered it yet is refused before anything moves.
     if (!FindTab(C) && !FormRegistry::instance().isRegistered(C))
         throw EInformation(FormRegistry::notAvailableMessage(C));
+    // Every road to a window ends here (the ribbon, the home screen, menus, keys, another
+    // window's button): the rights of its commands are checked once, for all of them.
+    CheckWindowRight(C);
 
     WindowDisabled disabled(this);
 

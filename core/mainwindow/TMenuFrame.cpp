@@ -625,14 +625,12 @@ void TMenuFrame::qoCCClick()
 
 void TMenuFrame::OpenTab(const QString &className)
 {
-    CheckWindowRight(className);
     if (MF->InsertW(className, 0) && CurrentSheet)
         MF->SetNavigator(FormNavigator(CurrentSheet->Fenetre));
 }
 
 void TMenuFrame::qoCartClick()
 {
-    CheckWindowRight(QStringLiteral("TVAC"));
     if (!MF->InsertW(QStringLiteral("TVAC"), 0) || !CurrentSheet)
         return;
     QWidget *till = CurrentSheet->Fenetre;

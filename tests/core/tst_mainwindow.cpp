@@ -230,6 +230,44 @@ private slots:
         b->setEnabled(false);
     }
 
+    // The rights of a window hold however it is asked for: a ribbon command, the home
+    // screen, or a window opening another one straight through the tab manager.
+    void windowRefusedWithoutItsRightByEveryOpening_data()
+    {
+        QTest::addColumn<int>("opener"); // 0: a command; otherwise the opening window's number
+        QTest::addColumn<int>("v3");     // the user's third rights word
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a command, no right") << 0 << 0 << false;
+        QTest::newRow("another window, no right") << 1 << 0 << false;
+        QTest::newRow("another window, the customers' right") << 1 << 1 << true;
+    }
+    void windowRefusedWithoutItsRightByEveryOpening()
+    {
+        QFETCH(int, opener);
+        QFETCH(int, v3);
+        QFETCH(bool, opens);
+        UserCode = 1;
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeA"), 0));
+        const int parent = opener ? CurrentSheet->WTag : 0;
+        UserCode = 5;
+        ExpandUserRights({0, 0, v3, 0, 0, 0, 0});
+        const int tabs = MF->TabCount();
+        try {
+            QVERIFY(MF->InsertW(QStringLiteral("TClientsF"), parent));
+            QVERIFY(opens);
+            QCOMPARE(CurrentSheet->Classe, QStringLiteral("TClientsF"));
+            QCOMPARE(CurrentSheet->ParentW, parent);
+        } catch (const Exception &e) {
+            QVERIFY2(!opens, qPrintable(e.Message));
+            QCOMPARE(e.Message, QString::fromUtf8(AccessRefused));
+            QCOMPARE(MF->TabCount(), tabs);
+            QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
+        }
+        QVERIFY(MF->isEnabled());
+        // A window without a right of its own opens for him.
+        QVERIFY(MF->InsertW(QStringLiteral("TFakeB"), parent));
+    }
+
     void ribbonButtonOfOpenClassReactivatesWithParentZero()
     {
         QToolButton *b = ribbonButton(QStringLiteral("MesProduits"));
@@ -474,6 +512,11 @@ private slots:
         FakeDataSets ds;
         ds.ds(QStringLiteral("MP"));
         SetDataSetAccess(&ds);
+        // Nobody signed in holds no right: a window that has rights stays closed.
+        QVERIFY_THROWS_EXCEPTION(Exception, MF->InsertW(QStringLiteral("TProductsF"), 0));
+        QCOMPARE(MF->TabCount(), 1);
+        // Windows opened while the datasets are closed read nothing.
+        UserCode = 1;
         MF->InsertW(QStringLiteral("TProductsF"), 0);
         MF->InsertW(QStringLiteral("TFakeA"), 0);
         MF->ActiverFenetre(false);
@@ -488,6 +531,7 @@ private slots:
         FakeDataSets ds;
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
+        UserCode = 1; // the administrator, who may open every window
         MF->InsertW(QStringLiteral("TProductsF"), 0);
         FakeForm *products = activeForm();
         const int w = CurrentSheet->WTag;
@@ -530,6 +574,7 @@ private slots:
             ds.ds(QString::fromLatin1(n));
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
+        UserCode = 1; // the administrator, who may open every window
         MF->InsertW(QStringLiteral("TClientsF"), 0); // a variant of the third parties
         FakeForm *clients = form(QStringLiteral("TClientsF"));
         QVERIFY(!clients->calls.contains(QStringLiteral("RefreshData"))); // opening reads lookups only
@@ -546,6 +591,7 @@ private slots:
         ds.ds(QStringLiteral("Produits"));
         SetDataSetAccess(&ds);
         DataSetsOpen = true;
+        UserCode = 1; // the administrator, who may open every window
         MF->InsertW(QStringLiteral("TFDevis"), 0);
         FakeForm *quote = activeForm();
         TDataSet *px = quote->dataSet(WindowData::PX, QStringLiteral("PX"));

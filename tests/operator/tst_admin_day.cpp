@@ -10,10 +10,12 @@
 #include "core/services/Service.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -38,17 +40,20 @@ private slots:
     void cleanupTestCase();
     void reportsMenuPrintsRows_data();
     void reportsMenuPrintsRows();
+    void reportsTableCoversTheMenu();
     void newQueryCreatesItsFile();
     void usedTariffKept();
     void userCreatedWithLimitedRights();
     void rightsTreeSaysWhatATickDoes();
     void limitedUserRoads_data();
     void limitedUserRoads();
+    void limitedUserChangedNothing();
 
 private:
     QTemporaryDir m_pdf;
     QStringList m_created; // files the program wrote beside itself, removed at the end
     bool m_signInFailed = false;
+    QList<QVariantList> m_before; // what the limited user must leave as it is
 };
 
 namespace
@@ -65,6 +70,22 @@ QString pdfText(const QString &file)
     if (!p.waitForFinished(20000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The window of the active tab, unless it is the home screen.
+QWidget *businessWindow()
+{
+    return Operator::ActiveClass() == QLatin1String("TMenuFrame") ? nullptr : Operator::ActiveWindow();
+}
+
+// What a user without the rights must leave as it is: the tariffs, the users' rights, the
+// company's options.
+QList<QVariantList> guardedRows()
+{
+    return Operator::Rows(QStringLiteral(
+        "SELECT 'TPRIX', CODE, LIBELLE FROM TPRIX UNION ALL "
+        "SELECT 'COMMERCIAUX', CODE, V1 || ' ' || V2 || ' ' || V3 || ' ' || V7 || ' ' || NATURE FROM COMMERCIAUX "
+        "UNION ALL SELECT 'ENTREPRISE', MODULES, TYPEGEST FROM ENTREPRISE ORDER BY 1, 2"));
 }
 
 QTreeWidgetItem *rightNode(QTreeWidget *tree, int number)
@@ -131,22 +152,45 @@ void TestAdminDay::cleanupTestCase()
 
 // ---- Reports ---------------------------------------------------------------------------
 
+namespace
+{
+// Every entry of the reports menu, with texts its printout shows from the folder's rows.
+const QList<QPair<QString, QStringList>> &reportRows()
+{
+    static const QList<QPair<QString, QStringList>> rows = {
+        {"Editions/Caisse",
+         {"Brouillard de caisse", "Caisse du bar", "Report", "150,00", "Règlement client n° 1", "7,59",
+          "Banque Populaire"}},
+        {"Editions/Rapprochement", {"Caisse du bar", "157,59", "Banque Populaire"}},
+        {"Editions/Ventes/Etat des ventes", {"Café expresso", "Coca-Cola 33 cl", "Ticket", "6,91", "7,60"}},
+        {"Editions/Ventes/Mensuel/Ventes par mois", {"6,91", "7,60"}},
+        {"Editions/Stocks/Etat du stock", {"Boissons fraîches", "Coca-Cola 33 cl", "47", "BIERE25"}},
+        {"Editions/Production/Ordres de fabrication", {"CROQUE", "10"}},
+    };
+    return rows;
+}
+
+void collectReportPaths(QMenu *menu, const QString &prefix, QStringList &paths)
+{
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            continue;
+        QString caption = a->text();
+        caption.remove(QLatin1Char('&'));
+        if (a->menu())
+            collectReportPaths(a->menu(), prefix + QLatin1Char('/') + caption, paths);
+        else
+            paths << prefix + QLatin1Char('/') + caption;
+    }
+}
+} // namespace
+
 void TestAdminDay::reportsMenuPrintsRows_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("caisse") << "Editions/Caisse"
-                            << QStringList{"Brouillard de caisse", "Caisse du bar", "Report", "150,00",
-                                           "Règlement client n° 1", "7,59", "Banque Populaire"};
-    QTest::newRow("rapprochement") << "Editions/Rapprochement"
-                                   << QStringList{"Caisse du bar", "157,59", "Banque Populaire"};
-    QTest::newRow("etat des ventes") << "Editions/Ventes/Etat des ventes"
-                                     << QStringList{"Café expresso", "Coca-Cola 33 cl", "Ticket", "6,91", "7,60"};
-    QTest::newRow("ventes par mois") << "Editions/Ventes/Mensuel/Ventes par mois" << QStringList{"6,91", "7,60"};
-    QTest::newRow("etat du stock") << "Editions/Stocks/Etat du stock"
-                                   << QStringList{"Boissons fraîches", "Coca-Cola 33 cl", "47", "BIERE25"};
-    QTest::newRow("ordres de fabrication") << "Editions/Production/Ordres de fabrication"
-                                           << QStringList{"CROQUE", "10"};
+    for (const auto &[path, rows] : reportRows())
+        QTest::newRow(qPrintable(path.section(QLatin1Char('/'), -1))) << path << rows;
 }
 
 // Each entry of the reports menu opens its window with its templates, and "Imprimer" prints
@@ -172,6 +216,19 @@ void TestAdminDay::reportsMenuPrintsRows()
     for (const QString &row : rows)
         QVERIFY2(text.contains(row), qPrintable(row + QStringLiteral(" missing from:\n") + text));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// No entry of the reports menu is left out of the table above.
+void TestAdminDay::reportsTableCoversTheMenu()
+{
+    QStringList menu;
+    collectReportPaths(Operator::MainWindow()->Impression_, QStringLiteral("Editions"), menu);
+    QStringList table;
+    for (const auto &row : reportRows())
+        table << row.first;
+    menu.sort();
+    table.sort();
+    QCOMPARE(menu, table);
 }
 
 // "Nouvelle requête" writes an empty query file where the operator may write and lists it.
@@ -343,12 +400,17 @@ void TestAdminDay::limitedUserRoads_data()
     QTest::newRow("produits: ruban") << "Ribbon" << "Fichiers/Produits" << "TProductsF" << "";
     QTest::newRow("produits: ruban des achats") << "Ribbon" << "Documents d'achat/Produits" << "TProductsF" << "";
     QTest::newRow("clients: ruban") << "Ribbon" << "Fichiers/Clients" << "" << "";
+    QTest::newRow("clients: ruban de la trésorerie") << "Ribbon" << "Trésorerie/Clients" << "" << "";
+    QTest::newRow("règlements: ruban") << "Ribbon" << "Trésorerie/Règlements client" << "" << "";
+    QTest::newRow("règlements: Ctrl+R") << "Key" << "Ctrl+R" << "" << "";
     QTest::newRow("bon de livraison: ruban") << "Ribbon" << "Documents de vente/Bon de livraison" << "" << "";
     QTest::newRow("catégories de prix: accueil") << "Home" << "Catégories de prix" << "" << "";
     QTest::newRow("salle: accueil") << "Home" << "Salle" << "" << "";
     QTest::newRow("utilisateurs: accueil") << "Home" << "Utilisateurs" << "" << "";
+    QTest::newRow("entreprise: accueil") << "Home" << "Identifiez votre entreprise" << "" << "";
+    QTest::newRow("options: accueil") << "Home" << "Options du dossier" << "" << "";
     QTest::newRow("options: menu") << "Menu" << "Outils/Options du dossier/Préférences" << "" << "";
-    QTest::newRow("règlements: Ctrl+R") << "Key" << "Ctrl+R" << "" << "";
+    QTest::newRow("script: menu") << "Menu" << "Outils/Exécuter un script" << "" << "";
     QTest::newRow("copie du dossier: accueil") << "Home" << "Enregistrer" << "" << SaveRefused;
     QTest::newRow("copie du dossier: menu rapide") << "Menu" << "Enregistrer le dossier" << "" << SaveRefused;
 }
@@ -364,15 +426,20 @@ void TestAdminDay::limitedUserRoads()
     if (m_signInFailed)
         QFAIL("the user created in \"Utilisateurs\" could not sign in");
     if (UserCode == 1) {
+        m_before = guardedRows();
+        Operator::ClearMessages();
         m_signInFailed = !Operator::SignIn(User, Password);
         if (m_signInFailed)
             qWarning("sign-in: user %d, open %d, error %s", UserCode, int(DataSetsOpen),
                      DM ? qPrintable(DM->SignInError) : "");
         QVERIFY2(!m_signInFailed, "the user created in \"Utilisateurs\" signs in with his password");
+        // He opens the administrator's year, without a notice about a year never recorded.
+        QCOMPARE(Operator::Messages(), QStringList());
+        QCOMPARE(CurrentYear, QDate::currentDate().year());
     }
     QVERIFY(UserCode != 1 && UserCode != 0);
     // Every road starts from the home screen with no window open.
-    for (int i = 0; i < 10 && Operator::ActiveWindow(); ++i) {
+    for (int i = 0; i < 10 && businessWindow(); ++i) {
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
         Operator::Settle(30);
     }
@@ -396,7 +463,8 @@ void TestAdminDay::limitedUserRoads()
         QCOMPARE(Operator::Messages(), QStringList());
         return;
     }
-    QCOMPARE(Operator::ActiveWindow(), nullptr);
+    QVERIFY2(!businessWindow(), qPrintable(Operator::ActiveClass() + QStringLiteral(" is open")));
+    QVERIFY2(!QApplication::activeModalWidget(), "a refused command opened a dialog");
     if (!message.isEmpty()) {
         QVERIFY2(offered, "the command is offered and refuses in French");
         QCOMPARE(Operator::Messages(), QStringList{message});
@@ -406,6 +474,17 @@ void TestAdminDay::limitedUserRoads()
         QVERIFY2(shown.isEmpty() || shown == QStringList{AccessRefused}, qPrintable(shown.join(QLatin1Char('\n'))));
         QVERIFY2(!offered || !shown.isEmpty() || road == QLatin1String("Key"), "offered without a refusal");
     }
+}
+
+// Whatever he tried, the tariffs, the users' rights and the company's options are as they
+// were, and no copy of the folder was written.
+void TestAdminDay::limitedUserChangedNothing()
+{
+    QVERIFY(!m_before.isEmpty());
+    const QList<QVariantList> after = guardedRows();
+    QCOMPARE(after, m_before);
+    QDirIterator copies(QDir::homePath(), {QStringLiteral("*.QVK")}, QDir::Files, QDirIterator::Subdirectories);
+    QVERIFY2(!copies.hasNext(), qPrintable(copies.hasNext() ? copies.next() : QString()));
 }
 
 OPERATOR_TEST_MAIN(TestAdminDay)

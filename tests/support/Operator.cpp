@@ -99,7 +99,29 @@ QWidget *openDialog()
 }
 
 // What the operator does with a dialog that opens: the queued handler if any, else the
-// default answer. Runs from a timer, inside the dialog's own event loop.
+// default answer.
+void answerDialog(QWidget *d)
+{
+    State &s = state();
+    const bool isMessage = d->objectName() == QLatin1String("MsgDlg");
+    if (!s.handlers.empty()) {
+        auto handler = s.handlers.front();
+        s.handlers.pop_front();
+        if (handler(d))
+            return;
+    }
+    if (isMessage) {
+        Operator::Key(Qt::Key_Return);
+    } else {
+        s.messages << QStringLiteral("[dialog] ") + d->windowTitle() + QStringLiteral(" ") + d->metaObject()->className();
+        Operator::Key(Qt::Key_Escape);
+    }
+}
+
+// Looks for a dialog to answer; runs from a timer, inside the dialog's own event loop. The
+// answer itself runs from the event queue, not from the timer: what the answer sets off (a
+// password accepted, a sign-in that shows a notice) may open a dialog in turn, and a timer
+// is not run again while it is still inside its own call.
 void answerDialogs()
 {
     State &s = state();
@@ -118,24 +140,16 @@ void answerDialogs()
     if (qEnvironmentVariableIsSet("VORNA_OPERATOR_TRACE"))
         qInfo("operator: dialog %s %s: %s", d->metaObject()->className(), qPrintable(d->windowTitle()),
               qPrintable(plain(dialogText(d))));
-    const bool isMessage = d->objectName() == QLatin1String("MsgDlg");
-    if (isMessage)
+    if (d->objectName() == QLatin1String("MsgDlg"))
         s.messages << plain(dialogText(d));
-    if (!s.handlers.empty()) {
-        auto handler = s.handlers.front();
-        s.handlers.pop_front();
-        s.answered << d;
-        if (handler(d))
-            return;
-        s.answered.removeAll(d);
-    }
     s.answered << d;
-    if (isMessage) {
-        Operator::Key(Qt::Key_Return);
-    } else {
-        s.messages << QStringLiteral("[dialog] ") + d->windowTitle() + QStringLiteral(" ") + d->metaObject()->className();
-        Operator::Key(Qt::Key_Escape);
-    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [dialog = QPointer<QWidget>(d)] {
+            if (dialog && dialog->isVisible())
+                answerDialog(dialog);
+        },
+        Qt::QueuedConnection);
 }
 
 QSqlDatabase readConnection()
