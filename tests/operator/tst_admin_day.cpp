@@ -326,6 +326,9 @@ void TestAdminDay::userCreatedWithLimitedRights()
     // "Nouveau" puts the operator on the new user's name.
     QVERIFY2(Operator::Focus() == name, Operator::Focus() ? Operator::Focus()->metaObject()->className() : "none");
     Operator::Type(User);
+    // The name is typed over the new user's row, after the two users of the list.
+    QCOMPARE(name->geometry().top(),
+             users->GCommerciaux->PaintedTitleHeight() + 2 * users->GCommerciaux->RowHeight());
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     // A new user's key is drawn at random when it clashes with the administrator's.
