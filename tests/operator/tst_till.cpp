@@ -253,13 +253,18 @@ void TestTill::paymentWithChange()
     TregCaisseF *pay = till()->Reglement;
     QTRY_COMPARE(till()->Details->currentWidget(), till()->DetailsReG);
     QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
-    QCOMPARE(pay->eCell->text(), QStringLiteral("29.70"));
+    // Every amount of the page with the French decimal comma: the cell being typed, the
+    // grid's columns, what remains.
+    QCOMPARE(pay->eCell->text(), QStringLiteral("29,70"));
     Operator::Type(QStringLiteral("150"));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(pay->SelectedColumn(), 3);
     QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->AsFloat(), 120.30);
+    QCOMPARE(pay->eCell->text(), QStringLiteral("120,30"));
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->DisplayText(), QStringLiteral("150,00"));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(pay->reste->text(), QStringLiteral("0,00"));
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->DisplayText(), QStringLiteral("120,30"));
     Operator::Shot(QStringLiteral("till-payment-change"));
     QCOMPARE(Operator::Messages(), QStringList());
     const auto rows = Operator::Rows(
