@@ -464,7 +464,8 @@ void TregCaisseF::placeEditors()
     // thousands separator so that the text reads back as typed.
     QLocale french(QLocale::French);
     french.setNumberOptions(QLocale::OmitGroupSeparator);
-    eCell->setText(col == 1 ? f->AsString() : (f->IsNull() ? QString() : french.toString(f->AsFloat(), 'f', 2)));
+    eCell->setText(col == 1 ? f->AsString()
+                            : (f->IsNull() ? QString() : french.toString(f->AsFloat(), 'f', 2)));
     eCell->setModified(false);
     eCell->selectAll();
     eCell->show();

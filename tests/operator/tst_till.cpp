@@ -5,6 +5,7 @@
 #include "components/qoDataSet.h"
 #include "core/SimpleDataSet.h"
 #include "core/TMF.h"
+#include "platform/data/Statements.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/TillLayout.h"
 #include "sales/till/VAC.h"
@@ -114,6 +115,8 @@ private slots:
     void exactTotals_data();
     void exactTotals();
     void refusedQuantityRestoresTheLine();
+    void oneBarcodeRunsEachStatementOnce_data();
+    void oneBarcodeRunsEachStatementOnce();
     void transferTable();
     void ticketSearch();
 };
@@ -406,6 +409,54 @@ void TestTill::refusedQuantityRestoresTheLine()
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
     QCOMPARE(charged(t, 4), 1.0);
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+}
+
+// A barcode rung sends each statement it needs once: the price asked once, the ticket
+// stored once, the line written once; on a new ticket as on one already stored.
+void TestTill::oneBarcodeRunsEachStatementOnce_data()
+{
+    QTest::addColumn<bool>("newTicket");
+    QTest::newRow("the first line of a new ticket") << true;
+    QTest::newRow("a line of a stored ticket") << false;
+}
+
+void TestTill::oneBarcodeRunsEachStatementOnce()
+{
+    QFETCH(bool, newTicket);
+    if (newTicket)
+        newCounterTicket();
+    focusEntry();
+    QStringList sent;
+    Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Statements::Watch({});
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QString all = sent.join(QLatin1Char('\n'));
+    const auto count = [&sent](const QString &Start) {
+        return int(std::count_if(sent.cbegin(), sent.cend(),
+                                 [&](const QString &s) { return s.startsWith(Start, Qt::CaseInsensitive); }));
+    };
+    QVERIFY2(count(QStringLiteral("SELECT * FROM GET_PRICE")) +
+                     count(QStringLiteral("EXECUTE PROCEDURE GET_PRICE")) ==
+                 1,
+             qPrintable(all));
+    QVERIFY2(count(QStringLiteral("INSERT INTO DETAILBL")) == 1, qPrintable(all));
+    QVERIFY2(count(QStringLiteral("INSERT INTO BL")) == (newTicket ? 1 : 0), qPrintable(all));
+    QVERIFY2(count(QStringLiteral("UPDATE BL")) == 0, qPrintable(all));
+    // The ticket's totals are read back after each write that changes them: after the new
+    // ticket is stored, and after its line.
+    const auto headerRead = [](const QString &s) {
+        return s.startsWith(QStringLiteral("SELECT")) && s.endsWith(QStringLiteral("FROM BL WHERE CODE = ?"));
+    };
+    QVERIFY2(std::count_if(sent.cbegin(), sent.cend(), headerRead) == (newTicket ? 2 : 1), qPrintable(all));
+    // Any other statement once.
+    QStringList seen;
+    for (const QString &s : std::as_const(sent)) {
+        if (headerRead(s))
+            continue;
+        QVERIFY2(!seen.contains(s), qPrintable(QStringLiteral("twice: %1\n%2").arg(s, all)));
+        seen << s;
+    }
 }
 
 // Table 1's ticket moves to Table 2.
