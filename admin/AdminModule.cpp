@@ -7,7 +7,9 @@
 #include "admin/TrepForm.h"
 #include "admin/users/AdministrationForms.h"
 #include "core/contracts/FormRegistry.h"
+#include "core/datamodule/TDM.h"
 #include "core/reports/_reports.h"
+#include "platform/data/ClientDataSet.h"
 
 #include <QCoreApplication>
 
@@ -32,6 +34,11 @@ void registerReports()
 void registerAdminModule()
 {
     registerReports();
+    // The runner's accounts list carries the user's payment mode: the next user reads his own.
+    TDM::AddSignOutStep([] {
+        if (repForm && repForm->Comptes)
+            repForm->Comptes->Close();
+    });
     registerReportRunnerService();
     registerFolderForms();
     registerAdministrationForms();

@@ -642,11 +642,6 @@ void TDM::CloseDataSets()
     }
     for (const auto &step : signOutSteps())
         step();
-    // The report runner's accounts list.
-    if (QObject *runner = qApp ? qApp->findChild<QObject *>(QStringLiteral("repForm")) : nullptr) {
-        if (auto *comptes = runner->findChild<TDataSet *>(QStringLiteral("Comptes")))
-            comptes->Close();
-    }
     if (MF) {
         SetNamedEnabled(MF, QStringLiteral("AjouterAuxFavoris"), false);
         SetNamedEnabled(MF, QStringLiteral("EnleverDesFavoris"), false);

@@ -5,6 +5,7 @@
 #include "platform/data/FilterExpression.h"
 #include "platform/data/Resolver.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -833,7 +834,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     const bool savepoint = inAction && toWrite > 1;
     const auto atSavepoint = [&db](const char *sql) {
         QSqlQuery q(db);
-        if (!q.exec(QString::fromLatin1(sql)))
+        if (!Statements::Exec(q, QString::fromLatin1(sql)))
             RaiseSqlError(q.lastError());
     };
     if (savepoint)

@@ -2,6 +2,7 @@
 
 #include "platform/data/FilterExpression.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QMutex>
 #include <QSqlQuery>
@@ -89,7 +90,7 @@ bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Re
     if (ok) {
         for (const QVariant &b : binds)
             q.addBindValue(b);
-        ok = q.exec();
+        ok = Statements::Exec(q);
     }
     if (!ok) {
         failure->message = SqlErrorText(q.lastError());
@@ -107,7 +108,7 @@ bool runStatement(const QString &conn, const QString &sql, const QVariantList &b
         if (QSqlQuery *k = kept->statement(conn, sql)) {
             for (const QVariant &b : binds)
                 k->addBindValue(b);
-            if (k->exec()) {
+            if (Statements::Exec(*k)) {
                 if (affected)
                     *affected = k->numRowsAffected();
                 return true;
@@ -198,7 +199,7 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
             "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
             "WHERE RF.RDB$RELATION_NAME = ?"));
         q.addBindValue(table);
-        if (!q.exec())
+        if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
         while (q.next()) {
             SqlColumnMeta c;
@@ -221,7 +222,7 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
                                  "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
                                  "ORDER BY S.RDB$FIELD_POSITION"));
         q.addBindValue(table);
-        if (!q.exec())
+        if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
         while (q.next())
             m.primaryKey << q.value(0).toString();

@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 
 #include "platform/data/Resolver.h"
+#include "platform/data/Statements.h"
 
 #include <QAtomicInt>
 #include <QRegularExpression>
@@ -292,7 +293,7 @@ int ExecSql(const QString &connectionName, const QString &sql, const QVariantLis
         RaiseSqlError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     return q.isSelect() ? 0 : q.numRowsAffected();
 }
@@ -305,7 +306,7 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
         RaiseSqlError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     if (!q.next()) {
         if (q.lastError().isValid())
@@ -556,7 +557,7 @@ void TSQLQuery::execQuery(int count)
     }
     for (const QString &n : std::as_const(m_paramOrder))
         m_query->addBindValue(m_params.ParamByName(n)->Value());
-    if (!m_query->exec()) {
+    if (!Statements::Exec(*m_query)) {
         const QSqlError e = m_query->lastError();
         m_query.reset();
         RaiseSqlError(e);
@@ -851,7 +852,7 @@ void TSQLQuery::AnticipateLast()
                 if (q.prepare(sql)) {
                     for (const QVariant &v : values)
                         q.addBindValue(v);
-                    if (q.exec() && q.next())
+                    if (Statements::Exec(q) && q.next())
                         total = q.value(0).toInt();
                 }
             }
@@ -902,7 +903,7 @@ void TSQLQuery::runSelect(QSqlQuery &q, const QString &sql) const
         RaiseSqlError(q.lastError());
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
 }
 
@@ -1192,7 +1193,7 @@ int TSQLQuery::ExecSQL()
         RaiseSqlError(q.lastError());
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     m_rowsAffected = q.isSelect() ? 0 : q.numRowsAffected();
     return m_rowsAffected;
@@ -1322,7 +1323,7 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
     q.addBindValue(prefix.left(1000));
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     if (!q.next()) {
         if (q.lastError().isValid())
@@ -1372,7 +1373,7 @@ void TStoredProc::loadParams()
             "SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
             "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
         q.addBindValue(stored);
-        if (!q.exec())
+        if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
         Signature sig;
         while (q.next())
@@ -1432,7 +1433,7 @@ void TStoredProc::ExecProc()
         RaiseSqlError(q.lastError());
     for (const QString &i : std::as_const(m_inputs))
         q.addBindValue(Params().ParamByName(i)->Value());
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     if (!m_outputs.isEmpty()) {
         if (q.next()) {

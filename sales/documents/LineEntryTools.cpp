@@ -279,7 +279,7 @@ void TLineEntryTools::AppliquerPrix()
         m_editor->m_product != d->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger())
         m_editor->ChooseProduct();
     const double t = m_editor->TTCHT->isChecked() ? 1 : 0;
-    price->setText(QString::number((1 + t * vat / 100) * RoundHalfUp(PriceFactor(), ht), 'g', 12));
+    m_editor->ShowPrice((1 + t * vat / 100) * RoundHalfUp(PriceFactor(), ht), false);
     price->setFocus();
     price->selectAll();
 }

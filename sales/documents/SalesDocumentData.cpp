@@ -545,7 +545,11 @@ void TSalesDocumentData::linesCalcFields(TDataSet *D)
                                                       F(D, "MQX")->AsFloat());
     F(D, "MHT")->setAsFloat(mht);
     F(D, "PUTTC")->setAsFloat(puht * (1 + tva / 100));
-    F(D, "MTTC")->setAsFloat(mht * (1 + tva / 100));
+    // As the database counts the line in the document's total: the amount including tax of
+    // the units, rounded, so that the total is the sum of the lines shown.
+    F(D, "MTTC")->setAsFloat(
+        RoundHalfUp(PriceFactor(), puht * F(D, "QTE")->AsFloat() * F(D, "MPRIX")->AsFloat() *
+                                       F(D, "MQX")->AsFloat() * (1 + tva / 100)));
     if (ValueOr0(D, "LOT") != 0)
         F(D, "NUMERO")->setAsString(LotNumber(product, F(D, "LOT")->AsInteger()));
     if (!D->FindField(QStringLiteral("DOCUMENT")))
@@ -630,7 +634,12 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     const double N = SalesPricing::NetPackPrice(T.Price, M, Tx, T.Vat, T.Ttc);
     double U = N / M;
     const int factor = PriceFactor();
-    if (existing && RoundHalfUp(factor, U) == F(Lines, "PUHT")->AsFloat() &&
+    // A price typed excluding tax is kept at the price decimals. One known including tax, or
+    // carried whole from the proposal, the line or an order, is kept whole: its units then cost
+    // exactly n times the price including tax, as the totals of the database count them.
+    const bool whole = T.WholePrice || T.Ttc;
+    const auto stored = [&](double Unit) { return whole ? Unit : RoundHalfUp(factor, Unit); };
+    if (existing && std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 &&
         Q == F(Lines, "QTE")->AsFloat() && R == F(Lines, "REMISE")->AsFloat() &&
         (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
         return Unchanged;
@@ -721,7 +730,7 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
         F(Lines, "TVA")->setAsFloat(T.Vat);
     F(Lines, "REMISE")->setAsFloat(R);
     F(Lines, "QTE")->setAsFloat(Q);
-    F(Lines, "PUHT")->setAsFloat(RoundHalfUp(factor, U));
+    F(Lines, "PUHT")->setAsFloat(stored(U));
     PostLine();
     return Written;
 }

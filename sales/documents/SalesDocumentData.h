@@ -145,6 +145,9 @@ public:
         double Quantity = 0;
         bool VatShown = false;
         bool Ttc = false;
+        // The price is a price already known whole (the proposal, the line's own, an order's)
+        // rather than one typed excluding tax: it is not rounded to the price decimals.
+        bool WholePrice = false;
         int Lot = 0;
         int Depot = 0;        // ORIGINE of a new line (0: none)
         int LineBC = 0;       // source line of a new line

@@ -892,7 +892,29 @@ double TSalesEditor::editValue(QLineEdit *Edit) const
 
 void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
 {
-    Edit->setText(QString::number(Value, 'g', 12));
+    QLocale french(QLocale::French);
+    french.setNumberOptions(QLocale::OmitGroupSeparator);
+    Edit->setText(french.toString(Value, 'g', 12));
+}
+
+void TSalesEditor::ShowPrice(double Value, bool Whole)
+{
+    // As the edit's display format ",0.00######": two decimals at least, eight at most.
+    QLocale french(QLocale::French);
+    french.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString text = french.toString(Value, 'f', 8);
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    while (comma >= 0 && text.size() > comma + 3 && text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    PUEdit->setText(text);
+    m_priceText = Whole ? text : QString();
+    m_priceValue = Value;
+}
+
+double TSalesEditor::typedPrice(bool &Whole) const
+{
+    Whole = !m_priceText.isEmpty() && PUEdit->text() == m_priceText;
+    return Whole ? m_priceValue : editValue(PUEdit);
 }
 
 void TSalesEditor::ClearLineEditors()
@@ -940,7 +962,7 @@ void TSalesEditor::scrollLines()
         if (cleared) {
             ClearLineEditors();
             setEditValue(QteEdit, 0);
-            setEditValue(PUEdit, 0);
+            ShowPrice(0);
             setEditValue(eRemise, 0);
             if (!eCODE->hasFocus())
                 (OptTypeGest[5] ? rxD : rxRef)->setFocus();
@@ -950,9 +972,9 @@ void TSalesEditor::scrollLines()
     }
     if (any && !comment) {
         setEditValue(QteEdit, F(l, "QTE")->AsFloat());
-        setEditValue(PUEdit, SalesPricing::ShownLinePrice(F(l, "PUHT")->AsFloat(), F(l, "MPRIX")->AsFloat(),
-                                                          F(l, "TIC")->AsFloat(), F(l, "UTIC")->AsFloat(),
-                                                          F(l, "TVA")->AsFloat(), TTCHT->isChecked()));
+        ShowPrice(SalesPricing::ShownLinePrice(F(l, "PUHT")->AsFloat(), F(l, "MPRIX")->AsFloat(),
+                                               F(l, "TIC")->AsFloat(), F(l, "UTIC")->AsFloat(),
+                                               F(l, "TVA")->AsFloat(), TTCHT->isChecked()));
         double r = F(l, "REMISE")->AsFloat();
         if (F(l, "TREMISE")->AsInteger() == 1 && TTCHT->isChecked())
             r *= 1 + F(l, "TVA")->AsFloat() / 100;
@@ -995,7 +1017,7 @@ void TSalesEditor::proposePrice()
         if (shown < 0)
             shown = 0;
         setEditValue(QteEdit, 0);
-        setEditValue(PUEdit, shown);
+        ShowPrice(shown);
         setEditValue(eRemise, price.Remise);
     } catch (const Exception &) {
         // The edits keep what they showed.
@@ -1006,7 +1028,7 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
 {
     TSalesDocumentData::TTypedLine t;
     t.Product = m_product;
-    t.Price = editValue(PUEdit);
+    t.Price = typedPrice(t.WholePrice);
     t.Discount = editValue(eRemise);
     t.Quantity = editValue(QteEdit);
     t.Vat = m_data->Produits->Active() && m_product ? F(m_data->Produits, "TVA")->AsFloat() : 0;

@@ -132,6 +132,12 @@ public:
     void GoToNewProductRow();
     void ChooseProduct();
     void ClearLineEditors();
+    // Shows a unit price in the price edit, in the unit the entry shows (with tax when
+    // "Saisie des prix en TTC" is ticked) and with the French decimal comma. A price the
+    // folder gave (Whole: the proposal, the line's own) is kept whole behind its text: a line
+    // confirmed with the text as shown is sold at that very price, so that n units of a price
+    // including tax cost n times that price. Other prices count as typed.
+    void ShowPrice(double Value, bool Whole = true);
     void AffecterRemise();
     void AffecterMarge();
     void PlusMoinsPrix();
@@ -215,13 +221,17 @@ private:
     void navigatorExecute(int Index, bool &Continue);
     double editValue(QLineEdit *Edit) const;
     void setEditValue(QLineEdit *Edit, double Value) const;
+    // The price typed, or the whole price shown when its text was left as it is (Whole).
+    double typedPrice(bool &Whole) const;
     void customerTyped();
     void hookKeys(QWidget *W);
 
     TqoDataSet *m_criteria = nullptr;
     class QBoxLayout *m_lineTools = nullptr;
     TLineEntryRow *m_row = nullptr;
-    int m_product = 0;  // the product chosen on the new-product row (CP)
+    int m_product = 0;   // the product chosen on the new-product row (CP)
+    QString m_priceText; // the price edit's text as ShowPrice left it
+    double m_priceValue = 0;
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;
     bool m_scrolling = false;

@@ -196,7 +196,7 @@ void TTariffPage::AppliquerPrix()
     const double shown = t * List->Product().Tic + (t * vat / 100 + 1) * ht;
     if (!quantity.trimmed().isEmpty() && quantity.trimmed() != QLatin1String("0"))
         m_editor->QteEdit->setText(quantity);
-    m_editor->PUEdit->setText(QString::number(shown, 'g', 12));
+    m_editor->ShowPrice(shown, false);
     m_editor->ProductPages->setCurrentIndex(0);
     if (m_editor->PUEdit->isVisible() && m_editor->PUEdit->isEnabled()) {
         m_editor->PUEdit->setFocus();

@@ -90,7 +90,9 @@ int TPendingOrdersPage::Deliver(int What)
         TSalesDocumentData::TTypedLine t;
         t.Product = l.Product;
         t.Price = l.Price;
-        // An order line without price takes the price the product is sold at today.
+        // The order's price as it was sold (whole), or, for an order line without price, the
+        // price the product is sold at today.
+        t.WholePrice = true;
         if (t.Price <= 0) {
             PriceResult price;
             GetPrice(client, l.Product, tariff, price);

@@ -15,6 +15,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "sales/till/TillRules.h"
+#include "platform/data/Statements.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -148,7 +149,8 @@ void TVACData::declareFields()
     calc(VC, "Denomination", ftString, 100);
     VC->OnCalcFields = [this](TDataSet *d) { VCCalcFields(d); };
     WireEditLock(VC, [this] {
-        const int reason = CanBL();
+        // A ring checks the lock once, before it stores the ticket.
+        const int reason = m_lockChecked ? 0 : CanBL();
         return reason == 3 ? 0 : reason;
     });
     VC->OnNewRecord = [this](TDataSet *d) {
@@ -304,7 +306,7 @@ QPair<int, int> TVACData::MaxLine()
     QSqlQuery &q =
         prepared(m_maxLineQuery, QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM)\rFROM DETAILBL\rWHERE (BL=?)"));
     q.addBindValue(TicketCode());
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     QVariant n, i;
     if (q.next()) {
@@ -327,6 +329,12 @@ void TVACData::PostLine()
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
     TTillRingOutcome o;
+    // The ring passes the edit lock once (below, or the window's check of a barcode): its
+    // posts of the ticket and of the line do not ask again.
+    struct Checked {
+        bool &flag;
+        ~Checked() { flag = false; }
+    } checked{m_lockChecked};
     if (!E.Started) {
         if (E.FromBarcode && VC->Active() && VC->IsEmpty() && VC->State() != dsInsert) {
             VC->Append();
@@ -334,8 +342,9 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
         }
         if (!HasTicket())
             throw Exception(QStringLiteral("Aucune table n'est sélectionnéé."));
-        if (CanBL() != 0)
+        if (!E.LockChecked && CanBL() != 0)
             throw Exception(LockedTicketText(0, false));
+        m_lockChecked = true;
         E.Remembered = Lines->Active() && !Lines->IsEmpty() ? F(Lines, "NAUTO")->Value() : QVariant();
         PostBL();
         // The first line of a new ticket: its lines are those of the code it just got.
@@ -376,11 +385,6 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
     }
     const int lot = E.Lot.value_or(0);
     double qte = p.QX == 0 ? 1 : p.QX;
-    // The ring passed the edit lock above: its post does not ask again.
-    struct Checked {
-        bool &flag;
-        ~Checked() { flag = false; }
-    } checked{m_lockChecked};
     m_lockChecked = true;
     if (info.Jumelable == 1) {
         qte = 1;
@@ -510,7 +514,7 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
             m_productQuery,
             QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
         q.addBindValue(Code);
-        if (!q.exec())
+        if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
         if (q.next()) {
             info.Found = true;
@@ -541,7 +545,7 @@ int TVACData::ProductOfCode(const QString &Barcode)
     QSqlQuery &q =
         prepared(m_barcodeQuery, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
     q.addBindValue(Barcode.trimmed().toUpper());
-    if (!q.exec())
+    if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     const int product = q.next() ? q.value(0).toInt() : 0;
     m_barcodeQuery.reset();
@@ -590,8 +594,14 @@ void TVACData::VCCalcFields(TDataSet *D)
     const double mht = F(D, "MHT")->AsFloat(), tva = F(D, "TVA")->AsFloat(), tic = F(D, "TIC")->AsFloat(),
                  remise = F(D, "REMISE")->AsFloat();
     F(D, "TotalTTC")->setAsFloat(mht + (1 - F(D, "NOTVA")->AsInteger()) * tva + tic - remise);
-    if (DM)
-        F(D, "EtabliPar")->setAsString(DM->NomDuCommercial(F(D, "COMMERCIAL")->AsInteger()));
+    if (DM) {
+        const int commercial = F(D, "COMMERCIAL")->AsInteger();
+        if (m_etabliParCode != commercial) {
+            m_etabliPar = DM->NomDuCommercial(commercial);
+            m_etabliParCode = commercial;
+        }
+        F(D, "EtabliPar")->setAsString(m_etabliPar);
+    }
     const int table = F(D, "TTABLE")->AsInteger();
     F(D, "Table")->setAsString(table == 0 ? QString() : DiningTableName(table));
     F(D, "Denomination")->setAsString(CustomerName(F(D, "CLIENT")->AsInteger()));

@@ -21,6 +21,7 @@ class QSqlQuery;
 struct TTillRing {
     int Produit = 0;
     bool FromBarcode = false;       // a barcode begins a ticket when none is shown
+    bool LockChecked = false;       // the window has just checked the edit lock (Enter)
     bool ZeroPriceAccepted = false; // "Oui" to "Vous avez introduit un prix nul ..."
     std::optional<int> Formula;     // the kit's formula chosen
     std::optional<int> Lot;         // the lot chosen for a product managed by lot
@@ -167,4 +168,8 @@ private:
     QHash<int, ProductInfo> m_products;
     bool m_initialised = false;
     bool m_lockChecked = false; // the ring being posted has passed the edit lock
+    // The name of the user who rang the ticket up, asked once per user: the header's fields
+    // are calculated again at every change of a field.
+    std::optional<int> m_etabliParCode;
+    QString m_etabliPar;
 };

@@ -174,7 +174,7 @@ protected:
 
 private:
     void watchWidgets(QObject *Root);
-    void ring(int Produit, bool FromBarcode);
+    void ring(int Produit, bool FromBarcode, bool LockChecked = false);
     void refreshAfterRing(bool FocusPrice);
     void buildPages();
     void buildTicketPage();

@@ -73,7 +73,7 @@ void TVAC::EnterBarcode()
         }
     }
     eCB->clear();
-    ring(produit, true);
+    ring(produit, true, true);
 }
 
 void TVAC::InsertProduct(int Produit)
@@ -81,11 +81,12 @@ void TVAC::InsertProduct(int Produit)
     ring(Produit, false);
 }
 
-void TVAC::ring(int Produit, bool FromBarcode)
+void TVAC::ring(int Produit, bool FromBarcode, bool LockChecked)
 {
     TTillRing entry;
     entry.Produit = Produit;
     entry.FromBarcode = FromBarcode;
+    entry.LockChecked = LockChecked;
     for (;;) {
         const TTillRingOutcome o = Data->Ring(entry);
         switch (o.What) {

@@ -460,8 +460,12 @@ void TregCaisseF::placeEditors()
     cbCaisse->hide();
     eCell->setGeometry(cell);
     TField *f = F(RG, ColumnFields[col]);
+    // Amounts as the grid and "Reste à verser" show them (French decimal comma), without the
+    // thousands separator so that the text reads back as typed.
+    QLocale french(QLocale::French);
+    french.setNumberOptions(QLocale::OmitGroupSeparator);
     eCell->setText(col == 1 ? f->AsString()
-                            : (f->IsNull() ? QString() : QString::number(f->AsFloat(), 'f', 2)));
+                            : (f->IsNull() ? QString() : french.toString(f->AsFloat(), 'f', 2)));
     eCell->setModified(false);
     eCell->selectAll();
     eCell->show();

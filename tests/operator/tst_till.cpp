@@ -5,6 +5,7 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/mainwindow/TMF.h"
+#include "platform/data/Statements.h"
 #include "sales/till/DataVAC.h"
 #include "sales/till/TillLayout.h"
 #include "sales/till/VAC.h"
@@ -114,6 +115,8 @@ private slots:
     void exactTotals_data();
     void exactTotals();
     void refusedQuantityRestoresTheLine();
+    void oneBarcodeRunsEachStatementOnce_data();
+    void oneBarcodeRunsEachStatementOnce();
     void transferTable();
     void ticketSearch();
 };
@@ -253,13 +256,18 @@ void TestTill::paymentWithChange()
     TregCaisseF *pay = till()->Reglement;
     QTRY_COMPARE(till()->Details->currentWidget(), till()->DetailsReG);
     QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
-    QCOMPARE(pay->eCell->text(), QStringLiteral("29.70"));
+    // Every amount of the page with the French decimal comma: the cell being typed, the
+    // grid's columns, what remains.
+    QCOMPARE(pay->eCell->text(), QStringLiteral("29,70"));
     Operator::Type(QStringLiteral("150"));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(pay->SelectedColumn(), 3);
     QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->AsFloat(), 120.30);
+    QCOMPARE(pay->eCell->text(), QStringLiteral("120,30"));
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->DisplayText(), QStringLiteral("150,00"));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(pay->reste->text(), QStringLiteral("0,00"));
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->DisplayText(), QStringLiteral("120,30"));
     Operator::Shot(QStringLiteral("till-payment-change"));
     QCOMPARE(Operator::Messages(), QStringList());
     const auto rows = Operator::Rows(
@@ -401,6 +409,54 @@ void TestTill::refusedQuantityRestoresTheLine()
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
     QCOMPARE(charged(t, 4), 1.0);
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+}
+
+// A barcode rung sends each statement it needs once: the price asked once, the ticket
+// stored once, the line written once; on a new ticket as on one already stored.
+void TestTill::oneBarcodeRunsEachStatementOnce_data()
+{
+    QTest::addColumn<bool>("newTicket");
+    QTest::newRow("the first line of a new ticket") << true;
+    QTest::newRow("a line of a stored ticket") << false;
+}
+
+void TestTill::oneBarcodeRunsEachStatementOnce()
+{
+    QFETCH(bool, newTicket);
+    if (newTicket)
+        newCounterTicket();
+    focusEntry();
+    QStringList sent;
+    Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Statements::Watch({});
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QString all = sent.join(QLatin1Char('\n'));
+    const auto count = [&sent](const QString &Start) {
+        return int(std::count_if(sent.cbegin(), sent.cend(),
+                                 [&](const QString &s) { return s.startsWith(Start, Qt::CaseInsensitive); }));
+    };
+    QVERIFY2(count(QStringLiteral("SELECT * FROM GET_PRICE")) +
+                     count(QStringLiteral("EXECUTE PROCEDURE GET_PRICE")) ==
+                 1,
+             qPrintable(all));
+    QVERIFY2(count(QStringLiteral("INSERT INTO DETAILBL")) == 1, qPrintable(all));
+    QVERIFY2(count(QStringLiteral("INSERT INTO BL")) == (newTicket ? 1 : 0), qPrintable(all));
+    QVERIFY2(count(QStringLiteral("UPDATE BL")) == 0, qPrintable(all));
+    // The ticket's totals are read back after each write that changes them: after the new
+    // ticket is stored, and after its line.
+    const auto headerRead = [](const QString &s) {
+        return s.startsWith(QStringLiteral("SELECT")) && s.endsWith(QStringLiteral("FROM BL WHERE CODE = ?"));
+    };
+    QVERIFY2(std::count_if(sent.cbegin(), sent.cend(), headerRead) == (newTicket ? 2 : 1), qPrintable(all));
+    // Any other statement once.
+    QStringList seen;
+    for (const QString &s : std::as_const(sent)) {
+        if (headerRead(s))
+            continue;
+        QVERIFY2(!seen.contains(s), qPrintable(QStringLiteral("twice: %1\n%2").arg(s, all)));
+        seen << s;
+    }
 }
 
 // Table 1's ticket moves to Table 2.

@@ -100,9 +100,9 @@ void TestLineEntryTools::tariffListPricesTheLine_data()
     QTest::addColumn<int>("grille");    // the customer's GRILLE
     QTest::addColumn<QString>("shown"); // the price edit after "Appliquer ce prix"
     QTest::addColumn<double>("stored"); // PUHT of the line
-    QTest::newRow("note, excluding tax") << false << false << 0 << QStringLiteral("12.5") << 12.5;
-    QTest::newRow("note, with tax") << false << true << 0 << QStringLiteral("14.875") << 12.5;
-    QTest::newRow("invoice, excluding tax") << true << false << 0 << QStringLiteral("12.5") << 12.5;
+    QTest::newRow("note, excluding tax") << false << false << 0 << QStringLiteral("12,50") << 12.5;
+    QTest::newRow("note, with tax") << false << true << 0 << QStringLiteral("14,875") << 12.5;
+    QTest::newRow("invoice, excluding tax") << true << false << 0 << QStringLiteral("12,50") << 12.5;
     // A customer on a fixed price grid keeps the proposed price.
     QTest::newRow("customer on a grid") << false << false << 1 << QStringLiteral("0") << 0.0;
 }

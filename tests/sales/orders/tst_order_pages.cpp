@@ -217,7 +217,7 @@ void TestOrderPages::priceListAppliedByKeys()
     Key(prices->Appliquer, Qt::Key_Space);
     NO_ERRORS(f);
     QCOMPARE(Focused(), static_cast<QWidget *>(w->PUEdit));
-    QCOMPARE(w->PUEdit->text(), QStringLiteral("8.5"));
+    QCOMPARE(w->PUEdit->text(), QStringLiteral("8,50"));
     QCOMPARE(w->ProductPages->currentIndex(), 0);
     w->QteEdit->setFocus();
     Type(w->QteEdit, QStringLiteral("4"));

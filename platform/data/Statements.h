@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QSqlQuery;
+
+// The statements the dataset framework (and the frames that query the server themselves)
+// send to the database run through here, so that a test can watch what one operation of
+// the operator costs the server: which statements, and how often each.
+namespace Statements
+{
+// Runs the prepared Query (its bound values set), as QSqlQuery::exec.
+bool Exec(QSqlQuery &Query);
+// Runs Sql on Query, as QSqlQuery::exec(Sql).
+bool Exec(QSqlQuery &Query, const QString &Sql);
+
+// Tests only: Watcher is told the text of every statement sent from now on (an empty
+// function stops the watching).
+using Watcher = std::function<void(const QString &Sql)>;
+void Watch(Watcher W);
+} // namespace Statements
