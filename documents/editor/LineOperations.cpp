@@ -27,6 +27,8 @@ TLineOperations::TLineOperations(IDocumentLines *Lines, Operations Offered, cons
         m_place.Row->AddInfos(QStringLiteral("BtnInfosLine"));
         InfosLine = m_place.Row->InfosLine;
         connect(InfosLine, &QToolButton::clicked, this, GuardSlot([this] { ShowComment(); }));
+        // The comment goes back to the page of the lines, wherever other pages are put.
+        m_linesPage = m_place.Pages->widget(0);
         Commentaires = new TLineComment(Lines);
         Commentaires->OnDone = [this] { EndInfos(); };
         m_place.Pages->addTab(Commentaires, QStringLiteral("Commentaires"));
@@ -156,8 +158,8 @@ void TLineOperations::ShowComment()
 
 void TLineOperations::EndInfos()
 {
-    if (m_place.Pages)
-        m_place.Pages->setCurrentIndex(0);
+    if (m_place.Pages && m_linesPage)
+        m_place.Pages->setCurrentWidget(m_linesPage);
     changed();
 }
 

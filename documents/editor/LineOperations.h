@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -122,6 +123,7 @@ private:
 
     IDocumentLines *m_lines;
     TPlace m_place;
+    QPointer<QWidget> m_linesPage;
     Operations m_offered;
 };
 
