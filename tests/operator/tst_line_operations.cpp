@@ -1,6 +1,7 @@
 #include "tests/support/Operator.h"
 
 #include "components/ProGrid.h"
+#include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
 #include "documents/editor/LineComment.h"
@@ -8,6 +9,8 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "sales/documents/SalesEditor.h"
+#include "sales/returns/RL.h"
+#include "sales/returns/RL_Data.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,7 +26,8 @@
 // The operations the sales editors share on their lines, as the operator runs them on the
 // demo folder: for each editor a new document for "Cabinet Dr Lefèvre" (CL0002) with two lines
 // typed by keys (BIERE25 2 at 100, COCA33 1 at 50), then one operation through its button, and
-// the lines read back from the database. One table of (editor, operation) for every editor.
+// the lines read back from the database. One table of (editor, operation) for every editor;
+// the returns, whose window offers only the deletion of a line, type theirs with a cost.
 class TestLineOperations : public QObject
 {
     Q_OBJECT
@@ -43,10 +47,9 @@ struct Editor {
 };
 
 const Editor Editors[] = {
-    {"note", "Bon de livraison", "TBLF"},
-    {"invoice", "Factures", "TFactureF"},
-    {"order", "Bon de commande", "TBCCF"},
-    {"quote", "Devis et Proformas", "TFDevis"},
+    {"note", "Bon de livraison", "TBLF"},  {"invoice", "Factures", "TFactureF"},
+    {"order", "Bon de commande", "TBCCF"}, {"quote", "Devis et Proformas", "TFDevis"},
+    {"return", "Retours clients", "TRLF"},
 };
 
 const Editor &EditorNamed(const QString &Name)
@@ -57,28 +60,47 @@ const Editor &EditorNamed(const QString &Name)
     return Editors[0];
 }
 
-TSalesEditor *Window()
+// The document on screen: its line grid and lines, and the query of its product lines as
+// "product;quantity;price;discount" in the order shown.
+struct Document {
+    TProGrid *Grid = nullptr;
+    TDataSet *Lines = nullptr;
+    QString Sql;
+
+    QStringList StoredLines() const
+    {
+        QStringList out;
+        for (const QVariantList &row : Operator::Rows(Sql)) {
+            QStringList values;
+            for (const QVariant &v : row)
+                values << QString::number(qRound64(v.toDouble() * 100) / 100.0, 'g', 12);
+            out << values.join(QLatin1Char(';'));
+        }
+        return out;
+    }
+    int Product() const
+    {
+        return Lines->IsEmpty() ? 0 : Lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    }
+};
+
+Document DocumentOf(TSalesEditor *W)
 {
-    return Operator::Active<TSalesEditor>();
+    const TSalesDocumentData *frame = W->Frame();
+    const TSalesDocumentKind &k = frame->Kind;
+    return {W->LineGrid, frame->Lines,
+            QStringLiteral("SELECT PRODUIT, QTE, PUHT, COALESCE(REMISE, 0) FROM %1 WHERE %2=%3 AND "
+                           "PRODUIT<>0 AND %4<>2147483647 ORDER BY ITEM, %4")
+                .arg(QLatin1String(k.LinesTable), QLatin1String(k.LineDocument),
+                     frame->DocumentKey().toString(), QLatin1String(k.LineNumber))};
 }
 
-// The document's product lines as "product;quantity;price;discount", in the order shown.
-QStringList LinesOf(const TSalesDocumentData *Frame)
+Document DocumentOf(TRC *W)
 {
-    const TSalesDocumentKind &k = Frame->Kind;
-    const QString sql =
-        QStringLiteral("SELECT PRODUIT, QTE, PUHT, COALESCE(REMISE, 0) FROM %1 WHERE %2=%3 AND "
-                       "PRODUIT<>0 AND %4<>2147483647 ORDER BY ITEM, %4")
-            .arg(QLatin1String(k.LinesTable), QLatin1String(k.LineDocument), Frame->DocumentKey().toString(),
-                 QLatin1String(k.LineNumber));
-    QStringList out;
-    for (const QVariantList &row : Operator::Rows(sql)) {
-        QStringList values;
-        for (const QVariant &v : row)
-            values << QString::number(qRound64(v.toDouble() * 100) / 100.0, 'g', 12);
-        out << values.join(QLatin1Char(';'));
-    }
-    return out;
+    return {W->GRL, W->Data->DetailsRL,
+            QStringLiteral("SELECT PRODUIT, QTE, PUHT, COALESCE(REMISE, 0) FROM DETAILSRL WHERE RL=%1 AND "
+                           "ID<>2147483647 ORDER BY ID")
+                .arg(W->Data->DocumentCode())};
 }
 
 // The desktop gives the activation back to the main window when a dialog closes; the
@@ -110,21 +132,26 @@ bool Open(const Editor &E)
     return Operator::WaitForWindow(QLatin1String(E.Class));
 }
 
-// Types a line on the entry row: F4, the reference, the quantity and the price.
-void TypeLine(const QString &Ref, const QString &Quantity, const QString &Price)
+// Types a line on the entry row: F4 (where the entry row is not waiting already), the
+// reference, the quantity, the price and the cost where there is one.
+void TypeLine(const QString &Ref, const QString &Quantity, const QString &Price,
+              const QString &Cost = QString())
 {
-    Operator::Key(Qt::Key_F4);
+    if (Cost.isEmpty())
+        Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
     Operator::Enter(Ref);
     Operator::Enter(Quantity);
     Operator::Enter(Price);
+    if (!Cost.isEmpty())
+        Operator::Enter(Cost);
     Operator::Settle(50);
 }
 
 // Clicks the line of Product on the document's grid, as the operator picks a line.
-bool PickLine(TSalesEditor *W, int Product)
+bool PickLine(const Document &D, int Product)
 {
-    TDataSet *lines = W->Frame()->Lines;
+    TDataSet *lines = D.Lines;
     QList<int> shown;
     const int current = lines->RecNo();
     lines->DisableControls();
@@ -135,14 +162,14 @@ bool PickLine(TSalesEditor *W, int Product)
     const int row = shown.indexOf(Product);
     if (row < 0)
         return false;
-    TProGrid *grid = W->LineGrid;
+    TProGrid *grid = D.Grid;
     int top = grid->PaintedTitleHeight();
     for (int r = 0; r < row; ++r)
         top += r == current - 1 ? grid->CurrentRowHeight() : grid->RowHeight();
     const int height = row == current - 1 ? grid->CurrentRowHeight() : grid->RowHeight();
     Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(1) + 8, top + height / 2));
     Operator::Settle(50);
-    return W->Frame()->ProductOfLine() == Product;
+    return D.Product() == Product;
 }
 
 // Answers the next dialog by typing Text into its first edit, then OK.
@@ -170,6 +197,23 @@ double Cost(int Product, const TSalesDocumentData *Frame)
         .toDouble();
 }
 
+// "Nouveau", then the customer's code typed over the one a new document proposes; the name
+// the window shows then.
+QString NewDocumentFor(QWidget *Window, const QString &Code)
+{
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return QStringLiteral("(no new document)");
+    Operator::Settle(100);
+    auto *customer = Operator::Child<QLineEdit>(QStringLiteral("rxClient"), Window);
+    if (!customer || !Operator::FocusOn(customer))
+        return QStringLiteral("(no customer)");
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Code);
+    Operator::Settle(50);
+    const auto *name = Operator::Child<QLabel>(QStringLiteral("CustomerName"), Window);
+    return name ? name->text() : QString();
+}
+
 QString Shown(const QStringList &Messages)
 {
     return Messages.join(QLatin1Char('\n'));
@@ -195,7 +239,10 @@ void TestLineOperations::operation_data()
                                 QStringLiteral("commented"), QStringLiteral("deleted"),
                                 QStringLiteral("prices -10 %")};
     for (const Editor &e : Editors) {
-        QStringList operations = shared;
+        // A return offers only the deletion of a line.
+        QStringList operations = e.Name == QLatin1String("return")
+                                     ? QStringList{QStringLiteral("typed"), QStringLiteral("deleted")}
+                                     : shared;
         // Only delivery notes and invoices are priced from their costs, and only notes count
         // the quantity tiers.
         if (e.Name == QLatin1String("note") || e.Name == QLatin1String("invoice"))
@@ -214,41 +261,49 @@ void TestLineOperations::operation()
     QFETCH(QString, operation);
     Operator::ClearMessages();
     QVERIFY(Open(EditorNamed(editor)));
-    TSalesEditor *w = Window();
-    QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QVERIFY(Operator::FocusOn(w->rxClient));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Settle(50);
-    QCOMPARE(w->CustomerName->text(), QStringLiteral("Cabinet Dr Lefèvre"));
-    TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("100"));
-    TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("50"));
+    QWidget *window = Operator::ActiveWindow();
+    auto *w = qobject_cast<TSalesEditor *>(window);
+    auto *r = qobject_cast<TRC *>(window);
+    QVERIFY(w || r);
+    QCOMPARE(NewDocumentFor(window, QStringLiteral("CL0002")), QStringLiteral("Cabinet Dr Lefèvre"));
+    if (r) {
+        // A return is saved before its lines are typed, each with its cost.
+        QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+        Operator::Settle(100);
+        // The operator clicks into the entry row's search.
+        QVERIFY(r->rxRef->isVisible());
+        QVERIFY(Operator::FocusOn(r->rxRef));
+        TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("100"), QStringLiteral("1"));
+        TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("50"), QStringLiteral("1"));
+    } else {
+        TypeLine(QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("100"));
+        TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("50"));
+    }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
-    TSalesDocumentData *frame = w->Frame();
-    QCOMPARE(LinesOf(frame), (QStringList{"6;2;100;0", "4;1;50;0"}));
-    TLineOperations *ops = w->Operations;
+    const Document doc = w ? DocumentOf(w) : DocumentOf(r);
+    QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0", "4;1;50;0"}));
+    TLineOperations *ops = w ? w->Operations : r->Operations;
     QVERIFY(ops);
-    const QString window = QString::fromLatin1(EditorNamed(editor).Class);
+    const QString windowClass = QString::fromLatin1(EditorNamed(editor).Class);
 
     if (operation == QLatin1String("typed")) {
-        // Only the two lines, no empty page left behind the tabs.
-        QCOMPARE(w->Corps->tabText(w->Corps->indexOf(ops->Commentaires)), QStringLiteral("Commentaires"));
+        // No empty page left behind the tabs: the comments are the line's.
+        if (w)
+            QCOMPARE(w->Corps->tabText(w->Corps->indexOf(ops->Commentaires)), QStringLiteral("Commentaires"));
         return;
     }
     if (operation == QLatin1String("moved up")) {
-        QVERIFY(PickLine(w, 4));
+        QVERIFY(PickLine(doc, 4));
         QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne")));
         Operator::Settle(50);
-        QCOMPARE(LinesOf(frame), (QStringList{"4;1;50;0", "6;2;100;0"}));
+        QCOMPARE(doc.StoredLines(), (QStringList{"4;1;50;0", "6;2;100;0"}));
         // The first line goes no higher.
-        QCOMPARE(frame->ProductOfLine(), 4);
+        QCOMPARE(doc.Product(), 4);
         QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne")));
         Operator::Settle(50);
-        QCOMPARE(LinesOf(frame), (QStringList{"4;1;50;0", "6;2;100;0"}));
+        QCOMPARE(doc.StoredLines(), (QStringList{"4;1;50;0", "6;2;100;0"}));
     } else if (operation == QLatin1String("commented")) {
-        QVERIFY(PickLine(w, 6));
+        QVERIFY(PickLine(doc, 6));
         QVERIFY(Operator::ClickButton(QStringLiteral("Informations complémentaires"), w->LineGrid));
         Operator::Settle(50);
         QCOMPARE(w->Corps->currentWidget(), static_cast<QWidget *>(ops->Commentaires));
@@ -257,6 +312,7 @@ void TestLineOperations::operation()
         QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), ops->Commentaires));
         Operator::Settle(50);
         QCOMPARE(w->Corps->currentIndex(), 0);
+        const TSalesDocumentData *frame = w->Frame();
         const TSalesDocumentKind &k = frame->Kind;
         const QString note =
             Operator::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 AND PRODUIT=6")
@@ -270,14 +326,16 @@ void TestLineOperations::operation()
                                          QLatin1String(k.LineDocument), frame->DocumentKey().toString()))
                     .isNull());
     } else if (operation == QLatin1String("deleted")) {
-        QVERIFY(PickLine(w, 4));
+        QVERIFY(PickLine(doc, 4));
         Operator::Answer(QStringLiteral("supprimer"), 6);
-        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), w->LineGrid));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), doc.Grid));
         Operator::Settle(100);
         Reactivate();
-        QCOMPARE(Operator::Messages(), QStringList{QString::fromUtf8(frame->Kind.DeleteLineQuestion)});
+        const QString question = w ? QString::fromUtf8(w->Frame()->Kind.DeleteLineQuestion)
+                                   : QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?");
+        QCOMPARE(Operator::Messages(), QStringList{question});
         Operator::ClearMessages();
-        QCOMPARE(LinesOf(frame), (QStringList{"6;2;100;0"}));
+        QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0"}));
     } else if (operation == QLatin1String("prices -10 %")) {
         // "Augmenter / réduire" opens on "Réduire".
         AnswerWith(QStringLiteral("10"));
@@ -286,9 +344,9 @@ void TestLineOperations::operation()
                                                                                   : "+/- les prix ")));
         Operator::Settle(100);
         Reactivate();
-        QCOMPARE(LinesOf(frame), (QStringList{"6;2;90;0", "4;1;45;0"}));
+        QCOMPARE(doc.StoredLines(), (QStringList{"6;2;90;0", "4;1;45;0"}));
     } else if (operation == QLatin1String("margin 20 %")) {
-        const double beer = Cost(6, frame), coca = Cost(4, frame);
+        const double beer = Cost(6, w->Frame()), coca = Cost(4, w->Frame());
         // The lines moved the stock today: their products have a cost that day.
         QVERIFY(beer > 0 && coca > 0);
         AnswerWith(QStringLiteral("20"));
@@ -298,18 +356,18 @@ void TestLineOperations::operation()
         auto priced = [](double Cost) {
             return QString::number(qRound64(Cost * 1.2 * 100) / 100.0, 'g', 12);
         };
-        QCOMPARE(LinesOf(frame), (QStringList{QStringLiteral("6;2;%1;0").arg(priced(beer)),
-                                              QStringLiteral("4;1;%1;0").arg(priced(coca))}));
+        QCOMPARE(doc.StoredLines(), (QStringList{QStringLiteral("6;2;%1;0").arg(priced(beer)),
+                                                 QStringLiteral("4;1;%1;0").arg(priced(coca))}));
     } else if (operation == QLatin1String("quantity tiers")) {
         // Below the first tier there is no discount; from ten bottles, the tier's.
         TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("3"), QStringLiteral("10"));
         TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("12"), QStringLiteral("10"));
-        QCOMPARE(LinesOf(frame), (QStringList{"6;2;100;0", "4;1;50;0", "5;3;10;0", "5;12;10;5"}));
+        QCOMPARE(doc.StoredLines(), (QStringList{"6;2;100;0", "4;1;50;0", "5;3;10;0", "5;12;10;5"}));
     } else {
         QFAIL(qPrintable(operation));
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
-    QCOMPARE(Operator::ActiveClass(), window);
+    QCOMPARE(Operator::ActiveClass(), windowClass);
 }
 
 OPERATOR_TEST_MAIN(TestLineOperations)
