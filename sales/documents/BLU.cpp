@@ -28,6 +28,7 @@ const TSalesEditorElements TBLF::Elements = {
     .RetailBox = true,
     .NatureChoice = false,
     .NewestFirst = true,
+    .QuantityTiers = true,
 };
 
 TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)

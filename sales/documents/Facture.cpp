@@ -1,6 +1,7 @@
 #include "sales/documents/Facture.h"
 
 #include "sales/documents/DocumentHeaderWidgets.h"
+#include "documents/editor/LineOperations.h"
 #include "components/qoDataSet.h"
 
 #include "platform/Guard.h"
@@ -107,6 +108,8 @@ void TFF::DocumentShown(bool Ready)
         eSUPP->setCurrentIndex(
             qMax(0, eSUPP->findData(Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))->AsInteger())));
     showRetention();
+    // Margins and price changes reprice the product invoices typed as delivered.
+    Operations->ShowPriceTools(Ready && nature == 7);
     Corps->setTabVisible(Corps->indexOf(Livraisons), Ready && nature != 7 && nature != 8 && nature != 9);
     Corps->setTabVisible(Corps->indexOf(Commandes), Ready && nature != 8 && nature != 10);
 }

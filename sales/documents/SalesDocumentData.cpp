@@ -316,6 +316,31 @@ double TSalesDocumentData::GetDiscount(double Quantity) const
     return discount;
 }
 
+void TSalesDocumentData::OpenRemisesFor(int Chosen)
+{
+    const int line = ProductOfLine();
+    OpenRemises(line != 0 && line != Placeholder ? line : Chosen);
+}
+
+double TSalesDocumentData::QuantityDiscount(double Quantity, int Chosen, bool Multipliers)
+{
+    if (Quantity <= 0)
+        return 0;
+    double factor = 1;
+    if (!IsPlaceholder()) {
+        factor = ValueOr0(Lines, "MQX");
+    } else if (Multipliers && Chosen != 0 && Produits->Active() &&
+               Produits->Locate(QStringLiteral("CODE"), Chosen)) {
+        // A customer who loads by packs is counted in the product's packs.
+        const QVariant loading = customerLoading();
+        if (!loading.isNull() && loading.toInt() == 0)
+            factor = ValueOr0(Produits, "MQX");
+    }
+    if (factor == 0)
+        factor = 1;
+    return GetDiscount(Quantity * factor);
+}
+
 int TSalesDocumentData::ProductOfLine() const
 {
     return Lines->Active() && !Lines->IsEmpty() ? F(Lines, "PRODUIT")->AsInteger() : 0;
@@ -353,6 +378,12 @@ void TSalesDocumentData::PostLine()
     CommitAction(action);
 }
 
+QVariant TSalesDocumentData::customerLoading() const
+{
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT TCHARGEMENT\rFROM CLIENTS\rWHERE CODE=?"),
+                       {F(Header, "CLIENT")->AsInteger()});
+}
+
 bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Multiplied)
 {
     if (Product == 0 || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
@@ -363,8 +394,7 @@ bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Mu
     // The loading multiplier: the product's pack when the customer loads by packs.
     double L = 1;
     if (Multiplied) {
-        const QVariant loading = SelectValue(TDM::SQLConName, QStringLiteral("SELECT TCHARGEMENT\rFROM CLIENTS\rWHERE CODE=?"),
-                                             {F(Header, "CLIENT")->AsInteger()});
+        const QVariant loading = customerLoading();
         if (!loading.isNull() && loading.toInt() != 1)
             if (const TField *mqx = Produits->FindField(QStringLiteral("MQX")))
                 L = mqx->AsFloat() > 0 ? mqx->AsFloat() : 1;
@@ -393,12 +423,51 @@ void TSalesDocumentData::RefreshProduct(int Product)
     RefreshRecordSafe(Produits);
 }
 
+bool TSalesDocumentData::HasLine() const
+{
+    return Header->Active() && !Header->IsEmpty() && Header->State() != dsInsert && Lines->Active() &&
+           !Lines->IsEmpty() && !IsPlaceholder() && Lines->State() != dsInsert;
+}
+
+bool TSalesDocumentData::LineDeletable() const
+{
+    const TField *moved = Kind.MovementField ? Lines->FindField(L1(Kind.MovementField)) : nullptr;
+    return HasLine() && (!moved || moved->AsFloat() == 0);
+}
+
+IDocumentLines::TLineNote TSalesDocumentData::LineNote() const
+{
+    TLineNote note;
+    if (!HasLine())
+        return note;
+    note.Text = F(Lines, Kind.LineNoteField)->AsString();
+    if (Kind.LineColourField && !F(Lines, Kind.LineColourField)->IsNull())
+        note.Colour = F(Lines, Kind.LineColourField)->AsInteger();
+    return note;
+}
+
+void TSalesDocumentData::SetLineNote(const TLineNote &Note)
+{
+    if (!HasLine())
+        return;
+    const bool blank = TDM::StoredTextToPlainText(Note.Text).trimmed().isEmpty();
+    if (Lines->State() == dsBrowse)
+        Lines->Edit();
+    F(Lines, Kind.LineNoteField)->setValue(blank ? QVariant() : QVariant(Note.Text));
+    if (Kind.LineColourField)
+        F(Lines, Kind.LineColourField)->setValue(Note.Colour.isValid() ? Note.Colour : QVariant());
+    PostLine();
+}
+
 void TSalesDocumentData::DeleteLine()
 {
     if (Header->State() == dsEdit || Header->State() == dsInsert)
         Header->Post();
     if (!Lines->Active() || Lines->IsEmpty() || IsPlaceholder())
         return;
+    // What a later document took over stays: only that document can give it back.
+    if (!LineDeletable())
+        throw Exception(QStringLiteral("Suppression impossible."));
     if (MsgDlg(QString::fromUtf8(Kind.DeleteLineQuestion), mtConfirmation, mbYes | mbNo) != 6)
         return;
     const int product = ProductOfLine();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/LineOperations.h"
 
 #include <QHash>
 #include <QPair>
@@ -68,6 +69,9 @@ struct TSalesDocumentKind {
     const char *DeleteQuestion = "Êtes vous sûr de vouloir supprimer ce document ?";
     // Shown instead of the database's text when deleting the document's lines is refused.
     const char *DeleteRefused = nullptr;
+    // The line's rich-text comment, and its colour where the lines keep one.
+    const char *LineNoteField = "INFBL";
+    const char *LineColourField = nullptr;
     const char *NewLineText = "Cliquez ici pour insérer un nouveau produit (F4)";
     const char *CommentRowText = "Cliquez ici pour insérer un commentaire";
 };
@@ -76,7 +80,7 @@ struct TSalesDocumentKind {
 // header, its lines with their placeholder rows, the product list and the quantity-discount
 // tiers; numbering, the edit lock, the posting of header and lines, and deleting a document
 // whole. A kind's own defaults and series come from the few virtual hooks below.
-class TSalesDocumentData : public TDataFrame
+class TSalesDocumentData : public TDataFrame, public IDocumentLines
 {
     Q_OBJECT
 public:
@@ -113,12 +117,25 @@ public:
     // tier; -1 without tiers.
     double GetDiscount(double Quantity) const;
     void OpenRemises(int Product);
+    // The tiers of the product of the line being typed: the current line's, or Chosen on the
+    // entry row.
+    void OpenRemisesFor(int Chosen);
+    // The discount of the tiers for a quantity typed on the current line (Chosen: the product
+    // chosen on the entry row): 0 for no quantity; counted in base units, by the line's
+    // multiplier, or for a new line typed in packs (Multipliers) by the product's when the
+    // customer does not load by units; -1 without tiers.
+    double QuantityDiscount(double Quantity, int Chosen, bool Multipliers);
     // Posts a line being edited or inserted, then re-reads its product and the header.
     void PostLine();
     // Re-reads the row of Product in the product list (its stock after a line moved it).
     void RefreshProduct(int Product);
     // Asks, then deletes the current line (not a placeholder row, nothing taken over yet).
-    void DeleteLine();
+    void DeleteLine() override;
+    bool HasLine() const override;
+    bool LineDeletable() const override;
+    bool NotesHaveColour() const override { return Kind.LineColourField != nullptr; }
+    TLineNote LineNote() const override;
+    void SetLineNote(const TLineNote &Note) override;
     // Deletes the stored document and its lines in one transaction; the header is then
     // re-read. A refusal leaves both as they were.
     void DeleteDocument();
@@ -170,15 +187,15 @@ public:
     // The discount typed (an amount, or a percentage when negative) as a rate; -1: nothing.
     double DiscountRate(double Answer) const;
     // Raises or lowers every price by Rate percent, line by line up to the placeholders.
-    void ChangePrices(double Rate);
+    void ChangePrices(double Rate) override;
     // Prices every product line at its cost plus Margin percent.
-    void ApplyMargin(double Margin);
+    void ApplyMargin(double Margin) override;
     // "Modification impossible." when lines were taken over and the document is locked.
-    void CheckLinesMayChange() const;
+    void CheckLinesMayChange() const override;
     // A comment line with Text at the current position; nothing for a blank text.
     void InsertComment(const QString &Text);
     // Moves the current line one place up (-1) or down (1) in the display order.
-    void MoveLine(int Direction);
+    void MoveLine(int Direction) override;
 
     // A line of another document taken over, and the quantity taken: in packs with the
     // multipliers, else in base units.
@@ -222,6 +239,8 @@ private:
     std::shared_ptr<QSqlQuery> m_customerQuery;
     QString customerName(int Client);
 
+    // The customer's TCHARGEMENT: how he loads, by units (1) or by packs (0).
+    QVariant customerLoading() const;
     void headerCalcFields(TDataSet *D);
     void linesCalcFields(TDataSet *D);
     void produitsCalcFields(TDataSet *D);

@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
+#include "documents/editor/LineOperations.h"
 #include "core/datamodule/Globals.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/LineEntryRow.h"
@@ -17,8 +18,6 @@
 #include "core/datamodule/TDataG.h"
 #include "core/mainwindow/TMF.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/RateDialog.h"
-#include "core/services/Service.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
@@ -360,9 +359,6 @@ void TSalesEditor::buildDocumentPage()
     QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     eRemise = m_row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
-    m_row->AddMinus();
-    Minus = m_row->Minus;
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteLine(); }));
     TLineEntry *keys = m_row->Keys;
     keys->OnSearchEnter = [this](QWidget *) {
         ChooseProduct();
@@ -402,9 +398,30 @@ void TSalesEditor::buildDocumentPage()
     TotalTTC = total("Total TTC", "TotalTTC");
     bv->addWidget(bas);
     Corps->addTab(body, U8(E.FirstBodyPage));
-    auto *infos = new QWidget;
-    infos->setObjectName(QStringLiteral("InfosPage"));
-    Corps->addTab(infos, QStringLiteral("Commentaires"));
+    TLineOperations::TPlace place;
+    place.Row = m_row;
+    place.Tools = m_lineTools;
+    place.Pages = Corps;
+    place.RateCaption = U8(E.RateCaption);
+    Operations =
+        new TLineOperations(m_data, TLineOperations::Operations::fromInt(E.LineOperations), place, this);
+    Minus = Operations->Minus;
+    Operations->Ready = [this] { return IsReady(); };
+    Operations->PostHeader = [this] { PostHeader(); };
+    Operations->Changed = [this] {
+        showTotals();
+        scrollLines();
+    };
+    if (E.QuantityTiers)
+        connect(QteEdit, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
+                    bool ok = false;
+                    const double q = SalesPricing::TypedNumber(Text, ok);
+                    if (!ok)
+                        return;
+                    const double d = m_data->QuantityDiscount(q, m_product, Multiplicateurs->isChecked());
+                    if (d != -1)
+                        setEditValue(eRemise, d);
+                }));
     if (E.Disbursements) {
         DD = new TAffecterDDF;
         DD->setObjectName(QStringLiteral("TDebours"));
@@ -950,10 +967,7 @@ void TSalesEditor::scrollLines()
         w->setVisible(any && !comment);
     rxRef->setVisible(newRow);
     rxD->setVisible(newRow);
-    // A line later documents took over (its MOVEMENT) stays: only its own document is undone.
-    Minus->setVisible(any && !placeholder);
-    const TField *movement = any ? l->FindField(QStringLiteral("MOVEMENT")) : nullptr;
-    Minus->setEnabled(!movement || movement->AsFloat() == 0);
+    Operations->LineShown();
     if (!newRow)
         VueProduit->hide();
     m_row->Overlay->Place();
@@ -1106,6 +1120,8 @@ bool TSalesEditor::FormKey(QKeyEvent *Event)
 
 bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::FocusIn && Watched == QteEdit && E.QuantityTiers)
+        Guarded([this] { m_data->OpenRemisesFor(m_product); });
     if (Event->type() == QEvent::FocusIn) {
         // Typing into a number or code edit replaces what it shows.
         if (auto *e = qobject_cast<QLineEdit *>(Watched);
@@ -1141,32 +1157,12 @@ void TSalesEditor::AffecterRemise()
 
 void TSalesEditor::AffecterMarge()
 {
-    if (!IsReady())
-        return;
-    m_data->CheckLinesMayChange();
-    QString text;
-    if (!AskText(QStringLiteral("Affectation de marges\rMarge à appliquer"), text))
-        return;
-    QString t = text.trimmed();
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double margin = t.toDouble(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("« %1 » n'est pas une marge valide.").arg(text));
-    m_data->ApplyMargin(margin);
-    showTotals();
+    Operations->AffecterMarge();
 }
 
 void TSalesEditor::PlusMoinsPrix()
 {
-    if (!IsReady())
-        return;
-    m_data->CheckLinesMayChange();
-    const auto choice = Service<IRateDialog>::Get()->AskRate(this);
-    if (!choice)
-        return;
-    m_data->ChangePrices(choice->Raise ? choice->LeTaux : -choice->LeTaux);
-    showTotals();
+    Operations->PlusMoinsPrix();
 }
 
 void TSalesEditor::InsertComment(const QString &Text)
@@ -1179,27 +1175,22 @@ void TSalesEditor::InsertComment(const QString &Text)
 
 void TSalesEditor::DeleteLine()
 {
-    if (!IsReady() || !m_data->Lines->Active() || m_data->Lines->IsEmpty() || m_data->IsPlaceholder())
-        return;
-    PostHeader();
-    m_data->DeleteLine();
-    showTotals();
-    scrollLines();
+    Operations->DeleteLine();
 }
 
 void TSalesEditor::DoUP()
 {
-    m_data->MoveLine(-1);
+    Operations->DoUP();
 }
 
 void TSalesEditor::DoDown()
 {
-    m_data->MoveLine(1);
+    Operations->DoDown();
 }
 
 void TSalesEditor::EndInfos()
 {
-    Corps->setCurrentIndex(0);
+    Operations->EndInfos();
 }
 
 void TSalesEditor::TTCHTClick()

@@ -74,6 +74,12 @@ struct TSalesEditorElements {
     // The list's template gives the newest documents first: it opens on its first row and
     // reads the others as the grid scrolls down to them.
     bool NewestFirst = false;
+    // The shared operations on the lines (TLineOperations) this editor offers, and the
+    // caption of its price change.
+    int LineOperations = TLineOperations::All;
+    const char *RateCaption = "+/- les prix (%)";
+    // A typed quantity takes the discount of the product's quantity tiers.
+    bool QuantityTiers = false;
 };
 
 // The editor core of the sales documents (delivery notes, invoices, orders, quotes ...): the
@@ -113,6 +119,9 @@ public:
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
     class QToolButton *Minus = nullptr; // "Supprime cette ligne", on a saved line
+    // The line's delete and comment buttons, line up and down, margins and prices, and the
+    // "Commentaires" page.
+    class TLineOperations *Operations = nullptr;
     QWidget *VueProduit = nullptr;
     QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;

@@ -18,7 +18,7 @@
 #include "components/ProGrid.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
-#include "sales/orders/LineInfoPage.h"
+#include "documents/editor/LineOperations.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -61,6 +61,11 @@ const TSalesEditorElements TBCCF::Elements = {
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/QVN/CONFIG/BCC",
     .NewestFirst = true,
+    // Orders and quotes are not priced from their costs.
+    .LineOperations =
+        (TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment | TLineOperations::Rate)
+            .toInt(),
+    .RateCaption = "+/- les prix ",
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
@@ -146,8 +151,8 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
         }
     connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] { InformationsTiersClick(); }));
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
-    InfosLigne = new TLineInfoPage(this, "INFOSBCC", QStringLiteral("Informations de la ligne"));
-    LineTools()->insertWidget(LineTools()->count() - 1, InfosLigne->Informations);
+    // Without prices there are none to raise or lower.
+    Operations->ShowPriceTools(!IsTG2());
     ModifierLeLot = new QAction(QStringLiteral("Modifier le lot"), LineGrid);
     ModifierLeLot->setObjectName(QStringLiteral("ModifierLeLot"));
     LineGrid->addAction(ModifierLeLot);
@@ -189,7 +194,6 @@ void TBCCF::LineEditorsShown(bool NewRow, bool)
     const bool present = IsReady();
     const bool realLine =
         present && !NewRow && Data->Lines->Active() && !Data->Lines->IsEmpty() && !Data->IsPlaceholder();
-    InfosLigne->LineShown(realLine);
     ModifierLeLot->setEnabled(realLine && OptTypeGest[24] && Data->ProductOfLine() != 0);
     const int etat = present && Data->BC->State() != dsInsert
                          ? Data->BC->FieldByName(QStringLiteral("ETAT"))->AsInteger()

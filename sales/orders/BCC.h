@@ -36,7 +36,6 @@ public:
 
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut :"
-    class TLineInfoPage *InfosLigne = nullptr;
     QPushButton *InformationsTiers = nullptr;
     class QAction *ModifierLeLot = nullptr;
 

@@ -49,6 +49,8 @@ const TSalesDocumentKind TDataBC::Order = {
         "Cette commande a fait l'objet d'une livraison complète ou partielle, il n'est pas possible "
         "de la supprimer en entier.\rProcédez à sa suppression ligne par ligne ou annuler le reste "
         "de la commande.",
+    .LineNoteField = "INFOSBCC",
+    .LineColourField = "COULEUR",
     .NewLineText = "Cliquer ici pour insérer une nouvelle ligne",
     .CommentRowText = "Cliquer ici pour insérer un commentaire",
 };

@@ -14,7 +14,7 @@
 #include "components/Recherche.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
-#include "sales/orders/LineInfoPage.h"
+#include "documents/editor/LineOperations.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -59,6 +59,11 @@ const TSalesEditorElements TFDevis::Elements = {
     .Disbursements = false,
     .OptionsKey = "SOFTWARE/ZQ/N8/CONFIG/DEVIS",
     .NewestFirst = true,
+    // Orders and quotes are not priced from their costs.
+    .LineOperations =
+        (TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment | TLineOperations::Rate)
+            .toInt(),
+    .RateCaption = "+/- les prix ",
 };
 
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)
@@ -94,8 +99,6 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
         return eTVA->isVisible() && !eTVA->text().trimmed().isEmpty() ? NumberOf(eTVA)
                                                                       : Prices->List->Product().Tva;
     });
-    InfosLigne = new TLineInfoPage(this, "INFPRO", QStringLiteral("Informations complémentaires"));
-    LineTools()->insertWidget(LineTools()->count() - 1, InfosLigne->Informations);
     connect(cbSaisieLibre, &QCheckBox::toggled, this, GuardSlot([this](bool) {
                 GoToNewProductRow();
                 if (eLIBRE->isVisible())
@@ -139,8 +142,6 @@ bool TFDevis::freeEntryRow() const
 
 void TFDevis::LineEditorsShown(bool NewRow, bool Cleared)
 {
-    InfosLigne->LineShown(!NewRow && IsReady() && Data->Lines->Active() && !Data->Lines->IsEmpty() &&
-                          !Data->IsPlaceholder());
     const bool free = NewRow && cbSaisieLibre->isChecked();
     if (free) {
         rxRef->hide();

@@ -33,7 +33,6 @@ public:
 
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut"
-    class TLineInfoPage *InfosLigne = nullptr;
 
 protected:
     bool FormKey(QKeyEvent *Event) override;

@@ -43,6 +43,8 @@ const TSalesDocumentKind TDM_DEVIS::Quote = {
     .StampInTotal = true,
     .DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer cette ligne ?",
     .DeleteQuestion = "Supprimer ce devis ?",
+    .LineNoteField = "INFPRO",
+    .LineColourField = "COULEUR",
     .NewLineText = "Cliquer ici pour insérer une nouvelle ligne",
     .CommentRowText = "Cliquer ici pour insérer une nouvelle ligne",
 };

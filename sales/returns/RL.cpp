@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
+#include "documents/editor/LineOperations.h"
 #include "core/mainwindow/FirstShow.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/contracts/FormRegistry.h"
@@ -314,12 +315,13 @@ QWidget *TRC::buildDocument()
     QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Value);
     ePMP = m_row->AddValue(QStringLiteral("ePMP"), QStringLiteral("PMP"), TLineEntry::Value);
-    Minus = new QPushButton(QStringLiteral("−"));
-    Minus->setObjectName(QStringLiteral("Minus"));
-    Minus->setToolTip(QStringLiteral("Supprime cette ligne"));
-    Minus->setFixedWidth(26);
-    m_row->AddEditor(Minus, QStringLiteral("eLot"));
-    for (QWidget *w : std::initializer_list<QWidget *>{QteEdit, PUEdit, ePMP, Minus})
+    // A return offers the shared delete of a line, on the line.
+    TLineOperations::TPlace place;
+    place.Row = m_row;
+    Operations = new TLineOperations(Data, TLineOperations::Delete, place, this);
+    Operations->Changed = [this] { ScrollRL(); };
+    Minus = Operations->Minus;
+    for (QWidget *w : std::initializer_list<QWidget *>{QteEdit, PUEdit, ePMP})
         w->hide();
     TLineEntry *keys = m_row->Keys;
     keys->OnSearchEnter = [this](QWidget *) {
@@ -402,7 +404,6 @@ QWidget *TRC::buildDocument()
         }
     });
     connect(FacturerBon, &QPushButton::clicked, this, GuardSlot([this] { FacturerBonClick(); }));
-    connect(Minus, &QPushButton::clicked, this, GuardSlot([this] { MinusClick(); }));
     return page;
 }
 
@@ -632,10 +633,9 @@ void TRC::placeLineEditors()
     const bool newDocument = h->State() == dsInsert && h->IsEmpty();
     const bool placeholder = any && F(l, "ID")->AsInteger() == TFDataRL::Placeholder;
     const bool fromSource = any && !placeholder && F(l, "BL")->AsInteger() != 0;
-    const bool stored = Data->DocumentCode() != 0;
     const bool wasSearching = rxRef->isVisible();
     const bool searching = placeholder && !newDocument;
-    Minus->setVisible(any && !placeholder && stored);
+    Operations->LineShown();
     QteEdit->setVisible(any && !newDocument);
     rxRef->setVisible(searching);
     rxD->setVisible(searching);
@@ -783,16 +783,7 @@ bool TRC::ConfirmRL(int Pas)
 
 void TRC::MinusClick()
 {
-    TDataSet *l = Data->DetailsRL;
-    if (!l->Active() || l->IsEmpty() || F(l, "ID")->AsInteger() == TFDataRL::Placeholder)
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
-    l->Delete();
-    RefreshRecordSafe(Data->RL);
-    Data->OpenRL();
-    ScrollRL();
+    Operations->DeleteLine();
 }
 
 void TRC::FacturerBonClick()

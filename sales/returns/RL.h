@@ -71,7 +71,8 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *ePMP = nullptr;
-    QPushButton *Minus = nullptr;
+    class QToolButton *Minus = nullptr; // "Supprime cette ligne"
+    class TLineOperations *Operations = nullptr;
     QWidget *FooterRL = nullptr;
     QCheckBox *NoTva = nullptr;
     QWidget *LesBL = nullptr;

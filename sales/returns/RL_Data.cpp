@@ -4,6 +4,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
+#include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
@@ -149,6 +150,24 @@ void TFDataRL::OpenRL()
 bool TFDataRL::HasLines() const
 {
     return DetailsRL->Active() && DetailsRL->RecordCount() > 1;
+}
+
+bool TFDataRL::HasLine() const
+{
+    return DocumentCode() != 0 && DetailsRL->Active() && !DetailsRL->IsEmpty() &&
+           DetailsRL->State() != dsInsert && F(DetailsRL, "ID")->AsInteger() != Placeholder;
+}
+
+void TFDataRL::DeleteLine()
+{
+    if (!HasLine())
+        return;
+    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
+               mbYes | mbNo) != 6)
+        return;
+    DetailsRL->Delete();
+    RefreshRecordSafe(RL);
+    OpenRL();
 }
 
 void TFDataRL::OpenKit()

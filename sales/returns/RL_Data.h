@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/LineOperations.h"
 
 #include <QHash>
 
@@ -12,7 +13,7 @@ class TDataSet;
 // components of a source line, the credit-note kinds and the disbursement vouchers. The
 // database keeps totals, stock and balances; the frame writes header and lines and re-reads
 // what they moved.
-class TFDataRL : public TDataFrame
+class TFDataRL : public TDataFrame, public IDocumentLines
 {
     Q_OBJECT
 public:
@@ -64,6 +65,11 @@ public:
     int DocumentCode() const;
     bool IsCreditNote() const { return Tag != 0; }
     bool HasLines() const;
+    // A stored line of a stored document is current.
+    bool HasLine() const override;
+    bool LineDeletable() const override { return HasLine(); }
+    // Asks, then deletes the current line; the stock it moved and the header are read again.
+    void DeleteLine() override;
 
     // Forgets the users' names read for the list (a list read again reads them again).
     void ForgetNames() { m_userNames.clear(); }

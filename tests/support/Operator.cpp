@@ -128,6 +128,8 @@ void answerDialogs()
     QWidget *d = QApplication::activeModalWidget();
     if (!d || !d->isVisible())
         return;
+    // A dialog that lives on (the program's rate dialog) is a new question each time it shows.
+    s.answered.removeIf([](const QPointer<QWidget> &a) { return !a || !a->isVisible(); });
     for (const QPointer<QWidget> &a : std::as_const(s.answered))
         if (a == d)
             return;

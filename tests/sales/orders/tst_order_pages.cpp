@@ -18,7 +18,8 @@
 #include "sales/orders/BCC.h"
 #include "sales/orders/Devis.h"
 #include "sales/orders/DevisTPM.h"
-#include "sales/orders/LineInfoPage.h"
+#include "documents/editor/LineComment.h"
+#include "documents/editor/LineOperations.h"
 #include "sales/orders/ReliquatsBCC.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <functional>
 #include <map>
@@ -348,18 +350,19 @@ void TestOrderPages::customerAndLineInformation()
     QCOMPARE(info->Shown, QList<int>{10});
     TypeLine(w, QStringLiteral("CAF-01"), QStringLiteral("2"), QStringLiteral("10"));
     NO_ERRORS(f);
-    QVERIFY(!w.InfosLigne->Informations->isEnabled()); // on the new-line row
+    TLineOperations *ops = w.Operations;
+    QVERIFY(ops->InfosLine->isHidden()); // on the new-line row
     w.QteEdit->setFocus();
     Key(w.QteEdit, Qt::Key_Up);
     NO_ERRORS(f);
-    QVERIFY(w.InfosLigne->Informations->isEnabled());
-    w.InfosLigne->Informations->click();
-    QCOMPARE(w.Corps->currentWidget(), static_cast<QWidget *>(w.InfosLigne));
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.InfosLigne->Texte));
-    Type(w.InfosLigne->Texte, QStringLiteral("Livrer avant midi"));
-    w.InfosLigne->Couleur->setCurrentIndex(w.InfosLigne->Couleur->findData(4));
+    QVERIFY(!ops->InfosLine->isHidden());
+    ops->InfosLine->click();
+    QCOMPARE(w.Corps->currentWidget(), static_cast<QWidget *>(ops->Commentaires));
+    QCOMPARE(Focused(), static_cast<QWidget *>(ops->Commentaires->Infos));
+    Type(ops->Commentaires->Infos, QStringLiteral("Livrer avant midi"));
+    ops->Commentaires->Couleur->setCurrentIndex(ops->Commentaires->Couleur->findData(4));
     Shot(&w, QStringLiteral("line_information"));
-    w.InfosLigne->Enregistrer->click();
+    ops->Commentaires->Enregistrer->click();
     NO_ERRORS(f);
     QCOMPARE(w.Corps->currentIndex(), 0);
     const QVariant order = w.Data->DocumentKey();
@@ -371,10 +374,10 @@ void TestOrderPages::customerAndLineInformation()
         4);
 
     QVERIFY(w.Data->Lines->Locate(QStringLiteral("PRODUIT"), 21));
-    w.InfosLigne->Open();
-    QVERIFY(w.InfosLigne->Texte->toPlainText().contains(QStringLiteral("Livrer avant midi")));
-    w.InfosLigne->Texte->setPlainText(QStringLiteral("   "));
-    w.InfosLigne->Enregistrer->click();
+    ops->ShowComment();
+    QVERIFY(ops->Commentaires->Infos->toPlainText().contains(QStringLiteral("Livrer avant midi")));
+    ops->Commentaires->Infos->setPlainText(QStringLiteral("   "));
+    ops->Commentaires->Enregistrer->click();
     NO_ERRORS(f);
     QCOMPARE(f.value(QStringLiteral(
                          "SELECT COUNT(*) FROM DETAILSBCC WHERE BC=? AND PRODUIT=21 AND INFOSBCC IS NULL"),
