@@ -15,7 +15,7 @@
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
 #include "stock/documents/CRData.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PricedLineEntry.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PackagingData.h"
 
 #include <QComboBox>

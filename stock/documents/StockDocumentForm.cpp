@@ -14,7 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 #include "components/qoLookupWindow.h"
 #include "stock/documents/StockLineEntry.h"

@@ -7,8 +7,8 @@
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockDocumentForm.h"
 #include "components/qoLookupWindow.h"
-#include "stock/documents/DocumentWidgets.h"
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/DocumentWindow.h"
 #include "stock/documents/StockLineEntry.h"
 #include "tests/stock/StockFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/contracts/BusinessForm.h"
 
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentWindow.h"
 
 #include "components/qoDataLink.h"
 #include "core/datamodule/DataFrame.h"
@@ -8,7 +8,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 
 #include "components/ProGrid.h"
 

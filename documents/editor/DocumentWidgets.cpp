@@ -1,4 +1,4 @@
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
