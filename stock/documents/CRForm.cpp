@@ -36,7 +36,7 @@
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
 
 TCRF::TCRF(TCRData *Frame, QWidget *parent)
-    : TDocumentWindow(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
+    : TDocumentEditor(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
                       Frame->dsDetailsBE, Frame->Produits, parent),
       Data(Frame)
 {

@@ -32,7 +32,7 @@
 TDotation::TDotation(QWidget *parent) : TDotation(new TDOTDM, parent) {}
 
 TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
-    : TDocumentWindow(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
+    : TDocumentEditor(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
                       Frame->dsDotations, Frame->dsDetailsDotation, Frame->Produits, parent),
       Data(Frame)
 {

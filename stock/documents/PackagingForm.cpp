@@ -121,7 +121,7 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
 }
 
 TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent)
-    : TDocumentWindow(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
+    : TDocumentEditor(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
                       nullptr, parent),
       Data(Frame)
 {
@@ -378,7 +378,7 @@ void TBEmballageF::PostHeader()
 bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Event->type() != QEvent::KeyPress || Watched == eCODE)
-        return TDocumentWindow::eventFilter(Watched, Event);
+        return TDocumentEditor::eventFilter(Watched, Event);
     const int key = PlainKey(Event);
     bool handled = false;
     Guarded([&] {

@@ -25,12 +25,12 @@ class TqoDataLink;
 // the number edit (Enter goes to the date of a new document, else to the document of that
 // number), the date edit, F4 for a new line, and the navigator's insert, delete, edit,
 // post, search and print, each handed to the document's own hooks.
-class TDocumentWindow : public QWidget, public IBusinessForm, public IDocumentForm
+class TDocumentEditor : public QWidget, public IBusinessForm, public IDocumentForm
 {
     Q_OBJECT
     Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
-    ~TDocumentWindow() override;
+    ~TDocumentEditor() override;
 
     QStackedWidget *Pages = nullptr;
     QLineEdit *eCODE = nullptr;
@@ -52,7 +52,7 @@ public:
     void EditData();
 
 protected:
-    TDocumentWindow(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
+    TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                     TDataSource *Lines, TDataSet *Produits, QWidget *parent);
     // The number and date edits of the document page.
     QLineEdit *NumberEdit(QWidget *Page);

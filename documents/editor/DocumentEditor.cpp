@@ -1,4 +1,4 @@
-#include "documents/editor/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 
 #include "components/qoDataLink.h"
 #include "core/datamodule/DataFrame.h"
@@ -26,7 +26,7 @@
 
 #include <tuple>
 
-TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
+TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
     : QWidget(parent), m_header(Header), m_lines(Lines), m_produits(Produits)
 {
@@ -54,7 +54,7 @@ TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &Navigato
     });
 }
 
-bool TDocumentWindow::newLineKey(QEvent *Event)
+bool TDocumentEditor::newLineKey(QEvent *Event)
 {
     if (Event->type() != QEvent::KeyPress)
         return false;
@@ -69,13 +69,13 @@ bool TDocumentWindow::newLineKey(QEvent *Event)
     return true;
 }
 
-TDocumentWindow::~TDocumentWindow()
+TDocumentEditor::~TDocumentEditor()
 {
     m_header->OnDataChange = nullptr;
     m_lines->OnDataChange = nullptr;
 }
 
-void TDocumentWindow::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
+void TDocumentEditor::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
 {
     IndexMenu = new QMenu(this);
     auto *group = new QActionGroup(IndexMenu);
@@ -97,7 +97,7 @@ void TDocumentWindow::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
     Bar->addWidget(dots);
 }
 
-void TDocumentWindow::ChangeIndex(int Item)
+void TDocumentEditor::ChangeIndex(int Item)
 {
     m_searchField = Item >= 0 && Item <= 2 ? Item : 0;
     ApplySearchField(m_searchField);
@@ -111,9 +111,9 @@ void TDocumentWindow::ChangeIndex(int Item)
         r.WriteInteger(QStringLiteral("Index"), m_searchField);
 }
 
-void TDocumentWindow::ApplySearchField(int) {}
+void TDocumentEditor::ApplySearchField(int) {}
 
-void TDocumentWindow::KeepPlacement(const QString &Section)
+void TDocumentEditor::KeepPlacement(const QString &Section)
 {
     m_placementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/") + Section;
     Registry r;
@@ -124,13 +124,13 @@ void TDocumentWindow::KeepPlacement(const QString &Section)
     RunOnFirstShow(this, [this] { RestoreWindowPlacement(this, m_placementKey, true); });
 }
 
-void TDocumentWindow::StorePlacement()
+void TDocumentEditor::StorePlacement()
 {
     if (!m_placementKey.isEmpty())
         StoreWindowPlacement(this, m_placementKey, true);
 }
 
-QLineEdit *TDocumentWindow::NumberEdit(QWidget *Page)
+QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page)
 {
     eCODE = new QLineEdit(Page);
     eCODE->setObjectName(QStringLiteral("eCODE"));
@@ -139,7 +139,7 @@ QLineEdit *TDocumentWindow::NumberEdit(QWidget *Page)
     return eCODE;
 }
 
-QDateEdit *TDocumentWindow::DateEdit(QWidget *Page)
+QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)
 {
     eDate = new QDateEdit(Page);
     eDate->setObjectName(QStringLiteral("eDate"));
@@ -148,7 +148,7 @@ QDateEdit *TDocumentWindow::DateEdit(QWidget *Page)
     return eDate;
 }
 
-QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+QComboBox *TDocumentEditor::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
                                         std::optional<int> NullCode)
 {
     auto *c = new QComboBox(Page);
@@ -171,7 +171,7 @@ QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, cons
     return c;
 }
 
-void TDocumentWindow::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
+void TDocumentEditor::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
                                      std::function<void()> NewLine)
 {
     for (const auto &[name, text, down] :
@@ -192,7 +192,7 @@ void TDocumentWindow::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::functi
     Bar->addWidget(nl);
 }
 
-QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,
+QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid,
                                    std::initializer_list<GridColumn> Documents,
                                    std::initializer_list<GridColumn> Lines)
 {
@@ -215,7 +215,7 @@ QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,
     return page;
 }
 
-bool TDocumentWindow::ShowHeaderFields()
+bool TDocumentEditor::ShowHeaderFields()
 {
     TDataSet *h = m_header->DataSet();
     if (!h->Active())
@@ -242,7 +242,7 @@ bool TDocumentWindow::ShowHeaderFields()
     return any;
 }
 
-void TDocumentWindow::DoNew()
+void TDocumentEditor::DoNew()
 {
     Pages->setCurrentIndex(1);
     m_shownCode = -1;
@@ -254,7 +254,7 @@ void TDocumentWindow::DoNew()
     eCODE->selectAll();
 }
 
-void TDocumentWindow::EditData()
+void TDocumentEditor::EditData()
 {
     TDataSet *h = m_header->DataSet();
     if (h->IsEmpty() && h->State() != dsInsert) {
@@ -265,12 +265,12 @@ void TDocumentWindow::EditData()
     SyncEntry();
 }
 
-void TDocumentWindow::ShowList()
+void TDocumentEditor::ShowList()
 {
     Pages->setCurrentIndex(0);
 }
 
-void TDocumentWindow::NavigatorExecute(int Index)
+void TDocumentEditor::NavigatorExecute(int Index)
 {
     switch (Index) {
     case 4:
@@ -301,7 +301,7 @@ void TDocumentWindow::NavigatorExecute(int Index)
     }
 }
 
-void TDocumentWindow::NumberEntered(int Number)
+void TDocumentEditor::NumberEntered(int Number)
 {
     TDataSet *h = m_header->DataSet();
     if (h->State() == dsEdit)
@@ -309,24 +309,24 @@ void TDocumentWindow::NumberEntered(int Number)
     TDataFrame::GoToNumber(h, Number);
 }
 
-TDataSet *TDocumentWindow::WindowDataSet(WindowData Role)
+TDataSet *TDocumentEditor::WindowDataSet(WindowData Role)
 {
     if (Role == WindowData::Produits)
         return m_produits;
     return Role == WindowData::BE ? m_header->DataSet() : nullptr;
 }
 
-TDataSet *TDocumentWindow::HeaderDataSet()
+TDataSet *TDocumentEditor::HeaderDataSet()
 {
     return m_header->DataSet();
 }
 
-TDataSet *TDocumentWindow::LinesDataSet()
+TDataSet *TDocumentEditor::LinesDataSet()
 {
     return m_lines->DataSet();
 }
 
-bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
+bool TDocumentEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (newLineKey(Event))
         return true;
@@ -345,7 +345,7 @@ bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
     return QWidget::eventFilter(Watched, Event);
 }
 
-void TDocumentWindow::keyPressEvent(QKeyEvent *Event)
+void TDocumentEditor::keyPressEvent(QKeyEvent *Event)
 {
     if (newLineKey(Event))
         return;
