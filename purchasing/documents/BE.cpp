@@ -494,12 +494,12 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
         return e;
     };
     auto date = [this, Doc](const QString &Name, const char *Field) {
-        QDateEdit *e = PurchaseForms::OptionalDateEdit(Doc, Name);
+        QDateEdit *e = OptionalDateEdit(Doc, Name);
         connect(e, &QDateEdit::editingFinished, this, GuardSlot([this, e, Field] {
                     if (!Data->HasDocument())
                         return;
                     TField *f = Data->BE->FieldByName(QString::fromLatin1(Field));
-                    const QVariant typed = PurchaseForms::OptionalDate(e);
+                    const QVariant typed = OptionalDate(e);
                     if (typed.isNull() == f->IsNull() && (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
                         return;
                     Data->CanBE();
@@ -568,8 +568,8 @@ void TBE::showReferences()
     const bool current = Data->HasDocument();
     const int supplier = current ? H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
-    PurchaseForms::ShowOptionalDate(Dateliv, current ? H->FieldByName(QStringLiteral("DATEFACT"))->Value() : QVariant());
-    PurchaseForms::ShowOptionalDate(DateBC, current ? H->FieldByName(QStringLiteral("DATEBC"))->Value() : QVariant());
+    ShowOptionalDate(Dateliv, current ? H->FieldByName(QStringLiteral("DATEFACT"))->Value() : QVariant());
+    ShowOptionalDate(DateBC, current ? H->FieldByName(QStringLiteral("DATEBC"))->Value() : QVariant());
     const int mode = current ? H->FieldByName(QStringLiteral("MP"))->AsInteger() : 0;
     ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(mode)));
     noTVA->setChecked(current && H->FieldByName(QStringLiteral("NOTVA"))->AsInteger() == 1);

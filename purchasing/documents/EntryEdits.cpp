@@ -1,7 +1,10 @@
 #include "purchasing/documents/EntryEdits.h"
 
+#include <QDateEdit>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
+#include <QVariant>
 
 QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
 {
@@ -26,6 +29,33 @@ double TypedNumber(const QLineEdit *Edit)
 QString ShownNumber(double Value)
 {
     return QLocale(QLocale::French).toString(Value, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
+}
+
+namespace
+{
+const QDate EmptyDate(1900, 1, 1);
+}
+
+QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
+{
+    auto *e = new QDateEdit(Parent);
+    e->setObjectName(Name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setMinimumDate(EmptyDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setDate(EmptyDate);
+    return e;
+}
+
+QVariant OptionalDate(const QDateEdit *Edit)
+{
+    return Edit->date() <= EmptyDate ? QVariant() : QVariant(QDateTime(Edit->date(), QTime(0, 0)));
+}
+
+void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value)
+{
+    Edit->setDate(Value.isNull() ? EmptyDate : Value.toDateTime().date());
 }
 
 #include "core/datamodule/TDM.h"

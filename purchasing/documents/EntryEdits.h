@@ -14,6 +14,14 @@ double TypedNumber(const QLineEdit *Edit);
 // A number as the entry edits show it.
 QString ShownNumber(double Value);
 
+class QDate;
+class QDateEdit;
+class QVariant;
+// A date edit that may stay empty (it shows nothing at its minimum), and its value (null when empty).
+QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
+QVariant OptionalDate(const QDateEdit *Edit);
+void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value);
+
 class QComboBox;
 // The suppliers (by name, the code as item data, an empty first item) of a purchase header.
 void FillSuppliers(QComboBox *Combo);

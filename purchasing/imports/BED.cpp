@@ -1,4 +1,5 @@
 #include "purchasing/imports/BED.h"
+#include "purchasing/documents/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -258,8 +259,8 @@ void TBED::ScrollBR()
     ShowOptionalDate(eDATEFACTURE, F(H, "DATEFACTURE")->Value());
     eNBC->setText(F(H, "NBC")->AsString());
     eFACTURE->setText(F(H, "FACTURE")->AsString());
-    ePU->setText(exists ? Shown(F(H, "PU")->AsFloat()) : QString());
-    eQX->setText(exists ? Shown(F(H, "QX")->AsFloat()) : QString());
+    ePU->setText(exists ? ShownNumber(F(H, "PU")->AsFloat()) : QString());
+    eQX->setText(exists ? ShownNumber(F(H, "QX")->AsFloat()) : QString());
     eMATRICULE->setText(F(H, "MATRICULE")->AsString());
     eCHAUFFEUR->setText(F(H, "CHAUFFEUR")->AsString());
     {
@@ -294,8 +295,8 @@ void TBED::edited()
         {"DATEBC", OptionalDate(eDATEBC)},
         {"FACTURE", eFACTURE->text().isEmpty() ? QVariant() : QVariant(eFACTURE->text())},
         {"DATEFACTURE", OptionalDate(eDATEFACTURE)},
-        {"PU", Typed(ePU)},
-        {"QX", Typed(eQX)},
+        {"PU", TypedNumber(ePU)},
+        {"QX", TypedNumber(eQX)},
         {"MATRICULE", eMATRICULE->text().isEmpty() ? QVariant() : QVariant(eMATRICULE->text())},
         {"CHAUFFEUR", eCHAUFFEUR->text().isEmpty() ? QVariant() : QVariant(eCHAUFFEUR->text())},
         {"INFOS", eINFOS->toPlainText().isEmpty() ? QVariant() : QVariant(eINFOS->toPlainText())},

@@ -1,4 +1,5 @@
 #include "purchasing/imports/BEI.h"
+#include "purchasing/documents/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -618,9 +619,9 @@ void TBEI::headerEdited()
         {"DATEFACT", OptionalDate(eDATEFACT)},
         {"IDENTIFIANT", eIDENTIFIANT->text().isEmpty() ? QVariant() : QVariant(eIDENTIFIANT->text())},
         {"LC", eLC->text().isEmpty() ? QVariant() : QVariant(eLC->text())},
-        {"TXCHANGE", Typed(eTXCHANGE)},
-        {"FRETDEVISE", Typed(eFRETDEVISE)},
-        {"DEBOURS", Typed(eDEBOURS)},
+        {"TXCHANGE", TypedNumber(eTXCHANGE)},
+        {"FRETDEVISE", TypedNumber(eFRETDEVISE)},
+        {"DEBOURS", TypedNumber(eDEBOURS)},
         {"DEBOURSFRET", xDEBOURSFRET->isChecked() ? 1 : 0},
         {"FRAIS_AU_POIDS", xFRAIS_AU_POIDS->isChecked() ? 1 : 0}};
     bool changed = false;
@@ -682,9 +683,9 @@ void TBEI::ScrollBR()
     }
     eIDENTIFIANT->setText(exists ? F(H, "IDENTIFIANT")->AsString() : QString());
     eLC->setText(exists ? F(H, "LC")->AsString() : QString());
-    eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
-    eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
-    eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
+    eTXCHANGE->setText(exists ? ShownNumber(F(H, "TXCHANGE")->AsFloat()) : QString());
+    eFRETDEVISE->setText(exists ? ShownNumber(F(H, "FRETDEVISE")->AsFloat()) : QString());
+    eDEBOURS->setText(exists ? ShownNumber(F(H, "DEBOURS")->AsFloat()) : QString());
     {
         const QSignalBlocker a(xDEBOURSFRET), b(xFRAIS_AU_POIDS);
         xDEBOURSFRET->setChecked(exists && F(H, "DEBOURSFRET")->AsInteger() != 0);
@@ -829,10 +830,10 @@ void TBEI::MesAffichages()
     const bool placeholder = Data->IsPlaceholderLine();
     const bool wasHidden = m_row->Follow(placeholder);
     if (!placeholder && !Editing(L)) {
-        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
+        QteEdit->setText(ShownNumber(F(L, "QTE")->AsFloat()));
         eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
-        PUEdit->setText(Shown(F(L, "PUHTEURO")->AsFloat()));
-        eONDA->setText(Shown(F(L, "ONDA")->AsFloat()));
+        PUEdit->setText(ShownNumber(F(L, "PUHTEURO")->AsFloat()));
+        eONDA->setText(ShownNumber(F(L, "ONDA")->AsFloat()));
     } else if (wasHidden) {
         ClearEntry();
     }
@@ -855,8 +856,8 @@ void TBEI::ScrollProducts()
     q.ParamByName(QStringLiteral("PRODUIT"))->setValue(F(P, "CODE")->Value());
     q.Open();
     const bool found = !q.IsEmpty();
-    PUEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
-    QteEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
+    PUEdit->setText(ShownNumber(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
+    QteEdit->setText(ShownNumber(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
     eD10->setText(QString::number(found ? q.FieldByName(QStringLiteral("LIGNED10"))->AsInteger() : 0));
 }
 
@@ -865,9 +866,9 @@ void TBEI::ClearEntry()
     m_row->HideProducts();
     eRef->ForceClear();
     eD->ForceClear();
-    QteEdit->setText(Shown(0));
-    PUEdit->setText(Shown(0));
-    eONDA->setText(Shown(0));
+    QteEdit->setText(ShownNumber(0));
+    PUEdit->setText(ShownNumber(0));
+    eONDA->setText(ShownNumber(0));
     if (Data->IsPlaceholderLine())
         FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eRef));
     else
@@ -892,9 +893,9 @@ bool TBEI::ConfirmBR(bool Forward)
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && !Data->Produits->IsEmpty())
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
-    e.Qte = Typed(QteEdit);
-    e.Prix = Typed(PUEdit);
-    e.Onda = Typed(eONDA);
+    e.Qte = TypedNumber(QteEdit);
+    e.Prix = TypedNumber(PUEdit);
+    e.Onda = TypedNumber(eONDA);
     e.D10 = eD10->text().trimmed().toInt();
     e.Number = eCODE->text().trimmed().toInt();
     headerEdited();

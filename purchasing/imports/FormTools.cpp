@@ -26,11 +26,6 @@
 namespace PurchaseForms
 {
 
-namespace
-{
-const QDate EmptyDate(1900, 1, 1);
-}
-
 TField *F(TDataSet *D, const char *Name)
 {
     return D->FieldByName(QString::fromUtf8(Name));
@@ -47,51 +42,6 @@ QVariant AgentValue(const char *Name)
         if (TField *f = DM->Agents->FindField(QString::fromLatin1(Name)))
             return f->Value();
     return QVariant();
-}
-
-double Typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-
-QString Shown(double V)
-{
-    return QLocale(QLocale::French).toString(V, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
-}
-
-QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
-{
-    auto *e = new QLineEdit(Parent);
-    e->setObjectName(Name);
-    e->setFixedWidth(Width);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
-{
-    auto *e = new QDateEdit(Parent);
-    e->setObjectName(Name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setMinimumDate(EmptyDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(EmptyDate);
-    return e;
-}
-
-QVariant OptionalDate(const QDateEdit *E)
-{
-    return E->date() <= EmptyDate ? QVariant() : QVariant(QDateTime(E->date(), QTime(0, 0)));
-}
-
-void ShowOptionalDate(QDateEdit *E, const QVariant &V)
-{
-    E->setDate(V.isNull() ? EmptyDate : V.toDateTime().date());
 }
 
 QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql)

@@ -33,14 +33,6 @@ bool Editing(TDataSet *D);
 // A value of the signed-in user's row (null when it has none).
 QVariant AgentValue(const char *Name);
 
-// What an operator types in a number edit: the French form (1 234,5) or a point.
-double Typed(const QLineEdit *E);
-QString Shown(double V);
-QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width);
-// A date edit that may stay empty (it shows nothing at its minimum), and its value (null when empty).
-QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
-QVariant OptionalDate(const QDateEdit *E);
-void ShowOptionalDate(QDateEdit *E, const QVariant &V);
 // An empty choice, then the rows of Sql (code, text).
 QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql);
 // Fills a list with CodeChoices, keeping the code chosen.

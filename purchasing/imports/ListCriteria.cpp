@@ -1,4 +1,5 @@
 #include "purchasing/imports/ListCriteria.h"
+#include "purchasing/documents/EntryEdits.h"
 
 #include "components/ProGrid.h"
 #include "core/datamodule/DataFrame.h"

@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF.h"
+#include "purchasing/documents/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -410,13 +411,13 @@ void TRFF::DetailsScroll()
     // a line copied from a document keeps that document's price
     PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
     if (!placeholder && !Editing(L)) {
-        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
-        PUEdit->setText(Shown(F(L, "PUHT")->AsFloat()));
+        QteEdit->setText(ShownNumber(F(L, "QTE")->AsFloat()));
+        PUEdit->setText(ShownNumber(F(L, "PUHT")->AsFloat()));
     } else if (wasHidden) {
         rxRef->ForceClear();
         rxD->ForceClear();
-        QteEdit->setText(Shown(0));
-        PUEdit->setText(Shown(0));
+        QteEdit->setText(ShownNumber(0));
+        PUEdit->setText(ShownNumber(0));
     }
 }
 
@@ -425,8 +426,8 @@ void TRFF::ClearEntry()
     m_row->HideProducts();
     rxRef->ForceClear();
     rxD->ForceClear();
-    QteEdit->setText(Shown(0));
-    PUEdit->setText(Shown(0));
+    QteEdit->setText(ShownNumber(0));
+    PUEdit->setText(ShownNumber(0));
     FocusAndSelect(QteEdit);
 }
 
@@ -439,8 +440,8 @@ bool TRFF::ConfirmRF(int Step)
             return false;
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
     }
-    e.Qte = Typed(QteEdit);
-    e.Prix = Typed(PUEdit);
+    e.Qte = TypedNumber(QteEdit);
+    e.Prix = TypedNumber(PUEdit);
     e.Number = eRF->text().trimmed().toInt();
     if (e.Qte <= 0) {
         FocusAndSelect(QteEdit);
