@@ -20,8 +20,8 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "purchasing/documents/DocumentNavigator.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/editor/NavigatorActions.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/treasury/PaymentsF.h"
 

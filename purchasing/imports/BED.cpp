@@ -1,5 +1,5 @@
 #include "purchasing/imports/BED.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 

@@ -1,5 +1,5 @@
 #include "purchasing/imports/BEI.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -28,7 +28,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/ListCriteria.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "purchasing/imports/ListCriteria.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
 #include "core/datamodule/DataFrame.h"

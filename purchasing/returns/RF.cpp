@@ -1,5 +1,5 @@
 #include "purchasing/returns/RF.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 

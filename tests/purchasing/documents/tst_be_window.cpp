@@ -17,7 +17,7 @@
 #include "purchasing/documents/KITBE.h"
 #include "components/ProGrid.h"
 #include "platform/Registry.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "tests/support/TestMainWindow.h"
 
 #include <QCheckBox>

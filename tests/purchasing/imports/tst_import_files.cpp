@@ -17,7 +17,7 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "purchasing/documents/DocumentNavigator.h"
+#include "documents/editor/NavigatorActions.h"
 
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"

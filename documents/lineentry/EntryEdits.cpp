@@ -1,4 +1,4 @@
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include <QDateEdit>
 #include <QDateTime>

@@ -1,5 +1,5 @@
-#include "purchasing/imports/RowEditor.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
 
