@@ -11,6 +11,11 @@
 #include "documents/editor/DocumentWidgets.h"
 
 #include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "core/dialogs/qoMessages.h"
+#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,7 +26,9 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <tuple>
@@ -30,14 +37,7 @@ TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &Navigato
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
     : QWidget(parent), m_header(Header), m_lines(Lines), m_produits(Produits)
 {
-    setWindowTitle(Caption);
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-    Navigator =
-        DocumentNavigator(this, Header, NavigatorCaption, [this](int Index) { NavigatorExecute(Index); });
+    build(Caption, NavigatorCaption);
     Header->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
             Guarded([this] { ShowHeader(); });
@@ -54,6 +54,32 @@ TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &Navigato
     });
 }
 
+TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
+    : QWidget(parent), m_deleteLineQuestion(Setup.DeleteLineQuestion), m_numberNotFound(Setup.NumberNotFound),
+      m_header(Setup.Header), m_lines(Setup.Lines), m_produits(Setup.Produits), m_byConvention(true)
+{
+    build(Setup.Caption, Setup.NavigatorCaption);
+    Actions.Header = m_header->DataSet();
+    Actions.Navigator = Navigator;
+    Actions.Pages = Pages;
+    Actions.DoNew = [this] { DoNew(); };
+    Actions.PostHeader = [this] { PostHeader(); };
+    Actions.Refresh = [this] { ShowHeader(); };
+    Actions.CanDelete = [this] { CheckLock(); };
+}
+
+void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCaption)
+{
+    setWindowTitle(Caption);
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(Pages);
+    Navigator = DocumentNavigator(this, m_header, NavigatorCaption,
+                                  [this](int Index, bool &Continue) { NavigatorAction(Index, Continue); });
+}
+
 bool TDocumentEditor::newLineKey(QEvent *Event)
 {
     if (Event->type() != QEvent::KeyPress)
@@ -61,23 +87,29 @@ bool TDocumentEditor::newLineKey(QEvent *Event)
     auto *k = static_cast<QKeyEvent *>(Event);
     if (k->key() != Qt::Key_F4 || k->modifiers() != Qt::NoModifier)
         return false;
-    Guarded([this] {
-        if (Pages->currentIndex() != 1)
-            EditData();
-        GoToNewLine();
-    });
+    Guarded([this] { NewLineKey(); });
     return true;
+}
+
+void TDocumentEditor::NewLineKey()
+{
+    if (Pages->currentIndex() != 1)
+        EditData();
+    GoToNewLine();
 }
 
 TDocumentEditor::~TDocumentEditor()
 {
+    if (m_byConvention)
+        return;
     m_header->OnDataChange = nullptr;
     m_lines->OnDataChange = nullptr;
 }
 
-void TDocumentEditor::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
+QToolButton *TDocumentEditor::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar, const QString &Name)
 {
     IndexMenu = new QMenu(this);
+    IndexMenu->setObjectName(QStringLiteral("IndexMenu"));
     auto *group = new QActionGroup(IndexMenu);
     int i = 0;
     for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
@@ -89,12 +121,13 @@ void TDocumentEditor::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
         ++i;
     }
     auto *dots = new QToolButton(Page);
-    dots->setObjectName(QStringLiteral("IndexButton"));
+    dots->setObjectName(Name);
     dots->setText(QStringLiteral("..."));
     dots->setFocusPolicy(Qt::NoFocus);
     dots->setMenu(IndexMenu);
     dots->setPopupMode(QToolButton::InstantPopup);
     Bar->addWidget(dots);
+    return dots;
 }
 
 void TDocumentEditor::ChangeIndex(int Item)
@@ -130,11 +163,14 @@ void TDocumentEditor::StorePlacement()
         StoreWindowPlacement(this, m_placementKey, true);
 }
 
-QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page)
+QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page, const QString &Name, int Width)
 {
     eCODE = new QLineEdit(Page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(90);
+    eCODE->setObjectName(Name);
+    if (Width > 0)
+        eCODE->setFixedWidth(Width);
+    else
+        eCODE->setMaximumWidth(90);
     eCODE->installEventFilter(this);
     return eCODE;
 }
@@ -146,6 +182,21 @@ QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)
     eDate->setCalendarPopup(true);
     BindHeaderDate(eDate, m_header->DataSet());
     return eDate;
+}
+
+QDateEdit *TDocumentEditor::PlainDateEdit(QWidget *Page, const QString &Name)
+{
+    auto *e = new QDateEdit(Page);
+    e->setObjectName(Name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return e;
+}
+
+void TDocumentEditor::AddCaptioned(QBoxLayout *Row, const QString &Caption, QWidget *W, int Stretch)
+{
+    Row->addWidget(new QLabel(Caption, W->parentWidget()));
+    Row->addWidget(W, Stretch);
 }
 
 QComboBox *TDocumentEditor::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
@@ -215,6 +266,120 @@ QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid,
     return page;
 }
 
+TProGrid *TDocumentEditor::DocumentList(QWidget *Parent, const QString &Name,
+                                        const QList<QPair<QString, QString>> &Columns, int Width)
+{
+    TProGrid *g = BoundGrid(Parent, Name, m_header, Columns, Width);
+    g->setReadOnly(true);
+    g->OnDblClick = [this](QObject *) { EditData(); };
+    return g;
+}
+
+TProGrid *TDocumentEditor::ListedLines(QWidget *Parent, const QList<QPair<QString, QString>> &Columns, int Width)
+{
+    return LineGrid(Parent, QStringLiteral("ListLines"), Columns, Width);
+}
+
+TProGrid *TDocumentEditor::LineGrid(QWidget *Parent, const QString &Name,
+                                    const QList<QPair<QString, QString>> &Columns, int Width)
+{
+    TProGrid *g = BoundGrid(Parent, Name, m_lines, Columns, Width);
+    g->setReadOnly(true);
+    return g;
+}
+
+TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
+                                          const QString &DName, const QString &DColumn, bool WithMinus)
+{
+    Row = new TLineEntryRow(Grid, m_produits, this);
+    Ref = Row->Ref;
+    Ref->setObjectName(RefName);
+    D = Row->Designation;
+    D->setObjectName(DName);
+    Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
+    Entry = Row->Keys;
+    Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
+    Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
+    Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
+    if (WithMinus) {
+        Row->AddMinus();
+        Minus = Row->Minus;
+        connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
+    }
+    return Row;
+}
+
+bool TDocumentEditor::SearchEntered(QWidget *)
+{
+    Row->HideProducts();
+    return m_produits && !m_produits->IsEmpty();
+}
+
+void TDocumentEditor::DeleteCurrentLine()
+{
+    if (IsNewLineRow())
+        return;
+    CheckLock();
+    if (MsgDlg(m_deleteLineQuestion, mtConfirmation, mbYes | mbNo) != 6)
+        return;
+    RemoveLine();
+    ShowHeader();
+}
+
+void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)
+{
+    TDataSet *L = m_lines->DataSet();
+    if (!WasNewRow)
+        Forward ? L->Next() : L->Prior();
+    else if (ToLast)
+        L->Last();
+    ShowHeader();
+    if (IsNewLineRow())
+        GoToNewLine();
+}
+
+QToolButton *TDocumentEditor::AddNewLineBar(QWidget *Page, QBoxLayout *Bar, const std::function<void(bool Up)> &MoveLine)
+{
+    auto *b = new QToolButton(Page);
+    b->setObjectName(QStringLiteral("NewLine"));
+    b->setText(QStringLiteral("Nouvelle ligne (F4)"));
+    connect(b, &QToolButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
+    Bar->addWidget(b);
+    TLineEntryRow::AddLineMoves(Page, qobject_cast<QHBoxLayout *>(Bar), MoveLine);
+    return b;
+}
+
+QTabWidget *TDocumentEditor::PaymentTabs(const QString &Name, const QString &DocumentTitle, QWidget *Payments,
+                                         const QString &PaymentsTitle)
+{
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(Name);
+    layout()->replaceWidget(Pages, tabs);
+    tabs->addTab(Pages, DocumentTitle);
+    tabs->addTab(Payments, PaymentsTitle);
+    WatchPaymentsPage(tabs, Payments);
+    return tabs;
+}
+
+void TDocumentEditor::WatchPaymentsPage(QTabWidget *Tabs, QWidget *Page)
+{
+    connect(Tabs, &QTabWidget::currentChanged, this, GuardSlot([this, Tabs, Page](int Index) {
+                if (Tabs->widget(Index) == Page) {
+                    if (!ShowPayments()) {
+                        const QSignalBlocker quiet(Tabs);
+                        Tabs->setCurrentIndex(0);
+                    }
+                } else if (Index == 0) {
+                    PaymentsLeft();
+                }
+            }));
+}
+
+void TDocumentEditor::NavigatorLoaded()
+{
+    Navigator->Loaded();
+}
+
 bool TDocumentEditor::ShowHeaderFields()
 {
     TDataSet *h = m_header->DataSet();
@@ -270,8 +435,24 @@ void TDocumentEditor::ShowList()
     Pages->setCurrentIndex(0);
 }
 
+void TDocumentEditor::NavigatorAction(int Index, bool &Continue)
+{
+    if (m_byConvention) {
+        Actions.Execute(Index, Continue);
+        return;
+    }
+    if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+        Continue = false;
+        NavigatorExecute(Index);
+    }
+}
+
 void TDocumentEditor::NavigatorExecute(int Index)
 {
+    if (m_byConvention) {
+        Actions.Run(Index);
+        return;
+    }
     switch (Index) {
     case 4:
         DoNew();
@@ -306,7 +487,8 @@ void TDocumentEditor::NumberEntered(int Number)
     TDataSet *h = m_header->DataSet();
     if (h->State() == dsEdit)
         h->Cancel();
-    TDataFrame::GoToNumber(h, Number);
+    if (!TDataFrame::GoToNumber(h, Number) && !m_numberNotFound.isEmpty())
+        ShowMsg(m_numberNotFound);
 }
 
 TDataSet *TDocumentEditor::WindowDataSet(WindowData Role)

@@ -28,10 +28,10 @@ TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, c
 class QDateEdit;
 class TDataSet;
 class TqoDataLink;
-// A navigator over a document header whose window does insert, delete, edit, post, search
-// and print itself (Act); the navigator only moves and cancels.
+// A navigator over a document header with every button the document windows show; Act has its
+// say on each action first and clears Continue where it did the work itself.
 TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
-                               std::function<void(int)> Act);
+                               std::function<void(int Index, bool &Continue)> Act);
 // The date edit writes the header's OPDATE (the header goes into edit when stored).
 void BindHeaderDate(QDateEdit *Edit, TDataSet *Header);
 // Posts the row being edited or inserted; a refused row is cancelled before the refusal

@@ -1,61 +1,61 @@
 #include "documents/editor/NavigatorActions.h"
 
 #include "components/qoDataLink.h"
-#include "components/qoDataSet.h"
-#include "core/datamodule/Globals.h"
-#include "core/reports/_reports.h"
 #include "core/dialogs/qoMessages.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
+#include "documents/DocumentActions.h"
+#include "platform/data/DataSet.h"
 
-#include <QTabWidget>
+#include <QStackedWidget>
 
-void TDocumentNavigator::Run(int Index) const
+void TNavigatorActions::Run(int Index) const
 {
-    bool go = true;
-    Execute(Index, go);
-    if (go)
-        Navigator->ChData(Index);
+    // the navigator hands the action to its OnExecute (Execute) before its own step
+    Navigator->ChData(Index);
 }
 
-void TDocumentNavigator::Execute(int Index, bool &Continue) const
+void TNavigatorActions::deleteDocument(bool &Continue) const
 {
-    TqoDataSet *H = Header;
+    TDataSet *H = Header;
+    if (H->State() == dsInsert || H->IsEmpty()) {
+        if (H->State() == dsInsert)
+            H->Cancel();
+        Continue = false;
+        return;
+    }
+    if (CanDelete)
+        CanDelete();
+    if (MsgDlg(DeleteQuestion, mtConfirmation, mbYes | mbNo) != 6) {
+        Navigator->setConfirmDelete(false);
+        Continue = false;
+        return;
+    }
+    // the bar asks again only for a document that had lines
+    Navigator->setConfirmDelete(HasLines && HasLines());
+    if (DeleteLines)
+        DeleteLines();
+}
+
+void TNavigatorActions::Execute(int Index, bool &Continue) const
+{
+    if (BeforeAction)
+        BeforeAction();
+    TDataSet *H = Header;
     switch (Index) {
     case 4:
         Continue = false;
         DoNew();
         break;
-    case 5: {
-        if (H->State() == dsInsert || H->IsEmpty()) {
-            if (H->State() == dsInsert)
-                H->Cancel();
-            Continue = false;
-            break;
-        }
-        if (CanDelete)
-            CanDelete();
-        const bool yes = MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"),
-                                mtConfirmation, mbYes | mbNo) == 6;
-        if (!yes) {
-            Navigator->setConfirmDelete(false);
-            Continue = false;
-        } else {
-            // the bar asks again only for a document that had lines
-            Navigator->setConfirmDelete(HasLines());
-            if (DeleteLines)
-                DeleteLines();
-        }
-        if (AfterQuestion)
-            AfterQuestion();
+    case 5:
+        deleteDocument(Continue);
+        if (AfterDeleteAsked)
+            AfterDeleteAsked();
         break;
-    }
     case 6:
-        if (H->IsEmpty()) {
+        if (H->IsEmpty() && NewWhenEmpty) {
             Continue = false;
             DoNew();
         } else {
-            Continue = EditRuns;
+            Continue = EditRuns && !H->IsEmpty();
             Pages->setCurrentIndex(1);
         }
         break;
@@ -65,23 +65,16 @@ void TDocumentNavigator::Execute(int Index, bool &Continue) const
         Refresh();
         break;
     case 10:
-        Continue = false;
+        Continue = Continue && SearchRuns;
         Pages->setCurrentIndex(0);
         break;
-    case 11: {
+    case 11:
         Continue = false;
-        if (H->IsEmpty())
+        if (H->IsEmpty() && !(PrintsNewDocument && H->State() == dsInsert))
             break;
         PostHeader();
-        H->RefreshRecord();
-        BindReportDocuments(H, ReportName);
-        ::ReportFolder = ExeFolder + ReportFolder;
-        auto runner = Service<IReportRunner>::Get();
-        runner->SetLoadedDataSet(H);
-        runner->SetReportFolder(::ReportFolder);
-        runner->ShowModal();
+        PrintDocument(H, ReportKind, BoundName);
         break;
-    }
     default:
         break;
     }
