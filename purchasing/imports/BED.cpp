@@ -1,4 +1,5 @@
 #include "purchasing/imports/BED.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
@@ -78,10 +79,13 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                         {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
                         {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                        110);
-    Criteres = AddListPage(Pages, Grille, Data->Criteria, Data->BED, [this] {
+    auto *list = new QWidget(Pages);
+    Criteres = AddListPage(list, Grille, Data->Criteria, Data->BED, [this] {
         Data->FindCriteria();
         ScrollBR();
     });
+    Pages->addTab(list, QStringLiteral("Liste"));
+    Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
 
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
@@ -191,9 +195,9 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     ShowMsg(QStringLiteral("Bon de débours introuvable."));
             }));
 
-    WNavigator = DocumentNavigator(
-        this, QStringLiteral("Bon de débours"), Data->dsBED,
-        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); }, [this] { ScrollBR(); });
+    WNavigator = DocumentNavigator(this, Data->dsBED, QStringLiteral("Bon de débours"),
+                                   [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); });
+    WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
     WNavigator->setConfirmDelete(false);
     Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     PrepareData();
