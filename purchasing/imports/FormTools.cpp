@@ -202,23 +202,6 @@ void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeade
     Row->addWidget(H.Date);
 }
 
-TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
-                               std::function<void(int Index, bool &Continue)> Execute,
-                               std::function<void()> AfterDelete)
-{
-    auto *n = new TqoDataLink(Owner);
-    n->setObjectName(QStringLiteral("Navigator"));
-    n->setCaption(Caption);
-    n->setDataSource(Source);
-    n->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    n->OnExecute = [Execute = std::move(Execute)](QObject *, int Index, bool &Continue) {
-        Execute(Index, Continue);
-    };
-    n->PostDelete = [AfterDelete = std::move(AfterDelete)](QObject *) { AfterDelete(); };
-    return n;
-}
-
 bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,
                           const char *AmountField)
 {

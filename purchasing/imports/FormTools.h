@@ -93,10 +93,4 @@ SupplierHeader NewSupplierHeader(QWidget *Parent, const QString &CodeName, const
 void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H,
                           QWidget *Extra = nullptr);
 
-// A document window's navigator over Source with every button the windows show: Execute has its say on
-// each action first, AfterDelete runs once a document is gone.
-TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
-                               std::function<void(int Index, bool &Continue)> Execute,
-                               std::function<void()> AfterDelete);
-
 } // namespace PurchaseForms
