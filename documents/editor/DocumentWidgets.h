@@ -7,13 +7,16 @@
 #include <functional>
 #include <initializer_list>
 
+class QLineEdit;
 class QObject;
 class QWidget;
+class TLineEntryOverlay;
+class TqoLookupWindow;
 class TDataSource;
 class TProGrid;
 class TqoDBEdit;
 
-// Pieces every stock document window lays out the same way.
+// Pieces every document window lays out the same way.
 struct GridColumn {
     const char *Field;
     const char *Title;
@@ -49,10 +52,6 @@ inline bool IsEnterKey(int Key)
 {
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
-
-class QLineEdit;
-class TLineEntryOverlay;
-class TqoLookupWindow;
 
 // The product list that drops down under the entry row while the operator types in its
 // search edits (above the row near the bottom of the screen): a grid in a window of its own

@@ -12,10 +12,11 @@ class TqoDataLink;
 // after the window's question, 6 the document page, 7 the header saved, 10 the list, 11 the
 // print; the navigator's own action runs only where the window leaves it.
 struct TNavigatorActions {
+    std::function<void()> DoNew, PostHeader, Refresh;
+    // The document's header, the navigator over it, the pages (0 the list, 1 the document).
     TDataSet *Header = nullptr;
     TqoDataLink *Navigator = nullptr;
-    QStackedWidget *Pages = nullptr; // 0 the list, 1 the document
-    std::function<void()> DoNew, PostHeader, Refresh;
+    QStackedWidget *Pages = nullptr;
     // Before any action (the first page of the document's tabs ...).
     std::function<void()> BeforeAction;
     // Before the question: the edit lock of documents that have one.

@@ -58,24 +58,6 @@ void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value)
     Edit->setDate(Value.isNull() ? EmptyDate : Value.toDateTime().date());
 }
 
-#include "core/datamodule/TDM.h"
-#include "platform/data/SqlDataSet.h"
-
-#include <QComboBox>
-
-void FillSuppliers(QComboBox *Combo)
-{
-    Combo->clear();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    Combo->addItem(QString(), 0);
-    for (; !q.Eof(); q.Next())
-        Combo->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
-}
-
 #include "components/ProGrid.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "documents/lineentry/GridRowEditor.h"

@@ -1,4 +1,5 @@
 #include "purchasing/documents/BCF.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -303,8 +304,8 @@ TBCFF::~TBCFF()
 void TBCFF::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    FillSuppliers(Fournisseur);
-    FillSuppliers(cbFournisseurAuto);
+    PurchaseForms::FillSuppliers(Fournisseur);
+    PurchaseForms::FillSuppliers(cbFournisseurAuto);
     cbFamille->clear();
     cbFamille->addItem(QString(), 0);
     TSQLQuery q;

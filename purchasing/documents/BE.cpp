@@ -606,7 +606,7 @@ QWidget *TBE::buildCharges(QWidget *parent)
 void TBE::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    FillSuppliers(TiersCode);
+    PurchaseForms::FillSuppliers(TiersCode);
     if (!Data->Produits->Active())
         Data->Produits->Open();
     TheCode = -1;

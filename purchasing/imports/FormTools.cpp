@@ -66,6 +66,19 @@ void FillCodes(QComboBox *C, const QString &Sql)
     C->setCurrentIndex(qMax(0, C->findData(kept)));
 }
 
+void FillSuppliers(QComboBox *Combo)
+{
+    Combo->clear();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    q.Open();
+    Combo->addItem(QString(), 0);
+    for (; !q.Eof(); q.Next())
+        Combo->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
+    q.Close();
+}
+
 int DocumentLockReason(TDataSet *Header, const char *OwnerField)
 {
     TDataFrame::EditLock l;

@@ -37,6 +37,8 @@ QVariant AgentValue(const char *Name);
 QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql);
 // Fills a list with CodeChoices, keeping the code chosen.
 void FillCodes(QComboBox *C, const QString &Sql);
+// The suppliers (by name, the code as item data, an empty first item) of a purchase header.
+void FillSuppliers(QComboBox *Combo);
 
 // The edit lock of a document whose author is in OwnerField and date in OPDATE; 0 when it may change.
 int DocumentLockReason(TDataSet *Header, const char *OwnerField);
