@@ -1,4 +1,5 @@
 #include "purchasing/documents/BCF.h"
+#include "purchasing/imports/FormTools.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -20,8 +21,8 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "purchasing/documents/DocumentNavigator.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/editor/NavigatorActions.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/treasury/PaymentsF.h"
 
@@ -35,6 +36,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QCheckBox>
 #include <QToolButton>
@@ -43,115 +45,124 @@
 namespace
 {
 constexpr int ColumnWidth = 100;
-
-QDateEdit *dateEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QDateEdit(parent);
-    e->setObjectName(name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    return e;
-}
 } // namespace
 
-TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
+TBCFF::TBCFF(QWidget *parent) : TBCFF(new TDM_BCF(nullptr), parent) {}
+
+TBCFF::TBCFF(TDM_BCF *Frame, QWidget *parent)
+    : TDocumentEditor({.Caption = QStringLiteral("Bon de Commande fournisseur"),
+                       .Header = Frame->dsBC,
+                       .Lines = Frame->dsDBCF,
+                       .Produits = Frame->Produits},
+                      parent),
+      Data(Frame)
 {
     setObjectName(QStringLiteral("TBCFF"));
-    setWindowTitle(QStringLiteral("Bon de Commande fournisseur"));
-    Data = new TDM_BCF(this);
+    Data->setParent(this);
+    Pages->setObjectName(QStringLiteral("MP"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    buildInfosWindow();
+    // delivered lines refuse the whole order before its header goes
+    Actions.HasLines = [this] { return Data->HasRealLines(); };
+    Actions.DeleteLines = [this] { Data->DeleteLines(); };
+    Actions.AfterDeleteAsked = [this] { Details->setCurrentIndex(0); };
+    Actions.EditRuns = false;
+    Actions.ReportKind = QStringLiteral("BCF");
+    Actions.BoundName = QStringLiteral("BC");
+    Navigator->OnScroll = [this](QObject *) { ScrollBC(); };
+    Data->BC->AfterScroll = [this](TDataSet *) { ScrollBC(); };
+    Data->DBCF->AfterScroll = [this](TDataSet *) { ScrollDetails(); };
+    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduits(); };
+    wireHeader();
+    PrepareData();
+    NavigatorLoaded();
+}
 
-    auto *root = new QVBoxLayout(this);
-    MP = new QTabWidget(this);
-    MP->setObjectName(QStringLiteral("MP"));
-    MP->tabBar()->hide();
-    root->addWidget(MP);
-
-    // the list of orders
-    auto *list = new QWidget(MP);
+QWidget *TBCFF::buildList()
+{
+    auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
-    GC = BoundGrid(list, QStringLiteral("GC"), Data->dsBC,
-                   {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
-                    {QStringLiteral("OPDATE"), QStringLiteral("Date")},
-                    {QStringLiteral("FX"), QStringLiteral("Fournisseur")},
-                    {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
-                    {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
-                    {QStringLiteral("DT"), QStringLiteral("Date et heure")},
-                    {QStringLiteral("eEtat"), QStringLiteral("Etat")}},
-                   120);
-    GC->setReadOnly(true);
-    GC->OnDblClick = [this](QObject *) {
-        if (Data->BC->IsEmpty())
-            DoNew();
-        else
-            MP->setCurrentIndex(1);
-    };
+    GC = DocumentList(list, QStringLiteral("GC"),
+                      {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                       {QStringLiteral("FX"), QStringLiteral("Fournisseur")},
+                       {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
+                       {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
+                       {QStringLiteral("DT"), QStringLiteral("Date et heure")},
+                       {QStringLiteral("eEtat"), QStringLiteral("Etat")}},
+                      120);
     ll->addWidget(GC);
     bAnnuler = new QPushButton(QStringLiteral("Annuler cette commande"), list);
     bAnnuler->setObjectName(QStringLiteral("bAnnuler"));
     ll->addWidget(bAnnuler, 0, Qt::AlignLeft);
-    MP->addTab(list, QStringLiteral("Liste"));
+    connect(bAnnuler, &QPushButton::clicked, this, GuardSlot([this] {
+                Data->ToggleCanceled();
+                ScrollBC();
+            }));
+    return list;
+}
 
-    // the order
-    auto *doc = new QWidget(MP);
+// The order: its header, the lines and the pages beside them, the totals.
+QWidget *TBCFF::buildDocument()
+{
+    auto *doc = new QWidget(Pages);
     auto *dl = new QVBoxLayout(doc);
     auto *head = new QHBoxLayout;
-    FP = new QLineEdit(doc);
-    FP->setObjectName(QStringLiteral("FP"));
-    FP->setFixedWidth(80);
-    eDate = dateEdit(doc, QStringLiteral("eDate"));
-    eLivraison = dateEdit(doc, QStringLiteral("eLivraison"));
+    FP = NumberEdit(doc, QStringLiteral("FP"), 80);
+    eDate = PlainDateEdit(doc, QStringLiteral("eDate"));
+    eLivraison = PlainDateEdit(doc, QStringLiteral("eLivraison"));
     Fournisseur = new QComboBox(doc);
     Fournisseur->setObjectName(QStringLiteral("Fournisseur"));
     Fournisseur->setMinimumWidth(220);
-    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
-    head->addWidget(FP);
-    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
-    head->addWidget(eDate);
-    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
-    head->addWidget(Fournisseur, 1);
-    head->addWidget(new QLabel(QStringLiteral("Date de livraison :"), doc));
-    head->addWidget(eLivraison);
+    AddCaptioned(head, QStringLiteral("N° :"), FP);
+    AddCaptioned(head, QStringLiteral("Date :"), eDate);
+    AddCaptioned(head, QStringLiteral("Fournisseur :"), Fournisseur, 1);
+    AddCaptioned(head, QStringLiteral("Date de livraison :"), eLivraison);
     dl->addLayout(head);
 
     auto *tools = new QHBoxLayout;
-    auto *newLine = new QToolButton(doc);
-    newLine->setObjectName(QStringLiteral("NewLine"));
-    newLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
+    AddNewLineBar(doc, tools, [this](bool up) { Data->MoveLine(up); });
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
-    tools->addWidget(newLine);
-    TLineEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
     tools->addWidget(TTCHT);
     tools->addStretch(1);
     dl->addLayout(tools);
 
-    auto *linesArea = new QWidget(doc);
+    Details = new QTabWidget(doc);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->addTab(buildLines(doc), QStringLiteral("Détails de la commande"));
+    Details->addTab(buildAutomatic(doc), QStringLiteral("Création automatique"));
+    buildHeaderPages();
+    dl->addWidget(Details, 1);
+    lTotaux = new QLabel(doc);
+    lTotaux->setObjectName(QStringLiteral("lTotaux"));
+    dl->addWidget(lTotaux);
+    return doc;
+}
+
+// The lines and the entry row over their current one.
+QWidget *TBCFF::buildLines(QWidget *Doc)
+{
+    auto *linesArea = new QWidget(Doc);
     auto *la = new QVBoxLayout(linesArea);
     la->setContentsMargins(0, 0, 0, 0);
-    dProfGrid = BoundGrid(linesArea, QStringLiteral("dProfGrid"), Data->dsDBCF,
-                          {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                           {QStringLiteral("TEXTE"), QStringLiteral("Désignation")},
-                           {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                           {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
-                           {QStringLiteral("REMISE"), QStringLiteral("Remise")},
-                           {QStringLiteral("MPRIX"), QStringLiteral("Mult.")},
-                           {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                           {QStringLiteral("MHT"), QStringLiteral("Montant HT")}},
-                          ColumnWidth);
-    dProfGrid->setReadOnly(true);
+    dProfGrid = LineGrid(linesArea, QStringLiteral("dProfGrid"),
+                         {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                          {QStringLiteral("TEXTE"), QStringLiteral("Désignation")},
+                          {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                          {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                          {QStringLiteral("REMISE"), QStringLiteral("Remise")},
+                          {QStringLiteral("MPRIX"), QStringLiteral("Mult.")},
+                          {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                          {QStringLiteral("MHT"), QStringLiteral("Montant HT")}},
+                         ColumnWidth);
     la->addWidget(dProfGrid);
 
-    Row = new TLineEntryRow(dProfGrid, Data->Produits, this);
-    rxRef = Row->Ref;
-    rxRef->setObjectName(QStringLiteral("rxRef"));
-    eD = Row->Designation;
-    eD->setObjectName(QStringLiteral("eD"));
-    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("TEXTE"));
+    LineEntry(dProfGrid, rxRef, QStringLiteral("rxRef"), eD, QStringLiteral("eD"), QStringLiteral("TEXTE"));
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     eRemise = Row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
-    Row->AddMinus();
-    Minus = Row->Minus;
     Row->AddInfos(QStringLiteral("InfosLine"));
     InfosLine = Row->InfosLine;
     Row->SetProductColumns(Data->dsProduits,
@@ -163,8 +174,13 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
                             {QStringLiteral("QX"), QStringLiteral("Quantité conditionnée")},
                             {QStringLiteral("QU"), QStringLiteral("Quantité unitaire")}});
     dbProd = Row->ProductList;
+    return linesArea;
+}
 
-    auto *automatic = new QWidget(doc);
+// "Création automatique": the order filled with a family's products of a supplier.
+QWidget *TBCFF::buildAutomatic(QWidget *Doc)
+{
+    auto *automatic = new QWidget(Doc);
     auto *al = new QHBoxLayout(automatic);
     cbFamille = new QComboBox(automatic);
     cbFamille->setObjectName(QStringLiteral("cbFamille"));
@@ -172,22 +188,23 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     cbFournisseurAuto->setObjectName(QStringLiteral("cbFournisseurAuto"));
     auto *create = new QPushButton(QStringLiteral("Créer maintenant"), automatic);
     create->setObjectName(QStringLiteral("Creer"));
-    al->addWidget(new QLabel(QStringLiteral("Famille :"), automatic));
-    al->addWidget(cbFamille);
-    al->addWidget(new QLabel(QStringLiteral("Fournisseur :"), automatic));
-    al->addWidget(cbFournisseurAuto);
+    AddCaptioned(al, QStringLiteral("Famille :"), cbFamille);
+    AddCaptioned(al, QStringLiteral("Fournisseur :"), cbFournisseurAuto);
     al->addWidget(create);
     al->addStretch(1);
+    connect(create, &QPushButton::clicked, this, GuardSlot([this] { CreateNow(); }));
+    return automatic;
+}
 
-    Details = new QTabWidget(doc);
-    Details->setObjectName(QStringLiteral("Details"));
-    Details->addTab(linesArea, QStringLiteral("Détails de la commande"));
-    Details->addTab(automatic, QStringLiteral("Création automatique"));
+// "Avances" (the payments of the order) and the printed order's page header and footer.
+void TBCFF::buildHeaderPages()
+{
     auto *advances = new QWidget(Details);
     Mvt = new TRGFDOCUMENT(advances);
     Mvt->Host = this;
     (new QVBoxLayout(advances))->addWidget(Mvt);
     Details->addTab(advances, QStringLiteral("Avances"));
+    WatchPaymentsPage(Details, advances);
     auto richPage = [this](const char *Field, const char *Title) {
         auto *r = new TqoRich(Details);
         r->setObjectName(QString::fromLatin1(Field));
@@ -199,22 +216,20 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     };
     Entete = richPage("ENTETE", "Entête de page");
     BasDePage = richPage("BASDEPAGE", "Bas de page");
-    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this, advances](int) {
-                if (Details->currentWidget() != advances)
-                    return;
-                TDataSet *H = Data->BC;
-                PostHeader();
-                if (!Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), 1,
-                                           H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
-                                           H->FieldByName(QStringLiteral("TTC"))->AsFloat()))
-                    Details->setCurrentIndex(0);
-            }));
-    dl->addWidget(Details, 1);
-    lTotaux = new QLabel(doc);
-    lTotaux->setObjectName(QStringLiteral("lTotaux"));
-    dl->addWidget(lTotaux);
-    MP->addTab(doc, QStringLiteral("Bon de Commande"));
+}
 
+bool TBCFF::ShowPayments()
+{
+    TDataSet *H = Data->BC;
+    PostHeader();
+    return Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), 1,
+                                 H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                                 H->FieldByName(QStringLiteral("TTC"))->AsFloat());
+}
+
+// "Informations complémentaires": the current line's notes and colour, in a window beside it.
+void TBCFF::buildInfosWindow()
+{
     InfosWindow = new QWidget(this, Qt::Tool);
     InfosWindow->setObjectName(QStringLiteral("InfosWindow"));
     InfosWindow->setWindowTitle(QStringLiteral("Informations complémentaires"));
@@ -227,8 +242,7 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     auto *colour = new QHBoxLayout;
     eCouleur = new QComboBox(InfosWindow);
     eCouleur->setObjectName(QStringLiteral("eCouleur"));
-    colour->addWidget(new QLabel(QStringLiteral("Couleur :"), InfosWindow));
-    colour->addWidget(eCouleur, 1);
+    AddCaptioned(colour, QStringLiteral("Couleur :"), eCouleur, 1);
     iw->addLayout(colour);
     InfosWindow->resize(360, 240);
     connect(InfosLine, &QToolButton::clicked, this,
@@ -246,50 +260,11 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
                 if (InfosWindow->isVisible() && Details->currentIndex() != 0)
                     ShowInfos(false);
             }));
+}
 
-    Entry = Row->Keys;
-    Entry->OnConfirm = [this](bool forward) { return ConfirmBC(forward); };
-    Entry->OnClear = [this](QWidget *) { ClearEntry(); };
-    Entry->OnSearchEnter = [this](QWidget *) {
-        ScrollProduits();
-        Row->HideProducts();
-        return !Data->Produits->IsEmpty();
-    };
-
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setDataSource(Data->dsBC);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Actions = std::make_unique<TDocumentNavigator>();
-    Actions->Header = Data->BC;
-    Actions->Navigator = Navigator;
-    Actions->Pages = MP;
-    Actions->DoNew = [this] { DoNew(); };
-    Actions->PostHeader = [this] { PostHeader(); };
-    Actions->Refresh = [this] { ScrollBC(); };
-    Actions->HasLines = [this] { return Data->HasRealLines(); };
-    // delivered lines refuse the whole order before its header goes
-    Actions->DeleteLines = [this] { Data->DeleteLines(); };
-    Actions->AfterQuestion = [this] { Details->setCurrentIndex(0); };
-    Actions->EditRuns = false;
-    Actions->ReportName = QStringLiteral("BC");
-    Actions->ReportFolder = QStringLiteral("Reports/BCF");
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        Actions->Execute(Index, Continue);
-    };
-    Navigator->OnScroll = [this](QObject *) { ScrollBC(); };
-
-    Data->BC->AfterScroll = [this](TDataSet *) { ScrollBC(); };
-    Data->DBCF->AfterScroll = [this](TDataSet *) { ScrollDetails(); };
-    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduits(); };
-    connect(newLine, &QToolButton::clicked, this, GuardSlot([this] { FocusNewLine(); }));
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteLine(); }));
-    connect(create, &QPushButton::clicked, this, GuardSlot([this] { CreateNow(); }));
-    connect(bAnnuler, &QPushButton::clicked, this, GuardSlot([this] {
-                Data->ToggleCanceled();
-                ScrollBC();
-            }));
+// The supplier and the dates write the header as they are chosen.
+void TBCFF::wireHeader()
+{
     connect(Fournisseur, &QComboBox::activated, this, GuardSlot([this] {
                 if (!Data->HasDocument())
                     return;
@@ -310,18 +285,6 @@ TBCFF::TBCFF(QWidget *parent) : QWidget(parent)
     };
     dateTo(eDate, "OPDATE");
     dateTo(eLivraison, "DATELIMITE");
-    connect(FP, &QLineEdit::returnPressed, this, GuardSlot([this] {
-                TDataSet *H = Data->BC;
-                if (H->State() == dsInsert) {
-                    eDate->setFocus();
-                    return;
-                }
-                if (Data->Editing(H))
-                    H->Cancel();
-                TDataFrame::GoToNumber(H, FP->text().trimmed().toInt());
-            }));
-    PrepareData();
-    Navigator->Loaded();
 }
 
 TBCFF::~TBCFF()
@@ -341,8 +304,8 @@ TBCFF::~TBCFF()
 void TBCFF::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    FillSuppliers(Fournisseur);
-    FillSuppliers(cbFournisseurAuto);
+    PurchaseForms::FillSuppliers(Fournisseur);
+    PurchaseForms::FillSuppliers(cbFournisseurAuto);
     cbFamille->clear();
     cbFamille->addItem(QString(), 0);
     TSQLQuery q;
@@ -365,10 +328,9 @@ void TBCFF::FindCriteria()
     ScrollBC();
 }
 
-void TBCFF::DoNew()
+void TBCFF::NewDocument()
 {
     m_open = QVariant();
-    MP->setCurrentIndex(1);
     Details->setCurrentIndex(0);
     TDataSet *H = Data->BC;
     if (Data->Editing(H))
@@ -376,9 +338,11 @@ void TBCFF::DoNew()
     H->Append();
     H->FieldByName(QStringLiteral("OPDATE"))->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
     H->FieldByName(QStringLiteral("NATURE"))->setAsInteger(0);
-    ScrollBC();
-    FP->setText(QString::number(Data->NextBCF()));
-    FocusAndSelect(FP);
+}
+
+int TBCFF::NextDocumentNumber()
+{
+    return Data->NextBCF();
 }
 
 void TBCFF::ScrollBC()
@@ -431,26 +395,6 @@ void TBCFF::ScrollBC()
 void TBCFF::PostHeader()
 {
     Data->PostBCF(FP->text().trimmed().toInt());
-}
-
-TDataSet *TBCFF::HeaderDataSet()
-{
-    return Data->BC;
-}
-
-TDataSet *TBCFF::LinesDataSet()
-{
-    return Data->DBCF;
-}
-
-TDataSet *TBCFF::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-void TBCFF::NavigatorExecute(int Index)
-{
-    Actions->Run(Index);
 }
 
 // ---- Lines --------------------------------------------------------------------------------
@@ -527,7 +471,7 @@ void TBCFF::ClearEntry()
 
 void TBCFF::FocusNewLine()
 {
-    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(1);
     Details->setCurrentIndex(0);
     Row->GoToNewLine(Data->DBCF);
 }
@@ -562,25 +506,21 @@ bool TBCFF::ConfirmBC(bool Forward)
         FocusAndSelect(PUEdit);
         return false;
     }
-    TDataSet *L = Data->DBCF;
-    if (!placeholder)
-        Forward ? L->Next() : L->Prior();
-    ScrollBC();
-    if (Data->IsPlaceholderLine())
-        FocusNewLine();
+    MoveAfterLine(placeholder, false, Forward);
     return true;
 }
 
-void TBCFF::DeleteLine()
+bool TBCFF::SearchEntered(QWidget *)
 {
-    if (Data->IsPlaceholderLine())
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
+    ScrollProduits();
+    Row->HideProducts();
+    return !Data->Produits->IsEmpty();
+}
+
+void TBCFF::RemoveLine()
+{
     Data->DBCF->Delete();
     Data->BC->RefreshRecord();
-    ScrollBC();
 }
 
 void TBCFF::CreateNow()
@@ -602,15 +542,4 @@ qint64 TBCFF::PaymentDocumentKey() const
 double TBCFF::PaymentAmount() const
 {
     return Data->HasDocument() ? Data->BC->FieldByName(QStringLiteral("TTC"))->AsFloat() : 0;
-}
-
-// On the key going down: a control that takes the key-up for itself (a data-aware edit)
-// would keep the window from ever seeing it.
-void TBCFF::keyPressEvent(QKeyEvent *e)
-{
-    if (e->key() == Qt::Key_F4) {
-        Guarded([this] { FocusNewLine(); });
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }

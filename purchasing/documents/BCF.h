@@ -1,12 +1,8 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
+#include "documents/editor/DocumentEditor.h"
 #include "purchasing/documents/BCF_Data.h"
-
-#include <QWidget>
-
-#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -16,7 +12,6 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QCheckBox;
-struct TDocumentNavigator;
 class TLineEntryRow;
 class TLineEntry;
 class TRGFDOCUMENT;
@@ -27,7 +22,7 @@ class TqoRich;
 
 // "Bon de Commande fournisseur": the supplier orders of the open fiscal year and the order
 // being entered, its lines typed over the grid's current row.
-class TBCFF : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
+class TBCFF : public TDocumentEditor, public IPaymentDocument
 {
     Q_OBJECT
     Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
@@ -36,14 +31,11 @@ public:
     ~TBCFF() override;
 
     TDM_BCF *Data = nullptr;
-    TqoDataLink *Navigator = nullptr;
 
-    QTabWidget *MP = nullptr;      // list, order
     QTabWidget *Details = nullptr; // lines, automatic creation
     TProGrid *GC = nullptr;
     QPushButton *bAnnuler = nullptr;
-    QLineEdit *FP = nullptr;
-    QDateEdit *eDate = nullptr;
+    QLineEdit *FP = nullptr; // the number edit
     QDateEdit *eLivraison = nullptr;
     QComboBox *Fournisseur = nullptr;
     QLabel *lTotaux = nullptr;
@@ -53,12 +45,10 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
-    QToolButton *Minus = nullptr;
     QCheckBox *TTCHT = nullptr;
     TProGrid *dbProd = nullptr;
     QComboBox *cbFamille = nullptr;
     QComboBox *cbFournisseurAuto = nullptr;
-    TLineEntry *Entry = nullptr;
     TRGFDOCUMENT *Mvt = nullptr;  // the order's advance payments
     TqoRich *Entete = nullptr;    // the printed order's page header
     TqoRich *BasDePage = nullptr; // and its footer
@@ -67,16 +57,10 @@ public:
     QWidget *InfosWindow = nullptr;
     TqoRich *InfosBCF = nullptr;
     QComboBox *eCouleur = nullptr;
-    TLineEntryRow *Row = nullptr;
-    std::unique_ptr<TDocumentNavigator> Actions;
 
     // IBusinessForm
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
     // IDocumentForm
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     // IPaymentDocument: an advance on the order (kind 1)
     int PaymentThirdParty() const override;
@@ -84,7 +68,6 @@ public:
     qint64 PaymentDocumentKey() const override;
     double PaymentAmount() const override;
 
-    void DoNew();
     void FindCriteria();
     void ScrollBC();
     bool ConfirmBC(bool Forward);
@@ -93,13 +76,30 @@ public:
     void ShowInfos(bool Show);
 
 protected:
-    void keyPressEvent(QKeyEvent *e) override;
+    TBCFF(TDM_BCF *Frame, QWidget *parent);
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    void ShowHeader() override { ScrollBC(); }
+    void GoToNewLine() override { FocusNewLine(); }
+    void NewLineKey() override { FocusNewLine(); }
+    bool ConfirmLine(bool Forward) override { return ConfirmBC(Forward); }
+    void ClearLine(QWidget *) override { ClearEntry(); }
+    bool SearchEntered(QWidget *Search) override;
+    bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
+    void RemoveLine() override;
+    bool ShowPayments() override;
 
 private:
+    QWidget *buildList();
+    QWidget *buildDocument();
+    QWidget *buildLines(QWidget *Doc);
+    QWidget *buildAutomatic(QWidget *Doc);
+    void buildHeaderPages();
+    void buildInfosWindow();
+    void wireHeader();
     void ScrollDetails();
     void ScrollProduits();
     void ClearEntry();
-    void DeleteLine();
     void CreateNow();
     QVariant m_open;
     bool m_following = false;

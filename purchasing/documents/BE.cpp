@@ -24,13 +24,13 @@
 #include "core/dialogs/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
-#include "purchasing/documents/DocumentNavigator.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/editor/NavigatorActions.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/documents/KITBE.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/documents/SaisiePrixBE.h"
 #include "purchasing/imports/FormTools.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 #include "core/services/ProductCard.h"
 #include "core/services/ReportRunner.h"
@@ -55,6 +55,7 @@
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -85,8 +86,6 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
 }
 
 constexpr int ColumnWidth = 90;
-// Receipts and purchase invoices keep one placement and one search choice.
-const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/BE");
 
 } // namespace
 
@@ -97,220 +96,216 @@ TFactureAchatF::TFactureAchatF(QWidget *parent) : TBE(parent, 4)
     setObjectName(QStringLiteral("TFactureAchatF"));
 }
 
-TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(DocumentNature)
-{
-    const bool invoice = Nature == 4;
-    const QString title = invoice ? QStringLiteral("Facture d'achat") : QStringLiteral("Bon d'entrée");
-    setObjectName(QStringLiteral("TBE"));
-    setWindowTitle(title);
-    Data = new TDM_BE(this);
-    if (invoice)
-        Data->QProduits->setSQL(QStringLiteral("SELECT * FROM P_FA"));
+TBE::TBE(QWidget *parent, int DocumentNature) : TBE(new TDM_BE(nullptr), parent, DocumentNature) {}
 
-    auto *root = new QVBoxLayout(this);
-    MP = new QTabWidget(this);
-    MP->setObjectName(QStringLiteral("MP"));
-    // the document, its supplier payments and, for an invoice, its own lot wizard
-    PageDesBE = new QTabWidget(this);
-    PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
-    PageDesBE->addTab(MP, title);
-    tbMvt = new QWidget(PageDesBE);
+TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
+    : TDocumentEditor({.Caption = DocumentNature == 4 ? QStringLiteral("Facture d'achat") : QStringLiteral("Bon d'entrée"),
+                       .NavigatorCaption = DocumentNature == 4 ? QStringLiteral("Facture d''achat")
+                                                               : QStringLiteral("Bon d'entrée"),
+                       .Header = Frame->dsBE,
+                       .Lines = Frame->dsDetailsBE,
+                       .Produits = Frame->Produits,
+                       .DeleteLineQuestion =
+                           QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")},
+                      parent),
+      Nature(DocumentNature), Data(Frame)
+{
+    const QString title = windowTitle();
+    setObjectName(QStringLiteral("TBE"));
+    Data->setParent(this);
+    if (Nature == 4)
+        Data->QProduits->setSQL(QStringLiteral("SELECT * FROM P_FA"));
+    buildPages(title);
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    wireActions();
+    Data->DetailsBE->AfterScroll = [this](TDataSet *) { DetailsBEScroll(); };
+    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduct(); };
+    Data->BE->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    QteEdit->installEventFilter(this);
+    // receipts and purchase invoices keep one placement and one search choice
+    KeepPlacement(QStringLiteral("BE"));
+    PrepareData();
+    NavigatorLoaded();
+}
+
+// The document, its supplier payments and, for an invoice, its own lot wizard.
+void TBE::buildPages(const QString &Title)
+{
+    Pages->setObjectName(QStringLiteral("MP"));
+    tbMvt = new QWidget(this);
     tbMvt->setObjectName(QStringLiteral("tbMvt"));
     Mvt = new TRGFDOCUMENT(tbMvt);
     Mvt->Host = this;
     (new QVBoxLayout(tbMvt))->addWidget(Mvt);
-    PageDesBE->addTab(tbMvt, QStringLiteral("Règlements"));
-    if (invoice) {
+    PageDesBE = PaymentTabs(QStringLiteral("PageDesBE"), Title, tbMvt, QStringLiteral("Règlements"));
+    if (Nature == 4) {
         Lots = new TFCumulLots(PageDesBE);
         PageDesBE->addTab(Lots, QStringLiteral("Lots"));
         PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), false);
     }
-    root->addWidget(PageDesBE);
-    connect(PageDesBE, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
-                QWidget *page = PageDesBE->currentWidget();
-                if (page == tbMvt) {
-                    if (!ShowPayments()) {
-                        const QSignalBlocker quiet(PageDesBE);
-                        PageDesBE->setCurrentIndex(0);
-                    }
-                } else if (page == MP) {
-                    TDM::BindNavigatorBar(WNavigator);
-                    TiersCodeChange();
-                }
-            }));
+}
 
-    // the list of receipts
-    GC = grid(MP, QStringLiteral("GC"), Data->dsBE,
-              {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
-               {QStringLiteral("NUMERO"), QStringLiteral("N°")},
-               {QStringLiteral("OPDATE"), QStringLiteral("Date")},
-               {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
-               {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
-               {QStringLiteral("DATEFACT"), QStringLiteral("Date")},
-               {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
-               {QStringLiteral("DT"), QStringLiteral("Date et heure")},
-               {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")}},
-              120);
+void TBE::PaymentsLeft()
+{
+    TDM::BindNavigatorBar(Navigator);
+    TiersCodeChange();
+}
+
+// The list of documents and, under it, the lines of the one it stands on.
+QWidget *TBE::buildList()
+{
+    auto *listPage = new QSplitter(Qt::Vertical, Pages);
+    listPage->setObjectName(QStringLiteral("ListPage"));
+    GC = DocumentList(listPage, QStringLiteral("GC"),
+                      {{QStringLiteral("PRINTED"), QStringLiteral(" ")}, // a blank title
+                       {QStringLiteral("NUMERO"), QStringLiteral("N°")},
+                       {QStringLiteral("OPDATE"), QStringLiteral("Date")},
+                       {QStringLiteral("Dénomination"), QStringLiteral("Fournisseur")},
+                       {QStringLiteral("LIVFACT"), QStringLiteral("BL/ Facture")},
+                       {QStringLiteral("DATEFACT"), QStringLiteral("Date")},
+                       {QStringLiteral("TTC"), QStringLiteral("Total TTC")},
+                       {QStringLiteral("DT"), QStringLiteral("Date et heure")},
+                       {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")}},
+                      120);
     GC->Columns()[0]->setWidth(22);
     ShowPrintedMark(GC, Data->BE);
-    GC->OnDblClick = [this](QObject *) {
-        if (Data->BE->IsEmpty())
-            DoNew();
-        else
-            MP->setCurrentIndex(1);
-    };
-    // under the list, the lines of the document it stands on
-    auto *listPage = new QSplitter(Qt::Vertical, MP);
-    listPage->setObjectName(QStringLiteral("ListPage"));
-    GC->setParent(listPage);
     listPage->addWidget(GC);
-    auto *listLines = grid(listPage, QStringLiteral("ListLines"), Data->dsDetailsBE,
-                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                            {QStringLiteral("D"), QStringLiteral("Désignation")},
-                            {QStringLiteral("NUMERO"), LotNumberCaption()},
-                            {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                            {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
-                            {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                            {QStringLiteral("MHT"), QStringLiteral("Total HT")}},
-                           ColumnWidth + 30);
-    listPage->addWidget(listLines);
+    listPage->addWidget(ListedLines(listPage,
+                                    {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                                     {QStringLiteral("D"), QStringLiteral("Désignation")},
+                                     {QStringLiteral("NUMERO"), LotNumberCaption()},
+                                     {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                                     {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                                     {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                                     {QStringLiteral("MHT"), QStringLiteral("Total HT")}},
+                                    ColumnWidth + 30));
     listPage->setStretchFactor(0, 3);
     listPage->setStretchFactor(1, 2);
-    MP->addTab(listPage, invoice ? QStringLiteral("Liste des factures") : QStringLiteral("Liste des bons"));
+    return listPage;
+}
 
-    // the receipt
-    auto *doc = new QWidget(MP);
+// The receipt: its header and the supplier's references, the tools over the lines, the lines
+// and the pages beside them, the footer and the totals.
+QWidget *TBE::buildDocument()
+{
+    auto *doc = new QWidget(Pages);
     auto *dl = new QVBoxLayout(doc);
     auto *head = new QHBoxLayout;
-    eCODE = new QLineEdit(doc);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setFixedWidth(80);
-    eDATE = new QDateEdit(doc);
-    eDATE->setObjectName(QStringLiteral("eDATE"));
-    eDATE->setCalendarPopup(true);
-    eDATE->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    TiersCode = new QComboBox(doc);
+    buildHeader(doc, head);
+    dl->addLayout(head);
+    auto *references = new QHBoxLayout;
+    dl->addLayout(references);
+    auto *tools = new QHBoxLayout;
+    buildTools(doc, tools);
+    dl->addLayout(tools);
+    buildDetails(doc, buildLines(doc));
+    dl->addWidget(xpDetails, 1);
+    auto *footer = new QHBoxLayout;
+    lTotaux = new QLabel(doc);
+    lTotaux->setObjectName(QStringLiteral("lTotaux"));
+    dl->addLayout(footer);
+    dl->addWidget(lTotaux);
+    buildReferences(doc, references, footer);
+    return doc;
+}
+
+// "N° :" with the renumbering button, "Date :", "Fournisseur :" with the button that lets it
+// change, and the receipt's "BL - Facture".
+void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
+{
+    const bool invoice = Nature == 4;
+    NumberEdit(Doc, QStringLiteral("eCODE"), 80);
+    eDate = PlainDateEdit(Doc, QStringLiteral("eDATE"));
+    connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { dateChosen(); }));
+    TiersCode = new QComboBox(Doc);
     TiersCode->setObjectName(QStringLiteral("TiersCode"));
     TiersCode->setMinimumWidth(220);
-    head->addWidget(new QLabel(QStringLiteral("N° :"), doc));
-    head->addWidget(eCODE);
-    btnEdit = new QToolButton(doc);
+    connect(TiersCode, &QComboBox::activated, this, GuardSlot([this] { supplierChosen(); }));
+    AddCaptioned(Head, QStringLiteral("N° :"), eCODE);
+    btnEdit = new QToolButton(Doc);
     btnEdit->setObjectName(QStringLiteral("btnEdit"));
     btnEdit->setText(QStringLiteral("..."));
     // invoices may be renumbered by every user, receipts by the administrator
     btnEdit->setVisible(invoice || IsAdmin());
-    head->addWidget(btnEdit);
+    Head->addWidget(btnEdit);
     connect(btnEdit, &QToolButton::clicked, this, GuardSlot([this] { Renumber(); }));
-    head->addWidget(new QLabel(QStringLiteral("Date :"), doc));
-    head->addWidget(eDATE);
-    head->addWidget(new QLabel(QStringLiteral("Fournisseur :"), doc));
-    head->addWidget(TiersCode, 1);
-    Modifier = new QToolButton(doc);
+    AddCaptioned(Head, QStringLiteral("Date :"), eDate);
+    AddCaptioned(Head, QStringLiteral("Fournisseur :"), TiersCode, 1);
+    Modifier = new QToolButton(Doc);
     Modifier->setObjectName(QStringLiteral("Modifier"));
     Modifier->setText(QStringLiteral("..."));
     Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
-    head->addWidget(Modifier);
+    Head->addWidget(Modifier);
     connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] { ChangeSupplier(); }));
-    if (!invoice) {
-        eDette = new QCheckBox(QStringLiteral("BL - Facture"), doc);
-        eDette->setObjectName(QStringLiteral("eDette"));
-        eDette->setToolTip(
-            QStringLiteral("Lorsque cette case est cochée\rLa présente entrée est comptabilisée dans "
-                           "l'état des dettes fournisseur"));
-        head->addWidget(eDette);
-        connect(eDette, &QCheckBox::clicked, this, GuardSlot([this](bool debt) {
-                    if (!Data->HasDocument())
-                        return;
-                    Data->CanBE();
-                    Data->EditHeader();
-                    Data->BE->FieldByName(QStringLiteral("DETTE"))->setAsInteger(debt ? 1 : 0);
-                    ScrollBR();
-                }));
-    }
-    dl->addLayout(head);
-    auto *references = new QHBoxLayout;
-    dl->addLayout(references);
-    auto *footer = new QHBoxLayout;
+    if (invoice)
+        return;
+    eDette = new QCheckBox(QStringLiteral("BL - Facture"), Doc);
+    eDette->setObjectName(QStringLiteral("eDette"));
+    eDette->setToolTip(QStringLiteral("Lorsque cette case est cochée\rLa présente entrée est comptabilisée dans "
+                                      "l'état des dettes fournisseur"));
+    Head->addWidget(eDette);
+    connect(eDette, &QCheckBox::clicked, this, GuardSlot([this](bool debt) {
+                if (!Data->HasDocument())
+                    return;
+                Data->CanBE();
+                Data->EditHeader();
+                Data->BE->FieldByName(QStringLiteral("DETTE"))->setAsInteger(debt ? 1 : 0);
+                ScrollBR();
+            }));
+}
 
-    auto *tools = new QHBoxLayout;
-    NewLine = new QToolButton(doc);
-    NewLine->setObjectName(QStringLiteral("NewLine"));
-    NewLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
-    TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
+// "Nouvelle ligne (F4)", the line moves, the TTC entry, the product charges, the search
+// field and the stamp.
+void TBE::buildTools(QWidget *Doc, QBoxLayout *Tools)
+{
+    NewLine = AddNewLineBar(Doc, Tools, [this](bool up) { Data->MoveLine(up); });
+    TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), Doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
-    xCharges = new QCheckBox(QStringLiteral("Inclure les charges produit"), doc);
+    Tools->addWidget(TTCHT);
+    xCharges = new QCheckBox(QStringLiteral("Inclure les charges produit"), Doc);
     xCharges->setObjectName(QStringLiteral("xCharges"));
     connect(xCharges, &QCheckBox::clicked, this,
             GuardSlot([this](bool on) { WriteHeader(Data, "CHARGES", on ? 1 : 0); }));
-    btnRecherche = new QToolButton(doc);
-    btnRecherche->setObjectName(QStringLiteral("btnRecherche"));
-    btnRecherche->setText(QStringLiteral("..."));
-    btnRecherche->setFocusPolicy(Qt::NoFocus);
-    IndexMenu = new QMenu(btnRecherche);
-    IndexMenu->setObjectName(QStringLiteral("IndexMenu"));
-    auto *indexes = new QActionGroup(IndexMenu);
-    int item = 0;
-    for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
-        QAction *a = IndexMenu->addAction(QString::fromUtf8(t));
-        a->setCheckable(true);
-        a->setData(item);
-        indexes->addAction(a);
-        connect(a, &QAction::triggered, this, GuardSlot([this, item] { ChangeIndex(item); }));
-        ++item;
-    }
-    btnRecherche->setMenu(IndexMenu);
-    btnRecherche->setPopupMode(QToolButton::InstantPopup);
-    qoFilter = new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), doc);
-    qoFilter->setObjectName(QStringLiteral("qoFilter"));
-    connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
-    tools->addWidget(NewLine);
-    TLineEntryRow::AddLineMoves(doc, tools, [this](bool up) { Data->MoveLine(up); });
-    tools->addWidget(TTCHT);
-    tools->addWidget(xCharges);
-    tools->addWidget(btnRecherche);
-    eTimbre = new QToolButton(doc);
+    Tools->addWidget(xCharges);
+    btnRecherche = AddSearchFieldButton(Doc, Tools, QStringLiteral("btnRecherche"));
+    eTimbre = new QToolButton(Doc);
     eTimbre->setObjectName(QStringLiteral("eTimbre"));
     eTimbre->setText(QStringLiteral("Timbre"));
-    tools->addWidget(eTimbre);
+    Tools->addWidget(eTimbre);
     connect(eTimbre, &QToolButton::clicked, this, GuardSlot([this] { Stamp(); }));
-    tools->addStretch(1);
-    dl->addLayout(tools);
+    Tools->addStretch(1);
+}
 
-    auto *linesArea = new QWidget(doc);
+// The lines and the entry edits over the current row, in the columns of what they change.
+QWidget *TBE::buildLines(QWidget *Doc)
+{
+    auto *linesArea = new QWidget(Doc);
     linesArea->setObjectName(QStringLiteral("LinesArea"));
     auto *la = new QVBoxLayout(linesArea);
     la->setContentsMargins(0, 0, 0, 0);
-    GrilleBE = grid(linesArea, QStringLiteral("GrilleBE"), Data->dsDetailsBE,
-                    {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                     {QStringLiteral("D"), QStringLiteral("Désignation")},
-                     {QStringLiteral("NUMERO"), LotNumberCaption()},
-                     {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                     {QStringLiteral("MQX"), QStringLiteral("Mult.Qté")},
-                     {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
-                     {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                     {QStringLiteral("MHT"), QStringLiteral("Total HT")},
-                     {QStringLiteral("AUTRES"), QStringLiteral("Charges")},
-                     {QStringLiteral("REMISE"), QStringLiteral("Remise")}},
-                    ColumnWidth);
+    GrilleBE = LineGrid(linesArea, QStringLiteral("GrilleBE"),
+                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                         {QStringLiteral("D"), QStringLiteral("Désignation")},
+                         {QStringLiteral("NUMERO"), LotNumberCaption()},
+                         {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                         {QStringLiteral("MQX"), QStringLiteral("Mult.Qté")},
+                         {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                         {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                         {QStringLiteral("MHT"), QStringLiteral("Total HT")},
+                         {QStringLiteral("AUTRES"), QStringLiteral("Charges")},
+                         {QStringLiteral("REMISE"), QStringLiteral("Remise")}},
+                        ColumnWidth);
     la->addWidget(GrilleBE);
-
-    // the entry edits over the current row, in the columns of what they change
-    Row = new TLineEntryRow(GrilleBE, Data->Produits, this);
-    rxREF = Row->Ref;
-    rxREF->setObjectName(QStringLiteral("rxREF"));
-    rxD = Row->Designation;
-    rxD->setObjectName(QStringLiteral("rxD"));
-    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
+    LineEntry(GrilleBE, rxREF, QStringLiteral("rxREF"), rxD, QStringLiteral("rxD"));
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     eTVA = Row->AddValue(QStringLiteral("eTVA"), QStringLiteral("TVA"), TLineEntry::Confirming);
     rxAutres = Row->AddValue(QStringLiteral("rxAutres"), QStringLiteral("AUTRES"), TLineEntry::Value);
     remise = Row->AddValue(QStringLiteral("remise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
-    Row->AddMinus();
-    Minus = Row->Minus;
     Row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = Row->InfosLine;
-    if (!invoice) {
+    if (Nature == 0) {
         // beside the line's comment: a kit received on the line is broken down there
         eKIT = Row->AddButton(QStringLiteral("eKIT"), QStringLiteral("Kit"),
                               QStringLiteral("Désassembler cet article"));
@@ -327,37 +322,60 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
                             {QStringLiteral("CMUP"), QStringLiteral("PMP")},
                             {QStringLiteral("PRIX_REF"), QStringLiteral("Dernier prix d'achat")}});
     // the filter on the lines of the product being chosen, under the list it filters by
+    qoFilter = new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), Doc);
+    qoFilter->setObjectName(QStringLiteral("qoFilter"));
+    connect(qoFilter, &QCheckBox::clicked, this, GuardSlot([this] { qoFilterClick(); }));
     Row->AddProductTool(qoFilter);
     dbProd = Row->ProductList;
-    xpDetails = new QTabWidget(doc);
+    return linesArea;
+}
+
+// The pages beside the lines: the lines with their comments, kit and deviations under them,
+// then the orders, the costs, the documents to take lines from and the sale prices.
+void TBE::buildDetails(QWidget *Doc, QWidget *Lines)
+{
+    const bool invoice = Nature == 4;
+    xpDetails = new QTabWidget(Doc);
     xpDetails->setObjectName(QStringLiteral("xpDetails"));
     const QString linesTitle =
         invoice ? QStringLiteral("Détails de la facture") : QStringLiteral("Détails du bon");
     Bas = new QTabWidget(xpDetails);
     Bas->setObjectName(QStringLiteral("Bas"));
     Bas->setTabPosition(QTabWidget::South);
-    Bas->addTab(linesArea, linesTitle);
+    Bas->addTab(Lines, linesTitle);
     // an invoice reaches its line comments by their button only, and keeps no deviations
     LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption(), !invoice);
-    if (!invoice) {
-        // between the line's comments and the deviations
-        tbKit = new QWidget(Bas);
-        tbKit->setObjectName(QStringLiteral("tbKit"));
-        (new QVBoxLayout(tbKit))->setContentsMargins(0, 0, 0, 0);
-        Bas->insertTab(Bas->indexOf(LinePages.Notes) + 1, tbKit, QStringLiteral("Kit"));
-        // the tab taken directly breaks the current line down as its button does; on the
-        // insert line, or when the operator declines, the lines stay shown
-        connect(Bas, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
-                    if (Bas->currentWidget() != tbKit || m_showingKit)
-                        return;
-                    const QSignalBlocker quiet(Bas);
-                    Bas->setCurrentIndex(0);
-                    ShowKit();
-                }));
-    }
+    if (!invoice)
+        buildKitPage();
     Bas->tabBar()->setVisible(!invoice);
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     xpDetails->addTab(Bas, linesTitle);
+    buildPickerPages();
+}
+
+// "Kit", between the line's comments and the deviations: the tab taken directly breaks the
+// current line down as its button does; on the insert line, or when the operator declines,
+// the lines stay shown.
+void TBE::buildKitPage()
+{
+    tbKit = new QWidget(Bas);
+    tbKit->setObjectName(QStringLiteral("tbKit"));
+    (new QVBoxLayout(tbKit))->setContentsMargins(0, 0, 0, 0);
+    Bas->insertTab(Bas->indexOf(LinePages.Notes) + 1, tbKit, QStringLiteral("Kit"));
+    connect(Bas, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
+                if (Bas->currentWidget() != tbKit || m_showingKit)
+                    return;
+                const QSignalBlocker quiet(Bas);
+                Bas->setCurrentIndex(0);
+                ShowKit();
+            }));
+}
+
+// "Commandes", "Charges liées" (a receipt's), "Factures" or "Entrées", "Prix de vente": each
+// made anew when entered.
+void TBE::buildPickerPages()
+{
+    const bool invoice = Nature == 4;
     auto pickerPage = [this](const QString &button, QPushButton *&b) {
         auto *page = new QWidget(xpDetails);
         auto *l = new QVBoxLayout(page);
@@ -391,89 +409,25 @@ TBE::TBE(QWidget *parent, int DocumentNature) : QWidget(parent), Nature(Document
             }));
     connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { LivrerBCF(); }));
     connect(Button1, &QPushButton::clicked, this, GuardSlot([this] { LivrerFacture(); }));
-    dl->addWidget(xpDetails, 1);
+}
 
-    lTotaux = new QLabel(doc);
-    lTotaux->setObjectName(QStringLiteral("lTotaux"));
-    dl->addLayout(footer);
-    dl->addWidget(lTotaux);
-    buildReferences(doc, references, footer);
-    MP->addTab(doc, title);
-
-    Entry = Row->Keys;
-    Entry->OnConfirm = [this](bool forward) { return ConfirmQX(forward); };
-    Entry->OnClear = [this](QWidget *from) { ClearEntry(from == PUEdit || from == eTVA); };
-    Entry->OnSearchEnter = [this](QWidget *search) {
-        if (search == rxREF && IndexItem == 2)
-            return BarcodeEntered();
-        ScrollProduct();
-        Row->HideProducts();
-        return !Data->Produits->IsEmpty();
-    };
-
-    WNavigator = new TqoDataLink(this);
-    WNavigator->setObjectName(QStringLiteral("Navigator"));
-    WNavigator->setCaption(invoice ? QStringLiteral("Facture d''achat") : title);
-    WNavigator->setDataSource(Data->dsBE);
-    WNavigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Actions = std::make_unique<TDocumentNavigator>();
-    Actions->Header = Data->BE;
-    Actions->Navigator = WNavigator;
-    Actions->Pages = MP;
-    Actions->DoNew = [this] { DoNew(); };
-    Actions->PostHeader = [this] { PostHeader(); };
-    Actions->Refresh = [this] { ScrollBR(); };
-    Actions->CanDelete = [this] { Data->CanBE(); };
-    // the header's deletion takes its lines with it in the same statement, so a refused
-    // line keeps the whole document
-    Actions->HasLines = [this] { return Data->HasRealLines(); };
-    Actions->ReportName = QStringLiteral("BE");
-    Actions->ReportFolder = invoice ? QStringLiteral("Reports/BE-Factures") : QStringLiteral("Reports/BE");
-    WNavigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        Actions->Execute(Index, Continue);
-    };
-    WNavigator->OnScroll = [this](QObject *) { ScrollBR(); };
-    WNavigator->PostDelete = [this](QObject *) {
+// The navigator by the documents' convention; the header's deletion takes its lines with it
+// in the same statement, so a refused line keeps the whole document.
+void TBE::wireActions()
+{
+    Actions.HasLines = [this] { return Data->HasRealLines(); };
+    Actions.ReportKind = Nature == 4 ? QStringLiteral("BE-Factures") : QStringLiteral("BE");
+    Actions.BoundName = QStringLiteral("BE");
+    Navigator->OnScroll = [this](QObject *) { ScrollBR(); };
+    Navigator->PostDelete = [this](QObject *) {
         TheCode = -1;
         ScrollBR();
     };
-
-    Data->DetailsBE->AfterScroll = [this](TDataSet *) { DetailsBEScroll(); };
-    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProduct(); };
-    Data->BE->AfterScroll = [this](TDataSet *) { ScrollBR(); };
-    connect(TiersCode, &QComboBox::activated, this, GuardSlot([this] { supplierChosen(); }));
-    connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { dateChosen(); }));
-    connect(NewLine, &QToolButton::clicked, this, GuardSlot([this] { FocusNewLine(); }));
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
-    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
-                if (Data->BE->State() == dsInsert) {
-                    eDATE->setFocus();
-                    return;
-                }
-                const int n = eCODE->text().trimmed().toInt();
-                if (Data->Editing(Data->BE))
-                    Data->PostBE(n, Nature);
-                if (n != Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
-                    !TDataFrame::GoToNumber(Data->BE, n))
-                    ShowMsg(Nature == 4 ? QStringLiteral("Facture introuvable.")
-                                        : QStringLiteral("Entrée introuvable."));
-            }));
-
-    QteEdit->installEventFilter(this);
-    // the search the operator chose last, in either purchase editor
-    Registry settings;
-    ChangeIndex(settings.OpenKey(PlacementKey, false) && settings.ValueExists(QStringLiteral("Index"))
-                    ? settings.ReadInteger(QStringLiteral("Index"))
-                    : 0);
-    RestoreWindowPlacement(this, PlacementKey, true);
-    PrepareData();
-    WNavigator->Loaded();
 }
 
 TBE::~TBE()
 {
-    StoreWindowPlacement(this, PlacementKey, true);
+    StorePlacement();
     if (Data->BE->Active() && Data->Editing(Data->BE))
         Data->BE->Cancel();
 }
@@ -494,12 +448,12 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
         return e;
     };
     auto date = [this, Doc](const QString &Name, const char *Field) {
-        QDateEdit *e = PurchaseForms::OptionalDateEdit(Doc, Name);
+        QDateEdit *e = OptionalDateEdit(Doc, Name);
         connect(e, &QDateEdit::editingFinished, this, GuardSlot([this, e, Field] {
                     if (!Data->HasDocument())
                         return;
                     TField *f = Data->BE->FieldByName(QString::fromLatin1(Field));
-                    const QVariant typed = PurchaseForms::OptionalDate(e);
+                    const QVariant typed = OptionalDate(e);
                     if (typed.isNull() == f->IsNull() && (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
                         return;
                     Data->CanBE();
@@ -568,8 +522,8 @@ void TBE::showReferences()
     const bool current = Data->HasDocument();
     const int supplier = current ? H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger() : 0;
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
-    PurchaseForms::ShowOptionalDate(Dateliv, current ? H->FieldByName(QStringLiteral("DATEFACT"))->Value() : QVariant());
-    PurchaseForms::ShowOptionalDate(DateBC, current ? H->FieldByName(QStringLiteral("DATEBC"))->Value() : QVariant());
+    ShowOptionalDate(Dateliv, current ? H->FieldByName(QStringLiteral("DATEFACT"))->Value() : QVariant());
+    ShowOptionalDate(DateBC, current ? H->FieldByName(QStringLiteral("DATEBC"))->Value() : QVariant());
     const int mode = current ? H->FieldByName(QStringLiteral("MP"))->AsInteger() : 0;
     ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(mode)));
     noTVA->setChecked(current && H->FieldByName(QStringLiteral("NOTVA"))->AsInteger() == 1);
@@ -651,8 +605,8 @@ QWidget *TBE::buildCharges(QWidget *parent)
 
 void TBE::PrepareData()
 {
-    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    FillSuppliers(TiersCode);
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    PurchaseForms::FillSuppliers(TiersCode);
     if (!Data->Produits->Active())
         Data->Produits->Open();
     TheCode = -1;
@@ -660,10 +614,9 @@ void TBE::PrepareData()
     ScrollBR();
 }
 
-void TBE::DoNew()
+void TBE::NewDocument()
 {
     TheCode = -1;
-    MP->setCurrentIndex(1);
     TDataSet *H = Data->BE;
     if (Data->Editing(H))
         H->Cancel();
@@ -679,9 +632,11 @@ void TBE::DoNew()
             H->FieldByName(QStringLiteral("MP"))->setValue(f->Value());
     }
     H->FieldByName(QStringLiteral("DETTE"))->setValue(kind);
-    ScrollBR();
-    eCODE->setText(QString::number(Data->NextBE(Nature)));
-    eCODE->setFocus();
+}
+
+int TBE::NextDocumentNumber()
+{
+    return Data->NextBE(Nature);
 }
 
 void TBE::ScrollBR()
@@ -703,7 +658,7 @@ void TBE::ScrollBR()
     if (!inserting)
         eCODE->setText(H->IsEmpty() ? QString() : H->FieldByName(QStringLiteral("NUMERO"))->AsString());
     const QDateTime d = H->FieldByName(QStringLiteral("OPDATE"))->AsDateTime();
-    eDATE->setDate(d.isValid() ? d.date() : WorkingDate());
+    eDate->setDate(d.isValid() ? d.date() : WorkingDate());
     const int supplier = H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     TiersCode->setCurrentIndex(qMax(0, TiersCode->findData(supplier)));
     const bool current = inserting || !H->IsEmpty();
@@ -776,10 +731,10 @@ void TBE::dateChosen()
         return;
     TField *opdate = Data->BE->FieldByName(QStringLiteral("OPDATE"));
     const QDateTime old = opdate->AsDateTime();
-    if (old.isValid() && old.date() == eDATE->date())
+    if (old.isValid() && old.date() == eDate->date())
         return;
     Data->EditHeader();
-    opdate->setValue(QDateTime(eDATE->date(), QTime(0, 0)));
+    opdate->setValue(QDateTime(eDate->date(), QTime(0, 0)));
     Data->CanBE();
 }
 
@@ -801,26 +756,18 @@ void TBE::PostHeader()
     Data->PostBE(eCODE->text().trimmed().toInt(), Nature);
 }
 
-TDataSet *TBE::HeaderDataSet()
-{
-    return Data->BE;
-}
-
-TDataSet *TBE::LinesDataSet()
-{
-    return Data->DetailsBE;
-}
-
 TDataSet *TBE::WindowDataSet(WindowData Role)
 {
     return Role == WindowData::Produits ? Data->Produits : nullptr;
 }
 
-// ---- Navigator ----------------------------------------------------------------------------
-
-void TBE::NavigatorExecute(int Index)
+void TBE::NumberEntered(int Number)
 {
-    Actions->Run(Index);
+    if (Data->Editing(Data->BE))
+        Data->PostBE(Number, Nature);
+    if (Number != Data->BE->FieldByName(QStringLiteral("NUMERO"))->AsInteger() &&
+        !TDataFrame::GoToNumber(Data->BE, Number))
+        ShowMsg(Nature == 4 ? QStringLiteral("Facture introuvable.") : QStringLiteral("Entrée introuvable."));
 }
 
 // ---- Line entry ---------------------------------------------------------------------------
@@ -873,7 +820,7 @@ void TBE::ClearEntry(bool ClearVat)
 
 void TBE::FocusNewLine()
 {
-    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(1);
     Row->GoToNewLine(Data->DetailsBE);
 }
 
@@ -906,32 +853,32 @@ bool TBE::ConfirmQX(bool Forward)
         FocusAndSelect(PUEdit);
         return false;
     }
-    TDataSet *L = Data->DetailsBE;
-    if (placeholder && r == TDM_BE::Written) {
-        L->Last();
-    } else if (!placeholder) {
-        Forward ? L->Next() : L->Prior();
-    }
-    ScrollBR();
-    if (Data->IsPlaceholderLine())
-        FocusNewLine();
+    MoveAfterLine(placeholder, r == TDM_BE::Written, Forward);
     return true;
 }
 
-void TBE::ChangeIndex(int Item)
+void TBE::ClearLine(QWidget *From)
 {
-    IndexItem = Item >= 0 && Item <= 2 ? Item : 0;
-    const QString field = IndexItem == 1 ? QStringLiteral("REF_O") : QStringLiteral("REF");
+    ClearEntry(From == PUEdit || From == eTVA);
+}
+
+bool TBE::SearchEntered(QWidget *Search)
+{
+    if (Search == rxREF && SearchField() == 2)
+        return BarcodeEntered();
+    ScrollProduct();
+    Row->HideProducts();
+    return !Data->Produits->IsEmpty();
+}
+
+void TBE::ApplySearchField(int Item)
+{
+    const QString field = Item == 1 ? QStringLiteral("REF_O") : QStringLiteral("REF");
     // a barcode is looked up whole on Enter, not while it is typed
-    rxREF->setField(IndexItem == 2 ? QString() : field);
-    rxREF->setPlaceholderText(IndexItem == 2 ? QStringLiteral("Code à barres") : QString());
+    rxREF->setField(Item == 2 ? QString() : field);
+    rxREF->setPlaceholderText(Item == 2 ? QStringLiteral("Code à barres") : QString());
     dbProd->Columns()[0]->setFieldName(field);
     GrilleBE->Columns()[0]->setFieldName(field);
-    for (QAction *a : IndexMenu->actions())
-        a->setChecked(a->data().toInt() == IndexItem);
-    Registry settings;
-    if (settings.OpenKey(PlacementKey, true))
-        settings.WriteInteger(QStringLiteral("Index"), IndexItem);
 }
 
 bool TBE::BarcodeEntered()
@@ -971,31 +918,15 @@ void TBE::qoFilterClick()
     qoFilter->setFocus();
 }
 
-void TBE::DeleteCurrentLine()
-{
-    if (Data->IsPlaceholderLine())
-        return;
-    Data->CanBE();
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
-    Data->DeleteLine();
-    ScrollBR();
-}
-
 // On the key going down: a control that takes the key-up for itself (a data-aware edit)
 // would keep the window from ever seeing it.
 void TBE::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_F4) {
-        Guarded([this] { FocusNewLine(); });
-        return;
-    }
     if (e->key() == Qt::Key_F8) {
         Guarded([this] { HeaderDiscount(); });
         return;
     }
-    QWidget::keyPressEvent(e);
+    TDocumentEditor::keyPressEvent(e);
 }
 
 // ---- Lots of a new line -------------------------------------------------------------------------
@@ -1012,7 +943,7 @@ bool TBE::eventFilter(QObject *o, QEvent *e)
 {
     if (o == QteEdit && e->type() == QEvent::FocusIn)
         Guarded([this] { SelectLots(); });
-    return QWidget::eventFilter(o, e);
+    return TDocumentEditor::eventFilter(o, e);
 }
 
 int TBE::lotKind() const
@@ -1053,7 +984,7 @@ void TBE::closeLotWizard(const std::function<void()> &Then)
     if (Lots) {
         PageDesBE->setCurrentIndex(0);
         PageDesBE->setTabEnabled(PageDesBE->indexOf(Lots), false);
-        TDM::BindNavigatorBar(WNavigator);
+        TDM::BindNavigatorBar(Navigator);
         if (Then)
             QTimer::singleShot(0, this, [Then] { Guarded(Then); });
         return;

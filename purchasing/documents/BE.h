@@ -1,14 +1,11 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
+#include "documents/editor/DocumentEditor.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/LinePages.h"
 
-#include <QWidget>
-
 #include <functional>
-#include <memory>
 
 class QBoxLayout;
 class QCheckBox;
@@ -29,7 +26,6 @@ class TRGFDOCUMENT;
 class QToolButton;
 class TExDBEdit;
 class TExDBMemo;
-struct TDocumentNavigator;
 class TLineEntryRow;
 class TLineEntry;
 class TProGrid;
@@ -40,7 +36,7 @@ class TqoDataLink;
 // its lines typed over the grid's current row, taken from open supplier orders or from
 // purchase invoices. Everything is written by the frame `Data`. The purchase-invoice editor
 // is the same window over documents of nature 4.
-class TBE : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
+class TBE : public TDocumentEditor, public IPaymentDocument
 {
     Q_OBJECT
     Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
@@ -52,18 +48,14 @@ public:
     const int Nature;
 
     TDM_BE *Data = nullptr;
-    TqoDataLink *WNavigator = nullptr;
     int TheCode = -1;
 
-    QTabWidget *MP = nullptr;        // list, document
     QTabWidget *xpDetails = nullptr; // lines, costs
     QTabWidget *Bas = nullptr;       // under the lines: the lines, their comments and deviations
     TLinePages LinePages;
     QToolButton *InfosLineBE = nullptr;
     TProGrid *GC = nullptr;
-    QLineEdit *eCODE = nullptr;
     QToolButton *btnEdit = nullptr;
-    QDateEdit *eDATE = nullptr;
     QComboBox *TiersCode = nullptr;
     QLabel *lTotaux = nullptr;
     TProGrid *GrilleBE = nullptr;
@@ -74,20 +66,13 @@ public:
     QLineEdit *eTVA = nullptr;
     QLineEdit *rxAutres = nullptr;
     QLineEdit *remise = nullptr;
-    QToolButton *Minus = nullptr;
     QToolButton *NewLine = nullptr;
     QCheckBox *TTCHT = nullptr;
     QCheckBox *xCharges = nullptr; // "Inclure les charges produit": new lines take the product's charges
     QCheckBox *qoFilter = nullptr; // only the lines of the product chosen in the search
+    // "...": what the reference search looks for (IndexMenu, kept for both purchase editors).
     QToolButton *btnRecherche = nullptr;
-    QMenu *IndexMenu = nullptr;
-    // What the reference search looks for: 0 the reference, 1 the original reference, 2 a
-    // barcode typed whole. Kept for both purchase editors.
-    int IndexItem = 0;
     TProGrid *dbProd = nullptr; // the floating product list
-    TLineEntry *Entry = nullptr;
-    TLineEntryRow *Row = nullptr;
-    std::unique_ptr<TDocumentNavigator> Actions;
     QTabWidget *PageDesBE = nullptr; // the document, its payments and the lots of an invoice line
     TFCumulLots *Lots = nullptr;     // an invoice's own lot wizard, in its "Lots" tab
     QWidget *tbCommandes = nullptr;
@@ -120,12 +105,9 @@ public:
 
     // IBusinessForm
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
     void TiersCodeChange() override;
     TDataSet *WindowDataSet(WindowData Role) override;
     // IDocumentForm
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     // IPaymentDocument: what the payment opened from this document pays (kind 4 an invoice,
     // 3 a receipt booked as its supplier's invoice, 2 another receipt)
@@ -135,14 +117,11 @@ public:
     double PaymentAmount() const override;
     void PaymentsChanged() override;
 
-    void DoNew();
     void Renumber();
     void ScrollBR();
     bool ConfirmQX(bool Forward);
     void FocusNewLine();
     void ClearEntry(bool ClearVat);
-    void DeleteCurrentLine();
-    void ChangeIndex(int Item);
     void qoFilterClick();
     // Enter in the reference search in barcode mode: the product of that barcode, offered
     // for creation when there is none.
@@ -160,7 +139,7 @@ public:
     void ShowPrices();
     // The "Règlements" tab: false, and the document stays shown, when there is nothing to pay
     // or the operator declines to enter a payment.
-    bool ShowPayments();
+    bool ShowPayments() override;
     void ShowKit();
     void HeaderDiscount();
     void Stamp();
@@ -172,11 +151,36 @@ public:
 
 protected:
     TBE(QWidget *parent, int DocumentNature);
+    TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature);
 
     void keyPressEvent(QKeyEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    void ShowHeader() override { ScrollBR(); }
+    void GoToNewLine() override { FocusNewLine(); }
+    void NewLineKey() override { FocusNewLine(); }
+    void NumberEntered(int Number) override;
+    void ApplySearchField(int Item) override;
+    bool ConfirmLine(bool Forward) override { return ConfirmQX(Forward); }
+    void ClearLine(QWidget *From) override;
+    bool SearchEntered(QWidget *Search) override;
+    bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
+    void CheckLock() override { Data->CanBE(); }
+    void RemoveLine() override { Data->DeleteLine(); }
+    void PaymentsLeft() override;
 
 private:
+    void buildPages(const QString &Title);
+    QWidget *buildList();
+    QWidget *buildDocument();
+    void buildHeader(QWidget *Doc, QBoxLayout *Head);
+    void buildTools(QWidget *Doc, QBoxLayout *Tools);
+    QWidget *buildLines(QWidget *Doc);
+    void buildDetails(QWidget *Doc, QWidget *Lines);
+    void buildKitPage();
+    void buildPickerPages();
+    void wireActions();
     QWidget *buildCharges(QWidget *parent);
     void DetailsBEScroll();
     void ScrollProduct();

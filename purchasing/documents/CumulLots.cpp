@@ -18,7 +18,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -13,7 +13,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
 #include "purchasing/documents/Amounts.h"
 

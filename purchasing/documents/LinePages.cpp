@@ -7,7 +7,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/documents/PurchaseFrame.h"
 
 #include <QKeyEvent>

@@ -1,4 +1,6 @@
 #include "purchasing/imports/BED.h"
+#include "documents/editor/DocumentWidgets.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -77,10 +79,13 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                         {QStringLiteral("EtabliPar"), QStringLiteral("Utilisateur")},
                         {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                        110);
-    Criteres = AddListPage(Pages, Grille, Data->Criteria, Data->BED, [this] {
+    auto *list = new QWidget(Pages);
+    Criteres = AddListPage(list, Grille, Data->Criteria, Data->BED, [this] {
         Data->FindCriteria();
         ScrollBR();
     });
+    Pages->addTab(list, QStringLiteral("Liste"));
+    Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
 
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
@@ -190,9 +195,9 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
                     ShowMsg(QStringLiteral("Bon de débours introuvable."));
             }));
 
-    WNavigator = DocumentNavigator(
-        this, QStringLiteral("Bon de débours"), Data->dsBED,
-        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); }, [this] { ScrollBR(); });
+    WNavigator = DocumentNavigator(this, Data->dsBED, QStringLiteral("Bon de débours"),
+                                   [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); });
+    WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
     WNavigator->setConfirmDelete(false);
     Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
     PrepareData();
@@ -258,8 +263,8 @@ void TBED::ScrollBR()
     ShowOptionalDate(eDATEFACTURE, F(H, "DATEFACTURE")->Value());
     eNBC->setText(F(H, "NBC")->AsString());
     eFACTURE->setText(F(H, "FACTURE")->AsString());
-    ePU->setText(exists ? Shown(F(H, "PU")->AsFloat()) : QString());
-    eQX->setText(exists ? Shown(F(H, "QX")->AsFloat()) : QString());
+    ePU->setText(exists ? ShownNumber(F(H, "PU")->AsFloat()) : QString());
+    eQX->setText(exists ? ShownNumber(F(H, "QX")->AsFloat()) : QString());
     eMATRICULE->setText(F(H, "MATRICULE")->AsString());
     eCHAUFFEUR->setText(F(H, "CHAUFFEUR")->AsString());
     {
@@ -294,8 +299,8 @@ void TBED::edited()
         {"DATEBC", OptionalDate(eDATEBC)},
         {"FACTURE", eFACTURE->text().isEmpty() ? QVariant() : QVariant(eFACTURE->text())},
         {"DATEFACTURE", OptionalDate(eDATEFACTURE)},
-        {"PU", Typed(ePU)},
-        {"QX", Typed(eQX)},
+        {"PU", TypedNumber(ePU)},
+        {"QX", TypedNumber(eQX)},
         {"MATRICULE", eMATRICULE->text().isEmpty() ? QVariant() : QVariant(eMATRICULE->text())},
         {"CHAUFFEUR", eCHAUFFEUR->text().isEmpty() ? QVariant() : QVariant(eCHAUFFEUR->text())},
         {"INFOS", eINFOS->toPlainText().isEmpty() ? QVariant() : QVariant(eINFOS->toPlainText())},

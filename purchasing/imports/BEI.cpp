@@ -1,4 +1,5 @@
 #include "purchasing/imports/BEI.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -27,7 +28,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/ListCriteria.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "purchasing/treasury/PaymentsF.h"
 
 #include <QCheckBox>
@@ -40,6 +41,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -64,23 +66,43 @@ TProGrid *grid(QWidget *parent, const QString &name, TDataSource *ds,
 }
 } // namespace
 
-TBEI::TBEI(QWidget *parent) : QWidget(parent)
+TBEI::TBEI(QWidget *parent) : TBEI(new TBEIData(nullptr), parent) {}
+
+TBEI::TBEI(TBEIData *Frame, QWidget *parent)
+    : TDocumentEditor({.Caption = QStringLiteral("Dossiers d'importation"),
+                       .NavigatorCaption = QStringLiteral("Dossier d'importation"),
+                       .Header = Frame->dsBEI,
+                       .Lines = Frame->dsDetailsBE,
+                       .Produits = Frame->Produits,
+                       .DeleteLineQuestion =
+                           QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"),
+                       .NumberNotFound = QStringLiteral("Dossier introuvable.")},
+                      parent),
+      Data(Frame)
 {
     setObjectName(QStringLiteral("TBEI"));
-    setWindowTitle(QStringLiteral("Dossiers d'importation"));
-    Data = new TBEIData(this);
+    Data->setParent(this);
+    Pages->setObjectName(QStringLiteral("MP"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    Mvt = new TRGFDOCUMENT(this);
+    Mvt->Host = this;
+    PageDesBE = PaymentTabs(QStringLiteral("Pages"), QStringLiteral("Bon d'entrée"), Mvt,
+                            QStringLiteral("Règlements"));
+    wireHeader();
+    wireActions();
+    Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
+    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
+    ApplyRights();
+    PrepareData();
+    NavigatorLoaded();
+}
 
-    auto *root = new QVBoxLayout(this);
-    Pages = new QTabWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    root->addWidget(Pages);
-    MP = new QTabWidget(Pages);
-    MP->setObjectName(QStringLiteral("MP"));
-    MP->tabBar()->hide();
-    Pages->addTab(MP, QStringLiteral("Bon d'entrée"));
-
-    // the list of files and the lines of the current one
-    auto *list = new QWidget(MP);
+// The list of files and the lines of the current one.
+QWidget *TBEI::buildList()
+{
+    auto *list = new QWidget(Pages);
     auto *ll = new QVBoxLayout(list);
     GC = grid(list, QStringLiteral("GC"), Data->dsBEI,
               {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
@@ -93,7 +115,7 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                {QStringLiteral("EtabliPar"), QStringLiteral("Etabli par")},
                {QStringLiteral("IDENTIFIANT"), QStringLiteral("Identifiant")}},
               110);
-    GC->OnDblClick = [this](QObject *) { MP->setCurrentIndex(1); };
+    GC->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
     Criteres = new TListCriteria(
         Data->Criteria, Data->BEI,
         [this] {
@@ -104,34 +126,62 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
         list);
     ll->addWidget(Criteres);
     ll->addWidget(GC, 2);
-    ListLines = grid(list, QStringLiteral("ListLines"), Data->dsDetailsBE,
-                     {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                      {QStringLiteral("D"), QStringLiteral("Désignation")},
-                      {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                      {QStringLiteral("PUHTEURO"), QStringLiteral("P.U. devise")},
-                      {QStringLiteral("PHT"), QStringLiteral("Coût unitaire")}},
-                     120);
+    ListLines = ListedLines(list,
+                            {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                             {QStringLiteral("D"), QStringLiteral("Désignation")},
+                             {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                             {QStringLiteral("PUHTEURO"), QStringLiteral("P.U. devise")},
+                             {QStringLiteral("PHT"), QStringLiteral("Coût unitaire")}},
+                            120);
     ll->addWidget(ListLines, 1);
-    MP->addTab(list, QStringLiteral("Liste"));
+    return list;
+}
 
-    // the file
-    auto *doc = new QWidget(MP);
+// The file: its header, then its purchase lines, orders, declaration, charges and rates.
+QWidget *TBEI::buildDocument()
+{
+    auto *doc = new QWidget(Pages);
     auto *dl = new QVBoxLayout(doc);
+    buildHeader(doc, dl);
+    Details = new QTabWidget(doc);
+    Details->setObjectName(QStringLiteral("Details"));
+    Details->addTab(buildPurchasePage(), QStringLiteral("Facture d'achat"));
+    Details->addTab(buildOrdersPage(), QStringLiteral("Commandes"));
+    Details->addTab(buildCustomsPage(), QStringLiteral("Déclaration de douane"));
+    Details->addTab(buildChargesPage(), QStringLiteral("Charges"));
+    Details->addTab(buildRatesPage(), QStringLiteral("Taux de change"));
+    // a new file is stored before its first charge, receipt, expense or rate
+    for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
+        e->BeforeAppend = [this] {
+            headerEdited();
+            Data->PostBEI(eCODE->text().trimmed().toInt());
+            CX = F(Data->BEI, "CODE")->AsInteger();
+        };
+    dl->addWidget(Details, 1);
+    return doc;
+}
+
+// The number, the supplier with his debt and the button that lets him change, the date; the
+// currency, the supplier's invoice and its date, the identifier; the customs office, the
+// letter of credit and "Calculer maintenant".
+void TBEI::buildHeader(QWidget *Doc, QBoxLayout *Page)
+{
+    QWidget *doc = Doc;
     auto *head = new QHBoxLayout;
-    eCODE = numberEdit(doc, QStringLiteral("eCODE"), 80);
+    NumberEdit(doc, QStringLiteral("eCODE"), 80)->setAlignment(Qt::AlignRight);
     const SupplierHeader supplier = NewSupplierHeader(doc, QStringLiteral("eCodeFournisseur"),
                                                       QStringLiteral("eDenominationFournisseur"));
     Fournisseur = supplier.Supplier;
     eCodeFournisseur = Fournisseur->CodeEdit;
     eDenominationFournisseur = Fournisseur->NameEdit;
     SF = supplier.Balance;
-    eDATE = supplier.Date;
+    eDate = supplier.Date;
     Modifier = new QToolButton(doc);
     Modifier->setObjectName(QStringLiteral("Modifier"));
     Modifier->setText(QStringLiteral("..."));
     Modifier->setToolTip(QStringLiteral("Modifier le fournisseur"));
     LayOutSupplierHeader(head, eCODE, supplier, Modifier);
-    dl->addLayout(head);
+    Page->addLayout(head);
     auto *head2 = new QHBoxLayout;
     eLIVFACT = new QLineEdit(doc);
     eLIVFACT->setObjectName(QStringLiteral("eLIVFACT"));
@@ -160,18 +210,21 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     head2->addWidget(eDATEFACT);
     head2->addWidget(new QLabel(QStringLiteral("Identifiant :"), doc));
     head2->addWidget(eIDENTIFIANT);
-    dl->addLayout(head2);
+    Page->addLayout(head2);
     auto *head3 = new QHBoxLayout;
     head3->addWidget(new QLabel(QStringLiteral("Douane :"), doc));
     head3->addWidget(Douane, 1);
     head3->addWidget(new QLabel(QStringLiteral("N° LC :"), doc));
     head3->addWidget(eLC);
     head3->addWidget(CalculerImport);
-    dl->addLayout(head3);
+    Page->addLayout(head3);
 
-    Details = new QTabWidget(doc);
-    Details->setObjectName(QStringLiteral("Details"));
-    // purchase lines
+}
+
+// "Facture d'achat": the totals and disbursements, the tools over the lines, the lines with
+// their comments and deviations under them, the entry row over the current line.
+QWidget *TBEI::buildPurchasePage()
+{
     auto *purchase = new QWidget(Details);
     auto *pl = new QVBoxLayout(purchase);
     auto *totals = new QHBoxLayout;
@@ -181,39 +234,31 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     xDEBOURSFRET = new QCheckBox(QStringLiteral("Débours, Frais"), purchase);
     xDEBOURSFRET->setObjectName(QStringLiteral("xDEBOURSFRET"));
     totals->addWidget(lTotaux, 1);
-    totals->addWidget(new QLabel(QStringLiteral("Débours :"), purchase));
-    totals->addWidget(eDEBOURS);
+    AddCaptioned(totals, QStringLiteral("Débours :"), eDEBOURS);
     totals->addWidget(xDEBOURSFRET);
     pl->addLayout(totals);
     auto *tools = new QHBoxLayout;
-    auto *newLine = new QToolButton(purchase);
-    newLine->setObjectName(QStringLiteral("NewLine"));
-    newLine->setText(QStringLiteral("Nouvelle ligne (F4)"));
-    LineUP = new QToolButton(purchase);
-    LineUP->setObjectName(QStringLiteral("LineUP"));
-    LineUP->setArrowType(Qt::UpArrow);
-    LineDown = new QToolButton(purchase);
-    LineDown->setObjectName(QStringLiteral("LineDown"));
-    LineDown->setArrowType(Qt::DownArrow);
-    tools->addWidget(newLine);
-    tools->addWidget(LineUP);
-    tools->addWidget(LineDown);
+    AddNewLineBar(purchase, tools, [this](bool up) {
+        Data->MoveLine(up);
+        MesAffichages();
+    });
     tools->addStretch(1);
     pl->addLayout(tools);
     auto *linesArea = new QWidget(purchase);
     auto *la = new QVBoxLayout(linesArea);
     la->setContentsMargins(0, 0, 0, 0);
-    DBRGrid = grid(linesArea, QStringLiteral("DBRGrid"), Data->dsDetailsBE,
-                   {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                    {QStringLiteral("D"), QStringLiteral("Désignation")},
-                    {QStringLiteral("LIGNED10"), QStringLiteral("N° d'article (DD)")},
-                    {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                    {QStringLiteral("PUHTEURO"), QStringLiteral("P.U. devise")},
-                    {QStringLiteral("ONDA"), QStringLiteral("Autres frais")},
-                    {QStringLiteral("PHT"), QStringLiteral("Coût unitaire")},
-                    {QStringLiteral("MHT"), QStringLiteral("Montant")},
-                    {QStringLiteral("NUMERO"), LotNumberCaption()},
-                    {QStringLiteral("TD"), QStringLiteral("Position tarifaire")}});
+    DBRGrid = LineGrid(linesArea, QStringLiteral("DBRGrid"),
+                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                        {QStringLiteral("D"), QStringLiteral("Désignation")},
+                        {QStringLiteral("LIGNED10"), QStringLiteral("N° d'article (DD)")},
+                        {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                        {QStringLiteral("PUHTEURO"), QStringLiteral("P.U. devise")},
+                        {QStringLiteral("ONDA"), QStringLiteral("Autres frais")},
+                        {QStringLiteral("PHT"), QStringLiteral("Coût unitaire")},
+                        {QStringLiteral("MHT"), QStringLiteral("Montant")},
+                        {QStringLiteral("NUMERO"), LotNumberCaption()},
+                        {QStringLiteral("TD"), QStringLiteral("Position tarifaire")}},
+                       ColumnWidth);
     la->addWidget(DBRGrid);
     DF = new QTabWidget(purchase);
     DF->setObjectName(QStringLiteral("DF"));
@@ -221,32 +266,27 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
     LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
     pl->addWidget(DF, 1);
-    // the documents' entry row over the lines: searches on the new line, the values over
-    // their columns, the product list floating under the row
-    m_row = new TLineEntryRow(DBRGrid, Data->Produits, this);
-    eRef = m_row->Ref;
-    eRef->setObjectName(QStringLiteral("eRef"));
-    eD = m_row->Designation;
-    eD->setObjectName(QStringLiteral("eD"));
-    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
-    eD10 = m_row->AddValue(QStringLiteral("eD10"), QStringLiteral("LIGNED10"), TLineEntry::Value);
-    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
-    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
-    eONDA = m_row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
-    m_row->AddMinus();
-    Minus = m_row->Minus;
-    m_row->AddInfos(QStringLiteral("InfosLineBE"));
-    InfosLineBE = m_row->InfosLine;
+    LineEntry(DBRGrid, eRef, QStringLiteral("eRef"), eD, QStringLiteral("eD"));
+    eD10 = Row->AddValue(QStringLiteral("eD10"), QStringLiteral("LIGNED10"), TLineEntry::Value);
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
+    eONDA = Row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
+    Row->AddInfos(QStringLiteral("InfosLineBE"));
+    InfosLineBE = Row->InfosLine;
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
-    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
-    VueProduits = m_row->ProductList;
+    Row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
+    VueProduits = Row->ProductList;
     qoFilter =
         new QCheckBox(QStringLiteral("Afficher uniquement les détails contenant ce produit"), purchase);
     qoFilter->setObjectName(QStringLiteral("qoFilter"));
     pl->addWidget(qoFilter);
-    Details->addTab(purchase, QStringLiteral("Facture d'achat"));
+    return purchase;
+}
 
-    // order lines (the pending-order panel of the orders takes this page)
+// "Commandes": the supplier's open order lines (the pending-order panel takes this page),
+// "Ajouter" taking the selected order's, split into units when asked.
+QWidget *TBEI::buildOrdersPage()
+{
     tbCommandes = new QWidget(Details);
     auto *ol = new QVBoxLayout(tbCommandes);
     auto *ob = new QHBoxLayout;
@@ -259,9 +299,16 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     ob->addWidget(SaisieU);
     ob->addStretch(1);
     ol->addLayout(ob);
-    Details->addTab(tbCommandes, QStringLiteral("Commandes"));
+    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { AddOrders(); }));
+    return tbCommandes;
+}
 
-    // the customs declaration
+// "Déclaration de douane": the rate and freight, the declaration's lines and the other
+// receipts.
+QWidget *TBEI::buildCustomsPage()
+{
+    using C = TRowEditor::Column;
+    const auto number = &TRowEditor::NumberColumn;
     auto *customs = new QWidget(Details);
     auto *cl = new QVBoxLayout(customs);
     auto *ch = new QHBoxLayout;
@@ -288,8 +335,6 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                  {QStringLiteral("MTVA"), QStringLiteral("TVA calculée")},
                  {QStringLiteral("TVAD10"), QStringLiteral("TVA D10")}},
                 85);
-    using C = TRowEditor::Column;
-    const auto number = &TRowEditor::NumberColumn;
     const auto suppliers = CodeChoices(
         QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
     const auto chargeItems = CodeChoices(QStringLiteral(
@@ -316,9 +361,19 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     customsPages->addTab(WithRowEditor(customsPages, GrilleQuittance, QuittancesEditor),
                          QStringLiteral("Autres quittances"));
     cl->addWidget(customsPages, 1);
-    Details->addTab(customs, QStringLiteral("Déclaration de douane"));
+    return customs;
 
-    // the charges
+}
+
+// "Charges": the charge invoices and the direct expenses, shared by weight or by value.
+QWidget *TBEI::buildChargesPage()
+{
+    using C = TRowEditor::Column;
+    const auto number = &TRowEditor::NumberColumn;
+    const auto suppliers = CodeChoices(
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1) ORDER BY RSOUNOM"));
+    const auto chargeItems = CodeChoices(QStringLiteral(
+        "SELECT CODE, D FROM CHARGES WHERE (CODE<>2147483647) AND (CODE<>0) AND (LOT IN (0, 2)) ORDER BY D"));
     auto *charges = new QWidget(Details);
     auto *chl = new QVBoxLayout(charges);
     ChargesPages = new QTabWidget(charges);
@@ -372,9 +427,15 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
     xFRAIS_AU_POIDS = new QCheckBox(QStringLiteral("Les charges sont partagées au poids"), charges);
     xFRAIS_AU_POIDS->setObjectName(QStringLiteral("xFRAIS_AU_POIDS"));
     chl->addWidget(xFRAIS_AU_POIDS);
-    Details->addTab(charges, QStringLiteral("Charges"));
+    return charges;
 
-    // the rates the file was paid at
+}
+
+// "Taux de change": the rates the file was paid at.
+QWidget *TBEI::buildRatesPage()
+{
+    using C = TRowEditor::Column;
+    const auto number = &TRowEditor::NumberColumn;
     GChanges = grid(Details, QStringLiteral("GChanges"), Data->dsTauxImport,
                     {{QStringLiteral("TAUX"), QStringLiteral("Taux")},
                      {QStringLiteral("MONTANT"), QStringLiteral("Montant réglé")},
@@ -387,60 +448,23 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                                     TRowEditor::Choice,
                                     {{1, QStringLiteral("Perte/Gain")}, {0, QStringLiteral("Produit")}}}},
                                  true, Details);
-    Details->addTab(WithRowEditor(Details, GChanges, RatesEditor), QStringLiteral("Taux de change"));
-    // a new file is stored before its first charge, receipt, expense or rate
-    for (TRowEditor *e : {QuittancesEditor, ChargesEditor, DepensesEditor, RatesEditor})
-        e->BeforeAppend = [this] {
-            headerEdited();
-            Data->PostBEI(eCODE->text().trimmed().toInt());
-            CX = F(Data->BEI, "CODE")->AsInteger();
-        };
-    dl->addWidget(Details, 1);
-    MP->addTab(doc, QStringLiteral("Dossier"));
+    return WithRowEditor(Details, GChanges, RatesEditor);
+}
 
-    Mvt = new TRGFDOCUMENT(Pages);
-    Mvt->Host = this;
-    Pages->addTab(Mvt, QStringLiteral("Règlements"));
-
-    Entry = m_row->Keys;
-    Entry->OnConfirm = [this](bool forward) { return ConfirmBR(forward); };
-    Entry->OnClear = [this](QWidget *) { ClearEntry(); };
-    Entry->OnSearchEnter = [this](QWidget *) {
-        m_row->HideProducts();
-        return !Data->Produits->IsEmpty();
-    };
-
-    WNavigator = DocumentNavigator(
-        this, QStringLiteral("Dossier d'importation"), Data->dsBEI,
-        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); },
-        [this] {
-            CX = -1;
-            ScrollBR();
-        });
-
-    Data->BEI->AfterScroll = [this](TDataSet *) { ScrollBR(); };
-    Data->DetailsBE->AfterScroll = [this](TDataSet *) { MesAffichages(); };
-    Data->Produits->AfterScroll = [this](TDataSet *) { ScrollProducts(); };
+// Every header edit writes the header when left; "Modifier" lets the supplier change on a
+// file that has lines; the filter box shows the lines of the chosen product only.
+void TBEI::wireHeader()
+{
     for (TThirdPartyPicker *p : {Fournisseur, Douane})
         connect(p, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
     connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
-    connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS, eIDENTIFIANT, eLC})
         connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     for (QCheckBox *c : {xDEBOURSFRET, xFRAIS_AU_POIDS})
         connect(c, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
     connect(CalculerImport, &QToolButton::clicked, this, GuardSlot([this] { Calculer(); }));
-    connect(newLine, &QToolButton::clicked, this, GuardSlot([this] { FocusNewLine(); }));
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
-    connect(LineUP, &QToolButton::clicked, this, GuardSlot([this] {
-                Data->MoveLine(true);
-                MesAffichages();
-            }));
-    connect(LineDown, &QToolButton::clicked, this, GuardSlot([this] {
-                Data->MoveLine(false);
-                MesAffichages();
-            }));
     connect(Modifier, &QToolButton::clicked, this, GuardSlot([this] {
                 Data->CanBE();
                 if (!Data->HasRealLines() ||
@@ -456,14 +480,6 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                 Data->OpenDetailsBE();
                 MesAffichages();
             }));
-    connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
-                if (page == 1 && !ShowPayments()) {
-                    const QSignalBlocker b(Pages);
-                    Pages->setCurrentIndex(0);
-                } else if (page == 0 && MF) {
-                    MF->SetNavigator(WNavigator);
-                }
-            }));
     connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 // a declaration line left being changed is stored before another page shows
                 if (Data->D10->Active() && Editing(Data->D10))
@@ -471,20 +487,39 @@ TBEI::TBEI(QWidget *parent) : QWidget(parent)
                 if (Details->currentWidget() == tbCommandes)
                     ShowOrders();
             }));
-    connect(AddBtn, &QPushButton::clicked, this, GuardSlot([this] { AddOrders(); }));
-    connect(eCODE, &QLineEdit::returnPressed, this, GuardSlot([this] {
-                if (Data->BEI->State() == dsInsert) {
-                    eDATE->setFocus();
-                    return;
-                }
-                if (Editing(Data->BEI))
-                    Data->BEI->Cancel();
-                if (!TDataFrame::GoToNumber(Data->BEI, eCODE->text().trimmed().toInt()))
-                    ShowMsg(QStringLiteral("Dossier introuvable."));
-            }));
-    ApplyRights();
-    PrepareData();
-    WNavigator->Loaded();
+}
+
+// The navigator by the documents' convention: every action shows the purchase lines first
+// (to a user who may see them); a deletion takes the lines, then the navigator the header.
+void TBEI::wireActions()
+{
+    Actions.BeforeAction = [this] {
+        if (m_linesRight)
+            Details->setCurrentIndex(0);
+    };
+    Actions.DeleteQuestion = QStringLiteral("Supprimer ce Bon ?");
+    Actions.HasLines = [this] { return Data->HasRealLines(); };
+    Actions.DeleteLines = [this] { Data->DeleteBE(); };
+    Actions.AfterDeleteAsked = [this] {
+        CX = -1;
+        ScrollBR();
+    };
+    Actions.EditRuns = false;
+    Actions.NewWhenEmpty = false;
+    Actions.SearchRuns = true;
+    Actions.PrintsNewDocument = true;
+    Actions.ReportKind = QStringLiteral("Importations");
+    Actions.BoundName = QStringLiteral("BE");
+    Navigator->PostDelete = [this](QObject *) {
+        CX = -1;
+        ScrollBR();
+    };
+}
+
+void TBEI::PaymentsLeft()
+{
+    if (MF)
+        MF->SetNavigator(Navigator);
 }
 
 // The supplier's open order lines, read anew each time the page shows.
@@ -511,7 +546,7 @@ void TBEI::AddOrders()
         return;
     Data->CanBE();
     Details->setCurrentIndex(0);
-    Pages->setCurrentIndex(0);
+    PageDesBE->setCurrentIndex(0);
     Data->AddOrderLines(BCF->Details, BCF->OpenCode().toInt(), SaisieU->isChecked(),
                         eCODE->text().trimmed().toInt());
     CX = -1;
@@ -550,7 +585,7 @@ void TBEI::ApplyRights()
             Details->setCurrentIndex(i);
             break;
         }
-    Pages->setTabVisible(1, SupplierPaymentsOpen());
+    PageDesBE->setTabVisible(1, SupplierPaymentsOpen());
 }
 
 void TBEI::PrepareData()
@@ -562,7 +597,7 @@ void TBEI::PrepareData()
         picker->Show(picker->Value());
     }
     FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
-    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
     CX = -1;
@@ -581,9 +616,13 @@ void TBEI::RefreshData()
 
 void TBEI::DoNew()
 {
-    MP->setCurrentIndex(1);
-    if (!m_linesRight)
-        return;
+    Pages->setCurrentIndex(1);
+    if (m_linesRight)
+        TDocumentEditor::DoNew();
+}
+
+void TBEI::NewDocument()
+{
     CX = -1;
     Details->setCurrentIndex(0);
     TDataSet *H = Data->BEI;
@@ -595,9 +634,11 @@ void TBEI::DoNew()
     F(H, "DEBOURS")->setAsFloat(0);
     F(H, "DEBOURSFRET")->setAsInteger(0);
     F(H, "FRAIS_AU_POIDS")->setAsInteger(1);
-    ScrollBR();
-    eCODE->setText(QString::number(Data->NextBEI()));
-    FocusAndSelect(eCODE);
+}
+
+int TBEI::NextDocumentNumber()
+{
+    return Data->NextBEI();
 }
 
 void TBEI::headerEdited()
@@ -610,7 +651,7 @@ void TBEI::headerEdited()
         return P->Value() == 0 ? QVariant() : QVariant(P->Value());
     };
     const QList<QPair<const char *, QVariant>> values = {
-        {"OPDATE", QDateTime(eDATE->date(), QTime(0, 0))},
+        {"OPDATE", QDateTime(eDate->date(), QTime(0, 0))},
         {"FOURNISSEUR", party(Fournisseur)},
         {"DOUANE", party(Douane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
@@ -618,9 +659,9 @@ void TBEI::headerEdited()
         {"DATEFACT", OptionalDate(eDATEFACT)},
         {"IDENTIFIANT", eIDENTIFIANT->text().isEmpty() ? QVariant() : QVariant(eIDENTIFIANT->text())},
         {"LC", eLC->text().isEmpty() ? QVariant() : QVariant(eLC->text())},
-        {"TXCHANGE", Typed(eTXCHANGE)},
-        {"FRETDEVISE", Typed(eFRETDEVISE)},
-        {"DEBOURS", Typed(eDEBOURS)},
+        {"TXCHANGE", TypedNumber(eTXCHANGE)},
+        {"FRETDEVISE", TypedNumber(eFRETDEVISE)},
+        {"DEBOURS", TypedNumber(eDEBOURS)},
         {"DEBOURSFRET", xDEBOURSFRET->isChecked() ? 1 : 0},
         {"FRAIS_AU_POIDS", xFRAIS_AU_POIDS->isChecked() ? 1 : 0}};
     bool changed = false;
@@ -646,7 +687,7 @@ void TBEI::headerEdited()
 
 QList<QWidget *> TBEI::headerEdits() const
 {
-    return {Fournisseur, eDATE,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
+    return {Fournisseur, eDate,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
             eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS};
 }
 
@@ -673,7 +714,7 @@ void TBEI::ScrollBR()
     Fournisseur->Show(supplier);
     Douane->Show(exists ? F(H, "DOUANE")->AsInteger() : 0);
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
-    eDATE->setDate(exists && d.isValid() ? d.date() : WorkingDate());
+    eDate->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
     eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
     {
@@ -682,9 +723,9 @@ void TBEI::ScrollBR()
     }
     eIDENTIFIANT->setText(exists ? F(H, "IDENTIFIANT")->AsString() : QString());
     eLC->setText(exists ? F(H, "LC")->AsString() : QString());
-    eTXCHANGE->setText(exists ? Shown(F(H, "TXCHANGE")->AsFloat()) : QString());
-    eFRETDEVISE->setText(exists ? Shown(F(H, "FRETDEVISE")->AsFloat()) : QString());
-    eDEBOURS->setText(exists ? Shown(F(H, "DEBOURS")->AsFloat()) : QString());
+    eTXCHANGE->setText(exists ? ShownNumber(F(H, "TXCHANGE")->AsFloat()) : QString());
+    eFRETDEVISE->setText(exists ? ShownNumber(F(H, "FRETDEVISE")->AsFloat()) : QString());
+    eDEBOURS->setText(exists ? ShownNumber(F(H, "DEBOURS")->AsFloat()) : QString());
     {
         const QSignalBlocker a(xDEBOURSFRET), b(xFRAIS_AU_POIDS);
         xDEBOURSFRET->setChecked(exists && F(H, "DEBOURSFRET")->AsInteger() != 0);
@@ -714,21 +755,6 @@ void TBEI::PostHeader()
 {
     headerEdited();
     Data->PostBEI(eCODE->text().trimmed().toInt());
-}
-
-TDataSet *TBEI::HeaderDataSet()
-{
-    return Data->BEI;
-}
-
-TDataSet *TBEI::LinesDataSet()
-{
-    return Data->DetailsBE;
-}
-
-TDataSet *TBEI::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
 }
 
 int TBEI::PaymentThirdParty() const
@@ -763,62 +789,11 @@ void TBEI::Calculer()
 
 void TBEI::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_F7 && Pages->isTabVisible(1)) {
-        Pages->setCurrentIndex(Pages->currentIndex() == 0 ? 1 : 0);
+    if (e->key() == Qt::Key_F7 && PageDesBE->isTabVisible(1)) {
+        PageDesBE->setCurrentIndex(PageDesBE->currentIndex() == 0 ? 1 : 0);
         return;
     }
-    if (e->key() == Qt::Key_F4 && m_linesRight) {
-        Guarded([this] { FocusNewLine(); });
-        return;
-    }
-    QWidget::keyPressEvent(e);
-}
-
-// ---- Navigator --------------------------------------------------------------------------------
-
-void TBEI::NavigatorExecute(int Index)
-{
-    // the navigator hands the action to WNavigatorExecute itself before its own step
-    WNavigator->ChData(Index);
-}
-
-void TBEI::WNavigatorExecute(int Index, bool &Continue)
-{
-    TDataSet *H = Data->BEI;
-    if (m_linesRight)
-        Details->setCurrentIndex(0);
-    switch (Index) {
-    case 4:
-        Continue = false;
-        DoNew();
-        break;
-    case 5:
-        if (H->State() == dsInsert) {
-            H->Cancel();
-            Continue = false;
-            break;
-        }
-        if (H->IsEmpty()) {
-            Continue = false;
-            break;
-        }
-        Data->CanBE();
-        if (MsgDlg(QStringLiteral("Supprimer ce Bon ?"), mtConfirmation, mbYes | mbNo) != 6) {
-            WNavigator->setConfirmDelete(false);
-            Continue = false;
-            break;
-        }
-        WNavigator->setConfirmDelete(Data->HasRealLines());
-        Data->DeleteBE();
-        CX = -1;
-        ScrollBR();
-        break;
-    default:
-        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollBR(); },
-                               QStringLiteral("Importations"), QStringLiteral("BE")},
-                              Index, Continue);
-        break;
-    }
+    TDocumentEditor::keyPressEvent(e);
 }
 
 // ---- Lines ------------------------------------------------------------------------------------
@@ -827,12 +802,12 @@ void TBEI::MesAffichages()
 {
     TDataSet *L = Data->DetailsBE;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = m_row->Follow(placeholder);
+    const bool wasHidden = Row->Follow(placeholder);
     if (!placeholder && !Editing(L)) {
-        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
+        QteEdit->setText(ShownNumber(F(L, "QTE")->AsFloat()));
         eD10->setText(QString::number(F(L, "LIGNED10")->AsInteger()));
-        PUEdit->setText(Shown(F(L, "PUHTEURO")->AsFloat()));
-        eONDA->setText(Shown(F(L, "ONDA")->AsFloat()));
+        PUEdit->setText(ShownNumber(F(L, "PUHTEURO")->AsFloat()));
+        eONDA->setText(ShownNumber(F(L, "ONDA")->AsFloat()));
     } else if (wasHidden) {
         ClearEntry();
     }
@@ -840,7 +815,7 @@ void TBEI::MesAffichages()
 
 void TBEI::ScrollProducts()
 {
-    if (!m_row->ChoosingProduct())
+    if (!Row->ChoosingProduct())
         return;
     TDataSet *P = Data->Produits;
     if (P->IsEmpty())
@@ -855,19 +830,19 @@ void TBEI::ScrollProducts()
     q.ParamByName(QStringLiteral("PRODUIT"))->setValue(F(P, "CODE")->Value());
     q.Open();
     const bool found = !q.IsEmpty();
-    PUEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
-    QteEdit->setText(Shown(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
+    PUEdit->setText(ShownNumber(found ? q.FieldByName(QStringLiteral("PUHTEURO"))->AsFloat() : 0));
+    QteEdit->setText(ShownNumber(found ? q.FieldByName(QStringLiteral("QTE"))->AsFloat() : 0));
     eD10->setText(QString::number(found ? q.FieldByName(QStringLiteral("LIGNED10"))->AsInteger() : 0));
 }
 
 void TBEI::ClearEntry()
 {
-    m_row->HideProducts();
+    Row->HideProducts();
     eRef->ForceClear();
     eD->ForceClear();
-    QteEdit->setText(Shown(0));
-    PUEdit->setText(Shown(0));
-    eONDA->setText(Shown(0));
+    QteEdit->setText(ShownNumber(0));
+    PUEdit->setText(ShownNumber(0));
+    eONDA->setText(ShownNumber(0));
     if (Data->IsPlaceholderLine())
         FocusAndSelect(OptTypeGest[5] ? static_cast<QWidget *>(eD) : static_cast<QWidget *>(eRef));
     else
@@ -878,7 +853,7 @@ void TBEI::FocusNewLine()
 {
     if (!m_linesRight)
         return;
-    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(1);
     Details->setCurrentIndex(0);
     if (Data->DetailsBE->Active())
         Data->DetailsBE->Last();
@@ -892,9 +867,9 @@ bool TBEI::ConfirmBR(bool Forward)
     const bool placeholder = Data->IsPlaceholderLine();
     if (placeholder && !e.SearchEmpty && !Data->Produits->IsEmpty())
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
-    e.Qte = Typed(QteEdit);
-    e.Prix = Typed(PUEdit);
-    e.Onda = Typed(eONDA);
+    e.Qte = TypedNumber(QteEdit);
+    e.Prix = TypedNumber(PUEdit);
+    e.Onda = TypedNumber(eONDA);
     e.D10 = eD10->text().trimmed().toInt();
     e.Number = eCODE->text().trimmed().toInt();
     headerEdited();
@@ -912,28 +887,9 @@ bool TBEI::ConfirmBR(bool Forward)
         FocusAndSelect(PUEdit);
         return false;
     }
-    TDataSet *L = Data->DetailsBE;
     CX = F(Data->BEI, "CODE")->AsInteger();
-    if (placeholder && r == TBEIData::Written)
-        L->Last();
-    else if (!placeholder)
-        Forward ? L->Next() : L->Prior();
-    ScrollBR();
-    if (Data->IsPlaceholderLine())
-        FocusNewLine();
+    MoveAfterLine(placeholder, r == TBEIData::Written, Forward);
     return true;
-}
-
-void TBEI::DeleteCurrentLine()
-{
-    if (Data->IsPlaceholderLine())
-        return;
-    Data->CanBE();
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
-    Data->DeleteLine();
-    ScrollBR();
 }
 
 void registerImportFiles()

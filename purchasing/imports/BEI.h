@@ -1,11 +1,9 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
-#include "purchasing/imports/BEI_Data.h"
+#include "documents/editor/DocumentEditor.h"
 #include "purchasing/documents/LinePages.h"
-
-#include <QWidget>
+#include "purchasing/imports/BEI_Data.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,7 +26,7 @@ class TqoDataLink;
 // "Dossiers d'importation": the import files of the open fiscal year and the file being entered:
 // its purchase lines, customs declaration, charges, exchange rates and supplier payments, and the
 // landed costs the database computes on "Calculer maintenant".
-class TBEI : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
+class TBEI : public TDocumentEditor, public IPaymentDocument
 {
     Q_OBJECT
     Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
@@ -37,23 +35,19 @@ public:
     ~TBEI() override;
 
     TBEIData *Data = nullptr;
-    TqoDataLink *WNavigator = nullptr;
     int CX = -1;
 
-    QTabWidget *Pages = nullptr;   // "Bon d'entrée", "Règlements"
-    QTabWidget *MP = nullptr;      // list, document
+    QTabWidget *PageDesBE = nullptr; // "Bon d'entrée", "Règlements"
     QTabWidget *Details = nullptr; // purchase lines, orders, declaration, charges, rates
     QTabWidget *ChargesPages = nullptr;
     TProGrid *GC = nullptr;
     TListCriteria *Criteres = nullptr;
     TProGrid *ListLines = nullptr;
-    QLineEdit *eCODE = nullptr;
     // the supplier and the customs office, each by code and by name
     TThirdPartyPicker *Fournisseur = nullptr;
     QLineEdit *eCodeFournisseur = nullptr;
     QLineEdit *eDenominationFournisseur = nullptr;
     QLabel *SF = nullptr;
-    QDateEdit *eDATE = nullptr;
     QLineEdit *eLIVFACT = nullptr;
     TThirdPartyPicker *Douane = nullptr;
     QLineEdit *eCodeDouane = nullptr;
@@ -73,12 +67,9 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eONDA = nullptr;
-    QToolButton *Minus = nullptr;
     QToolButton *InfosLineBE = nullptr; // the line's comment
     QTabWidget *DF = nullptr;           // under the lines: the lines, their comments and deviations
     TLinePages LinePages;
-    QToolButton *LineUP = nullptr;
-    QToolButton *LineDown = nullptr;
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
     QComboBox *eDevise = nullptr;   // DEVISE, shown by its abbreviation
@@ -95,7 +86,6 @@ public:
     TProGrid *GDepenses = nullptr;
     TProGrid *GrilleQuittance = nullptr;
     TProGrid *GChanges = nullptr;
-    TLineEntry *Entry = nullptr;
     TRowEditor *D10Editor = nullptr;
     TRowEditor *QuittancesEditor = nullptr;
     TRowEditor *ChargesEditor = nullptr;
@@ -106,11 +96,7 @@ public:
     // IBusinessForm
     void PrepareData() override;
     void RefreshData() override;
-    void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
     // IDocumentForm
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     // IPaymentDocument: kind 5
     int PaymentThirdParty() const override;
@@ -120,30 +106,50 @@ public:
 
     // The pages the signed-in user may see (rights 206 to 210).
     void ApplyRights();
-    void DoNew();
+    // A user without the lines right (206) gets the document page and no new file.
+    void DoNew() override;
     void ScrollBR();
     bool ConfirmBR(bool Forward);
     void FocusNewLine();
-    void DeleteCurrentLine();
     void Calculer();
-    bool ShowPayments();
+    bool ShowPayments() override;
     void ShowOrders();
     void AddOrders();
 
 protected:
+    TBEI(TBEIData *Frame, QWidget *parent);
     void keyPressEvent(QKeyEvent *e) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    void ShowHeader() override { ScrollBR(); }
+    void GoToNewLine() override { FocusNewLine(); }
+    void NewLineKey() override { FocusNewLine(); }
+    bool ConfirmLine(bool Forward) override { return ConfirmBR(Forward); }
+    void ClearLine(QWidget *) override { ClearEntry(); }
+    bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
+    void CheckLock() override { Data->CanBE(); }
+    void RemoveLine() override { Data->DeleteLine(); }
+    void PaymentsLeft() override;
 
 private:
+    QWidget *buildList();
+    QWidget *buildDocument();
+    void buildHeader(QWidget *Doc, QBoxLayout *Page);
+    QWidget *buildPurchasePage();
+    QWidget *buildOrdersPage();
+    QWidget *buildCustomsPage();
+    QWidget *buildChargesPage();
+    QWidget *buildRatesPage();
+    void wireHeader();
+    void wireActions();
     // The header edits, enabled and read-only together.
     QList<QWidget *> headerEdits() const;
-    void WNavigatorExecute(int Index, bool &Continue);
     void MesAffichages();
     void ScrollProducts();
     void headerEdited();
     void ClearEntry();
     bool m_following = false;
     bool m_linesRight = true;
-    class TLineEntryRow *m_row = nullptr;
 };
 
 void registerImportFiles();

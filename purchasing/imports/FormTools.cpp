@@ -26,11 +26,6 @@
 namespace PurchaseForms
 {
 
-namespace
-{
-const QDate EmptyDate(1900, 1, 1);
-}
-
 TField *F(TDataSet *D, const char *Name)
 {
     return D->FieldByName(QString::fromUtf8(Name));
@@ -47,51 +42,6 @@ QVariant AgentValue(const char *Name)
         if (TField *f = DM->Agents->FindField(QString::fromLatin1(Name)))
             return f->Value();
     return QVariant();
-}
-
-double Typed(const QLineEdit *E)
-{
-    QString t = E->text().trimmed();
-    t.remove(QChar(0x202F)).remove(QChar(0xA0)).remove(QLatin1Char(' '));
-    bool ok = false;
-    const double v = QLocale(QLocale::French).toDouble(t, &ok);
-    return ok ? v : t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-}
-
-QString Shown(double V)
-{
-    return QLocale(QLocale::French).toString(V, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
-}
-
-QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
-{
-    auto *e = new QLineEdit(Parent);
-    e->setObjectName(Name);
-    e->setFixedWidth(Width);
-    e->setAlignment(Qt::AlignRight);
-    return e;
-}
-
-QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
-{
-    auto *e = new QDateEdit(Parent);
-    e->setObjectName(Name);
-    e->setCalendarPopup(true);
-    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    e->setMinimumDate(EmptyDate);
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setDate(EmptyDate);
-    return e;
-}
-
-QVariant OptionalDate(const QDateEdit *E)
-{
-    return E->date() <= EmptyDate ? QVariant() : QVariant(QDateTime(E->date(), QTime(0, 0)));
-}
-
-void ShowOptionalDate(QDateEdit *E, const QVariant &V)
-{
-    E->setDate(V.isNull() ? EmptyDate : V.toDateTime().date());
 }
 
 QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql)
@@ -114,6 +64,19 @@ void FillCodes(QComboBox *C, const QString &Sql)
     for (const auto &c : CodeChoices(Sql))
         C->addItem(c.second, c.first);
     C->setCurrentIndex(qMax(0, C->findData(kept)));
+}
+
+void FillSuppliers(QComboBox *Combo)
+{
+    Combo->clear();
+    TSQLQuery q;
+    q.setConnectionName(TDM::SQLConName);
+    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
+    q.Open();
+    Combo->addItem(QString(), 0);
+    for (; !q.Eof(); q.Next())
+        Combo->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
+    q.Close();
 }
 
 int DocumentLockReason(TDataSet *Header, const char *OwnerField)
@@ -250,23 +213,6 @@ void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeade
     Row->addWidget(H.Balance);
     Row->addWidget(new QLabel(QStringLiteral("Date :"), parent));
     Row->addWidget(H.Date);
-}
-
-TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
-                               std::function<void(int Index, bool &Continue)> Execute,
-                               std::function<void()> AfterDelete)
-{
-    auto *n = new TqoDataLink(Owner);
-    n->setObjectName(QStringLiteral("Navigator"));
-    n->setCaption(Caption);
-    n->setDataSource(Source);
-    n->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    n->OnExecute = [Execute = std::move(Execute)](QObject *, int Index, bool &Continue) {
-        Execute(Index, Continue);
-    };
-    n->PostDelete = [AfterDelete = std::move(AfterDelete)](QObject *) { AfterDelete(); };
-    return n;
 }
 
 bool ShowDocumentPayments(TPaymentDocumentList *Payments, const QWidget *Host, TDataSet *Header, int Kind,

@@ -33,18 +33,12 @@ bool Editing(TDataSet *D);
 // A value of the signed-in user's row (null when it has none).
 QVariant AgentValue(const char *Name);
 
-// What an operator types in a number edit: the French form (1 234,5) or a point.
-double Typed(const QLineEdit *E);
-QString Shown(double V);
-QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width);
-// A date edit that may stay empty (it shows nothing at its minimum), and its value (null when empty).
-QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
-QVariant OptionalDate(const QDateEdit *E);
-void ShowOptionalDate(QDateEdit *E, const QVariant &V);
 // An empty choice, then the rows of Sql (code, text).
 QList<QPair<QVariant, QString>> CodeChoices(const QString &Sql);
 // Fills a list with CodeChoices, keeping the code chosen.
 void FillCodes(QComboBox *C, const QString &Sql);
+// The suppliers (by name, the code as item data, an empty first item) of a purchase header.
+void FillSuppliers(QComboBox *Combo);
 
 // The edit lock of a document whose author is in OwnerField and date in OPDATE; 0 when it may change.
 int DocumentLockReason(TDataSet *Header, const char *OwnerField);
@@ -100,11 +94,5 @@ SupplierHeader NewSupplierHeader(QWidget *Parent, const QString &CodeName, const
 // One row: the number, the supplier (then Extra when given), the debt and the date, each behind its caption.
 void LayOutSupplierHeader(QHBoxLayout *Row, QWidget *Number, const SupplierHeader &H,
                           QWidget *Extra = nullptr);
-
-// A document window's navigator over Source with every button the windows show: Execute has its say on
-// each action first, AfterDelete runs once a document is gone.
-TqoDataLink *DocumentNavigator(QObject *Owner, const QString &Caption, TDataSource *Source,
-                               std::function<void(int Index, bool &Continue)> Execute,
-                               std::function<void()> AfterDelete);
 
 } // namespace PurchaseForms

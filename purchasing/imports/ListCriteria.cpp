@@ -1,4 +1,5 @@
 #include "purchasing/imports/ListCriteria.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
 #include "core/datamodule/DataFrame.h"
@@ -82,17 +83,14 @@ void TListCriteria::write()
     m_find();
 }
 
-TListCriteria *AddListPage(QTabWidget *Pages, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
+TListCriteria *AddListPage(QWidget *List, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
                            std::function<void()> Find)
 {
     Grid->setReadOnly(true);
-    Grid->OnDblClick = [Pages](QObject *) { Pages->setCurrentIndex(1); };
-    auto *list = new QWidget(Pages);
-    auto *layout = new QVBoxLayout(list);
-    auto *criteria = new TListCriteria(Criteria, Header, std::move(Find), list);
+    auto *layout = new QVBoxLayout(List);
+    auto *criteria = new TListCriteria(Criteria, Header, std::move(Find), List);
     layout->addWidget(criteria);
-    Grid->setParent(list);
+    Grid->setParent(List);
     layout->addWidget(Grid, 1);
-    Pages->addTab(list, QStringLiteral("Liste"));
     return criteria;
 }

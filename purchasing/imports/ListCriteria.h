@@ -38,7 +38,6 @@ private:
     bool m_following = false;
 };
 
-// The "Liste" tab of Pages: the criteria over Header above Grid, which is read only and opens the document
-// page (tab 1) on a double click.
-TListCriteria *AddListPage(QTabWidget *Pages, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
+// The list page List: the criteria over Header above Grid, which is read only.
+TListCriteria *AddListPage(QWidget *List, TProGrid *Grid, TClientDataSet *Criteria, TDataSet *Header,
                            std::function<void()> Find);

@@ -1,4 +1,5 @@
 #include "purchasing/returns/BESource.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "purchasing/imports/FormTools.h"
 
@@ -65,8 +66,8 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), rechBR));
     top->addWidget(rechBR);
     top->addWidget(new QLabel(QStringLiteral("Date :"), this));
-    Date1 = PurchaseForms::OptionalDateEdit(this, QStringLiteral("Date1"));
-    Date2 = PurchaseForms::OptionalDateEdit(this, QStringLiteral("Date2"));
+    Date1 = OptionalDateEdit(this, QStringLiteral("Date1"));
+    Date2 = OptionalDateEdit(this, QStringLiteral("Date2"));
     top->addWidget(Date1);
     top->addWidget(Date2);
     top->addSpacing(20);
@@ -180,7 +181,7 @@ QString TBESource::ViewName(int Kind)
 
 QDate TBESource::DateOf(const QDateEdit *Edit)
 {
-    const QVariant v = PurchaseForms::OptionalDate(Edit);
+    const QVariant v = OptionalDate(Edit);
     return v.isNull() ? QDate() : v.toDate();
 }
 

@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,18 +51,32 @@ constexpr int ColumnWidth = 100;
 
 } // namespace
 
-TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
+TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : TRFF(new TRFData(Kind, nullptr), parent) {}
+
+TRFF::TRFF(TRFData *Frame, QWidget *parent)
+    : TDocumentEditor({.Caption = Frame->Kind.Caption,
+                       .NavigatorCaption = Frame->Kind.Caption,
+                       .Header = Frame->dsRF,
+                       .Lines = Frame->dsDetailsRF,
+                       .Produits = Frame->Produits,
+                       .NumberNotFound = QStringLiteral("Document introuvable.")},
+                      parent),
+      Data(Frame)
 {
-    setWindowTitle(Kind.Caption);
-    Data = new TRFData(Kind, this);
+    Data->setParent(this);
+    Pages->setObjectName(QStringLiteral("MP"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    wireActions();
+    Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
+    Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
+    PrepareData();
+    NavigatorLoaded();
+}
 
-    auto *root = new QVBoxLayout(this);
-    MP = new QTabWidget(this);
-    MP->setObjectName(QStringLiteral("MP"));
-    MP->tabBar()->hide();
-    root->addWidget(MP);
-
-    GC = BoundGrid(MP, QStringLiteral("GC"), Data->dsRF,
+QWidget *TRFF::buildList()
+{
+    GC = BoundGrid(Pages, QStringLiteral("GC"), Data->dsRF,
                    {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                     {QStringLiteral("OPDATE"), QStringLiteral("Date")},
                     {QStringLiteral("Denomination"), QStringLiteral("Fournisseur")},
@@ -68,36 +84,68 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
                     {QStringLiteral("Utilisateur"), QStringLiteral("Utilisateur")},
                     {QStringLiteral("DT"), QStringLiteral("Créé le")}},
                    130);
-    Criteres = AddListPage(MP, GC, Data->Criteria, Data->RF, [this] {
+    GC->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
+    auto *list = new QWidget(Pages);
+    Criteres = AddListPage(list, GC, Data->Criteria, Data->RF, [this] {
         TheCode = -1;
         Data->OpenDocuments();
         ScrollRF();
     });
+    return list;
+}
 
-    auto *doc = new QWidget(MP);
+// The document: its header, then the lines and the page the lines are taken from.
+QWidget *TRFF::buildDocument()
+{
+    auto *doc = new QWidget(Pages);
     auto *dl = new QVBoxLayout(doc);
+    buildHeader(doc, dl);
+    Details = new QTabWidget(doc);
+    Details->setObjectName(QStringLiteral("Pages"));
+    Details->addTab(buildLines(), Data->Kind.LinesPage);
+    Details->addTab(buildSource(), Data->Kind.SourcePage);
+    dl->addWidget(Details, 1);
+    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
+                TDataSet *H = Data->RF;
+                const bool hasSupplier = H->Active() && (H->State() == dsInsert || !H->IsEmpty()) &&
+                                         F(H, "FOURNISSEUR")->AsInteger() != 0;
+                if (!hasSupplier) {
+                    if (page != 0) {
+                        const QSignalBlocker b(Details);
+                        Details->setCurrentIndex(0);
+                    }
+                    return;
+                }
+                if (page == 1)
+                    ShowSource();
+            }));
+    return doc;
+}
+
+// The number, the supplier with his debt and the date; the supplier's document, the goods
+// going back and the remark. Each writes the header when left.
+void TRFF::buildHeader(QWidget *Doc, QBoxLayout *Page)
+{
     auto *head = new QHBoxLayout;
-    eRF = new QLineEdit(doc);
-    eRF->setObjectName(QStringLiteral("eRF"));
-    eRF->setFixedWidth(80);
+    eRF = NumberEdit(Doc, QStringLiteral("eRF"), 80);
     const SupplierHeader supplier =
-        NewSupplierHeader(doc, QStringLiteral("eFournisseur"), QStringLiteral("eDENOMINATION"));
+        NewSupplierHeader(Doc, QStringLiteral("eFournisseur"), QStringLiteral("eDENOMINATION"));
     Fournisseur = supplier.Supplier;
     eFournisseur = Fournisseur->CodeEdit;
     eDENOMINATION = Fournisseur->NameEdit;
     SF = supplier.Balance;
-    eDATE = supplier.Date;
+    eDate = supplier.Date;
     LayOutSupplierHeader(head, eRF, supplier);
-    dl->addLayout(head);
+    Page->addLayout(head);
     auto *head2 = new QHBoxLayout;
-    lFACTURE = new QLabel(Kind.InvoiceLabel, doc);
-    eFACTURE = new QLineEdit(doc);
+    lFACTURE = new QLabel(Data->Kind.InvoiceLabel, Doc);
+    eFACTURE = new QLineEdit(Doc);
     eFACTURE->setObjectName(QStringLiteral("eFACTURE"));
     eFACTURE->setMaxLength(50);
-    xStock = new QCheckBox(QStringLiteral("Retour de marchandises"), doc);
+    xStock = new QCheckBox(QStringLiteral("Retour de marchandises"), Doc);
     xStock->setObjectName(QStringLiteral("xStock"));
-    xStock->setVisible(Kind.StockChoice);
-    eINFOS = new QLineEdit(doc);
+    xStock->setVisible(Data->Kind.StockChoice);
+    eINFOS = new QLineEdit(Doc);
     eINFOS->setObjectName(QStringLiteral("eINFOS"));
     eINFOS->setMaxLength(100);
     eINFOS->setPlaceholderText(QStringLiteral("Remarque"));
@@ -105,11 +153,19 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     head2->addWidget(eFACTURE);
     head2->addWidget(xStock);
     head2->addWidget(eINFOS, 1);
-    dl->addLayout(head2);
+    Page->addLayout(head2);
+    connect(Fournisseur, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
+    connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(eFACTURE, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(eINFOS, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
+    connect(xStock, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
+}
 
-    Pages = new QTabWidget(doc);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    auto *linesPage = new QWidget(Pages);
+// The totals over the lines, and the entry row over them: searches on the new line, quantity
+// and price over their columns, the product list floating under the row.
+QWidget *TRFF::buildLines()
+{
+    auto *linesPage = new QWidget(Details);
     auto *ll = new QVBoxLayout(linesPage);
     lTotaux = new QLabel(linesPage);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
@@ -117,102 +173,65 @@ TRFF::TRFF(const TRFKind &Kind, QWidget *parent) : QWidget(parent)
     auto *linesArea = new QWidget(linesPage);
     auto *la = new QVBoxLayout(linesArea);
     la->setContentsMargins(0, 0, 0, 0);
-    rfGrid = BoundGrid(linesArea, QStringLiteral("rfGrid"), Data->dsDetailsRF,
-                       {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                        {QStringLiteral("D"), QStringLiteral("Désignation")},
-                        {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                        {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")},
-                        {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                        {QStringLiteral("MHT"), QStringLiteral("Montant HT")},
-                        {QStringLiteral("NUMERO"), LotNumberCaption()}},
-                       ColumnWidth);
-    rfGrid->setReadOnly(true);
+    rfGrid = LineGrid(linesArea, QStringLiteral("rfGrid"),
+                      {{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                       {QStringLiteral("D"), QStringLiteral("Désignation")},
+                       {QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                       {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")},
+                       {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                       {QStringLiteral("MHT"), QStringLiteral("Montant HT")},
+                       {QStringLiteral("NUMERO"), LotNumberCaption()}},
+                      ColumnWidth);
     rfGrid->OnDblClick = [this](QObject *) { FocusAndSelect(QteEdit); };
     la->addWidget(rfGrid);
     ll->addWidget(linesArea, 1);
+    LineEntry(rfGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"));
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    Row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
+    VueProduit = Row->ProductList;
+    // the quantity confirms the line itself when the price may not be changed (a copied line)
+    QteEdit->installEventFilter(this);
+    return linesPage;
+}
 
-    // the documents' entry row over the lines: searches on the new line, quantity and price
-    // over their columns, the product list floating under the row
-    m_row = new TLineEntryRow(rfGrid, Data->Produits, this);
-    rxRef = m_row->Ref;
-    rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxD = m_row->Designation;
-    rxD->setObjectName(QStringLiteral("rxD"));
-    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
-    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
-    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
-    m_row->AddMinus();
-    Minus = m_row->Minus;
-    m_row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
-    VueProduit = m_row->ProductList;
-    Pages->addTab(linesPage, Kind.LinesPage);
-
-    SourcePage = new QWidget(Pages);
+// The page the lines are taken from: the supplier's receipts or invoices, in a picker made
+// anew when the page is entered.
+QWidget *TRFF::buildSource()
+{
+    SourcePage = new QWidget(Details);
     SourcePage->setObjectName(QStringLiteral("SourcePage"));
     auto *sl = new QVBoxLayout(SourcePage);
     Valider = new QToolButton(SourcePage);
     Valider->setObjectName(QStringLiteral("Valider"));
     Valider->setText(QStringLiteral("Valider la sélection"));
     sl->addWidget(Valider, 0, Qt::AlignLeft);
-    Pages->addTab(SourcePage, Kind.SourcePage);
-    dl->addWidget(Pages, 1);
-    MP->addTab(doc, Kind.Caption);
-
-    Entry = m_row->Keys;
-    Entry->OnConfirm = [this](bool forward) { return ConfirmRF(forward ? 1 : -1); };
-    Entry->OnClear = [this](QWidget *) { ClearEntry(); };
-    Entry->OnSearchEnter = [this](QWidget *) {
-        m_row->HideProducts();
-        return true;
-    };
-    // the quantity confirms the line itself when the price may not be changed (a copied line)
-    QteEdit->installEventFilter(this);
-
-    WNavigator = DocumentNavigator(
-        this, Kind.Caption, Data->dsRF,
-        [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); },
-        [this] {
-            TheCode = -1;
-            ScrollRF();
-        });
-    WNavigator->setConfirmDelete(false);
-
-    Data->RF->AfterScroll = [this](TDataSet *) { ScrollRF(); };
-    Data->DetailsRF->AfterScroll = [this](TDataSet *) { DetailsScroll(); };
-    connect(Fournisseur, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
-    connect(eDATE, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
-    connect(eFACTURE, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
-    connect(eINFOS, &QLineEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
-    connect(xStock, &QCheckBox::toggled, this, GuardSlot([this] { headerEdited(); }));
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
     connect(Valider, &QToolButton::clicked, this, GuardSlot([this] { ValiderSelection(); }));
-    connect(Pages, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
-                TDataSet *H = Data->RF;
-                const bool hasSupplier = H->Active() && (H->State() == dsInsert || !H->IsEmpty()) &&
-                                         F(H, "FOURNISSEUR")->AsInteger() != 0;
-                if (!hasSupplier) {
-                    if (page != 0) {
-                        const QSignalBlocker b(Pages);
-                        Pages->setCurrentIndex(0);
-                    }
-                    return;
-                }
-                if (page == 1)
-                    ShowSource();
-            }));
-    connect(eRF, &QLineEdit::returnPressed, this, GuardSlot([this] {
-                if (Data->RF->State() == dsInsert) {
-                    eDATE->setFocus();
-                    return;
-                }
-                const int n = eRF->text().trimmed().toInt();
-                if (Editing(Data->RF))
-                    Data->RF->Cancel();
-                if (!TDataFrame::GoToNumber(Data->RF, n))
-                    ShowMsg(QStringLiteral("Document introuvable."));
-            }));
-    PrepareData();
-    WNavigator->Loaded();
+    return SourcePage;
+}
+
+// The navigator by the documents' convention: every action shows the lines first; a deletion
+// takes the lines, then the navigator deletes the header.
+void TRFF::wireActions()
+{
+    Actions.BeforeAction = [this] { Details->setCurrentIndex(0); };
+    Actions.HasLines = [this] { return Data->HasRealLines(); };
+    Actions.DeleteLines = [this] { Data->DeleteAllDetails(); };
+    Actions.AfterDeleteAsked = [this] {
+        TheCode = -1;
+        ScrollRF();
+    };
+    Actions.EditRuns = false;
+    Actions.NewWhenEmpty = false;
+    Actions.SearchRuns = true;
+    Actions.PrintsNewDocument = true;
+    Actions.ReportKind = Data->Kind.ReportFolder;
+    Actions.BoundName = QStringLiteral("RF");
+    Navigator->setConfirmDelete(false);
+    Navigator->PostDelete = [this](QObject *) {
+        TheCode = -1;
+        ScrollRF();
+    };
 }
 
 TRFF::~TRFF()
@@ -221,13 +240,19 @@ TRFF::~TRFF()
         Data->RF->Cancel();
 }
 
+bool TRFF::SearchEntered(QWidget *)
+{
+    Row->HideProducts();
+    return true;
+}
+
 // ---- Documents --------------------------------------------------------------------------------
 
 void TRFF::PrepareData()
 {
     QApplication::processEvents();
     Data->Wire();
-    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     Fournisseur->SetParties(QStringLiteral(
         "SELECT CODE, PRINCIPAL, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
     Fournisseur->Show(Fournisseur->Value());
@@ -254,11 +279,10 @@ void TRFF::PrepareData()
     ScrollRF();
 }
 
-void TRFF::DoNew()
+void TRFF::NewDocument()
 {
     TheCode = -1;
-    MP->setCurrentIndex(1);
-    Pages->setCurrentIndex(0);
+    Details->setCurrentIndex(0);
     TDataSet *H = Data->RF;
     if (Editing(H))
         H->Cancel();
@@ -267,9 +291,11 @@ void TRFF::DoNew()
     F(H, "NATURE")->setAsInteger(Data->Kind.Nature);
     F(H, "STOCK")->setAsInteger(1);
     F(H, "UID")->setAsInteger(UserCode);
-    ScrollRF();
-    eRF->setText(QString::number(Data->NumeroMax()));
-    FocusAndSelect(eRF);
+}
+
+int TRFF::NextDocumentNumber()
+{
+    return Data->NumeroMax();
 }
 
 void TRFF::headerEdited()
@@ -279,10 +305,10 @@ void TRFF::headerEdited()
     TDataSet *H = Data->RF;
     if (!H->Active() || (H->IsEmpty() && H->State() != dsInsert))
         return;
-    const QDateTime date(eDATE->date(), QTime(0, 0));
+    const QDateTime date(eDate->date(), QTime(0, 0));
     const int supplier = Fournisseur->Value();
     const int stock = xStock->isChecked() || !Data->Kind.StockChoice ? 1 : 0;
-    const bool same = F(H, "OPDATE")->AsDateTime().date() == eDATE->date() &&
+    const bool same = F(H, "OPDATE")->AsDateTime().date() == eDate->date() &&
                       F(H, "FOURNISSEUR")->AsInteger() == supplier &&
                       F(H, "FACTURE")->AsString() == eFACTURE->text() &&
                       F(H, "INFOS")->AsString() == eINFOS->text() && F(H, "STOCK")->AsInteger() == stock;
@@ -319,7 +345,7 @@ void TRFF::ScrollRF()
     Fournisseur->Show(supplier);
     SF->setText(supplier != 0 ? SupplierBalanceText(supplier) : QString());
     const QDateTime d = F(H, "OPDATE")->AsDateTime();
-    eDATE->setDate(current && d.isValid() ? d.date() : WorkingDate());
+    eDate->setDate(current && d.isValid() ? d.date() : WorkingDate());
     eFACTURE->setText(current ? F(H, "FACTURE")->AsString() : QString());
     eINFOS->setText(current ? F(H, "INFOS")->AsString() : QString());
     xStock->setChecked(!current || F(H, "STOCK")->AsInteger() == 1);
@@ -341,92 +367,35 @@ void TRFF::PostHeader()
     Data->PostRF(eRF->text().trimmed().toInt());
 }
 
-TDataSet *TRFF::HeaderDataSet()
-{
-    return Data->RF;
-}
-
-TDataSet *TRFF::LinesDataSet()
-{
-    return Data->DetailsRF;
-}
-
-TDataSet *TRFF::WindowDataSet(WindowData Role)
-{
-    return Role == WindowData::Produits ? Data->Produits : nullptr;
-}
-
-// ---- Navigator --------------------------------------------------------------------------------
-
-void TRFF::NavigatorExecute(int Index)
-{
-    // the navigator hands the action to WNavigatorExecute itself before its own step
-    WNavigator->ChData(Index);
-}
-
-void TRFF::WNavigatorExecute(int Index, bool &Continue)
-{
-    TDataSet *H = Data->RF;
-    Pages->setCurrentIndex(0);
-    switch (Index) {
-    case 4:
-        Continue = false;
-        DoNew();
-        break;
-    case 5:
-        if (H->State() == dsInsert) {
-            H->Cancel();
-            Continue = false;
-        } else if (H->IsEmpty()) {
-            Continue = false;
-        } else if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), mtConfirmation,
-                          mbYes | mbNo) == 6) {
-            WNavigator->setConfirmDelete(Data->HasRealLines());
-            Data->DeleteAllDetails();
-        } else {
-            WNavigator->setConfirmDelete(false);
-            Continue = false;
-        }
-        TheCode = -1;
-        ScrollRF();
-        break;
-    default:
-        CommonNavigatorAction({MP, H, [this] { PostHeader(); }, [this] { ScrollRF(); },
-                               Data->Kind.ReportFolder, QStringLiteral("RF")},
-                              Index, Continue);
-        break;
-    }
-}
-
 // ---- Lines ------------------------------------------------------------------------------------
 
 void TRFF::DetailsScroll()
 {
     TDataSet *L = Data->DetailsRF;
     const bool placeholder = Data->IsPlaceholderLine();
-    const bool wasHidden = m_row->Follow(placeholder);
+    const bool wasHidden = Row->Follow(placeholder);
     const bool rows = L->Active() && !L->IsEmpty();
     QteEdit->setVisible(rows);
     // a line copied from a document keeps that document's price
     PUEdit->setVisible(placeholder || F(L, "BE")->AsInteger() == 0);
     if (!placeholder && !Editing(L)) {
-        QteEdit->setText(Shown(F(L, "QTE")->AsFloat()));
-        PUEdit->setText(Shown(F(L, "PUHT")->AsFloat()));
+        QteEdit->setText(ShownNumber(F(L, "QTE")->AsFloat()));
+        PUEdit->setText(ShownNumber(F(L, "PUHT")->AsFloat()));
     } else if (wasHidden) {
         rxRef->ForceClear();
         rxD->ForceClear();
-        QteEdit->setText(Shown(0));
-        PUEdit->setText(Shown(0));
+        QteEdit->setText(ShownNumber(0));
+        PUEdit->setText(ShownNumber(0));
     }
 }
 
 void TRFF::ClearEntry()
 {
-    m_row->HideProducts();
+    Row->HideProducts();
     rxRef->ForceClear();
     rxD->ForceClear();
-    QteEdit->setText(Shown(0));
-    PUEdit->setText(Shown(0));
+    QteEdit->setText(ShownNumber(0));
+    PUEdit->setText(ShownNumber(0));
     FocusAndSelect(QteEdit);
 }
 
@@ -439,8 +408,8 @@ bool TRFF::ConfirmRF(int Step)
             return false;
         e.Produit = F(Data->Produits, "CODE")->AsInteger();
     }
-    e.Qte = Typed(QteEdit);
-    e.Prix = Typed(PUEdit);
+    e.Qte = TypedNumber(QteEdit);
+    e.Prix = TypedNumber(PUEdit);
     e.Number = eRF->text().trimmed().toInt();
     if (e.Qte <= 0) {
         FocusAndSelect(QteEdit);
@@ -465,17 +434,6 @@ bool TRFF::ConfirmRF(int Step)
     return true;
 }
 
-void TRFF::DeleteCurrentLine()
-{
-    if (Data->IsPlaceholderLine())
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
-    Data->DeleteLine();
-    ScrollRF();
-}
-
 bool TRFF::eventFilter(QObject *o, QEvent *e)
 {
     if (o == QteEdit && e->type() == QEvent::KeyPress) {
@@ -486,7 +444,7 @@ bool TRFF::eventFilter(QObject *o, QEvent *e)
             return true;
         }
     }
-    return QWidget::eventFilter(o, e);
+    return TDocumentEditor::eventFilter(o, e);
 }
 
 // ---- Lines taken from documents ---------------------------------------------------------------

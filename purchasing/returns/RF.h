@@ -1,10 +1,9 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
+#include "documents/editor/DocumentEditor.h"
 #include "purchasing/returns/RF_Data.h"
 
 #include <QPointer>
-#include <QWidget>
 
 class QCheckBox;
 class QComboBox;
@@ -24,29 +23,25 @@ class TqoDataLink;
 // typed by hand or taken from the supplier's receipts and invoices through the picker.
 class TThirdPartyPicker;
 
-class TRFF : public QWidget, public IBusinessForm, public IDocumentForm
+class TRFF : public TDocumentEditor
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
     TRFF(const TRFKind &Kind, QWidget *parent = nullptr);
     ~TRFF() override;
 
     TRFData *Data = nullptr;
-    TqoDataLink *WNavigator = nullptr;
     int TheCode = -1; // the header whose lines are loaded
 
-    QTabWidget *MP = nullptr;    // list, document
-    QTabWidget *Pages = nullptr; // lines, source
+    QTabWidget *Details = nullptr; // lines, source
     TProGrid *GC = nullptr;
     TListCriteria *Criteres = nullptr;
-    QLineEdit *eRF = nullptr;
+    QLineEdit *eRF = nullptr; // the number edit
     // the supplier by code (eFournisseur) and by name (eDENOMINATION)
     TThirdPartyPicker *Fournisseur = nullptr;
     QLineEdit *eFournisseur = nullptr;
     QLineEdit *eDENOMINATION = nullptr;
     QLabel *SF = nullptr;
-    QDateEdit *eDATE = nullptr;
     QLineEdit *eFACTURE = nullptr;
     QLabel *lFACTURE = nullptr;
     QCheckBox *xStock = nullptr;
@@ -57,40 +52,47 @@ public:
     TRecherche *rxD = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
-    QToolButton *Minus = nullptr;
     TProGrid *VueProduit = nullptr; // the product list floating under the entry row
     QToolButton *Valider = nullptr;
     QWidget *SourcePage = nullptr;
     QPointer<TBESource> Source;
-    TLineEntry *Entry = nullptr;
 
     // IBusinessForm
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
-    TDataSet *WindowDataSet(WindowData Role) override;
     // IDocumentForm
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
 
-    void DoNew();
     void ScrollRF();
     bool ConfirmRF(int Step);
     void ClearEntry();
-    void DeleteCurrentLine();
     // "Valider la sélection": the picker's lines with a quantity become lines of the document.
     void ValiderSelection();
     void ShowSource();
 
 protected:
+    TRFF(TRFData *Frame, QWidget *parent);
     bool eventFilter(QObject *o, QEvent *e) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    void ShowHeader() override { ScrollRF(); }
+    // the returns have no key for a new line
+    void NewLineKey() override {}
+    bool ConfirmLine(bool Forward) override { return ConfirmRF(Forward ? 1 : -1); }
+    void ClearLine(QWidget *) override { ClearEntry(); }
+    bool SearchEntered(QWidget *Search) override;
+    bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
+    void RemoveLine() override { Data->DeleteLine(); }
 
 private:
-    void WNavigatorExecute(int Index, bool &Continue);
+    QWidget *buildList();
+    QWidget *buildDocument();
+    void buildHeader(QWidget *Doc, QBoxLayout *Page);
+    QWidget *buildLines();
+    QWidget *buildSource();
+    void wireActions();
     void DetailsScroll();
     void headerEdited();
     bool m_following = false;
-    class TLineEntryRow *m_row = nullptr;
 };
 
 class TretoursF : public TRFF

@@ -16,7 +16,7 @@
 #include "components/qoTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -15,7 +15,7 @@
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
 #include "stock/documents/CRData.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PricedLineEntry.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
 
 TCRF::TCRF(TCRData *Frame, QWidget *parent)
-    : TDocumentWindow(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
+    : TDocumentEditor(QStringLiteral("Cessions reçues"), QStringLiteral("Cessions reçues"), Frame->dsCR,
                       Frame->dsDetailsBE, Frame->Produits, parent),
       Data(Frame)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 
 #include <functional>
 
@@ -16,7 +16,7 @@ class TqoDataLink;
 
 // The received transfers: page 0 lists the notes of the fiscal year, page 1 shows one with
 // the entry row (search edits, quantity and price) floating over its lines.
-class TCRF : public TDocumentWindow
+class TCRF : public TDocumentEditor
 {
     Q_OBJECT
 public:

@@ -13,7 +13,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/DotationData.h"
 #include "stock/documents/PricedLineEntry.h"
 
@@ -32,7 +32,7 @@
 TDotation::TDotation(QWidget *parent) : TDotation(new TDOTDM, parent) {}
 
 TDotation::TDotation(TDOTDM *Frame, QWidget *parent)
-    : TDocumentWindow(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
+    : TDocumentEditor(QStringLiteral("Transferts inetrnes"), QStringLiteral("Bon de dotation commercial"),
                       Frame->dsDotations, Frame->dsDetailsDotation, Frame->Produits, parent),
       Data(Frame)
 {

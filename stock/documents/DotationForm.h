@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 
 class QCheckBox;
 class QComboBox;
@@ -15,7 +15,7 @@ class TqoDataLink;
 // The internal transfers: page 0 lists the notes of the fiscal year, page 1 shows one with
 // its places, its lines (quantity, delivered quantity, transport units and cost) and the
 // pick-up.
-class TDotation : public TDocumentWindow
+class TDotation : public TDocumentEditor
 {
     Q_OBJECT
 public:

@@ -11,7 +11,7 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -17,7 +17,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PackagingData.h"
 
 #include <QComboBox>
@@ -121,7 +121,7 @@ TBEmballageF::TBEmballageF(int Nature, const QString &Caption, QWidget *parent)
 }
 
 TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidget *parent)
-    : TDocumentWindow(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
+    : TDocumentEditor(Caption, QStringLiteral("Entête Bon d'emballage"), Frame->dsBE, Frame->dsDetailsBE,
                       nullptr, parent),
       Data(Frame)
 {
@@ -378,7 +378,7 @@ void TBEmballageF::PostHeader()
 bool TBEmballageF::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Event->type() != QEvent::KeyPress || Watched == eCODE)
-        return TDocumentWindow::eventFilter(Watched, Event);
+        return TDocumentEditor::eventFilter(Watched, Event);
     const int key = PlainKey(Event);
     bool handled = false;
     Guarded([&] {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 
 class QComboBox;
 class TLineEntry;
@@ -40,7 +40,7 @@ private:
 };
 
 // A packaging note editor; the nature decides which side is a third party and which a depot.
-class TBEmballageF : public TDocumentWindow
+class TBEmballageF : public TDocumentEditor
 {
     Q_OBJECT
 public:

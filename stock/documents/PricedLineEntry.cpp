@@ -11,7 +11,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "stock/common/GridRowEditors.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -14,7 +14,7 @@
 #include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "platform/Exceptions.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 

@@ -15,7 +15,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PricedLineEntry.h"
 
 #include <QApplication>
@@ -185,7 +185,7 @@ void TReliquatsBSM::Reload()
 TFReintegration::TFReintegration(QWidget *parent) : TFReintegration(new TDataReintegration, parent) {}
 
 TFReintegration::TFReintegration(TDataReintegration *Frame, QWidget *parent)
-    : TDocumentWindow(QStringLiteral("Bon de réintégration"), QStringLiteral("Bon de réintégration"),
+    : TDocumentEditor(QStringLiteral("Bon de réintégration"), QStringLiteral("Bon de réintégration"),
                       Frame->dsRL, Frame->dsDetailsRL, Frame->Produits, parent),
       Data(Frame)
 {
@@ -362,7 +362,7 @@ void TFReintegration::NavigatorExecute(int Index)
         Corps->setCurrentIndex(0);
         m_corps = 0;
     }
-    TDocumentWindow::NavigatorExecute(Index);
+    TDocumentEditor::NavigatorExecute(Index);
 }
 
 void TFReintegration::NewDocument()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 #include "stock/documents/ReintegrationData.h"
 
 #include <QWidget>
@@ -53,7 +53,7 @@ private:
 
 // The reintegration notes: page 0 lists them, page 1 shows one with its lines ("Détails du
 // retour") and the picker of the structure's issue notes ("Ajouter des lignes").
-class TFReintegration : public TDocumentWindow
+class TFReintegration : public TDocumentEditor
 {
     Q_OBJECT
 public:

@@ -14,7 +14,7 @@
 #include "platform/Guard.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 #include "components/qoLookupWindow.h"
 #include "stock/documents/StockLineEntry.h"
@@ -36,7 +36,7 @@
 #include <QVBoxLayout>
 
 TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString &Caption, QWidget *parent)
-    : TDocumentWindow(Caption, Caption, Frame->dsHeader, Frame->dsLines, Frame->Produits, parent), Data(Frame)
+    : TDocumentEditor(Caption, Caption, Frame->dsHeader, Frame->dsLines, Frame->Produits, parent), Data(Frame)
 {
     Data->setParent(this);
     Pages->addWidget(buildList());
@@ -270,12 +270,12 @@ void TStockDocumentForm::NumberEntered(int Number)
     TDataSet *h = Data->Header;
     if (h->IsEmpty() || Number == h->FieldByName(QStringLiteral("NUMERO"))->AsInteger())
         return;
-    TDocumentWindow::NumberEntered(Number);
+    TDocumentEditor::NumberEntered(Number);
 }
 
 void TStockDocumentForm::NavigatorExecute(int Index)
 {
-    TDocumentWindow::NavigatorExecute(Index);
+    TDocumentEditor::NavigatorExecute(Index);
     eCODE->setFocus();
 }
 

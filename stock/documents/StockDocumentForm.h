@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 
 #include <QWidget>
 
@@ -20,7 +20,7 @@ class TqoDataLink;
 // The window of a stock document: page 0 lists the documents of the fiscal year, page 1
 // shows one with its header and its lines under the floating entry row. The main window's
 // navigator bar drives it through Navigator.
-class TStockDocumentForm : public TDocumentWindow
+class TStockDocumentForm : public TDocumentEditor
 {
     Q_OBJECT
 public:

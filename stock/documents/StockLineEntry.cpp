@@ -11,7 +11,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "stock/common/GridRowEditors.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 
 #include <QApplication>

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -35,6 +36,7 @@ private slots:
     void lotManagedProductReceivedOverANewLot();
     void invoiceTakenFromTheReceipt();
     void invoicePaid();
+    void receiptFoundByTheListAndItsNumber();
 
 private:
     static constexpr int Supplier = 2001; // "Brasserie du Rhône"
@@ -397,6 +399,42 @@ void TestPurchaseChain::invoicePaid()
     QVERIFY(qAbs(paid[0][2].toDouble() - m_invoiceTTC) < 0.01);
     // the supplier is owed what he was owed before the day
     QVERIFY2(qAbs(supplierDebt() - m_debt) < 0.01, qPrintable(QString::number(supplierDebt())));
+}
+
+// The receipts' list and a receipt, as the operator finds them again: the navigator's search
+// shows the list, a double click opens the receipt it stands on, and a number typed in the
+// number edit goes to its receipt, or tells that none has it.
+void TestPurchaseChain::receiptFoundByTheListAndItsNumber()
+{
+    QVERIFY(m_receipt != 0);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")));
+    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TBE")), qPrintable(Operator::ActiveClass()));
+    auto *w = Operator::Active<TBE>();
+    QVERIFY(w);
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
+    Operator::DoubleClick(w->GC->viewport(), QPoint(w->GC->ColumnLeft(1) + 6, w->GC->PaintedTitleHeight() + 4));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }));
+    QCOMPARE(messages(), QString());
+
+    const QString number =
+        Operator::Value(QStringLiteral("SELECT NUMERO FROM BE WHERE CODE=%1").arg(m_receipt)).toString();
+    const auto typeNumber = [w](const QString &Number) {
+        QVERIFY(Operator::FocusOn(w->eCODE));
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Type(Number);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(100);
+    };
+    typeNumber(QStringLiteral("999"));
+    QCOMPARE(messages(), QStringLiteral("Entrée introuvable."));
+    Operator::ClearMessages();
+    typeNumber(number);
+    QCOMPARE(messages(), QString());
+    QCOMPARE(w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger(), m_receipt);
+    QCOMPARE(w->eCODE->text(), number);
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseChain)

@@ -3,6 +3,7 @@
 
 #include "tests/purchasing/documents/BEFixture.h"
 
+#include "components/qoHooks.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/DataSetAccess.h"
@@ -17,9 +18,10 @@
 #include "purchasing/documents/KITBE.h"
 #include "components/ProGrid.h"
 #include "platform/Registry.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "tests/support/TestMainWindow.h"
 
+#include <QStackedWidget>
 #include <QCheckBox>
 #include <QImage>
 #include <QPushButton>
@@ -56,7 +58,7 @@ void openReceipt(TBE &w, int Code)
     w.show();
     QVERIFY(w.Data->BE->Locate(QStringLiteral("CODE"), Code));
     w.ScrollBR();
-    w.MP->setCurrentIndex(1);
+    w.Pages->setCurrentIndex(1);
 }
 
 // Dark pixels of Area in Image (the grid's own lines are light).
@@ -221,11 +223,17 @@ void TestBEWindow::linesTypedWithTheKeyboard()
     QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BE")).toInt(), 25);
     QCOMPARE(w->eCODE->text(), QStringLiteral("25"));
 
-    // the receipt goes with its lines, after the window's question and the bar's own
+    // the receipt goes with its lines, after the window's question (once) and the bar's own
     fx.asked.clear();
+    MsgDlgHook = [&fx](const QString &t, int, int) {
+        fx.asked << t;
+        return 6;
+    };
     w->NavigatorExecute(5);
-    QCOMPARE(fx.asked.first(), QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"));
+    MsgDlgHook = nullptr;
     QCOMPARE(fx.asked.size(), 2);
+    QCOMPARE(fx.asked.first(), QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"));
+    QVERIFY(fx.asked.last() != fx.asked.first());
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BE")).toInt(), 0);
     QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBR WHERE PRODUIT<>2147483647")).toInt(), 0);
     QVERIFY(w->Data->IsPlaceholderLine());
@@ -346,7 +354,7 @@ void TestBEWindow::searchChoiceFilterAndCharges()
     // the invoice editor takes the choice made in the receipt editor
     w.reset();
     TFactureAchatF invoice;
-    QCOMPARE(invoice.IndexItem, 2);
+    QCOMPARE(invoice.SearchField(), 2);
     QVERIFY(invoice.IndexMenu->actions().at(2)->isChecked());
     QVERIFY(shown.isEmpty());
     SetGuardHandler(nullptr);
@@ -542,7 +550,7 @@ void TestBEWindow::printedMarkInTheList()
     TBE w;
     w.resize(1200, 700);
     w.show();
-    QCOMPARE(w.MP->currentIndex(), 0);
+    QCOMPARE(w.Pages->currentIndex(), 0);
     QCOMPARE(w.GC->Columns()[0]->FieldName(), QStringLiteral("PRINTED"));
     QVERIFY(w.GC->Columns()[0]->Title()->Caption().trimmed().isEmpty());
     QCOMPARE(w.Data->BE->RecordCount(), 2);

@@ -19,6 +19,7 @@
 #include "components/qoRich.h"
 #include "tests/support/TestMainWindow.h"
 
+#include <QStackedWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -166,7 +167,7 @@ void TestOrderInvoiceWindows::orderLinesMovedNotesAndPageTexts()
     QVERIFY(w);
     QTRY_VERIFY(w->Data->BC->Active());
     QVERIFY(w->Data->BC->Locate(QStringLiteral("CODE"), 7));
-    w->MP->setCurrentIndex(1);
+    w->Pages->setCurrentIndex(1);
     TDataSet *L = w->Data->DBCF;
     const auto items = [&] {
         return fx
@@ -303,7 +304,7 @@ void TestOrderInvoiceWindows::invoiceTakesAnOrder()
     w->xpDetails->setCurrentIndex(0);
     fx.asked.clear();
     w->eCODE->setText(QStringLiteral("99"));
-    emit w->eCODE->returnPressed();
+    QTest::keyClick(w->eCODE, Qt::Key_Return);
     QCOMPARE(fx.asked, QStringList{QStringLiteral("Facture introuvable.")});
 }
 

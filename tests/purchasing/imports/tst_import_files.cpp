@@ -17,9 +17,10 @@
 #include "purchasing/documents/ReliquatsBCF.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/FormTools.h"
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 
+#include <QStackedWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -670,7 +671,7 @@ void TestImportFiles::pagesByRights()
     }
     // without 206 a new file shows the page and creates nothing
     w.NavigatorExecute(4);
-    QCOMPARE(w.MP->currentIndex(), 1);
+    QCOMPARE(w.Pages->currentIndex(), 1);
     QCOMPARE(w.Data->BEI->State() == dsInsert, pages[0]);
     ExpandUserRights(QList<int>(7, 0));
 }

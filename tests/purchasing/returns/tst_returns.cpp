@@ -212,12 +212,12 @@ void TestReturns::pickerKindFollowsGoodsReturned()
     QCOMPARE(!w->xStock->isHidden(), creditNote);
     // no supplier yet: the source page stays closed
     w->NavigatorExecute(4);
-    w->Pages->setCurrentIndex(1);
-    QCOMPARE(w->Pages->currentIndex(), 0);
+    w->Details->setCurrentIndex(1);
+    QCOMPARE(w->Details->currentIndex(), 0);
     TypeAndEnter(w->eDENOMINATION, QStringLiteral("Grossiste"));
     QCOMPARE(w->Fournisseur->Value(), 50);
     w->xStock->setChecked(goodsBack);
-    w->Pages->setCurrentIndex(1);
+    w->Details->setCurrentIndex(1);
     QVERIFY(w->Source);
     QCOMPARE(w->Source->eCMP, kind);
     QList<int> offered;
@@ -245,7 +245,7 @@ void TestReturns::linesTakenThroughThePicker()
     TretoursF w;
     w.show();
     newDocument(w);
-    w.Pages->setCurrentIndex(1);
+    w.Details->setCurrentIndex(1);
     TBESource *s = w.Source;
     QVERIFY(s);
     s->UseMult->setChecked(useMult);
@@ -283,7 +283,7 @@ void TestReturns::linesTakenThroughThePicker()
     QCOMPARE(F(s->DetailsBE, "LIV")->AsFloat(), 0.0);
     QCOMPARE(F(s->DetailsBE, "QTE")->AsFloat(), 6.0 - stockTaken);
     // a copied line keeps its price: only its quantity may be changed
-    w.Pages->setCurrentIndex(0);
+    w.Details->setCurrentIndex(0);
     QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("BE"), 100));
     QVERIFY(!w.PUEdit->isVisibleTo(&w));
     QVERIFY(w.QteEdit->isVisibleTo(&w));
@@ -293,7 +293,7 @@ void TestReturns::returnBeyondTheReceiptRefused()
 {
     TretoursF w;
     newDocument(w);
-    w.Pages->setCurrentIndex(1);
+    w.Details->setCurrentIndex(1);
     TBESource *s = w.Source;
     QVERIFY(pickLine(s, 100, 1)); // 5 received
     s->TakeQuantity(6);
@@ -312,7 +312,7 @@ void TestReturns::returnBeyondTheReceiptRefused()
     s->TakeQuantity(5);
     w.Valider->click();
     QVERIFY(refusals.isEmpty());
-    w.Pages->setCurrentIndex(0);
+    w.Details->setCurrentIndex(0);
     QVERIFY(w.Data->DetailsRF->Locate(QStringLiteral("NL"), 1));
     w.QteEdit->setText(QStringLiteral("7"));
     QVERIFY(!Guarded([&] { w.ConfirmRF(1); }));
@@ -368,7 +368,7 @@ void TestReturns::deletingADocument()
 {
     TretoursF w;
     newDocument(w);
-    w.Pages->setCurrentIndex(1);
+    w.Details->setCurrentIndex(1);
     QVERIFY(pickLine(w.Source, 100, 1));
     w.Source->TakeQuantity(2);
     w.Valider->click();
@@ -504,7 +504,7 @@ void TestReturns::documentsPrinted()
     std::unique_ptr<TRFF> w(credit ? static_cast<TRFF *>(new TAvoirsFF) : new TretoursF);
     w->show();
     newDocument(*w);
-    w->Pages->setCurrentIndex(1);
+    w->Details->setCurrentIndex(1);
     QVERIFY(pickLine(w->Source, 100, 1));
     w->Source->eLIV->setText(QStringLiteral("1"));
     QTest::keyClick(w->Source->eLIV, Qt::Key_Return);

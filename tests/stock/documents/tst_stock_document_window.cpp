@@ -7,8 +7,8 @@
 #include "stock/documents/StockDocumentData.h"
 #include "stock/documents/StockDocumentForm.h"
 #include "components/qoLookupWindow.h"
-#include "stock/documents/DocumentWidgets.h"
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/DocumentEditor.h"
 #include "stock/documents/StockLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
@@ -238,9 +238,9 @@ void TestStockDocumentWindow::placementKept()
     QFETCH(QString, form);
     w.reset();
     auto open = [&form] {
-        auto *d = qobject_cast<TDocumentWindow *>(FormRegistry::instance().create(form, nullptr));
+        auto *d = qobject_cast<TDocumentEditor *>(FormRegistry::instance().create(form, nullptr));
         d->show();
-        return std::unique_ptr<TDocumentWindow>(d);
+        return std::unique_ptr<TDocumentEditor>(d);
     };
     {
         auto d = open();

@@ -7,7 +7,7 @@
 #include "stock/StockModule.h"
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PricedLineEntry.h"
 #include "tests/stock/StockFixture.h"
 

@@ -1,7 +1,10 @@
-#include "purchasing/documents/EntryEdits.h"
+#include "documents/lineentry/EntryEdits.h"
 
+#include <QDateEdit>
+#include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
+#include <QVariant>
 
 QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width)
 {
@@ -28,22 +31,31 @@ QString ShownNumber(double Value)
     return QLocale(QLocale::French).toString(Value, 'g', 15).remove(QChar(0x202F)).remove(QChar(0xA0));
 }
 
-#include "core/datamodule/TDM.h"
-#include "platform/data/SqlDataSet.h"
-
-#include <QComboBox>
-
-void FillSuppliers(QComboBox *Combo)
+namespace
 {
-    Combo->clear();
-    TSQLQuery q;
-    q.setConnectionName(TDM::SQLConName);
-    q.setSQL(QStringLiteral("SELECT CODE, RSOUNOM\nFROM CLIENTS\nWHERE FRCLT IN (0, -1)\nORDER BY RSOUNOM"));
-    q.Open();
-    Combo->addItem(QString(), 0);
-    for (; !q.Eof(); q.Next())
-        Combo->addItem(q.Fields().at(1)->AsString(), q.Fields().at(0)->AsInteger());
-    q.Close();
+const QDate EmptyDate(1900, 1, 1);
+}
+
+QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
+{
+    auto *e = new QDateEdit(Parent);
+    e->setObjectName(Name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    e->setMinimumDate(EmptyDate);
+    e->setSpecialValueText(QStringLiteral(" "));
+    e->setDate(EmptyDate);
+    return e;
+}
+
+QVariant OptionalDate(const QDateEdit *Edit)
+{
+    return Edit->date() <= EmptyDate ? QVariant() : QVariant(QDateTime(Edit->date(), QTime(0, 0)));
+}
+
+void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value)
+{
+    Edit->setDate(Value.isNull() ? EmptyDate : Value.toDateTime().date());
 }
 
 #include "components/ProGrid.h"

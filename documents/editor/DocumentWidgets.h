@@ -7,13 +7,16 @@
 #include <functional>
 #include <initializer_list>
 
+class QLineEdit;
 class QObject;
 class QWidget;
+class TLineEntryOverlay;
+class TqoLookupWindow;
 class TDataSource;
 class TProGrid;
 class TqoDBEdit;
 
-// Pieces every stock document window lays out the same way.
+// Pieces every document window lays out the same way.
 struct GridColumn {
     const char *Field;
     const char *Title;
@@ -28,10 +31,10 @@ TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, c
 class QDateEdit;
 class TDataSet;
 class TqoDataLink;
-// A navigator over a document header whose window does insert, delete, edit, post, search
-// and print itself (Act); the navigator only moves and cancels.
+// A navigator over a document header with every button the document windows show; Act has its
+// say on each action first and clears Continue where it did the work itself.
 TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
-                               std::function<void(int)> Act);
+                               std::function<void(int Index, bool &Continue)> Act);
 // The date edit writes the header's OPDATE (the header goes into edit when stored).
 void BindHeaderDate(QDateEdit *Edit, TDataSet *Header);
 // Posts the row being edited or inserted; a refused row is cancelled before the refusal
@@ -49,10 +52,6 @@ inline bool IsEnterKey(int Key)
 {
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
-
-class QLineEdit;
-class TLineEntryOverlay;
-class TqoLookupWindow;
 
 // The product list that drops down under the entry row while the operator types in its
 // search edits (above the row near the bottom of the screen): a grid in a window of its own

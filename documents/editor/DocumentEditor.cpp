@@ -1,4 +1,4 @@
-#include "stock/documents/DocumentWindow.h"
+#include "documents/editor/DocumentEditor.h"
 
 #include "components/qoDataLink.h"
 #include "core/datamodule/DataFrame.h"
@@ -8,9 +8,14 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 
 #include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "core/dialogs/qoMessages.h"
+#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/LineEntryRow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -21,23 +26,18 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <tuple>
 
-TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
+TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
     : QWidget(parent), m_header(Header), m_lines(Lines), m_produits(Produits)
 {
-    setWindowTitle(Caption);
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
-    Navigator =
-        DocumentNavigator(this, Header, NavigatorCaption, [this](int Index) { NavigatorExecute(Index); });
+    build(Caption, NavigatorCaption);
     Header->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
             Guarded([this] { ShowHeader(); });
@@ -54,30 +54,62 @@ TDocumentWindow::TDocumentWindow(const QString &Caption, const QString &Navigato
     });
 }
 
-bool TDocumentWindow::newLineKey(QEvent *Event)
+TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
+    : QWidget(parent), m_deleteLineQuestion(Setup.DeleteLineQuestion), m_numberNotFound(Setup.NumberNotFound),
+      m_header(Setup.Header), m_lines(Setup.Lines), m_produits(Setup.Produits), m_byConvention(true)
+{
+    build(Setup.Caption, Setup.NavigatorCaption);
+    Actions.Header = m_header->DataSet();
+    Actions.Navigator = Navigator;
+    Actions.Pages = Pages;
+    Actions.DoNew = [this] { DoNew(); };
+    Actions.PostHeader = [this] { PostHeader(); };
+    Actions.Refresh = [this] { ShowHeader(); };
+    Actions.CanDelete = [this] { CheckLock(); };
+}
+
+void TDocumentEditor::build(const QString &Caption, const QString &NavigatorCaption)
+{
+    setWindowTitle(Caption);
+    Pages = new QStackedWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->addWidget(Pages);
+    Navigator = DocumentNavigator(this, m_header, NavigatorCaption,
+                                  [this](int Index, bool &Continue) { NavigatorAction(Index, Continue); });
+}
+
+bool TDocumentEditor::newLineKey(QEvent *Event)
 {
     if (Event->type() != QEvent::KeyPress)
         return false;
     auto *k = static_cast<QKeyEvent *>(Event);
     if (k->key() != Qt::Key_F4 || k->modifiers() != Qt::NoModifier)
         return false;
-    Guarded([this] {
-        if (Pages->currentIndex() != 1)
-            EditData();
-        GoToNewLine();
-    });
+    Guarded([this] { NewLineKey(); });
     return true;
 }
 
-TDocumentWindow::~TDocumentWindow()
+void TDocumentEditor::NewLineKey()
 {
+    if (Pages->currentIndex() != 1)
+        EditData();
+    GoToNewLine();
+}
+
+TDocumentEditor::~TDocumentEditor()
+{
+    if (m_byConvention)
+        return;
     m_header->OnDataChange = nullptr;
     m_lines->OnDataChange = nullptr;
 }
 
-void TDocumentWindow::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
+QToolButton *TDocumentEditor::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar, const QString &Name)
 {
     IndexMenu = new QMenu(this);
+    IndexMenu->setObjectName(QStringLiteral("IndexMenu"));
     auto *group = new QActionGroup(IndexMenu);
     int i = 0;
     for (const char *t : {"Réf.", "Réf. d'origine", "Code à barres"}) {
@@ -89,15 +121,16 @@ void TDocumentWindow::AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar)
         ++i;
     }
     auto *dots = new QToolButton(Page);
-    dots->setObjectName(QStringLiteral("IndexButton"));
+    dots->setObjectName(Name);
     dots->setText(QStringLiteral("..."));
     dots->setFocusPolicy(Qt::NoFocus);
     dots->setMenu(IndexMenu);
     dots->setPopupMode(QToolButton::InstantPopup);
     Bar->addWidget(dots);
+    return dots;
 }
 
-void TDocumentWindow::ChangeIndex(int Item)
+void TDocumentEditor::ChangeIndex(int Item)
 {
     m_searchField = Item >= 0 && Item <= 2 ? Item : 0;
     ApplySearchField(m_searchField);
@@ -111,9 +144,9 @@ void TDocumentWindow::ChangeIndex(int Item)
         r.WriteInteger(QStringLiteral("Index"), m_searchField);
 }
 
-void TDocumentWindow::ApplySearchField(int) {}
+void TDocumentEditor::ApplySearchField(int) {}
 
-void TDocumentWindow::KeepPlacement(const QString &Section)
+void TDocumentEditor::KeepPlacement(const QString &Section)
 {
     m_placementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/") + Section;
     Registry r;
@@ -124,22 +157,25 @@ void TDocumentWindow::KeepPlacement(const QString &Section)
     RunOnFirstShow(this, [this] { RestoreWindowPlacement(this, m_placementKey, true); });
 }
 
-void TDocumentWindow::StorePlacement()
+void TDocumentEditor::StorePlacement()
 {
     if (!m_placementKey.isEmpty())
         StoreWindowPlacement(this, m_placementKey, true);
 }
 
-QLineEdit *TDocumentWindow::NumberEdit(QWidget *Page)
+QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page, const QString &Name, int Width)
 {
     eCODE = new QLineEdit(Page);
-    eCODE->setObjectName(QStringLiteral("eCODE"));
-    eCODE->setMaximumWidth(90);
+    eCODE->setObjectName(Name);
+    if (Width > 0)
+        eCODE->setFixedWidth(Width);
+    else
+        eCODE->setMaximumWidth(90);
     eCODE->installEventFilter(this);
     return eCODE;
 }
 
-QDateEdit *TDocumentWindow::DateEdit(QWidget *Page)
+QDateEdit *TDocumentEditor::DateEdit(QWidget *Page)
 {
     eDate = new QDateEdit(Page);
     eDate->setObjectName(QStringLiteral("eDate"));
@@ -148,7 +184,22 @@ QDateEdit *TDocumentWindow::DateEdit(QWidget *Page)
     return eDate;
 }
 
-QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+QDateEdit *TDocumentEditor::PlainDateEdit(QWidget *Page, const QString &Name)
+{
+    auto *e = new QDateEdit(Page);
+    e->setObjectName(Name);
+    e->setCalendarPopup(true);
+    e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    return e;
+}
+
+void TDocumentEditor::AddCaptioned(QBoxLayout *Row, const QString &Caption, QWidget *W, int Stretch)
+{
+    Row->addWidget(new QLabel(Caption, W->parentWidget()));
+    Row->addWidget(W, Stretch);
+}
+
+QComboBox *TDocumentEditor::FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
                                         std::optional<int> NullCode)
 {
     auto *c = new QComboBox(Page);
@@ -171,7 +222,7 @@ QComboBox *TDocumentWindow::FieldChoice(QWidget *Page, const QString &Name, cons
     return c;
 }
 
-void TDocumentWindow::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
+void TDocumentEditor::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
                                      std::function<void()> NewLine)
 {
     for (const auto &[name, text, down] :
@@ -192,7 +243,7 @@ void TDocumentWindow::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::functi
     Bar->addWidget(nl);
 }
 
-QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,
+QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid,
                                    std::initializer_list<GridColumn> Documents,
                                    std::initializer_list<GridColumn> Lines)
 {
@@ -215,7 +266,121 @@ QWidget *TDocumentWindow::ListPage(const QString &Title, TProGrid *&Grid,
     return page;
 }
 
-bool TDocumentWindow::ShowHeaderFields()
+TProGrid *TDocumentEditor::DocumentList(QWidget *Parent, const QString &Name,
+                                        const QList<QPair<QString, QString>> &Columns, int Width)
+{
+    TProGrid *g = BoundGrid(Parent, Name, m_header, Columns, Width);
+    g->setReadOnly(true);
+    g->OnDblClick = [this](QObject *) { EditData(); };
+    return g;
+}
+
+TProGrid *TDocumentEditor::ListedLines(QWidget *Parent, const QList<QPair<QString, QString>> &Columns, int Width)
+{
+    return LineGrid(Parent, QStringLiteral("ListLines"), Columns, Width);
+}
+
+TProGrid *TDocumentEditor::LineGrid(QWidget *Parent, const QString &Name,
+                                    const QList<QPair<QString, QString>> &Columns, int Width)
+{
+    TProGrid *g = BoundGrid(Parent, Name, m_lines, Columns, Width);
+    g->setReadOnly(true);
+    return g;
+}
+
+TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
+                                          const QString &DName, const QString &DColumn, bool WithMinus)
+{
+    Row = new TLineEntryRow(Grid, m_produits, this);
+    Ref = Row->Ref;
+    Ref->setObjectName(RefName);
+    D = Row->Designation;
+    D->setObjectName(DName);
+    Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
+    Entry = Row->Keys;
+    Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
+    Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
+    Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
+    if (WithMinus) {
+        Row->AddMinus();
+        Minus = Row->Minus;
+        connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
+    }
+    return Row;
+}
+
+bool TDocumentEditor::SearchEntered(QWidget *)
+{
+    Row->HideProducts();
+    return m_produits && !m_produits->IsEmpty();
+}
+
+void TDocumentEditor::DeleteCurrentLine()
+{
+    if (IsNewLineRow())
+        return;
+    CheckLock();
+    if (MsgDlg(m_deleteLineQuestion, mtConfirmation, mbYes | mbNo) != 6)
+        return;
+    RemoveLine();
+    ShowHeader();
+}
+
+void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)
+{
+    TDataSet *L = m_lines->DataSet();
+    if (!WasNewRow)
+        Forward ? L->Next() : L->Prior();
+    else if (ToLast)
+        L->Last();
+    ShowHeader();
+    if (IsNewLineRow())
+        GoToNewLine();
+}
+
+QToolButton *TDocumentEditor::AddNewLineBar(QWidget *Page, QBoxLayout *Bar, const std::function<void(bool Up)> &MoveLine)
+{
+    auto *b = new QToolButton(Page);
+    b->setObjectName(QStringLiteral("NewLine"));
+    b->setText(QStringLiteral("Nouvelle ligne (F4)"));
+    connect(b, &QToolButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
+    Bar->addWidget(b);
+    TLineEntryRow::AddLineMoves(Page, qobject_cast<QHBoxLayout *>(Bar), MoveLine);
+    return b;
+}
+
+QTabWidget *TDocumentEditor::PaymentTabs(const QString &Name, const QString &DocumentTitle, QWidget *Payments,
+                                         const QString &PaymentsTitle)
+{
+    auto *tabs = new QTabWidget(this);
+    tabs->setObjectName(Name);
+    layout()->replaceWidget(Pages, tabs);
+    tabs->addTab(Pages, DocumentTitle);
+    tabs->addTab(Payments, PaymentsTitle);
+    WatchPaymentsPage(tabs, Payments);
+    return tabs;
+}
+
+void TDocumentEditor::WatchPaymentsPage(QTabWidget *Tabs, QWidget *Page)
+{
+    connect(Tabs, &QTabWidget::currentChanged, this, GuardSlot([this, Tabs, Page](int Index) {
+                if (Tabs->widget(Index) == Page) {
+                    if (!ShowPayments()) {
+                        const QSignalBlocker quiet(Tabs);
+                        Tabs->setCurrentIndex(0);
+                    }
+                } else if (Index == 0) {
+                    PaymentsLeft();
+                }
+            }));
+}
+
+void TDocumentEditor::NavigatorLoaded()
+{
+    Navigator->Loaded();
+}
+
+bool TDocumentEditor::ShowHeaderFields()
 {
     TDataSet *h = m_header->DataSet();
     if (!h->Active())
@@ -242,7 +407,7 @@ bool TDocumentWindow::ShowHeaderFields()
     return any;
 }
 
-void TDocumentWindow::DoNew()
+void TDocumentEditor::DoNew()
 {
     Pages->setCurrentIndex(1);
     m_shownCode = -1;
@@ -254,7 +419,7 @@ void TDocumentWindow::DoNew()
     eCODE->selectAll();
 }
 
-void TDocumentWindow::EditData()
+void TDocumentEditor::EditData()
 {
     TDataSet *h = m_header->DataSet();
     if (h->IsEmpty() && h->State() != dsInsert) {
@@ -265,13 +430,29 @@ void TDocumentWindow::EditData()
     SyncEntry();
 }
 
-void TDocumentWindow::ShowList()
+void TDocumentEditor::ShowList()
 {
     Pages->setCurrentIndex(0);
 }
 
-void TDocumentWindow::NavigatorExecute(int Index)
+void TDocumentEditor::NavigatorAction(int Index, bool &Continue)
 {
+    if (m_byConvention) {
+        Actions.Execute(Index, Continue);
+        return;
+    }
+    if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+        Continue = false;
+        NavigatorExecute(Index);
+    }
+}
+
+void TDocumentEditor::NavigatorExecute(int Index)
+{
+    if (m_byConvention) {
+        Actions.Run(Index);
+        return;
+    }
     switch (Index) {
     case 4:
         DoNew();
@@ -301,32 +482,33 @@ void TDocumentWindow::NavigatorExecute(int Index)
     }
 }
 
-void TDocumentWindow::NumberEntered(int Number)
+void TDocumentEditor::NumberEntered(int Number)
 {
     TDataSet *h = m_header->DataSet();
     if (h->State() == dsEdit)
         h->Cancel();
-    TDataFrame::GoToNumber(h, Number);
+    if (!TDataFrame::GoToNumber(h, Number) && !m_numberNotFound.isEmpty())
+        ShowMsg(m_numberNotFound);
 }
 
-TDataSet *TDocumentWindow::WindowDataSet(WindowData Role)
+TDataSet *TDocumentEditor::WindowDataSet(WindowData Role)
 {
     if (Role == WindowData::Produits)
         return m_produits;
     return Role == WindowData::BE ? m_header->DataSet() : nullptr;
 }
 
-TDataSet *TDocumentWindow::HeaderDataSet()
+TDataSet *TDocumentEditor::HeaderDataSet()
 {
     return m_header->DataSet();
 }
 
-TDataSet *TDocumentWindow::LinesDataSet()
+TDataSet *TDocumentEditor::LinesDataSet()
 {
     return m_lines->DataSet();
 }
 
-bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
+bool TDocumentEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (newLineKey(Event))
         return true;
@@ -345,7 +527,7 @@ bool TDocumentWindow::eventFilter(QObject *Watched, QEvent *Event)
     return QWidget::eventFilter(Watched, Event);
 }
 
-void TDocumentWindow::keyPressEvent(QKeyEvent *Event)
+void TDocumentEditor::keyPressEvent(QKeyEvent *Event)
 {
     if (newLineKey(Event))
         return;

@@ -5,7 +5,7 @@
 class QLineEdit;
 class QWidget;
 
-// The number edits of the purchase documents' entry rows.
+// The number and date edits of the documents' entry rows and their small row editors.
 
 // A right-aligned edit Width pixels wide.
 QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width);
@@ -14,9 +14,14 @@ double TypedNumber(const QLineEdit *Edit);
 // A number as the entry edits show it.
 QString ShownNumber(double Value);
 
-class QComboBox;
-// The suppliers (by name, the code as item data, an empty first item) of a purchase header.
-void FillSuppliers(QComboBox *Combo);
+class QDate;
+class QDateEdit;
+class QVariant;
+// A date edit that may stay empty (it shows nothing at its minimum), and its value (null when empty).
+QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name);
+QVariant OptionalDate(const QDateEdit *Edit);
+void ShowOptionalDate(QDateEdit *Edit, const QVariant &Value);
+
 
 class TGridRowEditor;
 // The editors over a grid's current row take the focus whenever the grid has it: a click on

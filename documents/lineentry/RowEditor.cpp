@@ -1,7 +1,7 @@
-#include "purchasing/imports/RowEditor.h"
+#include "documents/lineentry/RowEditor.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
-#include "purchasing/imports/FormTools.h"
 
 #include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
@@ -17,11 +17,12 @@
 #include <QLocale>
 #include <QToolButton>
 
-using namespace PurchaseForms;
-
 namespace
 {
-
+bool Editing(const TDataSet *D)
+{
+    return D->State() == dsEdit || D->State() == dsInsert;
+}
 } // namespace
 
 TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent)
@@ -147,7 +148,7 @@ void TRowEditor::write(int Index)
     else if (auto *d = qobject_cast<QDateEdit *>(w))
         v = OptionalDate(d);
     else if (auto *e = qobject_cast<QLineEdit *>(w))
-        v = e->text().isEmpty() ? QVariant() : c.K == Number ? QVariant(Typed(e)) : QVariant(e->text());
+        v = e->text().isEmpty() ? QVariant() : c.K == Number ? QVariant(TypedNumber(e)) : QVariant(e->text());
     TField *f = m_data->FieldByName(c.Field);
     const QVariant old = f->Value();
     if ((old.isNull() && v.isNull()) || (!old.isNull() && !v.isNull() && old.toString() == v.toString()))

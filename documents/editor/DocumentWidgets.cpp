@@ -1,4 +1,4 @@
-#include "stock/documents/DocumentWidgets.h"
+#include "documents/editor/DocumentWidgets.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
@@ -42,7 +42,7 @@ TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, c
 }
 
 TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QString &Caption,
-                               std::function<void(int)> Act)
+                               std::function<void(int Index, bool &Continue)> Act)
 {
     auto *n = new TqoDataLink(Window);
     n->setObjectName(QStringLiteral("Navigator"));
@@ -50,12 +50,7 @@ TqoDataLink *DocumentNavigator(QWidget *Window, TDataSource *Header, const QStri
     n->setDataSource(Header);
     n->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    n->OnExecute = [Act](QObject *, int Index, bool &Continue) {
-        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
-            Continue = false;
-            Act(Index);
-        }
-    };
+    n->OnExecute = [Act = std::move(Act)](QObject *, int Index, bool &Continue) { Act(Index, Continue); };
     return n;
 }
 

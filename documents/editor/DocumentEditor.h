@@ -1,0 +1,215 @@
+#pragma once
+
+#include "core/contracts/BusinessForm.h"
+
+#include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/NavigatorActions.h"
+
+#include <QList>
+#include <QPair>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class TDataSet;
+class TDataSource;
+class TLineEntry;
+class TLineEntryRow;
+class TProGrid;
+class TRecherche;
+class TqoDataLink;
+
+// The one editor base of the document windows (stock documents, purchase documents ...): page 0
+// the list, page 1 the document; the header strip (the number edit: Enter goes to the date of
+// a new document, else to the document of that number; the date; the third party), the line
+// grid with its entry row, F4 for a new line, the navigator's insert, delete, edit, post,
+// search and print, each handed to the window's hooks, the payments page, the buttons over
+// the lines and the window's placement. A window names its frame's datasets and builds only
+// what is its own, in steps of its constructor.
+//
+// Two ways of following the document are offered. The windows built with the first
+// constructor are told of every move of the header or the lines (ShowHeader, SyncEntry), take
+// F4 from any control and answer the navigator themselves (NavigatorExecute, DeleteDocument,
+// PrintDocument). Those built from a TEditorSetup follow their datasets' scrolls themselves and
+// answer the navigator by convention (Actions: the question before a deletion, the lines, then
+// the navigator's own delete; the print by the report kind).
+class TDocumentEditor : public QWidget, public IBusinessForm, public IDocumentForm
+{
+    Q_OBJECT
+    Q_INTERFACES(IBusinessForm IDocumentForm)
+public:
+    ~TDocumentEditor() override;
+
+    QStackedWidget *Pages = nullptr; // 0 the list, 1 the document
+    QLineEdit *eCODE = nullptr;
+    QDateEdit *eDate = nullptr;
+    TqoDataLink *Navigator = nullptr;
+    TLineEntryRow *Row = nullptr;  // the entry row over the line grid (LineEntry)
+    TLineEntry *Entry = nullptr;   // its keys
+    QToolButton *Minus = nullptr;  // its "Supprime cette ligne"
+
+    void NavigatorExecute(int Index) override;
+    TDataSet *WindowDataSet(WindowData Role) override;
+    TDataSet *HeaderDataSet() override;
+    TDataSet *LinesDataSet() override;
+    // A new document on page 1, its proposed number in the number edit.
+    virtual void DoNew();
+    // The search-field menu ("..."): "Réf." (0), "Réf. d'origine" (1), "Code à barres" (2).
+    QMenu *IndexMenu = nullptr;
+    // Chooses what the reference search edit searches; the choice is kept with the window's
+    // placement.
+    virtual void ChangeIndex(int Item);
+    int SearchField() const { return m_searchField; }
+    // Page 1, or a new document when there is none.
+    void EditData();
+    // Asks before deleting the current line (not the new-line row), then deletes it and shows
+    // the document again.
+    void DeleteCurrentLine();
+
+protected:
+    TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
+                    TDataSource *Lines, TDataSet *Produits, QWidget *parent);
+    // What a window following its datasets itself gives the base.
+    struct TEditorSetup {
+        QString Caption = {};          // the window's title
+        QString NavigatorCaption = {}; // the navigator's
+        TDataSource *Header = nullptr;
+        TDataSource *Lines = nullptr;
+        TDataSet *Produits = nullptr;
+        // The question before a line is deleted.
+        QString DeleteLineQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?");
+        // The refusal when a typed number names no document; none: the list stays as it was.
+        QString NumberNotFound = {};
+    };
+    TDocumentEditor(const TEditorSetup &Setup, QWidget *parent);
+
+    // ---- Building steps ---------------------------------------------------------------------
+    // The number edit of the document page (eCODE); Width 0: at most 90 pixels, else fixed.
+    QLineEdit *NumberEdit(QWidget *Page, const QString &Name = QStringLiteral("eCODE"), int Width = 0);
+    // The date edit of the document page, bound to the header's OPDATE.
+    QDateEdit *DateEdit(QWidget *Page);
+    // A date edit with its calendar, shown day first; the window binds it.
+    static QDateEdit *PlainDateEdit(QWidget *Page, const QString &Name);
+    // Caption then W, added to Row.
+    static void AddCaptioned(QBoxLayout *Row, const QString &Caption, QWidget *W, int Stretch = 0);
+    // A list of codes writing Field of the header; NullCode is the item that stands for an
+    // empty field.
+    QComboBox *FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
+                           std::optional<int> NullCode = std::nullopt);
+    // The list page: the documents (into Grid) over the current one's lines.
+    QWidget *ListPage(const QString &Title, TProGrid *&Grid, std::initializer_list<GridColumn> Documents,
+                      std::initializer_list<GridColumn> Lines);
+    // The list of documents (read only, Width pixels a column); a double click opens the
+    // document, or starts one on an empty list.
+    TProGrid *DocumentList(QWidget *Parent, const QString &Name, const QList<QPair<QString, QString>> &Columns,
+                           int Width);
+    // The current document's lines under the list ("ListLines", read only).
+    TProGrid *ListedLines(QWidget *Parent, const QList<QPair<QString, QString>> &Columns, int Width);
+    // The line grid of the document page (read only: its lines are typed in the entry row).
+    TProGrid *LineGrid(QWidget *Parent, const QString &Name, const QList<QPair<QString, QString>> &Columns,
+                       int Width);
+    // The entry row over Grid (Row, its keys Entry), its searches (into Ref and D, named RefName
+    // and DName) over the columns REF and DColumn, the products of the window; its keys go to
+    // ConfirmLine, ClearLine and SearchEntered. WithMinus adds the delete button Minus
+    // ("Supprime cette ligne") that runs DeleteCurrentLine.
+    TLineEntryRow *LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
+                             const QString &DName, const QString &DColumn = QStringLiteral("D"),
+                             bool WithMinus = true);
+    // The buttons under the lines: ▼ and ▲ move the current line through MoveLine (true
+    // for down) and resynchronise the entry row; "Nouvelle ligne (F4)" runs NewLine.
+    void AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
+                        std::function<void()> NewLine);
+    // "Nouvelle ligne (F4)" (GoToNewLine) then the buttons moving the current line up and down
+    // through MoveLine (true for up), into Bar.
+    QToolButton *AddNewLineBar(QWidget *Page, QBoxLayout *Bar, const std::function<void(bool Up)> &MoveLine);
+    // The "..." button of the search-field menu, into Bar.
+    QToolButton *AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar,
+                                      const QString &Name = QStringLiteral("IndexButton"));
+    // Tabs holding the document pages first and Payments after them: entering Payments asks
+    // ShowPayments (refused: the first tab stays), coming back to the first runs PaymentsLeft.
+    QTabWidget *PaymentTabs(const QString &Name, const QString &DocumentTitle, QWidget *Payments,
+                            const QString &PaymentsTitle);
+    // Entering Page of Tabs asks ShowPayments; refused, the first tab is shown again.
+    void WatchPaymentsPage(QTabWidget *Tabs, QWidget *Page);
+    // The window keeps its placement, its focused control and its search field under
+    // SOFTWARE/ZQ/N8/CONFIG/<Section>: the search field is applied now, the placement when
+    // the window is first shown.
+    void KeepPlacement(const QString &Section);
+    // Stores them (the window closing).
+    void StorePlacement();
+    // The navigator ready: it shows its first state.
+    void NavigatorLoaded();
+
+    // ---- Hooks ----------------------------------------------------------------------------
+    // What ChangeIndex applies to the entry row.
+    virtual void ApplySearchField(int Item);
+    // Shows the number, the date and the header's choices; reopens the lines when another
+    // document became current. False when there is no document.
+    bool ShowHeaderFields();
+    virtual void OpenLines() {}
+
+    virtual void NewDocument() {}
+    virtual int NextDocumentNumber() { return 0; }
+    virtual bool DeleteDocument() { return false; }
+    virtual void PrintDocument() {}
+    virtual void ShowHeader() {}
+    virtual void SyncEntry() {}
+    virtual void GoToNewLine() {}
+    virtual void ShowList();
+    // Enter in the number edit of a stored document.
+    virtual void NumberEntered(int Number);
+    // F4 (a new document first when none is shown).
+    virtual void NewLineKey();
+    // What the navigator's action Index does here; Continue false where the window did it all.
+    virtual void NavigatorAction(int Index, bool &Continue);
+    // The entry row's keys: confirm the typed line and move (true: the grid may move on), Esc
+    // in Edit, Enter in a search (false keeps the focus there).
+    virtual bool ConfirmLine(bool) { return false; }
+    virtual void ClearLine(QWidget *) {}
+    virtual bool SearchEntered(QWidget *Search);
+    // The current line is the new-line row; the edit lock of the document (raises); the
+    // current line deleted.
+    virtual bool IsNewLineRow() const { return false; }
+    virtual void CheckLock() {}
+    virtual void RemoveLine() {}
+    // The payments page: false keeps the document shown; the document shown again.
+    virtual bool ShowPayments() { return false; }
+    virtual void PaymentsLeft() {}
+    // After a line was confirmed: the next or previous line (the last when a new one was
+    // written), the document shown again, and the new-line row typed when reached.
+    void MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward);
+
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void keyPressEvent(QKeyEvent *Event) override;
+
+    TNavigatorActions Actions;
+    int m_shownCode = -1; // the document whose lines are open
+    int m_searchField = 0;
+
+private:
+    // F4: the new-product row (a new document first when none is shown).
+    bool newLineKey(QEvent *Event);
+    void build(const QString &Caption, const QString &NavigatorCaption);
+    struct Choice {
+        QComboBox *Combo;
+        QString Field;
+        std::optional<int> NullCode;
+    };
+    QList<Choice> m_choices;
+    QString m_placementKey;
+    QString m_deleteLineQuestion;
+    QString m_numberNotFound;
+    TDataSource *m_header;
+    TDataSource *m_lines;
+    TDataSet *m_produits;
+    bool m_byConvention = false; // built from a TEditorSetup
+};
