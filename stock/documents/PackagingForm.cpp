@@ -16,7 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/PackagingData.h"
 

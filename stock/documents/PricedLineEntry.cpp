@@ -10,7 +10,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/documents/DocumentWidgets.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 

@@ -18,7 +18,7 @@
 #include "core/mainwindow/WindowPlacement.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/Nomenclatures.h"

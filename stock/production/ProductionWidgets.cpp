@@ -8,7 +8,7 @@
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 #include "platform/Guard.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 
 #include <QLineEdit>
 #include <QToolButton>

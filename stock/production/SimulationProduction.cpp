@@ -12,7 +12,7 @@
 #include "core/datamodule/TDM.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataSP.h"
 #include "stock/production/ProductionWidgets.h"
 

@@ -16,7 +16,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/ProductionWidgets.h"
 #include "stock/tools/FamillesProduits.h"
 

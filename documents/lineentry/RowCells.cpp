@@ -1,4 +1,4 @@
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 
 #include "components/ProGrid.h"
 #include "platform/data/DataSet.h"
