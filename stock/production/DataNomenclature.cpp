@@ -5,7 +5,9 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "platform/data/DataSource.h"
+#include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/products/Lots.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -322,4 +324,114 @@ void TNomenclatureData::OpenFormulas()
         Formule->FieldByName(QStringLiteral("FORMULE"))->setAsInteger(num);
         Formule->Post();
     }
+}
+
+void TNomenclatureData::EnsureRecipe()
+{
+    TDataSet *f = Formules;
+    if (f->IsEmpty() && f->State() != dsInsert) {
+        f->Append();
+        f->FieldByName(QStringLiteral("DESCRIPTION"))->setAsString(QStringLiteral("1e formule"));
+    }
+    if (f->State() == dsInsert || f->State() == dsEdit)
+        f->Post();
+}
+
+TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntry &E, QWidget *DialogParent)
+{
+    TDataSet *formule = Formule;
+    if (!formule->Active() || !BD)
+        return Entry::Nothing;
+    if (formule->State() == dsEdit || formule->State() == dsInsert)
+        formule->Cancel();
+    bool isNew = E.EntryLine;
+    int lot = 0;
+    if (isNew) {
+        // Nothing chosen on the entry line: nothing to write (a row for product 0 would be a
+        // component that does not exist).
+        if (E.Produit == 0 || E.Produit == None)
+            return Entry::Nothing;
+        if (E.Produit == productCode())
+            throw Exception(
+                QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
+                               "vous saisissez la nomenclature.\rImpossible de continuer."));
+        if (!Produits->Active())
+            TDataG::RefreshWithFilter(Produits, QString());
+        if (Produits->Locate(QStringLiteral("CODE"), E.Produit) &&
+            Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
+            TFLots lots(DialogParent);
+            lots.OpenLots(E.Produit, 1);
+            if (lots.exec() != 1)
+                return Entry::Nothing;
+            lot = lots.Tag;
+        }
+        if (formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot}))
+            isNew = false;
+    }
+    const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
+    EnsureRecipe();
+    if (!hadRecipe) {
+        // A recipe just written: its (empty) lines replace the entry lines of "no recipe".
+        OpenFormule();
+        if (!isNew)
+            formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot});
+    }
+    if (isNew) {
+        formule->Append();
+        formule->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(E.Produit);
+        formule->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+    } else {
+        formule->Edit();
+    }
+    formule->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(E.Groupe);
+    formule->FieldByName(QStringLiteral("DIVIDER"))->setAsInteger(E.Divider < 1 ? 1 : E.Divider);
+    formule->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
+    formule->Post();
+    FormulaValue();
+    if (!isNew)
+        return Entry::Changed;
+    formule->Last();
+    Codes->Edit();
+    Codes->FieldByName(QStringLiteral("CODE"))->Clear();
+    Codes->Post();
+    return Entry::Added;
+}
+
+TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry &E)
+{
+    TDataSet *res = Ressources;
+    if (!res->Active() || !BD)
+        return Entry::Nothing;
+    if (res->State() == dsEdit || res->State() == dsInsert)
+        res->Cancel();
+    bool isNew = E.EntryLine;
+    if (isNew) {
+        if (E.Ressource == 0 || E.Ressource == None)
+            return Entry::Nothing; // nothing chosen: nothing to write
+        if (res->Locate(QStringLiteral("RESSOURCE"), E.Ressource))
+            isNew = false;
+    }
+    const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
+    EnsureRecipe();
+    if (!hadRecipe) {
+        OpenFormule();
+        if (!isNew)
+            res->Locate(QStringLiteral("RESSOURCE"), E.Ressource);
+    }
+    if (isNew) {
+        res->Append();
+        res->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(E.Ressource);
+    } else {
+        res->Edit();
+    }
+    res->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
+    res->Post();
+    FormulaValue();
+    if (!isNew)
+        return Entry::Changed;
+    res->Last();
+    Codes->Edit();
+    Codes->FieldByName(QStringLiteral("RESSOURCE"))->Clear();
+    Codes->Post();
+    return Entry::Added;
 }
