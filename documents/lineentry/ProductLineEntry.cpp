@@ -18,18 +18,15 @@
 #include <QLocale>
 #include <QToolButton>
 
-std::optional<double> TProductLineEntry::Number(const QLineEdit *e)
+std::optional<double> TProductLineEntry::Number(const QLineEdit *Edit)
 {
-    QString t = e->text().trimmed();
+    QString t = Edit->text().trimmed();
+    for (const QChar apart : {QChar(u' '), QChar(0x00A0), QChar(0x202F)})
+        t.remove(apart);
     t.replace(QLatin1Char(','), QLatin1Char('.'));
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.remove(QChar(0x202F));
-    if (t.isEmpty())
-        return 0.0;
     bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    const double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);
+    return t.isEmpty() || ok ? std::optional<double>(v) : std::nullopt;
 }
 
 namespace
@@ -39,16 +36,6 @@ QString shown(const QVariant &V)
     return V.isNull() ? QString() : QLocale().toString(V.toDouble());
 }
 } // namespace
-
-int TProductLineEntry::PlainKey(QEvent *Event)
-{
-    if (Event->type() != QEvent::KeyPress)
-        return 0;
-    auto *k = static_cast<QKeyEvent *>(Event);
-    if (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-        return 0;
-    return k->key();
-}
 
 TProductLineEntry::TProductLineEntry(TProGrid *Grid, TDataSet *Produits, const QString &RefName,
                                      const QString &DName, const QString &QuantityField,
@@ -354,9 +341,11 @@ bool TProductLineEntry::ConfirmLine()
 
 bool TProductLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
-    const int key = PlainKey(Event);
-    if (key == 0 || (Watched != Ref && Watched != D) || !DropDown->isVisible())
+    auto *k = Event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(Event) : nullptr;
+    const bool plain = k && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (!plain || (Watched != Ref && Watched != D) || !DropDown->isVisible())
         return false;
+    const int key = k->key();
     bool handled = false;
     Guarded([&] {
         // Up and Down walk the dropped-down products; Enter takes the one shown.

@@ -102,9 +102,6 @@ public:
     // The row's keys, made once every edit of the row is known (in the row's order).
     TLineEntry *Keys();
     TProGrid *Grid() const { return m_grid; }
-    // The key of a key press typed without Shift, Ctrl or Alt (the entry rows' keys); 0 for
-    // any other event.
-    static int PlainKey(QEvent *Event);
     // A typed number: the French decimal comma or a point, thousands apart or not; an empty
     // edit reads 0. None when the text is no number at all.
     static std::optional<double> Number(const QLineEdit *Edit);

@@ -10,6 +10,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
+#include "stock/documents/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 
 #include <QApplication>
@@ -169,7 +170,8 @@ void TStockLineEntry::syncComments()
     TDataSet *l = m_data->Lines;
     const bool commentRow = m_data->IsCommentRow();
     const bool commentLine = m_data->IsCommentLine();
-    if (!m_data->IsPlaceholder()) {
+    // A transfer out has no assignment: its lines have no column to show.
+    if (!m_data->IsPlaceholder() && !m_data->Kind().AssignmentField.isEmpty()) {
         const int i = eDestination->findData(l->FieldByName(m_data->Kind().AssignmentField)->AsInteger());
         eDestination->setCurrentIndex(i < 0 ? 0 : i);
     }
@@ -224,7 +226,7 @@ bool TStockLineEntry::eventFilter(QObject *Watched, QEvent *Event)
         Guarded([&] { written = ConfirmPending(); });
         return !written;
     }
-    const int key = TProductLineEntry::PlainKey(Event);
+    const int key = PlainKey(Event);
     if (key == 0)
         return false;
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

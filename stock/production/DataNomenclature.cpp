@@ -368,31 +368,44 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntr
         if (formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot}))
             isNew = false;
     }
+    return writeLine(
+        formule, isNew, QStringLiteral("PRODUIT;LOT"), {E.Produit, lot}, QStringLiteral("CODE"),
+        [&](TDataSet *Row) {
+            Row->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(E.Groupe);
+            Row->FieldByName(QStringLiteral("DIVIDER"))->setAsInteger(E.Divider < 1 ? 1 : E.Divider);
+            Row->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
+        });
+}
+
+TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, const QString &KeyFields,
+                                                      const QVariantList &Key, const QString &ChosenField,
+                                                      const std::function<void(TDataSet *)> &Fill)
+{
     const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
     EnsureRecipe();
     if (!hadRecipe) {
         // A recipe just written: its (empty) lines replace the entry lines of "no recipe".
         OpenFormule();
-        if (!isNew)
-            formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot});
+        if (!IsNew)
+            Lines->Locate(KeyFields, Key);
     }
-    if (isNew) {
-        formule->Append();
-        formule->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(E.Produit);
-        formule->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
+    if (IsNew) {
+        Lines->Append();
+        const QStringList fields = KeyFields.split(QLatin1Char(';'));
+        for (int i = 0; i < fields.size(); ++i)
+            Lines->FieldByName(fields[i])->setValue(Key.value(i));
     } else {
-        formule->Edit();
+        Lines->Edit();
     }
-    formule->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(E.Groupe);
-    formule->FieldByName(QStringLiteral("DIVIDER"))->setAsInteger(E.Divider < 1 ? 1 : E.Divider);
-    formule->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
-    formule->Post();
+    Fill(Lines);
+    Lines->Post();
     FormulaValue();
-    if (!isNew)
+    if (!IsNew)
         return Entry::Changed;
-    formule->Last();
+    // Back on the entry line, nothing chosen on it.
+    Lines->Last();
     Codes->Edit();
-    Codes->FieldByName(QStringLiteral("CODE"))->Clear();
+    Codes->FieldByName(ChosenField)->Clear();
     Codes->Post();
     return Entry::Added;
 }
@@ -411,27 +424,9 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry 
         if (res->Locate(QStringLiteral("RESSOURCE"), E.Ressource))
             isNew = false;
     }
-    const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
-    EnsureRecipe();
-    if (!hadRecipe) {
-        OpenFormule();
-        if (!isNew)
-            res->Locate(QStringLiteral("RESSOURCE"), E.Ressource);
-    }
-    if (isNew) {
-        res->Append();
-        res->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(E.Ressource);
-    } else {
-        res->Edit();
-    }
-    res->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
-    res->Post();
-    FormulaValue();
-    if (!isNew)
-        return Entry::Changed;
-    res->Last();
-    Codes->Edit();
-    Codes->FieldByName(QStringLiteral("RESSOURCE"))->Clear();
-    Codes->Post();
-    return Entry::Added;
+    return writeLine(
+        res, isNew, QStringLiteral("RESSOURCE"), {E.Ressource}, QStringLiteral("RESSOURCE"),
+        [&](TDataSet *Row) {
+            Row->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
+        });
 }

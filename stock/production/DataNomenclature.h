@@ -4,7 +4,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -106,5 +108,11 @@ public:
 
 private:
     int productCode() const;
+    // Writes a row of Lines (the components or the resources of the current recipe): a new
+    // row takes Key in KeyFields, an existing one is edited; Fill sets its values. The product's
+    // first recipe is made first when it has none; a new row leaves the entry line's choice
+    // (ChosenField of Codes) empty.
+    Entry writeLine(TDataSet *Lines, bool IsNew, const QString &KeyFields, const QVariantList &Key,
+                    const QString &ChosenField, const std::function<void(TDataSet *)> &Fill);
     void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
 };
