@@ -84,7 +84,17 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
     Navigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
     Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+        if (Index == 5) {
+            // The order's question first; on Oui the bar deletes the header, asking again
+            // only for an order that has lines.
+            Details->setCurrentIndex(0);
+            dropPendingCopy();
+            const TDataFabF::Deletion d = Data->AskDeleteOrder();
+            Continue = d == TDataFabF::Deletion::Stored;
+            Navigator->setConfirmDelete(Continue && Data->LineCount() > 0);
+            if (d == TDataFabF::Deletion::Dropped)
+                ScrollFab();
+        } else if (Index == 4 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
             Continue = false;
             NavigatorExecute(Index);
         } else {
@@ -94,6 +104,10 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
         }
     };
     Navigator->OnScroll = [this](QObject *) { Guarded([this] { ScrollFab(); }); };
+    Navigator->PostDelete = [this](QObject *) {
+        Data->OrderDeleted();
+        ScrollFab();
+    };
     Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
             QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });

@@ -338,35 +338,26 @@ void TFNomenclatures::placeComponentControls()
 {
     if (!Data->Formule->Active() || Data->Produits->State() == dsInsert)
         return;
+    // Shown again whenever the row is in view: the editor embedded in the production window is
+    // laid out first while its page is hidden, when no row is in view.
     const bool entry = onComponentEntryLine();
-    LayOverCurrentRow(eGROUPE, FormuleGrid, Data->Formule, QStringLiteral("Groupage"), 1);
-    if (entry) {
-        LayOverCurrentRow(eREF, FormuleGrid, Data->Formule, QStringLiteral("REF"), 1);
-        LayOverCurrentRow(eD, FormuleGrid, Data->Formule, QStringLiteral("D"), 1);
-    }
-    LayOverCurrentRow(QteEdit, FormuleGrid, Data->Formule, QStringLiteral("QTE"), 1);
-    LayOverCurrentRow(Divider, FormuleGrid, Data->Formule, QStringLiteral("DIVIDER"), 1);
-    if (!entry) {
-        const QRect row = CurrentRowCell(FormuleGrid, Data->Formule);
-        if (!row.isEmpty())
-            Minus->setGeometry(row.right() - row.height(), row.top() + 2, row.height() - 2, row.height() - 2);
-    }
+    LayInRow(eGROUPE, FormuleGrid, Data->Formule, "Groupage", true);
+    LayInRow(eREF, FormuleGrid, Data->Formule, "REF", entry);
+    LayInRow(eD, FormuleGrid, Data->Formule, "D", entry);
+    LayInRow(QteEdit, FormuleGrid, Data->Formule, "QTE", true);
+    LayInRow(Divider, FormuleGrid, Data->Formule, "DIVIDER", true);
+    LayInRow(Minus, FormuleGrid, Data->Formule, "", !entry);
 }
 
 void TFNomenclatures::placeResourceControls()
 {
     if (!Data->Ressources->Active())
         return;
-    if (onResourceEntryLine()) {
-        LayOverCurrentRow(REF_RESSOURCE, RessourcesG, Data->Ressources, QStringLiteral("REF"), 1);
-        LayOverCurrentRow(LIBELLE_RESSOURCE, RessourcesG, Data->Ressources, QStringLiteral("LIBELLE"), 1);
-    } else {
-        const QRect row = CurrentRowCell(RessourcesG, Data->Ressources);
-        if (!row.isEmpty())
-            MinusRessource->setGeometry(row.right() - row.height(), row.top() + 2, row.height() - 2,
-                                        row.height() - 2);
-    }
-    LayOverCurrentRow(QTE_RESSOURCE, RessourcesG, Data->Ressources, QStringLiteral("QTE"), 1);
+    const bool entry = onResourceEntryLine();
+    LayInRow(REF_RESSOURCE, RessourcesG, Data->Ressources, "REF", entry);
+    LayInRow(LIBELLE_RESSOURCE, RessourcesG, Data->Ressources, "LIBELLE", entry);
+    LayInRow(QTE_RESSOURCE, RessourcesG, Data->Ressources, "QTE", true);
+    LayInRow(MinusRessource, RessourcesG, Data->Ressources, "", !entry);
 }
 
 void TFNomenclatures::focusColumnControl(int Column)
