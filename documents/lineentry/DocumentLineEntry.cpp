@@ -64,8 +64,13 @@ bool TLineEntry::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() != QEvent::KeyPress)
         return false;
     auto *e = static_cast<QKeyEvent *>(Event);
-    if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+    if (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) {
+        // A capital letter typed in a search is typing all the same: the list drops down.
+        if (!(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !e->text().isEmpty() &&
+            e->text().at(0).isPrint() && OnSearchKey && roleOf(qobject_cast<QWidget *>(Watched)) == Search)
+            Guarded([&] { OnSearchKey(qobject_cast<QWidget *>(Watched)); });
         return false;
+    }
     if (KeepsKeys && KeepsKeys(qobject_cast<QWidget *>(Watched)))
         return false;
     bool handled = false;
@@ -75,12 +80,17 @@ bool TLineEntry::eventFilter(QObject *Watched, QEvent *Event)
     return handled || !ok;
 }
 
-bool TLineEntry::handleKey(QWidget *Edit, int Key)
+TLineEntry::Role TLineEntry::roleOf(QWidget *Edit) const
 {
-    Role role = Value;
     for (const Item &i : m_items)
         if (i.Edit == Edit)
-            role = i.R;
+            return i.R;
+    return Value;
+}
+
+bool TLineEntry::handleKey(QWidget *Edit, int Key)
+{
+    const Role role = roleOf(Edit);
     auto focus = [](QWidget *W) {
         if (!W)
             return false;

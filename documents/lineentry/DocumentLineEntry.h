@@ -50,6 +50,7 @@ protected:
 
 private:
     bool usable(QWidget *W) const;
+    Role roleOf(QWidget *Edit) const;
     bool handleKey(QWidget *Edit, int Key);
     struct Item {
         QPointer<QWidget> Edit;

@@ -13,10 +13,10 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/documents/CRData.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,13 +101,17 @@ QWidget *TCRF::buildDocument()
                               {"MHT", "Total HT", 100}});
     v->addWidget(GrilleCR, 1);
 
-    Entry = new TPricedLineEntry(GrilleCR, Data->Produits, QStringLiteral("QTE"), QStringLiteral("PUHT"),
-                                 QStringLiteral("D"), this);
+    Entry = new TProductLineEntry(GrilleCR, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                                  QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PUHT"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
-    Entry->HasDocument = [this] { return !Data->CR->IsEmpty() || Data->CR->State() == dsInsert; };
-    Entry->Infos = [this](int Produit) { return Data->InfosBE(Produit); };
+    Entry->Editable = [this] { return !Data->CR->IsEmpty() || Data->CR->State() == dsInsert; };
+    Entry->Infos = [this](int Produit) {
+        const auto [qte, pu] = Data->InfosBE(Produit);
+        return QPair<QVariant, QVariant>(qte, pu);
+    };
     Entry->DeleteLine = [this] { return Data->DeleteLine(); };
-    Entry->Confirm = [this](const PricedEntry &E) {
+    Entry->Confirm = [this](const ProductEntry &E) {
         CRLineEntry e;
         e.Produit = E.Produit;
         e.SearchEmpty = E.SearchEmpty;
@@ -183,7 +187,7 @@ void TCRF::OpenLines()
 void TCRF::ApplySearchField(int Item)
 {
     Entry->SetSearchField(Item);
-    GrilleCR->Columns().GetItem(0)->setFieldName(Entry->SearchFieldIndex() == TPricedLineEntry::RefOIndex
+    GrilleCR->Columns().GetItem(0)->setFieldName(Entry->SearchFieldIndex() == TProductLineEntry::RefOIndex
                                                      ? QStringLiteral("REF_O")
                                                      : QStringLiteral("REF"));
 }

@@ -10,7 +10,7 @@ class QLineEdit;
 class QMenu;
 class QStackedWidget;
 class TCRData;
-class TPricedLineEntry;
+class TProductLineEntry;
 class TProGrid;
 class TqoDataLink;
 
@@ -26,7 +26,7 @@ public:
     TProGrid *Grille = nullptr;
     TProGrid *GrilleCR = nullptr;
     QComboBox *eUnit = nullptr;
-    TPricedLineEntry *Entry = nullptr;
+    TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
     void PostHeader() override;

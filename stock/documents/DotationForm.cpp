@@ -15,7 +15,7 @@
 #include "platform/data/DataSource.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/DotationData.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,16 +126,15 @@ QWidget *TDotation::buildDocument()
                              {"PUHT", "Prix HT", 80},
                              {"MHT", "Montant HT", 100}});
     v->addWidget(DCFGrid, 1);
-    Entry = new TPricedLineEntry(DCFGrid, Data->Produits, QStringLiteral("QTE"), QStringLiteral("TRANSPORT"),
-                                 QStringLiteral("D"), this);
+    Entry = new TProductLineEntry(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                                  QStringLiteral("QTE"), QStringLiteral("D"), this);
+    Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("TRANSPORT"));
     Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
     Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
-    Entry->HasDocument = [this] {
-        return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert;
-    };
+    Entry->Editable = [this] { return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert; };
     Entry->DeleteLine = [this] { return Data->DeleteLine(); };
-    Entry->Confirm = [this](const PricedEntry &E) {
+    Entry->Confirm = [this](const ProductEntry &E) {
         DotationEntry d;
         d.Produit = E.Produit;
         d.SearchEmpty = E.SearchEmpty;

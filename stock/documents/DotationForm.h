@@ -8,7 +8,7 @@ class QDateEdit;
 class QLineEdit;
 class QStackedWidget;
 class TDOTDM;
-class TPricedLineEntry;
+class TProductLineEntry;
 class TProGrid;
 class TqoDataLink;
 
@@ -30,7 +30,7 @@ public:
     QComboBox *eOrigine = nullptr;
     QComboBox *eDestination = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
-    TPricedLineEntry *Entry = nullptr;
+    TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
     void PostHeader() override;

@@ -143,8 +143,11 @@ int TDataEmballage::LineCount() const
         .toInt();
 }
 
-bool TDataEmballage::ConfirmRE(int Emballage, const QString &Infos, double Quantity, int Number)
+bool TDataEmballage::ConfirmRE(const LineEntry &E, int Number)
 {
+    const int Emballage = E.Emballage;
+    const QString &Infos = E.Infos;
+    const double Quantity = E.Quantity;
     if (Quantity <= 0)
         return false;
     const bool newRow = IsPlaceholder();

@@ -37,7 +37,12 @@ public:
 
     // The entry row's confirmation: a quantity not above 0 or no packaging on the new-line
     // row does nothing (false); the note is stored first.
-    bool ConfirmRE(int Emballage, const QString &Infos, double Quantity, int Number = 0);
+    struct LineEntry {
+        int Emballage = 0; // the packaging picked on the new-line row
+        QString Infos;     // the observation of a new line
+        double Quantity = 0;
+    };
+    bool ConfirmRE(const LineEntry &E, int Number = 0);
     bool DeleteLine();
     // Asks once, then deletes the note with its lines in one statement.
     bool DeleteNote();

@@ -16,7 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/PackagingData.h"
 
@@ -297,7 +297,7 @@ void TBEmballageF::ConfirmRE()
     QString t = QteEdit->text().trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     const bool newRow = Data->IsPlaceholder();
-    if (!Data->ConfirmRE(newRow ? rxD->currentData().toInt() : 0, eInfos->text(), t.toDouble(),
+    if (!Data->ConfirmRE({newRow ? rxD->currentData().toInt() : 0, eInfos->text(), t.toDouble()},
                          eCODE->text().toInt()))
         return;
     eInfos->clear();

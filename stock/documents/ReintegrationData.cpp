@@ -222,13 +222,14 @@ void TDataReintegration::requireStructure() const
         throw Exception(QStringLiteral("Il n'est pas possible d'établir ce document pour ce client."));
 }
 
-TDataReintegration::Entry TDataReintegration::ConfirmRL(int Produit, bool SearchEmpty, double Quantity,
-                                                        std::optional<double> Cost, int Numero,
-                                                        QWidget *DialogParent)
+TDataReintegration::Entry TDataReintegration::ConfirmRL(const LineEntry &E, int Numero, QWidget *DialogParent)
 {
+    const int Produit = E.Produit;
+    const double Quantity = E.Quantity;
+    const std::optional<double> &Cost = E.Cost;
     requireStructure();
     const bool placeholder = IsPlaceholder();
-    if (placeholder && (SearchEmpty || Produit == 0))
+    if (placeholder && (E.SearchEmpty || Produit == 0))
         return Entry::Unchanged;
     if (Cost && *Cost < 0)
         return Entry::BadCost;

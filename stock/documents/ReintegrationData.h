@@ -51,8 +51,13 @@ public:
     // Lines typed by hand (no issue note): the product, the quantity and, when the cost edit
     // shows, the cost. Refusals are raised in French; Stopped when a dialog was cancelled.
     enum class Entry { Written, Unchanged, BadCost, BadQuantity, Stopped };
-    Entry ConfirmRL(int Produit, bool SearchEmpty, double Quantity, std::optional<double> Cost,
-                    int Numero = 0, QWidget *DialogParent = nullptr);
+    struct LineEntry {
+        int Produit = 0;          // found by the searches on the new-line row
+        bool SearchEmpty = false; // both searches empty on the new-line row
+        double Quantity = 0;
+        std::optional<double> Cost; // the cost edit's value, when it shows
+    };
+    Entry ConfirmRL(const LineEntry &E, int Numero = 0, QWidget *DialogParent = nullptr);
 
     // The open lines of an issue note, in their order.
     QList<OpenIssueLine> OpenLines(int BS) const;

@@ -16,7 +16,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -251,19 +251,24 @@ QWidget *TFReintegration::buildDocument()
                          {"PMP", "PMP", 90},
                          {"MHT", "Montant HT", 100}});
     lv->addWidget(GRL, 1);
-    Entry = new TPricedLineEntry(GRL, Data->Produits, QStringLiteral("QTE"), QStringLiteral("PMP"),
-                                 QStringLiteral("DESIGNATION"), this);
+    Entry = new TProductLineEntry(GRL, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                                  QStringLiteral("QTE"), QStringLiteral("DESIGNATION"), this);
+    Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
-    Entry->HasDocument = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
+    Entry->Editable = [this] { return !Data->RL->IsEmpty() || Data->RL->State() == dsInsert; };
     // The cost of a line that came from an issue note is the issue's, never typed.
     Entry->PriceEditable = [this] {
         return Data->IsPlaceholder() || Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0;
     };
     Entry->DeleteLine = [this] { return Data->DeleteLine(); };
-    Entry->Confirm = [this](const PricedEntry &E) {
-        const TDataReintegration::Entry r = Data->ConfirmRL(
-            E.Produit, E.SearchEmpty, E.Quantity,
-            E.PriceShown ? std::optional<double>(E.Price) : std::nullopt, eCODE->text().toInt(), window());
+    Entry->Confirm = [this](const ProductEntry &E) {
+        TDataReintegration::LineEntry e;
+        e.Produit = E.Produit;
+        e.SearchEmpty = E.SearchEmpty;
+        e.Quantity = E.Quantity;
+        if (E.PriceShown)
+            e.Cost = E.Price;
+        const TDataReintegration::Entry r = Data->ConfirmRL(e, eCODE->text().toInt(), window());
         if (r == TDataReintegration::Entry::BadCost || r == TDataReintegration::Entry::BadQuantity) {
             QApplication::beep();
             (r == TDataReintegration::Entry::BadCost ? Entry->PUEdit : Entry->QteEdit)->setFocus();

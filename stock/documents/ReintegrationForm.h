@@ -13,7 +13,7 @@ class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 class TDataReintegration;
-class TPricedLineEntry;
+class TProductLineEntry;
 class TProGrid;
 class TqoDataLink;
 
@@ -65,7 +65,7 @@ public:
     QComboBox *eStructure = nullptr;
     QTabWidget *Corps = nullptr;
     TReliquatsBSM *Picker = nullptr;
-    TPricedLineEntry *Entry = nullptr;
+    TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
     void NavigatorExecute(int Index) override;

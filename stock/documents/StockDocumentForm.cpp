@@ -17,6 +17,7 @@
 #include "documents/editor/DocumentWidgets.h"
 #include "stock/documents/StockDocumentData.h"
 #include "components/qoLookupWindow.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "stock/documents/StockLineEntry.h"
 
 #include <QCheckBox>
@@ -283,7 +284,7 @@ void TStockDocumentForm::ApplySearchField(int Item)
 {
     Entry->SetSearchField(Item);
     // The first column shows what the reference edit searches (the reference for a barcode).
-    for (TProGrid *g : {GrilleLines, static_cast<TProGrid *>(Entry->DropDown->VueProduit)})
+    for (TProGrid *g : {GrilleLines, static_cast<TProGrid *>(Entry->DropDown)})
         if (g && g->Columns().Count() > 0)
             g->Columns().GetItem(0)->setFieldName(Item == 1 ? QStringLiteral("REF_O")
                                                             : QStringLiteral("REF"));

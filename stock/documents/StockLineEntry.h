@@ -6,23 +6,22 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
-class QWidget;
-class TLineEntry;
-class TLineEntryOverlay;
 class TProGrid;
-class TProductDropDown;
+class TProductLineEntry;
+class TRowDropDown;
 class TStockDocumentData;
 
-// The entry row of a stock document's lines: the controls float over the focused row of
-// the line grid (search edits and depot/assignment on the new-product row, the comment edit
-// on the comment row, the quantity on product lines) and confirm the entry with the keys
-// of the document windows. One per window, whatever the document.
+// The entry row of a stock document's lines: the documents level's product entry row (search
+// edits, depot and assignment on the new-product row, the quantity on product lines), plus
+// what only these documents have: the comment edits of the comment row and of a comment line.
+// One per window, whatever the document.
 class TStockLineEntry : public QObject
 {
     Q_OBJECT
 public:
     TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QCheckBox *Multipliers, QObject *parent);
 
+    TProductLineEntry *Row = nullptr;
     QLineEdit *eREF = nullptr;
     QLineEdit *eD = nullptr;
     QComboBox *eDepot = nullptr;
@@ -31,7 +30,7 @@ public:
     QLineEdit *Texte = nullptr;
     QLineEdit *InfosEdit = nullptr;
     QToolButton *Minus = nullptr;
-    TProductDropDown *DropDown = nullptr; // the product list under the row
+    TRowDropDown *DropDown = nullptr; // the product list under the row
 
     // Fills the depot and assignment lists (the tab manager re-reads them).
     void FillLists();
@@ -50,24 +49,14 @@ public:
     // What the reference search edit searches: 0 REF, 1 REF_O, 2 a barcode, looked up
     // whole on Enter.
     void SetSearchField(int Field);
-    int SearchField() const { return m_searchField; }
+    int SearchField() const;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    void searchChanged(QLineEdit *Edit, const QString &Field);
-    void proposeQuantity();
-    void clearSearch();
-    void place();
-    void moveAfterConfirm(bool Forward);
-    bool barcodeEntered();
-    int m_searchField = 0;
+    void syncComments();
     TStockDocumentData *m_data;
-    TLineEntryOverlay *m_overlay;
-    TLineEntry *m_keys;
     TProGrid *m_grid;
     QCheckBox *m_multipliers;
-    int m_produit = 0;
-    bool m_syncing = false;
 };

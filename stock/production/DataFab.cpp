@@ -382,23 +382,41 @@ bool TDataFabF::DeleteLine()
 
 bool TDataFabF::DeleteOrder()
 {
-    if (!Fab->Active() || (Fab->IsEmpty() && Fab->State() != dsInsert))
+    switch (AskDeleteOrder()) {
+    case Deletion::Kept:
         return false;
+    case Deletion::Dropped:
+        return true;
+    case Deletion::Stored:
+        break;
+    }
+    Fab->Delete();
+    OrderDeleted();
+    return true;
+}
+
+TDataFabF::Deletion TDataFabF::AskDeleteOrder()
+{
+    if (!Fab->Active() || (Fab->IsEmpty() && Fab->State() != dsInsert))
+        return Deletion::Kept;
     if (Fab->State() == dsInsert) {
         Fab->Cancel();
         OpenLines();
-        return true;
+        return Deletion::Dropped;
     }
     if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de production ?"), mtConfirmation,
                mbYes | mbNo) != mrYes)
-        return false;
+        return Deletion::Kept;
     if (Fab->State() == dsEdit)
         Fab->Cancel();
+    return Deletion::Stored;
+}
+
+void TDataFabF::OrderDeleted()
+{
     // One statement: the database deletes the lines with their order, so both go or neither.
-    Fab->Delete();
     CODEFAB = -1;
     OpenLines();
-    return true;
 }
 
 void TDataFabF::Print()

@@ -82,6 +82,13 @@ public:
     // Deletes the current order with its lines after one question; a new order is cancelled.
     // False when nothing was deleted.
     bool DeleteOrder();
+    // The order's own question before the navigator deletes it: Stored when the operator said
+    // Oui to a stored order (the navigator goes on), Kept when he said Non, Dropped when an
+    // order being inserted was cancelled (nothing left to delete).
+    enum class Deletion { Stored, Kept, Dropped };
+    Deletion AskDeleteOrder();
+    // After the navigator deleted the order (its lines went with it in one statement).
+    void OrderDeleted();
     // Posts pending changes and hands the order to the report runner.
     void Print();
 

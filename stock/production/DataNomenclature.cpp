@@ -5,7 +5,9 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "platform/data/DataSource.h"
+#include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/products/Lots.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -322,4 +324,109 @@ void TNomenclatureData::OpenFormulas()
         Formule->FieldByName(QStringLiteral("FORMULE"))->setAsInteger(num);
         Formule->Post();
     }
+}
+
+void TNomenclatureData::EnsureRecipe()
+{
+    TDataSet *f = Formules;
+    if (f->IsEmpty() && f->State() != dsInsert) {
+        f->Append();
+        f->FieldByName(QStringLiteral("DESCRIPTION"))->setAsString(QStringLiteral("1e formule"));
+    }
+    if (f->State() == dsInsert || f->State() == dsEdit)
+        f->Post();
+}
+
+TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntry &E, QWidget *DialogParent)
+{
+    TDataSet *formule = Formule;
+    if (!formule->Active() || !BD)
+        return Entry::Nothing;
+    if (formule->State() == dsEdit || formule->State() == dsInsert)
+        formule->Cancel();
+    bool isNew = E.EntryLine;
+    int lot = 0;
+    if (isNew) {
+        // Nothing chosen on the entry line: nothing to write (a row for product 0 would be a
+        // component that does not exist).
+        if (E.Produit == 0 || E.Produit == None)
+            return Entry::Nothing;
+        if (E.Produit == productCode())
+            throw Exception(
+                QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
+                               "vous saisissez la nomenclature.\rImpossible de continuer."));
+        if (!Produits->Active())
+            TDataG::RefreshWithFilter(Produits, QString());
+        if (Produits->Locate(QStringLiteral("CODE"), E.Produit) &&
+            Produits->FieldByName(QStringLiteral("LOT"))->AsInteger() != 0) {
+            TFLots lots(DialogParent);
+            lots.OpenLots(E.Produit, 1);
+            if (lots.exec() != 1)
+                return Entry::Nothing;
+            lot = lots.Tag;
+        }
+        if (formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{E.Produit, lot}))
+            isNew = false;
+    }
+    return writeLine(
+        formule, isNew, QStringLiteral("PRODUIT;LOT"), {E.Produit, lot}, QStringLiteral("CODE"),
+        [&](TDataSet *Row) {
+            Row->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(E.Groupe);
+            Row->FieldByName(QStringLiteral("DIVIDER"))->setAsInteger(E.Divider < 1 ? 1 : E.Divider);
+            Row->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
+        });
+}
+
+TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, const QString &KeyFields,
+                                                      const QVariantList &Key, const QString &ChosenField,
+                                                      const std::function<void(TDataSet *)> &Fill)
+{
+    const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
+    EnsureRecipe();
+    if (!hadRecipe) {
+        // A recipe just written: its (empty) lines replace the entry lines of "no recipe".
+        OpenFormule();
+        if (!IsNew)
+            Lines->Locate(KeyFields, Key);
+    }
+    if (IsNew) {
+        Lines->Append();
+        const QStringList fields = KeyFields.split(QLatin1Char(';'));
+        for (int i = 0; i < fields.size(); ++i)
+            Lines->FieldByName(fields[i])->setValue(Key.value(i));
+    } else {
+        Lines->Edit();
+    }
+    Fill(Lines);
+    Lines->Post();
+    FormulaValue();
+    if (!IsNew)
+        return Entry::Changed;
+    // Back on the entry line, nothing chosen on it.
+    Lines->Last();
+    Codes->Edit();
+    Codes->FieldByName(ChosenField)->Clear();
+    Codes->Post();
+    return Entry::Added;
+}
+
+TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry &E)
+{
+    TDataSet *res = Ressources;
+    if (!res->Active() || !BD)
+        return Entry::Nothing;
+    if (res->State() == dsEdit || res->State() == dsInsert)
+        res->Cancel();
+    bool isNew = E.EntryLine;
+    if (isNew) {
+        if (E.Ressource == 0 || E.Ressource == None)
+            return Entry::Nothing; // nothing chosen: nothing to write
+        if (res->Locate(QStringLiteral("RESSOURCE"), E.Ressource))
+            isNew = false;
+    }
+    return writeLine(
+        res, isNew, QStringLiteral("RESSOURCE"), {E.Ressource}, QStringLiteral("RESSOURCE"),
+        [&](TDataSet *Row) {
+            Row->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
+        });
 }

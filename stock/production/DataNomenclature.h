@@ -4,7 +4,9 @@
 
 #include <QPointer>
 #include <QString>
+#include <QVariantList>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -70,6 +72,32 @@ public:
     // The cost as the label shows it (",0.00" with the workstation's separators).
     static QString CostText(double Cost);
 
+    // What the operator typed on the components' entry row.
+    struct ComponentEntry {
+        bool EntryLine = false; // typed on the entry line: a component to add
+        int Produit = 0;        // the product chosen on the entry line
+        int Groupe = 0;         // "Cumul": 1 the quantity is the consumption whatever is made
+        double Quantity = 0;
+        int Divider = 1;
+    };
+    // What the operator typed on the resources' entry row.
+    struct ResourceEntry {
+        bool EntryLine = false;
+        int Ressource = 0; // the resource chosen on the entry line
+        double Quantity = 0;
+    };
+    // Nothing: no product or resource chosen, or the lot not chosen; Added: a row appended
+    // (the lines stand on their entry line again); Changed: the current row (or the one with
+    // the same product and lot, or resource) written.
+    enum class Entry { Nothing, Added, Changed };
+    // Writes a component of the current recipe: the product itself is refused; a product
+    // managed by lot asks its lot (production lots); the product's first recipe is made when
+    // it has none; a quantity of 0 or less counts 1, a divider below 1 counts 1. Refusals raise.
+    Entry ConfirmComponent(const ComponentEntry &E, QWidget *DialogParent = nullptr);
+    Entry ConfirmResource(const ResourceEntry &E);
+    // The product's first recipe ("1e formule") when it has none; the recipe list posted.
+    void EnsureRecipe();
+
     // Handlers bound to the datasets.
     void FormulesBeforePost(TDataSet *DataSet);
     void FormuleBeforePost(TDataSet *DataSet);
@@ -80,5 +108,11 @@ public:
 
 private:
     int productCode() const;
+    // Writes a row of Lines (the components or the resources of the current recipe): a new
+    // row takes Key in KeyFields, an existing one is edited; Fill sets its values. The product's
+    // first recipe is made first when it has none; a new row leaves the entry line's choice
+    // (ChosenField of Codes) empty.
+    Entry writeLine(TDataSet *Lines, bool IsNew, const QString &KeyFields, const QVariantList &Key,
+                    const QString &ChosenField, const std::function<void(TDataSet *)> &Fill);
     void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
 };

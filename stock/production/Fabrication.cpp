@@ -18,7 +18,7 @@
 #include "core/mainwindow/WindowPlacement.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/Nomenclatures.h"
@@ -84,7 +84,17 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
     Navigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
     Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        if (Index == 4 || Index == 5 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
+        if (Index == 5) {
+            // The order's question first; on Oui the bar deletes the header, asking again
+            // only for an order that has lines.
+            Details->setCurrentIndex(0);
+            dropPendingCopy();
+            const TDataFabF::Deletion d = Data->AskDeleteOrder();
+            Continue = d == TDataFabF::Deletion::Stored;
+            Navigator->setConfirmDelete(Continue && Data->LineCount() > 0);
+            if (d == TDataFabF::Deletion::Dropped)
+                ScrollFab();
+        } else if (Index == 4 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
             Continue = false;
             NavigatorExecute(Index);
         } else {
@@ -94,6 +104,10 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
         }
     };
     Navigator->OnScroll = [this](QObject *) { Guarded([this] { ScrollFab(); }); };
+    Navigator->PostDelete = [this](QObject *) {
+        Data->OrderDeleted();
+        ScrollFab();
+    };
     Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
             QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
@@ -277,7 +291,7 @@ QWidget *TFabF::buildLines()
     PUEdit = calc(vp, "PUEdit");
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     Minus->hide();
-    searchPair(rxRef, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
+    LinkSearchPair(rxRef, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
     m_lineKeys = new TLineEntry(vp, this);
     m_lineKeys->AddEdit(rxRef, TLineEntry::Search);
     m_lineKeys->AddEdit(rxD, TLineEntry::Search);
@@ -297,10 +311,10 @@ QWidget *TFabF::buildLines()
         PUEdit->setValue(0);
         FocusAndSelect(QteEdit);
     };
-    VueProduits =
-        dropDown(this, "VueProduits", Data->Formules,
-                 {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys,
-                 rxRef, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
+    VueProduits = SearchDropDown(
+        this, "VueProduits", Data->Formules,
+        {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys, rxRef, rxD,
+        QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
                 if (Data->DeleteLine())
                     ScrollFab();
@@ -379,7 +393,7 @@ QWidget *TFabF::buildConsumption()
     QteKIT = calc(kvp, "QteKIT");
     MinusKit = RowDeleteButton(kvp, QStringLiteral("MinusKit"), QStringLiteral("Supprime cette ligne"));
     MinusKit->hide();
-    searchPair(xRef, xD, Data->Produits, QStringLiteral("REF"), QStringLiteral("D"));
+    LinkSearchPair(xRef, xD, Data->Produits, QStringLiteral("REF"), QStringLiteral("D"));
     m_kitKeys = new TLineEntry(kvp, this);
     m_kitKeys->AddEdit(xRef, TLineEntry::Search);
     m_kitKeys->AddEdit(xD, TLineEntry::Search);
@@ -395,9 +409,10 @@ QWidget *TFabF::buildConsumption()
         QteKIT->setValue(0);
         FocusAndSelect(QteKIT);
     };
-    VueKit = dropDown(this, "VueKit", Data->Produits,
-                      {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys,
-                      xRef, xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
+    VueKit =
+        SearchDropDown(this, "VueKit", Data->Produits,
+                       {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys,
+                       xRef, xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
     connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusKit(); }));
     KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
@@ -411,8 +426,8 @@ QWidget *TFabF::buildConsumption()
     MinusRessource =
         RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
     MinusRessource->hide();
-    searchPair(REF_RESSOURCE, LIBELLE_RESSOURCE, DataG ? DataG->Ressources : nullptr, QStringLiteral("REF"),
-               QStringLiteral("LIBELLE"));
+    LinkSearchPair(REF_RESSOURCE, LIBELLE_RESSOURCE, DataG ? DataG->Ressources : nullptr,
+                   QStringLiteral("REF"), QStringLiteral("LIBELLE"));
     m_resourceKeys = new TLineEntry(rvp, this);
     m_resourceKeys->AddEdit(REF_RESSOURCE, TLineEntry::Search);
     m_resourceKeys->AddEdit(LIBELLE_RESSOURCE, TLineEntry::Search);
@@ -430,10 +445,10 @@ QWidget *TFabF::buildConsumption()
         U_RESSOURCE->setValue(0);
         FocusAndSelect(QTE_RESSOURCE);
     };
-    VueRessources = dropDown(this, "VueRessources", DataG ? DataG->Ressources : nullptr,
-                             {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
-                             REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"),
-                             QStringLiteral("LIBELLE"), GRessources, Data->Ressources, QTE_RESSOURCE);
+    VueRessources = SearchDropDown(this, "VueRessources", DataG ? DataG->Ressources : nullptr,
+                                   {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
+                                   REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"),
+                                   QStringLiteral("LIBELLE"), GRessources, Data->Ressources, QTE_RESSOURCE);
     connect(MinusRessource, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusRessource(); }));
     GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
@@ -449,11 +464,11 @@ void TFabF::placeLineControls()
         return;
     const bool entry = Data->OnEntryLine();
     const bool typedCost = Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0;
-    lay(rxRef, LinesG, Data->Lines, "REF", entry);
-    lay(rxD, LinesG, Data->Lines, "D", entry);
-    lay(QteEdit, LinesG, Data->Lines, "QTE", true);
-    lay(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
-    lay(Minus, LinesG, Data->Lines, "Extension", !entry);
+    LayInRow(rxRef, LinesG, Data->Lines, "REF", entry);
+    LayInRow(rxD, LinesG, Data->Lines, "D", entry);
+    LayInRow(QteEdit, LinesG, Data->Lines, "QTE", true);
+    LayInRow(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
+    LayInRow(Minus, LinesG, Data->Lines, "Extension", !entry);
     // A repaint while the quantity and the cost are typed must not put back the row's values.
     const QVariantList row{Data->CODEFAB, intOf(Data->Lines, "NL")};
     const bool arrived = entry && m_lineShown != row;
@@ -484,11 +499,11 @@ void TFabF::placeKitControls()
     if (!Data->KitFab->Active() || Data->KitFab->State() != dsBrowse || !KitGrid->isVisible())
         return;
     const bool entry = !realRow(Data->KitFab, "PRODUIT");
-    lay(rxNatures, KitGrid, Data->KitFab, "eNature", entry);
-    lay(xRef, KitGrid, Data->KitFab, "REF", entry);
-    lay(xD, KitGrid, Data->KitFab, "D", entry);
-    lay(QteKIT, KitGrid, Data->KitFab, "QTE", true);
-    lay(MinusKit, KitGrid, Data->KitFab, "NUMERO", !entry);
+    LayInRow(rxNatures, KitGrid, Data->KitFab, "eNature", entry);
+    LayInRow(xRef, KitGrid, Data->KitFab, "REF", entry);
+    LayInRow(xD, KitGrid, Data->KitFab, "D", entry);
+    LayInRow(QteKIT, KitGrid, Data->KitFab, "QTE", true);
+    LayInRow(MinusKit, KitGrid, Data->KitFab, "NUMERO", !entry);
     if (!QteKIT->hasFocus())
         QteKIT->setValue(entry ? 0 : Data->KitFab->FieldByName(QStringLiteral("QTE"))->AsFloat());
 }
@@ -498,11 +513,11 @@ void TFabF::placeResourceControls()
     if (!Data->Ressources->Active() || Data->Ressources->State() != dsBrowse || !GRessources->isVisible())
         return;
     const bool entry = !realRow(Data->Ressources, "RESSOURCE");
-    lay(REF_RESSOURCE, GRessources, Data->Ressources, "REF", entry);
-    lay(LIBELLE_RESSOURCE, GRessources, Data->Ressources, "LIBELLE", entry);
-    lay(QTE_RESSOURCE, GRessources, Data->Ressources, "QTE", true);
-    lay(U_RESSOURCE, GRessources, Data->Ressources, "UNITE", true);
-    lay(MinusRessource, GRessources, Data->Ressources, "REF", !entry);
+    LayInRow(REF_RESSOURCE, GRessources, Data->Ressources, "REF", entry);
+    LayInRow(LIBELLE_RESSOURCE, GRessources, Data->Ressources, "LIBELLE", entry);
+    LayInRow(QTE_RESSOURCE, GRessources, Data->Ressources, "QTE", true);
+    LayInRow(U_RESSOURCE, GRessources, Data->Ressources, "UNITE", true);
+    LayInRow(MinusRessource, GRessources, Data->Ressources, "REF", !entry);
     if (!showRowValues(m_resourceShown,
                        {Data->CODEFAB, intOf(Data->Lines, "NL"), intOf(Data->Ressources, "RESSOURCE")},
                        {REF_RESSOURCE, LIBELLE_RESSOURCE, QTE_RESSOURCE, U_RESSOURCE}))

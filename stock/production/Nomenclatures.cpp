@@ -16,9 +16,8 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataNomenclature.h"
-#include "stock/products/Lots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -339,35 +338,26 @@ void TFNomenclatures::placeComponentControls()
 {
     if (!Data->Formule->Active() || Data->Produits->State() == dsInsert)
         return;
+    // Shown again whenever the row is in view: the editor embedded in the production window is
+    // laid out first while its page is hidden, when no row is in view.
     const bool entry = onComponentEntryLine();
-    LayOverCurrentRow(eGROUPE, FormuleGrid, Data->Formule, QStringLiteral("Groupage"), 1);
-    if (entry) {
-        LayOverCurrentRow(eREF, FormuleGrid, Data->Formule, QStringLiteral("REF"), 1);
-        LayOverCurrentRow(eD, FormuleGrid, Data->Formule, QStringLiteral("D"), 1);
-    }
-    LayOverCurrentRow(QteEdit, FormuleGrid, Data->Formule, QStringLiteral("QTE"), 1);
-    LayOverCurrentRow(Divider, FormuleGrid, Data->Formule, QStringLiteral("DIVIDER"), 1);
-    if (!entry) {
-        const QRect row = CurrentRowCell(FormuleGrid, Data->Formule);
-        if (!row.isEmpty())
-            Minus->setGeometry(row.right() - row.height(), row.top() + 2, row.height() - 2, row.height() - 2);
-    }
+    LayInRow(eGROUPE, FormuleGrid, Data->Formule, "Groupage", true);
+    LayInRow(eREF, FormuleGrid, Data->Formule, "REF", entry);
+    LayInRow(eD, FormuleGrid, Data->Formule, "D", entry);
+    LayInRow(QteEdit, FormuleGrid, Data->Formule, "QTE", true);
+    LayInRow(Divider, FormuleGrid, Data->Formule, "DIVIDER", true);
+    LayInRow(Minus, FormuleGrid, Data->Formule, "", !entry);
 }
 
 void TFNomenclatures::placeResourceControls()
 {
     if (!Data->Ressources->Active())
         return;
-    if (onResourceEntryLine()) {
-        LayOverCurrentRow(REF_RESSOURCE, RessourcesG, Data->Ressources, QStringLiteral("REF"), 1);
-        LayOverCurrentRow(LIBELLE_RESSOURCE, RessourcesG, Data->Ressources, QStringLiteral("LIBELLE"), 1);
-    } else {
-        const QRect row = CurrentRowCell(RessourcesG, Data->Ressources);
-        if (!row.isEmpty())
-            MinusRessource->setGeometry(row.right() - row.height(), row.top() + 2, row.height() - 2,
-                                        row.height() - 2);
-    }
-    LayOverCurrentRow(QTE_RESSOURCE, RessourcesG, Data->Ressources, QStringLiteral("QTE"), 1);
+    const bool entry = onResourceEntryLine();
+    LayInRow(REF_RESSOURCE, RessourcesG, Data->Ressources, "REF", entry);
+    LayInRow(LIBELLE_RESSOURCE, RessourcesG, Data->Ressources, "LIBELLE", entry);
+    LayInRow(QTE_RESSOURCE, RessourcesG, Data->Ressources, "QTE", true);
+    LayInRow(MinusRessource, RessourcesG, Data->Ressources, "", !entry);
 }
 
 void TFNomenclatures::focusColumnControl(int Column)
@@ -399,86 +389,23 @@ void TFNomenclatures::sortResources(int Tag)
     DataG->Ressources->setIndexName(Tag == 1 ? QStringLiteral("LIBELLE") : QStringLiteral("REF"));
 }
 
-void TFNomenclatures::ensureRecipe()
-{
-    TDataSet *f = Data->Formules;
-    if (f->IsEmpty() && f->State() != dsInsert) {
-        f->Append();
-        f->FieldByName(QStringLiteral("DESCRIPTION"))->setAsString(QStringLiteral("1e formule"));
-    }
-    if (f->State() == dsInsert || f->State() == dsEdit)
-        f->Post();
-}
-
 void TFNomenclatures::ConfirmQX(int Direction)
 {
-    TDataSet *formule = Data->Formule;
-    if (!formule->Active() || !Data->BD)
+    TNomenclatureData::ComponentEntry e;
+    e.EntryLine = onComponentEntryLine();
+    TField *chosen = Data->Codes->FieldByName(QStringLiteral("CODE"));
+    e.Produit = chosen->IsNull() ? 0 : chosen->AsInteger();
+    e.Groupe = eGROUPE->currentIndex() == 1 ? 1 : 0;
+    e.Quantity = QteEdit->Value();
+    e.Divider = int(Divider->Value());
+    const TNomenclatureData::Entry r = Data->ConfirmComponent(e, this);
+    if (r == TNomenclatureData::Entry::Nothing)
         return;
-    double qte = QteEdit->Value();
-    int divider = int(Divider->Value());
-    if (divider <= 0)
-        divider = 1;
-    int lot = 0;
-    bool isNew = onComponentEntryLine();
-    const int groupe = eGROUPE->currentIndex() == 1 ? 1 : 0;
-    if (formule->State() == dsEdit || formule->State() == dsInsert)
-        formule->Cancel();
-    int produit = 0;
-    if (isNew) {
-        TField *chosen = Data->Codes->FieldByName(QStringLiteral("CODE"));
-        produit = chosen->IsNull() ? 0 : chosen->AsInteger();
-        // Nothing chosen on the entry line: nothing to write (a row for product 0 would be
-        // a component that does not exist).
-        if (produit == 0 || produit == None)
-            return;
-        if (produit == intValue(Data->BD, "CODE"))
-            throw Exception(
-                QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
-                               "vous saisissez la nomenclature.\rImpossible de continuer."));
-        if (!Data->Produits->Active())
-            TDataG::RefreshWithFilter(Data->Produits, QString());
-        if (Data->Produits->Locate(QStringLiteral("CODE"), produit) && intValue(Data->Produits, "LOT") != 0) {
-            TFLots lots(this);
-            lots.OpenLots(produit, 1);
-            if (lots.exec() != 1)
-                return;
-            lot = lots.Tag;
-        }
-        if (formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot}))
-            isNew = false;
-    }
-    const bool hadRecipe = !Data->Formules->IsEmpty() && Data->Formules->State() == dsBrowse;
-    ensureRecipe();
-    if (!hadRecipe) {
-        // A recipe just written: its (empty) lines replace the entry lines of "no recipe".
-        navFormulesScroll();
-        if (!isNew)
-            formule->Locate(QStringLiteral("PRODUIT;LOT"), QVariantList{produit, lot});
-    }
-    if (qte <= 0)
-        qte = 1;
-    if (isNew) {
-        formule->Append();
-        formule->FieldByName(QStringLiteral("PRODUIT"))->setAsInteger(produit);
-        formule->FieldByName(QStringLiteral("LOT"))->setAsInteger(lot);
-    } else {
-        formule->Edit();
-    }
-    formule->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(groupe);
-    formule->FieldByName(QStringLiteral("DIVIDER"))->setAsInteger(divider);
-    formule->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
-    formule->Post();
-    Data->FormulaValue();
-    if (isNew) {
-        formule->Last();
-        Data->Codes->Edit();
-        Data->Codes->FieldByName(QStringLiteral("CODE"))->Clear();
-        Data->Codes->Post();
+    if (r == TNomenclatureData::Entry::Added) {
         eREF->RefreshValues();
         eD->RefreshValues();
     } else {
-        Direction == 1 ? formule->Next() : formule->Prior();
+        Direction == 1 ? Data->Formule->Next() : Data->Formule->Prior();
         FormuleGrid->setFocus(Qt::OtherFocusReason);
     }
     FormuleGrid->setSelectedIndex(1);
@@ -491,50 +418,20 @@ void TFNomenclatures::ConfirmQX(int Direction)
 
 void TFNomenclatures::ConfirmRessource()
 {
-    TDataSet *res = Data->Ressources;
-    if (!res->Active() || !Data->BD)
+    TNomenclatureData::ResourceEntry e;
+    e.EntryLine = onResourceEntryLine();
+    TField *chosen = Data->Codes->FieldByName(QStringLiteral("RESSOURCE"));
+    e.Ressource = chosen->IsNull() ? 0 : chosen->AsInteger();
+    e.Quantity = QTE_RESSOURCE->Value();
+    const TNomenclatureData::Entry r = Data->ConfirmResource(e);
+    if (r == TNomenclatureData::Entry::Nothing)
         return;
-    double qte = QTE_RESSOURCE->Value();
-    bool isNew = onResourceEntryLine();
-    if (res->State() == dsEdit || res->State() == dsInsert)
-        res->Cancel();
-    int ressource = 0;
-    if (isNew) {
-        TField *chosen = Data->Codes->FieldByName(QStringLiteral("RESSOURCE"));
-        ressource = chosen->IsNull() ? 0 : chosen->AsInteger();
-        if (ressource == 0 || ressource == None)
-            return; // nothing chosen: nothing to write
-        if (res->Locate(QStringLiteral("RESSOURCE"), ressource))
-            isNew = false;
-    }
-    const bool hadRecipe = !Data->Formules->IsEmpty() && Data->Formules->State() == dsBrowse;
-    ensureRecipe();
-    if (!hadRecipe) {
-        navFormulesScroll();
-        if (!isNew)
-            res->Locate(QStringLiteral("RESSOURCE"), ressource);
-    }
-    if (qte <= 0)
-        qte = 1;
-    if (isNew) {
-        res->Append();
-        res->FieldByName(QStringLiteral("RESSOURCE"))->setAsInteger(ressource);
-    } else {
-        res->Edit();
-    }
-    res->FieldByName(QStringLiteral("QTE"))->setAsFloat(qte);
-    res->Post();
-    Data->FormulaValue();
-    if (isNew) {
-        res->Last();
-        Data->Codes->Edit();
-        Data->Codes->FieldByName(QStringLiteral("RESSOURCE"))->Clear();
-        Data->Codes->Post();
+    if (r == TNomenclatureData::Entry::Added) {
         REF_RESSOURCE->RefreshValues();
         LIBELLE_RESSOURCE->RefreshValues();
         REF_RESSOURCE->setFocus(Qt::OtherFocusReason);
     } else {
-        res->Next();
+        Data->Ressources->Next();
         RessourcesG->setFocus(Qt::OtherFocusReason);
     }
     RessourcesG->setSelectedIndex(1);

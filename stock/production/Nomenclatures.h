@@ -83,7 +83,6 @@ private:
     void focusColumnControl(int Column);
     bool onComponentEntryLine() const;
     bool onResourceEntryLine() const;
-    void ensureRecipe();
     void deleteLine(TDataSet *Lines, bool EntryLine);
     void sortProducts(int Tag);
     void sortResources(int Tag);

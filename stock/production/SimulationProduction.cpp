@@ -12,7 +12,7 @@
 #include "core/datamodule/TDM.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataSP.h"
 #include "stock/production/ProductionWidgets.h"
 
@@ -43,7 +43,7 @@ TSPF::TSPF(QWidget *parent) : QWidget(parent)
     QteEdit = calc(vp, "QteEdit");
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
     Minus->hide();
-    searchPair(eREF, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
+    LinkSearchPair(eREF, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
     m_keys = new TLineEntry(vp, this);
     m_keys->AddEdit(eREF, TLineEntry::Search);
     m_keys->AddEdit(rxD, TLineEntry::Search);
@@ -63,9 +63,10 @@ TSPF::TSPF(QWidget *parent) : QWidget(parent)
         QteEdit->setValue(0);
         FocusAndSelect(QteEdit);
     };
-    VueProduits = dropDown(this, "VueProduits", Data->Formules,
-                           {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_keys,
-                           eREF, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
+    VueProduits =
+        SearchDropDown(this, "VueProduits", Data->Formules,
+                       {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_keys,
+                       eREF, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteLine(); }));
     LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeControls(); }); });
@@ -111,10 +112,10 @@ void TSPF::placeControls()
     if (!Data->Lines->Active() || Data->Lines->State() != dsBrowse || !LinesG->isVisible())
         return;
     const bool entry = Data->OnEntryRow();
-    lay(eREF, LinesG, Data->Lines, "REF", entry);
-    lay(rxD, LinesG, Data->Lines, "D", entry);
-    lay(QteEdit, LinesG, Data->Lines, "QTE", true);
-    lay(Minus, LinesG, Data->Lines, "FORMULE", !entry);
+    LayInRow(eREF, LinesG, Data->Lines, "REF", entry);
+    LayInRow(rxD, LinesG, Data->Lines, "D", entry);
+    LayInRow(QteEdit, LinesG, Data->Lines, "QTE", true);
+    LayInRow(Minus, LinesG, Data->Lines, "FORMULE", !entry);
     if (!QteEdit->hasFocus())
         QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
 }

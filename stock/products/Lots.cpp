@@ -13,7 +13,7 @@
 #include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
 #include "platform/data/DataSource.h"

@@ -10,7 +10,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/products/Lots.h"
 
 #include <QHBoxLayout>

@@ -16,7 +16,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "stock/common/GridRowEditors.h"
+#include "documents/lineentry/RowCells.h"
 #include "stock/production/ProductionWidgets.h"
 #include "stock/tools/FamillesProduits.h"
 
@@ -168,9 +168,11 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     rxD = floating(vp, "rxD");
     qoCB = floating(vp, "qoCB");
     QteEdit = calc(vp, "QteEdit");
-    searchEdits({{rxRef, QStringLiteral("REF")}, {rxRef_O, QStringLiteral("REF_O")}, {rxD, QStringLiteral("D")}},
-                Data->Produits);
-    VueProduit = new TRowDropDown(this, QStringLiteral("VueProduit"), Data->dsProduits, {rxRef, rxRef_O, rxD, qoCB});
+    LinkSearchEdits(
+        {{rxRef, QStringLiteral("REF")}, {rxRef_O, QStringLiteral("REF_O")}, {rxD, QStringLiteral("D")}},
+        Data->Produits);
+    VueProduit =
+        new TRowDropDown(this, QStringLiteral("VueProduit"), Data->dsProduits, {rxRef, rxRef_O, rxD, qoCB});
     VueProduit->AddColumn(QStringLiteral("REF"), QStringLiteral("Réf."), 110);
     VueProduit->AddColumn(QStringLiteral("REF_O"), QStringLiteral("Réf. d'origine"), 110);
     VueProduit->AddColumn(QStringLiteral("D"), QStringLiteral("Désignation"), 300);
@@ -180,8 +182,9 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
         rxD->setText(Data->Produits->FieldByName(QStringLiteral("D"))->AsString());
         FocusAndSelect(QteEdit);
     };
-    for (QWidget *w : {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxRef_O), static_cast<QWidget *>(rxD),
-                       static_cast<QWidget *>(qoCB), static_cast<QWidget *>(QteEdit)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxRef_O), static_cast<QWidget *>(rxD),
+          static_cast<QWidget *>(qoCB), static_cast<QWidget *>(QteEdit)})
         w->installEventFilter(this);
 
     Navigator = new TqoDataLink(this);
@@ -208,11 +211,11 @@ void TSaisieMinF::place()
     if (!Data->Details->Active() || Data->Details->State() != dsBrowse || !GProduits->isVisible())
         return;
     const bool entry = Data->OnEntryLine();
-    lay(rxRef, GProduits, Data->Details, "Ref", entry);
-    lay(rxRef_O, GProduits, Data->Details, "Ref_O", entry);
-    lay(rxD, GProduits, Data->Details, "D", entry);
-    lay(qoCB, GProduits, Data->Details, "CB", entry);
-    lay(QteEdit, GProduits, Data->Details, "QTE", true);
+    LayInRow(rxRef, GProduits, Data->Details, "Ref", entry);
+    LayInRow(rxRef_O, GProduits, Data->Details, "Ref_O", entry);
+    LayInRow(rxD, GProduits, Data->Details, "D", entry);
+    LayInRow(qoCB, GProduits, Data->Details, "CB", entry);
+    LayInRow(QteEdit, GProduits, Data->Details, "QTE", true);
     if (!QteEdit->hasFocus())
         QteEdit->setValue(entry ? 0 : Data->Details->FieldByName(QStringLiteral("QTE"))->AsFloat());
 }

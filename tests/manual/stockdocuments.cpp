@@ -15,7 +15,7 @@
 #include "stock/documents/InventaireForm.h"
 #include "stock/documents/PackagingData.h"
 #include "stock/documents/PackagingForm.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentData.h"
@@ -200,7 +200,7 @@ int main(int argc, char **argv)
         if (nature == 2)
             be->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(902);
         w->Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder);
-        w->Data->ConfirmRE(40, QStringLiteral("propres"), 12, 0);
+        w->Data->ConfirmRE({40, QStringLiteral("propres"), 12}, 0);
         w->Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder);
         w->PostHeader();
         settle();

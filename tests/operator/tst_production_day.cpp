@@ -208,11 +208,6 @@ void TestProductionDay::recipeListUnderTheEntryRow()
             list = qobject_cast<TProGrid *>(w);
     QVERIFY(list);
     Operator::Type(QStringLiteral("LIM"));
-    QEXPECT_FAIL("",
-                 "Through the main window the recipes' list does not show while a reference is typed "
-                 "(the shared row drop-down under the entry row; seen only here, not with the window "
-                 "shown alone): to be mended in core's row drop-down",
-                 Abort);
     QVERIFY(Operator::WaitFor([list] { return list->isVisible(); }, 2000));
     QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
     const QRect row(rxRef->mapToGlobal(QPoint(0, 0)), rxRef->size());
@@ -277,10 +272,6 @@ void TestProductionDay::recipeChangedForOneLine()
     Operator::Click(grid->viewport(),
                     QPoint(grid->ColumnLeft(col) + 5, grid->PaintedTitleHeight() + grid->RowHeight() / 2));
     Operator::Settle(50);
-    QEXPECT_FAIL("",
-                 "A click on a component's quantity in the recipe editor embedded in the production "
-                 "window leaves the focus on the grid instead of its quantity edit: under investigation",
-                 Abort);
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     selectAll();
     Operator::Enter(QStringLiteral("4"));
@@ -329,10 +320,6 @@ void TestProductionDay::orderDeletedAfterItsQuestions()
     Operator::Answer(QStringLiteral("supprimer"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
     Operator::Settle(200);
-    QEXPECT_FAIL("",
-                 "An order with lines is deleted after the form's question only: the navigator bar's own "
-                 "confirmation is not asked (under investigation)",
-                 Continue);
     QCOMPARE(Operator::Messages().size(), 2);
     QCOMPARE(lines(), 0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM FABRICATION")).toInt(), orders - 1);

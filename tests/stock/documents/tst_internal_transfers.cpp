@@ -8,7 +8,7 @@
 #include "stock/StockModule.h"
 #include "stock/documents/DotationData.h"
 #include "stock/documents/DotationForm.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
 #include <QCheckBox>
@@ -208,11 +208,11 @@ void TestInternalTransfers::lineByKeys()
     w->Multiplicateurs->setChecked(false);
     w->SetPlace(w->eDestination, 0); // the workshop
     QTest::keyClick(w.get(), Qt::Key_F4);
-    TPricedLineEntry *e = w->Entry;
-    QTRY_VERIFY(e->rxRef->isVisible());
-    e->rxRef->setFocus();
-    QTest::keyClicks(e->rxRef, QStringLiteral("SUC"));
-    QTest::keyClick(e->rxRef, Qt::Key_Return);
+    TProductLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->Ref->isVisible());
+    e->Ref->setFocus();
+    QTest::keyClicks(e->Ref, QStringLiteral("SUC"));
+    QTest::keyClick(e->Ref, Qt::Key_Return);
     for (const char *v : {"3", "3", "1", "5"}) {
         auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         QVERIFY(edit);

@@ -106,8 +106,8 @@ void TestPackaging::numberingAndDepots()
     QCOMPARE(d.GetNumero(), 2);
     // A quantity that is not above 0 adds nothing.
     QVERIFY(d.DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder));
-    QVERIFY(!d.ConfirmRE(40, QString(), 0));
-    QVERIFY(d.ConfirmRE(40, QStringLiteral("cassés : 2"), 6));
+    QVERIFY(!d.ConfirmRE({40, QString(), 0}));
+    QVERIFY(d.ConfirmRE({40, QStringLiteral("cassés : 2"), 6}));
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILBEMBALLAGE WHERE PRODUIT=40 AND NL=1")), 1);
 }
 
@@ -195,7 +195,7 @@ void TestPackaging::deletion()
     d.NewNote();
     d.BE->FieldByName(QStringLiteral("DESTINATION"))->setAsInteger(700);
     QVERIFY(d.DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder));
-    QVERIFY(d.ConfirmRE(40, QString(), 3));
+    QVERIFY(d.ConfirmRE({40, QString(), 3}));
     f->questions.clear();
     f->answer = [answer](const QString &) { return answer; };
     QCOMPARE(d.DeleteNote(), notes == 0);

@@ -7,7 +7,7 @@
 #include "core/datamodule/TDM_Keys.h"
 #include "core/contracts/FormRegistry.h"
 #include "stock/StockModule.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 #include "stock/documents/ReintegrationData.h"
 #include "stock/documents/ReintegrationForm.h"
 
@@ -193,7 +193,7 @@ void TestReintegration::typedLine()
     const double before = this->stock(32);
     int got = -1;
     try {
-        got = int(d->ConfirmRL(32, false, qte, cost));
+        got = int(d->ConfirmRL({32, false, qte, cost}));
     } catch (const Exception &) {
     }
     QCOMPARE(got, outcome);
@@ -204,7 +204,7 @@ void TestReintegration::typedLine()
         QCOMPARE(f->value("SELECT ID FROM REINTEGRATIONS WHERE PRODUIT=32").toInt(), -2147483647);
         QCOMPARE(d->NextLineId(), -2147483646);
         // The same quantity and cost again write nothing.
-        QCOMPARE(d->ConfirmRL(0, false, qte, cost), TDataReintegration::Entry::Unchanged);
+        QCOMPARE(d->ConfirmRL({0, false, qte, cost}), TDataReintegration::Entry::Unchanged);
     }
 }
 
@@ -276,11 +276,11 @@ void TestReintegration::windowPickerAndTypedLine()
     w->Corps->setCurrentIndex(0);
     const double before = stock(32);
     QTest::keyClick(w.get(), Qt::Key_F4);
-    TPricedLineEntry *e = w->Entry;
-    QTRY_VERIFY(e->rxRef->isVisible());
-    e->rxRef->setFocus();
-    QTest::keyClicks(e->rxRef, QStringLiteral("SEL"));
-    QTest::keyClick(e->rxRef, Qt::Key_Return);
+    TProductLineEntry *e = w->Entry;
+    QTRY_VERIFY(e->Ref->isVisible());
+    e->Ref->setFocus();
+    QTest::keyClicks(e->Ref, QStringLiteral("SEL"));
+    QTest::keyClick(e->Ref, Qt::Key_Return);
     e->QteEdit->selectAll();
     QTest::keyClicks(e->QteEdit, QStringLiteral("4"));
     QTest::keyClick(e->QteEdit, Qt::Key_Return);

@@ -9,6 +9,7 @@
 #include "components/qoLookupWindow.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/DocumentEditor.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "stock/documents/StockLineEntry.h"
 #include "tests/stock/StockFixture.h"
 
@@ -199,7 +200,7 @@ void TestStockDocumentWindow::productDropDown()
     TStockLineEntry *e = w->Entry;
     QTRY_VERIFY(e->eREF->isVisible());
     e->eREF->setFocus();
-    TqoLookupWindow *list = e->DropDown->VueProduit;
+    TqoLookupWindow *list = e->DropDown;
     QVERIFY(!list->isVisible());
     // Typing drops the product list down just under the entry row.
     QTest::keyClicks(e->eREF, QStringLiteral("s"));
@@ -286,7 +287,7 @@ void TestStockDocumentWindow::barcodeEntry()
     QTRY_VERIFY(e->eREF->isVisible());
     e->eREF->setFocus();
     QTest::keyClicks(e->eREF, typed);
-    QVERIFY(!e->DropDown->IsShown()); // a barcode is not searched letter by letter
+    QVERIFY(!e->DropDown->isVisible()); // a barcode is not searched letter by letter
     QTest::keyClick(e->eREF, Qt::Key_Return);
     QTRY_COMPARE(e->eDepot->hasFocus(), known);
     QCOMPARE(e->eD->text(), known ? QStringLiteral("Sel fin") : QString());

@@ -8,7 +8,8 @@
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"
 #include "documents/editor/DocumentWidgets.h"
-#include "stock/documents/PricedLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "tests/stock/StockFixture.h"
 
 #include <QComboBox>
@@ -82,10 +83,10 @@ void TestTransfersReceived::newNoteWithUnit()
 void TestTransfersReceived::typeLine(const QString &ref, const QString &qte, const QString &price)
 {
     QTest::keyClick(w.get(), Qt::Key_F4);
-    QTRY_VERIFY(w->Entry->rxRef->isVisible());
-    w->Entry->rxRef->setFocus();
-    QTest::keyClicks(w->Entry->rxRef, ref);
-    QTest::keyClick(w->Entry->rxRef, Qt::Key_Return);
+    QTRY_VERIFY(w->Entry->Ref->isVisible());
+    w->Entry->Ref->setFocus();
+    QTest::keyClicks(w->Entry->Ref, ref);
+    QTest::keyClick(w->Entry->Ref, Qt::Key_Return);
     QVERIFY(w->Entry->QteEdit->hasFocus());
     w->Entry->QteEdit->selectAll();
     QTest::keyClicks(w->Entry->QteEdit, qte);
@@ -144,17 +145,17 @@ void TestTransfersReceived::barcodeSearch()
 {
     QFETCH(QString, typed);
     QFETCH(int, product);
-    w->ChangeIndex(TPricedLineEntry::CbIndex);
+    w->ChangeIndex(TProductLineEntry::CbIndex);
     newNoteWithUnit();
     if (product == 0) {
         // A barcode no product carries keeps the operator in the search, nothing typed on.
         QTest::keyClick(w.get(), Qt::Key_F4);
-        QTRY_VERIFY(w->Entry->rxRef->isVisible());
-        w->Entry->rxRef->setFocus();
-        QTest::keyClicks(w->Entry->rxRef, typed);
-        QTest::keyClick(w->Entry->rxRef, Qt::Key_Return);
-        QVERIFY(w->Entry->rxRef->hasFocus());
-        QVERIFY(!w->Entry->DropDown->IsShown());
+        QTRY_VERIFY(w->Entry->Ref->isVisible());
+        w->Entry->Ref->setFocus();
+        QTest::keyClicks(w->Entry->Ref, typed);
+        QTest::keyClick(w->Entry->Ref, Qt::Key_Return);
+        QVERIFY(w->Entry->Ref->hasFocus());
+        QVERIFY(!w->Entry->DropDown->isVisible());
     } else {
         typeLine(typed, QStringLiteral("3"), QStringLiteral("1"));
     }

@@ -1,0 +1,365 @@
+#include "documents/lineentry/ProductLineEntry.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/mainwindow/FocusRoutines.h"
+#include "core/session/Rights.h"
+#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/lineentry/RowCells.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "platform/Guard.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QToolButton>
+
+std::optional<double> TProductLineEntry::Number(const QLineEdit *Edit)
+{
+    QString t = Edit->text().trimmed();
+    for (const QChar apart : {QChar(u' '), QChar(0x00A0), QChar(0x202F)})
+        t.remove(apart);
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = t.isEmpty() ? 0.0 : t.toDouble(&ok);
+    return t.isEmpty() || ok ? std::optional<double>(v) : std::nullopt;
+}
+
+namespace
+{
+QString shown(const QVariant &V)
+{
+    return V.isNull() ? QString() : QLocale().toString(V.toDouble());
+}
+} // namespace
+
+TProductLineEntry::TProductLineEntry(TProGrid *Grid, TDataSet *Produits, const QString &RefName,
+                                     const QString &DName, const QString &QuantityField,
+                                     const QString &DesignationField, QObject *parent)
+    : QObject(parent), m_grid(Grid), m_produits(Produits), m_qty(QuantityField),
+      m_designation(DesignationField)
+{
+    QWidget *vp = Grid->viewport();
+    auto edit = [&](const QString &name) {
+        auto *e = new QLineEdit(vp);
+        e->setObjectName(name);
+        e->hide();
+        return e;
+    };
+    Ref = edit(RefName);
+    D = edit(DName);
+    QteEdit = edit(QStringLiteral("QteEdit"));
+    QteEdit->setAlignment(Qt::AlignRight);
+    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
+    Minus->hide();
+
+    Overlay = new TLineEntryOverlay(Grid);
+    Overlay->AddEditor(D, m_designation);
+
+    auto *source = new TDataSource(this);
+    source->setDataSet(Produits);
+    DropDown = new TRowDropDown(Grid, QStringLiteral("VueProduit"), source, {Ref, D});
+    DropDown->setShowTitle(false);
+    DropDown->AddColumn(QStringLiteral("REF"), QStringLiteral("Réf."), 100);
+    DropDown->AddColumn(QStringLiteral("D"), QStringLiteral("Désignation"), 260);
+    DropDown->AddColumn(QStringLiteral("STOCK"), QStringLiteral("Stock"), 80);
+    DropDown->AddColumn(QStringLiteral("CMUP"), QStringLiteral("CMUP"), 80);
+    DropDown->OnChoose = [this] { takeProduct(true); };
+
+    connect(Ref, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(Ref); }));
+    connect(D, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(D); }));
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
+                if (DeleteLine && DeleteLine())
+                    Sync();
+            }));
+}
+
+TDataSet *TProductLineEntry::lines() const
+{
+    return m_grid->DataSource() ? m_grid->DataSource()->DataSet() : nullptr;
+}
+
+void TProductLineEntry::AddChoice(QWidget *Choice, const QString &Column)
+{
+    Choice->hide();
+    m_choices << Choice;
+    Overlay->AddEditor(Choice, Column);
+}
+
+QLineEdit *TProductLineEntry::AddMiddleEdit(const QString &Name, const QString &Field)
+{
+    auto *e = new QLineEdit(m_grid->viewport());
+    e->setObjectName(Name);
+    e->setAlignment(Qt::AlignRight);
+    e->hide();
+    Middle << e;
+    m_middleFields << Field;
+    return e;
+}
+
+QLineEdit *TProductLineEntry::AddPrice(const QString &Name, const QString &Field)
+{
+    PUEdit = new QLineEdit(m_grid->viewport());
+    PUEdit->setObjectName(Name);
+    PUEdit->setAlignment(Qt::AlignRight);
+    PUEdit->hide();
+    m_price = Field;
+    return PUEdit;
+}
+
+TLineEntry *TProductLineEntry::Keys()
+{
+    if (m_keys)
+        return m_keys;
+    // The editors laid in the row's order, once every one is known.
+    Overlay->AddEditor(QteEdit, m_qty);
+    for (int i = 0; i < Middle.size(); ++i)
+        Overlay->AddEditor(Middle[i], m_middleFields[i]);
+    if (PUEdit)
+        Overlay->AddEditor(PUEdit, m_price);
+    m_keys = new TLineEntry(m_grid->viewport(), this);
+    m_keys->AddEdit(Ref, TLineEntry::Search);
+    m_keys->AddEdit(D, TLineEntry::Search);
+    for (QWidget *c : std::as_const(m_choices))
+        m_keys->AddEdit(c, TLineEntry::Value);
+    m_keys->AddEdit(QteEdit, PUEdit || !Middle.isEmpty() ? TLineEntry::Value : TLineEntry::Confirming);
+    for (QLineEdit *m : std::as_const(Middle))
+        m_keys->AddEdit(m, TLineEntry::Value);
+    if (PUEdit)
+        m_keys->AddEdit(PUEdit, TLineEntry::Confirming);
+    m_keys->OnConfirm = [this](bool Forward) {
+        if (ConfirmLine()) {
+            TDataSet *l = lines();
+            Forward ? l->Next() : l->Prior();
+            Sync();
+        }
+        return true;
+    };
+    m_keys->OnClear = [this](QWidget *Edit) {
+        DropDown->hide();
+        Clear();
+        if (Edit == Ref || Edit == D)
+            QteEdit->setFocus();
+    };
+    m_keys->OnSearchEnter = [this](QWidget *Search) {
+        DropDown->hide();
+        // A barcode is looked up whole; the row moves on only when a product carries it.
+        return Search != Ref || m_index != CbIndex || barcodeEntered();
+    };
+    m_keys->OnSearchKey = [this](QWidget *Search) {
+        if (Search != Ref || m_index != CbIndex)
+            DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, lines()));
+    };
+    // Installed after the line entry's filter, so seen first: Up and Down step the list.
+    for (QLineEdit *e : {Ref, D})
+        e->installEventFilter(this);
+    return m_keys;
+}
+
+void TProductLineEntry::SetSearchField(int Field)
+{
+    m_index = Field >= RefIndex && Field <= CbIndex ? Field : RefIndex;
+    const QString field = m_index == RefOIndex ? QStringLiteral("REF_O") : QStringLiteral("REF");
+    if (m_produits->FindField(field))
+        m_produits->setIndexName(field);
+    Ref->setPlaceholderText(m_index == CbIndex ? QStringLiteral("Code à barres") : QString());
+}
+
+void TProductLineEntry::setProduct(int Produit)
+{
+    m_produit = Produit;
+    QteEdit->setText(QStringLiteral("0"));
+    if (PUEdit)
+        PUEdit->setText(QStringLiteral("0"));
+    if (Produit == 0 || !Infos)
+        return;
+    // What the document already holds of the product.
+    const auto [qte, pu] = Infos(Produit);
+    QteEdit->setText(shown(qte));
+    if (PUEdit)
+        PUEdit->setText(shown(pu));
+}
+
+void TProductLineEntry::takeProduct(bool Chosen)
+{
+    if (!m_produits->Active() || m_produits->IsEmpty())
+        return;
+    Ref->setText(m_produits->FieldByName(QStringLiteral("REF"))->AsString());
+    D->setText(m_produits->FieldByName(QStringLiteral("D"))->AsString());
+    setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    if (Chosen)
+        FocusAndSelect(Keys()->FirstValueEdit());
+}
+
+void TProductLineEntry::searchChanged(QLineEdit *Edit)
+{
+    if (Edit == Ref && m_index == CbIndex)
+        return; // a barcode is looked up whole, on Enter
+    const QString field = Edit == D              ? QStringLiteral("D")
+                          : m_index == RefOIndex ? QStringLiteral("REF_O")
+                                                 : QStringLiteral("REF");
+    if (!m_produits->Active() || Edit->text().isEmpty()) {
+        setProduct(0);
+        return;
+    }
+    m_produits->setIndexName(field);
+    if (!m_produits->Locate(field, Edit->text(), loCaseInsensitive | loPartialKey)) {
+        setProduct(0);
+        return;
+    }
+    QLineEdit *other = Edit == Ref ? D : Ref;
+    other->setText(
+        m_produits->FieldByName(Edit == Ref ? QStringLiteral("D") : QStringLiteral("REF"))->AsString());
+    setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+}
+
+bool TProductLineEntry::barcodeEntered()
+{
+    const QString text = Ref->text();
+    if (text.trimmed().isEmpty())
+        return true;
+    if (!LocateByBarcode(m_produits, QStringLiteral("CODE"), text)) {
+        setProduct(0);
+        Ref->selectAll();
+        return false;
+    }
+    D->setText(m_produits->FieldByName(QStringLiteral("D"))->AsString());
+    setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
+    return true;
+}
+
+void TProductLineEntry::Clear()
+{
+    Ref->clear();
+    D->clear();
+    setProduct(0);
+    if (OnClear)
+        OnClear();
+}
+
+QLineEdit *TProductLineEntry::StartSearch() const
+{
+    return OptTypeGest[5] ? D : Ref;
+}
+
+void TProductLineEntry::Sync()
+{
+    TDataSet *l = lines();
+    if (m_syncing || !l || !l->Active())
+        return;
+    Keys();
+    m_syncing = true;
+    const bool newRow = IsNewRow && IsNewRow();
+    const bool any = !Editable || Editable();
+    const bool priced = !PriceEditable || PriceEditable();
+    const bool wasSearching = D->isVisible();
+    QteEdit->setVisible(any);
+    if (PUEdit)
+        PUEdit->setVisible(any && priced);
+    for (int i = 0; i < Middle.size(); ++i) {
+        Middle[i]->setVisible(any);
+        if (!newRow)
+            Middle[i]->setText(QLocale().toString(l->FieldByName(m_middleFields[i])->AsFloat()));
+        else if (!wasSearching)
+            Middle[i]->clear();
+    }
+    Minus->setVisible(!newRow && (Deletable ? Deletable() : any));
+    if (!newRow) {
+        QteEdit->setText(QLocale().toString(l->FieldByName(m_qty)->AsFloat()));
+        if (PUEdit)
+            PUEdit->setText(QLocale().toString(l->FieldByName(m_price)->AsFloat()));
+    }
+    for (QWidget *w : {static_cast<QWidget *>(Ref), static_cast<QWidget *>(D)})
+        w->setVisible(newRow && any);
+    for (QWidget *c : std::as_const(m_choices))
+        c->setVisible(newRow && any);
+    if (!(newRow && any))
+        DropDown->hide();
+    place();
+    if (newRow && any && !wasSearching) {
+        Clear();
+        StartSearch()->setFocus();
+    } else if (!newRow && any) {
+        QteEdit->setFocus();
+        QteEdit->selectAll();
+    }
+    if (OnSync)
+        OnSync();
+    m_syncing = false;
+}
+
+void TProductLineEntry::place()
+{
+    Overlay->Place();
+    TDataSet *l = lines();
+    // The reference edit covers the first column, whatever the search field shows there.
+    if (Ref->isVisible())
+        LayOverCurrentRow(Ref, m_grid, l, m_grid->Columns().GetItem(0)->FieldName());
+    if (Minus->isVisible()) {
+        const QRect r = CurrentRowCell(m_grid, l);
+        Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
+    }
+    if (DropDown->isVisible())
+        DropDown->Popup(m_grid->viewport(), CurrentRowCell(m_grid, l));
+}
+
+void TProductLineEntry::GoToNewLine()
+{
+    TDataSet *l = lines();
+    for (l->Last(); !l->Bof() && !(IsNewRow && IsNewRow()); l->Prior()) {
+    }
+    Sync();
+    Clear();
+    StartSearch()->setFocus();
+}
+
+bool TProductLineEntry::ConfirmLine()
+{
+    ProductEntry e;
+    e.NewRow = IsNewRow && IsNewRow();
+    e.Produit = e.NewRow ? m_produit : 0;
+    e.SearchEmpty = e.NewRow && Ref->text().isEmpty() && D->text().isEmpty();
+    const std::optional<double> q = Number(QteEdit);
+    e.QuantityValid = q.has_value();
+    e.Quantity = q.value_or(0);
+    e.PriceShown = PUEdit && PUEdit->isVisible();
+    e.Price = PUEdit ? Number(PUEdit).value_or(0) : 0;
+    for (QLineEdit *m : std::as_const(Middle))
+        e.Middle << Number(m).value_or(0);
+    if (!Confirm || !Confirm(e))
+        return false;
+    if (e.NewRow && !e.SearchEmpty) {
+        GoToNewLine();
+        return false; // stays on the new-line row for the next product
+    }
+    return true;
+}
+
+bool TProductLineEntry::eventFilter(QObject *Watched, QEvent *Event)
+{
+    auto *k = Event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(Event) : nullptr;
+    const bool plain = k && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (!plain || (Watched != Ref && Watched != D) || !DropDown->isVisible())
+        return false;
+    const int key = k->key();
+    bool handled = false;
+    Guarded([&] {
+        // Up and Down walk the dropped-down products; Enter takes the one shown.
+        if (key == Qt::Key_Up || key == Qt::Key_Down) {
+            if (m_produits->Active())
+                key == Qt::Key_Down ? m_produits->Next() : m_produits->Prior();
+            takeProduct(false);
+            handled = true;
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+                   !(Watched == Ref && m_index == CbIndex)) {
+            DropDown->hide();
+            takeProduct(true);
+            handled = true;
+        }
+    });
+    return handled;
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QEvent;
+class QLineEdit;
+class QToolButton;
+class QWidget;
+class TDataSet;
+class TLineEntry;
+class TLineEntryOverlay;
+class TProGrid;
+class TRowDropDown;
+
+// What the operator typed on a product entry row.
+struct ProductEntry {
+    int Produit = 0;          // found by the search edits; 0 on a real line
+    bool NewRow = false;      // the row is the document's placeholder
+    bool SearchEmpty = false; // both search edits empty on the new-line row
+    double Quantity = 0;
+    bool QuantityValid = true; // false: the quantity edit holds no number
+    bool PriceShown = false;   // the price edit takes a value on this row
+    double Price = 0;
+    QList<double> Middle; // the number edits between the quantity and the price, in order
+};
+
+// The entry row of the stock and production documents whose lines name a product and a
+// quantity (issue notes, write-offs, transfers, reintegrations, received transfers): the
+// reference and designation searches on the new-line row, with the product list dropping
+// down under the row while they are typed; the edits of the row in their order (the
+// window's own choices, the quantity, number edits, a unit price or cost); the delete button
+// on real lines; all floating over the current row of the line grid, with the keys of the
+// document windows (core's line entry). The window says through its hooks which row is new,
+// what a product already holds and how a line is written.
+class TProductLineEntry : public QObject
+{
+    Q_OBJECT
+public:
+    // What the reference search edit searches.
+    enum SearchField { RefIndex = 0, RefOIndex = 1, CbIndex = 2 };
+
+    // The searches are named RefName and DName; QuantityField and DesignationField are the
+    // grid's columns under the quantity edit and the designation search.
+    TProductLineEntry(TProGrid *Grid, TDataSet *Produits, const QString &RefName, const QString &DName,
+                      const QString &QuantityField, const QString &DesignationField, QObject *parent);
+
+    QLineEdit *Ref = nullptr;
+    QLineEdit *D = nullptr;
+    QLineEdit *QteEdit = nullptr;
+    QLineEdit *PUEdit = nullptr; // only once AddPrice made it
+    QToolButton *Minus = nullptr;
+    TRowDropDown *DropDown = nullptr; // "VueProduit", the product list under the row
+    TLineEntryOverlay *Overlay = nullptr;
+
+    // A control of the window's own between the searches and the quantity (a list of
+    // depots ...), over Column, shown on the new-line row.
+    void AddChoice(QWidget *Choice, const QString &Column);
+    // A number edit after the quantity, showing Field of the line.
+    QLineEdit *AddMiddleEdit(const QString &Name, const QString &Field);
+    QList<QLineEdit *> Middle;
+    // The price edit, last of the row, showing Field of the line.
+    QLineEdit *AddPrice(const QString &Name, const QString &Field);
+
+    std::function<bool()> IsNewRow;
+    // Whether the current row takes an entry at all (a document is shown; not a comment).
+    std::function<bool()> Editable;
+    // Whether the price edit takes a value on the current row (always, when unset).
+    std::function<bool()> PriceEditable;
+    // What the document already holds of a product: its quantity and price (none: 0 and 0).
+    std::function<QPair<QVariant, QVariant>(int Produit)> Infos;
+    // Writes the entry; true when the caller may move to another row. Refusals raise.
+    std::function<bool(const ProductEntry &)> Confirm;
+    std::function<bool()> DeleteLine;
+    // Whether the delete button shows on the current row (unset: on real lines of an
+    // editable row).
+    std::function<bool()> Deletable;
+    // Esc, after the searches and the edits were emptied.
+    std::function<void()> OnClear;
+    // After each Sync, for the window's own controls of the row.
+    std::function<void()> OnSync;
+
+    void SetSearchField(int Field);
+    int SearchFieldIndex() const { return m_index; }
+    // The product the searches found on the new-line row (0: none).
+    int Product() const { return m_produit; }
+    // Shows the controls that fit the current row and lays them over it.
+    void Sync();
+    void GoToNewLine();
+    // The search a new line starts from (the company's choice: designation or reference).
+    QLineEdit *StartSearch() const;
+    // The entry's confirmation: true when the caller may move to another row.
+    bool ConfirmLine();
+    void Clear();
+    // The row's keys, made once every edit of the row is known (in the row's order).
+    TLineEntry *Keys();
+    TProGrid *Grid() const { return m_grid; }
+    // A typed number: the French decimal comma or a point, thousands apart or not; an empty
+    // edit reads 0. None when the text is no number at all.
+    static std::optional<double> Number(const QLineEdit *Edit);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    TDataSet *lines() const;
+    void searchChanged(QLineEdit *Edit);
+    bool barcodeEntered();
+    void place();
+    void setProduct(int Produit);
+    void takeProduct(bool Chosen);
+    QStringList m_middleFields;
+    QList<QWidget *> m_choices;
+    TProGrid *m_grid;
+    TDataSet *m_produits;
+    TLineEntry *m_keys = nullptr;
+    QString m_qty, m_price, m_designation;
+    int m_index = RefIndex;
+    int m_produit = 0;
+    bool m_syncing = false;
+};

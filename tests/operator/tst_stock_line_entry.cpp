@@ -1,0 +1,253 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+
+#include <QLineEdit>
+#include <QTabBar>
+#include <QtTest>
+
+// One line typed by keys in each family of stock documents, through the main window as the
+// operator does it, and read back from the folder: the entry row is the same in every one of
+// them (searches, the row's own choices, the quantity and, where it has one, the cost), so one
+// table says what is typed where and what the folder must hold afterwards.
+//
+// A family's script is a list of steps, run in order:
+//   open:Page|Button|Class   the ribbon's button, then the window of that class
+//   button:Caption           a button of the main window (or of the open dialog)
+//   focus:Name               a click in the visible control of that name
+//   cell:Grid|Column         a click in that column of the grid's first row
+//   tab:Caption              the page of that caption of the window's tab widgets
+//   type:Text, enter:Text    typed (then Enter)
+//   key:Return|F4|Escape     one key
+//   expect:Name              the focus is in the control of that name
+//   to:Name                  Enter until the focus reaches the control of that name (at most 4)
+class TestStockLineEntry : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lineTypedByKeys_data();
+    void lineTypedByKeys();
+
+private:
+    static bool clickTab(const QString &Caption);
+    static bool clickCell(const QString &Grid, const QString &Column);
+    static bool run(const QString &Step);
+};
+
+void TestStockLineEntry::initTestCase()
+{
+    // Production, packaging, depots and the other units are on, as the owner sets them in the
+    // company's options; a structure receives goods and brings them back; a crate is the
+    // returnable packaging.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 330)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (3001, 8, 'ST01', 'Atelier central')")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, ABREVUM, PRIX) "
+                                          "VALUES (20, 'CAISSE', 'Caisse consignée', 2, 20, 'U', 2)")));
+    QVERIFY(Operator::SignIn());
+}
+
+bool TestStockLineEntry::clickTab(const QString &Caption)
+{
+    for (QTabBar *bar : Operator::ActiveWindow()->findChildren<QTabBar *>()) {
+        const int tab = [&] {
+            for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+                if (bar->tabText(i) == Caption && bar->isTabVisible(i))
+                    return i;
+            return -1;
+        }();
+        if (tab < 0)
+            continue;
+        Operator::Click(bar, bar->tabRect(tab).center());
+        Operator::Settle(100);
+        return bar->currentIndex() == tab;
+    }
+    return false;
+}
+
+bool TestStockLineEntry::clickCell(const QString &Grid, const QString &Column)
+{
+    auto *grid = Operator::Shown<TProGrid>(Grid);
+    if (!grid || grid->ColumnIndex(Column) < 0)
+        return false;
+    Operator::Click(grid->viewport(), QPoint(grid->ColumnLeft(grid->ColumnIndex(Column)) + 10,
+                                             grid->PaintedTitleHeight() + grid->RowHeight() / 2));
+    Operator::Settle(50);
+    return true;
+}
+
+bool TestStockLineEntry::run(const QString &Step)
+{
+    const QString verb = Step.section(QLatin1Char(':'), 0, 0);
+    const QString arg = Step.section(QLatin1Char(':'), 1);
+    const QStringList args = arg.split(QLatin1Char('|'));
+    if (verb == QLatin1String("open")) {
+        if (!Operator::Ribbon(args.value(0), args.value(1)) || !Operator::WaitForWindow(args.value(2)))
+            return false;
+        Operator::Settle(100);
+        return true;
+    }
+    if (verb == QLatin1String("button")) {
+        const bool clicked = Operator::ClickButton(arg);
+        Operator::Settle(100);
+        return clicked;
+    }
+    if (verb == QLatin1String("focus"))
+        return Operator::FocusOn(Operator::Shown(arg));
+    if (verb == QLatin1String("cell"))
+        return clickCell(args.value(0), args.value(1));
+    if (verb == QLatin1String("tab"))
+        return clickTab(arg);
+    if (verb == QLatin1String("type") || verb == QLatin1String("enter")) {
+        Operator::Type(arg);
+        Operator::Settle(30);
+        if (verb == QLatin1String("enter"))
+            Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+        return true;
+    }
+    if (verb == QLatin1String("key")) {
+        const int key = arg == QLatin1String("F4")       ? Qt::Key_F4
+                        : arg == QLatin1String("Escape") ? Qt::Key_Escape
+                                                         : Qt::Key_Return;
+        Operator::Key(key);
+        Operator::Settle(50);
+        return true;
+    }
+    if (verb == QLatin1String("expect")) {
+        if (Operator::FocusName() == arg)
+            return true;
+        qWarning("focus in %s, not %s", qPrintable(Operator::FocusName()), qPrintable(arg));
+        return false;
+    }
+    if (verb == QLatin1String("to")) {
+        for (int i = 0; i < 4 && Operator::FocusName() != arg; ++i)
+            Operator::Key(Qt::Key_Return);
+        return Operator::FocusName() == arg;
+    }
+    qWarning("unknown step %s", qPrintable(Step));
+    return false;
+}
+
+void TestStockLineEntry::lineTypedByKeys_data()
+{
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QString>("readBack"); // counts the rows the line must have written
+    // Each family types its own quantity, so that the read-back finds its line only.
+    QTest::newRow("issue note") << QStringList{QStringLiteral("open:Stock|Bons de sortie|TBonDeSortie"),
+                                               QStringLiteral("button:Nouveau"),
+                                               QStringLiteral("key:F4"),
+                                               QStringLiteral("expect:eREF"),
+                                               QStringLiteral("enter:COCA33"),
+                                               QStringLiteral("expect:eDepot"),
+                                               QStringLiteral("to:QteEdit"),
+                                               QStringLiteral("enter:11"),
+                                               QStringLiteral("expect:eREF")}
+                                << QStringLiteral(
+                                       "SELECT COUNT(*) FROM DETAILSBS WHERE PRODUIT=4 AND QTE=11");
+    QTest::newRow("write-off") << QStringList{QStringLiteral("open:Stock|PV de sortie|TPV_F"),
+                                              QStringLiteral("button:Nouveau"),
+                                              QStringLiteral("key:F4"),
+                                              QStringLiteral("expect:eREF"),
+                                              QStringLiteral("enter:ORANGINA"),
+                                              QStringLiteral("expect:eDestination"),
+                                              QStringLiteral("to:QteEdit"),
+                                              QStringLiteral("enter:12"),
+                                              QStringLiteral("expect:eREF")}
+                               << QStringLiteral("SELECT COUNT(*) FROM DETAILSPV WHERE PRODUIT=5 AND QTE=12");
+    QTest::newRow("transfer out") << QStringList{QStringLiteral("open:Stock|Cessions faites|TBonDeCessionF"),
+                                                 QStringLiteral("button:Nouveau"),
+                                                 QStringLiteral("key:F4"),
+                                                 QStringLiteral("expect:eREF"),
+                                                 QStringLiteral("enter:BIERE25"),
+                                                 QStringLiteral("to:QteEdit"),
+                                                 QStringLiteral("enter:13"),
+                                                 QStringLiteral("expect:eREF")}
+                                  << QStringLiteral(
+                                         "SELECT COUNT(*) FROM DETAILSCF WHERE PRODUIT=6 AND QTE=13");
+    QTest::newRow("reintegration")
+        << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("focus:eStructure"),
+                       QStringLiteral("type:Atel"),
+                       QStringLiteral("key:F4"),
+                       QStringLiteral("expect:rxRef"),
+                       QStringLiteral("enter:COCA33"),
+                       QStringLiteral("expect:QteEdit"),
+                       QStringLiteral("enter:14"),
+                       QStringLiteral("expect:PUEdit"),
+                       QStringLiteral("enter:0,5"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
+                          "QTE=14 AND PMP=0.5");
+    QTest::newRow("packaging")
+        << QStringList{QStringLiteral("open:Documents d'achat|Bon de sortie|TSortieEmballage"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("focus:rxD"),
+                       QStringLiteral("type:Cai"),
+                       QStringLiteral("key:Return"),
+                       QStringLiteral("expect:eInfos"),
+                       QStringLiteral("enter:Casier bleu"),
+                       QStringLiteral("expect:QteEdit"),
+                       QStringLiteral("enter:15")}
+        << QStringLiteral("SELECT COUNT(*) FROM DETAILBEMBALLAGE WHERE PRODUIT=20 AND QTE=15 "
+                          "AND INFOS='Casier bleu'");
+    // A product of the house: its recipe typed on the card, then an order that makes it.
+    QTest::newRow("recipe") << QStringList{QStringLiteral("open:Fichiers|Produits|TProductsF"),
+                                           QStringLiteral("button:Nouveau"),
+                                           QStringLiteral("expect:CodeArt"),
+                                           QStringLiteral("type:SIROP"),
+                                           QStringLiteral("focus:eDesignation"),
+                                           QStringLiteral("type:Sirop maison"),
+                                           QStringLiteral("button:Valider"),
+                                           QStringLiteral("tab:Nomenclatures"),
+                                           QStringLiteral("focus:eREF"),
+                                           QStringLiteral("enter:ORANGINA"),
+                                           QStringLiteral("key:Return"),
+                                           QStringLiteral("expect:QteEdit"),
+                                           QStringLiteral("enter:16"),
+                                           QStringLiteral("expect:Divider"),
+                                           QStringLiteral("enter:4"),
+                                           QStringLiteral("expect:eREF")}
+                            << QStringLiteral(
+                                   "SELECT COUNT(*) FROM FORMULE F JOIN PRODUITS P ON P.CODE=F.PC "
+                                   "WHERE P.REF='SIROP' AND F.PRODUIT=5 AND F.QTE=16 AND F.DIVIDER=4");
+    QTest::newRow("production order")
+        << QStringList{QStringLiteral("open:Stock|Production|TFabF"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("expect:NumFab"),
+                       QStringLiteral("key:Return"),
+                       QStringLiteral("focus:rxRef"),
+                       QStringLiteral("enter:SIROP"),
+                       QStringLiteral("expect:QteEdit"),
+                       QStringLiteral("enter:17"),
+                       QStringLiteral("expect:PUEdit"),
+                       QStringLiteral("enter:1"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral("SELECT COUNT(*) FROM DETAILSFABRICATION D JOIN PRODUITS P "
+                          "ON P.CODE=D.PRODUIT WHERE P.REF='SIROP' AND D.QTE=17");
+    QTest::newRow("inventory count") << QStringList{QStringLiteral(
+                                                        "open:Stock|Saisie des inventaires|TEcartsStocks"),
+                                                    QStringLiteral("cell:GProduits|E1"),
+                                                    QStringLiteral("focus:xE1"), QStringLiteral("enter:18")}
+                                     << QStringLiteral("SELECT COUNT(*) FROM STOCKINIT WHERE Q1=18");
+}
+
+void TestStockLineEntry::lineTypedByKeys()
+{
+    QFETCH(QStringList, script);
+    QFETCH(QString, readBack);
+    Operator::ClearMessages();
+    for (const QString &step : std::as_const(script))
+        QVERIFY2(run(step), qPrintable(step));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Operator::Value(readBack).toInt(), 1);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+OPERATOR_TEST_MAIN(TestStockLineEntry)
+#include "tst_stock_line_entry.moc"
