@@ -359,6 +359,9 @@ void TestTill::transferTable()
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(count(QStringLiteral("SELECT TTABLE FROM BL WHERE CODE=%1").arg(t)), 102);
     QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=102")), t);
+    QVERIFY(Operator::Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=101")).isNull());
+    QVERIFY(!till()->IsTransfering);
+    QCOMPARE(till()->PageDesBL->currentWidget(), till()->PageBL);
     // Table 2 now opens that ticket.
     TillSteps::ClickTable(102);
     QCOMPARE(TillSteps::Ticket(), t);
