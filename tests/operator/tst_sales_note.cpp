@@ -1,8 +1,6 @@
 #include "tests/support/Operator.h"
 
 #include "components/qoDataSet.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "sales/documents/BLU.h"
 
 #include <QDir>
@@ -10,8 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
-#include <QProcess>
-#include <QTemporaryDir>
 
 // A delivery note as the operator keys it in "Bon de livraison" (ribbon "Documents de vente"):
 // begun with Ctrl and the keypad's "+", its customer and lines typed, printed with F11, then
@@ -25,9 +21,6 @@ private slots:
     void newNoteTypedAndPrinted();
     void deleteAsksOnceAndRemovesEverything_data();
     void deleteAsksOnceAndRemovesEverything();
-
-private:
-    QTemporaryDir m_pdf;
 };
 
 namespace
@@ -73,23 +66,14 @@ void TypeLine(const QString &Ref, const QString &Quantity, const QString &Price)
     Operator::Settle(100);
 }
 
-QString PdfText(const QString &File)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {File, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 void TestSalesNote::initTestCase()
 {
-    QVERIFY(m_pdf.isValid());
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
-    // The workstation prints to files: the note can be read back.
-    Service<IReportRunner>::Get()->RouteOutputToPdf(m_pdf.path());
+    // The workstation prints to files: what is printed can be read back.
+    Operator::PrintToFiles();
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon de livraison")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBLF")));
@@ -128,9 +112,9 @@ void TestSalesNote::newNoteTypedAndPrinted()
     Operator::Settle(300);
     QVERIFY(chosen);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const QStringList pdfs = QDir(m_pdf.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QStringList pdfs = Operator::Printed();
     QCOMPARE(pdfs.size(), 1);
-    const QString text = PdfText(QDir(m_pdf.path()).filePath(pdfs.first()));
+    const QString text = Operator::PrintedText(pdfs.first());
     const int numero = Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toInt();
     QVERIFY2(text.contains(QStringLiteral("Bon de livraison N° %1/%2").arg(numero).arg(QDate::currentDate().year())),
              qPrintable(text));

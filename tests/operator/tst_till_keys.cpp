@@ -2,17 +2,13 @@
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "core/SimpleDataSet.h"
 #include "sales/till/regCaisse.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QProcess>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <tuple>
@@ -45,9 +41,6 @@ private slots:
     void ticketPaidAndPrinted();
     void unknownBarcodeRefusedToTheWaiter();
     void othersTicketIsLocked();
-
-private:
-    QTemporaryDir m_pdf;
 };
 
 namespace
@@ -106,19 +99,10 @@ void CounterTicketPaid()
     TypeCell(QString());
 }
 
-QString PdfText(const QString &File)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {File, QStringLiteral("-")});
-    p.waitForFinished(20000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 } // namespace
 
 void TestTillKeys::initTestCase()
 {
-    QVERIFY(m_pdf.isValid());
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (%1, 'CENT', "
@@ -154,8 +138,8 @@ void TestTillKeys::initTestCase()
                                    .arg(recipe)
                                    .arg(recipe == 2 ? Coca : Orangina)));
     }
-    // The workstation prints to files: the tickets and slips can be read back.
-    Service<IReportRunner>::Get()->RouteOutputToPdf(m_pdf.path());
+    // The workstation prints to files: what is printed can be read back.
+    Operator::PrintToFiles();
     Operator::ClearMessages();
     OpenTill();
     QCOMPARE(Operator::Messages(), QStringList());
@@ -565,7 +549,7 @@ void TestTillKeys::ticketPaidAndPrinted()
     QCOMPARE(Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(ticket)).toInt(), 3);
     QCOMPARE(Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=101")).toInt(), ticket);
     QCOMPARE(Till()->lTotal->text(), QStringLiteral("108,00"));
-    const QStringList before = QDir(m_pdf.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QStringList before = Operator::Printed();
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F10);
     QTRY_COMPARE(Till()->Details->currentWidget(), Till()->DetailsReG);
@@ -599,11 +583,11 @@ void TestTillKeys::ticketPaidAndPrinted()
     QCOMPARE(Value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=%1").arg(ticket)).toInt(), 1);
     QCOMPARE(Till()->Details->currentWidget(), Till()->P_VC);
 
-    QStringList printed = QDir(m_pdf.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    QStringList printed = Operator::Printed();
     for (const QString &b : before)
         printed.removeAll(b);
     QCOMPARE(printed.size(), 1);
-    const QString text = PdfText(QDir(m_pdf.path()).filePath(printed.first()));
+    const QString text = Operator::PrintedText(printed.first());
     const QString numero = Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(ticket)).toString();
     for (const QString &expected :
          {QStringLiteral("Ticket N° ") + numero, QStringLiteral("Article à cent"), QStringLiteral("Coca-Cola"),

@@ -1,14 +1,11 @@
 #include "tests/operator/TillSteps.h"
 
 #include "core/SimpleDataSet.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "sales/till/VAC_Find.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 // The room at the till, from the home screen's "Salle": tables touched, reopened, transferred
 // and freed, their colours, and the ticket search with its owner rule. Every step reads the
@@ -27,9 +24,6 @@ private slots:
     void occupancyColours();
     void ownTicketsOnly_data();
     void ownTicketsOnly();
-
-private:
-    QTemporaryDir m_pdf;
 };
 
 namespace
@@ -47,11 +41,6 @@ QVariant TicketOf(int Table)
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
-}
-
-int Printed(const QString &Folder)
-{
-    return int(QDir(Folder).entryList({QStringLiteral("*.pdf")}, QDir::Files).size());
 }
 
 // A ticket of another workstation at Table (none: 0), Days ago, one line of 2 Coca-Colas at
@@ -74,10 +63,9 @@ void StoredTicket(int Code, int Numero, int Table, int User, int Days = 0)
 
 void TestTillRoom::initTestCase()
 {
-    QVERIFY(m_pdf.isValid());
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
-    Service<IReportRunner>::Get()->RouteOutputToPdf(m_pdf.path());
+    Operator::PrintToFiles();
     Operator::ClearMessages();
     OpenTill();
     QCOMPARE(Operator::Messages(), QStringList());
@@ -172,13 +160,13 @@ void TestTillRoom::freeing()
 {
     ClickTable(102);
     QVERIFY(TicketOf(102).toInt() != 0);
-    const int printed = Printed(m_pdf.path());
+    const int printed = int(Operator::Printed().size());
     QVERIFY(Operator::ClickButton(QStringLiteral("Libérer ..."), Till()));
     Operator::Settle(100);
     QVERIFY(TicketOf(102).isNull());
     QCOMPARE(Till()->Data->VC->State(), dsInsert);
     QCOMPARE(Till()->Data->VC->FieldByName(QStringLiteral("TTABLE"))->AsInteger(), 102);
-    QCOMPARE(Printed(m_pdf.path()), printed);
+    QCOMPARE(int(Operator::Printed().size()), printed);
 
     NewCounterTicket();
     FocusEntry();
@@ -191,7 +179,7 @@ void TestTillRoom::freeing()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(TicketOf(-1).isNull());
     QCOMPARE(Ticket(), counter); // still shown until "Comptoir"
-    QCOMPARE(Printed(m_pdf.path()), printed + 1);
+    QCOMPARE(int(Operator::Printed().size()), printed + 1);
 }
 
 // "Tables" shows each table in its free or occupied colour, where its row places it.

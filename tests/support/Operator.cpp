@@ -8,6 +8,8 @@
 #include "core/StartUp.h"
 #include "core/TDM.h"
 #include "core/TMF.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
 #include "core/UserPassWord.h"
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -739,6 +742,35 @@ QString Operator::OpenDialogText()
 {
     QWidget *d = openDialog();
     return d ? plain(dialogText(d)) : QString();
+}
+
+// ---- Printing ------------------------------------------------------------------------------
+
+namespace
+{
+QString printFolder()
+{
+    return QDir(state().home->path()).filePath(QStringLiteral("printed"));
+}
+} // namespace
+
+void Operator::PrintToFiles()
+{
+    QDir().mkpath(printFolder());
+    Service<IReportRunner>::Get()->RouteOutputToPdf(printFolder());
+}
+
+QStringList Operator::Printed()
+{
+    return QDir(printFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+QString Operator::PrintedText(const QString &File)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QDir(printFolder()).filePath(File), QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // ---- Time ----------------------------------------------------------------------------------

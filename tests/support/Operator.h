@@ -142,6 +142,14 @@ public:
     // The text of a message box or dialog that is open now (empty when none).
     static QString OpenDialogText();
 
+    // ---- Printing --------------------------------------------------------------------
+    // From now on the workstation prints to PDF files in a folder of this run (a printer
+    // the test installs): what the program prints can be read back.
+    static void PrintToFiles();
+    // The files printed so far, by name, and the text of one of them.
+    static QStringList Printed();
+    static QString PrintedText(const QString &File);
+
     // ---- Time ------------------------------------------------------------------------
     // Lets the program run its events for ms milliseconds.
     static void Settle(int ms = 50);
