@@ -1,10 +1,14 @@
 #include "components/qoExDBEdit.h"
 #include "platform/Guard.h"
 
+#include "components/qoButton.h"
 #include "components/qoHooks.h"
 #include "components/qoTypes.h"
 
 #include <QApplication>
+
+#include <algorithm>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
@@ -308,6 +312,22 @@ bool IsModifyingKey(const QKeyEvent *e)
            !(e->modifiers() & Qt::ControlModifier);
 }
 
+namespace
+{
+// Whether Enter, left alone, would reach a button of the edit's window: a dialog's, or a
+// default button the window watches. Elsewhere (a form of the main window) Enter goes on to
+// the window, which moves to the next field.
+bool EnterReachesButtons(const QWidget *Edit)
+{
+    const QWidget *w = Edit->window();
+    if (qobject_cast<const QDialog *>(w))
+        return true;
+    const QList<TqoButton *> buttons = w->findChildren<TqoButton *>();
+    return std::any_of(buttons.begin(), buttons.end(),
+                       [](const TqoButton *b) { return b->Default() && b->isVisible() && b->isEnabled(); });
+}
+} // namespace
+
 void TExDBEdit::keyPressEvent(QKeyEvent *e)
 {
     const int key = e->key();
@@ -323,7 +343,7 @@ void TExDBEdit::keyPressEvent(QKeyEvent *e)
     if (IsModifyingKey(e) && !m_dataLink.EditForKey(e))
         return;
     QLineEdit::keyPressEvent(e);
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keepsDialogKeys())
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && keepsDialogKeys() && EnterReachesButtons(this))
         e->accept();
 }
 

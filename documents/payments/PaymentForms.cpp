@@ -345,6 +345,14 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
     column(PiecesNonAffectees, QStringLiteral("REGLEMENT"), QStringLiteral("Recouvrement"), 100);
     column(PiecesNonAffectees, QStringLiteral("Solde"), QStringLiteral("A régler"), 100);
     PiecesNonAffectees->OnDblClick = [this](QObject *) { AffecterPiece(); };
+    // Enter on a document allocates it as the double-click does: a payment is entered and
+    // allocated without the mouse.
+    PiecesNonAffectees->OnKeyDown = [this](QObject *, int &Key, Qt::KeyboardModifiers) {
+        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
+            Key = 0;
+            AffecterPiece();
+        }
+    };
     ul->addWidget(PiecesNonAffectees);
     Documents->addTab(unpaid, QStringLiteral("Pièces non réglées"));
     root->addWidget(Documents, 1);

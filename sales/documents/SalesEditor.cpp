@@ -313,7 +313,12 @@ void TSalesEditor::buildDocumentPage()
                         hd->Edit();
                     F(hd, "DETAIL")->setAsInteger(NatureFacture->currentData().toInt());
                     m_theCode = -1;
+                    // The operator walking the natures with the arrows stays on the list: the
+                    // document shown again would send the keyboard to the line entry.
+                    const bool picking = NatureFacture->hasFocus();
                     ScrollDocument();
+                    if (picking && !NatureFacture->hasFocus())
+                        NatureFacture->setFocus(Qt::OtherFocusReason);
                 }));
     }
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), entete);

@@ -110,6 +110,11 @@ TregCaisseF::TregCaisseF(QWidget *parent) : QWidget(parent)
         col->setWidth(c.width);
     }
     GRG->setSelectedIndex(2);
+    // A click on a cell brings its editor there, what was typed in the cell left kept.
+    GRG->OnClick = [this](QObject *) {
+        writeCell();
+        placeEditors();
+    };
     GRG->OnKeyDown = [this](QObject *, int &Key, Qt::KeyboardModifiers) {
         if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
             Key = 0;
@@ -253,7 +258,7 @@ void TregCaisseF::writeCell()
 {
     if (!RG->Active() || !eCell->isVisible() || !eCell->isModified())
         return;
-    const int col = SelectedColumn();
+    const int col = m_cellColumn;
     if (col < 1)
         return;
     // Taken before the edit begins: the edit shows the record again when it changes.
@@ -458,6 +463,7 @@ void TregCaisseF::placeEditors()
         return;
     }
     cbCaisse->hide();
+    m_cellColumn = col;
     eCell->setGeometry(cell);
     TField *f = F(RG, ColumnFields[col]);
     // Amounts as the grid and "Reste à verser" show them (French decimal comma), without the

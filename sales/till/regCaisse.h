@@ -74,4 +74,5 @@ private:
     void fillCaisses();
     bool m_reload = false;
     int m_defaultCaisse = 0;
+    int m_cellColumn = 2; // the column the edit stands over
 };

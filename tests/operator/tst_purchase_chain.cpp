@@ -55,22 +55,6 @@ private:
 
 namespace
 {
-QString plain(QString s)
-{
-    return s.remove(QLatin1Char('&')).simplified();
-}
-
-bool clickTab(QTabWidget *Tabs, const QString &Text)
-{
-    for (int i = 0; Tabs && i < Tabs->count(); ++i)
-        if (plain(Tabs->tabText(i)) == Text && Tabs->isTabEnabled(i) && Tabs->isTabVisible(i)) {
-            Operator::Click(Tabs->tabBar(), Tabs->tabBar()->tabRect(i).center());
-            Operator::Settle(100);
-            return Tabs->currentIndex() == i;
-        }
-    return false;
-}
-
 // A click on the first row of a grid, in the column showing Field.
 void clickFirstRow(TProGrid *Grid, const QString &Field)
 {
@@ -199,7 +183,7 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
     QVERIFY(Operator::FocusOn(w->NFactLiv));
     Operator::Type(QStringLiteral("BL-7781"));
 
-    QVERIFY(clickTab(w->xpDetails, QStringLiteral("Commandes")));
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Commandes")));
     QVERIFY(w->BCF);
     TReliquatsBCF *picker = w->BCF;
     // the only open order of the supplier, its lines shown
@@ -263,7 +247,7 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     Operator::ClearMessages();
     auto *w = Operator::Active<TBE>();
     QVERIFY(w);
-    QVERIFY(clickTab(w->xpDetails, QStringLiteral("Détails du bon")));
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
     Operator::Key(Qt::Key_F4);
     QVERIFY2(w->rxREF->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() + QLatin1Char(' ') + QString::fromLatin1(Operator::Focus()->metaObject()->className()) : QStringLiteral("none")));
     Operator::Type(QStringLiteral("ORANGINA"));
@@ -321,7 +305,7 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     QCOMPARE(w->TiersCode->currentData().toInt(), int(Supplier));
     QVERIFY(Operator::FocusOn(w->NFactLiv)); // "Facture n°": the supplier's own number
     Operator::Type(QStringLiteral("FA-118"));
-    QVERIFY(clickTab(w->xpDetails, QStringLiteral("Entrées")));
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Entrées")));
     QVERIFY(w->CF);
     TConvertFCF *picker = w->CF;
     QCOMPARE(picker->Documents->RecordCount(), 1);
@@ -381,7 +365,7 @@ void TestPurchaseChain::invoicePaid()
     QVERIFY(w);
     Operator::Answer(QStringLiteral("aucun règlement associé à cette facture"), 6);
     // the tab itself stays refused while the invoice has no payment: the question opens one
-    clickTab(w->PageDesBE, QStringLiteral("Règlements"));
+    Operator::ShowTab(w->PageDesBE, QStringLiteral("Règlements"));
     QVERIFY2(Operator::WaitForWindow(QStringLiteral("TMvtFournisseur")), qPrintable(Operator::ActiveClass()));
     Operator::Answer(QStringLiteral("Vous n'avez pas inséré les détails"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));

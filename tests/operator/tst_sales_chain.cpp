@@ -73,101 +73,6 @@ double Balance()
     return Num(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Customer));
 }
 
-// Shows the page of a tab widget by clicking its tab, as the operator does.
-bool ShowTab(QTabWidget *Tabs, const QString &Caption)
-{
-    if (!Tabs)
-        return false;
-    for (int i = 0; i < Tabs->count(); ++i) {
-        QString text = Tabs->tabText(i);
-        text.remove(QLatin1Char('&'));
-        if (text != Caption)
-            continue;
-        if (!Tabs->isTabVisible(i) || !Tabs->isTabEnabled(i))
-            return false;
-        Operator::Click(Tabs->tabBar(), Tabs->tabBar()->tabRect(i).center());
-        Operator::Settle(50);
-        return Tabs->currentIndex() == i;
-    }
-    return false;
-}
-
-// Picks Item in the menu a ribbon button dropped down.
-bool PickMenuItem(const QString &Item)
-{
-    if (!Operator::WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; },
-                           3000)) {
-        qWarning("no menu for %s; active: %s", qPrintable(Item), qPrintable(Operator::ActiveClass()));
-        return false;
-    }
-    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-    for (QAction *a : menu->actions()) {
-        if (a->text().remove(QLatin1Char('&')) != Item)
-            continue;
-        if (!a->isEnabled())
-            return false;
-        menu->setActiveAction(a);
-        Operator::Click(menu, menu->actionGeometry(a).center());
-        Operator::Settle(50);
-        return true;
-    }
-    qWarning("no item %s", qPrintable(Item));
-    menu->close();
-    return false;
-}
-
-// The point of a grid where row Row (0: the first shown) and column Column are painted.
-QPoint CellPoint(TProGrid *Grid, int Row, int Column)
-{
-    const TDataSet *d = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-    const int current = d ? d->RecNo() - 1 : -1;
-    int y = Grid->PaintedTitleHeight();
-    for (int r = 0; r < Row; ++r)
-        y += r == current ? Grid->CurrentRowHeight() : Grid->RowHeight();
-    y += (Row == current ? Grid->CurrentRowHeight() : Grid->RowHeight()) / 2;
-    const int x = Grid->ColumnLeft(Column) + 8;
-    return QPoint(x, y);
-}
-
-// Clicks the row of Grid whose Field holds Value; false when no row holds it.
-bool ClickRow(TProGrid *Grid, const QString &Field, const QVariant &Value, int Column = 0, bool Double = false)
-{
-    TDataSet *d = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-    if (!d || !d->Active())
-        return false;
-    // Reads where the row stands without moving the operator's cursor.
-    int row = -1, i = 0;
-    const int at = d->RecNo();
-    d->DisableControls();
-    for (d->First(); !d->Eof(); d->Next(), ++i)
-        if (d->FieldByName(Field)->Value() == Value) {
-            row = i;
-            break;
-        }
-    d->MoveBy(at - d->RecNo());
-    d->EnableControls();
-    if (row < 0)
-        return false;
-    const QPoint p = CellPoint(Grid, row, Column);
-    if (Double)
-        Operator::DoubleClick(Grid->viewport(), p);
-    else
-        Operator::Click(Grid->viewport(), p);
-    Operator::Settle(50);
-    return true;
-}
-
-// The desktop hands the activation back to the main window when a dialog closes; the
-// offscreen platform does not, and keys would then reach no window.
-bool MainWindowActive()
-{
-    if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) {
-        QApplication::setActiveWindow(Operator::MainWindow());
-        Operator::Settle(50);
-    }
-    return QApplication::activeWindow() == Operator::MainWindow();
-}
-
 QString NoMessages()
 {
     return Operator::Messages().join(QLatin1Char('\n'));
@@ -178,7 +83,7 @@ QString NoMessages()
 void TestSalesChain::initTestCase()
 {
     QVERIFY(Operator::SignIn());
-    QVERIFY(MainWindowActive());
+    QVERIFY(Operator::MainWindowActive());
     QCOMPARE(Stock(6), 120.0);
     QCOMPARE(Stock(4), 48.0);
     QCOMPARE(Stock(5), 36.0);
@@ -271,10 +176,10 @@ void TestSalesChain::quoteConvertedIntoOrder()
     Operator::ClearMessages();
     Operator::OnDialog([](QWidget *d) { return Operator::ClickButton(QStringLiteral("Convertir"), d); });
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon de commande")));
-    QVERIFY(PickMenuItem(QStringLiteral("Convertir le présent devis en commande")));
+    QVERIFY(Operator::PickMenuItem(QStringLiteral("Convertir le présent devis en commande")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBCCF")));
     Operator::Settle(100);
-    QVERIFY(MainWindowActive());
+    QVERIFY(Operator::MainWindowActive());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
     m_order = Operator::Value(QStringLiteral("SELECT BCC FROM DC WHERE DEVIS=%1").arg(m_quote)).toLongLong();
@@ -312,11 +217,11 @@ void TestSalesChain::orderDeliveredByNote()
              QStringLiteral("Cabinet Dr Lefèvre"));
 
     auto *body = Operator::Child<QTabWidget>(QStringLiteral("CorpsBL"), window);
-    QVERIFY(ShowTab(body, QStringLiteral("Commandes en instance")));
+    QVERIFY(Operator::ShowTab(body, QStringLiteral("Commandes en instance")));
     Operator::Settle(100);
     auto *orders = Operator::Child<TProGrid>(QStringLiteral("G_BCC"), window);
     QVERIFY(orders);
-    QVERIFY(ClickRow(orders, QStringLiteral("CODE"), m_order));
+    QVERIFY(Operator::ClickRow(orders, QStringLiteral("CODE"), m_order));
     QVERIFY(Operator::ClickButton(QStringLiteral("Livrer tout le bon"), window));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
@@ -347,7 +252,7 @@ void TestSalesChain::lineTypedAndDeletedOnNote()
     QVERIFY(m_note);
     Operator::ClearMessages();
     QWidget *window = Operator::ActiveWindow();
-    QVERIFY(ShowTab(Operator::Child<QTabWidget>(QStringLiteral("CorpsBL"), window), QStringLiteral("Détails du bon")));
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("CorpsBL"), window), QStringLiteral("Détails du bon")));
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("rxRef"), window));
@@ -361,14 +266,14 @@ void TestSalesChain::lineTypedAndDeletedOnNote()
     QCOMPARE(Num(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(m_note)), 78.0);
 
     auto *grid = Operator::Child<TProGrid>(QStringLiteral("GrilleBL"), window);
-    QVERIFY(ClickRow(grid, QStringLiteral("PRODUIT"), 5, 1));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 5, 1));
     // The line's own button, at the end of its row.
     auto *minus = Operator::Child<QAbstractButton>(QStringLiteral("Minus"), grid);
     QVERIFY2(minus && minus->isVisible() && minus->isEnabled(), "no \"Supprime cette ligne\" on the line");
     Operator::Answer(QStringLiteral("supprimer la ligne"), 6);
     Operator::Click(minus);
     Operator::Settle(100);
-    QVERIFY(MainWindowActive());
+    QVERIFY(Operator::MainWindowActive());
     QCOMPARE(Operator::Messages(),
              QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")});
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(m_note)).toInt(), 2);
@@ -384,10 +289,10 @@ void TestSalesChain::noteConvertedIntoInvoice()
     Operator::ClearMessages();
     Operator::OnDialog([](QWidget *d) { return Operator::ClickButton(QStringLiteral("Convertir"), d); });
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Factures")));
-    QVERIFY(PickMenuItem(QStringLiteral("Convertir le présent BL en facture")));
+    QVERIFY(Operator::PickMenuItem(QStringLiteral("Convertir le présent BL en facture")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
     Operator::Settle(100);
-    QVERIFY(MainWindowActive());
+    QVERIFY(Operator::MainWindowActive());
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(NoMessages()));
 
     m_invoice = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=%1 AND DETAIL=10").arg(Customer))
@@ -417,16 +322,16 @@ void TestSalesChain::invoicePaid()
     Operator::ClearMessages();
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TFactureF"));
     Operator::Answer(QStringLiteral("aucun règlement associé à cette facture"), 6);
-    ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Pages")), QStringLiteral("Règlements"));
+    Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Pages")), QStringLiteral("Règlements"));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtClient")));
     Operator::Settle(100);
-    QVERIFY(MainWindowActive());
+    QVERIFY(Operator::MainWindowActive());
     QWidget *window = Operator::ActiveWindow();
     QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("ePrincipal"), window)->text(), QStringLiteral("CL0002"));
     Operator::Answer(QStringLiteral("détails de l'opération"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
-    QVERIFY(MainWindowActive());
+    QVERIFY(Operator::MainWindowActive());
     // The two offers, and no "Le règlement n'a pas été épuisé en entier.".
     const QStringList asked = Operator::Messages();
     QCOMPARE(asked.size(), 2);
@@ -471,13 +376,13 @@ void TestSalesChain::creditNoteFromInvoice()
     Operator::Settle(50);
     QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
              QStringLiteral("Cabinet Dr Lefèvre"));
-    QVERIFY(ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Corps"), window), QStringLiteral("Ajouter des lignes")));
+    QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Corps"), window), QStringLiteral("Ajouter des lignes")));
     Operator::Settle(100);
     auto *documents = Operator::Child<TProGrid>(QStringLiteral("UDetails"), Operator::Child<QWidget>(QStringLiteral("FTrouveBL"), window));
     QVERIFY(documents);
-    QVERIFY(ClickRow(documents, QStringLiteral("BL"), m_invoice));
+    QVERIFY(Operator::ClickRow(documents, QStringLiteral("BL"), m_invoice));
     auto *lines = Operator::Child<TProGrid>(QStringLiteral("GDetails"), window);
-    QVERIFY(ClickRow(lines, QStringLiteral("PRODUIT"), 6, 1));
+    QVERIFY(Operator::ClickRow(lines, QStringLiteral("PRODUIT"), 6, 1));
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("eMvt"), window));
     Operator::Enter(QStringLiteral("2"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider la séléction"), window));
@@ -515,7 +420,7 @@ void TestSalesChain::invoiceLineWarnsOfReservations()
     // With a note on screen the button offers its menu; otherwise it opens the invoices.
     Operator::Settle(100);
     if (QApplication::activePopupWidget())
-        QVERIFY(PickMenuItem(QStringLiteral("Facturation")));
+        QVERIFY(Operator::PickMenuItem(QStringLiteral("Facturation")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);

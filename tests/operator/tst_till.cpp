@@ -1,4 +1,4 @@
-#include "tests/support/Operator.h"
+#include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoButton.h"
@@ -45,61 +45,9 @@ class TestTill : public QObject
         return count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
                                     "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"));
     }
-    // What the ticket charges for a product (quantities of its lines).
-    static double charged(int ticket, int product)
-    {
-        return number(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
-                          .arg(ticket)
-                          .arg(product));
-    }
     static double ttcOf(int ticket)
     {
         return number(QStringLiteral("SELECT MHT + TVA + TIC - REMISE FROM BL WHERE CODE=%1").arg(ticket));
-    }
-    int ticket() const { return till()->Data->TicketCode(); }
-
-    void clickTable(int code)
-    {
-        QVERIFY(Operator::ClickButton(QStringLiteral("Tables"), till()));
-        QTRY_VERIFY(till()->PageDesBL->currentWidget() == till()->TTables);
-        TqoButton *table = till()->Layout->TableButton(code);
-        QVERIFY(table);
-        // The table's room first, as the waiter picks it in the band.
-        QWidget *page = table->parentWidget();
-        till()->Layout->Rooms->setCurrentWidget(page);
-        Operator::Click(table);
-        Operator::Settle(100);
-        QCOMPARE(till()->PageDesBL->currentWidget(), till()->PageBL);
-    }
-    void touchTile(int tile)
-    {
-        QVERIFY(Operator::ClickButton(QStringLiteral("Menus"), till()));
-        TqoButton *t = till()->Layout->TileButton(tile);
-        QVERIFY(t);
-        const int menu = t->parentWidget()->property("MenuTag").toInt();
-        TqoButton *page = till()->Layout->MenuButton(menu);
-        QVERIFY(page);
-        Operator::Click(page);
-        Operator::Click(t);
-        Operator::Settle(50);
-    }
-    void focusEntry()
-    {
-        // The offscreen platform gives the main window no activation back after a dialog.
-        if (!QApplication::activeWindow())
-            QApplication::setActiveWindow(Operator::MainWindow());
-        QVERIFY(Operator::FocusOn(till()->eCB));
-    }
-
-    // The counter's ticket left behind is let go ("Libérer ..."): the counter begins a new one.
-    void newCounterTicket()
-    {
-        QVERIFY(Operator::ClickButton(QStringLiteral("Comptoir"), till()));
-        Operator::Settle(50);
-        if (till()->Data->VC->State() != dsInsert)
-            QVERIFY(Operator::ClickButton(QStringLiteral("Libérer ..."), till()));
-        Operator::Settle(50);
-        QCOMPARE(till()->Data->VC->State(), dsInsert);
     }
 
     int m_table4 = 0; // the ticket of Table 4
@@ -128,17 +76,8 @@ void TestTill::initTestCase()
     // sign-in dialog has closed; a person's window manager does.
     QApplication::setActiveWindow(Operator::MainWindow());
     Operator::ClearMessages();
-    QVERIFY(Operator::Home(QStringLiteral("Salle")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TVAC")));
-    Operator::Settle(200);
-    QVERIFY(till());
+    TillSteps::OpenTill();
     QCOMPARE(Operator::Messages(), QStringList());
-    // The cashier types at once: the order entry has the focus.
-    QVERIFY2(QTest::qWaitFor([this] { return Operator::Focus() == till()->eCB; }, 3000),
-             qPrintable(QStringLiteral("focus: %1, active window: %2")
-                            .arg(Operator::Focus() ? Operator::Focus()->objectName() : QStringLiteral("none"),
-                                 QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
-                                                              : QStringLiteral("none"))));
 }
 
 // Table 4: a tile, a barcode + Enter, a product by its reference in the list, the same
@@ -146,20 +85,20 @@ void TestTill::initTestCase()
 void TestTill::ringAtATable()
 {
     const double coca = stock(4), orangina = stock(5), biere = stock(6);
-    clickTable(104);
-    touchTile(44); // Bière
-    m_table4 = ticket();
+    TillSteps::ClickTable(104);
+    TillSteps::TouchTile(44); // Bière
+    m_table4 = TillSteps::Ticket();
     QVERIFY(m_table4 != 0);
     QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=104")), m_table4);
 
-    focusEntry();
+    TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450058")); // Orangina
     Operator::Settle(50);
     QCOMPARE(till()->eCB->text(), QString());
-    QCOMPARE(charged(m_table4, 5), 1.0);
+    QCOMPARE(TillSteps::Charged(m_table4, 5), 1.0);
 
     // By reference: F4 in the order entry opens the product list on its reference column.
-    focusEntry();
+    TillSteps::FocusEntry();
     Operator::Key(Qt::Key_F4);
     QTRY_COMPARE(till()->MainPanel->currentWidget(), till()->TPX);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(till()->eREF));
@@ -167,11 +106,11 @@ void TestTill::ringAtATable()
     Operator::Settle(100);
     Operator::Key(Qt::Key_Return);
     Operator::Settle(50);
-    QCOMPARE(charged(m_table4, 9), 1.0);
+    QCOMPARE(TillSteps::Charged(m_table4, 9), 1.0);
     QCOMPARE(till()->MainPanel->currentWidget(), till()->PageTVAC);
 
     // The same product twice, then three of the last.
-    focusEntry();
+    TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450041"));
     Operator::Enter(QStringLiteral("3760123450041"));
     Operator::Type(QStringLiteral("3*"));
@@ -180,7 +119,7 @@ void TestTill::ringAtATable()
 
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(orphanLines(), 0);
-    QCOMPARE(charged(m_table4, 4), 4.0);
+    QCOMPARE(TillSteps::Charged(m_table4, 4), 4.0);
     QCOMPARE(stock(4), coca - 4);
     QCOMPARE(stock(5), orangina - 1);
     QCOMPARE(stock(6), biere - 1);
@@ -195,16 +134,16 @@ void TestTill::ringAtATable()
 // the ticket on screen, and the stock moves by what the ticket charges.
 void TestTill::sameTileAtAnyPace()
 {
-    clickTable(103);
+    TillSteps::ClickTable(103);
     const double coca = stock(4), biere = stock(6), cafe = stock(1);
     for (int tile : {44, 43, 43, 43, 41, 43})
-        touchTile(tile);
-    const int t = ticket();
+        TillSteps::TouchTile(tile);
+    const int t = TillSteps::Ticket();
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(orphanLines(), 0);
-    QCOMPARE(charged(t, 4), 4.0);
-    QCOMPARE(charged(t, 6), 1.0);
-    QCOMPARE(charged(t, 1), 1.0);
+    QCOMPARE(TillSteps::Charged(t, 4), 4.0);
+    QCOMPARE(TillSteps::Charged(t, 6), 1.0);
+    QCOMPARE(TillSteps::Charged(t, 1), 1.0);
     QCOMPARE(stock(4), coca - 4);
     QCOMPARE(stock(6), biere - 1);
     QCOMPARE(stock(1), cafe); // a service: no stock
@@ -213,14 +152,14 @@ void TestTill::sameTileAtAnyPace()
              count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(t)));
 
     // A scanner reads the same barcode three times in a row.
-    focusEntry();
+    TillSteps::FocusEntry();
     for (int i = 0; i < 3; ++i) {
         Operator::Type(QStringLiteral("3760123450010"));
         Operator::Key(Qt::Key_Return);
     }
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(orphanLines(), 0);
-    QCOMPARE(charged(t, 1), 4.0);
+    QCOMPARE(TillSteps::Charged(t, 1), 4.0);
     QCOMPARE(ttcOf(t), 4.20 + 4 * 3.80 + 4 * 1.90);
 }
 
@@ -228,9 +167,9 @@ void TestTill::sameTileAtAnyPace()
 // lines stay to be sent.
 void TestTill::kitchenSlips()
 {
-    clickTable(104);
-    QCOMPARE(ticket(), m_table4);
-    focusEntry();
+    TillSteps::ClickTable(104);
+    QCOMPARE(TillSteps::Ticket(), m_table4);
+    TillSteps::FocusEntry();
     Operator::ClearMessages();
     Operator::Key(Qt::Key_F6);
     Operator::Settle(200);
@@ -251,7 +190,7 @@ void TestTill::kitchenSlips()
 void TestTill::paymentWithChange()
 {
     const double balance = balanceOfWalkIn();
-    focusEntry();
+    TillSteps::FocusEntry();
     Operator::Key(Qt::Key_F10);
     TregCaisseF *pay = till()->Reglement;
     QTRY_COMPARE(till()->Details->currentWidget(), till()->DetailsReG);
@@ -307,8 +246,8 @@ void TestTill::printAndFree()
     QVERIFY(Operator::Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=104")).isNull());
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(m_table4)), 1);
     // The next touch on the table begins a new ticket.
-    clickTable(104);
-    QVERIFY(ticket() != m_table4);
+    TillSteps::ClickTable(104);
+    QVERIFY(TillSteps::Ticket() != m_table4);
     QCOMPARE(till()->Data->VC->State(), dsInsert);
 }
 
@@ -316,13 +255,13 @@ void TestTill::printAndFree()
 void TestTill::counterSale()
 {
     const double balance = balanceOfWalkIn();
-    newCounterTicket();
-    focusEntry();
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
     for (int i = 0; i < 3; ++i)
         Operator::Enter(QStringLiteral("3760123450010"));
-    const int t = ticket();
+    const int t = TillSteps::Ticket();
     QCOMPARE(count(QStringLiteral("SELECT TTABLE FROM BL WHERE CODE=%1").arg(t)), -1);
-    QCOMPARE(charged(t, 1), 3.0);
+    QCOMPARE(TillSteps::Charged(t, 1), 3.0);
     QCOMPARE(ttcOf(t), 5.70);
     Operator::Key(Qt::Key_F10);
     QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(till()->Reglement->eCell));
@@ -375,8 +314,8 @@ void TestTill::exactTotals()
                                .arg(price)));
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)").arg(barcode).arg(code)));
-    newCounterTicket();
-    focusEntry();
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
     Operator::Enter(barcode);
     Operator::Type(QString::number(quantity) + QLatin1Char('*'));
     Operator::Settle(50);
@@ -387,7 +326,7 @@ void TestTill::exactTotals()
              qPrintable(till()->lLigne->text()));
     QVERIFY2(till()->lLigne->text().contains(QStringLiteral(" * ") + fr.toString(price, 'f', 2)),
              qPrintable(till()->lLigne->text()));
-    QCOMPARE(std::round(ttcOf(ticket()) * 100) / 100, expected);
+    QCOMPARE(std::round(ttcOf(TillSteps::Ticket()) * 100) / 100, expected);
     // The price edit shows the price as the ticket shows it.
     QCOMPARE(till()->e1->text(), fr.toString(price, 'f', 2));
     QCOMPARE(Operator::Messages(), QStringList());
@@ -396,10 +335,10 @@ void TestTill::exactTotals()
 // A quantity above the limit is refused, and the line is as it was before the typing.
 void TestTill::refusedQuantityRestoresTheLine()
 {
-    newCounterTicket();
-    focusEntry();
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450041"));
-    const int t = ticket();
+    const int t = TillSteps::Ticket();
     Operator::ClearMessages();
     Operator::Type(QStringLiteral("1000000000*"));
     Operator::Settle(50);
@@ -407,7 +346,7 @@ void TestTill::refusedQuantityRestoresTheLine()
     Operator::ClearMessages();
     QCOMPARE(till()->Data->Lines->State(), dsBrowse);
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
-    QCOMPARE(charged(t, 4), 1.0);
+    QCOMPARE(TillSteps::Charged(t, 4), 1.0);
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
 }
 
@@ -462,10 +401,10 @@ void TestTill::oneBarcodeRunsEachStatementOnce()
 // Table 1's ticket moves to Table 2.
 void TestTill::transferTable()
 {
-    clickTable(101);
-    focusEntry();
+    TillSteps::ClickTable(101);
+    TillSteps::FocusEntry();
     Operator::Enter(QStringLiteral("3760123450065"));
-    const int t = ticket();
+    const int t = TillSteps::Ticket();
     QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=101")), t);
     QVERIFY(Operator::ClickButton(QStringLiteral("Transférer"), till()));
     QTRY_VERIFY(till()->PageDesBL->currentWidget() == till()->TTables);
@@ -476,16 +415,19 @@ void TestTill::transferTable()
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(count(QStringLiteral("SELECT TTABLE FROM BL WHERE CODE=%1").arg(t)), 102);
     QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=102")), t);
+    QVERIFY(Operator::Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=101")).isNull());
+    QVERIFY(!till()->IsTransfering);
+    QCOMPARE(till()->PageDesBL->currentWidget(), till()->PageBL);
     // Table 2 now opens that ticket.
-    clickTable(102);
-    QCOMPARE(ticket(), t);
+    TillSteps::ClickTable(102);
+    QCOMPARE(TillSteps::Ticket(), t);
 }
 
 // Ctrl+F: the ticket of Table 4 found by its number and reopened.
 void TestTill::ticketSearch()
 {
     const int numero = count(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(m_table4));
-    focusEntry();
+    TillSteps::FocusEntry();
     Operator::Key(Qt::Key_F, Qt::ControlModifier);
     QTRY_VERIFY(till()->FindBL && till()->PageDesBL->currentWidget() == till()->ListeDesBL);
     TFindVAC *find = till()->FindBL;
@@ -496,7 +438,7 @@ void TestTill::ticketSearch()
     QVERIFY(Operator::ClickButton(QStringLiteral("Sélectionner ce BL"), find));
     Operator::Settle(100);
     QCOMPARE(till()->PageDesBL->currentWidget(), till()->PageBL);
-    QCOMPARE(ticket(), m_table4);
+    QCOMPARE(TillSteps::Ticket(), m_table4);
     QCOMPARE(till()->lNumero->text(), QString::number(numero));
     QCOMPARE(Operator::Messages(), QStringList());
 }

@@ -9,7 +9,12 @@
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
 #include "core/session/UserPassWord.h"
+#include "core/services/ReportRunner.h"
+#include "core/services/Service.h"
+#include "components/ProGrid.h"
 #include "components/qoButton.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 #include "platform/Registry.h"
 #include "tests/support/TestFolder.h"
 
@@ -23,11 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -588,6 +595,91 @@ bool Operator::FocusOn(QWidget *Control)
     return Control->hasFocus() || Control->isAncestorOf(QApplication::focusWidget());
 }
 
+bool Operator::ShowTab(QTabWidget *Tabs, const QString &Caption)
+{
+    if (!Tabs)
+        return false;
+    const QString wanted = plain(Caption);
+    for (int i = 0; i < Tabs->count(); ++i) {
+        if (plain(Tabs->tabText(i)) != wanted)
+            continue;
+        if (!Tabs->isTabVisible(i) || !Tabs->isTabEnabled(i))
+            return false;
+        Click(Tabs->tabBar(), Tabs->tabBar()->tabRect(i).center());
+        Settle(100);
+        return Tabs->currentIndex() == i;
+    }
+    return false;
+}
+
+bool Operator::PickMenuItem(const QString &Item)
+{
+    if (!WaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, 3000)) {
+        qWarning("operator: no menu for %s; active: %s", qPrintable(Item), qPrintable(ActiveClass()));
+        return false;
+    }
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    for (QAction *a : menu->actions()) {
+        if (plain(a->text()) != plain(Item))
+            continue;
+        if (!a->isEnabled())
+            return false;
+        menu->setActiveAction(a);
+        Click(menu, menu->actionGeometry(a).center());
+        Settle(50);
+        return true;
+    }
+    qWarning("operator: no menu item %s", qPrintable(Item));
+    menu->close();
+    return false;
+}
+
+QPoint Operator::CellPoint(TProGrid *Grid, int Row, int Column)
+{
+    const TDataSet *d = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    const int current = d ? d->RecNo() - 1 : -1;
+    int y = Grid->PaintedTitleHeight();
+    for (int r = 0; r < Row; ++r)
+        y += r == current ? Grid->CurrentRowHeight() : Grid->RowHeight();
+    y += (Row == current ? Grid->CurrentRowHeight() : Grid->RowHeight()) / 2;
+    return QPoint(Grid->ColumnLeft(Column) + 8, y);
+}
+
+bool Operator::ClickRow(TProGrid *Grid, const QString &Field, const QVariant &Value, int Column, bool Double)
+{
+    TDataSet *d = Grid && Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
+    if (!d || !d->Active())
+        return false;
+    int row = -1, i = 0;
+    const int at = d->RecNo();
+    d->DisableControls();
+    for (d->First(); !d->Eof(); d->Next(), ++i)
+        if (d->FieldByName(Field)->Value() == Value) {
+            row = i;
+            break;
+        }
+    d->MoveBy(at - d->RecNo());
+    d->EnableControls();
+    if (row < 0)
+        return false;
+    const QPoint p = CellPoint(Grid, row, Column);
+    if (Double)
+        DoubleClick(Grid->viewport(), p);
+    else
+        Click(Grid->viewport(), p);
+    Settle(50);
+    return true;
+}
+
+bool Operator::MainWindowActive()
+{
+    if (!QApplication::activeWindow() && !QApplication::activeModalWidget()) {
+        QApplication::setActiveWindow(MainWindow());
+        Settle(50);
+    }
+    return QApplication::activeWindow() == MainWindow();
+}
+
 QWidget *Operator::Button(const QString &Caption, QWidget *Within)
 {
     QWidget *root = Within;
@@ -666,6 +758,35 @@ QString Operator::OpenDialogText()
 {
     QWidget *d = openDialog();
     return d ? plain(dialogText(d)) : QString();
+}
+
+// ---- Printing ------------------------------------------------------------------------------
+
+namespace
+{
+QString printFolder()
+{
+    return QDir(state().home->path()).filePath(QStringLiteral("printed"));
+}
+} // namespace
+
+void Operator::PrintToFiles()
+{
+    QDir().mkpath(printFolder());
+    Service<IReportRunner>::Get()->RouteOutputToPdf(printFolder());
+}
+
+QStringList Operator::Printed()
+{
+    return QDir(printFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+QString Operator::PrintedText(const QString &File)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QDir(printFolder()).filePath(File), QStringLiteral("-")});
+    p.waitForFinished(20000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // ---- Time ----------------------------------------------------------------------------------

@@ -23,7 +23,9 @@
 
 #include <functional>
 
+class QTabWidget;
 class TMF;
+class TProGrid;
 
 class Operator
 {
@@ -79,6 +81,22 @@ public:
     static void DoubleClick(QWidget *Control, QPoint Pos = QPoint());
     // Clicks into a control so that it takes the focus.
     static bool FocusOn(QWidget *Control);
+    // Shows the page of Tabs captioned Caption by clicking its tab; false when the page is
+    // missing, hidden, disabled or refused.
+    static bool ShowTab(QTabWidget *Tabs, const QString &Caption);
+    // Picks Item in the menu that a button dropped down; false when none is open or the item
+    // is missing or disabled.
+    static bool PickMenuItem(const QString &Item);
+    // Clicks (or double-clicks) the row of Grid whose Field holds Value, in Column; false when
+    // no row holds it. Reading where the row stands leaves the grid's cursor where it was.
+    static bool ClickRow(TProGrid *Grid, const QString &Field, const QVariant &Value, int Column = 0,
+                         bool Double = false);
+    // The point of Grid's viewport where row Row (0: the first shown) of Column is painted.
+    static QPoint CellPoint(TProGrid *Grid, int Row, int Column);
+    // The desktop hands the activation back to the main window when a dialog closes; the
+    // offscreen platform does not, and keys would then reach no window. True when the main
+    // window is active.
+    static bool MainWindowActive();
     // The visible button (push, tool, or the program's own) whose caption or tool tip is
     // Caption, inside Within (the whole main window when none, or the active dialog).
     static QWidget *Button(const QString &Caption, QWidget *Within = nullptr);
@@ -123,6 +141,14 @@ public:
     static void ClearMessages();
     // The text of a message box or dialog that is open now (empty when none).
     static QString OpenDialogText();
+
+    // ---- Printing --------------------------------------------------------------------
+    // From now on the workstation prints to PDF files in a folder of this run (a printer
+    // the test installs): what the program prints can be read back.
+    static void PrintToFiles();
+    // The files printed so far, by name, and the text of one of them.
+    static QStringList Printed();
+    static QString PrintedText(const QString &File);
 
     // ---- Time ------------------------------------------------------------------------
     // Lets the program run its events for ms milliseconds.

@@ -143,45 +143,6 @@ private slots:
             100.0);
     }
 
-    // An operator enters a payment with the keyboard and allocates it by double-clicking the
-    // oldest document still to pay.
-    void operatorEntersAndAllocates()
-    {
-        signIn(1);
-        TMvtClient w;
-        w.resize(1200, 700);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.NewRG();
-        w.eDenomination->setFocus();
-        QTest::keyClicks(w.eDenomination, QStringLiteral("Client D"));
-        QTest::keyClick(w.eDenomination, Qt::Key_Return);
-        QCOMPARE(w.Data->RG_->FieldByName(QStringLiteral("TIERS"))->AsInteger(), 10);
-        w.eMontant->setFocus();
-        w.eMontant->selectAll();
-        QTest::keyClicks(w.eMontant, QStringLiteral("75"));
-        w.Navigator->ChData(dxPost);
-        QCOMPARE(
-            FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10")).toDouble(),
-            75.0);
-        QCOMPARE(dialogs->Asked.last(), QStringLiteral("Le règlement n'a pas été épuisé en entier."));
-        w.Documents->setCurrentIndex(1);
-        QCOMPARE(w.Documents->currentIndex(), 1);
-        // The oldest document to pay comes first: the opening balance of 30.
-        QCOMPARE(w.Data->Documents->FieldByName(QStringLiteral("DOCUMENT"))->AsInteger(), 0);
-        QWidget *rows = w.PiecesNonAffectees->viewport();
-        const QPoint first(40, w.PiecesNonAffectees->PaintedTitleHeight() +
-                                   w.PiecesNonAffectees->RowHeight() / 2);
-        QTest::mouseClick(rows, Qt::LeftButton, {}, first);
-        QTest::mouseDClick(rows, Qt::LeftButton, {}, first);
-        QCOMPARE(
-            FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C WHERE DOCUMENT=0"))
-                .toDouble(),
-            30.0);
-        QCOMPARE(w.NotAffectedLabel->text().remove(u' ').remove(u'\u00a0'), QStringLiteral("45,00"));
-        QVERIFY(!w.Data->Documents->Locate(QStringLiteral("DOCUMENT"), 0));
-    }
-
     // The automatic allocation is capped by what the payment has not allocated.
     void automaticAllocationCap_data()
     {

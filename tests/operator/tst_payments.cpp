@@ -1,0 +1,224 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
+#include "core/mainwindow/TMF.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "documents/payments/PaymentForms.h"
+
+#include <QLabel>
+#include <QTabWidget>
+#include <QtTest>
+
+// Customer payments as the operator enters them: "Règlements client" of the ribbon (the demo
+// company has no treasury module: the sales documents' page holds the button too),
+// a new payment typed by keys (amount, customer by its code or its name, Enter), saved with
+// the bar, then allocated to the customer's invoice from the page of documents still to pay.
+// The folder is read back after each step: the payment, its allocation lines and the
+// customer's balance that the database keeps.
+class TestPayments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void paymentTypedByKeys_data();
+    void paymentTypedByKeys();
+    void allocationAmountTypedOnItsLine();
+
+private:
+    qint64 m_lastPayment = 0;
+};
+
+namespace
+{
+
+// The invoices of the fixture: CL0003 owes 60 and then 25 on two invoices (no VAT).
+const int Customer = 1003;
+const int FirstInvoice = 700, SecondInvoice = 701;
+
+double Num(const QString &Sql)
+{
+    return qRound64(Operator::Value(Sql).toDouble() * 10000) / 10000.0;
+}
+
+double Balance()
+{
+    return Num(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Customer));
+}
+
+// What remains to pay on an invoice, as the payment window lists it.
+double Due(int Invoice)
+{
+    return Num(QStringLiteral("SELECT COALESCE(SUM(MONTANT) - SUM(REGLEMENT), 0) FROM V_RGC "
+                              "WHERE DOCUMENT=4 AND CODE=%1")
+                   .arg(Invoice));
+}
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('\n'));
+}
+
+TPaymentWindow *PaymentWindow()
+{
+    return qobject_cast<TPaymentWindow *>(Operator::ActiveWindow());
+}
+
+// The list of payments of the ribbon, then its "Nouveau": the payment window on a new
+// payment, the caret in the amount.
+TPaymentWindow *NewPayment()
+{
+    if (Operator::ActiveClass() != QLatin1String("TMvtClient")) {
+        if (!Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Règlements client")) ||
+            !Operator::WaitForWindow(QStringLiteral("TRGC")))
+            return nullptr;
+    }
+    // Ctrl and the keypad's "+": the bar's "Nouveau".
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    if (!Operator::WaitForWindow(QStringLiteral("TMvtClient")))
+        return nullptr;
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    return PaymentWindow();
+}
+
+} // namespace
+
+void TestPayments::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (90, 'SRV', 'Service', 0, 0)")));
+    int number = 1;
+    for (auto [invoice, amount] : {std::pair{FirstInvoice, 60}, {SecondInvoice, 25}}) {
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                              "VALUES (%1, %2, 10, 7, %3, CURRENT_DATE - %2)")
+                                   .arg(invoice)
+                                   .arg(900 + number++)
+                                   .arg(Customer)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, PUHT, TVA) VALUES (%1, 1, 90, 1, %2, 0)")
+                .arg(invoice)
+                .arg(amount)));
+    }
+    QCOMPARE(Due(FirstInvoice), 60.0);
+    QCOMPARE(Due(SecondInvoice), 25.0);
+    QCOMPARE(Balance(), 85.0);
+}
+
+// A payment typed by keys: the amount, the customer by its code (or the start of its name)
+// and Enter, the bar's "Valider" (a payment left unallocated is said so); then the page of
+// documents still to pay and a double-click on the invoice allocates it.
+void TestPayments::paymentTypedByKeys_data()
+{
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("invoice");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<double>("allocated");
+    QTest::addColumn<double>("balance");
+    // 40 of the 60 owed on the first invoice; then 30 on the second invoice of 25: 25 allocated,
+    // 5 left unallocated on the payment. The balance follows what was received.
+    QTest::newRow("by code, part of an invoice, Enter")
+        << "ePrincipal" << "CL0003" << "40" << FirstInvoice << true << 40.0 << 45.0;
+    QTest::newRow("by name, more than the invoice, double-click")
+        << "eDenomination" << "Associ" << "30" << SecondInvoice << false << 25.0 << 15.0;
+}
+
+void TestPayments::paymentTypedByKeys()
+{
+    QFETCH(QString, picker);
+    QFETCH(QString, typed);
+    QFETCH(QString, amount);
+    QFETCH(int, invoice);
+    QFETCH(bool, byEnter);
+    QFETCH(double, allocated);
+    QFETCH(double, balance);
+    Operator::ClearMessages();
+    TPaymentWindow *w = NewPayment();
+    QVERIFY(w);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontant));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(amount);
+    // Enter moves on to the customer's code.
+    auto *party = Operator::Child<TqoDBLookupEdit>(picker);
+    if (party == w->eDenomination)
+        Operator::Key(Qt::Key_Tab);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(party));
+    Operator::Type(typed);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QVERIFY2(!QApplication::activePopupWidget(), "the customer list stays open after Enter");
+    QCOMPARE(w->ePrincipal->text(), QStringLiteral("CL0003"));
+    QCOMPARE(w->eDenomination->text(), QStringLiteral("Association des commerçants"));
+    QVERIFY2(QApplication::activeWindow() == static_cast<QWidget *>(Operator::MainWindow()), "the keyboard left the main window");
+    // The customer's balance shows beside "Créance :".
+    QVERIFY(!w->SC->text().isEmpty());
+
+    // Ctrl+E: the bar's "Valider".
+    Operator::Answer(QStringLiteral("pas été épuisé en entier"), 1);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(Operator::MainWindowActive());
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le règlement n'a pas été épuisé en entier.")});
+    const QList<QVariantList> saved = Operator::Rows(
+        QStringLiteral("SELECT CODE, RECU, NUMERO FROM REGLEMENT_C WHERE TIERS=%1 ORDER BY NUMERO").arg(Customer));
+    QVERIFY(!saved.isEmpty());
+    const QVariantList &payment = saved.constLast();
+    m_lastPayment = payment.at(0).toLongLong();
+    QCOMPARE(payment.at(1).toDouble(), amount.toDouble());
+    QVERIFY(payment.at(2).toInt() > 0);
+
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Documents, QStringLiteral("Pièces non réglées")));
+    QVERIFY(Operator::ClickRow(w->PiecesNonAffectees, QStringLiteral("CODE"), invoice, 1));
+    if (byEnter) {
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PiecesNonAffectees));
+        Operator::Key(Qt::Key_Return);
+    } else {
+        QVERIFY(Operator::ClickRow(w->PiecesNonAffectees, QStringLiteral("CODE"), invoice, 1, true));
+    }
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QList<QVariantList> lines =
+        Operator::Rows(QStringLiteral("SELECT DOCUMENT, NUMERO, MONTANT FROM DETAILS_C WHERE CODE=%1").arg(m_lastPayment));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().at(0).toInt(), 4);
+    QCOMPARE(lines.first().at(1).toInt(), invoice);
+    QCOMPARE(lines.first().at(2).toDouble(), allocated);
+    QCOMPARE(Num(QStringLiteral("SELECT REGLEMENT FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)), allocated);
+    QCOMPARE(Balance(), balance);
+    // A settled invoice leaves the list of documents still to pay.
+    QCOMPARE(w->Data->Documents->Locate(QStringLiteral("CODE"), invoice), Due(invoice) != 0);
+    // The window shows what is left to allocate.
+    const double left = amount.toDouble() - allocated;
+    QCOMPARE(w->NotAffectedLabel->text().remove(QChar(u' ')).remove(QChar(0x00a0)).remove(QChar(0x202f)),
+             QLocale(QLocale::French).toString(left, 'f', 2));
+}
+
+// On the page of allocated documents the amount of a line is typed over its cell: the line's
+// amount changes, the invoice owes again what was taken off, the payment shows it unallocated.
+void TestPayments::allocationAmountTypedOnItsLine()
+{
+    QVERIFY(m_lastPayment);
+    TPaymentWindow *w = PaymentWindow();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Documents, QStringLiteral("Pièces assignées")));
+    QVERIFY(Operator::ClickRow(w->PiecesAffectees, QStringLiteral("NUMERO"), SecondInvoice, 0));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eMontantDetail));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("20"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Num(QStringLiteral("SELECT MONTANT FROM DETAILS_C WHERE CODE=%1").arg(m_lastPayment)), 20.0);
+    QCOMPARE(Due(SecondInvoice), 5.0);
+    QCOMPARE(Num(QStringLiteral("SELECT REGLEMENT FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)), 20.0);
+    QCOMPARE(Balance(), 15.0);
+}
+
+OPERATOR_TEST_MAIN(TestPayments)
+#include "tst_payments.moc"
