@@ -26,12 +26,12 @@ TLineComment::TLineComment(IDocumentLines *Lines, QWidget *parent) : QWidget(par
         Couleur->setMinimumWidth(160);
         h->addWidget(Couleur);
     }
-    Enregistrer = new QPushButton(QStringLiteral("Enregistrer"), this);
-    Enregistrer->setObjectName(QStringLiteral("EnregistrerInfos"));
-    Annuler = new QPushButton(QStringLiteral("Annuler"), this);
-    Annuler->setObjectName(QStringLiteral("AnnulerInfos"));
-    h->addWidget(Enregistrer);
-    h->addWidget(Annuler);
+    for (QPushButton **b : {&Enregistrer, &Annuler}) {
+        const bool save = b == &Enregistrer;
+        *b = new QPushButton(save ? QStringLiteral("Enregistrer") : QStringLiteral("Annuler"), this);
+        (*b)->setObjectName(save ? QStringLiteral("EnregistrerInfos") : QStringLiteral("AnnulerInfos"));
+        h->addWidget(*b);
+    }
     v->addLayout(h);
     Infos = new QTextEdit(this);
     Infos->setObjectName(QStringLiteral("Infos"));
