@@ -337,13 +337,20 @@ void TNomenclatureData::EnsureRecipe()
         f->Post();
 }
 
+bool TNomenclatureData::readyFor(TDataSet *Lines)
+{
+    if (!Lines->Active() || !BD)
+        return false;
+    if (Lines->State() == dsEdit || Lines->State() == dsInsert)
+        Lines->Cancel();
+    return true;
+}
+
 TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntry &E, QWidget *DialogParent)
 {
     TDataSet *formule = Formule;
-    if (!formule->Active() || !BD)
+    if (!readyFor(formule))
         return Entry::Nothing;
-    if (formule->State() == dsEdit || formule->State() == dsInsert)
-        formule->Cancel();
     bool isNew = E.EntryLine;
     int lot = 0;
     if (isNew) {
@@ -413,10 +420,8 @@ TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNe
 TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry &E)
 {
     TDataSet *res = Ressources;
-    if (!res->Active() || !BD)
+    if (!readyFor(res))
         return Entry::Nothing;
-    if (res->State() == dsEdit || res->State() == dsInsert)
-        res->Cancel();
     bool isNew = E.EntryLine;
     if (isNew) {
         if (E.Ressource == 0 || E.Ressource == None)

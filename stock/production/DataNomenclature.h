@@ -108,6 +108,9 @@ public:
 
 private:
     int productCode() const;
+    // Lines can take an entry: they are open and the owner names a product; a pending change
+    // of theirs is dropped first.
+    bool readyFor(TDataSet *Lines);
     // Writes a row of Lines (the components or the resources of the current recipe): a new
     // row takes Key in KeyFields, an existing one is edited; Fill sets its values. The product's
     // first recipe is made first when it has none; a new row leaves the entry line's choice
