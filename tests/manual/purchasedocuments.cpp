@@ -13,6 +13,7 @@
 #include "tests/purchasing/documents/BEFixture.h"
 #include "tests/support/ProgramStart.h"
 
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
@@ -136,7 +137,7 @@ int main(int argc, char **argv)
         fx.folder.exec(QStringLiteral("UPDATE BE SET PRINTED=1"));
         fx.savedDocument(900, 2, 0);
         w.PrepareData();
-        w.MP->setCurrentIndex(0);
+        w.Pages->setCurrentIndex(0);
         shot(QStringLiteral("BE-liste"));
     }
     return 0;

@@ -363,8 +363,8 @@ void TestTill::oneBarcodeRunsEachStatementOnce()
 {
     QFETCH(bool, newTicket);
     if (newTicket)
-        newCounterTicket();
-    focusEntry();
+        TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
     QStringList sent;
     Statements::Watch([&sent](const QString &Sql) { sent << Sql.simplified(); });
     Operator::Enter(QStringLiteral("3760123450041"));
