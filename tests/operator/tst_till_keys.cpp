@@ -556,7 +556,7 @@ void TestTillKeys::ticketPaidAndPrinted()
     TregCaisseF *pay = Till()->Reglement;
     QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 108.0);
     QCOMPARE(pay->SelectedColumn(), 2);
-    QTRY_COMPARE(pay->eCell->text(), QStringLiteral("108.00"));
+    QTRY_COMPARE(pay->eCell->text(), QStringLiteral("108,00"));
     TypeCell(QStringLiteral("150"));
     QCOMPARE(pay->RG->FieldByName(QStringLiteral("RENDU"))->AsFloat(), 42.0);
     QCOMPARE(pay->SelectedColumn(), 3);

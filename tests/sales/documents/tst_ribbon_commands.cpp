@@ -153,6 +153,7 @@ private slots:
         m_buttons.clear();
         m_answers.clear();
         DataSetsOpen = false;
+        UserCode = 1; // the administrator: the commands open their windows
         MF->CloseAllWindows();
         // Questions are answered in the order the test gives, then "Annuler".
         MsgDlgTestHook = [this](const QString &text, int, int buttons) {

@@ -1,6 +1,7 @@
 // Groups, partners and contacts: their codes, who sees which category, and what closing
 // a tab does with a pending change.
 
+#include "core/session/Rights.h"
 #include "tests/core/tst_posting_fixture.h"
 
 #include "components/IceTabSet.h"
@@ -154,6 +155,7 @@ private slots:
         for (int k : ctx)
             QVERIFY(f.otherExec(QStringLiteral("INSERT INTO CTX (UID, TX) VALUES (2, %1)").arg(k)));
         UserCode = user;
+        ExpandUserRights({0, 0, 0, 1 << 1, 0, 0, 0}); // "Autres tiers" (402) opens the window
         MF->InsertW(QStringLiteral("TPartnersF"), 0);
         auto *w = current<TPartnersF>();
         QVERIFY(w);

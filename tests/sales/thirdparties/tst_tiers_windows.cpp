@@ -407,7 +407,8 @@ private slots:
         QFETCH(bool, canInsert);
         PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
         UserCode = user;
-        ExpandUserRights({rightsWord1, 0, 0, 0, 0, 0, 0});
+        // The windows themselves are open to the user (their own rights, words 3 to 7).
+        ExpandUserRights({rightsWord1, 0, -1, -1, -1, -1, -1});
         MF->InsertW(cls, 0);
         TTiersF *w = current();
         QVERIFY(w);
