@@ -10,8 +10,6 @@
 class QLineEdit;
 class QObject;
 class QWidget;
-class TLineEntryOverlay;
-class TqoLookupWindow;
 class TDataSource;
 class TProGrid;
 class TqoDBEdit;
@@ -53,34 +51,3 @@ inline bool IsEnterKey(int Key)
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;
 }
 
-// The product list that drops down under the entry row while the operator types in its
-// search edits (above the row near the bottom of the screen): a grid in a window of its own
-// that never takes the focus. A click or Enter takes its current product.
-class TProductDropDown : public QObject
-{
-    Q_OBJECT
-public:
-    TProductDropDown(QLineEdit *Ref, QLineEdit *D, TDataSource *Products, TLineEntryOverlay *Overlay);
-    TqoLookupWindow *VueProduit = nullptr;
-    // The product the operator picked: its code (the search edits hold its texts).
-    std::function<void(int Produit)> OnChosen;
-    // The product Up or Down moved to (its texts in the search edits).
-    std::function<void(int Produit)> OnStepped;
-    void Show();
-    void Hide();
-    bool IsShown() const;
-    // Up or Down typed in a search edit while the list is shown: the next or previous product
-    // goes into the search edits.
-    void Step(bool Down);
-    // Takes the list's current product into the search edits.
-    void Choose();
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
-
-private:
-    QLineEdit *m_ref, *m_d;
-    QLineEdit *m_typing = nullptr; // the search edit that had the focus last
-    TDataSource *m_products;
-    TLineEntryOverlay *m_overlay;
-};
