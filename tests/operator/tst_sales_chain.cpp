@@ -73,6 +73,27 @@ double Balance()
     return Num(QStringLiteral("SELECT COALESCE(MOUVEMENT, 0) FROM CLIENTS WHERE CODE=%1").arg(Customer));
 }
 
+// "Documents de vente" → Button, then "Nouveau" on the bar: the new document's window, or
+// nullptr when any step failed.
+QWidget *NewSalesDocument(const QString &Button, const QString &FormClass)
+{
+    Operator::ClearMessages();
+    if (!Operator::Ribbon(QStringLiteral("Documents de vente"), Button) || !Operator::WaitForWindow(FormClass) ||
+        !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    return Operator::ActiveWindow();
+}
+
+// The focused customer edit of Window takes CL0002 + Enter: the document is the customer's.
+void TypeCustomer(QWidget *Window)
+{
+    Operator::Enter(QStringLiteral("CL0002"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), Window)->text(),
+             QStringLiteral("Cabinet Dr Lefèvre"));
+}
+
 QString NoMessages()
 {
     return Operator::Messages().join(QLatin1Char('\n'));
@@ -124,12 +145,8 @@ void TestSalesChain::customerCreatedFromTheBar()
 // with Enter (reference, quantity, price).
 void TestSalesChain::quoteTypedByKeys()
 {
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Devis et Proformas")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFDevis")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QWidget *window = Operator::ActiveWindow();
+    QWidget *window = NewSalesDocument(QStringLiteral("Devis et Proformas"), QStringLiteral("TFDevis"));
+    QVERIFY(window);
     auto *number = Operator::Child<QLineEdit>(QStringLiteral("eCODE"), window);
     QCOMPARE(Operator::Focus(), number);
     Operator::Key(Qt::Key_Return);
@@ -137,10 +154,9 @@ void TestSalesChain::quoteTypedByKeys()
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("DateBL"), window));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("rxClient"), window));
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Settle(50);
-    QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
-             QStringLiteral("Cabinet Dr Lefèvre"));
+    TypeCustomer(window);
+    if (QTest::currentTestFailed())
+        return;
 
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
@@ -200,21 +216,16 @@ void TestSalesChain::quoteConvertedIntoOrder()
 void TestSalesChain::orderDeliveredByNote()
 {
     QVERIFY(m_order);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon de livraison")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TBLF")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QWidget *window = Operator::ActiveWindow();
+    QWidget *window = NewSalesDocument(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    QVERIFY(window);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("eCODE"), window));
     // Enter on the number goes to "Vente en détail"; F10 on to the customer.
     Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_F10);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("rxClient"), window));
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Settle(50);
-    QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
-             QStringLiteral("Cabinet Dr Lefèvre"));
+    TypeCustomer(window);
+    if (QTest::currentTestFailed())
+        return;
 
     auto *body = Operator::Child<QTabWidget>(QStringLiteral("CorpsBL"), window);
     QVERIFY(Operator::ShowTab(body, QStringLiteral("Commandes en instance")));
@@ -361,21 +372,16 @@ void TestSalesChain::invoicePaid()
 void TestSalesChain::creditNoteFromInvoice()
 {
     QVERIFY(m_invoice);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Avoirs clients")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TAvoirsF")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QWidget *window = Operator::ActiveWindow();
+    QWidget *window = NewSalesDocument(QStringLiteral("Avoirs clients"), QStringLiteral("TAvoirsF"));
+    QVERIFY(window);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("eCODE"), window));
     // Enter on the number goes to the date, Enter on the date to the customer.
     Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_Return);
     QCOMPARE(Operator::Focus(), Operator::Child<QWidget>(QStringLiteral("rxClient"), window));
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Settle(50);
-    QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
-             QStringLiteral("Cabinet Dr Lefèvre"));
+    TypeCustomer(window);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(Operator::ShowTab(Operator::Child<QTabWidget>(QStringLiteral("Corps"), window), QStringLiteral("Ajouter des lignes")));
     Operator::Settle(100);
     auto *documents = Operator::Child<TProGrid>(QStringLiteral("UDetails"), Operator::Child<QWidget>(QStringLiteral("FTrouveBL"), window));
@@ -427,10 +433,9 @@ void TestSalesChain::invoiceLineWarnsOfReservations()
     QWidget *window = Operator::ActiveWindow();
     QVERIFY(Operator::FocusOn(Operator::Child<QWidget>(QStringLiteral("rxClient"), window)));
     Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Settle(50);
-    QCOMPARE(Operator::Child<QLabel>(QStringLiteral("CustomerName"), window)->text(),
-             QStringLiteral("Cabinet Dr Lefèvre"));
+    TypeCustomer(window);
+    if (QTest::currentTestFailed())
+        return;
     // The Coca-Cola lines of this customer's invoices, the chain's included.
     const auto cocaLines = [] {
         return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D JOIN BL B ON B.CODE=D.BL "
