@@ -1132,3 +1132,23 @@ void TqoDBLookupEdit::SetEditRect()
     }
     setTextMargins(left, 0, right, 0);
 }
+
+TqoDBLookupEdit *NewLookupPicker(QWidget *Parent, TDataSource *Source, const QString &Field,
+                                 const QString &Caption, int TitleWidth, TDataSource *List,
+                                 const QString &Key, const QString &Display)
+{
+    auto *e = new TqoDBLookupEdit(Parent);
+    e->setObjectName(QStringLiteral("e") + Field);
+    e->setShowTitle(true);
+    e->setTitleCaption(Caption);
+    e->setTitleWidth(TitleWidth);
+    e->setLookupSource(List);
+    e->setLookupField(Key);
+    e->setLookupDisplay(Display);
+    e->LookupColumns().Add()->setFieldName(Display);
+    e->setEscapeClear(false);
+    e->setDataSource(Source);
+    e->setDataField(Field);
+    e->setMaximumWidth(TitleWidth + 260);
+    return e;
+}

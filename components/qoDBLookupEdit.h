@@ -337,3 +337,9 @@ private:
     bool FOwnFilter = false; // the lookup dataset carries the filter typed here
     std::function<void(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)> FOnKeyDown;
 };
+
+// A titled picker of a key field (Source.Field) over List, showing List's Display column for
+// List's Key: how the option and card windows lay out their code pickers.
+TqoDBLookupEdit *NewLookupPicker(QWidget *Parent, TDataSource *Source, const QString &Field,
+                                 const QString &Caption, int TitleWidth, TDataSource *List,
+                                 const QString &Key, const QString &Display);

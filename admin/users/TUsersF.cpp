@@ -5,6 +5,7 @@
 #include "admin/users/UsersData.h"
 #include "components/GMButtons.h"
 #include "components/ProGrid.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoExDBEdit.h"
@@ -14,6 +15,7 @@
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "platform/Exceptions.h"
@@ -217,6 +219,23 @@ TUsersF::TUsersF(QWidget *parent) : QWidget(parent)
     tfacture->addItems({QStringLiteral("BL-Facture"), QStringLiteral("Facture complémentaire"),
                         QStringLiteral("Facture précédant la livraison"),
                         QStringLiteral("Facture établie à partir de BL")});
+    // Where the user's new documents take their cash desk, payment mode and stock from.
+    const auto listOf = [this](TDataSet *List) {
+        auto *source = new TDataSource(this);
+        source->setDataSet(List);
+        return source;
+    };
+    for (const auto &[field, caption, list, display] :
+         {std::tuple<const char *, const char *, TDataSet *, const char *>{"CAISSE", "Caisse :", DM ? DM->Caisses : nullptr, "LIBELLE"},
+          {"MP", "Mode de paiement :", DM ? DM->MP : nullptr, "MPAIEMENT"},
+          {"DEPOT", "Lieu de déstockage :", DataG ? DataG->DELEGUES : nullptr, "RSOUNOM"}}) {
+        TqoDBLookupEdit *e = NewLookupPicker(defaults, Data->dsUsers, QString::fromLatin1(field),
+                                             QString::fromUtf8(caption), 130, listOf(list),
+                                             QStringLiteral("CODE"), QString::fromLatin1(display));
+        if (qstrcmp(field, "DEPOT") == 0)
+            e->setDisplayEmpty(QStringLiteral("STOCK"));
+        dl->addWidget(e);
+    }
     dl->addWidget(new QLabel(QStringLiteral("Type de facture :")));
     dl->addWidget(tfacture);
     connect(tfacture, &QComboBox::activated, this, GuardSlot([this](int i) {
@@ -446,6 +465,10 @@ void TUsersF::ShowData()
         ReportRights->expandAll();
     }
     fillRestrictions();
+    for (TDataSet *list : {DM ? static_cast<TDataSet *>(DM->MP) : nullptr,
+                           DataG ? static_cast<TDataSet *>(DataG->DELEGUES) : nullptr})
+        if (list && !list->Active())
+            list->Open();
     Data->Open();
     m_agent = 0;
     m_charging = false;

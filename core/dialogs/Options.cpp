@@ -81,20 +81,7 @@ TqoDBEdit *dbEdit(QWidget *parent, TDataSource *ds, const QString &field, const 
 TqoDBLookupEdit *lookupEdit(QWidget *parent, TDataSource *ds, const QString &field, const QString &caption,
                             int titleWidth, TDataSource *list, const QString &key, const QString &display)
 {
-    auto *e = new TqoDBLookupEdit(parent);
-    e->setObjectName(QStringLiteral("e") + field);
-    e->setShowTitle(true);
-    e->setTitleCaption(caption);
-    e->setTitleWidth(titleWidth);
-    e->setLookupSource(list);
-    e->setLookupField(key);
-    e->setLookupDisplay(display);
-    e->LookupColumns().Add()->setFieldName(display);
-    e->setEscapeClear(false);
-    e->setDataSource(ds);
-    e->setDataField(field);
-    e->setMaximumWidth(titleWidth + 260);
-    return e;
+    return NewLookupPicker(parent, ds, field, caption, titleWidth, list, key, display);
 }
 
 TIntEditor *intEditor(QWidget *parent, const char *name, double maxValue)

@@ -44,6 +44,7 @@ private slots:
     void newQueryCreatesItsFile();
     void usedTariffKept();
     void userCreatedWithLimitedRights();
+    void userDefaultsTypedByKeys();
     void rightsTreeSaysWhatATickDoes();
     void limitedUserRoads_data();
     void limitedUserRoads();
@@ -139,6 +140,9 @@ void TestAdminDay::initTestCase()
         "VALUES (900001, 1, EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE, 0, 0, 1)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILSFABRICATION (FABRICATION, NL, PRODUIT, LOT, QTE, "
                                           "NOMENCLATURE, PRIX) VALUES (900001, 1, 7, 0, 10, 0, 0)")));
+    // A depot, for the user's stock place.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (3001, 2, 'DEP01', 'Dépôt de la terrasse')")));
     QVERIFY(Operator::SignIn());
     Service<IReportRunner>::Get()->RouteOutputToPdf(m_pdf.path());
 }
@@ -370,6 +374,54 @@ void TestAdminDay::userCreatedWithLimitedRights()
     const QVariantList row = Operator::Rows(
         QStringLiteral("SELECT MOTDEPASSE, NATURE FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
     QVERIFY2(!row.value(0).toString().isEmpty() && row.value(1).toInt() == 0, qPrintable(row.value(1).toString()));
+}
+
+// "Valeurs par défaut": the cash desk, payment mode and stock place the user's new documents
+// start from, picked by typing the start of their names.
+void TestAdminDay::userDefaultsTypedByKeys()
+{
+    Operator::ClearMessages();
+    auto *users = Operator::Active<TUsersF>();
+    QVERIFY(users);
+    const bool activated = !QApplication::activeWindow();
+    if (activated)
+        QApplication::setActiveWindow(Operator::MainWindow());
+    const auto restore = qScopeGuard([activated] {
+        if (activated)
+            QApplication::setActiveWindow(nullptr);
+    });
+    const int code = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User)).toInt();
+    QVERIFY(code != 0);
+    QTabBar *tabs = users->Pages->tabBar();
+    int page = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Valeurs par défaut"))
+            page = i;
+    QVERIFY(page >= 0);
+    Operator::Click(tabs, tabs->tabRect(page).center());
+    Operator::Settle(50);
+    const struct {
+        const char *Picker, *Typed;
+    } picks[] = {{"eCAISSE", "Banque"}, {"eMP", "Chè"}, {"eDEPOT", "Dépôt"}};
+    for (const auto &p : picks) {
+        auto *picker = Operator::Child<QLineEdit>(QString::fromLatin1(p.Picker));
+        QVERIFY2(picker && picker->isVisible(), p.Picker);
+        QVERIFY(Operator::FocusOn(picker));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier); // over the new user's own default
+        Operator::Type(QString::fromUtf8(p.Typed));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QVariantList row =
+        Operator::Rows(QStringLiteral("SELECT CAISSE, MP, DEPOT FROM COMMERCIAUX WHERE CODE = %1").arg(code)).value(0);
+    QCOMPARE(row.value(0).toInt(), 2);    // "Banque Populaire"
+    QCOMPARE(row.value(1).toInt(), 3);    // "Chèque"
+    QCOMPARE(row.value(2).toInt(), 3001); // "Dépôt de la terrasse"
+    // Shown again when the user comes back on screen.
+    QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("eMP"))->text(), QStringLiteral("Chèque"));
 }
 
 // Every right of the tree says what its tick does; those whose tick takes something away
