@@ -3,6 +3,7 @@
 
 #include "components/qoHooks.h"
 
+#include <QMouseEvent>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -385,7 +386,18 @@ void TRecherche::wheelEvent(QWheelEvent *e)
 void TRecherche::focusInEvent(QFocusEvent *e)
 {
     QLineEdit::focusInEvent(e);
+    // The box shows the current row's value: a click into it starts a new search, as Tab
+    // does, instead of typing into the middle of that value.
+    FSelectOnRelease = e->reason() == Qt::MouseFocusReason;
     layoutButton();
+}
+
+void TRecherche::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLineEdit::mouseReleaseEvent(e);
+    if (FSelectOnRelease && !hasSelectedText())
+        selectAll();
+    FSelectOnRelease = false;
 }
 
 void TRecherche::focusOutEvent(QFocusEvent *e)

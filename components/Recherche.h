@@ -87,6 +87,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
 
@@ -121,6 +122,7 @@ private:
     std::unique_ptr<TRechercheDLink> FDataLink;
     QString FIndexName, FFilter;
     bool FGuard = false;
+    bool FSelectOnRelease = false; // the click that gave the focus selects the whole text
     bool FShowNew = false;
     TKeyDownEvent FOnKeyDown;
     QTimer *FReadRest = nullptr;

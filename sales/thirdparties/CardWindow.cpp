@@ -141,6 +141,8 @@ void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,
     CltGrid->setObjectName(QStringLiteral("CltGrid"));
     CltGrid->setReadOnly(true);
     CltGrid->installEventFilter(this);
+    // A double click reaches the grid's painted rows, not the grid itself.
+    CltGrid->OnDblClick = [this](QObject *) { showCard(); };
     // Searching a long list asks the server for the first match while the list is still
     // being read: the indexes ignore case, as the server's search does.
     for (const char *f : {"PRINCIPAL", "RSOUNOM"})
@@ -557,8 +559,7 @@ bool TCardWindow::eventFilter(QObject *o, QEvent *e)
             showCard();
             return true;
         }
-    } else if (e->type() == QEvent::MouseButtonDblClick &&
-               (o == CltGrid || o == rxN || o == eDenominationFind)) {
+    } else if (e->type() == QEvent::MouseButtonDblClick && (o == rxN || o == eDenominationFind)) {
         showCard();
     } else if (o == CltGrid && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonRelease ||
                                 e->type() == QEvent::KeyRelease)) {

@@ -165,6 +165,22 @@ void TTiersF::buildTabs()
             blocked->setEnabled(IsAdmin() || !RightBit(101));
             groups[QStringLiteral("Options de vente")]->addRow(blocked);
         }
+        if (t.Caption == QByteArray("Informations Tiers")) {
+            auto *loading = new QGroupBox(QStringLiteral("Chargement"), page);
+            loading->setObjectName(QStringLiteral("Chargement"));
+            auto *byUnit = new TGMCheckBox(QStringLiteral("Ignorer le multiplicateur de quantité"), loading);
+            byUnit->setObjectName(QStringLiteral("eTCHARGEMENT"));
+            BindCheckBox(byUnit, Data->dsTiers, QStringLiteral("TCHARGEMENT"));
+            (new QVBoxLayout(loading))->addWidget(byUnit);
+            pv->addWidget(loading);
+        }
+        if (t.Caption == QByteArray("Tarification tiers")) {
+            // The special prices below are proposed on the documents only once this is ticked.
+            auto *grid = new TGMCheckBox(QStringLiteral("Activer les tarifs spéciaux"), page);
+            grid->setObjectName(QStringLiteral("eGRILLE"));
+            BindCheckBox(grid, Data->dsTiers, QStringLiteral("GRILLE"));
+            form->addRow(grid);
+        }
         if (t.Caption == QByteArray("Comptabilité")) {
             pv->insertWidget(
                 0, new QLabel(QStringLiteral("Ancien solde (Saisissez ci-dessous la liste des factures "
