@@ -1,4 +1,5 @@
 #include "documents/payments/PaymentData.h"
+#include "core/datamodule/TDataG.h"
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
@@ -76,6 +77,7 @@ TPaymentData::TPaymentData(const TPaymentSide &Side, QObject *parent) : TDataFra
     RG_->setDataSet(QRG_);
     RG_->AddField(QStringLiteral("eEtat"), ftString, 30, fkCalculated);
     RG_->AddField(QStringLiteral("eCaisse"), ftString, 100, fkCalculated);
+    RG_->AddField(QStringLiteral("eTiers"), ftString, 100, fkCalculated); // the payer, as printed
     if (m_side.Customer)
         RG_->AddField(QStringLiteral("Montant"), ftFloat, 0, fkCalculated);
     RG_->AddField(QStringLiteral("notaffected"), ftFloat, 0, fkCalculated);
@@ -224,6 +226,7 @@ void TPaymentData::RG_CalcFields(TDataSet *D)
 {
     field(D, "eEtat")->setAsString(StateLabel(field(D, "ETAT")->AsInteger()));
     field(D, "eCaisse")->setAsString(DM ? DM->CashDeskName(field(D, "CAISSE")->AsInteger()) : QString());
+    field(D, "eTiers")->setAsString(ThirdPartyName(field(D, "TIERS")->AsInteger()));
     const TMoney amount = m_side.Customer
                               ? ToMoney(field(D, "RECU")->Value()) - ToMoney(field(D, "RENDU")->Value())
                               : ToMoney(field(D, "MONTANT")->Value());

@@ -8,6 +8,8 @@
 #include "documents/payments/PaymentForms.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QProcess>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -25,6 +27,7 @@ private slots:
     void paymentTypedByKeys_data();
     void paymentTypedByKeys();
     void allocationAmountTypedOnItsLine();
+    void receiptPrinted();
 
 private:
     qint64 m_lastPayment = 0;
@@ -218,6 +221,50 @@ void TestPayments::allocationAmountTypedOnItsLine()
     QCOMPARE(Due(SecondInvoice), 5.0);
     QCOMPARE(Num(QStringLiteral("SELECT REGLEMENT FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)), 20.0);
     QCOMPARE(Balance(), 15.0);
+}
+
+// The bar's "Imprimer", "Reçu de règlement": the receipt names the payer, the payment's
+// number and date and its amount, on an A5 page turned.
+void TestPayments::receiptPrinted()
+{
+    QVERIFY(m_lastPayment);
+    QVERIFY(PaymentWindow());
+    Operator::ClearMessages();
+    Operator::PrintToFiles();
+    bool chosen = false;
+    Operator::OnDialog([&chosen](QWidget *d) {
+        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
+        if (!reports)
+            return false;
+        const QList<QListWidgetItem *> found =
+            reports->findItems(QStringLiteral("Reçu de règlement"), Qt::MatchExactly);
+        if (found.isEmpty())
+            return false;
+        Operator::Click(reports->viewport(), reports->visualItemRect(found.first()).center());
+        chosen = true;
+        return Operator::ClickButton(QStringLiteral("Imprimer - F11"), d);
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    Operator::Settle(300);
+    QVERIFY(chosen);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QStringList pdfs = Operator::Printed();
+    QCOMPARE(pdfs.size(), 1);
+    const QString text = Operator::PrintedText(pdfs.first());
+    const QVariantList row =
+        Operator::Rows(QStringLiteral("SELECT NUMERO, OPDATE FROM REGLEMENT_C WHERE CODE=%1").arg(m_lastPayment)).value(0);
+    for (const QString &expected :
+         {QStringLiteral("Association des commerçants"),
+          QStringLiteral("Règlement N° %1").arg(row.value(0).toInt(), 5, 10, QLatin1Char('0')),
+          QStringLiteral("Du %1").arg(row.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy"))),
+          QStringLiteral("30,00")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
+    // A5 turned: 210 mm wide, 148 mm high.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {Operator::PrintedPath(pdfs.first())});
+    QVERIFY(info.waitForFinished(20000));
+    const QString pages = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(pages.contains(QStringLiteral("Page size:       595 x 420 pts")), qPrintable(pages));
 }
 
 OPERATOR_TEST_MAIN(TestPayments)

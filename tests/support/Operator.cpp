@@ -781,6 +781,11 @@ QStringList Operator::Printed()
     return QDir(printFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
+QString Operator::PrintedPath(const QString &File)
+{
+    return QDir(printFolder()).filePath(File);
+}
+
 QString Operator::PrintedText(const QString &File)
 {
     QProcess p;

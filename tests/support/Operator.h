@@ -149,6 +149,7 @@ public:
     // The files printed so far, by name, and the text of one of them.
     static QStringList Printed();
     static QString PrintedText(const QString &File);
+    static QString PrintedPath(const QString &File);
 
     // ---- Time ------------------------------------------------------------------------
     // Lets the program run its events for ms milliseconds.
