@@ -586,6 +586,12 @@ void TStockDocumentData::HeaderCalcFields(TDataSet *D)
     if (m_kind.CounterpartField == QLatin1String("TIERS"))
         D->FieldByName(QStringLiteral("Structure"))
             ->setAsString(ThirdPartyName(intOf(D, QStringLiteral("TIERS"))));
+    // The place a write-off leaves: the company's own stock when none is named.
+    if (m_kind.CounterpartField == QLatin1String("ORIGINE")) {
+        const int place = intOf(D, QStringLiteral("ORIGINE"));
+        D->FieldByName(QStringLiteral("Structure"))
+            ->setAsString(place == 0 ? QStringLiteral("STOCK") : ThirdPartyName(place));
+    }
     if (D->State() != dsInsert)
         D->FieldByName(QStringLiteral("TotalHT"))
             ->setAsFloat(DocumentValue(intOf(D, QStringLiteral("CODE")),
@@ -682,6 +688,10 @@ StockDocumentKind pvKind()
     k.AlwaysCapAtLot = true;
     k.ProposeStock = true;
     k.LotDepotField = QStringLiteral("ORIGINE");
+    k.ListTitle = QStringLiteral("Liste des PV");
+    k.CounterpartCaption = QStringLiteral("Lieu de déstockage :");
+    k.CounterpartInList = false;
+    k.CarrierFields = false;
     return k;
 }
 } // namespace

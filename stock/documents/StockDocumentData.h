@@ -47,6 +47,12 @@ struct StockDocumentKind {
     // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
     QString CounterpartCriterion = QStringLiteral("STRUCTURE");
     bool UserRestrictions = true;
+    // What the window shows of it: the list's title, the counterpart's caption (and its
+    // column in the list), and the order number and carrier edits of the header table.
+    QString ListTitle = QStringLiteral("Liste des sorties");
+    QString CounterpartCaption = QStringLiteral("Structure");
+    bool CounterpartInList = true;
+    bool CarrierFields = true;
 };
 
 // What the operator typed on the entry row of a document's lines.

@@ -48,15 +48,25 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
 
 QWidget *TStockDocumentForm::buildList()
 {
-    QWidget *page = ListPage(QStringLiteral("Liste des sorties"), Grille,
-                             {{"PRINTED", "", 24},
-                              {"NUMERO", "N°", 70},
-                              {"OPDATE", "Date", 90},
-                              {"Structure", "Structure", 220},
-                              {"TotalHT", "Total HT", 100},
-                              {"DT", "Date et heure", 140},
-                              {"EtabliPar", "Etabli par", 140}},
-                             {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    const StockDocumentKind &kind = Data->Kind();
+    QWidget *page = kind.CounterpartInList
+                        ? ListPage(kind.ListTitle, Grille,
+                                   {{"PRINTED", "", 24},
+                                    {"NUMERO", "N°", 70},
+                                    {"OPDATE", "Date", 90},
+                                    {"Structure", "Structure", 220},
+                                    {"TotalHT", "Total HT", 100},
+                                    {"DT", "Date et heure", 140},
+                                    {"EtabliPar", "Etabli par", 140}},
+                                   {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}})
+                        : ListPage(kind.ListTitle, Grille,
+                                   {{"PRINTED", "", 24},
+                                    {"NUMERO", "N°", 70},
+                                    {"OPDATE", "Date", 90},
+                                    {"TotalHT", "Total HT", 100},
+                                    {"DT", "Date et heure", 140},
+                                    {"EtabliPar", "Etabli par", 140}},
+                                   {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
     return page;
 }
@@ -140,9 +150,10 @@ QWidget *TStockDocumentForm::buildDocument()
     head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
     head->addWidget(eDate);
-    head->addWidget(new QLabel(QStringLiteral("Structure"), page));
+    head->addWidget(new QLabel(Data->Kind().CounterpartCaption, page));
     head->addWidget(eSTRUCTURE);
-    head->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
+    if (Data->Kind().CarrierFields)
+        head->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
     head->addWidget(Multiplicateurs);
     v->addLayout(head);
 
@@ -183,10 +194,12 @@ QWidget *TStockDocumentForm::buildDocument()
         AddSearchFieldButton(page, bar);
     bar->addStretch();
     lv->addLayout(bar);
-    auto *foot = new QHBoxLayout;
-    foot->addWidget(HeaderEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
-    foot->addWidget(HeaderEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
-    v->addLayout(foot);
+    if (Data->Kind().CarrierFields) {
+        auto *foot = new QHBoxLayout;
+        foot->addWidget(HeaderEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
+        foot->addWidget(HeaderEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
+        v->addLayout(foot);
+    }
     return page;
 }
 

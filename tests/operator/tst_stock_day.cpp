@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "components/qoDBEdit.h"
 
 #include "components/ProGrid.h"
 #include "core/mainwindow/TMF.h"
@@ -12,6 +13,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QLabel>
+#include <QListWidget>
 #include <QtTest>
 
 // The stock side of the day, as the operator drives it: a second depot, an issue note, a
@@ -280,6 +283,44 @@ void TestStockDay::writeOff()
     QCOMPARE(lines[0][0].toInt(), 5);
     QCOMPARE(lines[0][1].toDouble(), 3.0);
     QCOMPARE(stockOf(5), 29.0);
+
+    // Its own captions: the place the goods leave, and none of the issue note's order
+    // number and carrier, which a report does not have.
+    QStringList captions;
+    for (QLabel *l : Operator::ActiveWindow()->findChildren<QLabel *>())
+        if (l->isVisible())
+            captions << l->text();
+    for (TqoDBEdit *e : Operator::ActiveWindow()->findChildren<TqoDBEdit *>())
+        if (e->isVisible())
+            captions << e->TitleCaption();
+    QVERIFY2(captions.contains(QStringLiteral("Lieu de déstockage :")), qPrintable(captions.join(QLatin1Char('|'))));
+    for (const QString &foreign : {QStringLiteral("Structure"), QStringLiteral("BC N° :"),
+                                   QStringLiteral("Enlevées par :"), QStringLiteral("Matricule :")})
+        QVERIFY2(!captions.contains(foreign), qPrintable(foreign));
+
+    // Printed from the bar: the report with its line.
+    Operator::PrintToFiles();
+    bool chosen = false;
+    Operator::OnDialog([&chosen](QWidget *d) {
+        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
+        if (!reports || reports->count() == 0)
+            return false;
+        const QList<QListWidgetItem *> found = reports->findItems(QStringLiteral("PV de sortie"), Qt::MatchExactly);
+        QListWidgetItem *item = found.isEmpty() ? reports->item(0) : found.first();
+        Operator::Click(reports->viewport(), reports->visualItemRect(item).center());
+        chosen = true;
+        return Operator::ClickButton(QStringLiteral("Imprimer - F11"), d);
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    Operator::Settle(300);
+    QVERIFY(chosen);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QStringList pdfs = Operator::Printed();
+    QCOMPARE(pdfs.size(), 1);
+    const QString text = Operator::PrintedText(pdfs.first());
+    for (const QString &expected : {QStringLiteral("Procès-verbal N°"), QStringLiteral("Lieu : STOCK"),
+                                    QStringLiteral("ORANGINA"), QStringLiteral("Orangina 25 cl")})
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
 }
 
 // An internal transfer from the own stock to the new depot: the four numbers of the row
