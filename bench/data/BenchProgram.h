@@ -37,9 +37,8 @@ inline int Run(int argc, char **argv, const std::function<int()> &Body)
     setvbuf(stdout, nullptr, _IONBF, 0);
     // The folder is found before the program starts: beside the program's bin folder.
     if (qEnvironmentVariableIsEmpty("VORNA_BIN_DIR"))
-        qputenv("VORNA_BIN_DIR",
-                QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() +
-                                  QStringLiteral("/../bin")));
+        qputenv("VORNA_BIN_DIR", QFile::encodeName(QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath() +
+                                                   QStringLiteral("/../bin")));
     const BenchFolder::Sizes s = BenchFolder::sizes();
     QString error;
     const QString folder = BenchFolder::ensure(&error);
@@ -98,26 +97,33 @@ private:
     QList<BenchStatement> m_sent;
 };
 
-// Runs Action (the operator's click or key) and the program's events until a paint of the
-// widget Target gives ends while Ready holds: the milliseconds from the action to the end of
-// that paint; negative after TimeoutMs.
-inline double UntilPainted(const std::function<void()> &Action, const std::function<QWidget *()> &Target,
+// Runs Action (the operator's click or key) and the program's events until every widget that
+// Targets gives has ended a paint while Ready held: the milliseconds from the action to the end
+// of the last of those paints; negative after TimeoutMs.
+inline double UntilPainted(const std::function<void()> &Action,
+                           const std::function<QList<QWidget *>()> &Targets,
                            const std::function<bool()> &Ready, int TimeoutMs = 120000)
 {
     class Watch : public QObject
     {
     public:
-        std::function<QWidget *()> target;
+        std::function<QList<QWidget *>()> targets;
         std::function<bool()> ready;
-        bool painted = false;
+        QList<QObject *> painted;
+        bool done = false;
         bool eventFilter(QObject *o, QEvent *e) override
         {
-            if (!painted && e->type() == QEvent::Paint && o->isWidgetType() && o == target() && ready())
-                painted = true;
+            if (done || e->type() != QEvent::Paint || !o->isWidgetType() || painted.contains(o))
+                return false;
+            const QList<QWidget *> all = targets();
+            if (all.contains(static_cast<QWidget *>(o)) && ready()) {
+                painted << o;
+                done = painted.size() == all.size();
+            }
             return false;
         }
     } watch;
-    watch.target = Target;
+    watch.targets = Targets;
     watch.ready = Ready;
     qApp->installEventFilter(&watch);
     QElapsedTimer t;
@@ -125,11 +131,11 @@ inline double UntilPainted(const std::function<void()> &Action, const std::funct
     Action();
     if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
         std::printf("  the action itself returned after %.1f ms\n", double(t.nsecsElapsed()) / 1e6);
-    while (!watch.painted && t.elapsed() < TimeoutMs)
+    while (!watch.done && t.elapsed() < TimeoutMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     qApp->removeEventFilter(&watch);
-    return watch.painted ? ms : -1;
+    return watch.done ? ms : -1;
 }
 
 // The sent statements run again on the bare connection: their time in ms (Detail prints each).

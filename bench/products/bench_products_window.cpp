@@ -28,10 +28,10 @@ TProductsF *window()
     return Operator::Active<TProductsF>();
 }
 
-QWidget *productGrid()
+QList<QWidget *> productGrid()
 {
     TProductsF *w = window();
-    return w ? w->GProduits->viewport() : nullptr;
+    return w ? QList<QWidget *>{w->GProduits->viewport()} : QList<QWidget *>{};
 }
 
 QString currentRef()
