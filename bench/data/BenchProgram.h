@@ -11,6 +11,7 @@
 #include "bench/data/BenchRun.h"
 #include "bench/data/BenchStats.h"
 #include "platform/data/Statements.h"
+#include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
 
 #include <QApplication>
@@ -136,6 +137,20 @@ inline double UntilPainted(const std::function<void()> &Action,
     const double ms = double(t.nsecsElapsed()) / 1e6;
     qApp->removeEventFilter(&watch);
     return watch.done ? ms : -1;
+}
+
+// Closes the active window with the navigator bar's close button, as the operator does, and
+// lets the program settle; false when it stays open.
+inline bool CloseActiveWindow()
+{
+    QWidget *window = Operator::ActiveWindow();
+    auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
+    if (!window || !close)
+        return false;
+    Operator::Click(close);
+    const bool closed = Operator::WaitFor([window] { return Operator::ActiveWindow() != window; }, 10000);
+    Operator::Settle(100);
+    return closed;
 }
 
 // The sent statements run again on the bare connection: their time in ms (Detail prints each).

@@ -65,12 +65,8 @@ int main(int argc, char **argv)
                 ours.push_back(ms);
                 bareRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
                 rows = list()->RG->RecordCount();
-                auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
-                if (!close)
+                if (!BenchProgram::CloseActiveWindow())
                     return 1;
-                Operator::Click(close);
-                Operator::WaitFor([] { return !list(); }, 10000);
-                Operator::Settle(100);
             }
             std::printf("%s: %d payments in the open year\n", button, rows);
             BenchProgram::Print(

@@ -96,12 +96,8 @@ int main(int argc, char **argv)
             }
             if (r == 0)
                 std::printf("typed %s: on %s\n", qPrintable(target), qPrintable(currentRef()));
-            auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
-            if (!close)
+            if (!BenchProgram::CloseActiveWindow())
                 return 1;
-            Operator::Click(close);
-            Operator::WaitFor([] { return !window(); }, 10000);
-            Operator::Settle(100);
         }
         BenchProgram::Print("Products window: ribbon click to the first painted screen", open, openBare, 100,
                             "within 100 ms");
