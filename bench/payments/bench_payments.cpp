@@ -9,6 +9,7 @@
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
+#include "bench/payments/BenchPayments.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/SimpleDataSet.h"
@@ -41,16 +42,6 @@ double ms(const QElapsedTimer &t)
 
 using BenchStats::Stats;
 
-bool run(QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // Reads up to Rows rows of a statement, every column, as a grid would show them.
 int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, int Rows)
 {
@@ -60,39 +51,6 @@ int readRows(QSqlDatabase &db, const QString &sql, const QVariantList &values, i
     return RunAndRead(q, values, Rows);
 }
 
-// One payment per ticket of the year, paying it whole; a year of supplier payments.
-bool addPayments(QSqlDatabase &db, int year)
-{
-    if (BareValue(db, QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt() > 0)
-        return true;
-    QElapsedTimer t;
-    t.start();
-    const bool ok =
-        run(db,
-            QStringLiteral("EXECUTE BLOCK AS DECLARE C INTEGER; DECLARE T INTEGER; DECLARE D TIMESTAMP; "
-                           "DECLARE A DOUBLE PRECISION; DECLARE N INTEGER = 0; BEGIN "
-                           "FOR SELECT CODE, CLIENT, OPDATE, TTC FROM BL WHERE EXERCICE = %1 AND DETAIL = 1 "
-                           "AND CLIENT <> 2147483647 ORDER BY OPDATE INTO :C, :T, :D, :A DO BEGIN "
-                           "N = N + 1; "
-                           "INSERT INTO REGLEMENT_C (CODE, NUMERO, PREFIXE, TIERS, ETAT, CAISSE, OPDATE, "
-                           "OBSERVATION, COMMERCIAL, MP, RECU) VALUES (1000000 + :N, :N, %1, :T, 0, 1, :D, "
-                           "'Ticket ' || :C, 1, 1, :A); "
-                           "INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, ECHEANCE, MONTANT) VALUES "
-                           "(1000000 + :N, 3, :C, 0, :A); END END")
-                .arg(year)) &&
-        run(db,
-            QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (5, -1, 'F0001', "
-                           "'Fournisseur du banc')")) &&
-        run(db,
-            QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= 20000) DO BEGIN "
-                           "INSERT INTO REGLEMENT_F (CODE, NUMERO, TIERS, ETAT, CAISSE, OPDATE, OBSERVATION, "
-                           "COMMERCIAL, MP, MONTANT) VALUES (2000000 + :N, :N, 5, 0, 1, DATEADD(DAY, "
-                           "MOD(:N, 360), CAST('%1-01-01' AS TIMESTAMP)), 'Virement ' || :N, 1, 1, 10 + "
-                           "MOD(:N, 90)); N = N + 1; END END")
-                .arg(year));
-    std::printf("payments added through the triggers in %.1f s\n", double(t.elapsed()) / 1000.0);
-    return ok;
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -100,14 +58,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     FirstUserBench bench;
-    if (!bench.Start(false))
+    // Payments are added to the folder: a copy of its own.
+    if (!bench.Start(true))
         return 1;
     TDM &dm = *bench.Dm;
     QSqlDatabase db = dm.SQLCon();
     std::printf("signed in: %d, year %d, connected %d\n", int(DataSetsOpen), CurrentYear,
                 int(dm.Connected()));
     const int year = CurrentYear;
-    if (!addPayments(db, year))
+    if (!BenchPayments::addPayments(db, year))
         return 1;
     const int screen = 30, rounds = 7;
 
@@ -251,7 +210,7 @@ int main(int argc, char **argv)
             readRows(db, QStringLiteral("SELECT * FROM CLIENTS WHERE CODE = ?"), {busiest}, 1);
             bare.push_back(ms(t));
             // Out of the timing: the bare row goes, so that the program's numbering goes on.
-            run(db, QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE = %1").arg(code));
+            BenchPayments::run(db, QStringLiteral("DELETE FROM REGLEMENT_C WHERE CODE = %1").arg(code));
         }
         const Stats o = BenchStats::of(ours), b = BenchStats::of(bare);
         PrintBesideBare("saving a payment with one allocation", "frame (number, post, allocate)", o,

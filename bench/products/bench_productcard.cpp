@@ -35,18 +35,10 @@ namespace
 
 using Statement = BenchStatement;
 
-// The large folder as cached: the newest one, when the template it was made from is an
-// older build of ours (the product lists' indexes are added to the copy).
+// The large folder of the scale VORNA_BENCH_SCALE names, built when missing.
 QString cachedFolder()
 {
     QString error;
-    QString dir = qEnvironmentVariable("VORNA_BENCH_CACHE");
-    if (!dir.isEmpty()) {
-        const QFileInfoList found =
-            QDir(dir).entryInfoList({QStringLiteral("QVK_BENCH_*_100000.QVB")}, QDir::Files, QDir::Time);
-        if (!found.isEmpty())
-            return found.first().absoluteFilePath();
-    }
     const QString built = BenchFolder::ensure(&error);
     if (built.isEmpty())
         std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -41,6 +42,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace
 {
@@ -160,11 +163,15 @@ void addListFields(TDataSet *RG, bool withThirdParty)
     RG->AddField(QStringLiteral("Utilisateur"), ftString, 100, fkCalculated);
     if (withThirdParty)
         RG->AddField(QStringLiteral("Denomination"), ftString, 300, fkCalculated);
-    RG->AfterOpen = [](TDataSet *D) {
+    // The users' names are asked of the server once per user while the list is open, not once
+    // per row shown.
+    auto names = std::make_shared<QHash<int, QString>>();
+    RG->AfterOpen = [names](TDataSet *D) {
+        names->clear();
         ShowAsMoney(D,
                     {QStringLiteral("MONTANT"), QStringLiteral("REGLEMENT"), QStringLiteral("NotAffected")});
     };
-    RG->OnCalcFields = [withThirdParty](TDataSet *D) {
+    RG->OnCalcFields = [withThirdParty, names](TDataSet *D) {
         D->FieldByName(QStringLiteral("eETAT"))
             ->setAsString(TPaymentData::StateLabel(D->FieldByName(QStringLiteral("ETAT"))->AsInteger()));
         D->FieldByName(QStringLiteral("eCaisse"))
@@ -172,8 +179,11 @@ void addListFields(TDataSet *RG, bool withThirdParty)
         D->FieldByName(QStringLiteral("NotAffected"))
             ->setAsFloat(FromMoney(ToMoney(D->FieldByName(QStringLiteral("MONTANT"))->Value()) -
                                    ToMoney(D->FieldByName(QStringLiteral("REGLEMENT"))->Value())));
-        D->FieldByName(QStringLiteral("Utilisateur"))
-            ->setAsString(DM->NomDuCommercial(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+        const int user = D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger();
+        auto name = names->constFind(user);
+        if (name == names->constEnd())
+            name = names->insert(user, DM->NomDuCommercial(user));
+        D->FieldByName(QStringLiteral("Utilisateur"))->setAsString(*name);
         if (withThirdParty)
             D->FieldByName(QStringLiteral("Denomination"))
                 ->setAsString(ThirdPartyName(D->FieldByName(QStringLiteral("TIERS"))->AsInteger()));

@@ -1038,7 +1038,9 @@ QVariant TDataSet::valueAt(int row, const TField *field) const
         return m_edit.value(field->m_slot);
     readRowAt(row);
     const int r = m_view[row];
-    if (m_hasCalc)
+    // A stored value needs no calculation: a calculated field that reads other rows' keys
+    // (to fetch their values together) must not set off theirs from inside its own.
+    if (m_hasCalc && field->FieldKind() != fkData)
         ensureCalc(r);
     return m_rows[size_t(r)].v.value(field->m_slot);
 }

@@ -1,5 +1,6 @@
 #include "platform/data/Statements.h"
 
+#include <QMutex>
 #include <QSqlQuery>
 
 namespace Statements
@@ -12,12 +13,27 @@ Watcher &watcher()
     static Watcher w;
     return w;
 }
+// Statements also run on other threads (a list counted aside): the watcher is taken under a
+// lock, so that it can be set or cleared while they run.
+QMutex valuesLock;
+ValuesWatcher &valuesWatcherSlot()
+{
+    static ValuesWatcher w;
+    return w;
+}
+ValuesWatcher valuesWatcher()
+{
+    QMutexLocker lock(&valuesLock);
+    return valuesWatcherSlot();
+}
 } // namespace
 
 bool Exec(QSqlQuery &Query)
 {
     if (watcher())
         watcher()(Query.lastQuery());
+    if (const ValuesWatcher w = valuesWatcher())
+        w(Query.lastQuery(), Query.boundValues());
     return Query.exec();
 }
 
@@ -25,12 +41,20 @@ bool Exec(QSqlQuery &Query, const QString &Sql)
 {
     if (watcher())
         watcher()(Sql);
+    if (const ValuesWatcher w = valuesWatcher())
+        w(Sql, {});
     return Query.exec(Sql);
 }
 
 void Watch(Watcher W)
 {
     watcher() = std::move(W);
+}
+
+void WatchValues(ValuesWatcher W)
+{
+    QMutexLocker lock(&valuesLock);
+    valuesWatcherSlot() = std::move(W);
 }
 
 } // namespace Statements

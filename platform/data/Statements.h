@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 
@@ -20,4 +21,8 @@ bool Exec(QSqlQuery &Query, const QString &Sql);
 // function stops the watching).
 using Watcher = std::function<void(const QString &Sql)>;
 void Watch(Watcher W);
+// Benchmarks: the same with the values bound to each statement, in order, so that what one
+// operation sent can be run again directly for its bare cost.
+using ValuesWatcher = std::function<void(const QString &Sql, const QVariantList &Values)>;
+void WatchValues(ValuesWatcher W);
 } // namespace Statements

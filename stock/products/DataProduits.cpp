@@ -15,6 +15,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -737,10 +738,9 @@ TDataProduitsF::StockRow TDataProduitsF::stocksOf(int Code)
             QSqlQuery q(DM->SQLCon());
             q.setForwardOnly(true);
             // the list holds numbers only: the codes of the rows read
-            if (!q.exec(QStringLiteral(
-                            "SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, CFOURNISSEUR, IFOURNISSEUR\n"
-                            "FROM STOCKS\nWHERE PRODUIT IN (%1)")
-                            .arg(codes.join(QLatin1Char(',')))))
+            if (!Statements::Exec(q, QStringLiteral("SELECT PRODUIT, RESERVATION, CCLIENT, ICLIENT, "
+                                                    "CFOURNISSEUR, IFOURNISSEUR\nFROM STOCKS\nWHERE PRODUIT IN (%1)")
+                                         .arg(codes.join(QLatin1Char(',')))))
                 RaiseSqlError(q.lastError());
             while (q.next()) {
                 StockRow r;

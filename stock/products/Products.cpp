@@ -843,22 +843,6 @@ void TProductsF::FormShow()
     }
     CreateNatures();
 
-    // the lot dialog and the recipe editor belong to their own windows
-    auto embed = [this](const QString &cls, int page) -> QWidget * {
-        QWidget *host = PageProduit->widget(page);
-        QWidget *w = FormRegistry::instance().create(cls, host);
-        if (w) {
-            w->setWindowFlags(Qt::Widget);
-            host->layout()->addWidget(w);
-        }
-        return w;
-    };
-    Lots = embed(QStringLiteral("TFLots"), pgLots);
-    if (auto *l = qobject_cast<IEmbeddedLotPanel *>(Lots))
-        l->EmbedInProductCard();
-    Nomenclature = embed(QStringLiteral("TFNomenclatures"), pgNomenclatures);
-    if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(Nomenclature))
-        n->InitProducts(Data->Produits);
     Produit = -1;
 
     for (TDataSet *d : {static_cast<TDataSet *>(Data->Familles), static_cast<TDataSet *>(Data->Cuisine)})
@@ -1019,7 +1003,7 @@ void TProductsF::openActivePage()
     case pgNomenclatures:
         if (nature != 1 && nature != 4)
             PageProduit->setCurrentIndex(pgGeneral);
-        else if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(Nomenclature))
+        else if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(embedPage(pgNomenclatures)))
             n->OpenFormulas(Data->CurrentCode());
         break;
     case pgLots:
@@ -1033,9 +1017,31 @@ void TProductsF::openActivePage()
     }
 }
 
+// The lot dialog and the recipe editor belong to their own windows; each is built into its
+// page the first time the page is shown, not with the card, which most often opens without them.
+QWidget *TProductsF::embedPage(int Page)
+{
+    QWidget *&embedded = Page == pgLots ? Lots : Nomenclature;
+    if (embedded || m_closed)
+        return embedded;
+    QWidget *host = PageProduit->widget(Page);
+    embedded = FormRegistry::instance().create(
+        Page == pgLots ? QStringLiteral("TFLots") : QStringLiteral("TFNomenclatures"), host);
+    if (!embedded)
+        return nullptr;
+    embedded->setWindowFlags(Qt::Widget);
+    host->layout()->addWidget(embedded);
+    TDM::ApplyFormLook(embedded);
+    if (auto *l = qobject_cast<IEmbeddedLotPanel *>(embedded))
+        l->EmbedInProductCard();
+    if (auto *n = qobject_cast<IEmbeddedRecipeEditor *>(embedded))
+        n->InitProducts(Data->Produits);
+    return embedded;
+}
+
 void TProductsF::openLotsPage()
 {
-    if (auto *l = qobject_cast<IEmbeddedLotPanel *>(Lots))
+    if (auto *l = qobject_cast<IEmbeddedLotPanel *>(embedPage(pgLots)))
         l->ShowProductLots(Data->CurrentCode());
 }
 

@@ -181,6 +181,8 @@ private:
     void buildList(QWidget *host);
     void openActivePage();
     void openLotsPage();
+    // The embedded window of page pgLots or pgNomenclatures, built when first needed.
+    QWidget *embedPage(int Page);
     void setPageVisible(int Page, bool Visible);
     bool pageVisible(int Page) const;
     void insertProduct();

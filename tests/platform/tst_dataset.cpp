@@ -117,6 +117,7 @@ private slots:
     void cursorFlags();
     void bookmarks();
     void calculatedAndLookupFields();
+    void calculationReadsOtherRowsWithoutNesting();
     void validateAndChange();
     void controlsFollowDataset();
     void disableControls();
@@ -683,6 +684,37 @@ void TestDataSet::calculatedAndLookupFields()
     QVERIFY(calcs > 0);
     QCOMPARE(ds.State(), dsBrowse);
     QCOMPARE(ds.Fields().size(), 5);
+}
+
+// A calculated field that fetches the values of every row read in one go (one statement for
+// the rows shown) reads the other rows' keys from inside its own calculation: those reads must
+// not calculate the other rows there and then, one inside the other.
+void TestDataSet::calculationReadsOtherRowsWithoutNesting()
+{
+    TClientDataSet ds;
+    ds.AddField(QStringLiteral("CODE"), ftInteger);
+    ds.AddField(QStringLiteral("RANG"), ftInteger, 0, fkCalculated);
+    int depth = 0, deepest = 0;
+    ds.OnCalcFields = [&](TDataSet *d) {
+        deepest = qMax(deepest, ++depth);
+        const TField *code = d->FieldByName(QStringLiteral("CODE"));
+        const int own = code->AsInteger();
+        int rank = 1;
+        for (int row = 0; row < d->RecordCount(); ++row)
+            rank += d->valueAt(row, code).toInt() < own ? 1 : 0;
+        d->FieldByName(QStringLiteral("RANG"))->setAsInteger(rank);
+        --depth;
+    };
+    ds.CreateDataSet();
+    for (int code : {30, 10, 50, 20, 40})
+        ds.AppendRecord({code});
+    ds.MergeChangeLog();
+    const TField *rang = ds.FieldByName(QStringLiteral("RANG"));
+    QList<int> ranks;
+    for (int row = 0; row < ds.RecordCount(); ++row)
+        ranks << ds.valueAt(row, rang).toInt();
+    QCOMPARE(ranks, QList<int>({3, 1, 5, 2, 4}));
+    QCOMPARE(deepest, 1);
 }
 
 void TestDataSet::validateAndChange()

@@ -187,7 +187,7 @@ void setEnvFolder(const char *var, const QString &path)
 
 } // namespace
 
-int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> &tests)
+int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> &tests, const QString &Folder)
 {
     State &s = state();
     // A home of the run's own: settings, data, caches and the runtime folder.
@@ -209,7 +209,8 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
     Application app(argc, argv);
 
     // The demo folder copy, as the README's demo command makes it.
-    const QString demo = QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB"));
+    const QString demo =
+        Folder.isEmpty() ? QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")) : Folder;
     const QString folder = home.filePath(QStringLiteral("data/VORNA/Demo"));
     QDir().mkpath(folder);
     s.folderFile = folder + QStringLiteral("/DEMO.QVB");
@@ -382,19 +383,19 @@ QString Operator::ActiveClass()
     return CurrentSheet ? CurrentSheet->Classe : QString();
 }
 
-bool Operator::Ribbon(const QString &Page, const QString &Button)
+QWidget *Operator::RibbonButton(const QString &Page, const QString &Button)
 {
     TMF *mf = MainWindow();
     ::Ribbon *ribbon = mf ? mf->MainTab : nullptr;
     if (!ribbon)
-        return false;
+        return nullptr;
     int index = -1;
     for (int i = 0; i < ribbon->count(); ++i)
         if (plain(ribbon->tabText(i)) == Page || ribbon->widget(i)->objectName() == Page)
             index = i;
     if (index < 0 || !ribbon->isTabVisible(index)) {
         qWarning("operator: no ribbon page %s", qPrintable(Page));
-        return false;
+        return nullptr;
     }
     QTabBar *bar = ribbon->tabBar();
     Click(bar, bar->tabRect(index).center());
@@ -406,14 +407,22 @@ bool Operator::Ribbon(const QString &Page, const QString &Button)
         if (!b->isVisible() || !b->isEnabled()) {
             qWarning("operator: the ribbon button %s is %s", qPrintable(Button),
                      b->isVisible() ? "disabled" : "hidden");
-            return false;
+            return nullptr;
         }
-        Click(b);
-        Settle(50);
-        return true;
+        return b;
     }
     qWarning("operator: no ribbon button %s on %s", qPrintable(Button), qPrintable(Page));
-    return false;
+    return nullptr;
+}
+
+bool Operator::Ribbon(const QString &Page, const QString &Button)
+{
+    QWidget *b = RibbonButton(Page, Button);
+    if (!b)
+        return false;
+    Click(b);
+    Settle(50);
+    return true;
 }
 
 bool Operator::Home(const QString &Button)

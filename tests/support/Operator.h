@@ -31,7 +31,9 @@ class Operator
 {
 public:
     // Runs the test object's functions inside the started program; see OPERATOR_TEST_MAIN.
-    static int Run(int argc, char **argv, const std::function<int(int, char **)> &tests);
+    // The program works on a copy of Folder (a database file), the demo folder when empty.
+    static int Run(int argc, char **argv, const std::function<int(int, char **)> &tests,
+                   const QString &Folder = QString());
 
     // ---- The folder --------------------------------------------------------------------
     // The database file of this run's copy of the demo folder.
@@ -60,6 +62,10 @@ public:
     // Clicks a ribbon page's tab, then its button; captions compared without "&" and line
     // breaks. False when the page or button is missing, hidden or disabled.
     static bool Ribbon(const QString &Page, const QString &Button);
+    // Shows the ribbon page Page and gives its button Button, not clicked (a benchmark times
+    // the click); nullptr, with a warning, when the page or button is missing, hidden or
+    // disabled.
+    static QWidget *RibbonButton(const QString &Page, const QString &Button);
     // Clicks a button of the home screen (brought to the front first).
     static bool Home(const QString &Button);
     // Runs an item of the main window's menus by its path ("Éditions/Caisse/...").

@@ -488,6 +488,31 @@ private slots:
         QCOMPARE(list.RG->RecordCount(), rows);
     }
 
+    // "Etabli par" names the user who wrote each payment, rows of different users mixed.
+    void listNamesEachPaymentsUser()
+    {
+        for (int i = 0; i < 6; ++i)
+            fx->folder.exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, OPDATE, RECU, CAISSE, "
+                                           "COMMERCIAL) VALUES (%1, %1, 10, DATE '2024-03-01', 5, 1, %2)")
+                                .arg(90 + i)
+                                .arg(1 + i % 2));
+        fx->folder.exec(QStringLiteral("UPDATE COMMERCIAUX SET EXERCICE=NULL WHERE CODE=2"));
+        signIn(2);
+        QHash<int, QString> names;
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        QVERIFY(q.exec(QStringLiteral("SELECT CODE, COMMERCIAL FROM COMMERCIAUX WHERE CODE IN (1, 2)")));
+        while (q.next())
+            names.insert(q.value(0).toInt(), q.value(1).toString());
+        QCOMPARE(names.size(), 2);
+        QVERIFY(names.value(1) != names.value(2));
+        TRGC list;
+        list.PrepareData();
+        QCOMPARE(list.RG->RecordCount(), 6);
+        for (list.RG->First(); !list.RG->Eof(); list.RG->Next())
+            QCOMPARE(list.RG->FieldByName(QStringLiteral("Utilisateur"))->AsString(),
+                     names.value(list.RG->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+    }
+
     // A year of payments opens on its last row without reading the year; going up shows the
     // true earlier rows, in date and number order.
     void listOpensOnLastRows()

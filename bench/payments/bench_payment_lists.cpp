@@ -1,0 +1,81 @@
+// The payment lists in the whole program, signed in on a copy of the benchmark folder of the
+// scale VORNA_BENCH_SCALE names, with one customer payment per ticket of the open year and a
+// year of supplier payments added through the database's triggers:
+// "Règlements client" and "Règlements fournisseur" of the ribbon's "Documents de vente" and
+// "Documents d'achat" pages clicked in the main window ("Liste des règlements client/fournisseur", criteria
+// of the open year, the list on its last row), timed from the click to the end of the paint of the list's
+// grid on its last row. Beside it: the statements the program sent meanwhile on its own
+// thread, run again directly through Qt Sql (the bare cost). Budget: 100 ms.
+//
+// Usage: bench_payment_lists [runs, default 7]; BENCH_DETAIL=1 lists the statements sent.
+
+#include "bench/data/BenchProgram.h"
+#include "bench/payments/BenchPayments.h"
+#include "components/ProGrid.h"
+#include "core/datamodule/Globals.h"
+#include "core/mainwindow/TMF.h"
+#include "documents/payments/PaymentForms.h"
+#include "platform/data/SqlDataSet.h"
+
+namespace
+{
+
+TPaymentList *list()
+{
+    return qobject_cast<TPaymentList *>(Operator::ActiveWindow());
+}
+
+bool onLastRow()
+{
+    TPaymentList *l = list();
+    return l && l->RG->Active() && !l->RG->IsEmpty() && l->RG->RecNo() == l->RG->RecordCount();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int runs = argc > 1 ? qMax(1, atoi(argv[1])) : 7;
+    return BenchProgram::Run(argc > 1 ? 1 : argc, argv, [runs] {
+        const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+        QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
+        if (!BenchPayments::addPayments(bare, CurrentYear))
+            return 1;
+        const std::pair<const char *, const char *> commands[] = {
+            {"Documents de vente", "Règlements client"}, {"Documents d'achat", "Règlements fournisseur"}};
+        for (const auto &[page, button] : commands) {
+            std::vector<double> ours, bareRuns;
+            BenchProgram::SentStatements sent;
+            int rows = 0;
+            for (int r = 0; r < runs; ++r) {
+                QWidget *b = Operator::RibbonButton(QString::fromUtf8(page), QString::fromUtf8(button));
+                if (!b)
+                    return 1;
+                sent.Start();
+                const double ms = BenchProgram::UntilPainted(
+                    [b] { Operator::Click(b); },
+                    [] { return list() ? QList<QWidget *>{list()->ToutG->viewport()} : QList<QWidget *>{}; },
+                    onLastRow);
+                const QList<BenchStatement> opening = sent.Stop();
+                if (ms < 0) {
+                    std::fprintf(stderr, "%s: the list was never painted on its last row; messages: %s\n",
+                                 button, qPrintable(Operator::Messages().join(u'|')));
+                    return 1;
+                }
+                ours.push_back(ms);
+                bareRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
+                rows = list()->RG->RecordCount();
+                if (!BenchProgram::CloseActiveWindow())
+                    return 1;
+            }
+            std::printf("%s: %d payments in the open year\n", button, rows);
+            BenchProgram::Print(
+                qPrintable(QStringLiteral("Liste des %1: ribbon click to the last row painted")
+                               .arg(QString::fromUtf8(button).toLower())),
+                ours, bareRuns, 100, "within 100 ms");
+        }
+        if (!Operator::Messages().isEmpty())
+            std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));
+        return 0;
+    });
+}
