@@ -27,6 +27,7 @@
 #include "sales/till/regCaisse.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -1079,6 +1080,14 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Event->type() == QEvent::FocusIn && Watched == e1) {
         runGuarded([this] { e1Enter(); });
+        return QWidget::eventFilter(Watched, Event);
+    }
+    if (Event->type() == QEvent::FocusOut && Watched == e1) {
+        // Left for another control by the operator: the typed price is the line's. A focus
+        // taken by a message box (the refusal itself) is no such move.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(Event)->reason();
+        if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
+            runGuarded([this] { ApplyTypedValues(); });
         return QWidget::eventFilter(Watched, Event);
     }
     if (Event->type() == QEvent::FocusIn && Watched == eCB) {

@@ -371,22 +371,29 @@ void TVAC::e1Return()
     const int reason = Data->CanBL();
     if (reason != 0)
         throw Exception(LockedTicketText(reason, true));
+    ApplyTypedValues();
+    refreshLine();
+    focusEntry();
+}
+
+void TVAC::ApplyTypedValues()
+{
     TDataSet *lines = Data->Lines;
     if (!e1->isReadOnly() && lines->Active() && !lines->IsEmpty() && e1->isModified()) {
+        if (const int reason = Data->CanBL(); reason != 0)
+            throw Exception(LockedTicketText(reason, true));
         bool ok = false;
         const double v = EntryNumber(e1->text(), &ok);
+        if (!ok)
+            throw Exception(QStringLiteral("Prix invalide"));
+        // Typed including tax, as the ticket shows it; stored without.
+        const double rate = F(lines, "TVA")->AsFloat() / 100 + 1;
+        Data->ChangeLine([&] { F(lines, "PUHT")->setAsFloat(v / rate); });
         e1->setModified(false);
-        if (ok) {
-            // Typed including tax, as the ticket shows it; stored without.
-            const double rate = F(lines, "TVA")->AsFloat() / 100 + 1;
-            Data->ChangeLine([&] { F(lines, "PUHT")->setAsFloat(v / rate); });
-            UpdateBalanceLabel();
-        }
+        UpdateBalanceLabel();
     }
     if (lines->Active() && (lines->State() == dsEdit || lines->State() == dsInsert))
         PostLine();
-    refreshLine();
-    focusEntry();
 }
 
 void TVAC::ShowCustomerOrders()
