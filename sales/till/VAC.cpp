@@ -616,11 +616,13 @@ void TVAC::buildConfigurationPage()
     ePX->setObjectName(QStringLiteral("ePX"));
     ePX->setProperty("Tag", -2);
     ePX->setRange(-1e12, 1e12);
+    ePX->setGroupSeparatorShown(true);
     ePX->setValue(1000000);
     eQX = new QDoubleSpinBox(inner);
     eQX->setObjectName(QStringLiteral("eQX"));
     eQX->setProperty("Tag", -2);
     eQX->setRange(-1e12, 1e12);
+    eQX->setGroupSeparatorShown(true);
     eQX->setValue(10000);
     f->addRow(QStringLiteral("Prix :"), ePX);
     f->addRow(QStringLiteral("Quantité :"), eQX);
