@@ -25,6 +25,8 @@ private slots:
     void chargeKeptOnNextRow();
     void tillPriceKeptOnClose();
     void untypedReceiptNotStored();
+    void closingEveryTabAsks_data();
+    void closingEveryTabAsks();
 
 private:
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
@@ -184,6 +186,35 @@ void TestTypedValues::untypedReceiptNotStored()
     QCOMPARE(Operator::Messages(), QStringList());
     QVERIFY(Operator::ActiveClass() != QLatin1String("TBE"));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BE")), before);
+}
+
+// The large button right of the tab bar closes every tab: only once the operator said so.
+void TestTypedValues::closingEveryTabAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Non") << 7 << false;
+    QTest::newRow("Oui") << 6 << true;
+}
+
+void TestTypedValues::closingEveryTabAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QVERIFY(open(QStringLiteral("Fichiers"), QStringLiteral("Produits"), QStringLiteral("TProductsF")));
+    QVERIFY(open(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée"), QStringLiteral("TBE")));
+    Operator::ClearMessages();
+    Operator::Answer(QStringLiteral("Fermer toutes les fenêtres"), answer);
+    auto *all = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("ToutFermer"));
+    QVERIFY(all && all->isVisible());
+    Operator::Click(all);
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Fermer toutes les fenêtres ouvertes ?")});
+    // Only the home screen is left, or every tab is still there.
+    const int tabs = Operator::MainWindow()->WindowsPanel->count();
+    QCOMPARE(tabs == 1, closed);
+    if (!closed)
+        QCOMPARE(Operator::ActiveClass(), QStringLiteral("TBE"));
 }
 
 OPERATOR_TEST_MAIN(TestTypedValues)
