@@ -5,11 +5,16 @@
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
 
+#include "core/mainwindow/TMF.h"
+
 #include <QLocale>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QtTest>
 
-// Numbers in the lists are shown with the company's decimals and thousands separators, not with
-// every digit the database keeps (a narrow column then showed only the last ones).
+// What the lists show: numbers with the company's decimals and thousands separators, not every
+// digit the database keeps (a narrow column then showed only the last ones); rows another window
+// or workstation added, once the list's tab is shown again.
 class TestShownNumbers : public QObject
 {
     Q_OBJECT
@@ -17,6 +22,7 @@ private slots:
     void initTestCase();
     void averageCostInTheProductList_data();
     void averageCostInTheProductList();
+    void familyAddedElsewhereShown();
 };
 
 void TestShownNumbers::initTestCase()
@@ -64,6 +70,31 @@ void TestShownNumbers::averageCostInTheProductList()
     const int column = model->columnOf(QStringLiteral("CMUP"));
     QVERIFY(column >= 0);
     QCOMPARE(model->data(model->index(products->RecNo() - 1, column)).toString(), shown);
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// "Familles de produits" open in a tab, a family added meanwhile (here behind the program's back,
+// as another workstation would): back on the tab, the tree shows it.
+void TestShownNumbers::familyAddedElsewhereShown()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Familles")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFamillesProduitsF")));
+    Operator::Settle(100);
+    const auto shows = [](const QString &Label) {
+        auto *tree = Operator::Shown<QTreeWidget>(QStringLiteral("Tree"));
+        return tree && !tree->findItems(Label, Qt::MatchExactly | Qt::MatchRecursive).isEmpty();
+    };
+    QVERIFY(!shows(QStringLiteral("Glaces")));
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO FAMILLE (CODE, LIBELLE, MASTER) VALUES (500, 'Glaces', 0)")));
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Familles de produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFamillesProduitsF")));
+    Operator::Settle(100);
+    QVERIFY(shows(QStringLiteral("Glaces")));
     QCOMPARE(Operator::Messages(), QStringList());
 }
 
