@@ -167,6 +167,10 @@ void TqoDataLink::ChData(int Index)
     UpdateActiveButtons();
     bool Continue = true;
     TDataSource *source = DataSource();
+    const bool moves =
+        Index == dxFirst || Index == dxPrior || Index == dxNext || Index == dxLast || Index == dxInsert;
+    if (moves && source && source->DataSet() && BeforeNavigatorMoveHook)
+        BeforeNavigatorMoveHook(this, source->DataSet());
     if (OnExecute && source)
         OnExecute(this, Index, Continue);
     source = DataSource(); // the handler may have re-bound the navigator

@@ -10,6 +10,7 @@ std::function<void(bool Active, TDataSet *DataSet, const QString &SearchText, co
                    const QString &BaseFilter)>
     ApplyLikeFilterHook;
 std::function<bool(QWidget *Control, int &Key)> MoveFocusHook;
+std::function<void(QObject *Navigator, TDataSet *Moving)> BeforeNavigatorMoveHook;
 
 void LikeFilter(bool Active, TDataSet *DataSet, const QString &SearchText, const QString &FieldName,
                 const QString &BaseFilter)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 class TDataSet;
 
@@ -31,3 +32,9 @@ void LikeFilter(bool Active, TDataSet *DataSet, const QString &SearchText, const
 // MoveFocus); false, Key unchanged, otherwise. Unset, the controls focus it themselves.
 extern std::function<bool(QWidget *Control, int &Key)> MoveFocusHook;
 bool MoveFocusTo(QWidget *Control, int &Key);
+
+// Runs before a record navigator moves its dataset to another record or starts a new one
+// (Navigator is the navigator object, its parent the window): what the operator typed in the
+// window's other datasets (a price row under a product) is stored first, so that the move
+// cannot drop it. A refusal is raised and the move does not happen. Unset, nothing is done.
+extern std::function<void(QObject *Navigator, TDataSet *Moving)> BeforeNavigatorMoveHook;

@@ -91,6 +91,9 @@ public:
     // record of its own making open (the till's ticket waiting for its first line): the
     // main window then leaves its datasets alone when it closes.
     virtual bool SavesByOwnRules() const { return false; }
+    // Writes what the operator typed in edits bound to no field (the till's price edit),
+    // before the window closes or the program ends. A refusal is raised.
+    virtual void ApplyTypedValues() {}
 };
 
 // A document editor: a header and its lines.

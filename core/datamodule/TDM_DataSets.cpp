@@ -1,4 +1,5 @@
 #include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Keys.h"
 
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -479,6 +480,7 @@ void TDM::OpenDataSets()
     }
 
     CompanyTG = intField(Entreprise, "TG");
+    ApplyCompanyNumberFormat();
     ExpandCompanyOptions(intField(Entreprise, "TYPEGEST"), intField(Entreprise, "FIELDS"),
                          intField(Params, "LOT"), intField(Entreprise, "MODULES"),
                          intField(Entreprise, "DEFAULTVALUES"));

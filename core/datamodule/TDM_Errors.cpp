@@ -199,6 +199,22 @@ void forgetAttempts(TDataSet *D, const char *property)
     throw Exception(text);
 }
 
+// What the server says in words: the text of the exception raised, without the exception's
+// number and name and the place in the trigger ("At trigger ... line ..."), and without the code
+// that opens it ("PRODUIT_UTILISE: "). The whole message when it names no exception text.
+QString ServerOwnText(const QString &Message)
+{
+    const QStringList texts = ServerNames(Message).Messages;
+    if (texts.isEmpty())
+        return Message;
+    QString text = texts.join(QLatin1Char('\r'));
+    static const QRegularExpression codePrefix(QStringLiteral("^[A-Z0-9_]+:\\s*"));
+    text.remove(codePrefix);
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text;
+}
+
 } // namespace
 
 // ---- Reading the server's text ---------------------------------------------------------------------
@@ -288,7 +304,7 @@ QString KnownErrorText(const QString &Message, TDataSet *DataSet)
                 text = QStringLiteral("Ligne livrée.");
         }
     } else if (code == QLatin1String("PRODUIT_")) {
-        text += Message;
+        text += ServerOwnText(Message);
     }
     return text + Ending;
 }

@@ -80,6 +80,24 @@ int QuantityFactor()
     return qMax(100, CompanyInt(QStringLiteral("DEC_QTE"), 100));
 }
 
+QString CompanyNumberFormat()
+{
+    int decimals = 2;
+    for (const char *column : {"DEC_PRIX", "DEC_QTE", "DEC_MONTANT"}) {
+        int factor = qMax(100, CompanyInt(QString::fromLatin1(column), 100));
+        int d = 0;
+        for (; factor >= 10 && d < 9; factor /= 10)
+            ++d;
+        decimals = qMax(decimals, d);
+    }
+    return QStringLiteral("#,##0.") + QString(decimals, QLatin1Char('0'));
+}
+
+void ApplyCompanyNumberFormat()
+{
+    TField::setDefaultFloatFormat(CompanyNumberFormat());
+}
+
 // ---- Keys ------------------------------------------------------------------------------------
 
 int TDM::NextSequence(int Nature)

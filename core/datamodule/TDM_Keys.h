@@ -19,6 +19,11 @@ int CompanyInt(const QString &Column, int Default = 0);
 // The company's rounding factors (10 to the power of the decimals, at least 100).
 int PriceFactor();
 int QuantityFactor();
+// Numbers shown in grids and labels without a format of their own follow the company's
+// decimals (the most of prices, quantities and amounts) with thousands separators: read at
+// sign-in and when the options change.
+QString CompanyNumberFormat();
+void ApplyCompanyNumberFormat();
 
 // ---- Prices and costs -----------------------------------------------------------------
 struct PriceResult {

@@ -16,6 +16,7 @@
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/mainwindow/TMF.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
@@ -711,6 +712,7 @@ void TOptionsF::BtnOKClick()
     set("DEC_PRIX", DecimalsFactor(decPrix));
     set("DEC_MONTANT", DecimalsFactor(decMontant));
     entreprise->Post();
+    ApplyCompanyNumberFormat();
     OptTypeGest = sections[0];
     OptFields = sections[1];
     OptModules = sections[3];

@@ -19,14 +19,11 @@ bool WritesToTheDatabase(TDataSet *d)
     auto *c = qobject_cast<TClientDataSet *>(d);
     return !c || (c->Provider() && c->Provider()->DataSet());
 }
-} // namespace
 
-void PostPendingEdits(QWidget *form)
+// The window's own datasets in the order they were made (a master before its details),
+// then the shared ones its data sources show.
+QList<QPointer<TDataSet>> DataSetsOf(QWidget *form)
 {
-    if (!form)
-        return;
-    // The window's own datasets in the order they were made (a master before its details),
-    // then the shared ones its data sources show.
     QList<QPointer<TDataSet>> sets;
     const auto add = [&sets](TDataSet *d) {
         if (d && !sets.contains(d))
@@ -36,10 +33,54 @@ void PostPendingEdits(QWidget *form)
         add(d);
     for (TDataSource *s : form->findChildren<TDataSource *>())
         add(s->DataSet());
+    return sets;
+}
+
+// A document's lines hold only the row that waits for the next product (its key the
+// placeholder's) until the first line is written.
+bool HasLines(TDataSet *lines)
+{
+    if (!lines || !lines->Active() || lines->IsEmpty())
+        return false;
+    if (lines->RecordCount() > 1)
+        return true;
+    TField *product = lines->FindField(QStringLiteral("PRODUIT"));
+    return !product || product->AsInteger() != 2147483647;
+}
+
+bool Editing(TDataSet *d)
+{
+    return d->State() == dsEdit || d->State() == dsInsert;
+}
+
+// Every writable dataset of the window leaves edit mode. A browsing one is asked too: a
+// control that holds typing it has not written yet writes it then, and the record is posted.
+void LeaveEditMode(const QList<QPointer<TDataSet>> &sets, const QList<TDataSet *> &skip)
+{
+    for (const QPointer<TDataSet> &d : sets)
+        if (d && d->Active() && WritesToTheDatabase(d) && !skip.contains(d.data()))
+            d->CheckBrowseMode();
+}
+} // namespace
+
+void PostPendingEdits(QWidget *form)
+{
+    if (!form)
+        return;
+    IBusinessForm *b = BusinessFormOf(form);
+    // Typing held by edits bound to no field (the till's price) goes in first.
+    if (b)
+        b->ApplyTypedValues();
+    const QList<QPointer<TDataSet>> sets = DataSetsOf(form);
     // A document's header is saved by the document's own rules (its number, its checks).
+    QList<TDataSet *> skip;
     if (IDocumentForm *doc = DocumentFormOf(form)) {
         TDataSet *header = doc->HeaderDataSet();
-        if (header && (header->State() == dsEdit || header->State() == dsInsert)) {
+        TDataSet *lines = doc->LinesDataSet();
+        if (header && header->State() == dsInsert && !HasLines(lines)) {
+            // Never given a line: nothing of it is worth a stored, empty document.
+            header->Cancel();
+        } else if (header && Editing(header)) {
             header->UpdateRecord();
             if (header->Modified())
                 doc->PostHeader();
@@ -47,13 +88,20 @@ void PostPendingEdits(QWidget *form)
     }
     // Some windows keep records of their own making (the till's ticket waiting for its
     // first line): they save by their own rules.
-    if (IBusinessForm *b = BusinessFormOf(form); b && b->SavesByOwnRules())
+    if (b && b->SavesByOwnRules())
         return;
-    for (const QPointer<TDataSet> &d : sets) {
-        if (!d || !d->Active() || !WritesToTheDatabase(d))
-            continue;
-        const TDataSetState st = d->State();
-        if (st == dsEdit || st == dsInsert)
-            d->CheckBrowseMode();
-    }
+    LeaveEditMode(sets, skip);
+}
+
+void PostOtherPendingEdits(QWidget *form, TDataSet *Moving)
+{
+    if (!form)
+        return;
+    IBusinessForm *b = BusinessFormOf(form);
+    if (b && b->SavesByOwnRules())
+        return;
+    QList<TDataSet *> skip{Moving};
+    if (IDocumentForm *doc = DocumentFormOf(form))
+        skip << doc->HeaderDataSet();
+    LeaveEditMode(DataSetsOf(form), skip);
 }

@@ -9,6 +9,7 @@
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/dialogs/qoMessages.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -161,7 +162,15 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
     connect(ShortCuts, &NavigatorBar::previousWindow, this, GuardSlot([this] { ActiverFenetre(false); }));
     connect(ShortCuts, &NavigatorBar::nextWindow, this, GuardSlot([this] { ActiverFenetre(true); }));
     connect(ShortCuts, &NavigatorBar::closeWindow, this, GuardSlot([this] { FreeW(); }));
-    connect(ShortCuts, &NavigatorBar::closeAllWindows, this, GuardSlot([this] { CloseAllWindows(); }));
+    connect(ShortCuts, &NavigatorBar::closeAllWindows, this, GuardSlot([this] {
+                // The button stands next to the one that closes a single tab: several tabs are
+                // closed only when the operator says so.
+                if (WindowsPanel->count() > 2 &&
+                    MsgDlg(QStringLiteral("Fermer toutes les fenêtres ouvertes ?"), mtConfirmation,
+                           mbYes | mbNo) != 6)
+                    return;
+                CloseAllWindows();
+            }));
 
     // Key tips of the ribbon: Alt and the page's letter; Alt, D goes back to the home screen.
     const struct {

@@ -202,7 +202,12 @@ const std::vector<ClassRule> &LookupRules()
          [](const Step &s) {
              s.dm({"TPrix", "Secteurs"});
          }},
-        {{"TFDecoupage"}, [](const Step &s) { s.refreshOwn(WindowData::DELEGUES); }},
+        {{"TFDecoupage"},
+         [](const Step &s) {
+             s.refreshOwn(WindowData::DELEGUES);
+             s.call([](IBusinessForm &w) { w.RefreshData(); });
+         }},
+        {{"TFamillesProduitsF"}, [](const Step &s) { s.call([](IBusinessForm &w) { w.RefreshData(); }); }},
         {{"TFabF"},
          [](const Step &s) {
              if (TDataSet *f = s.own(WindowData::Formules)) {

@@ -1,7 +1,9 @@
 #include "core/mainwindow/qoDataLinkAdapter.h"
 
+#include "core/contracts/BusinessForm.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/mainwindow/NavigatorLink.h"
+#include "core/mainwindow/PendingEdits.h"
 #include "core/datamodule/QueryTemplates.h"
 
 #include "components/qoDataLink.h"
@@ -53,6 +55,15 @@ NavigatorLink *adapt(QObject *navigator)
     return new DataLinkNavigator(nav);
 }
 
+// The business window a navigator belongs to: the nearest one above it, else its own parent.
+QWidget *WindowOf(QObject *Navigator)
+{
+    for (QObject *o = Navigator ? Navigator->parent() : nullptr; o; o = o->parent())
+        if (BusinessFormOf(o) && o->isWidgetType())
+            return static_cast<QWidget *>(o);
+    return qobject_cast<QWidget *>(Navigator ? Navigator->parent() : nullptr);
+}
+
 } // namespace
 
 void InstallDataLinkAdapter()
@@ -66,4 +77,7 @@ void InstallDataLinkAdapter()
         ApplyLikeFilter(Active, DataSet, SearchText, FieldName, BaseFilter);
     };
     MoveFocusHook = [](QWidget *Control, int &Key) { return MoveFocus(Control, Key); };
+    BeforeNavigatorMoveHook = [](QObject *Navigator, TDataSet *Moving) {
+        PostOtherPendingEdits(WindowOf(Navigator), Moving);
+    };
 }

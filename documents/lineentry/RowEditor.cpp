@@ -6,6 +6,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace
@@ -23,6 +25,20 @@ bool Editing(const TDataSet *D)
 {
     return D->State() == dsEdit || D->State() == dsInsert;
 }
+
+// Asked before the row is stored or left.
+class TypedRowLink : public TDataLink
+{
+public:
+    explicit TypedRowLink(std::function<void()> Write) : m_write(std::move(Write)) {}
+
+protected:
+    void UpdateData() override { m_write(); }
+    void CheckBrowseMode() override { m_write(); }
+
+private:
+    std::function<void()> m_write;
+};
 } // namespace
 
 TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent)
@@ -48,6 +64,10 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
         case Date: {
             auto *d = OptionalDateEdit(this, QString());
             connect(d, &QDateEdit::editingFinished, this, GuardSlot([this, i] { write(i); }));
+            connect(d, &QDateEdit::dateChanged, this, [this, i] {
+                if (!m_following && !m_typedDates.contains(i))
+                    m_typedDates << i;
+            });
             w = d;
             break;
         }
@@ -103,6 +123,28 @@ TRowEditor::TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool Can
                 Follow();
             }));
     m_data->AfterScroll = [this](TDataSet *) { Follow(); };
+    m_source = new TDataSource(this);
+    m_source->setDataSet(m_data);
+    m_link = std::make_unique<TypedRowLink>([this] { writeTyped(); });
+    m_link->setDataSource(m_source);
+}
+
+TRowEditor::~TRowEditor()
+{
+    m_link.reset();
+}
+
+void TRowEditor::writeTyped()
+{
+    if (m_writing || m_following)
+        return;
+    m_writing = true;
+    const auto done = qScopeGuard([this] { m_writing = false; });
+    for (int i = 0; i < m_edits.size(); ++i) {
+        auto *e = qobject_cast<QLineEdit *>(m_edits[i]);
+        if ((e && e->isModified()) || m_typedDates.contains(i))
+            write(i);
+    }
 }
 
 QWidget *TRowEditor::Edit(const QString &Field) const
@@ -116,6 +158,7 @@ QWidget *TRowEditor::Edit(const QString &Field) const
 void TRowEditor::Follow()
 {
     m_following = true;
+    m_typedDates.clear();
     const bool row = m_data->Active() && (Editing(m_data) || !m_data->IsEmpty());
     for (int i = 0; i < m_columns.size(); ++i) {
         const Column &c = m_columns[i];
@@ -149,6 +192,9 @@ void TRowEditor::write(int Index)
         v = OptionalDate(d);
     else if (auto *e = qobject_cast<QLineEdit *>(w))
         v = e->text().isEmpty() ? QVariant() : c.K == Number ? QVariant(TypedNumber(e)) : QVariant(e->text());
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->setModified(false);
+    m_typedDates.removeAll(Index);
     TField *f = m_data->FieldByName(c.Field);
     const QVariant old = f->Value();
     if ((old.isNull() && v.isNull()) || (!old.isNull() && !v.isNull() && old.toString() == v.toString()))

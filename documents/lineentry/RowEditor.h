@@ -7,14 +7,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QToolButton;
+class TDataLink;
 class TDataSet;
+class TDataSource;
 class TProGrid;
 
 // The edits of the current row of a small grid (declaration lines, rates, charges, receipts, expenses),
 // in a strip under it: each edit shows its field and writes it when left; Enter in the last one stores the
 // row, Escape drops its changes; "+" starts a new row, "-" deletes the current one after asking.
+// The strip follows its dataset as a data-aware control does: whatever stores the row or leaves it
+// (a click on "+", on another row, the window closing) first takes what was typed in an edit not
+// yet left.
 class TRowEditor : public QWidget
 {
     Q_OBJECT
@@ -27,6 +33,7 @@ public:
         QList<QPair<QVariant, QString>> Choices; // a Choice's values and texts
     };
     TRowEditor(TDataSet *DataSet, const QList<Column> &Columns, bool CanAppend, QWidget *parent = nullptr);
+    ~TRowEditor() override;
     // A number column (its label read as UTF-8).
     static Column NumberColumn(const char *Field, const char *Label);
 
@@ -45,7 +52,13 @@ protected:
 
 private:
     void write(int Index);
+    // Writes the edits the operator typed into and has not left.
+    void writeTyped();
     TDataSet *m_data;
+    TDataSource *m_source = nullptr;
+    std::unique_ptr<TDataLink> m_link;
+    QList<int> m_typedDates;
+    bool m_writing = false;
     QList<Column> m_columns;
     QList<QWidget *> m_edits;
     bool m_following = false;

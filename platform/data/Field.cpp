@@ -573,6 +573,25 @@ QVariant TField::convert(const QVariant &v) const
     return v;
 }
 
+namespace
+{
+QString &defaultFloatFormat()
+{
+    static QString format;
+    return format;
+}
+} // namespace
+
+void TField::setDefaultFloatFormat(const QString &Format)
+{
+    defaultFloatFormat() = Format;
+}
+
+QString TField::DefaultFloatFormat()
+{
+    return defaultFloatFormat();
+}
+
 QString TField::formatValue(const QVariant &v, bool display) const
 {
     if (v.isNull() || !v.isValid())
@@ -589,6 +608,8 @@ QString TField::formatValue(const QVariant &v, bool display) const
     case ftBCD:
         if (!fmt.isEmpty())
             return FormatFloat(fmt, v.toDouble());
+        if (display && !defaultFloatFormat().isEmpty())
+            return FormatFloat(defaultFloatFormat(), v.toDouble());
         return floatToStr(v.toDouble());
     case ftBoolean:
         return v.toBool() ? QStringLiteral("Vrai") : QStringLiteral("Faux");

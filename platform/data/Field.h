@@ -110,6 +110,11 @@ public:
     QString DisplayName() const { return DisplayLabel(); }
     QString DisplayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &s);
+    // How float and fixed-point fields that have no DisplayFormat of their own are shown,
+    // program-wide (the company's decimals with thousands separators: "#,##0.00"); empty,
+    // every digit. Editing (Text) keeps every digit.
+    static void setDefaultFloatFormat(const QString &Format);
+    static QString DefaultFloatFormat();
     QString EditFormat() const { return m_editFormat; }
     void setEditFormat(const QString &s) { m_editFormat = s; }
     int DisplayWidth() const;

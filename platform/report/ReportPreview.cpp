@@ -3,7 +3,9 @@
 #include "platform/Exceptions.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -108,16 +110,24 @@ bool ReportPreview::exportTo(const QString &fileName, QString *error)
     return m_report->prepared().exportToPdf(fileName, error);
 }
 
+QString ReportPreview::suggestedExportFile() const
+{
+    QString name = QFileInfo(m_report->fileName()).completeBaseName();
+    if (name.isEmpty())
+        name = QStringLiteral("Etat");
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
 void ReportPreview::exportReport()
 {
     if (!m_options.allowExport)
         return;
-    QString suggested = QFileInfo(m_report->fileName()).completeBaseName();
-    if (suggested.isEmpty())
-        suggested = QStringLiteral("Etat");
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en PDF"),
-                                                      suggested + QStringLiteral(".pdf"),
-                                                      QStringLiteral("Documents PDF (*.pdf)"));
+    const QString file =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Exporter en PDF"), suggestedExportFile(),
+                                     QStringLiteral("Documents PDF (*.pdf)"));
     if (file.isEmpty())
         return;
     QString error;

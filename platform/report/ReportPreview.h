@@ -27,6 +27,9 @@ public:
 
     // Exports the prepared pages without asking for a file name (tests, quick export).
     bool exportTo(const QString &fileName, QString *error = nullptr);
+    // Where "Exporter en PDF" proposes to write: the report's name in the user's documents
+    // folder (his home folder when he has none), never the program's working folder.
+    QString suggestedExportFile() const;
 
 private:
     void paintPages(QPrinter *printer);

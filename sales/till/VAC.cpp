@@ -27,6 +27,7 @@
 #include "sales/till/regCaisse.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -615,11 +616,13 @@ void TVAC::buildConfigurationPage()
     ePX->setObjectName(QStringLiteral("ePX"));
     ePX->setProperty("Tag", -2);
     ePX->setRange(-1e12, 1e12);
+    ePX->setGroupSeparatorShown(true);
     ePX->setValue(1000000);
     eQX = new QDoubleSpinBox(inner);
     eQX->setObjectName(QStringLiteral("eQX"));
     eQX->setProperty("Tag", -2);
     eQX->setRange(-1e12, 1e12);
+    eQX->setGroupSeparatorShown(true);
     eQX->setValue(10000);
     f->addRow(QStringLiteral("Prix :"), ePX);
     f->addRow(QStringLiteral("Quantité :"), eQX);
@@ -1079,6 +1082,14 @@ bool TVAC::eventFilter(QObject *Watched, QEvent *Event)
     }
     if (Event->type() == QEvent::FocusIn && Watched == e1) {
         runGuarded([this] { e1Enter(); });
+        return QWidget::eventFilter(Watched, Event);
+    }
+    if (Event->type() == QEvent::FocusOut && Watched == e1) {
+        // Left for another control by the operator: the typed price is the line's. A focus
+        // taken by a message box (the refusal itself) is no such move.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(Event)->reason();
+        if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
+            runGuarded([this] { ApplyTypedValues(); });
         return QWidget::eventFilter(Watched, Event);
     }
     if (Event->type() == QEvent::FocusIn && Watched == eCB) {

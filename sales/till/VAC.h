@@ -34,6 +34,8 @@ class TVAC : public QWidget, public IBusinessForm
     Q_INTERFACES(IBusinessForm)
 public:
     bool SavesByOwnRules() const override { return true; }
+    // The price typed in `e1` and not confirmed goes to the current line.
+    void ApplyTypedValues() override;
     explicit TVAC(QWidget *parent = nullptr);
     ~TVAC() override;
 

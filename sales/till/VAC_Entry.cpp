@@ -371,22 +371,34 @@ void TVAC::e1Return()
     const int reason = Data->CanBL();
     if (reason != 0)
         throw Exception(LockedTicketText(reason, true));
+    ApplyTypedValues();
     TDataSet *lines = Data->Lines;
-    if (!e1->isReadOnly() && lines->Active() && !lines->IsEmpty() && e1->isModified()) {
-        bool ok = false;
-        const double v = EntryNumber(e1->text(), &ok);
-        e1->setModified(false);
-        if (ok) {
-            // Typed including tax, as the ticket shows it; stored without.
-            const double rate = F(lines, "TVA")->AsFloat() / 100 + 1;
-            Data->ChangeLine([&] { F(lines, "PUHT")->setAsFloat(v / rate); });
-            UpdateBalanceLabel();
-        }
-    }
     if (lines->Active() && (lines->State() == dsEdit || lines->State() == dsInsert))
         PostLine();
     refreshLine();
     focusEntry();
+}
+
+void TVAC::ApplyTypedValues()
+{
+    TDataSet *lines = Data->Lines;
+    // Emptied by the till itself (no current line), the edit holds no price typed.
+    if (e1->isReadOnly() || !lines->Active() || lines->IsEmpty() || !e1->isModified() ||
+        e1->text().trimmed().isEmpty())
+        return;
+    if (const int reason = Data->CanBL(); reason != 0)
+        throw Exception(LockedTicketText(reason, true));
+    bool ok = false;
+    const double v = EntryNumber(e1->text(), &ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Prix invalide"));
+    // Typed including tax, as the ticket shows it; stored without.
+    const double rate = F(lines, "TVA")->AsFloat() / 100 + 1;
+    Data->ChangeLine([&] { F(lines, "PUHT")->setAsFloat(v / rate); });
+    e1->setModified(false);
+    UpdateBalanceLabel();
+    if (lines->State() == dsEdit || lines->State() == dsInsert)
+        PostLine();
 }
 
 void TVAC::ShowCustomerOrders()

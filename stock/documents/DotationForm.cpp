@@ -129,12 +129,12 @@ QWidget *TDotation::buildDocument()
     Entry = new TProductLineEntry(DCFGrid, Data->Produits, QStringLiteral("rxRef"), QStringLiteral("rxD"),
                                   QStringLiteral("QTE"), QStringLiteral("D"), this);
     Entry->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("TRANSPORT"));
-    Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
+    QLineEdit *delivered = Entry->AddMiddleEdit(QStringLiteral("eQX"), QStringLiteral("QE"));
     Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
     Entry->Editable = [this] { return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert; };
     Entry->DeleteLine = [this] { return Data->DeleteLine(); };
-    Entry->Confirm = [this](const ProductEntry &E) {
+    Entry->Confirm = [this, delivered](const ProductEntry &E) {
         DotationEntry d;
         d.Produit = E.Produit;
         d.SearchEmpty = E.SearchEmpty;
@@ -145,9 +145,14 @@ QWidget *TDotation::buildDocument()
         d.UseMultipliers = Multiplicateurs->isChecked();
         const TDOTDM::Entry r = Data->ConfirmCF(d, eCODE->text().toInt(), window());
         if (r == TDOTDM::Entry::BadQuantity) {
+            // The line is not written: the operator is told which quantity is missing.
+            const bool deliveredMissing = d.Delivered <= 0 && E.Quantity > 0;
+            QLineEdit *edit = deliveredMissing ? delivered : Entry->QteEdit;
             QApplication::beep();
-            Entry->QteEdit->setFocus();
-            return false;
+            edit->setFocus();
+            edit->selectAll();
+            throw Exception(deliveredMissing ? QStringLiteral("Quantité livrée invalide")
+                                             : QStringLiteral("Quantité invalide"));
         }
         if (r == TDOTDM::Entry::Stopped)
             return false;

@@ -172,6 +172,15 @@ void TTreeCodeListF::FormShow()
     Navigator->Loaded();
 }
 
+void TTreeCodeListF::RefreshData()
+{
+    if (!m_shown || !X->Active() || X->State() == dsEdit || X->State() == dsInsert || X->ChangeCount() > 0)
+        return;
+    const int code = CurrentCode();
+    X->Refresh();
+    FillTree(code);
+}
+
 void TTreeCodeListF::onNavigate(int Index, bool &Continue)
 {
     Q_UNUSED(Index);

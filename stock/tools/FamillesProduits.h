@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/contracts/BusinessForm.h"
+
 #include <QDialog>
 #include <QWidget>
 
@@ -21,11 +23,16 @@ class TSQLQuery;
 // A code list shown as a tree (product families, sales areas): each row names its parent,
 // 0 is the top. Rows move by dragging or one level up ("Niveau supérieur"); a row is never put
 // under itself or one of its descendants, since every walk down the tree would then never end.
-class TTreeCodeListF : public QWidget
+class TTreeCodeListF : public QWidget, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     ~TTreeCodeListF() override;
+
+    // Shown again: the rows other windows or workstations added or changed are read, the
+    // current row kept. A row being typed is left as it is.
+    void RefreshData() override;
 
     // Puts Code under Parent (0: the top). Refused in French when Parent is Code or below it.
     void MoveUnder(int Code, int Parent);

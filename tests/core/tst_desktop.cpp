@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -26,6 +27,7 @@ private slots:
     void initTestCase();
     void editMenuInFrench();
     void saveDialogInFrench();
+    void fileTypesInFrench();
     void numbersAndDatesInFrench();
     void helpPageWithoutABrowser();
 };
@@ -62,6 +64,15 @@ void TestDesktop::saveDialogInFrench()
         captions << b->text().remove(QLatin1Char('&'));
     QVERIFY2(captions.contains(QStringLiteral("Enregistrer")), qPrintable(captions.join(QLatin1Char('|'))));
     QVERIFY2(captions.contains(QStringLiteral("Annuler")), qPrintable(captions.join(QLatin1Char('|'))));
+}
+
+// The file dialog's "Type" column names a folder in French (Qt's catalogue has no entry for it).
+void TestDesktop::fileTypesInFrench()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFileIconProvider icons;
+    QCOMPARE(icons.type(QFileInfo(dir.path())), QStringLiteral("Dossier"));
 }
 
 void TestDesktop::numbersAndDatesInFrench()

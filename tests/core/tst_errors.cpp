@@ -136,8 +136,12 @@ private slots:
         }
 
         const QString used = raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION E_PRODUIT_UTILISE; END"));
+        // The server's words, without the exception's number, name and place in the trigger.
         QTest::newRow("product in use")
-            << used << QStringLiteral("Suppression non autorisée.\r") + used + Ending;
+            << used
+            << QStringLiteral("Suppression non autorisée.\rCe produit figure dans des documents ou des "
+                              "mouvements de stock.") +
+                   Ending;
         QTest::newRow("custom text, small letters")
             << raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION E_REFUS 'x3'; END"))
             << QStringLiteral("Stock négatif.") + Ending;
@@ -157,6 +161,15 @@ private slots:
                                  "VALUES (100, 1, 1, 10, 5, 1)"));
         QVERIFY2(stock.contains(QStringLiteral("At ")), qPrintable(stock));
         QTest::newRow("negative stock from a trigger") << stock << QStringLiteral("Stock négatif.") + Ending;
+        // A product with an opening stock deleted: the trigger's place is not the operator's concern.
+        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO STOCKINITIAL (PRODUIT, LOT, QTE) VALUES (10, 0, 5)")));
+        const QString inUse = raise(QStringLiteral("DELETE FROM PRODUITS WHERE CODE=10"));
+        QVERIFY2(inUse.contains(QStringLiteral("PRODUITS_BD")), qPrintable(inUse));
+        QTest::newRow("product in use, from its trigger")
+            << inUse
+            << QStringLiteral("Suppression non autorisée.\rCe produit figure dans des documents ou des "
+                              "mouvements de stock.") +
+                   Ending;
 
         // Constraints: the name counts, never the values the server quotes.
         QVERIFY(

@@ -33,6 +33,7 @@ private slots:
     void badQuantityRefused_data();
     void badQuantityRefused();
     void writeOff();
+    void transferWithoutDeliveredQuantityTold();
     void transferBetweenDepots();
     void inventoryCount();
     void productCard();
@@ -325,6 +326,39 @@ void TestStockDay::writeOff()
 
 // An internal transfer from the own stock to the new depot: the four numbers of the row
 // passed with Enter; the depot holds the goods, the company's stock is the same.
+// A transfer line whose "Quantité livrée" was left empty is not written, and the operator is
+// told why, in the edit concerned.
+void TestStockDay::transferWithoutDeliveredQuantityTold()
+{
+    QVERIFY(m_depot != 0);
+    Operator::ClearMessages();
+    QVERIFY(openNew(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de dotation"),
+                    QStringLiteral("TDotation")));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    Operator::Enter(QStringLiteral("BIERE25"));
+    Operator::Enter(QStringLiteral("10"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eQX"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Quantité livrée invalide")});
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eQX"));
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM DETAILSDOTATION WHERE PRODUIT<>2147483647")), 0.0);
+    // The operator gives up the line (Escape) and closes the note.
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    auto *close = Operator::MainWindow()->findChild<QWidget *>(QStringLiteral("CloseBtn"));
+    QVERIFY(close && close->isVisible());
+    Operator::Click(close);
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QVERIFY(Operator::ActiveClass() != QLatin1String("TDotation"));
+}
+
 void TestStockDay::transferBetweenDepots()
 {
     QVERIFY(m_depot != 0);

@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QtTest>
 
 namespace
@@ -882,6 +883,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(full.exportTo(dir.filePath(QStringLiteral("apercu.pdf")), &error));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("apercu.pdf"))).size() > 1000);
+        // "Exporter en PDF" proposes the user's documents folder, not the working folder.
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir(documents).exists())
+            documents = QDir::homePath();
+        QCOMPARE(QFileInfo(full.suggestedExportFile()).absolutePath(), QDir(documents).absolutePath());
+        QCOMPARE(QFileInfo(full.suggestedExportFile()).fileName(), QStringLiteral("Liste.pdf"));
     }
 
     void outputRefusals()
