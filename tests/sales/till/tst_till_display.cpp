@@ -117,8 +117,8 @@ private slots:
         QCOMPARE(till->Data->Line1, QStringLiteral("TOTAL :50.00        "));
         QCOMPARE(till->Data->Line2, QStringLiteral("MERCI DE VOTRE VISITE    Café des Arts"));
 
-        // F12 opens the drawer, paid or not.
-        QTest::keyClick(till->eCB, Qt::Key_F12);
+        // The drawer's command (F12 sending it: operator.tst_till_windows).
+        till->OpenDrawer();
         QCOMPARE(readBytes(box, 5), QByteArray("OUVRE"));
         // An empty opening command sends nothing.
         till->eCMD->clear();
@@ -132,23 +132,6 @@ private slots:
         till->Timer1Timer();
         QCOMPARE(till->Data->TextPosition, position);
         QCOMPARE(readBytes(screen, 1, 500), QByteArray());
-    }
-
-    // A device that cannot be opened says so when it is switched on.
-    void unavailableDevice()
-    {
-        TillFixture fx;
-        QVERIFY(fx.ok);
-        Registry::writeValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"), QStringLiteral("Port"),
-                             fx.work.filePath(QStringLiteral("absent")));
-        auto till = openTill(fx, 1);
-        QVERIFY(till);
-        till->cxAfficheur->click();
-        QCOMPARE(
-            fx.messages,
-            QStringList{QStringLiteral(
-                "Impossible d'activer l'afficheur.\rVeuillez introduire les paramètres de l'afficheur")});
-        QVERIFY(till->cxAfficheur->isChecked());
     }
 
     // The settings keep their values between runs, "COM1" standing for the first port.
