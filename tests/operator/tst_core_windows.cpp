@@ -1,5 +1,8 @@
 #include "tests/support/Operator.h"
 
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/dialogs/TRefTableF.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMF.h"
 
@@ -9,14 +12,17 @@
 #include <QToolButton>
 #include <QtTest>
 
-// The main window's own controls as the operator sees and works them: the ribbon's buttons
-// (those a user may not use stay readable, greyed), ...
+// The main window and its small tables as the operator sees and works them: the ribbon's
+// buttons (those a user may not use stay readable, greyed), the price categories and the
+// payment modes typed from the home screen. The folder is read back after each step.
 class TestCoreWindows : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void disabledRibbonButtonsShowTheirCaption();
+    void priceCategoryTypedAndTheDefaultKept();
+    void paymentModeTypedAndTicked();
 };
 
 namespace
@@ -86,6 +92,62 @@ void TestCoreWindows::disabledRibbonButtonsShowTheirCaption()
     }
     QVERIFY(greyed > 0);
     QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+}
+
+// Home screen, "Catégories de prix": "Nouveau" puts the keys in the label; typed and "Valider"
+// stores it. The default tariff cannot be deleted: refused in French, nothing removed.
+void TestCoreWindows::priceCategoryTypedAndTheDefaultKept()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Catégories de prix")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TTarifsF")));
+    auto *w = Operator::Active<TRefTableF>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), w->LabelEdit);
+    Operator::Type(QStringLiteral("Revendeurs"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE LIBELLE='Revendeurs'")).toInt(), 1);
+
+    QVERIFY(Operator::ClickRow(w->findChild<TProGrid *>(), QStringLiteral("CODE"), 1));
+    QCOMPARE(w->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), 1);
+    Operator::Answer(QStringLiteral("supprimer"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().contains(QStringLiteral("Il est impossible de supprimer ce tarif.")),
+             qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=1")).toInt(), 1);
+}
+
+// Home screen, "Modes de paiement": a new mode typed, "A terme" ticked by a click, "Valider":
+// stored under a key of its own (the proposed one is taken), on credit.
+void TestCoreWindows::paymentModeTypedAndTicked()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Modes de paiement")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMP_F")));
+    auto *w = Operator::Active<TRefTableF>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), w->LabelEdit);
+    Operator::Type(QStringLiteral("Virement"));
+    QWidget *onCredit = Operator::Shown(QStringLiteral("cMODE"), w);
+    QVERIFY(onCredit);
+    Operator::Click(onCredit);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    const QList<QVariantList> rows =
+        Operator::Rows(QStringLiteral("SELECT CODE, MODE FROM MP WHERE MPAIEMENT='Virement'"));
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0][0].toInt() > 4);
+    QCOMPARE(rows[0][1].toInt(), 1);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
+    QCOMPARE(w->X->FieldByName(QStringLiteral("eRefaction"))->AsString(), QStringLiteral("Ne bénéficie pas"));
 }
 
 OPERATOR_TEST_MAIN(TestCoreWindows)
