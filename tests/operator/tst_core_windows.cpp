@@ -3,10 +3,13 @@
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
 #include "core/dialogs/TRefTableF.h"
+#include "components/qoSpeedButton.h"
+#include "core/mainwindow/NavigatorBar.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMF.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <QMap>
 #include <QTabBar>
 #include <QToolButton>
@@ -14,7 +17,7 @@
 
 // The main window and its small tables as the operator sees and works them: the ribbon's
 // buttons (those a user may not use stay readable, greyed), the price categories and the
-// payment modes typed from the home screen. The folder is read back after each step.
+// payment modes typed from the home screen, what was typed saved when a tab closes. The folder is read back after each step.
 class TestCoreWindows : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ private slots:
     void disabledRibbonButtonsShowTheirCaption();
     void priceCategoryTypedAndTheDefaultKept();
     void paymentModeTypedAndTicked();
+    void closingATabSavesTheTyping_data();
+    void closingATabSavesTheTyping();
+    void anUntouchedNewRowIsNotCreated();
 };
 
 namespace
@@ -148,6 +154,78 @@ void TestCoreWindows::paymentModeTypedAndTicked()
     QCOMPARE(rows[0][1].toInt(), 1);
     QCOMPARE(w->X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
     QCOMPARE(w->X->FieldByName(QStringLiteral("eRefaction"))->AsString(), QStringLiteral("Ne bénéficie pas"));
+}
+
+// What the operator typed and did not save is saved when its tab closes, however it closes: a
+// new write-off category ("Stock" → "Catégories d'évacuation", Nouveau, its label) or the
+// manager typed in "Identifiez votre entreprise".
+void TestCoreWindows::closingATabSavesTheTyping_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("write-off category, the bar's close button") << "TCasseF" << "close" << "Perimes";
+    QTest::newRow("write-off category, close every window") << "TCasseF" << "all" << "Casses";
+    QTest::newRow("identity, Ctrl+F6") << "TEntrepriseF" << "Ctrl+F6" << "Nadia Benali";
+    QTest::newRow("identity, change of user") << "TEntrepriseF" << "user" << "Karim Haddad";
+}
+
+void TestCoreWindows::closingATabSavesTheTyping()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    if (window == QLatin1String("TCasseF")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Catégories d'évacuation")));
+        QVERIFY(Operator::WaitForWindow(window));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(50);
+        QCOMPARE(Operator::Focus(), Operator::Active<TRefTableF>()->LabelEdit);
+    } else {
+        QVERIFY(Operator::Home(QStringLiteral("Identifiez votre entreprise")));
+        QVERIFY(Operator::WaitForWindow(window));
+        auto *manager = Operator::Shown<QLineEdit>(QStringLiteral("eDirigeant"));
+        QVERIFY(manager);
+        QVERIFY(Operator::FocusOn(manager));
+        manager->selectAll();
+    }
+    Operator::Type(typed);
+
+    if (how == QLatin1String("close"))
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    else if (how == QLatin1String("all"))
+        Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
+    else if (how == QLatin1String("Ctrl+F6"))
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    else
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    Operator::Settle(100);
+
+    QVERIFY(Operator::ActiveClass() != window);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    if (window == QLatin1String("TCasseF"))
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(typed)).toInt(),
+                 1);
+    else
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(), typed);
+}
+
+// "Nouveau" and nothing typed: closing the tab creates no row.
+void TestCoreWindows::anUntouchedNewRowIsNotCreated()
+{
+    Operator::ClearMessages();
+    const int before = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Catégories d'évacuation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TCasseF")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    Operator::Settle(100);
+    QVERIFY(Operator::ActiveClass() != QLatin1String("TCasseF"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
 }
 
 OPERATOR_TEST_MAIN(TestCoreWindows)
