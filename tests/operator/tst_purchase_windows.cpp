@@ -1,9 +1,11 @@
-#include "tests/support/Operator.h"
+#include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
+#include "purchasing/documents/BCF.h"
+#include "purchasing/documents/BCF_Data.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/RF.h"
@@ -12,10 +14,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QtTest>
 
 // The purchase windows' own keys, from the ribbon's "Documents d'achat": a return to the supplier
-// typed line by line, and the receipt's entry row (a refused quantity, Esc, Up to a written
+// typed line by line, a supplier order typed, cancelled, resumed and deleted, and the receipt's
+// entry row (a refused quantity, Esc, Up to a written
 // line and its values changed in place, Right and Left between quantity and price). The folder
 // is read back after each step.
 class TestPurchaseWindows : public QObject
@@ -26,6 +31,7 @@ private slots:
     void returnLineTypedByKeys_data();
     void returnLineTypedByKeys();
     void receiptEntryRowKeys();
+    void orderTypedCancelledAndDeleted();
 };
 
 namespace
@@ -41,18 +47,6 @@ QString Shown()
 double Stock(int Product)
 {
     return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
-}
-
-// Reference, quantity and price each followed by Enter, from the entry row's reference.
-void TypeLine(const QString &Ref, const QString &Quantity, const QString &Price)
-{
-    Operator::Type(Ref);
-    Operator::Key(Qt::Key_Return);
-    Operator::Type(Quantity);
-    Operator::Key(Qt::Key_Return);
-    Operator::Type(Price);
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(100);
 }
 
 } // namespace
@@ -93,10 +87,7 @@ void TestPurchaseWindows::returnLineTypedByKeys()
     QFETCH(double, puht);
     QFETCH(double, back);
 
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Retours fournisseurs")));
-    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TretoursF")), qPrintable(Operator::ActiveClass()));
-    auto *w = Operator::Active<TRFF>();
+    auto *w = PurchaseSteps::Open<TRFF>(QStringLiteral("Retours fournisseurs"), QStringLiteral("TretoursF"));
     QVERIFY(w);
     const double before = Stock(Beer);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
@@ -154,25 +145,18 @@ void TestPurchaseWindows::returnLineTypedByKeys()
 // written by Down; Right at the end of the quantity goes to the price and Left at its start back.
 void TestPurchaseWindows::receiptEntryRowKeys()
 {
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")));
-    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TBE")), qPrintable(Operator::ActiveClass()));
-    auto *w = Operator::Active<TBE>();
+    auto *w = PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     QVERIFY(w->eCODE->hasFocus());
     Operator::Key(Qt::Key_Return);
-    Operator::FocusOn(w->TiersCode); // the click drops the list down
-    Operator::Type(QStringLiteral("Bra"));
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
+    PurchaseSteps::ChooseSupplier(w->TiersCode);
     QCOMPARE(w->TiersCode->currentData().toInt(), 2001);
     // F4 from the date edit too ("Nouvelle ligne (F4)"), which would open its calendar.
     QVERIFY(Operator::FocusOn(w->eDate));
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxREF));
-    TypeLine(QStringLiteral("BIERE"), QStringLiteral("4"), QStringLiteral("2,5"));
+    PurchaseSteps::TypeLine(w->rxREF, QStringLiteral("BIERE"), QStringLiteral("4"), QStringLiteral("2,5"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int receipt = w->Data->BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const QString lineOf = QStringLiteral("SELECT QTE FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2").arg(receipt).arg(Beer);
@@ -223,6 +207,73 @@ void TestPurchaseWindows::receiptEntryRowKeys()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Value(lineOf).toDouble(), 6.0);
     QVERIFY(w->Data->IsPlaceholderLine());
+}
+
+// "Bon de commande": a new order shows its insertion row; a line typed; a quantity of 0 writes
+// nothing and keeps the focus; in the list, "Annuler cette commande" and "Reprendre cette
+// commande"; Ctrl and
+// the keypad's "-": Non keeps the order, Oui removes it with its lines.
+void TestPurchaseWindows::orderTypedCancelledAndDeleted()
+{
+    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->FP));
+    QCOMPARE(w->Data->DBCF->RecordCount(), 1);
+    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral(">>"));
+    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("TEXTE"))->AsString(),
+             QStringLiteral("Cliquer ici pour insérer une nouvelle ligne"));
+    Operator::Key(Qt::Key_Return);
+    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    QCOMPARE(w->Fournisseur->currentData().toInt(), 2001);
+    Operator::Key(Qt::Key_F4);
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("12"), QStringLiteral("3,5"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILSBCF WHERE BC=%1 AND "
+                                           "PRODUIT<>2147483647")
+                                .arg(order)),
+             (QList<QVariantList>{{Beer, 12.0, 3.5}}));
+    QCOMPARE(w->Data->BC->FieldByName(QStringLiteral("MHT"))->AsFloat(), 42.0);
+    QVERIFY(w->Data->IsPlaceholderLine());
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+
+    // A quantity of 0: nothing written, the focus kept on the quantity; Esc clears the row.
+    Operator::Type(QStringLiteral("COCA"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    Operator::Type(QStringLiteral("0"));
+    Operator::Key(Qt::Key_Down);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1 AND PRODUIT=4").arg(order))
+                 .toInt(),
+             0);
+    Operator::Key(Qt::Key_Escape);
+
+    // The list (Ctrl+F), standing on the order.
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));
+    QCOMPARE(w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger(), order);
+    const QString canceled = QStringLiteral("SELECT CANCELED FROM BCF WHERE CODE=%1").arg(order);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler cette commande")));
+    QCOMPARE(Operator::Value(canceled).toInt(), 1);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Reprendre cette commande")));
+    QCOMPARE(Operator::Value(canceled).toInt(), 0);
+
+    const auto remove = [](int Answer) {
+        Operator::Answer(QStringLiteral("supprimer"), Answer);
+        Operator::MainWindowActive();
+        Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+        Operator::Settle(100);
+    };
+    Operator::ClearMessages();
+    remove(7);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE CODE=%1").arg(order)).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 1);
+    remove(6);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE CODE=%1").arg(order)).toInt(), 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 0);
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseWindows)

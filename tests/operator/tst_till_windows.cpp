@@ -5,7 +5,10 @@
 #include "core/datamodule/TDM.h"
 #include "platform/Registry.h"
 #include "platform/serial/ComPort.h"
+#include "components/RxToolEdit.h"
 #include "sales/till/TillLayoutDialogs.h"
+#include "tests/support/VirtualPorts.h"
+#include "stock/products/QProducts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +40,7 @@ private slots:
     void displayAndDrawer();
     void tableCreatedAndMovedInDesignMode();
     void menuPageAndTileCreated();
+    void unknownBarcodeCreatesTheProduct();
     void roomsAreTheAdministrators();
     void cleanupTestCase();
 };
@@ -53,31 +57,6 @@ QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
 }
-
-// Two joined pseudo-terminals: what the program writes on one end is read on the other.
-struct PortPair {
-    QProcess socat;
-    QString programEnd, deviceEnd;
-    bool start(const QString &Dir, const QString &Name)
-    {
-        programEnd = Dir + QLatin1Char('/') + Name + QStringLiteral("-a");
-        deviceEnd = Dir + QLatin1Char('/') + Name + QStringLiteral("-b");
-        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + programEnd,
-                                              QStringLiteral("pty,raw,echo=0,link=") + deviceEnd});
-        if (!socat.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !(QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd)); ++i)
-            QTest::qWait(50);
-        if (!(QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd)))
-            qWarning("socat: %s", socat.readAllStandardError().constData());
-        return QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd);
-    }
-    ~PortPair()
-    {
-        socat.terminate();
-        socat.waitForFinished(3000);
-    }
-};
 
 // Reads Port until what came holds Wanted (or the time is up); the program runs meanwhile.
 QByteArray ReadUntil(QSerialPort &Port, const QByteArray &Wanted, int ms = 4000)
@@ -496,6 +475,69 @@ void TestTillWindows::menuPageAndTileCreated()
         1);
     QVERIFY(!Till()->Layout->MenuPage(menu));
     DesignMode(false);
+}
+
+// An unknown barcode rung by the administrator: asked, "Oui", the quick product card with the
+// barcode shown; its reference (Enter goes on to the designation), designation, VAT and price
+// typed, "Enregistrer" (Space), its opening stock closed: the product is stored with its
+// barcode and rung on the ticket.
+void TestTillWindows::unknownBarcodeCreatesTheProduct()
+{
+    NewCounterTicket();
+    FocusEntry();
+    Operator::ClearMessages();
+    QString shownBarcode;
+    bool typed = false;
+    Operator::Answer(QStringLiteral("Désirez-vous le créer"), 6);
+    Operator::OnDialog([&](QWidget *d) {
+        auto *card = qobject_cast<TQProductsF *>(d);
+        if (!card)
+            return false;
+        shownBarcode = card->eCB->text();
+        if (!Operator::FocusOn(card->eREF))
+            return false;
+        Operator::Enter(QStringLiteral("JUS"));
+        if (Operator::Focus() != card->eD)
+            return false;
+        Operator::Type(QStringLiteral("Jus d'orange"));
+        QLineEdit *vat = card->eTVA->findChild<QLineEdit *>();
+        QLineEdit *price = card->ePRIX_VENTE->findChild<QLineEdit *>();
+        if (!Operator::FocusOn(vat ? static_cast<QWidget *>(vat) : card->eTVA))
+            return false;
+        // What the edit holds replaced: End, Shift+Home, the number.
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Type(QStringLiteral("10"));
+        if (!Operator::FocusOn(price ? static_cast<QWidget *>(price) : card->ePRIX_VENTE))
+            return false;
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Type(QStringLiteral("2.5"));
+        // "Enregistrer" (a button of the card that takes no focus): clicked.
+        Operator::Click(card->qoSave);
+        typed = true;
+        return true;
+    });
+    // The card goes on to the product's opening stock: none here, "Fermer".
+    bool stockAsked = false;
+    Operator::OnDialog([&stockAsked](QWidget *d) {
+        stockAsked = d->inherits("TInitialStore");
+        return stockAsked && Operator::ClickButton(QStringLiteral("Fermer"), d);
+    });
+    Operator::Enter(QStringLiteral("999"));
+    Operator::Settle(200);
+    QVERIFY(stockAsked);
+    QCOMPARE(shownBarcode, QStringLiteral("999"));
+    QVERIFY(typed);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?")});
+    const QList<QVariantList> product =
+        Operator::Rows(QStringLiteral("SELECT P.CODE, P.D, CAST(P.TVA AS INTEGER) FROM PRODUITS P JOIN CODEBARRE C "
+                                      "ON C.PRODUIT=P.CODE WHERE C.CODEBARRE='999' AND P.REF='JUS'"));
+    QCOMPARE(product.size(), 1);
+    QCOMPARE(product[0][1].toString(), QStringLiteral("Jus d'orange"));
+    QCOMPARE(product[0][2].toInt(), 10);
+    QCOMPARE(Charged(Ticket(), product[0][0].toInt()), 1.0);
 }
 
 // Rooms are created and deleted by the administrator only (deleting asks, and the room's tables

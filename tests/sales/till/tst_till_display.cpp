@@ -3,6 +3,7 @@
 #include "TillFixture.h"
 
 #include "platform/serial/ComPort.h"
+#include "tests/support/VirtualPorts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -10,29 +11,6 @@
 
 namespace
 {
-// Two joined pseudo-terminals: what the program writes on one end is read on the other.
-struct PortPair {
-    QProcess socat;
-    QString programEnd, deviceEnd;
-    bool start(const QString &dir, const QString &name)
-    {
-        programEnd = dir + QLatin1Char('/') + name + QStringLiteral("-a");
-        deviceEnd = dir + QLatin1Char('/') + name + QStringLiteral("-b");
-        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + programEnd,
-                                              QStringLiteral("pty,raw,echo=0,link=") + deviceEnd});
-        if (!socat.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !(QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd)); ++i)
-            QTest::qWait(50);
-        return QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd);
-    }
-    ~PortPair()
-    {
-        socat.terminate();
-        socat.waitForFinished(3000);
-    }
-};
-
 QByteArray readBytes(QSerialPort &port, int count, int timeoutMs = 3000)
 {
     QByteArray got;
