@@ -6,7 +6,10 @@
 
 #include "tests/support/Operator.h"
 
+#include "purchasing/documents/BE.h"
+
 #include <QComboBox>
+#include <QLineEdit>
 #include <QtTest>
 
 namespace PurchaseSteps
@@ -45,6 +48,18 @@ inline void TypeLine(QWidget *RefSearch, const QString &Ref, const QString &Quan
     Operator::Type(Price);
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
+}
+
+// "Bon d'entrée", "Nouveau", the number as proposed (Enter), the supplier by his name: the
+// receipt's window, or nullptr.
+inline TBE *NewReceipt()
+{
+    auto *w = Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) || !w->eCODE->hasFocus())
+        return nullptr;
+    Operator::Key(Qt::Key_Return);
+    ChooseSupplier(w->TiersCode);
+    return w;
 }
 
 } // namespace PurchaseSteps

@@ -140,12 +140,8 @@ void TestPurchaseChain::supplierOrderTypedByKeys()
 void TestPurchaseChain::receiptTakenFromTheOrder()
 {
     QVERIFY(m_order != 0);
-    auto *w = PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    auto *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(w->eCODE->hasFocus());
-    Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
     // received on a delivery note: the supplier's invoice follows
     if (w->eDette->isChecked())
         Operator::Click(w->eDette);

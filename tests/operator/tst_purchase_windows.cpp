@@ -145,12 +145,8 @@ void TestPurchaseWindows::returnLineTypedByKeys()
 // written by Down; Right at the end of the quantity goes to the price and Left at its start back.
 void TestPurchaseWindows::receiptEntryRowKeys()
 {
-    auto *w = PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    auto *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(w->eCODE->hasFocus());
-    Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->TiersCode);
     QCOMPARE(w->TiersCode->currentData().toInt(), 2001);
     // F4 from the date edit too ("Nouvelle ligne (F4)"), which would open its calendar.
     QVERIFY(Operator::FocusOn(w->eDate));
