@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
@@ -85,6 +86,12 @@ Ribbon::Ribbon(QWidget *parent) : QTabWidget(parent)
 {
     setObjectName(QStringLiteral("MainTab"));
     setDocumentMode(true);
+    // A command the user may not run stays readable, greyed: the style's own disabled text is
+    // nearly the page's colour.
+    QPalette greyed = palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        greyed.setColor(QPalette::Disabled, role, QColor(0x60, 0x60, 0x60));
+    setPalette(greyed);
     setFocusPolicy(Qt::NoFocus);
     tabBar()->setFocusPolicy(Qt::NoFocus);
 

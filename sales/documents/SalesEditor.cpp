@@ -956,6 +956,9 @@ void TSalesEditor::GoToNewProductRow()
     m_data->Lines->Locate(QStringLiteral("PRODUIT;") + U8(m_data->Kind.LineDocument),
                           QVariantList{TSalesDocumentData::Placeholder, m_data->Kind.NewRowDocument});
     scrollLines();
+    // Asked for, the entry row takes the keys wherever they stood (the number edit of a new one).
+    if (rxRef->isVisible())
+        (OptTypeGest[5] ? rxD : rxRef)->setFocus();
 }
 
 void TSalesEditor::scrollLines()

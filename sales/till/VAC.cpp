@@ -402,6 +402,17 @@ void TVAC::buildTicketPage()
     GClients->setObjectName(QStringLiteral("GClients"));
     GClients->OnDblClick = [this](QObject *) { runGuarded([this] { AffecterTiers(); }); };
     cxl->addWidget(GClients, 1);
+    // Typing a code or a name brings the list to the first customer it begins.
+    const auto searchClients = [this](QLineEdit *Edit, const char *Field) {
+        connect(Edit, &QLineEdit::textEdited, this, [this, Field](const QString &t) {
+            runGuarded([Field, t] {
+                if (!t.isEmpty() && DM && DM->CX && DM->CX->Active())
+                    DM->CX->Locate(QString::fromLatin1(Field), t, loCaseInsensitive | loPartialKey);
+            });
+        });
+    };
+    searchClients(ePrincipal, "PRINCIPAL");
+    searchClients(eDenomination, "RSOUNOM");
 
     connect(Transferer, &TqoButton::clicked, this, [this] { runGuarded([this] { TransfererClick(); }); });
     // The band follows the record shown, not each field typed into it.

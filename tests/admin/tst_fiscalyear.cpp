@@ -16,7 +16,6 @@ private slots:
     void createYear_data();
     void createYear();
     void openExistingYear();
-    void enterTwiceCreatesNoYear();
 };
 
 void TestFiscalYear::items_data()
@@ -149,43 +148,6 @@ void TestFiscalYear::openExistingYear()
     QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("SELECT COURANT FROM COMMERCIAUX WHERE CODE=1")) && q.next());
     QCOMPARE(q.value(0).toInt(), 2021);
-}
-
-// The list preselects the new year; Enter opens it and asks; a second Enter answers the
-// question with its default, which for a creation is Non.
-void TestFiscalYear::enterTwiceCreatesNoYear()
-{
-    FolderWorkstation ws;
-    TestFolder f;
-    QVERIFY(f.isValid());
-    ws.openCompany(f, 1);
-    MsgDlgTestHook = nullptr; // the real question, answered with the keyboard
-    TOpenExe dlg;
-    dlg.Fill(QDate(2020, 1, 1), 2026, true);
-    dlg.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    QString asked;
-    auto *timer = new QTimer(&dlg);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [&] {
-        auto *q = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!q || q == &dlg || !q->isVisible())
-            return;
-        timer->stop();
-        if (auto *text = q->findChild<QLabel *>(QStringLiteral("Message")))
-            asked = text->text();
-        QTest::keyClick(q->focusWidget() ? q->focusWidget() : q, Qt::Key_Return);
-    });
-    timer->start();
-    QTest::keyClick(dlg.Exercices, Qt::Key_Return);
-    QCOMPARE(asked, QStringLiteral("Vous êtes sur le point de créer un nouvel exercice.\nConfirmer la "
-                                   "création de l'année 2027?"));
-    QSqlDatabase db = f.open();
-    QSqlQuery q(db);
-    QVERIFY(q.exec(QStringLiteral("SELECT FIN FROM ENTREPRISE")) && q.next());
-    QCOMPARE(q.value(0).toInt(), 2026);
-    QCOMPARE(dlg.result(), 0); // still open, nothing chosen
-    QVERIFY(dlg.isVisible());
 }
 
 QTEST_MAIN(TestFiscalYear)

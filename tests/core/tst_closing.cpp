@@ -1,6 +1,7 @@
 // Closing windows and the program on a signed-in folder: what the operator typed and did not
 // save is saved (or refused with the window kept open), never dropped; and the home screen
-// names the company that is open, folder after folder.
+// names the company that is open, folder after folder. (A tab closed by the operator's own
+// roads, through the main window: operator.tst_core_windows.)
 
 #include "SignInFixture.h"
 
@@ -116,55 +117,13 @@ class TestClosing : public QObject
     Q_OBJECT
 
 private slots:
-    void closingATabSavesTheTyping_data();
-    void closingATabSavesTheTyping();
     void aRefusedSaveKeepsTheTabOpen();
-    void anUntouchedNewRowIsNotCreated();
     void criteriaDoNotHoldTheWindow();
     void quittingSavesTheTyping_data();
     void quittingSavesTheTyping();
     void aRefusedSaveKeepsTheProgramOpen();
     void homeHeaderFollowsTheOpenFolder();
 };
-
-void TestClosing::closingATabSavesTheTyping_data()
-{
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("how");
-    const QString casse = QStringLiteral("TCasseF"), identity = QStringLiteral("TEntrepriseF");
-    QTest::newRow("write-off kind, bar's close button") << casse << QStringLiteral("FreeW");
-    QTest::newRow("write-off kind, close every window") << casse << QStringLiteral("ToutFermer");
-    QTest::newRow("identity, Ctrl+F6") << identity << QStringLiteral("Ctrl+F6");
-    QTest::newRow("identity, change of user") << identity << QStringLiteral("CloseDataSets");
-}
-
-void TestClosing::closingATabSavesTheTyping()
-{
-    QFETCH(QString, window);
-    QFETCH(QString, how);
-    Workstation w;
-    QVERIFY2(w.folder.isValid(), qPrintable(w.folder.errorString()));
-    if (window == QLatin1String("TCasseF"))
-        QVERIFY(w.typeNewWriteOffKind(QStringLiteral("Perimes")));
-    else
-        QVERIFY(w.typeManager(QStringLiteral("Nadia Benali")));
-
-    if (how == QLatin1String("FreeW"))
-        MF->FreeW();
-    else if (how == QLatin1String("ToutFermer"))
-        MF->CloseAllWindows();
-    else if (how == QLatin1String("Ctrl+F6"))
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
-    else
-        w.dm->CloseDataSets();
-
-    QVERIFY(!MF->FindTab(window));
-    QVERIFY2(w.shown.isEmpty(), w.shown.isEmpty() ? "" : qPrintable(w.shown[0].text));
-    if (window == QLatin1String("TCasseF"))
-        QCOMPARE(w.writeOffKinds(QStringLiteral("Perimes")), 1);
-    else
-        QCOMPARE(w.storedManager(), QStringLiteral("Nadia Benali"));
-}
 
 void TestClosing::aRefusedSaveKeepsTheTabOpen()
 {
@@ -196,21 +155,6 @@ void TestClosing::aRefusedSaveKeepsTheTabOpen()
     MF->FreeW();
     QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
     QCOMPARE(w.writeOffKinds(QStringLiteral("Casses")), 1);
-}
-
-void TestClosing::anUntouchedNewRowIsNotCreated()
-{
-    Workstation w;
-    QVERIFY(w.folder.isValid());
-    const int before = w.folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt();
-    MF->OpenWindow(QStringLiteral("TCasseF"));
-    auto *form = qobject_cast<TCasseF *>(CurrentSheet->Fenetre.data());
-    QVERIFY(form);
-    form->Navigator->ChData(dxInsert); // "Nouveau", then nothing typed
-    MF->FreeW();
-    QVERIFY(!MF->FindTab(QStringLiteral("TCasseF")));
-    QVERIFY(w.shown.isEmpty());
-    QCOMPARE(w.folder.value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
 }
 
 // A window's criteria live in a memory table that keeps nothing: a date range half typed

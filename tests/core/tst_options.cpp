@@ -262,25 +262,7 @@ void TestOptions::priceCategoriesThroughTheForm()
     QVERIFY(form.X->Locate(QStringLiteral("CODE"), 7));
     QCOMPARE(form.X->FieldByName(QStringLiteral("eNATURE"))->AsString(), QStringLiteral("Marge - PMP"));
 
-    // A new category typed as an operator would: the label edit takes the focus.
-    form.Navigator->ChData(dxInsert);
-    QApplication::processEvents();
-    QCOMPARE(QApplication::focusWidget(), form.LabelEdit);
-    QTest::keyClicks(form.LabelEdit, QStringLiteral("Revendeurs"));
-    form.Navigator->ChData(dxPost);
-    QCOMPARE(f.folder.value(QStringLiteral("SELECT LIBELLE FROM TPRIX WHERE CODE=8")).toString(),
-             QStringLiteral("Revendeurs"));
-
-    // The default tariff stays.
-    QVERIFY(form.X->Locate(QStringLiteral("CODE"), 1));
-    MsgDlgTestHook = [](const QString &, int, int) { return int(mrYes); };
-    try {
-        form.Navigator->ChData(dxDelete);
-        QFAIL("deleting tariff 1 must be refused");
-    } catch (const Exception &e) {
-        QCOMPARE(e.Message, QStringLiteral("Il est impossible de supprimer ce tarif."));
-    }
-    QCOMPARE(f.folder.value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=1")).toInt(), 1);
+    // A category typed and the default one kept, by keys: operator.tst_core_windows.
 
     QCOMPARE(TTarifsF::PricingModeText(6), QStringLiteral("Marge - Prix de revient théorique"));
     QCOMPARE(TTarifsF::PricingModeText(7), QString());
@@ -299,18 +281,7 @@ void TestOptions::paymentModesThroughTheForm()
     QCOMPARE(form.X->FieldByName(QStringLiteral("eTimbre"))->AsString(), QStringLiteral("Assujeti"));
     QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("Comptant"));
 
-    form.Navigator->ChData(dxInsert);
-    QTest::keyClicks(form.LabelEdit, QStringLiteral("Virement"));
-    auto *mode = form.findChild<TGMCheckBox *>(QStringLiteral("cMODE"));
-    QVERIFY(mode);
-    mode->Click();
-    form.Navigator->ChData(dxPost);
-    // The default key 1 is taken: the key moved on.
-    QCOMPARE(f.folder.value(QStringLiteral("SELECT CODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 2);
-    QCOMPARE(f.folder.value(QStringLiteral("SELECT MODE FROM MP WHERE MPAIEMENT='Virement'")).toInt(), 1);
-    QCOMPARE(form.X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
-    QCOMPARE(form.X->FieldByName(QStringLiteral("eRefaction"))->AsString(),
-             QStringLiteral("Ne bénéficie pas"));
+    // A mode typed and ticked "A terme", by keys: operator.tst_core_windows.
 }
 
 void TestOptions::companyFormSidePanels()

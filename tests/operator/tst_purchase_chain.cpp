@@ -1,5 +1,5 @@
 #include "core/mainwindow/TMF.h"
-#include "tests/support/Operator.h"
+#include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -63,29 +63,6 @@ void clickFirstRow(TProGrid *Grid, const QString &Field)
     Operator::Settle(50);
 }
 
-// The supplier chosen in a header's combo as an operator does: typing the start of the name.
-void chooseSupplier(QComboBox *Combo)
-{
-    Operator::FocusOn(Combo); // the click drops the list down
-    Operator::Type(QStringLiteral("Bra"));
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
-}
-
-// A line typed on the new-line row, where F4 or the line before left the operator: reference +
-// Enter, quantity + Enter, price + Enter.
-void typeLine(QWidget *RefSearch, const QString &Ref, const QString &Quantity, const QString &Price)
-{
-    QVERIFY2(RefSearch->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() : QStringLiteral("none")));
-    Operator::Type(Ref);
-    Operator::Key(Qt::Key_Return);
-    Operator::Type(Quantity);
-    Operator::Key(Qt::Key_Return);
-    Operator::Type(Price);
-    Operator::Key(Qt::Key_Return);
-    Operator::Settle(100);
-}
-
 QString messages()
 {
     return Operator::Messages().join(QStringLiteral(" | "));
@@ -126,19 +103,16 @@ void TestPurchaseChain::initTestCase()
 // "Documents d'achat" → "Bon de commande": a new order, its supplier, two lines typed by keys.
 void TestPurchaseChain::supplierOrderTypedByKeys()
 {
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de commande")));
-    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TBCFF")), qPrintable(Operator::ActiveClass()));
-    auto *w = Operator::Active<TBCFF>();
+    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
     QVERIFY(w);
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     QVERIFY2(w->FP->hasFocus(), qPrintable(Operator::Focus() ? Operator::Focus()->objectName() + QLatin1Char(' ') + QString::fromLatin1(Operator::Focus()->metaObject()->className()) : QStringLiteral("none")));
     Operator::Key(Qt::Key_Return); // the number as proposed, on to the date
-    chooseSupplier(w->Fournisseur);
+    PurchaseSteps::ChooseSupplier(w->Fournisseur);
     QCOMPARE(w->Fournisseur->currentData().toInt(), int(Supplier));
     Operator::Key(Qt::Key_F4); // "Nouvelle ligne (F4)"
-    typeLine(w->rxRef, QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10"));
-    typeLine(w->rxRef, QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60"));
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10"));
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60"));
     QCOMPARE(messages(), QString());
 
     m_order = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BCF WHERE FOURNISSEUR=%1").arg(Supplier)).toInt();
@@ -166,15 +140,8 @@ void TestPurchaseChain::supplierOrderTypedByKeys()
 void TestPurchaseChain::receiptTakenFromTheOrder()
 {
     QVERIFY(m_order != 0);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")));
-    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TBE")), qPrintable(Operator::ActiveClass()));
-    auto *w = Operator::Active<TBE>();
+    auto *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    QVERIFY(w->eCODE->hasFocus());
-    Operator::Key(Qt::Key_Return);
-    chooseSupplier(w->TiersCode);
     // received on a delivery note: the supplier's invoice follows
     if (w->eDette->isChecked())
         Operator::Click(w->eDette);
@@ -301,7 +268,7 @@ void TestPurchaseChain::invoiceTakenFromTheReceipt()
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     QVERIFY(w->eCODE->hasFocus());
     Operator::Key(Qt::Key_Return);
-    chooseSupplier(w->TiersCode);
+    PurchaseSteps::ChooseSupplier(w->TiersCode);
     QCOMPARE(w->TiersCode->currentData().toInt(), int(Supplier));
     QVERIFY(Operator::FocusOn(w->NFactLiv)); // "Facture n°": the supplier's own number
     Operator::Type(QStringLiteral("FA-118"));
@@ -391,10 +358,7 @@ void TestPurchaseChain::invoicePaid()
 void TestPurchaseChain::receiptFoundByTheListAndItsNumber()
 {
     QVERIFY(m_receipt != 0);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon d'entrée")));
-    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TBE")), qPrintable(Operator::ActiveClass()));
-    auto *w = Operator::Active<TBE>();
+    auto *w = PurchaseSteps::Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
     QVERIFY(w);
     Operator::Key(Qt::Key_F, Qt::ControlModifier);
     QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 0; }));

@@ -21,6 +21,8 @@ private slots:
     void newNoteTypedAndPrinted();
     void deleteAsksOnceAndRemovesEverything_data();
     void deleteAsksOnceAndRemovesEverything();
+    void lineTypedRightAfterNew_data();
+    void lineTypedRightAfterNew();
 };
 
 namespace
@@ -157,6 +159,44 @@ void TestSalesNote::deleteAsksOnceAndRemovesEverything()
     const int left = answer == 6 ? 0 : 1;
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1").arg(code)).toInt(), left);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BL WHERE CODE=%1").arg(code)).toInt(), left);
+}
+
+// "Nouveau" leaves the keys in the number edit; F4 pressed right then goes to the entry row, so
+// the reference typed next is the line's, never the note's number. (The same after Ctrl and the
+// keypad's "+".)
+void TestSalesNote::lineTypedRightAfterNew_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("navigator bar's Nouveau") << true;
+    QTest::newRow("Ctrl + keypad +") << false;
+}
+
+void TestSalesNote::lineTypedRightAfterNew()
+{
+    QFETCH(bool, byButton);
+    Operator::MainWindowActive();
+    Operator::ClearMessages();
+    if (byButton)
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    else
+        Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(Note()->Data->BL->State(), dsInsert);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Note()->eCODE));
+    const QString number = Note()->eCODE->text();
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    Operator::Enter(QStringLiteral("ORANGINA"));
+    Operator::Enter(QStringLiteral("2"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Note()->eCODE->text(), number);
+    const int code = Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=%1").arg(code)).toString(), number);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILBL WHERE BL=%1").arg(code)),
+             (QList<QVariantList>{{5, 2.0}}));
 }
 
 OPERATOR_TEST_MAIN(TestSalesNote)

@@ -35,6 +35,7 @@ private slots:
     void initTestCase();
     void missingPortWhenTheTillOpens();
     void missingPortWhenTheSettingsAreSaved();
+    void missingPortWhenSwitchedOn();
 };
 
 void TestTillDevices::initTestCase()
@@ -99,6 +100,27 @@ void TestTillDevices::missingPortWhenTheSettingsAreSaved()
     QCOMPARE(Operator::Messages(), QStringList{disabled(QStringLiteral("ttyUSB8"))});
     QCOMPARE(Registry::readValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"), QStringLiteral("Port")),
              QStringLiteral("ttyUSB8"));
+    QVERIFY(!till()->Afficheur->Connected());
+}
+
+// "Activer l'afficheur" switched off and on again with the port still missing: the cashier is
+// asked for the display's settings; the box stays ticked.
+void TestTillDevices::missingPortWhenSwitchedOn()
+{
+    QCheckBox *box = till()->cxAfficheur;
+    QVERIFY(box->isVisible());
+    const QPoint square(8, box->height() / 2); // a box wider than its caption takes no click at its middle
+    Operator::Click(box, square);
+    QVERIFY(!box->isChecked());
+    QVERIFY(!till()->C_Afficheur->isEnabled());
+    Operator::ClearMessages();
+    Operator::Click(box, square);
+    // (The box shows the text's line break as a space.)
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral(
+                 "Impossible d'activer l'afficheur. Veuillez introduire les paramètres de l'afficheur")});
+    QVERIFY(box->isChecked());
+    QVERIFY(till()->C_Afficheur->isEnabled());
     QVERIFY(!till()->Afficheur->Connected());
 }
 

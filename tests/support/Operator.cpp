@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -587,6 +588,43 @@ void Operator::DoubleClick(QWidget *Control, QPoint Pos)
         Pos = Control->rect().center();
     QTest::mouseDClick(Control, Qt::LeftButton, Qt::NoModifier, Pos);
     QCoreApplication::processEvents();
+}
+
+void Operator::Drag(QWidget *Control, QPoint From, QPoint Offset)
+{
+    if (!Control)
+        return;
+    QPointer<QWidget> c(Control);
+    QTest::mousePress(Control, Qt::LeftButton, Qt::NoModifier, From);
+    if (c)
+        QTest::mouseMove(Control, From + Offset);
+    // A control that follows the pointer stands under it again: the button is let go there.
+    if (c)
+        QTest::mouseRelease(Control, Qt::LeftButton, Qt::NoModifier, From);
+    QCoreApplication::processEvents();
+}
+
+bool Operator::ContextMenu(QWidget *Control, const QString &Item, QPoint Pos)
+{
+    if (!Control)
+        return false;
+    if (Pos.isNull())
+        Pos = Control->rect().center();
+    // The menu runs its own loop until an item is picked: the pick waits for it to open.
+    bool picked = false;
+    QTimer::singleShot(0, [&picked, Item] {
+        picked = PickMenuItem(Item);
+        // Nothing to pick: the operator closes the menu.
+        if (!picked)
+            if (QWidget *open = QApplication::activePopupWidget())
+                open->close();
+    });
+    QTest::mouseClick(Control, Qt::RightButton, Qt::NoModifier, Pos);
+    // The desktop follows a right click with the request for the control's menu.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, Pos, Control->mapToGlobal(Pos));
+    QApplication::sendEvent(Control, &request);
+    QCoreApplication::processEvents();
+    return picked;
 }
 
 bool Operator::FocusOn(QWidget *Control)

@@ -85,6 +85,11 @@ public:
     // A left click in the middle of a control (or at Pos).
     static void Click(QWidget *Control, QPoint Pos = QPoint());
     static void DoubleClick(QWidget *Control, QPoint Pos = QPoint());
+    // Presses the left button on Control at From, moves by Offset and lets go there.
+    static void Drag(QWidget *Control, QPoint From, QPoint Offset);
+    // A right click on Control (its middle when Pos is null) that opens its menu, and the
+    // item Item picked in it; false when no menu opened or the item is missing or disabled.
+    static bool ContextMenu(QWidget *Control, const QString &Item, QPoint Pos = QPoint());
     // Clicks into a control so that it takes the focus.
     static bool FocusOn(QWidget *Control);
     // Shows the page of Tabs captioned Caption by clicking its tab; false when the page is

@@ -1,6 +1,6 @@
-// The supplier-order and purchase-invoice windows as an operator drives them: opened from the
-// ribbon, a new document, a supplier, lines typed over the grid with the keyboard, the
-// order's cancel button and an invoice taking an open order's lines.
+// The supplier-order and purchase-invoice windows: an order's lines moved, its notes and page
+// texts, an invoice taking an open order's lines, a receipt taking invoiced goods. (An order typed,
+// cancelled and deleted by keys through the main window: operator.tst_purchase_windows.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 
@@ -32,7 +32,6 @@ class TestOrderInvoiceWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void orderTypedWithTheKeyboard();
     void orderLinesMovedNotesAndPageTexts();
     void invoiceTakesAnOrder();
     void receiptTakesInvoicedGoods();
@@ -78,74 +77,6 @@ void chooseSupplier(QComboBox *Combo, const QString &Name)
     emit Combo->activated(i);
 }
 } // namespace
-
-void TestOrderInvoiceWindows::orderTypedWithTheKeyboard()
-{
-    BEFixture fx;
-    QVERIFY(fx.folder.isValid());
-    fx.signInDirectly(1);
-    Windows windows;
-    auto *w = qobject_cast<TBCFF *>(openFromRibbon(QStringLiteral("BCFournisseurC")));
-    QVERIFY(w);
-    QVERIFY(DocumentFormOf(w));
-    QTRY_VERIFY(w->Data->BC->Active());
-    // an empty order shows its insert line
-    w->NavigatorExecute(4);
-    QCOMPARE(w->FP->text(), QStringLiteral("1"));
-    QCOMPARE(w->Data->DBCF->RecordCount(), 1);
-    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral(">>"));
-    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("TEXTE"))->AsString(),
-             QStringLiteral("Cliquer ici pour insérer une nouvelle ligne"));
-    chooseSupplier(w->Fournisseur, QStringLiteral("Grossiste Nord"));
-
-    w->FocusNewLine();
-    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxRef));
-    QTest::keyClicks(w->rxRef, QStringLiteral("CAF"));
-    QTest::keyClick(w->rxRef, Qt::Key_Return);
-    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    w->QteEdit->selectAll();
-    QTest::keyClicks(w->QteEdit, QStringLiteral("12"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Return);
-    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->PUEdit));
-    w->PUEdit->selectAll();
-    QTest::keyClicks(w->PUEdit, QStringLiteral("3,5"));
-    QTest::keyClick(w->PUEdit, Qt::Key_Return);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE FOURNISSEUR=50 AND NUMERO=1")).toInt(),
-             1);
-    QCOMPARE(fx.value(QStringLiteral("SELECT QTE FROM DETAILSBCF WHERE PRODUIT=10")).toDouble(), 12.0);
-    QCOMPARE(fx.value(QStringLiteral("SELECT PUHT FROM DETAILSBCF WHERE PRODUIT=10")).toDouble(), 3.5);
-    QCOMPARE(w->Data->BC->FieldByName(QStringLiteral("MHT"))->AsFloat(), 42.0);
-    QVERIFY(w->Data->IsPlaceholderLine());
-    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->rxRef));
-
-    // a quantity of 0 writes nothing and keeps the focus on the quantity
-    QTest::keyClicks(w->rxRef, QStringLiteral("SUC"));
-    QTest::keyClick(w->rxRef, Qt::Key_Return);
-    QTRY_COMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    w->QteEdit->setText(QStringLiteral("0"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Down);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=11")).toInt(), 0);
-    QTest::keyClick(w->QteEdit, Qt::Key_Escape);
-
-    // cancelling and resuming from the list
-    QCOMPARE(w->bAnnuler->text(), QStringLiteral("Annuler cette commande"));
-    w->bAnnuler->click();
-    QCOMPARE(fx.value(QStringLiteral("SELECT CANCELED FROM BCF")).toInt(), 1);
-    QCOMPARE(w->bAnnuler->text(), QStringLiteral("Reprendre cette commande"));
-    w->bAnnuler->click();
-    QCOMPARE(fx.value(QStringLiteral("SELECT CANCELED FROM BCF")).toInt(), 0);
-
-    // Non to the deletion keeps the order and its lines
-    fx.answer = 7;
-    w->NavigatorExecute(5);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BCF")).toInt(), 1);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), 1);
-    fx.answer = 6;
-    w->NavigatorExecute(5);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM BCF")).toInt(), 0);
-    QCOMPARE(fx.value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE PRODUIT=10")).toInt(), 0);
-}
 
 // The order's lines moved up and down, a line's notes and colour, the printed order's page
 // header and footer.

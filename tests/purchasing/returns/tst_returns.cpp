@@ -30,8 +30,6 @@ private slots:
     void init();
     void cleanup();
     void twoNumberSeries();
-    void lineTypedWithTheKeyboard_data();
-    void lineTypedWithTheKeyboard();
     void pickerKindFollowsGoodsReturned_data();
     void pickerKindFollowsGoodsReturned();
     void linesTakenThroughThePicker_data();
@@ -126,66 +124,6 @@ void TestReturns::twoNumberSeries()
     returns.eRF->setText(QStringLiteral("0"));
     QVERIFY(Guarded([&] { returns.PostHeader(); }));
     QCOMPARE(fx->value(QStringLiteral("SELECT MAX(NUMERO) FROM RF WHERE NATURE = 0")).toInt(), 2);
-}
-
-void TestReturns::lineTypedWithTheKeyboard_data()
-{
-    QTest::addColumn<QString>("quantity");
-    QTest::addColumn<QString>("price");
-    QTest::addColumn<int>("lines");    // lines stored
-    QTest::addColumn<double>("puht");  // price stored
-    QTest::addColumn<double>("stock"); // stock of the product afterwards (21 received before)
-
-    QTest::newRow("two at 3") << "2"
-                              << "3" << 1 << 3.0 << 19.0;
-    QTest::newRow("decimal comma") << "1,5"
-                                   << "2,25" << 1 << 2.25 << 19.5;
-    QTest::newRow("negative price kept as 0") << "1"
-                                              << "-4" << 1 << 0.0 << 20.0;
-    QTest::newRow("no quantity") << "0"
-                                 << "3" << 0 << 0.0 << 21.0;
-}
-
-void TestReturns::lineTypedWithTheKeyboard()
-{
-    QFETCH(QString, quantity);
-    QFETCH(QString, price);
-    QFETCH(int, lines);
-    QFETCH(double, puht);
-    QFETCH(double, stock);
-
-    TretoursF w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    newDocument(w);
-    QVERIFY(w.rxRef->isVisible());
-    w.rxRef->setFocus();
-    QTest::keyClicks(w.rxRef, QStringLiteral("CAF"));
-    QCOMPARE(F(w.Data->Produits, "CODE")->AsInteger(), 10);
-    QTest::keyClick(w.rxRef, Qt::Key_Return);
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.QteEdit));
-    w.QteEdit->selectAll();
-    QTest::keyClicks(w.QteEdit, quantity);
-    QTest::keyClick(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.PUEdit));
-    w.PUEdit->selectAll();
-    QTest::keyClicks(w.PUEdit, price);
-    QTest::keyClick(w.PUEdit, Qt::Key_Return);
-
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), lines);
-    if (lines > 0) {
-        QCOMPARE(fx->value(QStringLiteral("SELECT PUHT FROM DETAILSRF WHERE PRODUIT = 10")).toDouble(), puht);
-        QCOMPARE(fx->value(QStringLiteral("SELECT BE FROM DETAILSRF WHERE PRODUIT = 10")).toInt(), 0);
-        // the entry is back on the new line, cleared
-        QVERIFY(w.Data->IsPlaceholderLine());
-        QVERIFY(w.rxRef->text().isEmpty());
-        // the total as the database rounds it to the price decimals
-        QCOMPARE(qRound64(F(w.Data->RF, "MHT")->AsFloat() * 100),
-                 qRound64(puht * quantity.replace(u',', u'.').toDouble() * 100));
-    } else {
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.QteEdit));
-    }
-    QCOMPARE(fx->value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE = 10")).toDouble(), stock);
 }
 
 void TestReturns::pickerKindFollowsGoodsReturned_data()

@@ -3,6 +3,7 @@
 #include "TillFixture.h"
 
 #include "platform/serial/ComPort.h"
+#include "tests/support/VirtualPorts.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -10,29 +11,6 @@
 
 namespace
 {
-// Two joined pseudo-terminals: what the program writes on one end is read on the other.
-struct PortPair {
-    QProcess socat;
-    QString programEnd, deviceEnd;
-    bool start(const QString &dir, const QString &name)
-    {
-        programEnd = dir + QLatin1Char('/') + name + QStringLiteral("-a");
-        deviceEnd = dir + QLatin1Char('/') + name + QStringLiteral("-b");
-        socat.start(QStringLiteral("socat"), {QStringLiteral("pty,raw,echo=0,link=") + programEnd,
-                                              QStringLiteral("pty,raw,echo=0,link=") + deviceEnd});
-        if (!socat.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !(QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd)); ++i)
-            QTest::qWait(50);
-        return QFileInfo::exists(programEnd) && QFileInfo::exists(deviceEnd);
-    }
-    ~PortPair()
-    {
-        socat.terminate();
-        socat.waitForFinished(3000);
-    }
-};
-
 QByteArray readBytes(QSerialPort &port, int count, int timeoutMs = 3000)
 {
     QByteArray got;
@@ -117,8 +95,8 @@ private slots:
         QCOMPARE(till->Data->Line1, QStringLiteral("TOTAL :50.00        "));
         QCOMPARE(till->Data->Line2, QStringLiteral("MERCI DE VOTRE VISITE    Café des Arts"));
 
-        // F12 opens the drawer, paid or not.
-        QTest::keyClick(till->eCB, Qt::Key_F12);
+        // The drawer's command (F12 sending it: operator.tst_till_windows).
+        till->OpenDrawer();
         QCOMPARE(readBytes(box, 5), QByteArray("OUVRE"));
         // An empty opening command sends nothing.
         till->eCMD->clear();
@@ -132,23 +110,6 @@ private slots:
         till->Timer1Timer();
         QCOMPARE(till->Data->TextPosition, position);
         QCOMPARE(readBytes(screen, 1, 500), QByteArray());
-    }
-
-    // A device that cannot be opened says so when it is switched on.
-    void unavailableDevice()
-    {
-        TillFixture fx;
-        QVERIFY(fx.ok);
-        Registry::writeValue(QStringLiteral("SOFTWARE/ZQ/COMPTOIR/Afficheur"), QStringLiteral("Port"),
-                             fx.work.filePath(QStringLiteral("absent")));
-        auto till = openTill(fx, 1);
-        QVERIFY(till);
-        till->cxAfficheur->click();
-        QCOMPARE(
-            fx.messages,
-            QStringList{QStringLiteral(
-                "Impossible d'activer l'afficheur.\rVeuillez introduire les paramètres de l'afficheur")});
-        QVERIFY(till->cxAfficheur->isChecked());
     }
 
     // The settings keep their values between runs, "COM1" standing for the first port.

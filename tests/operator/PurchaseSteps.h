@@ -1,0 +1,65 @@
+#pragma once
+
+// The back office's steps in the purchase documents, shared by the operator tests of
+// purchasing: a document's window opened from "Documents d'achat", the supplier chosen in its
+// header, a line typed on the entry row.
+
+#include "tests/support/Operator.h"
+
+#include "purchasing/documents/BE.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace PurchaseSteps
+{
+
+// "Documents d'achat" → Button: the window of class Class, or nullptr.
+template <class T> T *Open(const QString &Button, const QString &Class)
+{
+    Operator::ClearMessages();
+    if (!Operator::Ribbon(QStringLiteral("Documents d'achat"), Button) || !Operator::WaitForWindow(Class)) {
+        qWarning("purchase steps: %s did not open, %s on screen", qPrintable(Class),
+                 qPrintable(Operator::ActiveClass()));
+        return nullptr;
+    }
+    return Operator::Active<T>();
+}
+
+// The supplier chosen in a header's combo as an operator does: typing the start of the name.
+inline void ChooseSupplier(QComboBox *Combo, const QString &Start = QStringLiteral("Bra"))
+{
+    Operator::FocusOn(Combo); // the click drops the list down
+    Operator::Type(Start);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+}
+
+// A line typed on the new-line row, where F4 or the line before left the operator: reference +
+// Enter, quantity + Enter, price + Enter.
+inline void TypeLine(QWidget *RefSearch, const QString &Ref, const QString &Quantity, const QString &Price)
+{
+    QVERIFY2(RefSearch->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Type(Ref);
+    Operator::Key(Qt::Key_Return);
+    Operator::Type(Quantity);
+    Operator::Key(Qt::Key_Return);
+    Operator::Type(Price);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+}
+
+// "Bon d'entrée", "Nouveau", the number as proposed (Enter), the supplier by his name: the
+// receipt's window, or nullptr.
+inline TBE *NewReceipt()
+{
+    auto *w = Open<TBE>(QStringLiteral("Bon d'entrée"), QStringLiteral("TBE"));
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")) || !w->eCODE->hasFocus())
+        return nullptr;
+    Operator::Key(Qt::Key_Return);
+    ChooseSupplier(w->TiersCode);
+    return w;
+}
+
+} // namespace PurchaseSteps

@@ -1,0 +1,232 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/dialogs/TRefTableF.h"
+#include "components/qoSpeedButton.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "core/mainwindow/Ribbon.h"
+#include "core/mainwindow/TMF.h"
+
+#include <QImage>
+#include <QLineEdit>
+#include <QMap>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest>
+
+// The main window and its small tables as the operator sees and works them: the ribbon's
+// buttons (those a user may not use stay readable, greyed), the price categories and the
+// payment modes typed from the home screen, what was typed saved when a tab closes. The folder is read back after each step.
+class TestCoreWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void disabledRibbonButtonsShowTheirCaption();
+    void priceCategoryTypedAndTheDefaultKept();
+    void paymentModeTypedAndTicked();
+    void closingATabSavesTheTyping_data();
+    void closingATabSavesTheTyping();
+    void anUntouchedNewRowIsNotCreated();
+};
+
+namespace
+{
+
+// The pixels of a button's caption band (below its icon) that stand out from the button's
+// own background: none when the caption is drawn in the background's colour or not at all.
+int CaptionPixels(QToolButton *Button)
+{
+    const QImage picture = Button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int top = Button->iconSize().height() + 4;
+    const QRgb background = picture.pixel(1, picture.height() - 2);
+    int shown = 0;
+    for (int y = top; y < picture.height() - 1; ++y)
+        for (int x = 1; x < picture.width() - 1; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qAbs(qGray(p) - qGray(background)) > 40)
+                ++shown;
+        }
+    return shown;
+}
+
+} // namespace
+
+void TestCoreWindows::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+// Every page of the ribbon shown by its tab: the caption pixels of each button shown, by its
+// caption, and whether it was enabled.
+static QMap<QString, QPair<int, bool>> RibbonCaptions()
+{
+    QMap<QString, QPair<int, bool>> seen;
+    Ribbon *ribbon = Operator::MainWindow()->MainTab;
+    for (int page = 0; page < ribbon->count(); ++page) {
+        if (!ribbon->isTabVisible(page))
+            continue;
+        Operator::Click(ribbon->tabBar(), ribbon->tabBar()->tabRect(page).center());
+        Operator::Settle(50);
+        Operator::Shot(QStringLiteral("ribbon-page-%1").arg(page));
+        for (QToolButton *b : ribbon->currentWidget()->findChildren<QToolButton *>())
+            if (b->isVisible() && !b->text().isEmpty())
+                seen.insert(b->text(), {CaptionPixels(b), b->isEnabled()});
+    }
+    return seen;
+}
+
+// Signed in as a waiter, the buttons of the rights he lacks are disabled, and still show their
+// caption about as clearly as the administrator sees it.
+void TestCoreWindows::disabledRibbonButtonsShowTheirCaption()
+{
+    const QMap<QString, QPair<int, bool>> administrator = RibbonCaptions();
+    QVERIFY(!administrator.isEmpty());
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    const QMap<QString, QPair<int, bool>> waiter = RibbonCaptions();
+    int greyed = 0;
+    for (auto it = waiter.cbegin(); it != waiter.cend(); ++it) {
+        if (it->second || !administrator.value(it.key()).second)
+            continue;
+        ++greyed;
+        const int readable = administrator.value(it.key()).first;
+        QVERIFY2(readable > 20, qPrintable(it.key()));
+        QVERIFY2(it->first > readable / 3,
+                 qPrintable(QStringLiteral("%1: %2 pixels, %3 enabled").arg(it.key()).arg(it->first).arg(readable)));
+    }
+    QVERIFY(greyed > 0);
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+}
+
+// Home screen, "Catégories de prix": "Nouveau" puts the keys in the label; typed and "Valider"
+// stores it. The default tariff cannot be deleted: refused in French, nothing removed.
+void TestCoreWindows::priceCategoryTypedAndTheDefaultKept()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Catégories de prix")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TTarifsF")));
+    auto *w = Operator::Active<TRefTableF>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), w->LabelEdit);
+    Operator::Type(QStringLiteral("Revendeurs"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE LIBELLE='Revendeurs'")).toInt(), 1);
+
+    QVERIFY(Operator::ClickRow(w->findChild<TProGrid *>(), QStringLiteral("CODE"), 1));
+    QCOMPARE(w->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), 1);
+    Operator::Answer(QStringLiteral("supprimer"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().contains(QStringLiteral("Il est impossible de supprimer ce tarif.")),
+             qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX WHERE CODE=1")).toInt(), 1);
+}
+
+// Home screen, "Modes de paiement": a new mode typed, "A terme" ticked by a click, "Valider":
+// stored under a key of its own (the proposed one is taken), on credit.
+void TestCoreWindows::paymentModeTypedAndTicked()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Modes de paiement")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMP_F")));
+    auto *w = Operator::Active<TRefTableF>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), w->LabelEdit);
+    Operator::Type(QStringLiteral("Virement"));
+    QWidget *onCredit = Operator::Shown(QStringLiteral("cMODE"), w);
+    QVERIFY(onCredit);
+    Operator::Click(onCredit);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    const QList<QVariantList> rows =
+        Operator::Rows(QStringLiteral("SELECT CODE, MODE FROM MP WHERE MPAIEMENT='Virement'"));
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows[0][0].toInt() > 4);
+    QCOMPARE(rows[0][1].toInt(), 1);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("eMode"))->AsString(), QStringLiteral("A terme"));
+    QCOMPARE(w->X->FieldByName(QStringLiteral("eRefaction"))->AsString(), QStringLiteral("Ne bénéficie pas"));
+}
+
+// What the operator typed and did not save is saved when its tab closes, however it closes: a
+// new write-off category ("Stock" → "Catégories d'évacuation", Nouveau, its label) or the
+// manager typed in "Identifiez votre entreprise".
+void TestCoreWindows::closingATabSavesTheTyping_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("write-off category, the bar's close button") << "TCasseF" << "close" << "Perimes";
+    QTest::newRow("write-off category, close every window") << "TCasseF" << "all" << "Casses";
+    QTest::newRow("identity, Ctrl+F6") << "TEntrepriseF" << "Ctrl+F6" << "Nadia Benali";
+    QTest::newRow("identity, change of user") << "TEntrepriseF" << "user" << "Karim Haddad";
+}
+
+void TestCoreWindows::closingATabSavesTheTyping()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, how);
+    QFETCH(QString, typed);
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    if (window == QLatin1String("TCasseF")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Catégories d'évacuation")));
+        QVERIFY(Operator::WaitForWindow(window));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+        Operator::Settle(50);
+        QCOMPARE(Operator::Focus(), Operator::Active<TRefTableF>()->LabelEdit);
+    } else {
+        QVERIFY(Operator::Home(QStringLiteral("Identifiez votre entreprise")));
+        QVERIFY(Operator::WaitForWindow(window));
+        auto *manager = Operator::Shown<QLineEdit>(QStringLiteral("eDirigeant"));
+        QVERIFY(manager);
+        QVERIFY(Operator::FocusOn(manager));
+        manager->selectAll();
+    }
+    Operator::Type(typed);
+
+    if (how == QLatin1String("close"))
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    else if (how == QLatin1String("all"))
+        Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
+    else if (how == QLatin1String("Ctrl+F6"))
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    else
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    Operator::Settle(100);
+
+    QVERIFY(Operator::ActiveClass() != window);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    if (window == QLatin1String("TCasseF"))
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(typed)).toInt(),
+                 1);
+    else
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT DIRIGEANT FROM ENTREPRISE")).toString(), typed);
+}
+
+// "Nouveau" and nothing typed: closing the tab creates no row.
+void TestCoreWindows::anUntouchedNewRowIsNotCreated()
+{
+    Operator::ClearMessages();
+    const int before = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Catégories d'évacuation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TCasseF")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    Operator::Settle(100);
+    QVERIFY(Operator::ActiveClass() != QLatin1String("TCasseF"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
+}
+
+OPERATOR_TEST_MAIN(TestCoreWindows)
+#include "tst_core_windows.moc"
