@@ -88,6 +88,9 @@ const QList<QPair<QString, QString>> &exceptionTexts()
         {"MISSION_FACTUREE",
          "Cette mission ne peut pas être ajoutée à la facture.\rElle a déjà été facturée, elle "
          "est marquée \"Non facturable\" ou elle appartient à un autre client."},
+        {"DOCUMENT_ABSENT",
+         "Cette ligne n'appartient à aucun document enregistré : le document a été supprimé entre-temps ou "
+         "n'a pas encore été enregistré.\rLa ligne n'est pas enregistrée."},
     };
     return t;
 }
@@ -157,6 +160,10 @@ private slots:
                                  "VALUES (100, 1, 1, 10, 5, 1)"));
         QVERIFY2(stock.contains(QStringLiteral("At ")), qPrintable(stock));
         QTest::newRow("negative stock from a trigger") << stock << QStringLiteral("Stock négatif.") + Ending;
+        QTest::newRow("line of a document that does not exist")
+            << raise(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX) "
+                                    "VALUES (101, 1, 1, 10, 1, 1)"))
+            << exceptionTexts().constLast().second + Ending;
 
         // Constraints: the name counts, never the values the server quotes.
         QVERIFY(
