@@ -8,7 +8,7 @@
 #include "core/datamodule/TDM_Posting.h"
 
 #include "core/datamodule/Connection.h"
-#include "core/mainwindow/StallWatch.h"
+#include "platform/data/StallWatch.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"

@@ -1,7 +1,7 @@
 // A server that vanishes or stops answering while a change is posted: the window comes back
 // with a French message and a way to reconnect, and shows what the database holds.
 
-#include "core/mainwindow/StallWatch.h"
+#include "platform/data/StallWatch.h"
 #include "tests/core/tst_posting_fixture.h"
 
 #include <QElapsedTimer>

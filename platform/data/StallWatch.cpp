@@ -1,4 +1,4 @@
-#include "core/mainwindow/StallWatch.h"
+#include "platform/data/StallWatch.h"
 
 #include <QLibrary>
 #include <QSqlDatabase>
