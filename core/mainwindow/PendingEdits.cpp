@@ -47,8 +47,11 @@ void PostPendingEdits(QWidget *form)
     }
     // Some windows keep records of their own making (the till's ticket waiting for its
     // first line): they save by their own rules.
-    if (IBusinessForm *b = BusinessFormOf(form); b && b->SavesByOwnRules())
+    if (IBusinessForm *b = BusinessFormOf(form); b && b->SavesByOwnRules()) {
+        // Also when they close with their parent (a payment opened from a document).
+        b->CanCloseTab();
         return;
+    }
     for (const QPointer<TDataSet> &d : sets) {
         if (!d || !d->Active() || !WritesToTheDatabase(d))
             continue;

@@ -1,5 +1,7 @@
 #include "platform/data/Statements.h"
 
+#include "platform/data/StallWatch.h"
+
 #include <QSqlQuery>
 
 namespace Statements
@@ -14,10 +16,18 @@ Watcher &watcher()
 }
 } // namespace
 
+bool Prepare(QSqlQuery &Query, const QString &Sql)
+{
+    StallWatch bounded(Query);
+    return Query.prepare(Sql);
+}
+
 bool Exec(QSqlQuery &Query)
 {
     if (watcher())
         watcher()(Query.lastQuery());
+    // A server that stops answering fails the statement in a bounded time.
+    StallWatch bounded(Query);
     return Query.exec();
 }
 
@@ -25,6 +35,7 @@ bool Exec(QSqlQuery &Query, const QString &Sql)
 {
     if (watcher())
         watcher()(Sql);
+    StallWatch bounded(Query);
     return Query.exec(Sql);
 }
 

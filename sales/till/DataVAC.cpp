@@ -561,7 +561,7 @@ QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &
     const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
     Query = std::make_unique<QSqlQuery>(db);
     Query->setForwardOnly(true);
-    if (!Query->prepare(Sql))
+    if (!Statements::Prepare(*Query, Sql))
         RaiseSqlError(Query->lastError());
     return *Query;
 }

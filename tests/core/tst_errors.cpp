@@ -3,6 +3,8 @@
 
 #include "tst_posting_fixture.h"
 
+#include "platform/Guard.h"
+
 #include <QHash>
 
 namespace
@@ -217,6 +219,35 @@ private slots:
         TranslateKnownError(message, &d);
         QCOMPARE(PendingMessage, expected + Ending);
         PendingMessage.clear();
+    }
+
+    // The engine's own words met by the operator (a search text too long, a number too big,
+    // another workstation on the same row, a lost server) are shown in French, as a refusal
+    // of a post and as any other failure.
+    void engineTextsInFrench_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("text too long")
+            << raise(QStringLiteral("EXECUTE BLOCK AS DECLARE V VARCHAR(3); BEGIN V = 'AAAAAAAAAAAA'; END"))
+            << QStringLiteral("Le texte saisi est trop long.");
+        QTest::newRow("number too big")
+            << raise(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN I = 1e20; END"))
+            << QStringLiteral("Le nombre saisi est trop grand.");
+        QTest::newRow("deadlock") << QStringLiteral("deadlock\nupdate conflicts with concurrent update\n"
+                                                    "concurrent transaction number is 1234")
+                                  << QStringLiteral("Un autre poste enregistre en ce moment les mêmes données");
+        QTest::newRow("lost server") << QStringLiteral("Error reading data from the connection.")
+                                     << QStringLiteral("La connexion au serveur de la base de données a été perdue");
+    }
+    void engineTextsInFrench()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, said);
+        QVERIFY(!message.isEmpty());
+        const QString shown = ExceptionText(std::make_exception_ptr(EDatabaseError(message)));
+        QVERIFY2(shown.startsWith(said), qPrintable(shown));
+        QVERIFY2(PostRefusedText(message).startsWith(said), qPrintable(PostRefusedText(message)));
     }
 
     void textMatchesAt_data()

@@ -188,6 +188,59 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("lost-other"));
         f.dm->CloseConnections();
     }
+
+    // Any other call, not only a post (the till reading its ticket's lines, the commit of an
+    // operator's action): the server silent, the call ends within the bound with the French
+    // message, never a frozen window.
+    void anyCallWhenTheServerFreezes_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("a statement") << "statement";
+        QTest::newRow("a commit") << "commit";
+    }
+    void anyCallWhenTheServerFreezes()
+    {
+        QFETCH(QString, call);
+        const QString why = serverUnavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+        NetworkPath path;
+        PostingFixture f;
+        f.other = QSqlDatabase();
+        f.dm->CloseConnections();
+        f.folder.closeConnections();
+        QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+        DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
+        QVERIFY(f.dm->ConnectToDB(false));
+        QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(), 0);
+
+        StallWatch::TimeoutMs = 1500;
+        StallWatch::StatementTimeoutMs = 1500;
+        QElapsedTimer t;
+        QString raised;
+        if (call == QLatin1String("statement")) {
+            path.setMode(NetworkPath::Freeze);
+            t.start();
+            raised = raisedText([] {
+                SelectValue(TDM::SQLConName, QStringLiteral("SELECT MAX(NAUTO) FROM DETAILBL WHERE BL=1"));
+            });
+        } else {
+            TActionTransaction action(TDM::SQLConName);
+            ExecSql(TDM::SQLConName, QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (6, 'Gel', 3)"));
+            path.setMode(NetworkPath::Freeze);
+            t.start();
+            raised = raisedText([&action] { action.Commit(); });
+        }
+        const qint64 took = t.elapsed();
+        StallWatch::TimeoutMs = 15000;
+        StallWatch::StatementTimeoutMs = 30000;
+        path.setMode(NetworkPath::Forward);
+        QVERIFY2(took < 10000, "the window stayed frozen");
+        QVERIFY2(raised.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus")),
+                 qPrintable(raised));
+        f.dm->CloseConnections();
+    }
 };
 
 QTEST_MAIN(TestLostServer)

@@ -60,6 +60,7 @@ private slots:
     void paymentWithChange();
     void printAndFree();
     void counterSale();
+    void allocationRefusedStoresNoPayment();
     void exactTotals_data();
     void exactTotals();
     void refusedQuantityRestoresTheLine();
@@ -281,6 +282,46 @@ void TestTill::counterSale()
              5.70);
     // A ticket paid leaves the walk-in customer's balance where it was.
     QCOMPARE(balanceOfWalkIn(), balance);
+}
+
+// A payment and its allocation are written together: the allocation refused, the payment is
+// not stored either (the till would ask for the money again), the refusal is shown in French
+// and the amount stays typed; Enter again once the refusal is lifted stores both.
+void TestTill::allocationRefusedStoresNoPayment()
+{
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450010"));
+    const int t = TillSteps::Ticket();
+    const int payments = count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C"));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "CREATE TRIGGER DETAILS_C_TEST_BI FOR DETAILS_C BEFORE INSERT AS BEGIN EXCEPTION E_C5; END")));
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F10);
+    TregCaisseF *pay = till()->Reglement;
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().contains(
+                 QStringLiteral("La somme des détails du règlement dépasse le montant du règlement")),
+             qPrintable(Operator::Messages().first()));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")), payments);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(t)), 0);
+    QCOMPARE(pay->RG->State(), dsInsert);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 1.90);
+
+    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER DETAILS_C_TEST_BI")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::FocusOn(pay->eCell));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")), payments + 1);
+    QCOMPARE(number(QStringLiteral("SELECT SUM(D.MONTANT) FROM DETAILS_C D WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+                        .arg(t)),
+             1.90);
 }
 
 // A price shown including tax gives n times that price, on the line, in the ticket's total
