@@ -68,6 +68,7 @@ private slots:
     void oneBarcodeRunsEachStatementOnce();
     void transferTable();
     void ticketSearch();
+    void secondOpenerOfAFreeTable();
 };
 
 void TestTill::initTestCase()
@@ -482,6 +483,42 @@ void TestTill::ticketSearch()
     QCOMPARE(TillSteps::Ticket(), m_table4);
     QCOMPARE(till()->lNumero->text(), QString::number(numero));
     QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// Two tills open Table 5 while it is free and the other one rings first. This till's first
+// ring is told the table is taken and lands on the other till's ticket, and so does the
+// next: one ticket on the table, every line on it.
+void TestTill::secondOpenerOfAFreeTable()
+{
+    TillSteps::ClickTable(105);
+    QCOMPARE(till()->Data->VC->State(), dsInsert);
+    // The other till's ticket and its first line, stored meanwhile.
+    const int other = 1900005;
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                                          "TTABLE, OPDATE) VALUES (%1, 9005, 3, 1, 2147483647, 2, 105, CURRENT_DATE)")
+                               .arg(other)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA) "
+                                          "VALUES (%1, 1, 1, 3, 1, 1, 1, 3.18, 10)")
+                               .arg(other)));
+    QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=105")), other);
+
+    Operator::ClearMessages();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450010"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Vous tentez de déplacer un bon de caisse vers une table occupée.")});
+    QCOMPARE(TillSteps::Ticket(), other);
+    Operator::ClearMessages();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=105")), 1);
+    QCOMPARE(TillSteps::Charged(other, 3), 1.0);
+    QCOMPARE(TillSteps::Charged(other, 1), 1.0);
+    QCOMPARE(TillSteps::Charged(other, 4), 1.0);
+    QCOMPARE(orphanLines(), 0);
 }
 
 OPERATOR_TEST_MAIN(TestTill)
