@@ -107,6 +107,18 @@ private:
     std::thread m_thread;
 };
 
+// The fixture's folder reached through the server, over a network the test controls.
+bool throughPath(PostingFixture &f, const NetworkPath &path)
+{
+    f.other = QSqlDatabase();
+    f.dm->CloseConnections();
+    f.folder.closeConnections();
+    QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
+    return f.dm->ConnectToDB(false);
+}
+
 } // namespace
 
 class TestLostServer : public QObject
@@ -114,6 +126,13 @@ class TestLostServer : public QObject
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        const QString why = serverUnavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+
     void postWhenTheServerGoes_data()
     {
         QTest::addColumn<int>("mode");
@@ -126,19 +145,9 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QString, said);
-        const QString why = serverUnavailableReason();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
         NetworkPath path;
         PostingFixture f;
-        // The folder is reached through the server, over a network the test controls.
-        f.other = QSqlDatabase();
-        f.dm->CloseConnections();
-        f.folder.closeConnections();
-        QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
-        QVERIFY(f.dm->ConnectToDB(false));
+        QVERIFY(throughPath(f, path));
         f.other = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("lost-other"));
         f.other.setHostName(QStringLiteral("127.0.0.1"));
         f.other.setDatabaseName(f.folder.databasePath());
@@ -201,18 +210,9 @@ private slots:
     void anyCallWhenTheServerFreezes()
     {
         QFETCH(QString, call);
-        const QString why = serverUnavailableReason();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
         NetworkPath path;
         PostingFixture f;
-        f.other = QSqlDatabase();
-        f.dm->CloseConnections();
-        f.folder.closeConnections();
-        QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
-        QVERIFY(f.dm->ConnectToDB(false));
+        QVERIFY(throughPath(f, path));
         QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(), 0);
 
         StallWatch::TimeoutMs = 1500;
