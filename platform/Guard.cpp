@@ -1,6 +1,8 @@
 #include "platform/Guard.h"
 
 #include "platform/Exceptions.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
 
 #include <QDebug>
 
@@ -69,6 +71,10 @@ QString ExceptionText(std::exception_ptr e)
         std::rethrow_exception(e);
     } catch (const EAbort &) {
         return QString();
+    } catch (const EDatabaseError &ex) {
+        // The engine's own words, when the operator meets them, are said in French.
+        const QString french = EngineTextInFrench(ex.Message);
+        return french.isEmpty() ? ex.Message : french;
     } catch (const Exception &ex) {
         return ex.Message;
     } catch (const std::exception &ex) {

@@ -97,6 +97,8 @@ const CodeEntry CodeTable[] = {
      "Il n'est pas possible de modifier le nom du fournisseur pour cette mission.\r- La présente mission a "
      "fait l'objet d'une facture d'achat\r- Procédez à l'annulation de la facture d'achat pour pouvoir "
      "modifier le nom du fournisseur"},
+    {"DOCUMENT_ABSENT", "Cette ligne n'appartient à aucun document enregistré : le document a été supprimé "
+                        "entre-temps ou n'a pas encore été enregistré.\rLa ligne n'est pas enregistrée."},
     {"MISSION_FACTUREE",
      "Cette mission ne peut pas être ajoutée à la facture.\rElle a déjà été facturée, elle est marquée "
      "\"Non facturable\" ou elle appartient à un autre client."},

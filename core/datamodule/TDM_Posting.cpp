@@ -8,10 +8,11 @@
 #include "core/datamodule/TDM_Posting.h"
 
 #include "core/datamodule/Connection.h"
-#include "core/mainwindow/StallWatch.h"
+#include "platform/data/StallWatch.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -289,6 +290,9 @@ void RefreshRecordSafe(TDataSet *DataSet)
 
 QString PostRefusedText(const QString &ServerText)
 {
+    const QString french = EngineTextInFrench(ServerText);
+    if (!french.isEmpty())
+        return french;
     QString text =
         QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
     if (!ServerText.trimmed().isEmpty())

@@ -10,6 +10,7 @@
 #include "core/mainwindow/TMF.h"
 #include "platform/data/DataSetModel.h"
 #include "platform/data/DataSource.h"
+#include "platform/data/Statements.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QAbstractItemView>
@@ -83,7 +84,7 @@ void TDM::CheckClientFields(int Code)
 
     QSqlQuery q(ConnectionByName(SQLConName));
     q.setForwardOnly(true);
-    if (!q.prepare(
+    if (!Statements::Prepare(q, 
             QStringLiteral("SELECT FRCLT, ADRESSE, NRC, AI, MF, NIS, DECOUPAGE, REGION, FAMILLE, ACTIVITY\r"
                            "FROM CLIENTS\rWHERE CODE=?")))
         RaiseSqlError(q.lastError());

@@ -6,6 +6,7 @@
 #include "core/mainwindow/TMenuFrame.h"
 #include "platform/Exceptions.h"
 #include "platform/data/ClientDataSet.h"
+#include "platform/data/Statements.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QLocale>
@@ -432,7 +433,7 @@ QVariantList readRow(const QString &sql, int code)
 {
     QSqlQuery q(QSqlDatabase::database(TDM::SQLConName, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!Statements::Prepare(q, sql))
         RaiseSqlError(q.lastError());
     q.addBindValue(code);
     if (!q.exec())

@@ -20,6 +20,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/TDataG.h"
 #include "core/mainwindow/TMF.h"
 #include "core/reports/_reports.h"
@@ -542,11 +543,40 @@ void TPaymentWindow::NewRG()
     eCODE = -1;
     NavigatorScroll();
     m_scrollAttached = true;
+    m_filled = mx > 0 ? filledValues() : QVariantList();
+}
+
+QVariantList TPaymentWindow::filledValues() const
+{
+    QVariantList values;
+    for (TField *f : Data->RG_->Fields())
+        values << f->Value();
+    return values;
+}
+
+bool TPaymentWindow::CanCloseTab()
+{
+    TDataSet *D = Data->Details;
+    if (D->Active() && (D->State() == dsEdit || D->State() == dsInsert)) {
+        D->UpdateRecord();
+        D->Post();
+    }
+    TDataSet *RG = Data->RG_;
+    if (!RG->Active() || (RG->State() != dsInsert && RG->State() != dsEdit))
+        return true;
+    RG->UpdateRecord();
+    if (RG->State() == dsInsert && (!RG->Modified() || (!m_filled.isEmpty() && filledValues() == m_filled))) {
+        RG->Cancel();
+        return true;
+    }
+    Data->PostRG(eNumero->AsInteger());
+    return true;
 }
 
 void TPaymentWindow::EditRG(int Code)
 {
     m_scrollAttached = false;
+    m_filled.clear();
     eCODE = -1;
     Data->OpenPayment(Code);
     eMontant->setFocus();
@@ -639,18 +669,27 @@ void TPaymentWindow::Save()
                    mtConfirmation, mbYes | mbNo) != mrYes)
             return;
     }
-    Data->PostRG(eNumero->AsInteger());
+    // Asked before anything is written: the payment and the allocation it asks for are
+    // written together or not at all.
     const TMoney mx = ToMoney(MX());
-    if (Data->Tiers() == TX && mx > 0 && Data->Details->Active() && Data->Details->IsEmpty()) {
-        if (MsgDlg(QStringLiteral(
-                       "Vous n'avez pas inséré les détails de l'opération\rDésirez-vous que le logiciel "
-                       "le fasse à votre place"),
-                   mtConfirmation, mbYes | mbNo) == mrYes) {
+    // A new payment has no allocation yet; a stored one shows its own.
+    const bool noDetails =
+        Data->RG_->State() == dsInsert || (Data->Details->Active() && Data->Details->IsEmpty());
+    const bool allocate =
+        Data->Tiers() == TX && mx > 0 && noDetails &&
+        MsgDlg(QStringLiteral("Vous n'avez pas inséré les détails de l'opération\rDésirez-vous que le logiciel "
+                              "le fasse à votre place"),
+               mtConfirmation, mbYes | mbNo) == mrYes;
+    {
+        TActionTransaction action(TDM::SQLConName);
+        Data->PostRG(eNumero->AsInteger());
+        if (allocate) {
             const TMoney left = Data->NotAffected();
             const TMoney cap = Data->IsRG(TDocument, TX) ? left : left - Data->Avance();
             Data->AppendDetail(TDocument, Numero, 0, std::min(mx, cap));
             Data->RefreshPayment();
         }
+        CommitAction(action);
     }
     if (Defined)
         if (IPaymentDocument *doc = PaymentDocumentOf(openerForm()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/contracts/BusinessForm.h"
 #include "documents/payments/PaymentData.h"
 
 #include <QPointer>
@@ -46,9 +47,10 @@ struct TPaymentTexts {
 // The payment window (TMvtClient, TMvtFournisseur): one payment, entered or changed, and its
 // allocation to the third party's documents by hand or, for the document it was opened from,
 // automatically.
-class TPaymentWindow : public QWidget
+class TPaymentWindow : public QWidget, public IBusinessForm
 {
     Q_OBJECT
+    Q_INTERFACES(IBusinessForm)
 public:
     ~TPaymentWindow() override;
 
@@ -69,8 +71,14 @@ public:
     // What remains to pay on the opener document (0 when none); sets TX, TDocument, Numero.
     double MX();
     void GoToParentWindow();
-    void ShowData();
+    void ShowData() override;
+    using IBusinessForm::NavigatorExecute;
     void NavigatorExecute(QObject *Sender, int Index, bool &Continue);
+    // Closing: a new payment the program filled in and the operator neither changed nor
+    // saved is not stored (it would stand unallocated); any other change is saved by the
+    // payment's own rules (its key and number). A refusal keeps the tab open.
+    bool CanCloseTab() override;
+    bool SavesByOwnRules() const override { return true; }
     void NavigatorScroll();
     // Action 7: check, number, save, offer the allocation, warn of what is left.
     void Save();
@@ -115,6 +123,9 @@ private:
     QWidget *openerForm() const;
     void placeDetailEditors();
     void showNotAffected();
+    // The values of a new payment as the program filled it (empty when the operator began it).
+    QVariantList filledValues() const;
+    QVariantList m_filled;
     TPaymentTexts m_texts;
     bool m_scrollAttached = true;
     int m_page = 0;

@@ -86,7 +86,7 @@ void whereClause(TUpdateMode mode, const QString &table, const QList<TField *> &
 // Prepares sql on q, binds binds and runs it; a refusal is described in failure.
 bool runPrepared(QSqlQuery &q, const QString &sql, const QVariantList &binds, Resolver::Failure *failure)
 {
-    bool ok = q.prepare(sql);
+    bool ok = Statements::Prepare(q, sql);
     if (ok) {
         for (const QVariant &b : binds)
             q.addBindValue(b);
@@ -148,7 +148,7 @@ QSqlQuery *StatementCache::statement(const QString &connectionName, const QStrin
     if (m_queries.size() >= 64)
         m_queries.clear();
     auto q = std::make_unique<QSqlQuery>(ConnectionByName(connectionName));
-    if (!q->prepare(sql))
+    if (!Statements::Prepare(*q, sql))
         return nullptr;
     return m_queries.emplace(k, std::move(q)).first->second.get();
 }
@@ -191,7 +191,7 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
+        Statements::Prepare(q, QStringLiteral(
             "SELECT TRIM(RF.RDB$FIELD_NAME), IIF(F.RDB$COMPUTED_SOURCE IS NULL, 0, 1), F.RDB$FIELD_TYPE, "
             "COALESCE(F.RDB$FIELD_SUB_TYPE, 0), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
             "COALESCE(F.RDB$FIELD_SCALE, 0), "
@@ -217,7 +217,7 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
+        Statements::Prepare(q, QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS C "
                                  "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
                                  "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
                                  "ORDER BY S.RDB$FIELD_POSITION"));

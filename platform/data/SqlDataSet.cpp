@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 
 #include "platform/data/Resolver.h"
+#include "platform/data/StallWatch.h"
 #include "platform/data/Statements.h"
 
 #include <QAtomicInt>
@@ -15,6 +16,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <numeric>
 
@@ -271,9 +273,58 @@ QString SqlErrorText(const QSqlError &e)
     return d.isEmpty() ? QStringLiteral("Erreur de la base de données") : d;
 }
 
+QString EngineTextInFrench(const QString &ServerText)
+{
+    struct Case {
+        QStringList words;
+        const char *french;
+    };
+    // The first case that matches wins: a connection lost while it waited on a lock is lost.
+    static const QList<Case> cases = {
+        {{QStringLiteral("Error reading data from the connection"),
+          QStringLiteral("Error writing data to the connection"), QStringLiteral("connection shutdown"),
+          QStringLiteral("connection lost"), QStringLiteral("connection closed"),
+          QStringLiteral("Connection reset by peer"), QStringLiteral("Broken pipe"),
+          QStringLiteral("Unable to complete network request")},
+         "La connexion au serveur de la base de données a été perdue.\rLa dernière opération a peut-être "
+         "été enregistrée : rouvrez le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
+         "de nouveau."},
+        {{QStringLiteral("deadlock"), QStringLiteral("lock conflict"), QStringLiteral("update conflicts with concurrent"),
+          QStringLiteral("concurrent transaction")},
+         "Un autre poste enregistre en ce moment les mêmes données : votre saisie n'a pas été enregistrée."
+         "\rRéessayez dans un instant."},
+        // Both come under "arithmetic exception, numeric overflow, or string truncation": the
+        // detail tells them apart.
+        {{QStringLiteral("string right truncation")}, "Le texte saisi est trop long."},
+        {{QStringLiteral("numeric value is out of range")}, "Le nombre saisi est trop grand."},
+        {{QStringLiteral("No space left on device"), QStringLiteral("Disk full"),
+          QStringLiteral("I/O error during \"write\"")},
+         "Le disque de la base de données est plein ou ne peut plus être écrit : rien n'a été enregistré."},
+    };
+    for (const Case &c : cases)
+        for (const QString &w : c.words)
+            if (ServerText.contains(w, Qt::CaseInsensitive))
+                return QString::fromUtf8(c.french);
+    return QString();
+}
+
+namespace
+{
+[[noreturn]] void raiseSqlError(const QSqlError &e, bool cut)
+{
+    if (cut)
+        throw EDatabaseError(QStringLiteral("Le serveur de la base de données ne répond plus : la connexion a été "
+                                            "coupée.\rLa dernière opération a peut-être été enregistrée : rouvrez "
+                                            "le dossier depuis l'écran d'accueil et vérifiez-la avant de la saisir "
+                                            "de nouveau."),
+                             e.nativeErrorCode().toInt());
+    throw EDatabaseError(SqlErrorText(e), e.nativeErrorCode().toInt());
+}
+} // namespace
+
 void RaiseSqlError(const QSqlError &e)
 {
-    throw EDatabaseError(SqlErrorText(e), e.nativeErrorCode().toInt());
+    raiseSqlError(e, StallWatch::TakeCut());
 }
 
 QSqlDatabase ConnectionByName(const QString &connectionName)
@@ -289,7 +340,7 @@ QSqlDatabase ConnectionByName(const QString &connectionName)
 int ExecSql(const QString &connectionName, const QString &sql, const QVariantList &values)
 {
     QSqlQuery q(ConnectionByName(connectionName));
-    if (!q.prepare(sql))
+    if (!Statements::Prepare(q, sql))
         RaiseSqlError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -302,7 +353,7 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
 {
     QSqlQuery q(ConnectionByName(connectionName));
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!Statements::Prepare(q, sql))
         RaiseSqlError(q.lastError());
     for (const QVariant &v : values)
         q.addBindValue(v);
@@ -344,32 +395,42 @@ void TActionTransaction::Commit()
 {
     if (!m_started || m_done)
         return;
-    m_done = true;
-    actionTransactions().remove(m_connectionName);
-    std::vector<std::function<void()>> undo = undoSteps().take(m_connectionName);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     QSqlError error;
-    if (!db.isOpen())
+    if (!db.isOpen()) {
         error = QSqlError(QStringLiteral("connection closed"), QString(), QSqlError::ConnectionError);
-    else if (!db.commit())
+    } else {
+        bool committed = false;
+        {
+            StallWatch bounded(m_connectionName);
+            committed = db.commit();
+        }
+        if (committed) {
+            m_done = true;
+            actionTransactions().remove(m_connectionName);
+            undoSteps().remove(m_connectionName);
+            return;
+        }
         error = db.lastError();
-    else
-        return;
-    if (db.isOpen())
-        db.rollback();
-    // Last written, first put back.
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-        (*it)();
-    RaiseSqlError(error);
+    }
+    const bool cut = StallWatch::TakeCut();
+    rollBack();
+    raiseSqlError(error, cut);
 }
 
-TActionTransaction::TActionTransaction(const QString &connectionName) : m_connectionName(connectionName)
+TActionTransaction::TActionTransaction(const QString &connectionName)
+    : m_connectionName(connectionName), m_exceptions(std::uncaught_exceptions())
 {
     if (actionTransactions().contains(connectionName) || !QSqlDatabase::contains(connectionName))
         return;
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isOpen() || !db.transaction())
+    if (!db.isOpen())
         return;
+    {
+        StallWatch bounded(connectionName);
+        if (!db.transaction())
+            return;
+    }
     m_started = true;
     actionTransactions().insert(connectionName);
     undoSteps().remove(connectionName);
@@ -379,12 +440,30 @@ TActionTransaction::~TActionTransaction()
 {
     if (!m_started || m_done)
         return;
+    if (std::uncaught_exceptions() > m_exceptions) {
+        rollBack();
+        return;
+    }
     try {
         Commit();
     } catch (...) {
-        // Left by an exception: the refusal is shown after the one that ended the action.
         HandleGuardedException();
     }
+}
+
+void TActionTransaction::rollBack()
+{
+    m_done = true;
+    actionTransactions().remove(m_connectionName);
+    std::vector<std::function<void()>> undo = undoSteps().take(m_connectionName);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (db.isOpen()) {
+        StallWatch bounded(m_connectionName);
+        db.rollback();
+    }
+    // Last written, first put back.
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        (*it)();
 }
 
 bool TActionTransaction::Active(const QString &connectionName)
@@ -550,7 +629,7 @@ void TSQLQuery::execQuery(int count)
         m_windowSql.isEmpty() ? m_parsedSql : m_windowSql + QStringLiteral("\nROWS 1 TO %1").arg(m_window);
     m_query = std::make_unique<QSqlQuery>(Connection());
     m_query->setForwardOnly(true);
-    if (!m_query->prepare(sql)) {
+    if (!Statements::Prepare(*m_query, sql)) {
         const QSqlError e = m_query->lastError();
         m_query.reset();
         RaiseSqlError(e);
@@ -849,7 +928,7 @@ void TSQLQuery::AnticipateLast()
             if (db.open()) {
                 QSqlQuery q(db);
                 q.setForwardOnly(true);
-                if (q.prepare(sql)) {
+                if (Statements::Prepare(q, sql)) {
                     for (const QVariant &v : values)
                         q.addBindValue(v);
                     if (Statements::Exec(q) && q.next())
@@ -899,7 +978,7 @@ void TSQLQuery::rawRow(const QSqlQuery &q, QVector<QVariant> &values) const
 void TSQLQuery::runSelect(QSqlQuery &q, const QString &sql) const
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
+    if (!Statements::Prepare(q, sql))
         RaiseSqlError(q.lastError());
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
@@ -1189,7 +1268,7 @@ int TSQLQuery::ExecSQL()
     if (m_sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Le texte SQL de la requête %1 est vide").arg(Name()));
     QSqlQuery q(Connection());
-    if (!q.prepare(m_parsedSql))
+    if (!Statements::Prepare(q, m_parsedSql))
         RaiseSqlError(q.lastError());
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
@@ -1316,7 +1395,7 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
             col + QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) ORDER BY LOWER(") + col +
             QLatin1Char(')');
         seek.setForwardOnly(true);
-        if (!seek.prepare(sql))
+        if (!Statements::Prepare(seek, sql))
             RaiseSqlError(seek.lastError());
     }
     QSqlQuery &q = seek;
@@ -1369,7 +1448,7 @@ void TStoredProc::loadParams()
     if (known == signatures.constEnd()) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
+        Statements::Prepare(q, QStringLiteral(
             "SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
             "WHERE RDB$PROCEDURE_NAME = ? ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
         q.addBindValue(stored);
@@ -1429,7 +1508,7 @@ void TStoredProc::ExecProc()
     const QString sql = QStringLiteral("EXECUTE PROCEDURE ") + name +
                         (m_inputs.isEmpty() ? QString() : QStringLiteral("(%1)").arg(marks));
     QSqlQuery q(Connection());
-    if (!q.prepare(sql))
+    if (!Statements::Prepare(q, sql))
         RaiseSqlError(q.lastError());
     for (const QString &i : std::as_const(m_inputs))
         q.addBindValue(Params().ParamByName(i)->Value());

@@ -124,6 +124,10 @@ QString ParseSqlParams(const QString &sql, QStringList *names);
 // The text of a Qt Sql error as the posting handlers read it: the server's message (the
 // Firebird status vector, naming the constraint or exception) when there is one.
 QString SqlErrorText(const QSqlError &e);
+// What the operator is told, in French, for an engine's own text met on the common roads (a
+// lost or silent server, a lock conflict with another workstation, a text or number too long
+// for its column, a full disk); empty for any other text.
+QString EngineTextInFrench(const QString &ServerText);
 // Throws EDatabaseError with SqlErrorText and the server's SQL code.
 [[noreturn]] void RaiseSqlError(const QSqlError &e);
 
@@ -146,8 +150,9 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
 // A commit the server refuses (connection lost, disk full, lock conflict) writes nothing: the
 // datasets that wrote inside the scope are put back as they were before (their rows pending
 // again, the typed values kept), so that nothing is shown as saved that is not. Commit() says
-// so with an EDatabaseError; a scope left without it (by an exception) reports the refusal
-// through the guard's handler.
+// so with an EDatabaseError. A scope left by an exception writes nothing either: what it wrote
+// before the exception is rolled back and put back the same way (what belongs together is
+// written together or not at all).
 class TActionTransaction
 {
 public:
@@ -164,7 +169,10 @@ public:
     static void OnRollback(const QString &connectionName, std::function<void()> Undo);
 
 private:
+    void rollBack();
+
     QString m_connectionName;
+    int m_exceptions = 0; // exceptions in flight when the scope began
     bool m_started = false;
     bool m_done = false;
 };

@@ -1,5 +1,7 @@
 #include "platform/data/Statements.h"
 
+#include "platform/data/StallWatch.h"
+
 #include <QMutex>
 #include <QSqlQuery>
 
@@ -28,12 +30,20 @@ ValuesWatcher valuesWatcher()
 }
 } // namespace
 
+bool Prepare(QSqlQuery &Query, const QString &Sql)
+{
+    StallWatch bounded(Query);
+    return Query.prepare(Sql);
+}
+
 bool Exec(QSqlQuery &Query)
 {
     if (watcher())
         watcher()(Query.lastQuery());
     if (const ValuesWatcher w = valuesWatcher())
         w(Query.lastQuery(), Query.boundValues());
+    // A server that stops answering fails the statement in a bounded time.
+    StallWatch bounded(Query);
     return Query.exec();
 }
 
@@ -43,6 +53,7 @@ bool Exec(QSqlQuery &Query, const QString &Sql)
         watcher()(Sql);
     if (const ValuesWatcher w = valuesWatcher())
         w(Sql, {});
+    StallWatch bounded(Query);
     return Query.exec(Sql);
 }
 

@@ -12,6 +12,8 @@ class QSqlQuery;
 // the operator costs the server: which statements, and how often each.
 namespace Statements
 {
+// Prepares Sql on Query, as QSqlQuery::prepare (a round trip to the server, bounded as a run).
+bool Prepare(QSqlQuery &Query, const QString &Sql);
 // Runs the prepared Query (its bound values set), as QSqlQuery::exec.
 bool Exec(QSqlQuery &Query);
 // Runs Sql on Query, as QSqlQuery::exec(Sql).

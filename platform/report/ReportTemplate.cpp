@@ -1,5 +1,8 @@
 #include "platform/report/ReportTemplate.h"
 
+#include "platform/Exceptions.h"
+#include "platform/UserFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -442,15 +445,20 @@ QString ReportTemplate::uniqueBandName(const QString &prefix) const
 
 bool ReportTemplate::load(const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // Far above any real template (pictures included): a bigger file would be read whole
+    // before being found wrong.
+    constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+    QByteArray bytes;
+    try {
+        bytes = ReadUserFile(fileName, MaxBytes);
+    } catch (const Exception &e) {
         if (error)
             *error = QStringLiteral("Impossible d'ouvrir le modèle d'impression « %1 » : %2")
-                         .arg(QFileInfo(fileName).fileName(), f.errorString());
+                         .arg(QFileInfo(fileName).fileName(), e.Message);
         return false;
     }
     QString why;
-    if (!fromXml(f.readAll(), &why)) {
+    if (!fromXml(bytes, &why)) {
         if (error)
             *error = QStringLiteral("Le modèle d'impression « %1 » est illisible : %2")
                          .arg(QFileInfo(fileName).fileName(), why);

@@ -300,6 +300,19 @@ void TVACData::OpenDetails()
     Lines->Open();
 }
 
+int TVACData::NewTicketTable() const
+{
+    if (!VC->Active() || VC->State() != dsInsert)
+        return 0;
+    const TField *table = F(VC, "TTABLE");
+    return table->IsNull() || table->AsInteger() <= 0 ? 0 : table->AsInteger();
+}
+
+int TVACData::TableTicket(int Table) const
+{
+    return SelectValue(TDM::SQLConName, QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=?"), {Table}).toInt();
+}
+
 QPair<int, int> TVACData::MaxLine()
 {
     // Asked of the database at every line: another till may have added lines to the ticket.
@@ -561,7 +574,7 @@ QSqlQuery &TVACData::prepared(std::unique_ptr<QSqlQuery> &Query, const QString &
     const QSqlDatabase db = ConnectionByName(TDM::SQLConName);
     Query = std::make_unique<QSqlQuery>(db);
     Query->setForwardOnly(true);
-    if (!Query->prepare(Sql))
+    if (!Statements::Prepare(*Query, Sql))
         RaiseSqlError(Query->lastError());
     return *Query;
 }

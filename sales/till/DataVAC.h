@@ -147,6 +147,10 @@ public:
     // The current header and line, as the entry operations read them.
     bool HasTicket() const; // VC has a row or is being inserted
     int TicketCode() const;
+    // The table a new ticket (not yet stored) was begun on; 0 for none or the counter.
+    int NewTicketTable() const;
+    // The open ticket the database holds for a table now (another till's too); 0 for none.
+    int TableTicket(int Table) const;
     double TotalTTC() const;
     bool IsRealProduct(int Produit) const { return Produit != 0 && Produit != 2147483647; }
 

@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
 #include "platform/Registry.h"
+#include "platform/UserFiles.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/serial/ComPort.h"
@@ -27,12 +28,14 @@
 #include "sales/till/regCaisse.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFocusEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1254,14 +1257,25 @@ void TVAC::loadHeldTickets()
     TempoFile = HeldTicketsFile(UserCode);
     TClientDataSet *held = Data->Instances;
     held->Close();
+    // Only the program's own file is read: a FIFO or a link put in its place (the folder is
+    // the user's) is neither waited on nor followed.
+    constexpr qint64 MaxBytes = 16 * 1024 * 1024;
     try {
-        if (QFile::exists(TempoFile)) {
-            held->LoadFromFile(TempoFile);
+        if (QFileInfo(TempoFile).exists() || QFileInfo(TempoFile).isSymLink()) {
+            QByteArray bytes = ReadUserFile(TempoFile, MaxBytes, false);
+            QBuffer in(&bytes);
+            in.open(QIODevice::ReadOnly);
+            held->LoadFromStream(&in);
             return;
         }
     } catch (const Exception &) {
         // An unreadable file is replaced by an empty list.
     }
+    held->Close();
     held->CreateDataSet();
-    held->SaveToFile(TempoFile);
+    QByteArray empty;
+    QBuffer out(&empty);
+    out.open(QIODevice::WriteOnly);
+    held->SaveToStream(&out);
+    WriteUserFile(TempoFile, empty);
 }

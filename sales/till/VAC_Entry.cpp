@@ -87,8 +87,23 @@ void TVAC::ring(int Produit, bool FromBarcode, bool LockChecked)
     entry.Produit = Produit;
     entry.FromBarcode = FromBarcode;
     entry.LockChecked = LockChecked;
+    // A table chosen while it was free, which another till may have opened since.
+    int freeTable = Data->NewTicketTable();
     for (;;) {
-        const TTillRingOutcome o = Data->Ring(entry);
+        TTillRingOutcome o;
+        try {
+            o = Data->Ring(entry);
+        } catch (const Exception &e) {
+            // The other till's ticket is the table's: this till is told so and its lines go
+            // on that one ticket, this one first.
+            const int taken = freeTable != 0 && !entry.Started ? Data->TableTicket(freeTable) : 0;
+            if (taken == 0)
+                throw;
+            MsgDlg(QString(e.Message).remove(QStringLiteral("\rImpossible de continuer")), mtWarning, mbOK);
+            OpenBL(taken, freeTable);
+            freeTable = 0;
+            continue;
+        }
         switch (o.What) {
         case TTillRingOutcome::AskZeroPrice:
             if (MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"),

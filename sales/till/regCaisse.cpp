@@ -7,6 +7,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "core/datamodule/TDM_Posting.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/data/DataSource.h"
@@ -335,6 +336,9 @@ void TregCaisseF::RGBeforePost(TDataSet *DataSet)
 {
     if (DataSet->Tag() == -1)
         return;
+    // The payment and its allocation are written together or not at all: a payment stored
+    // without its allocation would be asked for again when the ticket is paid.
+    TActionTransaction action(TDM::SQLConName);
     const QVariant code = F(DataSet, "CODE")->Value();
     bool found = false;
     if (!code.isNull()) {
@@ -349,6 +353,9 @@ void TregCaisseF::RGBeforePost(TDataSet *DataSet)
     if (found) {
         RG_C->Edit();
     } else {
+        // A payment a refused write put back as pending is the one typed again below.
+        if (RG_C->Active() && RG_C->ChangeCount() > 0)
+            RG_C->CancelUpdates();
         if (!RG_C->Active() || !code.isNull()) {
             RG_C->Close();
             QRG_C->ParamByName(QStringLiteral("CODE"))->setValue(QVariant());
@@ -379,6 +386,7 @@ void TregCaisseF::RGBeforePost(TDataSet *DataSet)
     }
     F(Details_C, "MONTANT")->setAsFloat(F(DataSet, "RECU")->AsFloat() - F(DataSet, "RENDU")->AsFloat());
     Details_C->Post();
+    CommitAction(action);
     F(DataSet, "CODE")->setAsInteger(payment);
 }
 

@@ -16,13 +16,17 @@
 #include "components/qoTypes.h"
 #include "platform/data/DataSource.h"
 #include "platform/Exceptions.h"
+#include "platform/UserFiles.h"
 #include "documents/editor/DocumentWidgets.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/SqlDataSet.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
+
+#include <cmath>
 
 namespace
 {
@@ -192,9 +196,14 @@ void TCRData::PostCR(int Number)
 
 TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
 {
+    // A transfer note's file: its lines, far below this whatever the note.
+    constexpr qint64 MaxBytes = 32 * 1024 * 1024;
+    QByteArray bytes = ReadUserFile(FileName, MaxBytes);
     TClientDataSet exp;
     try {
-        exp.LoadFromFile(FileName);
+        QBuffer in(&bytes);
+        in.open(QIODevice::ReadOnly);
+        exp.LoadFromStream(&in);
     } catch (const std::exception &) {
         throw Exception(
             QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1").arg(FileName));
@@ -214,8 +223,26 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
     if (!numbers)
         throw Exception(
             QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1").arg(FileName));
+    // Every number checked before anything is written: a transfer brings goods in, at a price.
+    int n = 0;
+    for (exp.First(); !exp.Eof(); exp.Next()) {
+        ++n;
+        for (const char *name : {"QTE", "MQX", "PUHT"}) {
+            TField *v = exp.FieldByName(QString::fromLatin1(name));
+            const double x = v->IsNull() ? 0 : v->AsFloat();
+            if (!std::isfinite(x) || x < 0)
+                throw Exception(QStringLiteral("Ce fichier n'est pas un fichier de cession valide :\n%1\n"
+                                               "Ligne %2 : la valeur %3 de %4 est refusée. Rien n'a été importé.")
+                                    .arg(FileName)
+                                    .arg(n)
+                                    .arg(std::isfinite(x) ? QString::number(x) : QStringLiteral("non numérique"),
+                                         QString::fromLatin1(name)));
+        }
+    }
 
     CanBE();
+    // The note and its lines are written together: a line refused leaves no half note.
+    TActionTransaction action(TDM::SQLConName);
     // The note is stored first, so that its lines have a header to belong to.
     PostCR(Number);
     if (CR->IsEmpty())
@@ -251,6 +278,7 @@ TCRData::ImportResult TCRData::ImportFile(const QString &FileName, int Number)
         PostOrCancel(DetailsBE);
         ++r.Written;
     }
+    CommitAction(action);
     try {
         CR->RefreshRecord();
     } catch (...) {

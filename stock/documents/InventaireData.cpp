@@ -12,6 +12,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/UserFiles.h"
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -118,16 +119,24 @@ std::optional<QPair<double, double>> TInventaireData::Packages(double Stock, con
 
 QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Le fichier %1 ne peut pas être lu.").arg(FileName));
+    // A count file holds a line per counted item: far below this, whatever the folder.
+    constexpr qint64 MaxBytes = 16 * 1024 * 1024;
+    const QString unchanged = QStringLiteral("\rAucun comptage n'a été modifié.");
+    QByteArray data;
+    try {
+        data = ReadUserFile(FileName, MaxBytes);
+    } catch (const Exception &e) {
+        throw Exception(e.Message + unchanged);
+    }
+    if (!IsText(data))
+        throw Exception(QStringLiteral("Le fichier %1 n'est pas un fichier texte.").arg(FileName) + unchanged);
     static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
     QList<CountLine> r;
-    QTextStream in(&f);
-    int n = 0;
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        ++n;
+    const QStringList lines = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    for (int n = 1; n <= lines.size(); ++n) {
+        QString line = lines[n - 1];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         const int comma = line.indexOf(QLatin1Char(','));
         if (comma < 0)
             continue;
@@ -135,15 +144,24 @@ QList<CountLine> TInventaireData::ReadCountFile(const QString &FileName)
         c.CB = line.left(comma);
         const QString q = line.mid(comma + 1).trimmed();
         if (!q.isEmpty()) {
-            if (!whole.match(q).hasMatch())
-                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).\r"
-                                               "Aucun comptage n'a été modifié.")
-                                    .arg(q)
-                                    .arg(n));
-            c.QX = q.toInt();
+            bool fits = false;
+            const int value = q.toInt(&fits);
+            if (!whole.match(q).hasMatch() || !fits)
+                throw Exception(QStringLiteral("'%1' n'est pas une valeur entière correcte (ligne %2).").arg(q).arg(n) +
+                                unchanged);
+            // A count is what stands on the shelf.
+            if (value < 0)
+                throw Exception(QStringLiteral("La quantité %1 de la ligne %2 est négative.").arg(q).arg(n) + unchanged);
+            c.QX = value;
         }
         r << c;
     }
+    // Nothing read (an empty file, other separators): importing it would set every count of
+    // the team to 0.
+    if (r.isEmpty())
+        throw Exception(QStringLiteral("Le fichier %1 ne contient aucune ligne « code-barres,quantité ».")
+                            .arg(FileName) +
+                        unchanged);
     return r;
 }
 

@@ -3,6 +3,8 @@
 
 #include "tst_posting_fixture.h"
 
+#include "platform/Guard.h"
+
 #include <QHash>
 
 namespace
@@ -88,6 +90,9 @@ const QList<QPair<QString, QString>> &exceptionTexts()
         {"MISSION_FACTUREE",
          "Cette mission ne peut pas être ajoutée à la facture.\rElle a déjà été facturée, elle "
          "est marquée \"Non facturable\" ou elle appartient à un autre client."},
+        {"DOCUMENT_ABSENT",
+         "Cette ligne n'appartient à aucun document enregistré : le document a été supprimé entre-temps ou "
+         "n'a pas encore été enregistré.\rLa ligne n'est pas enregistrée."},
     };
     return t;
 }
@@ -170,6 +175,10 @@ private slots:
             << QStringLiteral("Suppression non autorisée.\rCe produit figure dans des documents ou des "
                               "mouvements de stock.") +
                    Ending;
+        QTest::newRow("line of a document that does not exist")
+            << raise(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX) "
+                                    "VALUES (101, 1, 1, 10, 1, 1)"))
+            << exceptionTexts().constLast().second + Ending;
 
         // Constraints: the name counts, never the values the server quotes.
         QVERIFY(
@@ -223,6 +232,35 @@ private slots:
         TranslateKnownError(message, &d);
         QCOMPARE(PendingMessage, expected + Ending);
         PendingMessage.clear();
+    }
+
+    // The engine's own words met by the operator (a search text too long, a number too big,
+    // another workstation on the same row, a lost server) are shown in French, as a refusal
+    // of a post and as any other failure.
+    void engineTextsInFrench_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("text too long")
+            << raise(QStringLiteral("EXECUTE BLOCK AS DECLARE V VARCHAR(3); BEGIN V = 'AAAAAAAAAAAA'; END"))
+            << QStringLiteral("Le texte saisi est trop long.");
+        QTest::newRow("number too big")
+            << raise(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER; BEGIN I = 1e20; END"))
+            << QStringLiteral("Le nombre saisi est trop grand.");
+        QTest::newRow("deadlock") << QStringLiteral("deadlock\nupdate conflicts with concurrent update\n"
+                                                    "concurrent transaction number is 1234")
+                                  << QStringLiteral("Un autre poste enregistre en ce moment les mêmes données");
+        QTest::newRow("lost server") << QStringLiteral("Error reading data from the connection.")
+                                     << QStringLiteral("La connexion au serveur de la base de données a été perdue");
+    }
+    void engineTextsInFrench()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, said);
+        QVERIFY(!message.isEmpty());
+        const QString shown = ExceptionText(std::make_exception_ptr(EDatabaseError(message)));
+        QVERIFY2(shown.startsWith(said), qPrintable(shown));
+        QVERIFY2(PostRefusedText(message).startsWith(said), qPrintable(PostRefusedText(message)));
     }
 
     void textMatchesAt_data()

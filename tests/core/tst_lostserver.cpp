@@ -1,7 +1,7 @@
 // A server that vanishes or stops answering while a change is posted: the window comes back
 // with a French message and a way to reconnect, and shows what the database holds.
 
-#include "core/mainwindow/StallWatch.h"
+#include "platform/data/StallWatch.h"
 #include "tests/core/tst_posting_fixture.h"
 
 #include <QElapsedTimer>
@@ -107,6 +107,18 @@ private:
     std::thread m_thread;
 };
 
+// The fixture's folder reached through the server, over a network the test controls.
+bool throughPath(PostingFixture &f, const NetworkPath &path)
+{
+    f.other = QSqlDatabase();
+    f.dm->CloseConnections();
+    f.folder.closeConnections();
+    QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
+    return f.dm->ConnectToDB(false);
+}
+
 } // namespace
 
 class TestLostServer : public QObject
@@ -114,6 +126,13 @@ class TestLostServer : public QObject
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        const QString why = serverUnavailableReason();
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+
     void postWhenTheServerGoes_data()
     {
         QTest::addColumn<int>("mode");
@@ -126,19 +145,9 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QString, said);
-        const QString why = serverUnavailableReason();
-        if (!why.isEmpty())
-            QSKIP(qPrintable(why));
         NetworkPath path;
         PostingFixture f;
-        // The folder is reached through the server, over a network the test controls.
-        f.other = QSqlDatabase();
-        f.dm->CloseConnections();
-        f.folder.closeConnections();
-        QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
-        QVERIFY(f.dm->ConnectToDB(false));
+        QVERIFY(throughPath(f, path));
         f.other = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("lost-other"));
         f.other.setHostName(QStringLiteral("127.0.0.1"));
         f.other.setDatabaseName(f.folder.databasePath());
@@ -186,6 +195,50 @@ private slots:
         f.other.close();
         f.other = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("lost-other"));
+        f.dm->CloseConnections();
+    }
+
+    // Any other call, not only a post (the till reading its ticket's lines, the commit of an
+    // operator's action): the server silent, the call ends within the bound with the French
+    // message, never a frozen window.
+    void anyCallWhenTheServerFreezes_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("a statement") << "statement";
+        QTest::newRow("a commit") << "commit";
+    }
+    void anyCallWhenTheServerFreezes()
+    {
+        QFETCH(QString, call);
+        NetworkPath path;
+        PostingFixture f;
+        QVERIFY(throughPath(f, path));
+        QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(), 0);
+
+        StallWatch::TimeoutMs = 1500;
+        StallWatch::StatementTimeoutMs = 1500;
+        QElapsedTimer t;
+        QString raised;
+        if (call == QLatin1String("statement")) {
+            path.setMode(NetworkPath::Freeze);
+            t.start();
+            raised = raisedText([] {
+                SelectValue(TDM::SQLConName, QStringLiteral("SELECT MAX(NAUTO) FROM DETAILBL WHERE BL=1"));
+            });
+        } else {
+            TActionTransaction action(TDM::SQLConName);
+            ExecSql(TDM::SQLConName, QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (6, 'Gel', 3)"));
+            path.setMode(NetworkPath::Freeze);
+            t.start();
+            raised = raisedText([&action] { action.Commit(); });
+        }
+        const qint64 took = t.elapsed();
+        StallWatch::TimeoutMs = 15000;
+        StallWatch::StatementTimeoutMs = 30000;
+        path.setMode(NetworkPath::Forward);
+        QVERIFY2(took < 10000, "the window stayed frozen");
+        QVERIFY2(raised.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus")),
+                 qPrintable(raised));
         f.dm->CloseConnections();
     }
 };

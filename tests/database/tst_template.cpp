@@ -92,6 +92,7 @@ const QList<QPair<QString, QString>> &codedExceptions()
         {"E_C7", "C7"},
         {"E_FM1", "FM1"},
         {"E_MISSION_FACTUREE", "MISSION_FACTUREE"},
+        {"E_DOCUMENT_ABSENT", "DOCUMENT_ABSENT"},
         {"E_PRODUIT_UTILISE", "PRODUIT_"},
     };
     return list;
@@ -142,7 +143,8 @@ QStringList allCodes()
             "X8",
             "X9",
             "FM1",
-            "MISSION_FACTUREE"};
+            "MISSION_FACTUREE",
+            "DOCUMENT_ABSENT"};
 }
 
 double num(const QVariant &v)

@@ -30,6 +30,7 @@ private slots:
     void orderDeliveredByNote();
     void lineTypedAndDeletedOnNote();
     void noteConvertedIntoInvoice();
+    void automaticPaymentLeftUnconfirmed();
     void invoicePaid();
     void creditNoteFromInvoice();
     void invoiceLineWarnsOfReservations();
@@ -322,6 +323,36 @@ void TestSalesChain::noteConvertedIntoInvoice()
     QCOMPARE(Stock(6), 108.0);
     QCOMPARE(Stock(4), 38.0);
     QCOMPARE(Balance(), 83.4);
+}
+
+// The offer to enter the invoice's payment accepted, the payment window filled in by the
+// program is closed (Ctrl+F6) without "Valider": nothing is stored, and the offer comes back.
+void TestSalesChain::automaticPaymentLeftUnconfirmed()
+{
+    QVERIFY(m_invoice);
+    Operator::ClearMessages();
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TFactureF"));
+    const int payments = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt();
+    auto *pages = Operator::Child<QTabWidget>(QStringLiteral("Pages"));
+    QVERIFY(pages);
+    const QString first = pages->tabText(0);
+    Operator::Answer(QStringLiteral("aucun règlement associé à cette facture"), 6);
+    Operator::ShowTab(pages, QStringLiteral("Règlements"));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMvtClient")));
+    Operator::Settle(100);
+    QVERIFY(Operator::MainWindowActive());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(Operator::MainWindowActive());
+    QCOMPARE(Operator::Messages().size(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")).toInt(), payments);
+    QCOMPARE(Balance(), 83.4);
+    if (Operator::ActiveClass() != QLatin1String("TFactureF"))
+        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Factures")));
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TFactureF"));
+    pages = Operator::Child<QTabWidget>(QStringLiteral("Pages"));
+    if (pages->currentIndex() != 0)
+        QVERIFY(Operator::ShowTab(pages, first));
 }
 
 // The invoice on screen, its page "Règlements" asked for: none yet, the offer to enter one

@@ -60,6 +60,7 @@ private slots:
     void paymentWithChange();
     void printAndFree();
     void counterSale();
+    void allocationRefusedStoresNoPayment();
     void exactTotals_data();
     void exactTotals();
     void refusedQuantityRestoresTheLine();
@@ -67,6 +68,7 @@ private slots:
     void oneBarcodeRunsEachStatementOnce();
     void transferTable();
     void ticketSearch();
+    void secondOpenerOfAFreeTable();
 };
 
 void TestTill::initTestCase()
@@ -283,6 +285,46 @@ void TestTill::counterSale()
     QCOMPARE(balanceOfWalkIn(), balance);
 }
 
+// A payment and its allocation are written together: the allocation refused, the payment is
+// not stored either (the till would ask for the money again), the refusal is shown in French
+// and the amount stays typed; Enter again once the refusal is lifted stores both.
+void TestTill::allocationRefusedStoresNoPayment()
+{
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450010"));
+    const int t = TillSteps::Ticket();
+    const int payments = count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C"));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "CREATE TRIGGER DETAILS_C_TEST_BI FOR DETAILS_C BEFORE INSERT AS BEGIN EXCEPTION E_C5; END")));
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_F10);
+    TregCaisseF *pay = till()->Reglement;
+    QTRY_COMPARE(Operator::Focus(), static_cast<QWidget *>(pay->eCell));
+    Operator::Key(Qt::Key_Return);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().contains(
+                 QStringLiteral("La somme des détails du règlement dépasse le montant du règlement")),
+             qPrintable(Operator::Messages().first()));
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")), payments);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM DETAILS_C WHERE DOCUMENT=3 AND NUMERO=%1").arg(t)), 0);
+    QCOMPARE(pay->RG->State(), dsInsert);
+    QCOMPARE(pay->RG->FieldByName(QStringLiteral("RECU"))->AsFloat(), 1.90);
+
+    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER DETAILS_C_TEST_BI")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::FocusOn(pay->eCell));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM REGLEMENT_C")), payments + 1);
+    QCOMPARE(number(QStringLiteral("SELECT SUM(D.MONTANT) FROM DETAILS_C D WHERE D.DOCUMENT=3 AND D.NUMERO=%1")
+                        .arg(t)),
+             1.90);
+}
+
 // A price shown including tax gives n times that price, on the line, in the ticket's total
 // and in the folder, at every VAT rate.
 void TestTill::exactTotals_data()
@@ -441,6 +483,42 @@ void TestTill::ticketSearch()
     QCOMPARE(TillSteps::Ticket(), m_table4);
     QCOMPARE(till()->lNumero->text(), QString::number(numero));
     QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// Two tills open Table 5 while it is free and the other one rings first. This till's first
+// ring is told the table is taken and lands on the other till's ticket, and so does the
+// next: one ticket on the table, every line on it.
+void TestTill::secondOpenerOfAFreeTable()
+{
+    TillSteps::ClickTable(105);
+    QCOMPARE(till()->Data->VC->State(), dsInsert);
+    // The other till's ticket and its first line, stored meanwhile.
+    const int other = 1900005;
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                                          "TTABLE, OPDATE) VALUES (%1, 9005, 3, 1, 2147483647, 2, 105, CURRENT_DATE)")
+                               .arg(other)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, MPRIX, PUHT, TVA) "
+                                          "VALUES (%1, 1, 1, 3, 1, 1, 1, 3.18, 10)")
+                               .arg(other)));
+    QCOMPARE(count(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=105")), other);
+
+    Operator::ClearMessages();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450010"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Vous tentez de déplacer un bon de caisse vers une table occupée.")});
+    QCOMPARE(TillSteps::Ticket(), other);
+    Operator::ClearMessages();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450041"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM BL WHERE TTABLE=105")), 1);
+    QCOMPARE(TillSteps::Charged(other, 3), 1.0);
+    QCOMPARE(TillSteps::Charged(other, 1), 1.0);
+    QCOMPARE(TillSteps::Charged(other, 4), 1.0);
+    QCOMPARE(orphanLines(), 0);
 }
 
 OPERATOR_TEST_MAIN(TestTill)

@@ -5,6 +5,10 @@
 
 #include "sales/till/VAC_Find.h"
 
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
 class TstTillSearch : public QObject
 {
     Q_OBJECT
@@ -35,6 +39,51 @@ private slots:
         QVERIFY(QFile::exists(till->TempoFile));
         QVERIFY(till->Data->Instances->Active());
         QCOMPARE(till->Data->Instances->RecordCount(), 0);
+    }
+
+    // Something else put in the held-ticket file's place (the folder is the user's): the
+    // till opens at once with an empty list, in a file of its own; a linked file is never
+    // written through.
+    void plantedHeldTicketFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("link to another file") << "link";
+        QTest::newRow("dangling link") << "dangling";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("not a data file") << "text";
+    }
+    void plantedHeldTicketFile()
+    {
+        QFETCH(QString, kind);
+        TillFixture fx;
+        QVERIFY(fx.ok);
+        const QString held = TVAC::HeldTicketsFile(2);
+        const QString victim = fx.work.filePath(QStringLiteral("victime.txt"));
+        {
+            QFile v(victim);
+            QVERIFY(v.open(QIODevice::WriteOnly));
+            v.write("à garder");
+        }
+        QFile::remove(held);
+        if (kind == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, held));
+        else if (kind == QLatin1String("dangling"))
+            QVERIFY(QFile::link(fx.work.filePath(QStringLiteral("absent.xml")), held));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(held).constData(), 0600), 0);
+        else
+            QVERIFY(QFile::copy(victim, held));
+        auto till = openTill(fx, 2);
+        QVERIFY(till);
+        QCOMPARE(till->TempoFile, held);
+        QVERIFY(till->Data->Instances->Active());
+        QCOMPARE(till->Data->Instances->RecordCount(), 0);
+        const QFileInfo info(held);
+        QVERIFY(info.isFile() && !info.isSymLink());
+        QVERIFY(!QFileInfo::exists(fx.work.filePath(QStringLiteral("absent.xml"))));
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("à garder"));
     }
 };
 

@@ -19,8 +19,11 @@
 #include <QRadioButton>
 #include "tests/stock/StockFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 class TestInventory : public QObject
 {
@@ -33,6 +36,8 @@ private slots:
     void packages();
     void countFiles_data();
     void countFiles();
+    void badCountFilesChangeNothing_data();
+    void badCountFilesChangeNothing();
     void globalAndPartial_data();
     void globalAndPartial();
     void bookStockAtTheCountDate();
@@ -136,7 +141,8 @@ void TestInventory::countFiles_data()
     QTest::newRow("empty quantity counts 0") << QByteArray("B30,\n") << QVariant(0.0) << false;
     QTest::newRow("4.5 stops the import") << QByteArray("B30,5\nB30,4.5\n") << QVariant(9.0) << true;
     QTest::newRow("a second comma stops it") << QByteArray("B30,5,1\n") << QVariant(9.0) << true;
-    QTest::newRow("only lines without comma") << QByteArray("B30\nB32\n") << QVariant(0.0) << false;
+    // Nothing to read (another separator): refused, rather than every count set to 0.
+    QTest::newRow("only lines without comma") << QByteArray("B30\nB32\n") << QVariant(9.0) << true;
 }
 
 void TestInventory::countFiles()
@@ -153,6 +159,63 @@ void TestInventory::countFiles()
     }
     QCOMPARE(threw, refused);
     QCOMPARE(count(30).toDouble(), sugar.toDouble());
+}
+
+void TestInventory::badCountFilesChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("kind"); // file, fifo, folder, huge
+    QTest::addColumn<QString>("said");
+    const QString none = QStringLiteral("aucune ligne « code-barres,quantité »");
+    const QString notWhole = QStringLiteral("n'est pas une valeur entière correcte (ligne 2)");
+    QTest::newRow("separated by semicolons") << QByteArray("B30;5\nB32;2\n") << "file" << none;
+    QTest::newRow("separated by tabs") << QByteArray("B30\t5\nB32\t2\n") << "file" << none;
+    QTest::newRow("empty") << QByteArray() << "file" << none;
+    QTest::newRow("overflow") << QByteArray("B32,1\nB30,99999999999\n") << "file" << notWhole;
+    QTest::newRow("below the smallest") << QByteArray("B32,1\nB30,-2147483649\n") << "file" << notWhole;
+    QTest::newRow("negative") << QByteArray("B32,1\nB30,-3\n") << "file"
+                              << QStringLiteral("La quantité -3 de la ligne 2 est négative");
+    QTest::newRow("NaN") << QByteArray("B32,1\nB30,nan\n") << "file" << notWhole;
+    QTest::newRow("binary") << QByteArray("B32,1\nB30,2\0\x01\xff\xfe", 16) << "file"
+                            << QStringLiteral("n'est pas un fichier texte");
+    QTest::newRow("huge") << QByteArray() << "huge" << QStringLiteral("est trop volumineux");
+    QTest::newRow("FIFO") << QByteArray() << "fifo" << QStringLiteral("n'est pas un fichier ordinaire");
+    QTest::newRow("folder") << QByteArray() << "folder" << QStringLiteral("n'est pas un fichier ordinaire");
+}
+
+// A file that is not a count file is refused whole, naming what is wrong, before any count
+// changes; nothing waits on a FIFO.
+void TestInventory::badCountFilesChangeNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    setCount(30, 9);
+    setCount(32, 4);
+    QString name = file(text);
+    if (kind == QLatin1String("huge")) {
+        QByteArray lines;
+        while (lines.size() <= 16 * 1024 * 1024)
+            lines += QByteArray("B30,1\n").repeated(100000);
+        name = file(lines);
+    } else if (kind != QLatin1String("file")) {
+        name = dir.filePath(QStringLiteral("special"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkdir(name));
+    }
+    try {
+        d->Import(TInventaireData::ReadCountFile(name), true);
+        QFAIL("the file was imported");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message.contains(said), qPrintable(e.Message));
+        QVERIFY2(e.Message.contains(QStringLiteral("Aucun comptage n'a été modifié")), qPrintable(e.Message));
+    }
+    QCOMPARE(count(30).toDouble(), 9.0);
+    QCOMPARE(count(32).toDouble(), 4.0);
+    if (kind != QLatin1String("file") && kind != QLatin1String("huge"))
+        QVERIFY(QDir().rmdir(name) || QFile::remove(name));
 }
 
 void TestInventory::globalAndPartial_data()

@@ -8,8 +8,12 @@
 #include "stock/documents/StockDocumentData.h"
 #include "tests/stock/StockFixture.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cmath>
+#include <sys/stat.h>
 
 class TestTransferFile : public QObject
 {
@@ -33,6 +37,17 @@ private:
 };
 
 const QString LongRef = QStringLiteral("FARINE-T55-SAC-25KG-MOULIN-DU-NORD");
+
+// A value found once in a transfer file's bytes, where the test puts a tampered one.
+constexpr double Marker = 12345.671875;
+
+QByteArray bigEndian(double Value)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << Value;
+    return bytes;
+}
 
 void TestTransferFile::init()
 {
@@ -155,6 +170,15 @@ void TestTransferFile::foreignFilesRefused_data()
     QTest::newRow("truncated") << "truncated";
     QTest::newRow("other fields") << "fields";
     QTest::newRow("text") << "text";
+    // Tampered numbers: nothing stored, not even the note.
+    QTest::newRow("negative quantity") << "QTE=-50";
+    QTest::newRow("NaN quantity") << "QTE=nan";
+    QTest::newRow("infinite price") << "PUHT=inf";
+    QTest::newRow("negative multiplier") << "MQX=-1";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("huge") << "huge";
+    // The database refuses the second line: the first one and the note go with it.
+    QTest::newRow("line refused by the database") << "refused";
 }
 
 void TestTransferFile::foreignFilesRefused()
@@ -163,6 +187,7 @@ void TestTransferFile::foreignFilesRefused()
     std::unique_ptr<TData_CF> cf;
     const QString good = writeNote(cf);
     const QString bad = dir.filePath(QStringLiteral("autre.Exp"));
+    QFile::remove(bad);
     if (kind == QLatin1String("truncated")) {
         QFile in(good);
         QVERIFY(in.open(QIODevice::ReadOnly));
@@ -180,17 +205,63 @@ void TestTransferFile::foreignFilesRefused()
         other.FieldByName(QStringLiteral("QTE"))->setAsFloat(4);
         other.Post();
         other.SaveToFile(bad);
+    } else if (kind.contains(QLatin1Char('=')) || kind == QLatin1String("refused")) {
+        // The sugar, then the flour, the one value of the row's kind changed on the flour.
+        TClientDataSet other;
+        other.FieldDefs() = {TFieldDef(QStringLiteral("REF"), ftString, 50), TFieldDef(QStringLiteral("QTE"), ftFloat),
+                             TFieldDef(QStringLiteral("MQX"), ftFloat), TFieldDef(QStringLiteral("PUHT"), ftFloat)};
+        other.CreateDataSet();
+        for (const QString &ref : {QStringLiteral("SUC"), LongRef}) {
+            other.Append();
+            other.FieldByName(QStringLiteral("REF"))->setAsString(ref);
+            other.FieldByName(QStringLiteral("QTE"))->setAsFloat(2);
+            other.FieldByName(QStringLiteral("MQX"))->setAsFloat(1);
+            other.FieldByName(QStringLiteral("PUHT"))->setAsFloat(3);
+            // A value no window would type (NaN, infinite) is put in the file's bytes afterwards.
+            if (ref == LongRef && kind.contains(QLatin1Char('=')))
+                other.FieldByName(kind.section(QLatin1Char('='), 0, 0))->setAsFloat(Marker);
+            other.Post();
+        }
+        other.SaveToFile(bad);
+        if (kind.contains(QLatin1Char('='))) {
+            const QString value = kind.section(QLatin1Char('='), 1);
+            const double tampered = value == QLatin1String("nan")   ? std::nan("")
+                                    : value == QLatin1String("inf") ? HUGE_VAL
+                                                                    : value.toDouble();
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QByteArray bytes = file.readAll();
+            const QByteArray from = bigEndian(Marker), to = bigEndian(tampered);
+            QCOMPARE(bytes.count(from), 1);
+            bytes.replace(from, to);
+            file.seek(0);
+            file.write(bytes);
+        }
+        if (kind == QLatin1String("refused"))
+            QVERIFY(f->exec(QStringLiteral("CREATE TRIGGER DETAILSCR_TEST_BI FOR DETAILSCR BEFORE INSERT AS BEGIN "
+                                           "IF (NEW.PRODUIT = 31) THEN EXCEPTION E_REFUS 'X3'; END")));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    } else if (kind == QLatin1String("huge")) {
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll());
+        out.write(QByteArray(33 * 1024 * 1024, '\0'));
     } else {
         QFile out(bad);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("REF;QTE;MQX;PUHT\nSUC;1;1;2\n");
     }
+    const double stock = f->value("SELECT SUM(STOCK) FROM PRODUITS").toDouble();
     TCRData cr;
     cr.OpenList();
     cr.NewNote();
     QVERIFY_THROWS_EXCEPTION(Exception, cr.ImportFile(bad));
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSCR WHERE PRODUIT<>2147483647"), 0);
     QCOMPARE(f->count("SELECT COUNT(*) FROM CR"), 0);
+    QCOMPARE(f->value("SELECT SUM(STOCK) FROM PRODUITS").toDouble(), stock);
 }
 
 QTEST_MAIN(TestTransferFile)

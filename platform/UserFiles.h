@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Files the operator gives the program (count files, transfer files, report templates) or
+// that it keeps in the user's folders (the till's held tickets). Someone else may have made
+// them: the program reads only a regular file of a sane size, never waits on opening one (a
+// FIFO or a device would hold the window for ever), and writes its own files without
+// following a symbolic link planted in their place.
+
+// The whole content of Path. Throws Exception in French, naming the file, when it is missing,
+// not a regular file, larger than MaxBytes or unreadable; also when it is a symbolic link
+// unless FollowLinks (a file of the program's own, which it never makes a link).
+QByteArray ReadUserFile(const QString &Path, qint64 MaxBytes, bool FollowLinks = true);
+
+// Whether Data is text (no NUL byte, valid UTF-8).
+bool IsText(const QByteArray &Data);
+
+// Writes Data to Path through a new file of the same folder renamed over it: whatever Path
+// was (a symbolic link, a FIFO), it becomes a regular file of the user's; nothing else is
+// written. Throws Exception in French when it cannot.
+void WriteUserFile(const QString &Path, const QByteArray &Data);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class QSqlDriver;
+class QSqlQuery;
+
+// A database call that a stalled or vanished server would hold for ever (the client waits
+// on its socket with no time limit) is cut after a while: the connection is closed on this
+// side, the call fails with the client's network error, and the caller says so in French
+// and offers to reconnect. Only connections through a server are watched: an embedded
+// database cannot stall. One thread watches every call in flight.
+class StallWatch
+{
+public:
+    // Watches the connection `connectionName` for as long as the object lives (a post, a
+    // commit: TimeoutMs).
+    explicit StallWatch(const QString &connectionName);
+    // Watches the statement Query is about to run (StatementTimeoutMs).
+    explicit StallWatch(const QSqlQuery &Query);
+    ~StallWatch();
+    StallWatch(const StallWatch &) = delete;
+    StallWatch &operator=(const StallWatch &) = delete;
+
+    // True when the call took longer than the limit and the connection was cut.
+    bool Cut() const { return m_cut && *m_cut; }
+
+    // The limit of a post or a commit, in milliseconds (a post answers in well under a second).
+    static int TimeoutMs;
+    // The limit of any other statement (a list, a report): longer, as a big one may take time.
+    static int StatementTimeoutMs;
+
+    // True once, after a watch of this thread that ended with a cut: the failure that
+    // follows is the server's silence, not a refusal.
+    static bool TakeCut();
+
+private:
+    void start(const QSqlDriver *Driver, int Ms);
+
+    std::uint64_t m_id = 0;
+    std::shared_ptr<std::atomic<bool>> m_cut;
+};
