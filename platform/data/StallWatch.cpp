@@ -15,7 +15,7 @@
 #include <vector>
 
 int StallWatch::TimeoutMs = 15000;
-int StallWatch::StatementTimeoutMs = 30000;
+int StallWatch::StatementTimeoutMs = 120000;
 
 namespace
 {
