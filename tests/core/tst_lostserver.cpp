@@ -234,7 +234,7 @@ private slots:
         }
         const qint64 took = t.elapsed();
         StallWatch::TimeoutMs = 15000;
-        StallWatch::StatementTimeoutMs = 30000;
+        StallWatch::StatementTimeoutMs = 120000;
         path.setMode(NetworkPath::Forward);
         QVERIFY2(took < 10000, "the window stayed frozen");
         QVERIFY2(raised.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus")),
