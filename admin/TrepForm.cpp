@@ -1,7 +1,7 @@
 #include "admin/TrepForm.h"
 
 #include "admin/ReportFiles.h"
-#include "admin/ReportRun.h"
+#include "admin/ReportJob.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"

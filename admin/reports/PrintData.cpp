@@ -3,7 +3,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 
 #include "admin/ReportFiles.h"
-#include "admin/ReportRun.h"
+#include "admin/ReportJob.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"

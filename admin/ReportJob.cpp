@@ -1,4 +1,4 @@
-#include "admin/ReportRun.h"
+#include "admin/ReportJob.h"
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
