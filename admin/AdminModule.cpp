@@ -5,7 +5,7 @@
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
-#include "admin/users/AdministrationForms.h"
+#include "admin/users/Register.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/TDM.h"
 #include "core/reports/_reports.h"

@@ -3,8 +3,8 @@
 #include "core/contracts/FormRegistry.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/CumulLots.h"
-#include "purchasing/documents/OrdersInvoices.h"
-#include "purchasing/imports/ImportsRegistration.h"
+#include "purchasing/documents/Register.h"
+#include "purchasing/imports/Register.h"
 #include "purchasing/treasury/Treasury.h"
 
 namespace

@@ -7,11 +7,11 @@
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesCommands.h"
 #include "sales/documents/SharedDialogs.h"
-#include "sales/fleet/FleetModule.h"
-#include "sales/orders/OrdersModule.h"
+#include "sales/fleet/Register.h"
+#include "sales/orders/Register.h"
 #include "sales/payments/PaymentsC.h"
 #include "sales/returns/RL.h"
-#include "sales/thirdparties/ThirdParties.h"
+#include "sales/thirdparties/Register.h"
 #include "sales/till/VAC.h"
 
 void registerSalesModule()

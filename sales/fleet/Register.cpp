@@ -1,4 +1,4 @@
-#include "sales/fleet/FleetModule.h"
+#include "sales/fleet/Register.h"
 
 #include "core/contracts/FormRegistry.h"
 #include "sales/fleet/Chauffeurs.h"

@@ -1,4 +1,4 @@
-#include "sales/thirdparties/ThirdParties.h"
+#include "sales/thirdparties/Register.h"
 
 #include "core/contracts/FormRegistry.h"
 #include "sales/thirdparties/Delegates.h"

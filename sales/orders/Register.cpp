@@ -1,4 +1,4 @@
-#include "sales/orders/OrdersModule.h"
+#include "sales/orders/Register.h"
 
 #include "core/contracts/FormRegistry.h"
 #include "sales/orders/BCC.h"

@@ -1,4 +1,4 @@
-#include "admin/users/AdministrationForms.h"
+#include "admin/users/Register.h"
 
 #include "admin/import/TiForm.h"
 #include "admin/repair/TCorrectFrm.h"

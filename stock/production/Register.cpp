@@ -1,4 +1,4 @@
-#include "stock/production/ProductionRegistration.h"
+#include "stock/production/Register.h"
 
 #include "core/contracts/FormRegistry.h"
 #include "stock/production/Fabrication.h"

@@ -1,4 +1,4 @@
-#include "stock/documents/StockDocumentsModule.h"
+#include "stock/documents/Register.h"
 
 #include "core/contracts/FormRegistry.h"
 #include "stock/documents/CRForm.h"

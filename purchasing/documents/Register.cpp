@@ -1,4 +1,4 @@
-#include "purchasing/documents/OrdersInvoices.h"
+#include "purchasing/documents/Register.h"
 
 #include "core/contracts/FormRegistry.h"
 #include "purchasing/documents/BCF.h"

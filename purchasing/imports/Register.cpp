@@ -1,4 +1,4 @@
-#include "purchasing/imports/ImportsRegistration.h"
+#include "purchasing/imports/Register.h"
 
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI.h"
