@@ -6,11 +6,53 @@
 
 #include <functional>
 
+class Report;
+class TDataSet;
 class TQueryItem;
 
-// The steps a report run shares, whether it prints a document (TrepForm) or a custom
-// report of the catalogue (TPrintForm): macros, the queries handed to the engine, the
-// per-run views, and the clean-up that follows every run.
+// One run of a report, the same whether it prints a document (the runner TrepForm) or a
+// custom report of the catalogue (TPrintData), in this order:
+//  1. the criteria row appended (TDM::AppendEvent): its code numbers the run and names its
+//     per-run views;
+//  2. Prepare, when given (the catalogue's stored procedure);
+//  3. each line of the query list: its file read (a file without a line stops the run), its
+//     final "ALIAS" line taken, the per-run views it names made (through MakeView), its
+//     macros replaced (Filter), the query opened under its name and, when the document has
+//     a FILTER value, filtered by it;
+//  4. the template loaded and its datasets handed to the engine;
+//  5. Output; when it says the report went to paper, the document is marked printed;
+//  6. the end, whatever stopped the run: queries closed, views dropped, criteria row deleted.
+// The callers say where their files are and what their macros are; nothing else differs.
+class TReportJob
+{
+public:
+    // A line of the query list: the ".sql" file it names and the query's name.
+    struct Query {
+        QString File, Name;
+    };
+
+    QString QueryList; // the ".qr" file (a missing file: no queries)
+    QString Template;  // the ".fr3" file
+    // A missing template stops the run with its name; otherwise the engine shows an empty page.
+    bool TemplateRequired = true;
+    std::function<Query(const QString &Line)> QueryOf;
+    std::function<void(QStringList &Lines)> Filter;
+    std::function<void(const QString &View)> MakeView;
+    std::function<void()> Prepare;
+    // Query failures kept quiet (the designer opens whatever the queries give).
+    bool QuietQueries = false;
+    // The criteria row goes even when a view could not be dropped.
+    bool DeleteRowAlways = false;
+    // The document printed: its FILTER field and its printed mark (may be null).
+    TDataSet *Document = nullptr;
+
+    // The run; Output returns true when the report went to paper.
+    void Run(const std::function<bool(Report &R)> &Output) const;
+
+    // Marks Document printed (PRINTED = 1) through its own posting handlers, unless it has
+    // no such field or is marked already; a refusal leaves it as it was.
+    static void MarkPrinted(TDataSet *Document);
+};
 
 // Replaces Token wherever it stands as a whole name (no name character before it and,
 // when Token ends with a name character, none after it), ignoring case.
