@@ -1,4 +1,4 @@
 #pragma once
 
-// The administrator's windows: users and rights, custom reports, folder repair, data import.
-void registerAdministrationForms();
+// The users and their rights.
+void registerUsersFeature();

@@ -3,11 +3,13 @@
 #include "core/contracts/FormRegistry.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/documents/CumulLots.h"
 
-void registerOrdersAndInvoices()
+void registerPurchaseDocumentsFeature()
 {
-    FormRegistry::instance().registerForm(QStringLiteral("TBCFF"),
-                                          [](QWidget *p) -> QWidget * { return new TBCFF(p); });
-    FormRegistry::instance().registerForm(QStringLiteral("TFactureAchatF"),
-                                          [](QWidget *p) -> QWidget * { return new TFactureAchatF(p); });
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TBE>(QStringLiteral("TBE"));
+    forms.registerForm<TFCumulLots>(QStringLiteral("TFCumulLots"));
+    forms.registerForm<TBCFF>(QStringLiteral("TBCFF"));
+    forms.registerForm<TFactureAchatF>(QStringLiteral("TFactureAchatF"));
 }

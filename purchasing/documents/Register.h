@@ -1,4 +1,4 @@
 #pragma once
 
-// Supplier orders and purchase invoices: their windows, opened from the ribbon.
-void registerOrdersAndInvoices();
+// Receipts, supplier orders and purchase invoices.
+void registerPurchaseDocumentsFeature();

@@ -1,12 +1,12 @@
 #include "purchasing/imports/Register.h"
 
+#include "core/contracts/FormRegistry.h"
 #include "purchasing/imports/BED.h"
 #include "purchasing/imports/BEI.h"
-#include "purchasing/returns/RF.h"
 
-void registerImportsAndReturns()
+void registerImportFilesFeature()
 {
-    registerImportFiles();
-    registerDisbursementNotes();
-    registerSupplierReturns();
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TBEI>(QStringLiteral("TBEI"));
+    forms.registerForm<TBED>(QStringLiteral("TBED"));
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Opens the import files, disbursement notes, supplier returns and credit notes from their ribbon commands.
-void registerImportsAndReturns();
+// The import files and their disbursement notes.
+void registerImportFilesFeature();

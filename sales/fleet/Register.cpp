@@ -9,19 +9,14 @@
 #include "sales/fleet/Parcours.h"
 #include "sales/fleet/TC.h"
 
-template <class F> static void form(const char *Name)
+void registerFleetFeature()
 {
-    FormRegistry::instance().registerForm(QString::fromLatin1(Name),
-                                          [](QWidget *p) -> QWidget * { return new F(p); });
-}
-
-void registerFleet()
-{
-    form<TFChauffeurs>("TFChauffeurs");
-    form<TFlotteF>("TFlotteF");
-    form<TPTF>("TPTF");
-    form<TTCF>("TTCF");
-    form<TFParcours>("TFParcours");
-    form<TMissions>("TMissions");
-    form<TTPMF>("TTPMF");
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TFChauffeurs>(QStringLiteral("TFChauffeurs"));
+    forms.registerForm<TFlotteF>(QStringLiteral("TFlotteF"));
+    forms.registerForm<TPTF>(QStringLiteral("TPTF"));
+    forms.registerForm<TTCF>(QStringLiteral("TTCF"));
+    forms.registerForm<TFParcours>(QStringLiteral("TFParcours"));
+    forms.registerForm<TMissions>(QStringLiteral("TMissions"));
+    forms.registerForm<TTPMF>(QStringLiteral("TTPMF"));
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// The fleet, mission and mission-invoice windows, registered with core at start.
-void registerFleet();
+// The fleet, mission and mission-invoice windows.
+void registerFleetFeature();

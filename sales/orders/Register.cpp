@@ -6,15 +6,13 @@
 #include "sales/orders/Devis.h"
 #include "sales/orders/DevisTPM.h"
 
-void registerOrdersAndQuotes()
+void registerOrdersFeature()
 {
     FormRegistry &forms = FormRegistry::instance();
-    forms.registerForm(QStringLiteral("TBCCF"), [](QWidget *p) -> QWidget * { return new TBCCF(p); });
-    forms.registerForm(QStringLiteral("TFDevis"), [](QWidget *p) -> QWidget * { return new TFDevis(p); });
-    forms.registerForm(QStringLiteral("TFDevisTPM"),
-                       [](QWidget *p) -> QWidget * { return new TFDevisTPM(p); });
+    forms.registerForm<TBCCF>(QStringLiteral("TBCCF"));
+    forms.registerForm<TFDevis>(QStringLiteral("TFDevis"));
+    forms.registerForm<TFDevisTPM>(QStringLiteral("TFDevisTPM"));
     // Transport quotes are quotes: the main window refreshes them alike.
     forms.declareFamily(QStringLiteral("TFDevisTPM"), QStringLiteral("TFDevis"));
-    forms.registerForm(QStringLiteral("TCreateBCC"),
-                       [](QWidget *p) -> QWidget * { return new TCreateBCC(p); });
+    forms.registerForm<TCreateBCC>(QStringLiteral("TCreateBCC"));
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the customer-order and quote windows and dialogs.
-void registerOrdersAndQuotes();
+// The customer-order and quote windows and the order creation dialog.
+void registerOrdersFeature();

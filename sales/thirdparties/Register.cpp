@@ -8,7 +8,7 @@
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/TiersKinds.h"
 
-void registerThirdParties()
+void registerThirdPartiesFeature()
 {
     FormRegistry &forms = FormRegistry::instance();
     // The seven third-party windows: one row of TiersKinds() each.
@@ -17,11 +17,9 @@ void registerThirdParties()
         forms.registerForm(QString::fromLatin1(k.ClassName),
                            [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
     }
-    forms.registerForm(QStringLiteral("TGroupesF"), [](QWidget *p) -> QWidget * { return new TGroupesF(p); });
-    forms.registerForm(QStringLiteral("TDelCom"), [](QWidget *p) -> QWidget * { return new TDelCom(p); });
-    forms.registerForm(QStringLiteral("TFDepots"), [](QWidget *p) -> QWidget * { return new TFDepots(p); });
-    forms.registerForm(QStringLiteral("TFPresences"),
-                       [](QWidget *p) -> QWidget * { return new TFPresences(p); });
-    forms.registerForm(QStringLiteral("TPartnersF"),
-                       [](QWidget *p) -> QWidget * { return new TPartnersF(p); });
+    forms.registerForm<TGroupesF>(QStringLiteral("TGroupesF"));
+    forms.registerForm<TDelCom>(QStringLiteral("TDelCom"));
+    forms.registerForm<TFDepots>(QStringLiteral("TFDepots"));
+    forms.registerForm<TFPresences>(QStringLiteral("TFPresences"));
+    forms.registerForm<TPartnersF>(QStringLiteral("TPartnersF"));
 }

@@ -8,25 +8,17 @@
 #include "stock/documents/ReintegrationForm.h"
 #include "stock/documents/StockDocumentForm.h"
 
-namespace
+void registerStockDocumentsFeature()
 {
-template <class T> void add(const char *Name)
-{
-    FormRegistry::instance().registerForm(QString::fromLatin1(Name),
-                                          [](QWidget *parent) -> QWidget * { return new T(parent); });
-}
-} // namespace
-
-void registerStockDocuments()
-{
-    add<TBonDeSortie>("TBonDeSortie");
-    add<TPV_F>("TPV_F");
-    add<TBonDeCessionF>("TBonDeCessionF");
-    add<TCRF>("TCRF");
-    add<TFReintegration>("TFReintegration");
-    add<TDotation>("TDotation");
-    add<TEcartsStocks>("TEcartsStocks");
-    add<TRetourEmballage>("TRetourEmballage");
-    add<TSortieEmballage>("TSortieEmballage");
-    add<TTransfertEmballage>("TTransfertEmballage");
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TBonDeSortie>(QStringLiteral("TBonDeSortie"));
+    forms.registerForm<TPV_F>(QStringLiteral("TPV_F"));
+    forms.registerForm<TBonDeCessionF>(QStringLiteral("TBonDeCessionF"));
+    forms.registerForm<TCRF>(QStringLiteral("TCRF"));
+    forms.registerForm<TFReintegration>(QStringLiteral("TFReintegration"));
+    forms.registerForm<TDotation>(QStringLiteral("TDotation"));
+    forms.registerForm<TEcartsStocks>(QStringLiteral("TEcartsStocks"));
+    forms.registerForm<TRetourEmballage>(QStringLiteral("TRetourEmballage"));
+    forms.registerForm<TSortieEmballage>(QStringLiteral("TSortieEmballage"));
+    forms.registerForm<TTransfertEmballage>(QStringLiteral("TTransfertEmballage"));
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the stock document windows the ribbon opens.
-void registerStockDocuments();
+// The stock document windows the ribbon opens.
+void registerStockDocumentsFeature();

@@ -1,4 +1,4 @@
 #pragma once
 
-// The production windows the ribbon opens ("Production", "Prévisions de production").
-void registerProduction();
+// The production windows ("Production", "Prévisions de production"), the recipe editor and the recipe choice other libraries ask for.
+void registerProductionFeature();

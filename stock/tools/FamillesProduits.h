@@ -144,5 +144,3 @@ public:
     QWidget *TMarge = nullptr;
     QPushButton *Valider = nullptr, *Fermer = nullptr;
 };
-
-void registerFamilyTrees();

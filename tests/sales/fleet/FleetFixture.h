@@ -31,7 +31,7 @@ struct FleetFixture {
             Value = answers.takeFirst();
             return true;
         };
-        registerFleet();
+        registerFleetFeature();
     }
     ~FleetFixture()
     {
