@@ -156,6 +156,8 @@ void EndReportRun(const QVariant &RunCode, bool Always)
 
 void TReportJob::Run(const std::function<bool(Report &R)> &Output) const
 {
+    if (PostPendingEdit && Document && (Document->State() == dsEdit || Document->State() == dsInsert))
+        Document->CheckBrowseMode();
     if (!DM)
         throw Exception(QStringLiteral("Aucun dossier n'est ouvert."));
     if (!frDM)

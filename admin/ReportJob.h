@@ -12,6 +12,7 @@ class TQueryItem;
 
 // One run of a report, the same whether it prints a document (the runner TrepForm) or a
 // custom report of the catalogue (TPrintData), in this order:
+//  0. with PostPendingEdit, the document's pending change posted;
 //  1. the criteria row appended (TDM::AppendEvent): its code numbers the run and names its
 //     per-run views;
 //  2. Prepare, when given (the catalogue's stored procedure);
@@ -45,6 +46,8 @@ public:
     bool DeleteRowAlways = false;
     // The document printed: its FILTER field and its printed mark (may be null).
     TDataSet *Document = nullptr;
+    // The document's pending change posted (through its own handlers) before anything runs.
+    bool PostPendingEdit = false;
 
     // The run; Output returns true when the report went to paper.
     void Run(const std::function<bool(Report &R)> &Output) const;

@@ -109,11 +109,6 @@ QString TrepForm::RememberedPrinter(const QString &FileName) const
 
 void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse, int Copies)
 {
-    // An unposted change of the document is saved first (through its own handlers), so
-    // the paper shows it and the printed mark does not throw it away.
-    if (LoadedDataSet && (LoadedDataSet->State() == dsEdit || LoadedDataSet->State() == dsInsert))
-        LoadedDataSet->CheckBrowseMode();
-    PrinterKey = PrinterKeyOf(ReportFolder);
     const QString printer = PrinterToUse.isEmpty() ? RememberedPrinter(FileName) : PrinterToUse;
     m_copies = qMax(1, Copies);
     struct Reset {
@@ -133,9 +128,6 @@ bool TrepForm::PrintOrPreview(const QString &FileName)
         return true;
     }
     // Nothing to print on: the operator still gets the document, to print elsewhere or keep.
-    if (LoadedDataSet && (LoadedDataSet->State() == dsEdit || LoadedDataSet->State() == dsInsert))
-        LoadedDataSet->CheckBrowseMode();
-    PrinterKey = PrinterKeyOf(ReportFolder);
     run(FileName, Output::Preview, QString());
     return false;
 }
@@ -165,6 +157,10 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
     job.Filter = [this](QStringList &lines) { ToutFiltrer(lines); };
     job.MakeView = [this](const QString &view) { Event(view); };
     job.Document = LoadedDataSet;
+    // Printed at once, the document on screen is the one printed: its pending change is
+    // posted first, so that the printed mark does not throw it away.
+    job.PostPendingEdit = output == Output::PrintNow || output == Output::Preview;
+    PrinterKey = PrinterKeyOf(ReportFolder);
     job.Run([&](Report &r) {
         QString error;
         switch (output) {
