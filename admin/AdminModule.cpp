@@ -5,7 +5,10 @@
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
-#include "admin/users/AdministrationForms.h"
+#include "admin/import/Register.h"
+#include "admin/repair/Register.h"
+#include "admin/reports/Register.h"
+#include "admin/users/Register.h"
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/TDM.h"
 #include "core/reports/_reports.h"
@@ -41,5 +44,8 @@ void registerAdminModule()
     });
     registerReportRunnerService();
     registerFolderForms();
-    registerAdministrationForms();
+    registerUsersFeature();
+    registerReportsFeature();
+    registerRepairFeature();
+    registerDataImportFeature();
 }

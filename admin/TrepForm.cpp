@@ -1,7 +1,7 @@
 #include "admin/TrepForm.h"
 
 #include "admin/ReportFiles.h"
-#include "admin/ReportRun.h"
+#include "admin/ReportJob.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -109,11 +109,6 @@ QString TrepForm::RememberedPrinter(const QString &FileName) const
 
 void TrepForm::PrintByName(const QString &FileName, const QString &PrinterToUse, int Copies)
 {
-    // An unposted change of the document is saved first (through its own handlers), so
-    // the paper shows it and the printed mark does not throw it away.
-    if (LoadedDataSet && (LoadedDataSet->State() == dsEdit || LoadedDataSet->State() == dsInsert))
-        LoadedDataSet->CheckBrowseMode();
-    PrinterKey = PrinterKeyOf(ReportFolder);
     const QString printer = PrinterToUse.isEmpty() ? RememberedPrinter(FileName) : PrinterToUse;
     m_copies = qMax(1, Copies);
     struct Reset {
@@ -133,9 +128,6 @@ bool TrepForm::PrintOrPreview(const QString &FileName)
         return true;
     }
     // Nothing to print on: the operator still gets the document, to print elsewhere or keep.
-    if (LoadedDataSet && (LoadedDataSet->State() == dsEdit || LoadedDataSet->State() == dsInsert))
-        LoadedDataSet->CheckBrowseMode();
-    PrinterKey = PrinterKeyOf(ReportFolder);
     run(FileName, Output::Preview, QString());
     return false;
 }
@@ -156,112 +148,55 @@ void TrepForm::PrintReport(int Mode)
 
 void TrepForm::run(const QString &report, Output output, const QString &printer)
 {
-    if (!frDM)
-        new TfrDM(qApp);
-    if (!DM)
-        throw Exception(QStringLiteral("Aucun dossier n'est ouvert."));
-    if (!ReportViewList)
-        ReportViewList = std::make_unique<QStringList>();
-    frDM->SQLReports->Event = [this](const QString &view) { Event(view); };
-
-    DM->AppendEvent();
-    const QVariant runCode = DM->A->Fields().first()->Value();
-
-    std::exception_ptr failure;
-    try {
-        frDM->SQLReports->Query.Clear();
-        const QStringList names = ReadQueryList(FindReportFile(ReportFolder, report, QStringLiteral(".qr")));
-        for (const QString &name : names) {
-            QStringList lines = ReadTemplateFile(FindReportFile(ReportFolder, name, QStringLiteral(".sql")));
-            PrepareReportViews(lines);
-            ToutFiltrer(lines);
-            if (lines.isEmpty())
-                throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(name));
-            QString alias;
-            TakeAlias(lines, alias);
-            TQueryItem *item =
-                OpenReportQuery(alias.isEmpty() ? name : alias, lines.join(QLatin1Char('\n')), false);
-            if (item->DataSet->Active() && LoadedDataSet && LoadedDataSet->Active())
-                if (TField *f = LoadedDataSet->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
-                    item->DataSet->setFilterOptions(foCaseInsensitive);
-                    item->DataSet->setFilter(f->AsString());
-                    item->DataSet->setFiltered(true);
-                }
-        }
-
-        const QString templateFile = FindReportFile(ReportFolder, report, QStringLiteral(".fr3"));
-        if (!QFileInfo::exists(templateFile))
-            throw Exception(
-                QStringLiteral("Le modèle d'impression « %1 » est introuvable.").arg(templateFile));
+    TReportJob job;
+    job.QueryList = FindReportFile(ReportFolder, report, QStringLiteral(".qr"));
+    job.Template = FindReportFile(ReportFolder, report, QStringLiteral(".fr3"));
+    job.QueryOf = [](const QString &line) {
+        return TReportJob::Query{FindReportFile(ReportFolder, line, QStringLiteral(".sql")), line};
+    };
+    job.Filter = [this](QStringList &lines) { ToutFiltrer(lines); };
+    job.MakeView = [this](const QString &view) { Event(view); };
+    job.Document = LoadedDataSet;
+    // Printed at once, the document on screen is the one printed: its pending change is
+    // posted first, so that the printed mark does not throw it away.
+    job.PostPendingEdit = output == Output::PrintNow || output == Output::Preview;
+    PrinterKey = PrinterKeyOf(ReportFolder);
+    job.Run([&](Report &r) {
         QString error;
-        if (!frDM->Reports->loadFromFile(templateFile, &error))
-            throw Exception(error);
-        frDM->PublishDataSets();
-
         switch (output) {
         case Output::PrintNow:
             if (OutputHook) {
                 for (int copy = 0; copy < m_copies; ++copy)
-                    OutputHook(*frDM->Reports, printer, false);
-            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, m_copies}, &error) &&
-                       !error.isEmpty())
+                    OutputHook(r, printer, false);
+            } else if (!r.print(ReportPrintOptions{printer, false, m_copies}, &error) && !error.isEmpty())
                 throw Exception(error);
-            markPrinted();
-            break;
+            return true;
         case Output::Dialog:
             if (OutputHook) {
-                OutputHook(*frDM->Reports, printer, ShowPrintDialog);
+                OutputHook(r, printer, ShowPrintDialog);
             } else if (ShowPrintDialog) {
                 ReportPreviewOptions options;
                 options.print.printerName = printer;
                 options.print.showDialog = true;
-                if (!frDM->Reports->showPreview(m_dialog, options, &error))
+                if (!r.showPreview(m_dialog, options, &error))
                     throw Exception(error);
-            } else if (!frDM->Reports->print(ReportPrintOptions{printer, false, 1}, &error) &&
-                       !error.isEmpty()) {
+            } else if (!r.print(ReportPrintOptions{printer, false, 1}, &error) && !error.isEmpty()) {
                 throw Exception(error);
             }
-            markPrinted();
-            break;
+            return true;
         case Output::Design:
-            frDM->Reports->design(m_dialog);
-            break;
+            r.design(m_dialog);
+            return false;
         case Output::Preview: {
             ReportPreviewOptions options;
             options.print.showDialog = true;
-            if (!frDM->Reports->showPreview(QApplication::activeWindow(), options, &error) && !error.isEmpty())
+            if (!r.showPreview(QApplication::activeWindow(), options, &error) && !error.isEmpty())
                 throw Exception(error);
-            break;
+            return false;
         }
         }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-
-    // The run cleans up after itself, whatever stopped it.
-    EndReportRun(runCode, false);
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-void TrepForm::markPrinted()
-{
-    TDataSet *d = LoadedDataSet;
-    if (!d || !d->Active() || d->IsEmpty())
-        return;
-    TField *printed = d->FindField(QStringLiteral("PRINTED"));
-    if (!printed || (!printed->IsNull() && printed->AsInteger() == 1))
-        return;
-    PrintingFlag = true;
-    try {
-        d->Edit();
-        printed->setAsInteger(1);
-        d->Post();
-    } catch (const std::exception &) {
-        if (d->State() == dsEdit)
-            d->Cancel();
-    }
-    PrintingFlag = false;
+        return false;
+    });
 }
 
 // ---- Macros and views ----------------------------------------------------------------

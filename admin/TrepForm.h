@@ -116,7 +116,6 @@ public:
 private:
     enum class Output { PrintNow, Dialog, Design, Preview };
     void run(const QString &report, Output output, const QString &printer);
-    void markPrinted();
     void restoreOptions();
     void storeOptions();
     void fillLists();

@@ -1,7 +1,6 @@
 #include "documents/DocumentsModule.h"
 
-#include "core/datamodule/TDM.h"
-#include "documents/payments/PaymentData.h"
+#include "documents/payments/Register.h"
 
 void registerDocumentsModule()
 {
@@ -9,7 +8,5 @@ void registerDocumentsModule()
     if (registered)
         return;
     registered = true;
-    // A user whose payments lock at once may change only his own last customer payment:
-    // "his" ends when he signs out.
-    TDM::AddSignOutStep([] { LastCustPayment = {}; });
+    registerDocumentPaymentsFeature();
 }

@@ -3,7 +3,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 
 #include "admin/ReportFiles.h"
-#include "admin/ReportRun.h"
+#include "admin/ReportJob.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -316,11 +316,6 @@ void TPrintData::Run(const QString &Template, bool Design, bool PeriodShown)
             throw Exception(
                 QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"));
     }
-    if (!frDM)
-        new TfrDM(QCoreApplication::instance());
-    ReportViewList = std::make_unique<QStringList>();
-    frDM->SQLReports->Event = [this](const QString &view) { Event(view); };
-
     // The stock option and a blank registration count as no criteria.
     if (ev->IsEmpty())
         ev->Append();
@@ -332,50 +327,33 @@ void TPrintData::Run(const QString &Template, bool Design, bool PeriodShown)
     if (ev->FieldByName(QStringLiteral("MX"))->AsString().trimmed().isEmpty())
         ev->FieldByName(QStringLiteral("MX"))->Clear();
     ev->Post();
-    DM->AppendEvent();
-    const QVariant runCode = DM->A->Fields().first()->Value();
 
-    std::exception_ptr failure;
-    try {
-        if (!Design)
-            RunProcedure();
+    TReportJob job;
+    job.QueryList = FileOf(Template, QStringLiteral(".qr"));
+    job.Template = FileOf(Template, QStringLiteral(".fr3"));
+    job.TemplateRequired = false; // a missing template shows an empty page
+    job.QueryOf = [this](const QString &line) {
+        return TReportJob::Query{QueryFileOf(line), line.startsWith(QLatin1Char('?')) ? line.mid(1) : line};
+    };
+    job.Filter = [this](QStringList &lines) { ToutFiltrer(lines); };
+    job.MakeView = [this](const QString &view) { Event(view); };
+    if (!Design)
+        job.Prepare = [this] { RunProcedure(); };
+    job.QuietQueries = Design;
+    // A failing procedure must not leave the run's row behind.
+    job.DeleteRowAlways = true;
+    job.Run([&](Report &r) {
         ReportPreviewOptions options;
         ApplyPreviewRights(TAG, options);
-        frDM->SQLReports->Query.Clear();
-        const QStringList lines = ReadQueryList(FileOf(Template, QStringLiteral(".qr")));
-        for (const QString &line : lines) {
-            const QString file = QueryFileOf(line.trimmed());
-            QStringList sql = ReadTemplateFile(file);
-            bool blank = true;
-            for (const QString &l : std::as_const(sql))
-                blank = blank && l.trimmed().isEmpty();
-            if (blank)
-                throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(file));
-            QString alias;
-            TakeAlias(sql, alias);
-            PrepareReportViews(sql);
-            ToutFiltrer(sql);
-            const QString name =
-                line.trimmed().startsWith(QLatin1Char('?')) ? line.trimmed().mid(1) : line.trimmed();
-            OpenReportQuery(alias.isEmpty() ? name : alias, sql.join(QLatin1Char('\n')), Design);
-        }
-        const QString templateFile = FileOf(Template, QStringLiteral(".fr3"));
         QString error;
-        frDM->Reports->loadFromFile(templateFile, &error); // a missing template shows an empty page
-        frDM->PublishDataSets();
         if (OutputHook)
-            OutputHook(*frDM->Reports, options, Design);
+            OutputHook(r, options, Design);
         else if (Design)
-            frDM->Reports->design(nullptr);
-        else if (!frDM->Reports->showPreview(nullptr, options, &error) && !error.isEmpty())
+            r.design(nullptr);
+        else if (!r.showPreview(nullptr, options, &error) && !error.isEmpty())
             throw Exception(error);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The run's row goes whatever happened: a failing procedure must not leave it behind.
-    EndReportRun(runCode, true);
-    if (failure)
-        std::rethrow_exception(failure);
+        return false;
+    });
 }
 
 QString TPrintData::CopyTemplate(const QString &Selected, const QString &Answer)

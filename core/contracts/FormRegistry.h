@@ -18,6 +18,11 @@ public:
     static FormRegistry &instance();
 
     void registerForm(const QString &className, Factory factory);
+    // The usual factory: the form built on its parent alone.
+    template <class Form> void registerForm(const QString &className)
+    {
+        registerForm(className, [](QWidget *parent) -> QWidget * { return new Form(parent); });
+    }
     bool isRegistered(const QString &className) const;
     // nullptr when the class is not registered.
     QWidget *create(const QString &className, QWidget *parent) const;

@@ -11,7 +11,7 @@
 // register...Module(); a caller takes it with Service<I>::Get(). A service nobody has
 // registered is a function that is not available in this build: Get() refuses in French.
 //
-//   Service<ILotDialog>::Register(std::make_shared<LotDialog>());   // stock/StockModule.cpp
+//   Service<ILotDialog>::Register(std::make_shared<LotDialog>());   // stock/products/Register.cpp
 //   if (auto lot = Service<ILotDialog>::Get()->OpenLots(p, 1, this)) ...
 QString ServiceNotAvailableMessage(const QString &Name);
 

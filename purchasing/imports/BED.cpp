@@ -10,7 +10,6 @@
 #include "documents/DocumentActions.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/mainwindow/FocusRoutines.h"
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -422,10 +421,4 @@ void TBED::WNavigatorExecute(int Index, bool &Continue)
                               Index, Continue);
         break;
     }
-}
-
-void registerDisbursementNotes()
-{
-    FormRegistry::instance().registerForm(QStringLiteral("TBED"),
-                                          [](QWidget *p) -> QWidget * { return new TBED(p); });
 }

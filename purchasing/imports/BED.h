@@ -91,5 +91,3 @@ private:
     bool m_following = false;
     QList<QWidget *> m_edits;
 };
-
-void registerDisbursementNotes();

@@ -12,7 +12,6 @@
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/mainwindow/FocusRoutines.h"
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
@@ -890,10 +889,4 @@ bool TBEI::ConfirmBR(bool Forward)
     CX = F(Data->BEI, "CODE")->AsInteger();
     MoveAfterLine(placeholder, r == TBEIData::Written, Forward);
     return true;
-}
-
-void registerImportFiles()
-{
-    FormRegistry::instance().registerForm(QStringLiteral("TBEI"),
-                                          [](QWidget *p) -> QWidget * { return new TBEI(p); });
 }

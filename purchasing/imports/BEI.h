@@ -151,5 +151,3 @@ private:
     bool m_following = false;
     bool m_linesRight = true;
 };
-
-void registerImportFiles();

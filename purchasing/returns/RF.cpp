@@ -12,7 +12,6 @@
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/mainwindow/FocusRoutines.h"
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
@@ -489,12 +488,4 @@ TretoursF::TretoursF(QWidget *parent) : TRFF(TRFKind::Return(), parent)
 TAvoirsFF::TAvoirsFF(QWidget *parent) : TRFF(TRFKind::CreditNote(), parent)
 {
     setObjectName(QStringLiteral("TAvoirsFF"));
-}
-
-void registerSupplierReturns()
-{
-    FormRegistry::instance().registerForm(QStringLiteral("TretoursF"),
-                                          [](QWidget *p) -> QWidget * { return new TretoursF(p); });
-    FormRegistry::instance().registerForm(QStringLiteral("TAvoirsFF"),
-                                          [](QWidget *p) -> QWidget * { return new TAvoirsFF(p); });
 }

@@ -108,6 +108,3 @@ class TAvoirsFF : public TRFF
 public:
     explicit TAvoirsFF(QWidget *parent = nullptr);
 };
-
-// Opens the returns and credit notes from their ribbon commands.
-void registerSupplierReturns();

@@ -10,7 +10,6 @@
 #include "documents/PrintedMark.h"
 #include "core/datamodule/DataFrame.h"
 #include "core/mainwindow/FirstShow.h"
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
 #include "core/dialogs/OptionsControls.h"
@@ -600,19 +599,4 @@ void TCaissesF::NavigatorExecute(QObject *Sender, int Index, bool &Continue)
     TRefTableF::NavigatorExecute(Sender, Index, Continue);
     if (Index == dxInsert)
         QTimer::singleShot(0, this, [this] { cEXTERNE->setEnabled(X->State() == dsInsert); });
-}
-
-void registerTreasury()
-{
-    FormRegistry &r = FormRegistry::instance();
-    r.registerForm(QStringLiteral("TMvtFournisseur"),
-                   [](QWidget *p) -> QWidget * { return new TMvtFournisseur(p); });
-    r.registerForm(QStringLiteral("TRGF"), [](QWidget *p) -> QWidget * { return new TRGF(p); });
-    r.registerForm(QStringLiteral("TRGFDOCUMENT"),
-                   [](QWidget *p) -> QWidget * { return new TRGFDOCUMENT(p); });
-    r.registerForm(QStringLiteral("TFExpense"), [](QWidget *p) -> QWidget * { return new TFExpense(p); });
-    r.registerForm(QStringLiteral("TFoundsTransferAll"),
-                   [](QWidget *p) -> QWidget * { return new TFoundsTransferAll(p); });
-    r.registerForm(QStringLiteral("TMoneyLent"), [](QWidget *p) -> QWidget * { return new TMoneyLent(p); });
-    r.registerForm(QStringLiteral("TCaissesF"), [](QWidget *p) -> QWidget * { return new TCaissesF(p); });
 }

@@ -132,6 +132,3 @@ public:
     TqoDBEdit *eREPORT = nullptr;
     class TGMCheckBox *cEXTERNE = nullptr;
 };
-
-// Registers the treasury and supplier payment windows with the main window.
-void registerTreasury();

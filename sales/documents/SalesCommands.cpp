@@ -2,7 +2,6 @@
 
 #include "core/mainwindow/Application.h"
 #include "core/contracts/BusinessForm.h"
-#include "core/contracts/CommandRegistry.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/datamodule/TDM.h"
 #include "core/mainwindow/TMF.h"
@@ -192,17 +191,4 @@ void AdvGlowButton8Click()
     form->setFocus();
     if (auto *rxD = form->findChild<QWidget *>(QStringLiteral("rxD")))
         FocusAndSelect(rxD);
-}
-
-void registerSalesCommands()
-{
-    CommandRegistry::Register(QStringLiteral("FacturerProduits"),
-                              [](QObject *Sender) { FacturerProduits(Sender, false); });
-    CommandRegistry::Register(QStringLiteral("FacturerPrestation"),
-                              [](QObject *Sender) { FacturerProduits(Sender, true); });
-    CommandRegistry::Register(QStringLiteral("BLaFactureClick"), &BLaFactureClick);
-    CommandRegistry::Register(QStringLiteral("BCClients"), &BCClients);
-    CommandRegistry::Register(QStringLiteral("Convertirleprsentdevisencommande1Click"), &ConvertirDevis);
-    CommandRegistry::Register(QStringLiteral("AdvGlowButton8Click"),
-                              [](QObject *) { AdvGlowButton8Click(); });
 }

@@ -1,6 +1,5 @@
 #include "sales/payments/PaymentsC.h"
 
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "platform/data/ClientDataSet.h"
@@ -73,12 +72,4 @@ void TRGC::FillUserCriteria()
     set("CB", cb.isNull() ? QVariant(1) : cb);
     for (const char *f : {"FCX", "ACX", "DCX"})
         set(f, value(f));
-}
-
-void registerPayments()
-{
-    FormRegistry &r = FormRegistry::instance();
-    r.registerForm(QStringLiteral("TMvtClient"), [](QWidget *p) { return new TMvtClient(p); });
-    r.registerForm(QStringLiteral("TRGC"), [](QWidget *p) { return new TRGC(p); });
-    r.registerForm(QStringLiteral("TRGCDOCUMENT"), [](QWidget *p) { return new TRGCDOCUMENT(p); });
 }

@@ -27,6 +27,3 @@ public:
 protected:
     void FillUserCriteria() override;
 };
-
-// Registers the customer payment windows with the main window.
-void registerPayments();

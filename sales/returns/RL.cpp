@@ -8,7 +8,6 @@
 #include "documents/editor/LineOperations.h"
 #include "core/mainwindow/FirstShow.h"
 #include "core/mainwindow/FocusRoutines.h"
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "documents/lineentry/LineEntryRow.h"
@@ -964,11 +963,4 @@ TRLF::TRLF(QWidget *parent) : TRC(Variant, parent)
 TAvoirsF::TAvoirsF(QWidget *parent) : TRC(Variant, parent)
 {
     setObjectName(QStringLiteral("AvoirsF"));
-}
-
-void registerReturns()
-{
-    FormRegistry &forms = FormRegistry::instance();
-    forms.registerForm(QStringLiteral("TRLF"), [](QWidget *p) -> QWidget * { return new TRLF(p); });
-    forms.registerForm(QStringLiteral("TAvoirsF"), [](QWidget *p) -> QWidget * { return new TAvoirsF(p); });
 }

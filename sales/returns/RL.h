@@ -148,6 +148,3 @@ public:
     static const TRCVariant Variant;
     explicit TAvoirsF(QWidget *parent = nullptr);
 };
-
-// Registers the two editors with the main window's forms.
-void registerReturns();

@@ -4,7 +4,6 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
-#include "core/contracts/FormRegistry.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "platform/Exceptions.h"
@@ -264,11 +263,4 @@ void TFormesF::closeEvent(QCloseEvent *Event)
 {
     Guarded([this] { LeavePending(); });
     TCodeListF::closeEvent(Event);
-}
-
-void registerCharges()
-{
-    FormRegistry &forms = FormRegistry::instance();
-    forms.registerForm(QStringLiteral("TChargesF"), [](QWidget *p) -> QWidget * { return new TChargesF(p); });
-    forms.registerForm(QStringLiteral("TFormesF"), [](QWidget *p) -> QWidget * { return new TFormesF(p); });
 }

@@ -42,5 +42,3 @@ public:
 protected:
     void closeEvent(QCloseEvent *Event) override;
 };
-
-void registerCharges();

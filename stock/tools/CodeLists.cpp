@@ -9,7 +9,6 @@
 #include "components/qoPanel.h"
 #include "components/qoTypes.h"
 #include "core/datamodule/DataFrame.h"
-#include "core/contracts/FormRegistry.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
@@ -483,34 +482,4 @@ void TPrefixesF::ClearLogo()
     if (X->State() == dsBrowse)
         X->Edit();
     X->FieldByName(QStringLiteral("LOGO"))->Clear();
-}
-
-// ---- Registration -----------------------------------------------------------------------------
-
-void registerCodeLists()
-{
-    FormRegistry &forms = FormRegistry::instance();
-    for (const char *plain : {"TFActivities", "TFamillesTiersF", "TFRegions"}) {
-        const QString name = QString::fromLatin1(plain);
-        forms.registerForm(name, [plain](QWidget *parent) -> QWidget * {
-            auto *w = new TCodeListF(TCodeListF::Kind(plain), parent);
-            w->setObjectName(QString::fromLatin1(plain + 1));
-            return w;
-        });
-    }
-    forms.registerForm(QStringLiteral("TKitchenF"), [](QWidget *p) -> QWidget * { return new TKitchenF(p); });
-    forms.registerForm(QStringLiteral("TFMarques"), [](QWidget *p) -> QWidget * { return new TFMarques(p); });
-    forms.registerForm(QStringLiteral("TDestinationsF"),
-                       [](QWidget *p) -> QWidget * { return new TDestinationsF(p); });
-    forms.registerForm(QStringLiteral("TFComptes"), [](QWidget *p) -> QWidget * { return new TFComptes(p); });
-    forms.registerForm(QStringLiteral("TRessourcesF"),
-                       [](QWidget *p) -> QWidget * { return new TRessourcesF(p); });
-    forms.registerForm(QStringLiteral("TPrefixesF"),
-                       [](QWidget *p) -> QWidget * { return new TPrefixesF(p); });
-    forms.registerForm(QStringLiteral("TSaisiePrixF"),
-                       [](QWidget *p) -> QWidget * { return new TSaisiePrixF(p); });
-    forms.registerForm(QStringLiteral("TSaisieMinF"),
-                       [](QWidget *p) -> QWidget * { return new TSaisieMinF(p); });
-    registerFamilyTrees();
-    registerCharges();
 }

@@ -129,6 +129,3 @@ public:
     void ClearLogo();
     QPushButton *LoadButton = nullptr, *ClearButton = nullptr;
 };
-
-// Registers every code list and reference editor of the stock tools.
-void registerCodeLists();

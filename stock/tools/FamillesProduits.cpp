@@ -8,7 +8,6 @@
 #include "core/datamodule/DataFrame.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "core/mainwindow/FocusRoutines.h"
-#include "core/contracts/FormRegistry.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM.h"
@@ -764,13 +763,4 @@ void TFChangeTaux::TauxFamilles()
                  {Famille(), Fournisseur(), DataSet->FieldByName(QStringLiteral("CODE"))->AsInteger(),
                   Marque(), Nature()});
     ShowMsg(QStringLiteral("Opération réussie"));
-}
-
-void registerFamilyTrees()
-{
-    FormRegistry &forms = FormRegistry::instance();
-    forms.registerForm(QStringLiteral("TFamillesProduitsF"),
-                       [](QWidget *p) -> QWidget * { return new TFamillesProduitsF(p); });
-    forms.registerForm(QStringLiteral("TFDecoupage"),
-                       [](QWidget *p) -> QWidget * { return new TFDecoupage(p); });
 }

@@ -151,5 +151,3 @@ public:
     QWidget *TMarge = nullptr;
     QPushButton *Valider = nullptr, *Fermer = nullptr;
 };
-
-void registerFamilyTrees();

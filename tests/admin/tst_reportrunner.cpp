@@ -4,6 +4,7 @@
 #include "ReportFixture.h"
 
 #include "admin/ReportFiles.h"
+#include "admin/ReportJob.h"
 #include "admin/ReportRunnerService.h"
 #include "core/services/ReportRunner.h"
 #include "core/services/Service.h"
@@ -72,6 +73,8 @@ private slots:
     void printsThroughTheServiceOnePdfPerCopy();
     void dialogListsAndFiles();
     void printsAList();
+    void aRunsQueries_data();
+    void aRunsQueries();
 };
 
 void TestReportRunner::printsADocumentEndToEnd()
@@ -465,6 +468,91 @@ void TestReportRunner::printsAList()
     QCOMPARE(fx.eventsRows(), eventsBefore);
     QCOMPARE(fx.value(QStringLiteral("SELECT SUM(PRINTED) FROM BL WHERE CODE IN (1001, 1002, 1003)")).toInt(),
              3);
+}
+
+void TestReportRunner::aRunsQueries_data()
+{
+    QTest::addColumn<QString>("files"); // name=content entries separated by "|"; R.qr the list
+    QTest::addColumn<QString>("filter"); // the document's FILTER value, empty for none
+    QTest::addColumn<bool>("toPaper");   // what the output says
+    QTest::addColumn<QString>("datasets"); // "Name=rows" of the queries the template reads
+    QTest::addColumn<bool>("raises");
+    QTest::addColumn<int>("printed");
+
+    QTest::newRow("alias line followed by blank lines")
+        << "R.qr=Q1|Q1.sql=SELECT NAUTO FROM DETAILBL WHERE BL = :CODE\nALIAS LIGNES\n\n\n" << QString() << true
+        << "Lignes=2" << false << 1;
+    // The alias goes first, so that the criteria left empty drop their dangling WHERE.
+    QTest::newRow("dangling WHERE before the alias")
+        << "R.qr=Q1|Q1.sql=SELECT CODE FROM BL\nWHERE\nALIAS BONS" << QString() << true << "Bons=1" << false
+        << 1;
+    QTest::newRow("document filter") << "R.qr=Q1|Q1.sql=SELECT NAUTO FROM DETAILBL WHERE BL = :CODE"
+                                     << "NAUTO = 2" << true << "Q1=1" << false << 1;
+    QTest::newRow("designer leaves the mark") << "R.qr=Q1|Q1.sql=SELECT CODE FROM BL" << QString() << false
+                                              << "Q1=1" << false << 0;
+    QTest::newRow("no query list") << "" << QString() << true << "" << false << 1;
+    QTest::newRow("query file of blank lines")
+        << "R.qr=Q1\r\nQ2|Q1.sql=SELECT CODE FROM BL|Q2.sql=\n  \n" << QString() << true << "" << true << 0;
+}
+
+// What every run does with its query list, whichever window asked for it: the query files
+// read, aliases, the document's filter, the printed mark, and nothing left behind.
+void TestReportRunner::aRunsQueries()
+{
+    QFETCH(QString, files);
+    QFETCH(QString, filter);
+    QFETCH(bool, toPaper);
+    QFETCH(QString, datasets);
+    QFETCH(bool, raises);
+    QFETCH(int, printed);
+    ReportFixture fx;
+    QVERIFY(fx.ok);
+    addDocument(fx);
+    const QString folder = fx.work.filePath(QStringLiteral("Essai"));
+    QDir().mkpath(folder);
+    QFile::copy(TestFolder::binDir() + QStringLiteral("Reports/Liste.fr3"), folder + QStringLiteral("/R.fr3"));
+    for (const QString &entry : files.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        fx.write(folder + QLatin1Char('/') + entry.left(eq), entry.mid(eq + 1));
+    }
+    TSQLQuery doc;
+    doc.setConnectionName(TDM::SQLConName);
+    doc.setSQL(QStringLiteral("SELECT CODE, PRINTED, CAST(%1 AS VARCHAR(40)) AS \"FILTER\" FROM BL WHERE CODE=1001")
+                   .arg(filter.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + filter + QLatin1Char('\'')));
+    doc.setUpdateTableName(QStringLiteral("BL"));
+    doc.Open();
+    fx.runner->LoadedDataSet = &doc;
+    const int eventsBefore = fx.eventsRows();
+
+    TReportJob job;
+    job.QueryList = folder + QStringLiteral("/R.qr");
+    job.Template = folder + QStringLiteral("/R.fr3");
+    job.QueryOf = [&](const QString &line) {
+        return TReportJob::Query{folder + QLatin1Char('/') + line + QStringLiteral(".sql"), line};
+    };
+    job.Filter = [&](QStringList &lines) { fx.runner->ToutFiltrer(lines); };
+    job.Document = &doc;
+    QStringList seen;
+    bool raised = false;
+    try {
+        job.Run([&](Report &) {
+            for (int i = 0; i < fx.reports->SQLReports->Query.Count(); ++i) {
+                TDataSet *d = fx.reports->SQLReports->Query.GetItem(i)->DataSet;
+                seen << QStringLiteral("%1=%2").arg(d->objectName()).arg(d->Active() ? d->RecordCount() : -1);
+            }
+            return toPaper;
+        });
+    } catch (const Exception &) {
+        raised = true;
+    }
+    fx.runner->LoadedDataSet = nullptr;
+    QCOMPARE(raised, raises);
+    QCOMPARE(seen.join(QLatin1Char(';')), datasets);
+    QVERIFY2(fx.messages.isEmpty(), qPrintable(fx.messages.join(QLatin1Char('\n'))));
+    QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), printed);
+    QCOMPARE(fx.eventsRows(), eventsBefore);
+    QCOMPARE(fx.reports->SQLReports->Query.Count(), 0);
+    QVERIFY(!ReportViewList);
 }
 
 QTEST_MAIN(TestReportRunner)

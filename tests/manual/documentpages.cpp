@@ -22,6 +22,7 @@
 #include "sales/documents/LineEntryTools.h"
 #include "sales/documents/TrouveBL.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/payments/Register.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
     DocumentFixture f;
     if (!f.ok)
         return 1;
-    registerPayments();
+    registerCustomerPaymentsFeature();
     const QString day = WorkingDate().toString(Qt::ISODate);
     for (const char *sql :
          {"INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, TIC, UTIC, PRIX, LIV, MPRIXLIV) VALUES (40, "

@@ -165,8 +165,11 @@ const QList<QPair<QString, QStringList>> &reportRows()
         {"Editions/Caisse",
          {"Brouillard de caisse", "Caisse du bar", "Report", "150,00", "Règlement client n° 1", "7,59",
           "Banque Populaire"}},
-        {"Editions/Rapprochement", {"Caisse du bar", "157,59", "Banque Populaire"}},
-        {"Editions/Ventes/Etat des ventes", {"Café expresso", "Coca-Cola 33 cl", "Ticket", "6,91", "7,60"}},
+        // Texts that fit their columns stay on one line: the document's kind and number, the
+        // account number.
+        {"Editions/Rapprochement",
+         {"Caisse du bar", "157,59", "Banque Populaire", "FR76 1234 5678 9012 3456 7890 123"}},
+        {"Editions/Ventes/Etat des ventes", {"Café expresso", "Coca-Cola 33 cl", "Ticket 1", "6,91", "7,60"}},
         {"Editions/Ventes/Mensuel/Ventes par mois", {"6,91", "7,60"}},
         {"Editions/Stocks/Etat du stock", {"Boissons fraîches", "Coca-Cola 33 cl", "47", "BIERE25"}},
         {"Editions/Production/Ordres de fabrication", {"CROQUE", "10"}},

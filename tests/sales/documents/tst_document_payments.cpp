@@ -15,6 +15,7 @@
 #include "sales/documents/Facture.h"
 #include "sales/orders/BCC.h"
 #include "sales/payments/PaymentsC.h"
+#include "sales/payments/Register.h"
 
 #include <QDateEdit>
 #include <QTabWidget>
@@ -76,7 +77,7 @@ class TestDocumentPayments : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { registerPayments(); }
+    void initTestCase() { registerCustomerPaymentsFeature(); }
     void f7OpensThePayments_data();
     void f7OpensThePayments();
     void instalmentsTypedByEnter();

@@ -7,7 +7,7 @@
 
 #include "core/contracts/FormRegistry.h"
 #include "core/dialogs/qoMessages.h"
-#include "sales/fleet/FleetModule.h"
+#include "sales/fleet/Register.h"
 #include "tests/support/ProgramStart.h"
 
 #include <QSqlQuery>
@@ -31,7 +31,7 @@ struct FleetFixture {
             Value = answers.takeFirst();
             return true;
         };
-        registerFleet();
+        registerFleetFeature();
     }
     ~FleetFixture()
     {

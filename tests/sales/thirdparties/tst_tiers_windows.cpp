@@ -16,7 +16,7 @@
 #include "platform/data/DataSetModel.h"
 #include "sales/SalesModule.h"
 #include "sales/thirdparties/LocationTree.h"
-#include "sales/thirdparties/ThirdParties.h"
+#include "sales/thirdparties/Register.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
 #include "tests/support/TestMainWindow.h"

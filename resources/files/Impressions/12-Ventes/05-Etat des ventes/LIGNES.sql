@@ -1,9 +1,9 @@
 /* Les lignes vendues sur la période : tickets de caisse et bons de livraison, et les factures
    qui ne reprennent pas un bon (une facture établie à partir de BL n'est pas comptée deux fois) */
 SELECT B.OPDATE, B.NUMERO,
-       CASE WHEN B.COMPLEMENT = 3 AND B.DETAIL = 1 THEN 'Ticket'
-            WHEN B.COMPLEMENT = 3 THEN 'BL'
-            ELSE 'Facture' END AS DOCUMENT,
+       CAST(CASE WHEN B.COMPLEMENT = 3 AND B.DETAIL = 1 THEN 'Ticket'
+                 WHEN B.COMPLEMENT = 3 THEN 'BL'
+                 ELSE 'Facture' END AS VARCHAR(10)) AS DOCUMENT,
        COALESCE(C.RSOUNOM, '') AS CLIENT, P.REF, P.D,
        CAST(COALESCE(L.QX, L.QTE) AS DOUBLE PRECISION) AS QTE,
        CAST(COALESCE(L.PRIXHT, 0) AS NUMERIC(18,4)) AS MHT,

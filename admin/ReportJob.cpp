@@ -1,5 +1,6 @@
-#include "admin/ReportRun.h"
+#include "admin/ReportJob.h"
 
+#include "admin/ReportFiles.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -9,8 +10,10 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/report/Report.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
@@ -149,4 +152,83 @@ void EndReportRun(const QVariant &RunCode, bool Always)
         // The criteria row stays; the printout is not at stake.
     }
     ReportViewList.reset();
+}
+
+void TReportJob::Run(const std::function<bool(Report &R)> &Output) const
+{
+    if (PostPendingEdit && Document && (Document->State() == dsEdit || Document->State() == dsInsert))
+        Document->CheckBrowseMode();
+    if (!DM)
+        throw Exception(QStringLiteral("Aucun dossier n'est ouvert."));
+    if (!frDM)
+        new TfrDM(QCoreApplication::instance());
+    if (!ReportViewList)
+        ReportViewList = std::make_unique<QStringList>();
+    frDM->SQLReports->Event = MakeView;
+
+    DM->AppendEvent();
+    const QVariant runCode = DM->A->Fields().first()->Value();
+
+    std::exception_ptr failure;
+    try {
+        if (Prepare)
+            Prepare();
+        frDM->SQLReports->Query.Clear();
+        for (const QString &line : ReadQueryList(QueryList)) {
+            const Query query = QueryOf(line.trimmed());
+            QStringList sql = ReadTemplateFile(query.File);
+            // Blank lines at the end would hide the alias line.
+            while (!sql.isEmpty() && sql.last().trimmed().isEmpty())
+                sql.removeLast();
+            if (sql.isEmpty())
+                throw Exception(QStringLiteral("La requête « %1 » ne contient aucune ligne.").arg(query.File));
+            QString alias;
+            TakeAlias(sql, alias);
+            PrepareReportViews(sql);
+            if (Filter)
+                Filter(sql);
+            TQueryItem *item =
+                OpenReportQuery(alias.isEmpty() ? query.Name : alias, sql.join(QLatin1Char('\n')), QuietQueries);
+            if (item->DataSet->Active() && Document && Document->Active())
+                if (TField *f = Document->FindField(QStringLiteral("FILTER")); f && !f->IsNull()) {
+                    item->DataSet->setFilterOptions(foCaseInsensitive);
+                    item->DataSet->setFilter(f->AsString());
+                    item->DataSet->setFiltered(true);
+                }
+        }
+
+        if (TemplateRequired && !QFileInfo::exists(Template))
+            throw Exception(QStringLiteral("Le modèle d'impression « %1 » est introuvable.").arg(Template));
+        QString error;
+        if (!frDM->Reports->loadFromFile(Template, &error) && TemplateRequired)
+            throw Exception(error);
+        frDM->PublishDataSets();
+        if (Output(*frDM->Reports))
+            MarkPrinted(Document);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    EndReportRun(runCode, DeleteRowAlways);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TReportJob::MarkPrinted(TDataSet *Document)
+{
+    if (!Document || !Document->Active() || Document->IsEmpty())
+        return;
+    TField *printed = Document->FindField(QStringLiteral("PRINTED"));
+    if (!printed || (!printed->IsNull() && printed->AsInteger() == 1))
+        return;
+    PrintingFlag = true;
+    try {
+        Document->Edit();
+        printed->setAsInteger(1);
+        Document->Post();
+    } catch (const std::exception &) {
+        if (Document->State() == dsEdit)
+            Document->Cancel();
+    }
+    PrintingFlag = false;
 }

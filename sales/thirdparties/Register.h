@@ -1,4 +1,4 @@
 #pragma once
 
 // The third-party windows the ribbon and the home screen open.
-void registerThirdParties();
+void registerThirdPartiesFeature();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The data import.
+void registerDataImportFeature();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The folder repair.
+void registerRepairFeature();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The custom reports window of the reports menu.
+void registerReportsFeature();

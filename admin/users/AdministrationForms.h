@@ -1,4 +1,0 @@
-#pragma once
-
-// The administrator's windows: users and rights, custom reports, folder repair, data import.
-void registerAdministrationForms();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The users and their rights.
+void registerUsersFeature();

@@ -1,0 +1,4 @@
+#pragma once
+
+// Receipts, supplier orders and purchase invoices.
+void registerPurchaseDocumentsFeature();

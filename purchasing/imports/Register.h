@@ -1,0 +1,4 @@
+#pragma once
+
+// The import files and their disbursement notes.
+void registerImportFilesFeature();

@@ -1,0 +1,4 @@
+#pragma once
+
+// The supplier returns and credit notes.
+void registerSupplierReturnsFeature();

@@ -1,0 +1,17 @@
+#include "purchasing/treasury/Register.h"
+
+#include "core/contracts/FormRegistry.h"
+#include "purchasing/treasury/PaymentsF.h"
+#include "purchasing/treasury/Treasury.h"
+
+void registerTreasuryFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TMvtFournisseur>(QStringLiteral("TMvtFournisseur"));
+    forms.registerForm<TRGF>(QStringLiteral("TRGF"));
+    forms.registerForm<TRGFDOCUMENT>(QStringLiteral("TRGFDOCUMENT"));
+    forms.registerForm<TFExpense>(QStringLiteral("TFExpense"));
+    forms.registerForm<TFoundsTransferAll>(QStringLiteral("TFoundsTransferAll"));
+    forms.registerForm<TMoneyLent>(QStringLiteral("TMoneyLent"));
+    forms.registerForm<TCaissesF>(QStringLiteral("TCaissesF"));
+}

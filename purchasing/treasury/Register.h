@@ -1,0 +1,4 @@
+#pragma once
+
+// The supplier payments, expenses, transfers, loans and the cash desks and banks.
+void registerTreasuryFeature();

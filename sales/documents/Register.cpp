@@ -1,0 +1,33 @@
+#include "sales/documents/Register.h"
+
+#include "core/contracts/CommandRegistry.h"
+#include "core/contracts/FormRegistry.h"
+#include "sales/documents/BLU.h"
+#include "sales/documents/CreateFacture.h"
+#include "sales/documents/Facture.h"
+#include "sales/documents/SalesCommands.h"
+#include "sales/documents/SharedDialogs.h"
+
+void registerSalesDocumentsFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TBLF>(QStringLiteral("TBLF"));
+    forms.registerForm<TFactureF>(QStringLiteral("TFactureF"));
+    forms.registerForm<TFacturePrestationF>(QStringLiteral("TFacturePrestationF"));
+    forms.registerForm<TCreateFactureF>(QStringLiteral("TCreateFactureF"));
+    forms.declareFamily(QStringLiteral("TFactureF"), QStringLiteral("TFF"));
+    forms.declareFamily(QStringLiteral("TFacturePrestationF"), QStringLiteral("TFF"));
+
+    // The ribbon's commands that do more than open a window: invoicing from a delivery
+    // note, converting a note or a quote, ordering from a quote, the packaging return.
+    CommandRegistry::Register(QStringLiteral("FacturerProduits"),
+                              [](QObject *Sender) { FacturerProduits(Sender, false); });
+    CommandRegistry::Register(QStringLiteral("FacturerPrestation"),
+                              [](QObject *Sender) { FacturerProduits(Sender, true); });
+    CommandRegistry::Register(QStringLiteral("BLaFactureClick"), &BLaFactureClick);
+    CommandRegistry::Register(QStringLiteral("BCClients"), &BCClients);
+    CommandRegistry::Register(QStringLiteral("Convertirleprsentdevisencommande1Click"), &ConvertirDevis);
+    CommandRegistry::Register(QStringLiteral("AdvGlowButton8Click"), [](QObject *) { AdvGlowButton8Click(); });
+
+    registerSharedDocumentDialogs();
+}

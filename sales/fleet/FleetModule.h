@@ -1,4 +1,0 @@
-#pragma once
-
-// The fleet, mission and mission-invoice windows, registered with core at start.
-void registerFleet();

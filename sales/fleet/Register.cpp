@@ -1,0 +1,22 @@
+#include "sales/fleet/Register.h"
+
+#include "core/contracts/FormRegistry.h"
+#include "sales/fleet/Chauffeurs.h"
+#include "sales/fleet/FactureTPM.h"
+#include "sales/fleet/Flotte.h"
+#include "sales/fleet/Missions.h"
+#include "sales/fleet/PT.h"
+#include "sales/fleet/Parcours.h"
+#include "sales/fleet/TC.h"
+
+void registerFleetFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TFChauffeurs>(QStringLiteral("TFChauffeurs"));
+    forms.registerForm<TFlotteF>(QStringLiteral("TFlotteF"));
+    forms.registerForm<TPTF>(QStringLiteral("TPTF"));
+    forms.registerForm<TTCF>(QStringLiteral("TTCF"));
+    forms.registerForm<TFParcours>(QStringLiteral("TFParcours"));
+    forms.registerForm<TMissions>(QStringLiteral("TMissions"));
+    forms.registerForm<TTPMF>(QStringLiteral("TTPMF"));
+}

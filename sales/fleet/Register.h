@@ -1,0 +1,4 @@
+#pragma once
+
+// The fleet, mission and mission-invoice windows.
+void registerFleetFeature();

@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers the customer-order and quote windows and dialogs.
-void registerOrdersAndQuotes();

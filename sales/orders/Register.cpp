@@ -1,0 +1,18 @@
+#include "sales/orders/Register.h"
+
+#include "core/contracts/FormRegistry.h"
+#include "sales/orders/BCC.h"
+#include "sales/orders/CreateBCC.h"
+#include "sales/orders/Devis.h"
+#include "sales/orders/DevisTPM.h"
+
+void registerOrdersFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TBCCF>(QStringLiteral("TBCCF"));
+    forms.registerForm<TFDevis>(QStringLiteral("TFDevis"));
+    forms.registerForm<TFDevisTPM>(QStringLiteral("TFDevisTPM"));
+    // Transport quotes are quotes: the main window refreshes them alike.
+    forms.declareFamily(QStringLiteral("TFDevisTPM"), QStringLiteral("TFDevis"));
+    forms.registerForm<TCreateBCC>(QStringLiteral("TCreateBCC"));
+}

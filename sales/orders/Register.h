@@ -1,0 +1,4 @@
+#pragma once
+
+// The customer-order and quote windows and the order creation dialog.
+void registerOrdersFeature();

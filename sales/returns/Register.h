@@ -1,0 +1,4 @@
+#pragma once
+
+// The customer return and credit-note editors.
+void registerSalesReturnsFeature();

@@ -1,0 +1,25 @@
+#include "sales/thirdparties/Register.h"
+
+#include "core/contracts/FormRegistry.h"
+#include "sales/thirdparties/Delegates.h"
+#include "sales/thirdparties/Groupes.h"
+#include "sales/thirdparties/Partners.h"
+#include "sales/thirdparties/Presences.h"
+#include "sales/thirdparties/Tiers.h"
+#include "sales/thirdparties/TiersKinds.h"
+
+void registerThirdPartiesFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    // The seven third-party windows: one row of TiersKinds() each.
+    for (const TTiersKind &k : TiersKinds()) {
+        const int kind = k.Kind;
+        forms.registerForm(QString::fromLatin1(k.ClassName),
+                           [kind](QWidget *p) -> QWidget * { return new TTiersF(kind, p); });
+    }
+    forms.registerForm<TGroupesF>(QStringLiteral("TGroupesF"));
+    forms.registerForm<TDelCom>(QStringLiteral("TDelCom"));
+    forms.registerForm<TFDepots>(QStringLiteral("TFDepots"));
+    forms.registerForm<TFPresences>(QStringLiteral("TFPresences"));
+    forms.registerForm<TPartnersF>(QStringLiteral("TPartnersF"));
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The stock document windows the ribbon opens.
+void registerStockDocumentsFeature();

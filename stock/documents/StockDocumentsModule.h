@@ -1,4 +1,0 @@
-#pragma once
-
-// Registers the stock document windows the ribbon opens.
-void registerStockDocuments();

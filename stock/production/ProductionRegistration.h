@@ -1,4 +1,0 @@
-#pragma once
-
-// The production windows the ribbon opens ("Production", "Prévisions de production").
-void registerProduction();

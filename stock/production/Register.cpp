@@ -1,0 +1,38 @@
+#include "stock/production/Register.h"
+
+#include "core/contracts/FormRegistry.h"
+#include "core/services/FormulaChoice.h"
+#include "core/services/Service.h"
+#include "stock/production/Fabrication.h"
+#include "stock/production/FormulaSelect.h"
+#include "stock/production/Nomenclatures.h"
+#include "stock/production/SimulationProduction.h"
+
+namespace
+{
+
+class FormulaChoiceService : public IFormulaChoice
+{
+public:
+    int OpenFormula(int Produit, QWidget *Parent) override
+    {
+        return ::ChooseFormula(Parent, Produit).value_or(0);
+    }
+    std::optional<int> ChooseFormula(int Produit, QWidget *Parent) override
+    {
+        return ::ChooseFormula(Parent, Produit);
+    }
+};
+
+} // namespace
+
+void registerProductionFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.registerForm<TFabF>(QStringLiteral("TFabF"));
+    forms.registerForm<TSPF>(QStringLiteral("TSPF"));
+    // The recipe editor the product card lays into its pages.
+    forms.registerForm<TFNomenclatures>(QStringLiteral("TFNomenclatures"));
+    // The recipe choice of a till line.
+    Service<IFormulaChoice>::Register(std::make_shared<FormulaChoiceService>());
+}

@@ -1,0 +1,90 @@
+#include "stock/products/Register.h"
+
+#include "core/contracts/FormRegistry.h"
+#include "core/services/LotChoice.h"
+#include "core/services/ProductCard.h"
+#include "core/services/ProductFilter.h"
+#include "core/services/ProductPanels.h"
+#include "core/services/Service.h"
+#include "stock/products/DataProduits.h"
+#include "stock/products/Etiquettes.h"
+#include "stock/products/Filtres.h"
+#include "stock/products/Lots.h"
+#include "stock/products/Products.h"
+#include "stock/products/QProducts.h"
+#include "stock/products/StockInitial.h"
+
+namespace
+{
+
+class LotDialogService : public ILotDialog
+{
+public:
+    std::optional<int> OpenLots(int Produit, int LotKind, QWidget *Parent) override
+    {
+        TFLots dlg(Parent);
+        dlg.OpenLots(Produit, LotKind);
+        if (dlg.exec() != 1)
+            return std::nullopt;
+        return dlg.Tag;
+    }
+};
+
+class QuickProductService : public IQuickProduct
+{
+public:
+    std::optional<int> CreateProduct(const QString &PXCB, QWidget *Parent) override
+    {
+        TQProductsF::CheckAllowed();
+        TQProductsF dlg(Parent);
+        dlg.SetBarcode(PXCB);
+        if (dlg.exec() != 1 || dlg.CreatedProduct() == 0)
+            return std::nullopt;
+        return dlg.CreatedProduct();
+    }
+};
+
+class InitialStockService : public IInitialStock
+{
+public:
+    void EditInitialStock(TDataSet *StockInitial, TDataSet *Produits, QWidget *Parent) override
+    {
+        TInitialStore dlg(Parent);
+        dlg.DataSet = StockInitial;
+        dlg.Produits = Produits;
+        dlg.exec();
+    }
+};
+
+class ProductFilter : public IProductFilter
+{
+public:
+    std::optional<QString> AskFilter(QWidget *Parent) override
+    {
+        TFFiltres f(Parent);
+        if (f.exec() != 1)
+            return std::nullopt;
+        return f.Filtre;
+    }
+};
+
+} // namespace
+
+void registerProductsFeature()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    // The card (and the sales editors' one-product variant), the labels, and the lot
+    // manager the card lays into its pages.
+    forms.registerForm<TProductsF>(QStringLiteral("TProductsF"));
+    forms.registerForm<TMonProduit>(QStringLiteral("TMonProduit"));
+    forms.registerForm<TFEtiquettes>(QStringLiteral("TFEtiquettes"));
+    forms.registerForm<TFLots>(QStringLiteral("TFLots"));
+    // The quick creation embeds the product record by its class name.
+    forms.registerObject(QStringLiteral("TDataProduitsF"),
+                         [](QObject *Owner) -> QObject * { return new TDataProduitsF(Owner); });
+    Service<IProductFilter>::Register(std::make_shared<ProductFilter>());
+    // What a till line may open: the lot dialog, the quick creation, the initial stock.
+    Service<ILotDialog>::Register(std::make_shared<LotDialogService>());
+    Service<IQuickProduct>::Register(std::make_shared<QuickProductService>());
+    Service<IInitialStock>::Register(std::make_shared<InitialStockService>());
+}
