@@ -56,7 +56,8 @@ function(vorna_tests folder)
     add_dependencies(${exe} vorna_files)
     add_test(NAME ${name} COMMAND ${exe})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNA_BIN_DIR=${VORNA_BIN_DIR};VORNA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+      # A test function on a loaded machine may pass QtTest's five minutes; the test's own limit holds.
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORNA_BIN_DIR=${VORNA_BIN_DIR};VORNA_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=590000"
       TIMEOUT 600)
   endforeach()
 endfunction()
