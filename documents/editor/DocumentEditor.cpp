@@ -243,9 +243,8 @@ void TDocumentEditor::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::functi
     Bar->addWidget(nl);
 }
 
-QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid,
-                                   std::initializer_list<GridColumn> Documents,
-                                   std::initializer_list<GridColumn> Lines)
+QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
+                                   const QList<GridColumn> &Lines)
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
@@ -482,6 +481,14 @@ void TDocumentEditor::NavigatorExecute(int Index)
     }
 }
 
+void TDocumentEditor::NumberConfirmed()
+{
+    if (m_header->DataSet()->State() == dsInsert)
+        eDate->setFocus();
+    else
+        NumberEntered(eCODE->text().toInt());
+}
+
 void TDocumentEditor::NumberEntered(int Number)
 {
     TDataSet *h = m_header->DataSet();
@@ -515,12 +522,7 @@ bool TDocumentEditor::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] {
-                if (m_header->DataSet()->State() == dsInsert)
-                    eDate->setFocus();
-                else
-                    NumberEntered(eCODE->text().toInt());
-            });
+            Guarded([this] { NumberConfirmed(); });
             return true;
         }
     }

@@ -106,8 +106,8 @@ protected:
     QComboBox *FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
                            std::optional<int> NullCode = std::nullopt);
     // The list page: the documents (into Grid) over the current one's lines.
-    QWidget *ListPage(const QString &Title, TProGrid *&Grid, std::initializer_list<GridColumn> Documents,
-                      std::initializer_list<GridColumn> Lines);
+    QWidget *ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
+                      const QList<GridColumn> &Lines);
     // The list of documents (read only, Width pixels a column); a double click opens the
     // document, or starts one on an empty list.
     TProGrid *DocumentList(QWidget *Parent, const QString &Name, const QList<QPair<QString, QString>> &Columns,
@@ -165,6 +165,8 @@ protected:
     virtual void SyncEntry() {}
     virtual void GoToNewLine() {}
     virtual void ShowList();
+    // Enter in the number edit: the date of a new document, else NumberEntered.
+    virtual void NumberConfirmed();
     // Enter in the number edit of a stored document.
     virtual void NumberEntered(int Number);
     // F4 (a new document first when none is shown).

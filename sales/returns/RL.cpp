@@ -63,7 +63,7 @@ namespace
 {
 
 TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
-               std::initializer_list<TSalesColumn> Columns)
+               std::initializer_list<GridColumn> Columns)
 {
     auto *g = new TProGrid(Parent);
     g->setObjectName(U8(Name));
@@ -73,7 +73,7 @@ TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
 }
 
 // The lines of a document, on the list page and on the document page.
-const std::initializer_list<TSalesColumn> LineColumns = {
+const std::initializer_list<GridColumn> LineColumns = {
     {"REF", "Réf.", 100}, {"DESIGNATION", "Désignation", 260}, {"QTE", "Quantité", 80},
     {"PUHT", "PUHT", 90}, {"MPRIX", "Mult. Prix", 70},         {"TVA", "TVA", 50},
     {"PMP", "PMP", 80},   {"MHT", "Montant HT", 100},          {"eLot", "N° de lot", 90}};
