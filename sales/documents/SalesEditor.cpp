@@ -73,26 +73,6 @@ bool Editing(const TDataSet *D)
 
 } // namespace
 
-TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, QBoxLayout *Row, const QString &NumberLabel,
-                                       int NumberWidth, const QString &DateName)
-{
-    TDocumentHeaderStrip s;
-    Row->addWidget(new QLabel(NumberLabel, Parent));
-    s.Number = new QLineEdit(Parent);
-    s.Number->setObjectName(QStringLiteral("eCODE"));
-    s.Number->setMaximumWidth(NumberWidth);
-    Row->addWidget(s.Number);
-    Row->addWidget(new QLabel(QStringLiteral("Date :"), Parent));
-    s.Date = new QDateEdit(Parent);
-    s.Date->setObjectName(DateName);
-    s.Date->setCalendarPopup(true);
-    Row->addWidget(s.Date);
-    const TCustomerFields c = AddCustomerFields(Parent, Row);
-    s.Customer = c.Customer;
-    s.CustomerName = c.CustomerName;
-    return s;
-}
-
 TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
 {
     TCustomerFields s;

@@ -29,16 +29,6 @@ struct TCustomerFields {
     QLabel *CustomerName = nullptr;
 };
 TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row);
-// The header strip of a document: its number, date, and customer by code and name, added
-// to Row.
-struct TDocumentHeaderStrip {
-    QLineEdit *Number = nullptr;
-    QDateEdit *Date = nullptr;
-    QLineEdit *Customer = nullptr;
-    QLabel *CustomerName = nullptr;
-};
-TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, class QBoxLayout *Row, const QString &NumberLabel,
-                                       int NumberWidth, const QString &DateName);
 // Enter (with no Ctrl, Alt or Shift) in Edit runs Action and goes no further: where Action
 // moves the focus itself, the main window must not move it on once more.
 void TakeEnter(QLineEdit *Edit, std::function<void()> Action);
