@@ -9,6 +9,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/LineOperations.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -312,6 +313,27 @@ bool TDocumentEditor::SearchEntered(QWidget *)
 {
     Row->HideProducts();
     return m_produits && !m_produits->IsEmpty();
+}
+
+TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int Offered, QBoxLayout *Tools,
+                                                      QTabWidget *Body, const QString &RateCaption)
+{
+    TLineOperations::TPlace place;
+    place.Row = Row;
+    place.Tools = Tools;
+    place.Pages = Body;
+    place.RateCaption = RateCaption;
+    Operations = new TLineOperations(Lines, TLineOperations::Operations::fromInt(Offered), place, this);
+    Minus = Operations->Minus;
+    Operations->Ready = [this] { return HasDocument(); };
+    Operations->PostHeader = [this] { PostHeader(); };
+    return Operations;
+}
+
+bool TDocumentEditor::HasDocument() const
+{
+    const TDataSet *h = m_header->DataSet();
+    return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
 }
 
 void TDocumentEditor::DeleteCurrentLine()

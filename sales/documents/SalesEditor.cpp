@@ -337,16 +337,7 @@ void TSalesEditor::buildDocumentPage()
     TotalTTC = total("Total TTC", "TotalTTC");
     bv->addWidget(bas);
     Corps->addTab(body, U8(E.FirstBodyPage));
-    TLineOperations::TPlace place;
-    place.Row = Row;
-    place.Tools = m_lineTools;
-    place.Pages = Corps;
-    place.RateCaption = U8(E.RateCaption);
-    Operations =
-        new TLineOperations(m_data, TLineOperations::Operations::fromInt(E.LineOperations), place, this);
-    Minus = Operations->Minus;
-    Operations->Ready = [this] { return IsReady(); };
-    Operations->PostHeader = [this] { PostHeader(); };
+    OfferLineOperations(m_data, E.LineOperations, m_lineTools, Corps, U8(E.RateCaption));
     Operations->Changed = [this] {
         showTotals();
         scrollLines();
@@ -580,8 +571,7 @@ QWidget *TSalesEditor::SelectionPanel() const
 
 bool TSalesEditor::IsReady() const
 {
-    const TDataSet *h = m_data->Header;
-    return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
+    return HasDocument();
 }
 
 int TSalesEditor::Number() const
@@ -1091,42 +1081,12 @@ void TSalesEditor::AffecterRemise()
     showTotals();
 }
 
-void TSalesEditor::AffecterMarge()
-{
-    Operations->AffecterMarge();
-}
-
-void TSalesEditor::PlusMoinsPrix()
-{
-    Operations->PlusMoinsPrix();
-}
-
 void TSalesEditor::InsertComment(const QString &Text)
 {
     if (Text.trimmed().isEmpty())
         return;
     PostHeader();
     m_data->InsertComment(Text);
-}
-
-void TSalesEditor::DeleteLine()
-{
-    Operations->DeleteLine();
-}
-
-void TSalesEditor::DoUP()
-{
-    Operations->DoUP();
-}
-
-void TSalesEditor::DoDown()
-{
-    Operations->DoDown();
-}
-
-void TSalesEditor::EndInfos()
-{
-    Operations->EndInfos();
 }
 
 void TSalesEditor::TTCHTClick()

@@ -104,9 +104,6 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
-    // The line's delete and comment buttons, line up and down, margins and prices, and the
-    // "Commentaires" page.
-    class TLineOperations *Operations = nullptr;
     QWidget *VueProduit = nullptr;
     QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
@@ -133,14 +130,7 @@ public:
     // including tax cost n times that price. Other prices count as typed.
     void ShowPrice(double Value, bool Whole = true);
     void AffecterRemise();
-    void AffecterMarge();
-    void PlusMoinsPrix();
     void InsertComment(const QString &Text);
-    // Deletes the current line after the operator's Oui (the frame's question and lock).
-    void DeleteLine();
-    void DoUP();
-    void DoDown();
-    void EndInfos();
     void TTCHTClick();
     void ValiderNumero();
     void ReturnToBL();

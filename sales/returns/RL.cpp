@@ -310,11 +310,8 @@ QWidget *TRC::buildDocument()
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Value);
     ePMP = Row->AddValue(QStringLiteral("ePMP"), QStringLiteral("PMP"), TLineEntry::Value);
     // A return offers the shared delete of a line, on the line.
-    TLineOperations::TPlace place;
-    place.Row = Row;
-    Operations = new TLineOperations(Data, TLineOperations::Delete, place, this);
+    OfferLineOperations(Data, TLineOperations::Delete);
     Operations->Changed = [this] { ScrollRL(); };
-    Minus = Operations->Minus;
     for (QWidget *w : std::initializer_list<QWidget *>{QteEdit, PUEdit, ePMP})
         w->hide();
     Row->OnProductClicked = [this] { ChooseProduct(); };
@@ -747,11 +744,6 @@ bool TRC::ConfirmRL(int Pas)
     else
         QteEdit->setFocus();
     return true;
-}
-
-void TRC::MinusClick()
-{
-    Operations->DeleteLine();
 }
 
 bool TRC::SearchEntered(QWidget *)

@@ -67,7 +67,6 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *ePMP = nullptr;
-    class TLineOperations *Operations = nullptr;
     QWidget *FooterRL = nullptr;
     QCheckBox *NoTva = nullptr;
     QWidget *LesBL = nullptr;
@@ -83,7 +82,6 @@ public:
     void ScrollRL();
     void FindCriteria();
     void FacturerBonClick();
-    void MinusClick();
     void ChooseProduct();
 
     // ---- IBusinessForm / IDocumentForm ----------------------------------------------------
