@@ -66,7 +66,31 @@ TBED::TBED(TBEDData *Frame, QWidget *parent)
 {
     setObjectName(QStringLiteral("TBED"));
     Data->setParent(this);
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildNote());
+    Mvt = new TRGFDOCUMENT;
+    Mvt->Host = this;
+    PageDesBE = PaymentTabs(QStringLiteral("PageDesBE"), QStringLiteral("Bon de débours"), Mvt,
+                            QStringLiteral("Règlements"));
+    writeAsLeft();
 
+    Actions.DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon ?");
+    Actions.AfterDeleteAsked = [this] { ScrollBR(); };
+    Actions.EditRuns = false;
+    Actions.NewWhenEmpty = false;
+    Actions.SearchRuns = true;
+    Actions.PrintsNewDocument = true;
+    Actions.ReportKind = QStringLiteral("BED");
+    Actions.BoundName = QStringLiteral("BE");
+    Navigator->PostDelete = [this](QObject *) { ScrollBR(); };
+    Navigator->setConfirmDelete(false);
+    Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    PrepareData();
+    NavigatorLoaded();
+}
+
+QWidget *TBED::buildList()
+{
     Grille = BoundGrid(Pages, QStringLiteral("Grille"), Data->dsBED,
                        {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                         {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -83,9 +107,12 @@ TBED::TBED(TBEDData *Frame, QWidget *parent)
         Data->FindCriteria();
         ScrollBR();
     });
-    Pages->addWidget(list);
     Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
+    return list;
+}
 
+QWidget *TBED::buildNote()
+{
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
     NumberEdit(note, QStringLiteral("eNUMERO"), 90)->setMaxLength(9);
@@ -155,13 +182,11 @@ TBED::TBED(TBEDData *Frame, QWidget *parent)
     xDette = new QCheckBox(QStringLiteral("Réglée par la société (Vous)"), note);
     xDette->setObjectName(QStringLiteral("xDette"));
     form->addRow(QString(), xDette);
-    Pages->addWidget(note);
+    return note;
+}
 
-    Mvt = new TRGFDOCUMENT;
-    Mvt->Host = this;
-    PageDesBE = PaymentTabs(QStringLiteral("PageDesBE"), QStringLiteral("Bon de débours"), Mvt,
-                            QStringLiteral("Règlements"));
-
+void TBED::writeAsLeft()
+{
     m_edits = {eDate, Fournisseur, Client,     eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
                ePU,   eQX,         eMATRICULE, eCHAUFFEUR, eINFOS, eMP,     xDette};
     for (TThirdPartyPicker *p : {Fournisseur, Client})
@@ -174,20 +199,6 @@ TBED::TBED(TBEDData *Frame, QWidget *parent)
         connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { edited(); }));
     connect(eINFOS, &QPlainTextEdit::textChanged, this, GuardSlot([this] { edited(); }));
     connect(xDette, &QCheckBox::toggled, this, GuardSlot([this] { edited(); }));
-
-    Actions.DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon ?");
-    Actions.AfterDeleteAsked = [this] { ScrollBR(); };
-    Actions.EditRuns = false;
-    Actions.NewWhenEmpty = false;
-    Actions.SearchRuns = true;
-    Actions.PrintsNewDocument = true;
-    Actions.ReportKind = QStringLiteral("BED");
-    Actions.BoundName = QStringLiteral("BE");
-    Navigator->PostDelete = [this](QObject *) { ScrollBR(); };
-    Navigator->setConfirmDelete(false);
-    Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
-    PrepareData();
-    NavigatorLoaded();
 }
 
 TBED::~TBED()

@@ -88,6 +88,10 @@ protected:
 
 private:
     TBED(TBEDData *Frame, QWidget *parent);
+    // The list of notes, the note's form, its edits written as they are left.
+    QWidget *buildList();
+    QWidget *buildNote();
+    void writeAsLeft();
     void fillLists();
     void edited();
     bool m_following = false;
