@@ -9,6 +9,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/LineOperations.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -243,9 +244,8 @@ void TDocumentEditor::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::functi
     Bar->addWidget(nl);
 }
 
-QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid,
-                                   std::initializer_list<GridColumn> Documents,
-                                   std::initializer_list<GridColumn> Lines)
+QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
+                                   const QList<GridColumn> &Lines)
 {
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
@@ -313,6 +313,27 @@ bool TDocumentEditor::SearchEntered(QWidget *)
 {
     Row->HideProducts();
     return m_produits && !m_produits->IsEmpty();
+}
+
+TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int Offered, QBoxLayout *Tools,
+                                                      QTabWidget *Body, const QString &RateCaption)
+{
+    TLineOperations::TPlace place;
+    place.Row = Row;
+    place.Tools = Tools;
+    place.Pages = Body;
+    place.RateCaption = RateCaption;
+    Operations = new TLineOperations(Lines, TLineOperations::Operations::fromInt(Offered), place, this);
+    Minus = Operations->Minus;
+    Operations->Ready = [this] { return HasDocument(); };
+    Operations->PostHeader = [this] { PostHeader(); };
+    return Operations;
+}
+
+bool TDocumentEditor::HasDocument() const
+{
+    const TDataSet *h = m_header->DataSet();
+    return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
 }
 
 void TDocumentEditor::DeleteCurrentLine()
@@ -482,6 +503,14 @@ void TDocumentEditor::NavigatorExecute(int Index)
     }
 }
 
+void TDocumentEditor::NumberConfirmed()
+{
+    if (m_header->DataSet()->State() == dsInsert)
+        eDate->setFocus();
+    else
+        NumberEntered(eCODE->text().toInt());
+}
+
 void TDocumentEditor::NumberEntered(int Number)
 {
     TDataSet *h = m_header->DataSet();
@@ -515,12 +544,7 @@ bool TDocumentEditor::eventFilter(QObject *Watched, QEvent *Event)
     if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(Event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] {
-                if (m_header->DataSet()->State() == dsInsert)
-                    eDate->setFocus();
-                else
-                    NumberEntered(eCODE->text().toInt());
-            });
+            Guarded([this] { NumberConfirmed(); });
             return true;
         }
     }

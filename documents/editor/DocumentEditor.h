@@ -24,6 +24,8 @@ class TDataSet;
 class TDataSource;
 class TLineEntry;
 class TLineEntryRow;
+class TLineOperations;
+class IDocumentLines;
 class TProGrid;
 class TRecherche;
 class TqoDataLink;
@@ -56,6 +58,8 @@ public:
     TLineEntryRow *Row = nullptr;  // the entry row over the line grid (LineEntry)
     TLineEntry *Entry = nullptr;   // its keys
     QToolButton *Minus = nullptr;  // its "Supprime cette ligne"
+    // The shared operations on the lines, where the window offers them (OfferLineOperations).
+    TLineOperations *Operations = nullptr;
 
     void NavigatorExecute(int Index) override;
     TDataSet *WindowDataSet(WindowData Role) override;
@@ -106,8 +110,8 @@ protected:
     QComboBox *FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
                            std::optional<int> NullCode = std::nullopt);
     // The list page: the documents (into Grid) over the current one's lines.
-    QWidget *ListPage(const QString &Title, TProGrid *&Grid, std::initializer_list<GridColumn> Documents,
-                      std::initializer_list<GridColumn> Lines);
+    QWidget *ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
+                      const QList<GridColumn> &Lines);
     // The list of documents (read only, Width pixels a column); a double click opens the
     // document, or starts one on an empty list.
     TProGrid *DocumentList(QWidget *Parent, const QString &Name, const QList<QPair<QString, QString>> &Columns,
@@ -124,6 +128,15 @@ protected:
     TLineEntryRow *LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
                              const QString &DName, const QString &DColumn = QStringLiteral("D"),
                              bool WithMinus = true);
+    // The shared operations on the lines over the entry row (LineEntry first): the Offered
+    // ones (TLineOperations::Operation flags) on the frame's Lines, their tool buttons into
+    // Tools and the comment page after the pages of Body; Minus becomes theirs. Nothing runs
+    // without a document shown (HasDocument); the header is posted first.
+    TLineOperations *OfferLineOperations(IDocumentLines *Lines, int Offered, QBoxLayout *Tools = nullptr,
+                                         QTabWidget *Body = nullptr,
+                                         const QString &RateCaption = QStringLiteral("+/- les prix (%)"));
+    // A document is shown (stored or being typed).
+    bool HasDocument() const;
     // The buttons under the lines: ▼ and ▲ move the current line through MoveLine (true
     // for down) and resynchronise the entry row; "Nouvelle ligne (F4)" runs NewLine.
     void AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
@@ -165,6 +178,8 @@ protected:
     virtual void SyncEntry() {}
     virtual void GoToNewLine() {}
     virtual void ShowList();
+    // Enter in the number edit: the date of a new document, else NumberEntered.
+    virtual void NumberConfirmed();
     // Enter in the number edit of a stored document.
     virtual void NumberEntered(int Number);
     // F4 (a new document first when none is shown).

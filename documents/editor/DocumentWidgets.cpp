@@ -19,11 +19,11 @@
 #include <QLineEdit>
 #include <QTimer>
 
-void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns)
+void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns)
 {
     for (const GridColumn &c : Columns) {
         TFieldColumn *col = Grid->AddColumn();
-        col->setFieldName(QString::fromLatin1(c.Field));
+        col->setFieldName(QString::fromUtf8(c.Field));
         col->Title()->setCaption(QString::fromUtf8(c.Title));
         col->setWidth(c.Width);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,7 +22,7 @@ struct GridColumn {
     int Width;
 };
 // Adds the columns to Grid, in order.
-void AddGridColumns(TProGrid *Grid, std::initializer_list<GridColumn> Columns);
+void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns);
 // A titled edit of a header field.
 TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, const char *Caption,
                       int TitleWidth = 100);

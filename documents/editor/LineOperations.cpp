@@ -1,4 +1,5 @@
 #include "documents/editor/LineOperations.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "core/dialogs/qoMessages.h"
 #include "core/services/RateDialog.h"
@@ -115,12 +116,9 @@ void TLineOperations::AffecterMarge()
     QString text;
     if (!AskText(QStringLiteral("Affectation de marges\rMarge à appliquer"), text))
         return;
-    QString t = text.trimmed();
     bool ok = false;
-    double margin = QLocale(QLocale::French).toDouble(t, &ok);
-    if (!ok)
-        margin = t.toDouble(&ok);
-    if (!ok)
+    const double margin = TypedNumber(text, ok);
+    if (!ok || text.trimmed().isEmpty())
         throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(text));
     if (PostHeader)
         PostHeader();

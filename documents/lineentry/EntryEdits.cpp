@@ -1,5 +1,7 @@
 #include "documents/lineentry/EntryEdits.h"
 
+#include "platform/Exceptions.h"
+
 #include <QDateEdit>
 #include <QDateTime>
 #include <QLineEdit>
@@ -24,6 +26,26 @@ double TypedNumber(const QLineEdit *Edit)
     if (ok)
         return v;
     return t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+}
+
+double TypedNumber(const QString &Text, bool &Ok)
+{
+    QString t = Text.trimmed();
+    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    Ok = true;
+    if (t.isEmpty())
+        return 0;
+    return t.toDouble(&Ok);
+}
+
+double LineEditValue(const QLineEdit *Edit)
+{
+    bool ok = false;
+    const double v = TypedNumber(Edit->text(), ok);
+    if (!ok)
+        throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
+    return v;
 }
 
 QString ShownNumber(double Value)

@@ -11,6 +11,11 @@ class QWidget;
 QLineEdit *NumberEdit(QWidget *Parent, const QString &Name, int Width);
 // What an operator typed: the French form (1 234,5) or a point; 0 when it is not a number.
 double TypedNumber(const QLineEdit *Edit);
+// The same from a text: Ok false when it is not a number; 0 when empty.
+double TypedNumber(const QString &Text, bool &Ok);
+// The number typed in an amount or quantity edit; 0 when empty. Anything else raises the
+// French refusal.
+double LineEditValue(const QLineEdit *Edit);
 // A number as the entry edits show it.
 QString ShownNumber(double Value);
 

@@ -35,6 +35,7 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -52,21 +53,43 @@ QLineEdit *lineEdit(QWidget *parent, const QString &name, int max = 100)
 }
 } // namespace
 
-TBED::TBED(QWidget *parent) : QWidget(parent)
+TBED::TBED(QWidget *parent) : TBED(new TBEDData, parent) {}
+
+TBED::TBED(TBEDData *Frame, QWidget *parent)
+    : TDocumentEditor({.Caption = QStringLiteral("Bon de débours"),
+                       .NavigatorCaption = QStringLiteral("Bon de débours"),
+                       .Header = Frame->dsBED,
+                       .NumberNotFound = QStringLiteral("Bon de débours introuvable.")},
+                      parent),
+      Data(Frame)
 {
     setObjectName(QStringLiteral("TBED"));
-    setWindowTitle(QStringLiteral("Bon de débours"));
-    Data = new TBEDData(this);
+    Data->setParent(this);
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildNote());
+    Mvt = new TRGFDOCUMENT;
+    Mvt->Host = this;
+    PageDesBE = PaymentTabs(QStringLiteral("PageDesBE"), QStringLiteral("Bon de débours"), Mvt,
+                            QStringLiteral("Règlements"));
+    writeAsLeft();
 
-    auto *root = new QVBoxLayout(this);
-    PageDesBE = new QTabWidget(this);
-    PageDesBE->setObjectName(QStringLiteral("PageDesBE"));
-    root->addWidget(PageDesBE);
-    Pages = new QTabWidget(PageDesBE);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->tabBar()->hide();
-    PageDesBE->addTab(Pages, QStringLiteral("Bon de débours"));
+    Actions.DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon ?");
+    Actions.AfterDeleteAsked = [this] { ScrollBR(); };
+    Actions.EditRuns = false;
+    Actions.NewWhenEmpty = false;
+    Actions.SearchRuns = true;
+    Actions.PrintsNewDocument = true;
+    Actions.ReportKind = QStringLiteral("BED");
+    Actions.BoundName = QStringLiteral("BE");
+    Navigator->PostDelete = [this](QObject *) { ScrollBR(); };
+    Navigator->setConfirmDelete(false);
+    Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
+    PrepareData();
+    NavigatorLoaded();
+}
 
+QWidget *TBED::buildList()
+{
     Grille = BoundGrid(Pages, QStringLiteral("Grille"), Data->dsBED,
                        {{QStringLiteral("NUMERO"), QStringLiteral("N°")},
                         {QStringLiteral("OPDATE"), QStringLiteral("Date")},
@@ -83,16 +106,18 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
         Data->FindCriteria();
         ScrollBR();
     });
-    Pages->addTab(list, QStringLiteral("Liste"));
     Grille->OnDblClick = [this](QObject *) { Pages->setCurrentIndex(1); };
+    return list;
+}
 
+QWidget *TBED::buildNote()
+{
     auto *note = new QWidget(Pages);
     auto *form = new QFormLayout(note);
-    eNUMERO = lineEdit(note, QStringLiteral("eNUMERO"), 9);
-    eNUMERO->setFixedWidth(90);
-    eDATE = OptionalDateEdit(note, QStringLiteral("eDATE"));
-    form->addRow(QStringLiteral("N° :"), eNUMERO);
-    form->addRow(QStringLiteral("Date :"), eDATE);
+    NumberEdit(note, QStringLiteral("eNUMERO"), 90)->setMaxLength(9);
+    eDate = OptionalDateEdit(note, QStringLiteral("eDATE"));
+    form->addRow(QStringLiteral("N° :"), eCODE);
+    form->addRow(QStringLiteral("Date :"), eDate);
     auto *supplier = new QHBoxLayout;
     Fournisseur = new TThirdPartyPicker(note, QStringLiteral("eCodeFournisseur"),
                                         QStringLiteral("eDenominationFournisseur"),
@@ -156,51 +181,23 @@ TBED::TBED(QWidget *parent) : QWidget(parent)
     xDette = new QCheckBox(QStringLiteral("Réglée par la société (Vous)"), note);
     xDette->setObjectName(QStringLiteral("xDette"));
     form->addRow(QString(), xDette);
-    Pages->addTab(note, QStringLiteral("Bon de débours"));
+    return note;
+}
 
-    Mvt = new TRGFDOCUMENT(PageDesBE);
-    Mvt->Host = this;
-    PageDesBE->addTab(Mvt, QStringLiteral("Règlements"));
-    connect(PageDesBE, &QTabWidget::currentChanged, this, GuardSlot([this](int page) {
-                if (page == 1 && !ShowPayments()) {
-                    const QSignalBlocker b(PageDesBE);
-                    PageDesBE->setCurrentIndex(0);
-                }
-                if (page == 0 && MF)
-                    MF->SetNavigator(WNavigator);
-            }));
-
-    m_edits = {eDATE, Fournisseur, Client,     eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
+void TBED::writeAsLeft()
+{
+    m_edits = {eDate, Fournisseur, Client,     eCharge,    eNBC,   eDATEBC, eFACTURE, eDATEFACTURE,
                ePU,   eQX,         eMATRICULE, eCHAUFFEUR, eINFOS, eMP,     xDette};
     for (TThirdPartyPicker *p : {Fournisseur, Client})
         connect(p, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { edited(); }));
     for (QComboBox *c : {eCharge, eMP})
         connect(c, &QComboBox::activated, this, GuardSlot([this] { edited(); }));
-    for (QDateEdit *d : {eDATE, eDATEBC, eDATEFACTURE})
+    for (QDateEdit *d : {eDate, eDATEBC, eDATEFACTURE})
         connect(d, &QDateEdit::editingFinished, this, GuardSlot([this] { edited(); }));
     for (QLineEdit *e : {eNBC, eFACTURE, ePU, eQX, eMATRICULE, eCHAUFFEUR})
         connect(e, &QLineEdit::editingFinished, this, GuardSlot([this] { edited(); }));
     connect(eINFOS, &QPlainTextEdit::textChanged, this, GuardSlot([this] { edited(); }));
     connect(xDette, &QCheckBox::toggled, this, GuardSlot([this] { edited(); }));
-    connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
-                TDataSet *H = Data->BED;
-                if (H->State() == dsInsert) {
-                    eDATE->setFocus();
-                    return;
-                }
-                if (Editing(H))
-                    H->Cancel();
-                if (!TDataFrame::GoToNumber(H, eNUMERO->text().trimmed().toInt()))
-                    ShowMsg(QStringLiteral("Bon de débours introuvable."));
-            }));
-
-    WNavigator = DocumentNavigator(this, Data->dsBED, QStringLiteral("Bon de débours"),
-                                   [this](int Index, bool &Continue) { WNavigatorExecute(Index, Continue); });
-    WNavigator->PostDelete = [this](QObject *) { ScrollBR(); };
-    WNavigator->setConfirmDelete(false);
-    Data->BED->AfterScroll = [this](TDataSet *) { ScrollBR(); };
-    PrepareData();
-    WNavigator->Loaded();
 }
 
 TBED::~TBED()
@@ -225,7 +222,7 @@ void TBED::fillLists()
 void TBED::PrepareData()
 {
     fillLists();
-    eDATE->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     Data->ResetCriteria();
     Criteres->Follow();
     Data->FindCriteria();
@@ -249,7 +246,7 @@ void TBED::ScrollBR()
     rxFourChange();
     const bool exists = Editing(H) || !H->IsEmpty();
     if (H->State() != dsInsert)
-        eNUMERO->setText(exists ? F(H, "NUMERO")->AsString() : QString());
+        eCODE->setText(exists ? F(H, "NUMERO")->AsString() : QString());
     auto combo = [H](QComboBox *C, const char *Field) {
         C->setCurrentIndex(qMax(0, C->findData(F(H, Field)->AsInteger())));
     };
@@ -257,7 +254,7 @@ void TBED::ScrollBR()
     Client->Show(F(H, "CLIENT")->AsInteger());
     combo(eCharge, "CHARGE");
     combo(eMP, "MP");
-    ShowOptionalDate(eDATE, F(H, "OPDATE")->Value());
+    ShowOptionalDate(eDate, F(H, "OPDATE")->Value());
     ShowOptionalDate(eDATEBC, F(H, "DATEBC")->Value());
     ShowOptionalDate(eDATEFACTURE, F(H, "DATEFACTURE")->Value());
     eNBC->setText(F(H, "NBC")->AsString());
@@ -279,7 +276,7 @@ void TBED::ScrollBR()
     lAssocie->setText(exists ? F(H, "eDocument")->AsString() : QString());
     for (QWidget *w : m_edits)
         w->setEnabled(exists);
-    eNUMERO->setEnabled(exists);
+    eCODE->setEnabled(exists);
 }
 
 // The form's edits are written into the note as they are left.
@@ -289,7 +286,7 @@ void TBED::edited()
     if (m_following || !H->Active() || (!Editing(H) && H->IsEmpty()))
         return;
     QList<QPair<const char *, QVariant>> values = {
-        {"OPDATE", OptionalDate(eDATE)},
+        {"OPDATE", OptionalDate(eDate)},
         {"FOURNISSEUR", Fournisseur->Value() == 0 ? QVariant() : QVariant(Fournisseur->Value())},
         {"CLIENT", Client->Value() == 0 ? QVariant() : QVariant(Client->Value())},
         {"CHARGE", eCharge->currentData().toInt() == 0 ? QVariant() : eCharge->currentData()},
@@ -329,12 +326,7 @@ void TBED::edited()
 void TBED::PostHeader()
 {
     edited();
-    Data->PostBED(eNUMERO->text().trimmed().toInt());
-}
-
-TDataSet *TBED::HeaderDataSet()
-{
-    return Data->BED;
+    Data->PostBED(eCODE->text().trimmed().toInt());
 }
 
 TDataSet *TBED::WindowDataSet(WindowData Role)
@@ -373,52 +365,36 @@ void TBED::keyPressEvent(QKeyEvent *e)
         PageDesBE->setCurrentIndex(PageDesBE->currentIndex() == 0 ? 1 : 0);
         return;
     }
-    QWidget::keyPressEvent(e);
+    TDocumentEditor::keyPressEvent(e);
 }
 
-void TBED::NavigatorExecute(int Index)
-{
-    // the navigator hands the action to WNavigatorExecute itself before its own step
-    WNavigator->ChData(Index);
-}
-
-void TBED::WNavigatorExecute(int Index, bool &Continue)
+void TBED::NewDocument()
 {
     TDataSet *H = Data->BED;
-    switch (Index) {
-    case 4:
-        Continue = false;
-        Pages->setCurrentIndex(1);
-        if (Editing(H))
-            H->Cancel();
-        H->Append();
-        F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
-        F(H, "QX")->setAsFloat(1);
-        F(H, "DETTE")->setAsInteger(1);
-        F(H, "COMMERCIAL")->setAsInteger(UserCode);
-        if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
-            if (TField *mp = DM->Agents->FindField(QStringLiteral("MP")))
-                F(H, "MP")->setValue(mp->Value());
-        ScrollBR();
-        eNUMERO->setText(QString::number(Data->NextNumber()));
-        FocusAndSelect(eNUMERO);
-        break;
-    case 5:
-        Continue = false;
-        if (H->State() == dsInsert) {
-            H->Cancel();
-        } else if (!H->IsEmpty()) {
-            Data->CanBE();
-            if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon ?"), mtConfirmation,
-                       mbYes | mbNo) == 6)
-                H->Delete();
-        }
-        ScrollBR();
-        break;
-    default:
-        CommonNavigatorAction({Pages, H, [this] { PostHeader(); }, [this] { ScrollBR(); },
-                               QStringLiteral("BED"), QStringLiteral("BE")},
-                              Index, Continue);
-        break;
-    }
+    if (Editing(H))
+        H->Cancel();
+    H->Append();
+    F(H, "OPDATE")->setValue(QDateTime(WorkingDate(), QTime(0, 0)));
+    F(H, "QX")->setAsFloat(1);
+    F(H, "DETTE")->setAsInteger(1);
+    F(H, "COMMERCIAL")->setAsInteger(UserCode);
+    if (DM && DM->Agents && DM->Agents->Active() && !DM->Agents->IsEmpty())
+        if (TField *mp = DM->Agents->FindField(QStringLiteral("MP")))
+            F(H, "MP")->setValue(mp->Value());
+}
+
+int TBED::NextDocumentNumber()
+{
+    return Data->NextNumber();
+}
+
+void TBED::CheckLock()
+{
+    Data->CanBE();
+}
+
+void TBED::PaymentsLeft()
+{
+    if (MF)
+        MF->SetNavigator(Navigator);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
+#include "documents/editor/DocumentEditor.h"
 #include "purchasing/imports/BED_Data.h"
 
 #include <QList>
@@ -19,28 +19,24 @@ class TListCriteria;
 class TRGFDOCUMENT;
 class TqoDataLink;
 
-// "Bon de débours": the notes of the open fiscal year, the note being entered and the supplier
-// payments allocated to it.
 class TThirdPartyPicker;
 
-class TBED : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
+// "Bon de débours": the notes of the open fiscal year, the note being entered and the supplier
+// payments allocated to it, on the document editor base (a note has no lines).
+class TBED : public TDocumentEditor, public IPaymentDocument
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
+    Q_INTERFACES(IPaymentDocument)
 public:
     explicit TBED(QWidget *parent = nullptr);
     ~TBED() override;
 
     TBEDData *Data = nullptr;
-    TqoDataLink *WNavigator = nullptr;
-    QTabWidget *PageDesBE = nullptr; // the note, its payments
-    QTabWidget *Pages = nullptr;     // list, note
+    QTabWidget *PageDesBE = nullptr; // the note (the base's Pages: the list, the note), its payments
     TProGrid *Grille = nullptr;
     TListCriteria *Criteres = nullptr;
     TRGFDOCUMENT *Mvt = nullptr;
 
-    QLineEdit *eNUMERO = nullptr;
-    QDateEdit *eDATE = nullptr;
     // the supplier and the customer, each by code and by name
     TThirdPartyPicker *Fournisseur = nullptr;
     QLabel *lDette = nullptr;
@@ -63,11 +59,9 @@ public:
 
     // IBusinessForm
     void PrepareData() override;
-    void NavigatorExecute(int Index) override;
     void rxFourChange() override;
     TDataSet *WindowDataSet(WindowData Role) override;
     // IDocumentForm
-    TDataSet *HeaderDataSet() override;
     TDataSet *LinesDataSet() override { return nullptr; }
     void PostHeader() override;
     // IPaymentDocument: kind 7
@@ -79,13 +73,25 @@ public:
 
     void ScrollBR();
     // Moves to "Règlements"; false (and the form stays) without a note of a positive amount.
-    bool ShowPayments();
+    bool ShowPayments() override;
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    // The base's hooks: a new note, its number, the note shown again, the lock before its
+    // deletion, the navigator back from the payments. F4 stays without effect: no lines.
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    void ShowHeader() override { ScrollBR(); }
+    void CheckLock() override;
+    void PaymentsLeft() override;
+    void NewLineKey() override {}
 
 private:
-    void WNavigatorExecute(int Index, bool &Continue);
+    TBED(TBEDData *Frame, QWidget *parent);
+    // The list of notes, the note's form, its edits written as they are left.
+    QWidget *buildList();
+    QWidget *buildNote();
+    void writeAsLeft();
     void fillLists();
     void edited();
     bool m_following = false;

@@ -159,33 +159,6 @@ QString TUserNames::Name(int Code)
     return *it;
 }
 
-bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue)
-{
-    switch (Index) {
-    case 6:
-        Continue = false;
-        P.ListAndDocument->setCurrentIndex(1);
-        return true;
-    case 7:
-        Continue = false;
-        P.PostHeader();
-        P.Follow();
-        return true;
-    case 10:
-        P.ListAndDocument->setCurrentIndex(0);
-        return true;
-    case 11:
-        Continue = false;
-        if (P.Header->IsEmpty() && P.Header->State() != dsInsert)
-            return true;
-        P.PostHeader();
-        PrintDocument(P.Header, P.ReportKind, P.BoundName);
-        return true;
-    default:
-        return false;
-    }
-}
-
 SupplierHeader NewSupplierHeader(QWidget *Parent, const QString &CodeName, const QString &NameName)
 {
     SupplierHeader h{

@@ -71,18 +71,6 @@ private:
     QHash<int, QString> m_names;
 };
 
-// The navigator actions the document windows handle alike: 6 shows the document page, 7 posts the header,
-// 10 shows the list page and lets the navigator go on, 11 posts and prints (ReportKind under Reports/, the
-// header bound as BoundName). False for any other action.
-struct NavigatorPages {
-    QTabWidget *ListAndDocument;
-    TDataSet *Header;
-    std::function<void()> PostHeader;
-    std::function<void()> Follow; // after a post
-    QString ReportKind, BoundName;
-};
-bool CommonNavigatorAction(const NavigatorPages &P, int Index, bool &Continue);
-
 // The supplier picker (its code and name edits named CodeName and NameName), its debt and the date heading
 // a document, made in this order so the tab key follows it.
 struct SupplierHeader {

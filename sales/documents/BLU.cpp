@@ -82,7 +82,7 @@ bool TBLF::FormKey(QKeyEvent *Event)
     } else if (inside("Bas", this) || inside("eBas", this)) {
         DoNew();
         rxClient->setFocus();
-    } else if (focus == eCODE || focus == DateBL || focus == SortieDetail) {
+    } else if (focus == eCODE || focus == eDate || focus == SortieDetail) {
         rxClient->setFocus();
     } else {
         GoToNewProductRow();

@@ -1,4 +1,5 @@
 #include "sales/documents/DocumentHeaderWidgets.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM.h"
@@ -279,7 +280,7 @@ void TDocumentHeaderWidgets::storeSubsidyRate()
     const KeepFocus keep;
     const QString typed = TauxSubvention->text().trimmed();
     bool ok = typed.isEmpty();
-    const double rate = ok ? 0 : SalesPricing::TypedNumber(typed, ok);
+    const double rate = ok ? 0 : TypedNumber(typed, ok);
     const double stored = header()->FieldByName(QStringLiteral("TAUXSUBVENTION"))->AsFloat();
     if (!ok || rate < 0 || rate > 100) {
         TauxSubvention->setText(QLocale().toString(stored, 'g', 12));

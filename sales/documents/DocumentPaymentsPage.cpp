@@ -1,4 +1,5 @@
 #include "sales/documents/DocumentPaymentsPage.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -201,11 +202,7 @@ bool TInstalmentsPage::eventFilter(QObject *Watched, QEvent *Event)
             amount->selectAll();
         } else if (Watched == amount && Echeances->Active() && !m_key.isNull()) {
             // The last column saves the instalment and goes on to a new one.
-            bool ok = false;
-            const double value = SalesPricing::TypedNumber(amount->text(), ok);
-            if (!ok)
-                throw Exception(
-                    QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(amount->text()));
+            const double value = LineEditValue(amount);
             bool okNumber = false;
             const int n = number->text().trimmed().toInt(&okNumber);
             if (Echeances->State() == dsBrowse) {
@@ -233,9 +230,9 @@ bool TInstalmentsPage::eventFilter(QObject *Watched, QEvent *Event)
 
 TDocumentPaymentsPage *AttachDocumentPayments(TSalesEditor *Editor, const QString &Caption)
 {
-    Editor->Pages->setTabText(Editor->Pages->indexOf(Editor->TBMvt), Caption);
+    Editor->Tabs->setTabText(Editor->Tabs->indexOf(Editor->TBMvt), Caption);
     return new TDocumentPaymentsPage(
-        Editor, Editor->Pages, Editor->TBMvt, Editor->Navigator,
+        Editor, Editor->Tabs, Editor->TBMvt, Editor->Navigator,
         [Editor] {
             if (Editor->IsReady())
                 Editor->PostHeader();

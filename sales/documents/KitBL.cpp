@@ -1,4 +1,5 @@
 #include "sales/documents/KitBL.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
@@ -188,11 +189,7 @@ void TFKIT::scrolled()
 
 bool TFKIT::ConfirmKit()
 {
-    bool ok = false;
-    const double q = SalesPricing::TypedNumber(QteKit->text(), ok);
-    if (!ok)
-        throw Exception(
-            QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(QteKit->text()));
+    const double q = LineEditValue(QteKit);
     if (q <= 0)
         return false;
     int product = 0;

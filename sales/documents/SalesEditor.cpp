@@ -59,22 +59,7 @@ QString U8(const char *Text)
     return QString::fromUtf8(Text);
 }
 
-using Column = TSalesColumn;
-
-void AddColumn(TProGrid *Grid, const Column &c)
-{
-    TFieldColumn *col = Grid->AddColumn();
-    col->setFieldName(U8(c.Field));
-    col->Title()->setCaption(U8(c.Title));
-    col->setWidth(c.Width);
-}
-
-void AddColumns(TProGrid *Grid, std::initializer_list<Column> Columns)
-{
-    AddGridColumns(Grid, Columns);
-}
-
-const TSalesColumn DeliveryListColumns[] = {
+const GridColumn DeliveryListColumns[] = {
     {"BE", "Bon d'enlèvement", 90},   {"N°", "N°", 90},
     {"OPDATE", "Date", 90},           {"Dénomintation", "Client", 220},
     {"TotalTTC", "Total TTC", 100},   {"CHAUFFEUR", "Chauffeur", 110},
@@ -88,35 +73,9 @@ bool Editing(const TDataSet *D)
 
 } // namespace
 
-void AddGridColumns(TProGrid *Grid, std::initializer_list<TSalesColumn> Columns)
+TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
 {
-    for (const Column &c : Columns)
-        AddColumn(Grid, c);
-}
-
-double LineEditValue(const QLineEdit *Edit)
-{
-    bool ok = false;
-    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
-    if (!ok)
-        throw Exception(QStringLiteral("« %1 » n'est pas une valeur numérique correcte.").arg(Edit->text()));
-    return v;
-}
-
-TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, QBoxLayout *Row, const QString &NumberLabel,
-                                       int NumberWidth, const QString &DateName)
-{
-    TDocumentHeaderStrip s;
-    Row->addWidget(new QLabel(NumberLabel, Parent));
-    s.Number = new QLineEdit(Parent);
-    s.Number->setObjectName(QStringLiteral("eCODE"));
-    s.Number->setMaximumWidth(NumberWidth);
-    Row->addWidget(s.Number);
-    Row->addWidget(new QLabel(QStringLiteral("Date :"), Parent));
-    s.Date = new QDateEdit(Parent);
-    s.Date->setObjectName(DateName);
-    s.Date->setCalendarPopup(true);
-    Row->addWidget(s.Date);
+    TCustomerFields s;
     auto *customerLabel = new QLabel(QStringLiteral("&Client :"), Parent);
     Row->addWidget(customerLabel);
     s.Customer = new QLineEdit(Parent);
@@ -176,43 +135,40 @@ bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key)
 }
 
 TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent)
-    : QWidget(parent), E(Elements), m_data(Data)
+    : TDocumentEditor({.Caption = U8(Elements.Caption),
+                       .NavigatorCaption = U8(Elements.NavigatorCaption),
+                       .Header = Data->dsHeader,
+                       .Lines = Data->dsLines,
+                       .Produits = Data->Produits},
+                      parent),
+      E(Elements), m_data(Data)
 {
-    setWindowTitle(U8(E.Caption));
     m_data->setParent(this);
     m_data->setObjectName(QStringLiteral("Data"));
 
-    Pages = new QTabWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
+    // The document and its payments tab ("Règlements", shown where the editor attaches it).
+    Pages->setObjectName(QStringLiteral("MP"));
+    Tabs = new QTabWidget(this);
+    Tabs->setObjectName(QStringLiteral("Pages"));
     auto *sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("TabSheet5"));
-    MP = new QStackedWidget(sheet);
-    MP->setObjectName(QStringLiteral("MP"));
+    layout()->replaceWidget(Pages, Tabs);
+    layout()->setContentsMargins(0, 0, 0, 0);
     auto *sheetLayout = new QVBoxLayout(sheet);
     sheetLayout->setContentsMargins(0, 0, 0, 0);
-    sheetLayout->addWidget(MP);
-    Pages->addTab(sheet, U8(E.FirstPage));
+    sheetLayout->addWidget(Pages);
+    Tabs->addTab(sheet, U8(E.FirstPage));
     TBMvt = new QWidget;
     TBMvt->setObjectName(QStringLiteral("TBMvt"));
-    Pages->addTab(TBMvt, QStringLiteral("Règlements"));
-    Pages->setTabVisible(1, false);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(Pages);
+    Tabs->addTab(TBMvt, QStringLiteral("Règlements"));
+    Tabs->setTabVisible(1, false);
 
     buildListPage();
     buildDocumentPage();
     buildProductWindow();
 
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(U8(E.NavigatorCaption));
-    Navigator->setDataSource(m_data->dsHeader);
     Navigator->setVisibleBtns(
         {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        navigatorExecute(Index, Continue);
-    };
     Navigator->OnScroll = [this](QObject *) {
         if (!m_scrolling)
             Guarded([this] { ScrollDocument(); });
@@ -242,8 +198,18 @@ TSalesEditor::~TSalesEditor()
 
 void TSalesEditor::buildListPage()
 {
-    auto *page = new QWidget;
-    auto *v = new QVBoxLayout(page);
+    QList<GridColumn> documents;
+    for (const GridColumn *c = E.ListColumns ? E.ListColumns : DeliveryListColumns; c->Field; ++c)
+        documents.append(*c);
+    QWidget *page = ListPage(QString(), Grille, documents,
+                             {{"REF", "Réf.", 90},
+                              {"D", "Désignation", 260},
+                              {"QTE", "Quantité", 80},
+                              {"PUHT", "P.U.H.T", 90},
+                              {"TVA", "TVA", 60},
+                              {"MHT", "Montant H.T", 100},
+                              {"REMISE", "Remise", 70}});
+    auto *v = qobject_cast<QVBoxLayout *>(page->layout());
     auto *selection = new QWidget(page);
     selection->setObjectName(QStringLiteral("SelectionPanel"));
     auto *h = new QHBoxLayout(selection);
@@ -252,25 +218,8 @@ void TSalesEditor::buildListPage()
     eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
     h->addWidget(eNUMERO);
     h->addStretch();
-    v->addWidget(selection);
-    Grille = new TProGrid(page);
-    Grille->setObjectName(QStringLiteral("Grille"));
-    Grille->setDataSource(m_data->dsHeader);
-    for (const Column *c = E.ListColumns ? E.ListColumns : DeliveryListColumns; c->Field; ++c)
-        AddColumn(Grille, *c);
-    v->addWidget(Grille, 3);
-    auto *lines = new TProGrid(page);
-    lines->setObjectName(QStringLiteral("DBGrid1"));
-    lines->setDataSource(m_data->dsLines);
-    AddColumns(lines, {{"REF", "Réf.", 90},
-                       {"D", "Désignation", 260},
-                       {"QTE", "Quantité", 80},
-                       {"PUHT", "P.U.H.T", 90},
-                       {"TVA", "TVA", 60},
-                       {"MHT", "Montant H.T", 100},
-                       {"REMISE", "Remise", 70}});
-    v->addWidget(lines, 2);
-    MP->addWidget(page);
+    v->insertWidget(0, selection);
+    Pages->addWidget(page);
     Grille->OnDblClick = [this](QObject *) { DoEdit(); };
     connect(eNUMERO, &QLineEdit::returnPressed, this, GuardSlot([this] {
                 bool ok = false;
@@ -287,12 +236,12 @@ void TSalesEditor::buildDocumentPage()
     auto *entete = new QWidget(page);
     entete->setObjectName(QStringLiteral("Entete"));
     auto *h = new QHBoxLayout(entete);
-    const TDocumentHeaderStrip strip =
-        AddDocumentHeader(entete, h, QStringLiteral("N° :"), 90, QStringLiteral("DateBL"));
-    eCODE = strip.Number;
-    DateBL = strip.Date;
-    rxClient = strip.Customer;
-    CustomerName = strip.CustomerName;
+    AddCaptioned(h, QStringLiteral("N° :"), NumberEdit(entete));
+    AddCaptioned(h, QStringLiteral("Date :"), DateEdit(entete));
+    eDate->setObjectName(QStringLiteral("DateBL"));
+    const TCustomerFields customer = AddCustomerFields(entete, h);
+    rxClient = customer.Customer;
+    CustomerName = customer.CustomerName;
     SortieDetail = new QCheckBox(QStringLiteral("Vente en détail"), entete);
     SortieDetail->setObjectName(QStringLiteral("SortieDetail"));
     h->addWidget(SortieDetail);
@@ -343,7 +292,7 @@ void TSalesEditor::buildDocumentPage()
     LineGrid = new TProGrid(body);
     LineGrid->setObjectName(U8(E.LineGrid));
     LineGrid->setDataSource(m_data->dsLines);
-    AddColumns(LineGrid, {{"REF", "Réf.", 110},
+    AddGridColumns(LineGrid, {{"REF", "Réf.", 110},
                           {"D", "Désignation", 300},
                           {"NUMERO", "N° de lot", 80},
                           {"QTE", "Quantité", 80},
@@ -355,27 +304,12 @@ void TSalesEditor::buildDocumentPage()
 
     // The row of editors over the current line and its floating product window, shared by
     // every document editor; what is typed is confirmed by this editor's frame.
-    m_row = new TLineEntryRow(LineGrid, m_data->Produits, this);
-    rxRef = m_row->Ref;
-    rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxD = m_row->Designation;
-    rxD->setObjectName(QStringLiteral("rxD"));
-    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"), 2);
-    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
-    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
-    eRemise = m_row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
-    TLineEntry *keys = m_row->Keys;
-    keys->OnSearchEnter = [this](QWidget *) {
-        ChooseProduct();
-        return false; // the product chosen, the quantity has the focus already
-    };
-    keys->OnClear = [this](QWidget *) {
-        m_row->HideProducts();
-        ClearLineEditors();
-        QteEdit->setFocus();
-    };
-    keys->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward ? 1 : -1); };
-    m_row->OnProductClicked = [this] { ChooseProduct(); };
+    LineEntry(LineGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("D"), false);
+    Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"), 2);
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    eRemise = Row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
+    Row->OnProductClicked = [this] { ChooseProduct(); };
     for (QWidget *w :
          {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxD), static_cast<QWidget *>(QteEdit),
           static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
@@ -403,16 +337,7 @@ void TSalesEditor::buildDocumentPage()
     TotalTTC = total("Total TTC", "TotalTTC");
     bv->addWidget(bas);
     Corps->addTab(body, U8(E.FirstBodyPage));
-    TLineOperations::TPlace place;
-    place.Row = m_row;
-    place.Tools = m_lineTools;
-    place.Pages = Corps;
-    place.RateCaption = U8(E.RateCaption);
-    Operations =
-        new TLineOperations(m_data, TLineOperations::Operations::fromInt(E.LineOperations), place, this);
-    Minus = Operations->Minus;
-    Operations->Ready = [this] { return IsReady(); };
-    Operations->PostHeader = [this] { PostHeader(); };
+    OfferLineOperations(m_data, E.LineOperations, m_lineTools, Corps, U8(E.RateCaption));
     Operations->Changed = [this] {
         showTotals();
         scrollLines();
@@ -420,7 +345,7 @@ void TSalesEditor::buildDocumentPage()
     if (E.QuantityTiers)
         connect(QteEdit, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
                     bool ok = false;
-                    const double q = SalesPricing::TypedNumber(Text, ok);
+                    const double q = TypedNumber(Text, ok);
                     if (!ok)
                         return;
                     const double d = m_data->QuantityDiscount(q, m_product, Multiplicateurs->isChecked());
@@ -439,18 +364,9 @@ void TSalesEditor::buildDocumentPage()
                 DD->OpenDebours(m_data->Header, m_data->CanDocument());
             }));
     v->addWidget(Corps, 1);
-    MP->addWidget(page);
+    Pages->addWidget(page);
 
-    TakeEnter(eCODE, [this] { ValiderNumero(); });
     TakeEnter(rxClient, [this] { customerTyped(); });
-    connect(DateBL, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &d) {
-                if (m_scrolling || !IsReady())
-                    return;
-                TDataSet *hd = m_data->Header;
-                if (!Editing(hd))
-                    hd->Edit();
-                F(hd, "OPDATE")->setAsDateTime(QDateTime(d, QTime(0, 0)));
-            }));
     connect(SortieDetail, &QCheckBox::toggled, this, GuardSlot([this](bool on) {
                 if (m_scrolling || !IsReady())
                     return;
@@ -464,23 +380,23 @@ void TSalesEditor::buildDocumentPage()
 
 void TSalesEditor::buildProductWindow()
 {
-    VueProduit = m_row->ProductWindow;
+    VueProduit = Row->ProductWindow;
     // Editors add their pages (the tariff list) beside the products.
     ProductPages = new QTabWidget(VueProduit);
     ProductPages->setObjectName(QStringLiteral("ProductPages"));
     ProductPages->tabBar()->hide();
-    dbProd = m_row->ProductList;
-    m_row->ProductLayout()->removeWidget(dbProd);
+    dbProd = Row->ProductList;
+    Row->ProductLayout()->removeWidget(dbProd);
     dbProd->setParent(ProductPages);
     dbProd->setDataSource(m_data->dsProduits);
-    AddColumns(dbProd, {{"REF", "Réf.", 100},
+    AddGridColumns(dbProd, {{"REF", "Réf.", 100},
                         {"D", "Désignation", 260},
                         {"STOCK", "Stock", 70},
                         {"DISPONIBLE", "Disponible", 80},
                         {"QC", "Qté. Cond.", 70},
                         {"PRIX", "Prix", 80}});
     ProductPages->addTab(dbProd, QStringLiteral("Produits"));
-    m_row->ProductLayout()->addWidget(ProductPages);
+    Row->ProductLayout()->addWidget(ProductPages);
     VueProduit->installEventFilter(this);
     dbProd->installEventFilter(this);
 }
@@ -511,7 +427,7 @@ void TSalesEditor::showEvent(QShowEvent *e)
         if (!m_data->Produits->Active())
             m_data->Produits->Open();
         PrepareData();
-        Navigator->Loaded();
+        NavigatorLoaded();
     });
 }
 
@@ -578,7 +494,7 @@ void TSalesEditor::closeEvent(QCloseEvent *e)
 
 void TSalesEditor::PrepareData()
 {
-    DateBL->setDateRange(FiscalYearStart(), FiscalYearEnd());
+    eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     m_criteria->Close();
     m_criteria->CreateDataSet();
     m_criteria->Append();
@@ -639,13 +555,13 @@ QString TSalesEditor::ListTemplate() const
 
 void TSalesEditor::AddLineEditor(QWidget *Editor, const QString &Field)
 {
-    m_row->AddEditor(Editor, Field);
+    Row->AddEditor(Editor, Field);
     hookKeys(Editor);
 }
 
 void TSalesEditor::PlaceLineEditors()
 {
-    m_row->Overlay->Place();
+    Row->Overlay->Place();
 }
 
 QWidget *TSalesEditor::SelectionPanel() const
@@ -655,8 +571,7 @@ QWidget *TSalesEditor::SelectionPanel() const
 
 bool TSalesEditor::IsReady() const
 {
-    const TDataSet *h = m_data->Header;
-    return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
+    return HasDocument();
 }
 
 int TSalesEditor::Number() const
@@ -693,7 +608,7 @@ void TSalesEditor::ScrollDocument()
     if (ready && !inserting)
         eCODE->setText(QString::number(F(h, "NUMERO")->AsInteger()));
     if (ready) {
-        DateBL->setDate(F(h, "OPDATE")->AsDateTime().date());
+        eDate->setDate(F(h, "OPDATE")->AsDateTime().date());
         if (E.RetailBox)
             SortieDetail->setChecked(F(h, "DETAIL")->AsInteger() == 1);
         if (NatureFacture)
@@ -708,7 +623,7 @@ void TSalesEditor::ScrollDocument()
     }
     const bool free = !(ready && !inserting && m_data->IsTied());
     for (QWidget *w :
-         {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(DateBL), static_cast<QWidget *>(Corps)})
+         {static_cast<QWidget *>(eCODE), static_cast<QWidget *>(eDate), static_cast<QWidget *>(Corps)})
         w->setEnabled(ready);
     SortieDetail->setEnabled(ready && free && !RightBit(127));
     // Disbursements go on retail notes and on invoices.
@@ -744,7 +659,7 @@ void TSalesEditor::BeginNew(int prefix)
 {
     if (m_data->Kind.LastSaved)
         *m_data->Kind.LastSaved = 0;
-    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(1);
     Corps->setCurrentIndex(0);
     TDataSet *h = m_data->Header;
     if (!h->Active())
@@ -764,7 +679,7 @@ void TSalesEditor::BeginNew(int prefix)
 
 void TSalesEditor::DoEdit()
 {
-    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(1);
 }
 
 void TSalesEditor::ValiderNumero()
@@ -774,7 +689,7 @@ void TSalesEditor::ValiderNumero()
         if (E.RetailBox && SortieDetail->isEnabled() && SortieDetail->isVisible())
             SortieDetail->setFocus();
         else
-            DateBL->setFocus();
+            eDate->setFocus();
         return;
     }
     if (h->State() == dsEdit)
@@ -833,25 +748,26 @@ void TSalesEditor::PostHeader()
     m_data->PostHeader(Number());
 }
 
-void TSalesEditor::DeleteDocument()
+bool TSalesEditor::DeleteDocument()
 {
     TDataSet *h = m_data->Header;
     if (h->State() == dsInsert) {
         if (E.CancelNewQuestion && MsgDlg(U8(E.CancelNewQuestion), mtConfirmation, mbYes | mbNo) != 6)
-            return;
+            return false;
         h->Cancel();
         ScrollDocument();
-        return;
+        return true;
     }
     if (!IsReady())
-        return;
+        return false;
     if (m_data->CanDocument() != TDataFrame::LockNone)
         throw Exception(QStringLiteral("Suppression impossible."));
     if (MsgDlg(U8(m_data->Kind.DeleteQuestion), mtConfirmation, mbYes | mbNo) != 6)
-        return;
+        return false;
     m_data->DeleteDocument();
     m_theCode = -1;
     ScrollDocument();
+    return true;
 }
 
 void TSalesEditor::PrintDocument()
@@ -861,7 +777,7 @@ void TSalesEditor::PrintDocument()
     showTotals();
 }
 
-void TSalesEditor::navigatorExecute(int Index, bool &Continue)
+void TSalesEditor::NavigatorAction(int Index, bool &Continue)
 {
     Corps->setCurrentIndex(0);
     if (OwnNavigatorAction(Index)) {
@@ -887,7 +803,7 @@ void TSalesEditor::navigatorExecute(int Index, bool &Continue)
         break;
     case dxSearch:
         Continue = false;
-        MP->setCurrentIndex(0);
+        ShowList();
         return;
     case dxPrint:
         Continue = false;
@@ -906,11 +822,6 @@ void TSalesEditor::NavigatorExecute(int Index)
 }
 
 // ---- Line entry -------------------------------------------------------------------------
-
-double TSalesEditor::editValue(QLineEdit *Edit) const
-{
-    return LineEditValue(Edit);
-}
 
 void TSalesEditor::setEditValue(QLineEdit *Edit, double Value) const
 {
@@ -936,7 +847,7 @@ void TSalesEditor::ShowPrice(double Value, bool Whole)
 double TSalesEditor::typedPrice(bool &Whole) const
 {
     Whole = !m_priceText.isEmpty() && PUEdit->text() == m_priceText;
-    return Whole ? m_priceValue : editValue(PUEdit);
+    return Whole ? m_priceValue : LineEditValue(PUEdit);
 }
 
 void TSalesEditor::ClearLineEditors()
@@ -978,7 +889,7 @@ void TSalesEditor::scrollLines()
     Operations->LineShown();
     if (!newRow)
         VueProduit->hide();
-    m_row->Overlay->Place();
+    Row->Overlay->Place();
     if (newRow) {
         const bool cleared = !wasShown || m_product == 0;
         if (cleared) {
@@ -1051,8 +962,8 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     TSalesDocumentData::TTypedLine t;
     t.Product = m_product;
     t.Price = typedPrice(t.WholePrice);
-    t.Discount = editValue(eRemise);
-    t.Quantity = editValue(QteEdit);
+    t.Discount = LineEditValue(eRemise);
+    t.Quantity = LineEditValue(QteEdit);
     t.Vat = m_data->Produits->Active() && m_product ? F(m_data->Produits, "TVA")->AsFloat() : 0;
     if (!m_data->IsPlaceholder())
         t.Vat = F(m_data->Lines, "TVA")->AsFloat();
@@ -1096,14 +1007,24 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
     return true;
 }
 
+void TSalesEditor::ClearLine(QWidget *)
+{
+    Row->HideProducts();
+    ClearLineEditors();
+    QteEdit->setFocus();
+}
+
+bool TSalesEditor::SearchEntered(QWidget *)
+{
+    ChooseProduct();
+    return false; // the product chosen, the quantity has the focus already
+}
+
 bool TSalesEditor::FormKey(QKeyEvent *Event)
 {
     if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
         return false;
     switch (Event->key()) {
-    case Qt::Key_F4:
-        GoToNewProductRow();
-        return true;
     case Qt::Key_F5: {
         if (!IsReady())
             return false;
@@ -1118,8 +1039,8 @@ bool TSalesEditor::FormKey(QKeyEvent *Event)
             AffecterRemise();
         return true;
     case Qt::Key_F7:
-        if (Pages->isTabVisible(1) && Pages->isTabEnabled(1))
-            Pages->setCurrentIndex(Pages->currentIndex() == 0 ? 1 : 0);
+        if (Tabs->isTabVisible(1) && Tabs->isTabEnabled(1))
+            Tabs->setCurrentIndex(Tabs->currentIndex() == 0 ? 1 : 0);
         return true;
     default:
         return false;
@@ -1143,7 +1064,7 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
     Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(this, Navigator, key); });
-    return taken || QWidget::eventFilter(Watched, Event);
+    return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 
 // ---- Shared operations ------------------------------------------------------------------
@@ -1163,42 +1084,12 @@ void TSalesEditor::AffecterRemise()
     showTotals();
 }
 
-void TSalesEditor::AffecterMarge()
-{
-    Operations->AffecterMarge();
-}
-
-void TSalesEditor::PlusMoinsPrix()
-{
-    Operations->PlusMoinsPrix();
-}
-
 void TSalesEditor::InsertComment(const QString &Text)
 {
     if (Text.trimmed().isEmpty())
         return;
     PostHeader();
     m_data->InsertComment(Text);
-}
-
-void TSalesEditor::DeleteLine()
-{
-    Operations->DeleteLine();
-}
-
-void TSalesEditor::DoUP()
-{
-    Operations->DoUP();
-}
-
-void TSalesEditor::DoDown()
-{
-    Operations->DoDown();
-}
-
-void TSalesEditor::EndInfos()
-{
-    Operations->EndInfos();
 }
 
 void TSalesEditor::TTCHTClick()
@@ -1209,7 +1100,7 @@ void TSalesEditor::TTCHTClick()
 
 void TSalesEditor::ReturnToBL()
 {
-    Pages->setCurrentIndex(0);
+    Tabs->setCurrentIndex(0);
 }
 
 // ---- Interfaces -------------------------------------------------------------------------
@@ -1221,22 +1112,12 @@ TDataSet *TSalesEditor::WindowDataSet(WindowData Role)
 
 QString TSalesEditor::ShownPage() const
 {
-    return Pages->currentWidget() ? Pages->currentWidget()->objectName() : QString();
+    return Tabs->currentWidget() ? Tabs->currentWidget()->objectName() : QString();
 }
 
 void TSalesEditor::ShowFirstPage()
 {
     ReturnToBL();
-}
-
-TDataSet *TSalesEditor::HeaderDataSet()
-{
-    return m_data->Header;
-}
-
-TDataSet *TSalesEditor::LinesDataSet()
-{
-    return m_data->Lines;
 }
 
 int TSalesEditor::PaymentThirdParty() const

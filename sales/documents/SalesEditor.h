@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
 #include "core/services/PaymentDocument.h"
+#include "documents/editor/DocumentEditor.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "sales/documents/SalesDocumentData.h"
 
 #include <QWidget>
@@ -20,28 +21,14 @@ class TProGrid;
 class TRecherche;
 class TqoDataLink;
 
-// One column of a grid: the field, its title and width.
-struct TSalesColumn {
-    const char *Field;
-    const char *Title;
-    int Width;
-};
-
-// ---- Pieces every document editor builds the same way -----------------------------------
-void AddGridColumns(TProGrid *Grid, std::initializer_list<TSalesColumn> Columns);
-// The number typed in an amount or quantity edit (French or plain decimals, blanks between
-// thousands); 0 when empty. Anything else raises the French refusal.
-double LineEditValue(const QLineEdit *Edit);
-// The header strip of a document: its number, date, and customer by code and name, added
+// ---- Pieces the sales document windows build the same way ------------------------------
+// The customer of a document by code and name ("&Client :", Alt+C reaches the code), added
 // to Row.
-struct TDocumentHeaderStrip {
-    QLineEdit *Number = nullptr;
-    QDateEdit *Date = nullptr;
+struct TCustomerFields {
     QLineEdit *Customer = nullptr;
     QLabel *CustomerName = nullptr;
 };
-TDocumentHeaderStrip AddDocumentHeader(QWidget *Parent, class QBoxLayout *Row, const QString &NumberLabel,
-                                       int NumberWidth, const QString &DateName);
+TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row);
 // Enter (with no Ctrl, Alt or Shift) in Edit runs Action and goes no further: where Action
 // moves the focus itself, the main window must not move it on once more.
 void TakeEnter(QLineEdit *Edit, std::function<void()> Action);
@@ -66,7 +53,7 @@ struct TSalesEditorElements {
     bool NatureChoice; // the invoice natures 7 to 10 ("NatureFacture")
     // The document list's columns, ended by a column without field; nullptr: the columns
     // of the documents kept in BL.
-    const TSalesColumn *ListColumns = nullptr;
+    const GridColumn *ListColumns = nullptr;
     bool Disbursements = true; // the "Débours" page
     // The registry key keeping the editor's option boxes ("SOFTWARE/ZQ/QVN/CONFIG/BCC");
     // nullptr: not kept.
@@ -82,27 +69,26 @@ struct TSalesEditorElements {
     bool QuantityTiers = false;
 };
 
-// The editor core of the sales documents (delivery notes, invoices, orders, quotes ...): the
-// list and the document pages, the header, the line grid with its row of editors and floating product window,
-// the totals, the record navigator and the operations every such editor shares. An editor
-// names its elements and its frame; its own rules are the frame's.
-class TSalesEditor : public QWidget, public IBusinessForm, public IDocumentForm, public IPaymentDocument
+// The sales layer of the document editor base (delivery notes, invoices, orders, quotes ...):
+// what the sales documents add to the base's pages, number, date, navigator and entry row:
+// the customer, the option boxes, the priced line editors, the totals, the payments tab and
+// the shared operations on the lines. An editor names its elements and its frame; its own
+// rules are the frame's.
+class TSalesEditor : public TDocumentEditor, public IPaymentDocument
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm IPaymentDocument)
+    Q_INTERFACES(IPaymentDocument)
 public:
     ~TSalesEditor() override;
 
     TSalesDocumentData *Frame() const { return m_data; }
 
     // ---- Widgets the main window and the tests address --------------------------------
-    QTabWidget *Pages = nullptr;
-    QStackedWidget *MP = nullptr;
+    // The document (the base's Pages: 0 the list, 1 the document) and its payments tab.
+    QTabWidget *Tabs = nullptr;
     QWidget *TBMvt = nullptr;
     TProGrid *Grille = nullptr;
     QLineEdit *eNUMERO = nullptr;
-    QLineEdit *eCODE = nullptr;
-    QDateEdit *DateBL = nullptr;
     QLineEdit *rxClient = nullptr;
     QLabel *CustomerName = nullptr;
     QLabel *CreanceClient = nullptr;
@@ -118,18 +104,13 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
-    class QToolButton *Minus = nullptr; // "Supprime cette ligne", on a saved line
-    // The line's delete and comment buttons, line up and down, margins and prices, and the
-    // "Commentaires" page.
-    class TLineOperations *Operations = nullptr;
     QWidget *VueProduit = nullptr;
     QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
     QLabel *TotalHT = nullptr, *TotalTVA = nullptr, *TotalTTC = nullptr;
-    TqoDataLink *Navigator = nullptr;
 
     // ---- Operations -------------------------------------------------------------------
-    void DoNew();
+    void DoNew() override;
     // A new document with the prefix already known.
     void BeginNew(int Prefix);
     void DoEdit();
@@ -138,6 +119,7 @@ public:
     void ScrollDocument();
     // Confirms the typed line and moves by Pas; true when written or nothing to write.
     bool ConfirmLine(int Pas, int LotNumber = 0, int Depot = -1, int LineBC = 0, int Document = 0);
+    bool ConfirmLine(bool Forward) override { return ConfirmLine(Forward ? 1 : -1); }
     void GoToNewProductRow();
     void ChooseProduct();
     void ClearLineEditors();
@@ -148,20 +130,14 @@ public:
     // including tax cost n times that price. Other prices count as typed.
     void ShowPrice(double Value, bool Whole = true);
     void AffecterRemise();
-    void AffecterMarge();
-    void PlusMoinsPrix();
     void InsertComment(const QString &Text);
-    // Deletes the current line after the operator's Oui (the frame's question and lock).
-    void DeleteLine();
-    void DoUP();
-    void DoDown();
-    void EndInfos();
     void TTCHTClick();
     void ValiderNumero();
     void ReturnToBL();
     void ChangeCustomer(QObject *Sender);
-    void DeleteDocument();
-    virtual void PrintDocument();
+    // The document deleted after the operator's Oui (a new one dropped); true when it went.
+    bool DeleteDocument() override;
+    void PrintDocument() override;
     int Number() const;
     // Forces the lines to be re-read at the next scroll.
     void ForgetLines() { m_theCode = -1; }
@@ -175,8 +151,6 @@ public:
     TDataSet *WindowDataSet(WindowData Role) override;
     QString ShownPage() const override;
     void ShowFirstPage() override;
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     int PaymentThirdParty() const override;
     int PaymentDocumentKind() const override;
@@ -187,6 +161,13 @@ protected:
     friend class TLineEntryTools;
     TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The base's hooks: the number confirmed, F4, the entry row's keys, the navigator.
+    void NumberConfirmed() override { ValiderNumero(); }
+    void NewLineKey() override { GoToNewProductRow(); }
+    void GoToNewLine() override { GoToNewProductRow(); }
+    void ClearLine(QWidget *) override;
+    bool SearchEntered(QWidget *) override;
+    void NavigatorAction(int Index, bool &Continue) override;
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     // Keys of the whole window (F-keys); true when taken.
@@ -227,8 +208,6 @@ private:
     void scrollLines();
     void proposePrice();
     void showTotals();
-    void navigatorExecute(int Index, bool &Continue);
-    double editValue(QLineEdit *Edit) const;
     void setEditValue(QLineEdit *Edit, double Value) const;
     // The price typed, or the whole price shown when its text was left as it is (Whole).
     double typedPrice(bool &Whole) const;
@@ -237,7 +216,6 @@ private:
 
     TqoDataSet *m_criteria = nullptr;
     class QBoxLayout *m_lineTools = nullptr;
-    TLineEntryRow *m_row = nullptr;
     int m_product = 0;   // the product chosen on the new-product row (CP)
     QString m_priceText; // the price edit's text as ShowPrice left it
     double m_priceValue = 0;

@@ -1,4 +1,5 @@
 #include "sales/documents/SalesLists.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "components/ProGrid.h"
 #include "core/datamodule/SimpleDataSet.h"
@@ -143,7 +144,7 @@ void TTypedQuantity::Store()
 void TTypedQuantity::StoreText(const QString &Text)
 {
     bool ok = false;
-    const double q = SalesPricing::TypedNumber(Text, ok);
+    const double q = TypedNumber(Text, ok);
     if (!ok || q < 0)
         throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(Text));
     m_lines->Edit();

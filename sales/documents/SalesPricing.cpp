@@ -148,15 +148,4 @@ double NetDiscount(double R, double V, bool Ttc)
     return Ttc ? R / (1 + V / 100) : R;
 }
 
-double TypedNumber(const QString &Text, bool &Ok)
-{
-    QString t = Text.trimmed();
-    t.remove(QChar(0x00A0)).remove(QChar(0x202F)).remove(QLatin1Char(' '));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    Ok = true;
-    if (t.isEmpty())
-        return 0;
-    return t.toDouble(&Ok);
-}
-
 } // namespace SalesPricing

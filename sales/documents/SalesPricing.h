@@ -10,9 +10,6 @@
 namespace SalesPricing
 {
 
-// A number as the operator types it ("1 250,5"): spaces dropped, comma or point; empty is 0.
-// False in Ok when the text is not a number.
-double TypedNumber(const QString &Text, bool &Ok);
 
 // What a tariff row is priced from: its value and the current product's figures.
 struct TariffInputs {

@@ -35,7 +35,7 @@
 namespace
 {
 
-const TSalesColumn OrderColumns[] = {{"N°", "N°", 90},
+const GridColumn OrderColumns[] = {{"N°", "N°", 90},
                                      {"OPDATE", "Date", 90},
                                      {"Dénomination", "Client", 240},
                                      {"TotalTTC", "Total TTC", 100},

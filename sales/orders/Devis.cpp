@@ -1,4 +1,5 @@
 #include "sales/orders/Devis.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "sales/documents/SalesPricing.h"
 
@@ -25,7 +26,7 @@
 namespace
 {
 
-const TSalesColumn QuoteColumns[] = {{"Imprimé", " ", 60},
+const GridColumn QuoteColumns[] = {{"Imprimé", " ", 60},
                                      {"N°", "N°", 90},
                                      {"OPDATE", "Date", 90},
                                      {"Dénomination", "Client", 240},
@@ -37,7 +38,7 @@ const TSalesColumn QuoteColumns[] = {{"Imprimé", " ", 60},
 double NumberOf(const QLineEdit *Edit)
 {
     bool ok = false;
-    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
+    const double v = TypedNumber(Edit->text(), ok);
     return ok ? v : 0;
 }
 

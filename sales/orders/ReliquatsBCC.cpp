@@ -1,4 +1,5 @@
 #include "sales/orders/ReliquatsBCC.h"
+#include "documents/lineentry/EntryEdits.h"
 
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/SalesPricing.h"
@@ -292,7 +293,7 @@ void TReliquatsBCC::lineScrolled()
 double TReliquatsBCC::typed(const QLineEdit *Edit) const
 {
     bool ok = false;
-    const double v = SalesPricing::TypedNumber(Edit->text(), ok);
+    const double v = TypedNumber(Edit->text(), ok);
     if (!ok || v < 0)
         throw Exception(QStringLiteral("« %1 » n'est pas une quantité correcte.").arg(Edit->text()));
     return v;

@@ -62,7 +62,7 @@ namespace
 {
 
 TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
-               std::initializer_list<TSalesColumn> Columns)
+               std::initializer_list<GridColumn> Columns)
 {
     auto *g = new TProGrid(Parent);
     g->setObjectName(U8(Name));
@@ -72,7 +72,7 @@ TProGrid *Grid(QWidget *Parent, const char *Name, TDataSource *Source,
 }
 
 // The lines of a document, on the list page and on the document page.
-const std::initializer_list<TSalesColumn> LineColumns = {
+const std::initializer_list<GridColumn> LineColumns = {
     {"REF", "Réf.", 100}, {"DESIGNATION", "Désignation", 260}, {"QTE", "Quantité", 80},
     {"PUHT", "PUHT", 90}, {"MPRIX", "Mult. Prix", 70},         {"TVA", "TVA", 50},
     {"PMP", "PMP", 80},   {"MHT", "Montant HT", 100},          {"eLot", "N° de lot", 90}};
@@ -87,31 +87,29 @@ void RemoveColumns(TProGrid *G, std::initializer_list<const char *> Fields)
 
 } // namespace
 
-TRC::TRC(const TRCVariant &Variant, QWidget *parent) : QWidget(parent), V(Variant)
+TRC::TRC(const TRCVariant &Variant, QWidget *parent) : TRC(Variant, new TFDataRL(Variant.Tag), parent) {}
+
+TRC::TRC(const TRCVariant &Variant, TFDataRL *Frame, QWidget *parent)
+    : TDocumentEditor({.Caption = U8(Variant.Caption),
+                       .NavigatorCaption = U8(Variant.Caption),
+                       .Header = Frame->dsRL,
+                       .Lines = Frame->dsDetailsRL,
+                       .Produits = Frame->Produits},
+                      parent),
+      V(Variant), Data(Frame)
 {
-    setWindowTitle(U8(V.Caption));
-    Data = new TFDataRL(V.Tag, this);
+    Data->setParent(this);
     SQLFile = ExeFolder + QStringLiteral("LocateQueries/") + U8(V.ListTemplate);
     // The credit-note kinds.
     Data->TRL->AppendRecord({10, QStringLiteral("Retour de marchandises")});
     Data->TRL->AppendRecord({11, QStringLiteral("Avoir complémentaire /financier")});
 
-    MP = new QStackedWidget(this);
-    MP->setObjectName(QStringLiteral("MP"));
-    MP->addWidget(buildList());
-    MP->addWidget(buildDocument());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->addWidget(MP);
+    Pages->setObjectName(QStringLiteral("MP"));
+    Pages->addWidget(buildList());
+    Pages->addWidget(buildDocument());
+    layout()->setContentsMargins(0, 0, 0, 0);
     buildProductList();
 
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(U8(V.Caption));
-    Navigator->setDataSource(Data->dsRL);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) { navigatorAction(Index, Continue); };
     Navigator->OnScroll = [this](QObject *) {
         if (!m_busy)
             Guarded([this] { ScrollRL(); });
@@ -136,9 +134,9 @@ TRC::TRC(const TRCVariant &Variant, QWidget *parent) : QWidget(parent), V(Varian
             RemoveColumns(GRL, {"TVA", "PUHT", "MPRIX"});
         }
         Data->Produits->Open();
-        MP->setCurrentIndex(0);
+        ShowList();
         PrepareData();
-        Navigator->Loaded();
+        NavigatorLoaded();
     });
     FollowFiscalYear(this, [this] { PrepareData(); });
 }
@@ -268,12 +266,13 @@ QWidget *TRC::buildDocument()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *header = new QHBoxLayout;
-    const TDocumentHeaderStrip strip =
-        AddDocumentHeader(page, header, U8(V.NumberLabel), 80, QStringLiteral("DateRL"));
-    eCODE = strip.Number;
-    DateRL = strip.Date;
-    rxClient = strip.Customer;
-    CustomerName = strip.CustomerName;
+    AddCaptioned(header, U8(V.NumberLabel), NumberEdit(page));
+    eCODE->setMaximumWidth(80);
+    AddCaptioned(header, QStringLiteral("Date :"), DateEdit(page));
+    eDate->setObjectName(QStringLiteral("DateRL"));
+    const TCustomerFields customer = AddCustomerFields(page, header);
+    rxClient = customer.Customer;
+    CustomerName = customer.CustomerName;
     if (Data->IsCreditNote()) {
         eRL = new QComboBox(page);
         eRL->setObjectName(QStringLiteral("eRL"));
@@ -305,38 +304,16 @@ QWidget *TRC::buildDocument()
     lv->addWidget(GRL, 1);
     // The document editors' entry row: its keys, its editors over their columns and the
     // product list floating under the row; a return confirms its line its own way.
-    m_row = new TLineEntryRow(GRL, Data->Produits, this);
-    rxRef = m_row->Ref;
-    rxRef->setObjectName(QStringLiteral("rxRef"));
-    rxD = m_row->Designation;
-    rxD->setObjectName(QStringLiteral("rxD"));
-    m_row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("DESIGNATION"));
-    QteEdit = m_row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
-    PUEdit = m_row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Value);
-    ePMP = m_row->AddValue(QStringLiteral("ePMP"), QStringLiteral("PMP"), TLineEntry::Value);
+    LineEntry(GRL, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("DESIGNATION"), false);
+    QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
+    PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Value);
+    ePMP = Row->AddValue(QStringLiteral("ePMP"), QStringLiteral("PMP"), TLineEntry::Value);
     // A return offers the shared delete of a line, on the line.
-    TLineOperations::TPlace place;
-    place.Row = m_row;
-    Operations = new TLineOperations(Data, TLineOperations::Delete, place, this);
+    OfferLineOperations(Data, TLineOperations::Delete);
     Operations->Changed = [this] { ScrollRL(); };
-    Minus = Operations->Minus;
     for (QWidget *w : std::initializer_list<QWidget *>{QteEdit, PUEdit, ePMP})
         w->hide();
-    TLineEntry *keys = m_row->Keys;
-    keys->OnSearchEnter = [this](QWidget *) {
-        ChooseProduct();
-        FocusAndSelect(QteEdit);
-        return false;
-    };
-    keys->OnClear = [this](QWidget *From) {
-        m_row->HideProducts();
-        clearEntry();
-        if (From == QteEdit)
-            ePMP->clear();
-        FocusAndSelect(QteEdit);
-    };
-    keys->OnConfirm = [this](bool Forward) { return ConfirmRL(Forward ? 1 : -1); };
-    m_row->OnProductClicked = [this] { ChooseProduct(); };
+    Row->OnProductClicked = [this] { ChooseProduct(); };
 
     FooterRL = new QWidget(linesPage);
     FooterRL->setObjectName(QStringLiteral("FooterRL"));
@@ -384,10 +361,7 @@ QWidget *TRC::buildDocument()
     }
     v->addWidget(Corps, 1);
 
-    TakeEnter(eCODE, [this] { numberEntered(); });
     TakeEnter(rxClient, [this] { customerEntered(); });
-    connect(DateRL, &QDateEdit::dateChanged, this,
-            GuardSlot([this](const QDate &d) { editHeader("OPDATE", QDateTime(d, QTime(0, 0))); }));
     connect(InfosComp, &QLineEdit::editingFinished, this, GuardSlot([this] {
                 if (Data->RL->Active() && F(Data->RL, "INFOS")->AsString() != InfosComp->text())
                     editHeader("INFOS", InfosComp->text());
@@ -408,12 +382,12 @@ QWidget *TRC::buildDocument()
 
 void TRC::buildProductList()
 {
-    VueProduit = m_row->ProductWindow;
+    VueProduit = Row->ProductWindow;
     VueProduit->setToolTip(
         QStringLiteral("Dans cet onglet , vous retrouverez la liste de tous vos produits, \r\nil "
                        "vous suffit de double-cliquer dessus pour sélectionner un article"));
     VueProduit->resize(700, 220);
-    dbProd = m_row->ProductList;
+    dbProd = Row->ProductList;
     dbProd->setDataSource(Data->dsProduits);
     AddGridColumns(dbProd, {{"REF", "Réf.", 100},
                             {"D", "Désignation", 260},
@@ -444,11 +418,11 @@ void TRC::PrepareData()
 {
     const QDate start = FiscalYearStart(), end = FiscalYearEnd();
     const QScopedValueRollback busy(m_busy, true);
-    for (QDateEdit *d : {eDebut, eFin, DateRL})
+    Data->RL->Close();
+    for (QDateEdit *d : {eDebut, eFin, eDate})
         d->setDateRange(start, end);
     eDebut->setDate(start);
     eFin->setDate(end);
-    Data->RL->Close();
     Corps->setCurrentIndex(0);
     m_page = 0;
     StartListCriteria(m_criteria);
@@ -479,7 +453,7 @@ void TRC::FindCriteria()
 
 void TRC::DoNew()
 {
-    MP->setCurrentIndex(1);
+    Pages->setCurrentIndex(1);
     m_busy = true;
     Corps->setCurrentIndex(0);
     m_page = 0;
@@ -504,15 +478,6 @@ void TRC::DoNew()
     eCODE->setEnabled(true);
     eCODE->setFocus();
     eCODE->selectAll();
-}
-
-void TRC::EditData()
-{
-    if ((!Data->RL->Active() || Data->RL->IsEmpty()) && Data->RL->State() != dsInsert) {
-        DoNew();
-        return;
-    }
-    MP->setCurrentIndex(1);
 }
 
 void TRC::editHeader(const char *Field, const QVariant &Value)
@@ -544,11 +509,11 @@ void TRC::closeEvent(QCloseEvent *Event)
         Event->ignore();
 }
 
-void TRC::numberEntered()
+void TRC::NumberConfirmed()
 {
     if (!GoToTypedNumber(
             Data->RL, eCODE, [this] { PostHeader(); }, QStringLiteral("Recherche infructueuse.")))
-        DateRL->setFocus();
+        eDate->setFocus();
 }
 
 void TRC::customerEntered()
@@ -586,7 +551,7 @@ void TRC::ScrollRL()
     rxClient->setText(known ? ThirdPartyCode(client) : QString());
     CustomerName->setText(known ? ThirdPartyName(client) : QString());
     if (ready) {
-        DateRL->setDate(F(h, "OPDATE")->AsDateTime().date());
+        eDate->setDate(F(h, "OPDATE")->AsDateTime().date());
         InfosComp->setText(F(h, "INFOS")->AsString());
         NoTva->setChecked(F(h, "NOTVA")->AsInteger() == 1);
         if (eRL)
@@ -596,7 +561,7 @@ void TRC::ScrollRL()
     }
     // The customer stays while the document has lines or vouchers.
     rxClient->setEnabled(ready && (inserting || !Data->HasLines()) && F(h, "DEBOURS")->AsFloat() == 0);
-    for (QWidget *w : std::initializer_list<QWidget *>{DateRL, InfosComp, Corps, eCODE})
+    for (QWidget *w : std::initializer_list<QWidget *>{eDate, InfosComp, Corps, eCODE})
         w->setEnabled(ready);
     if (eNature)
         eNature->setEnabled(ready);
@@ -642,7 +607,7 @@ void TRC::placeLineEditors()
     ePMP->setVisible(any && !fromSource && !(Data->IsCreditNote() && F(h, "CMP")->AsInteger() == 11));
     if (!searching)
         VueProduit->hide();
-    m_row->Overlay->Place();
+    Row->Overlay->Place();
     if (searching && !wasSearching) {
         clearEntry();
         (OptTypeGest[5] ? static_cast<QWidget *>(rxD) : static_cast<QWidget *>(rxRef))->setFocus();
@@ -780,9 +745,20 @@ bool TRC::ConfirmRL(int Pas)
     return true;
 }
 
-void TRC::MinusClick()
+bool TRC::SearchEntered(QWidget *)
 {
-    Operations->DeleteLine();
+    ChooseProduct();
+    FocusAndSelect(QteEdit);
+    return false;
+}
+
+void TRC::ClearLine(QWidget *From)
+{
+    Row->HideProducts();
+    clearEntry();
+    if (From == QteEdit)
+        ePMP->clear();
+    FocusAndSelect(QteEdit);
 }
 
 void TRC::FacturerBonClick()
@@ -822,7 +798,7 @@ void TRC::corpsChanging(int Index)
 
 // ---- Navigator, printing, deletion --------------------------------------------------------
 
-void TRC::navigatorAction(int Index, bool &Continue)
+void TRC::NavigatorAction(int Index, bool &Continue)
 {
     if (Corps->currentIndex() != 0) {
         m_busy = true;
@@ -850,7 +826,7 @@ void TRC::navigatorAction(int Index, bool &Continue)
         break;
     case dxSearch:
         Continue = false;
-        MP->setCurrentIndex(0);
+        ShowList();
         break;
     case dxPrint:
         Continue = false;
@@ -904,17 +880,7 @@ TDataSet *TRC::WindowDataSet(WindowData Role)
 
 void TRC::ShowFirstPage()
 {
-    MP->setCurrentIndex(1);
-}
-
-TDataSet *TRC::HeaderDataSet()
-{
-    return Data->RL;
-}
-
-TDataSet *TRC::LinesDataSet()
-{
-    return Data->DetailsRL;
+    Pages->setCurrentIndex(1);
 }
 
 // ---- Keys ---------------------------------------------------------------------------------
@@ -926,7 +892,7 @@ bool TRC::eventFilter(QObject *Watched, QEvent *Event)
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
     Guarded([&] { taken = RunNavigatorKeyAlone(this, Navigator, key); });
-    return taken || QWidget::eventFilter(Watched, Event);
+    return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 
 // ---- Variants -------------------------------------------------------------------------------

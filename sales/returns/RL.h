@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
+#include "documents/editor/DocumentEditor.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QWidget>
@@ -35,11 +35,10 @@ struct TRCVariant {
 
 // Customer returns and credit notes: the list of the open fiscal year with its criteria,
 // one document (header, lines typed or taken from delivery notes and invoices, vouchers)
-// and its printing. Only opened through TRLF and TAvoirsF.
-class TRC : public QWidget, public IBusinessForm, public IDocumentForm
+// and its printing, on the document editor base. Only opened through TRLF and TAvoirsF.
+class TRC : public TDocumentEditor
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
     ~TRC() override;
 
@@ -49,7 +48,6 @@ public:
     int CodeRL = -1;
     QString SQLFile;
 
-    QStackedWidget *MP = nullptr;
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *eDebut = nullptr;
     QDateEdit *eFin = nullptr;
@@ -57,8 +55,6 @@ public:
     QLineEdit *eDenomination = nullptr; // the customer by the start of its name
     QLineEdit *eProduit = nullptr;      // by reference, empty: every product
     TProGrid *UDetails = nullptr;
-    QLineEdit *eCODE = nullptr;
-    QDateEdit *DateRL = nullptr;
     QLineEdit *rxClient = nullptr;
     QLabel *CustomerName = nullptr;
     QCheckBox *eNature = nullptr; // returns: "Comptabiliser"
@@ -71,8 +67,6 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *ePMP = nullptr;
-    class QToolButton *Minus = nullptr; // "Supprime cette ligne"
-    class TLineOperations *Operations = nullptr;
     QWidget *FooterRL = nullptr;
     QCheckBox *NoTva = nullptr;
     QWidget *LesBL = nullptr;
@@ -80,17 +74,14 @@ public:
     TAffecterDDF *DeboursPage = nullptr;
     QWidget *VueProduit = nullptr;
     TProGrid *dbProd = nullptr;
-    TqoDataLink *Navigator = nullptr;
 
-    void DoNew();
-    void EditData();
+    void DoNew() override;
     // Stores the line being typed and moves one line down (1) or up (-1); false when it
     // stopped on an editor.
     bool ConfirmRL(int Pas);
     void ScrollRL();
     void FindCriteria();
     void FacturerBonClick();
-    void MinusClick();
     void ChooseProduct();
 
     // ---- IBusinessForm / IDocumentForm ----------------------------------------------------
@@ -98,8 +89,6 @@ public:
     void NavigatorExecute(int Index) override;
     TDataSet *WindowDataSet(WindowData Role) override;
     void ShowFirstPage() override;
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
     // A header change not yet stored is stored before the window goes; a refusal keeps it.
     bool CanCloseTab() override;
@@ -107,16 +96,23 @@ public:
 protected:
     TRC(const TRCVariant &Variant, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
+    // The base's hooks: the number confirmed, the entry row's keys, the navigator. F4 stays
+    // without effect here: the returns have no new-line key.
+    void NumberConfirmed() override;
+    void NewLineKey() override {}
+    bool ConfirmLine(bool Forward) override { return ConfirmRL(Forward ? 1 : -1); }
+    void ClearLine(QWidget *From) override;
+    bool SearchEntered(QWidget *) override;
+    void NavigatorAction(int Index, bool &Continue) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    TRC(const TRCVariant &Variant, TFDataRL *Frame, QWidget *parent);
     QWidget *buildList();
     QWidget *buildDocument();
     void buildProductList();
-    void navigatorAction(int Index, bool &Continue);
     void placeLineEditors();
     void showTotals();
-    void numberEntered();
     void customerEntered();
     void corpsChanging(int Index);
     void printDocument();
@@ -126,7 +122,6 @@ private:
     void editHeader(const char *Field, const QVariant &Value);
 
     TqoDataSet *m_criteria = nullptr;
-    class TLineEntryRow *m_row = nullptr;
     QLabel *m_totals[7] = {};
     int m_product = 0;
     int m_page = 0;

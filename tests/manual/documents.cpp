@@ -85,7 +85,7 @@ int main(int argc, char **argv)
         QTest::keyClicks(note.rxRef, QStringLiteral("T"));
         Shot(QStringLiteral("note-products.png"));
         QTest::keyClick(note.rxRef, Qt::Key_Escape);
-        note.MP->setCurrentIndex(0);
+        note.Pages->setCurrentIndex(0);
         Shot(QStringLiteral("note-list.png"));
 
         TCreateFactureF convert(&note);
@@ -100,7 +100,7 @@ int main(int argc, char **argv)
         NewDocument(invoice, QStringLiteral("C002"));
         TypeLine(invoice, QStringLiteral("THE-03"), QStringLiteral("4"), QStringLiteral("8"));
         Shot(QStringLiteral("invoice.png"));
-        invoice.MP->setCurrentIndex(0);
+        invoice.Pages->setCurrentIndex(0);
         Shot(QStringLiteral("invoice-list.png"));
     }
     int order = 0;
@@ -110,7 +110,7 @@ int main(int argc, char **argv)
         TypeLine(quote, QStringLiteral("CAF-01"), QStringLiteral("6"), QStringLiteral("12,5"));
         TypeLine(quote, QStringLiteral("THE-03"), QStringLiteral("4"), QStringLiteral("8"));
         Shot(QStringLiteral("quote.png"));
-        quote.MP->setCurrentIndex(0);
+        quote.Pages->setCurrentIndex(0);
         Shot(QStringLiteral("quote-list.png"));
         TCreateBCC convert(&quote);
         convert.SetSource(quote.Data->Devis, 100);
@@ -127,7 +127,7 @@ int main(int argc, char **argv)
         QTest::keyClicks(orders.rxRef, QStringLiteral("C"));
         Shot(QStringLiteral("order-products.png"));
         QTest::keyClick(orders.rxRef, Qt::Key_Escape);
-        orders.MP->setCurrentIndex(0);
+        orders.Pages->setCurrentIndex(0);
         orders.Data->BC->Locate(QStringLiteral("CODE"), order);
         Shot(QStringLiteral("order-list.png"));
     }

@@ -98,7 +98,7 @@ int main(int argc, char **argv)
         credit.Corps->setCurrentIndex(0);
         credit.ScrollRL();
         Shot(QStringLiteral("credit-note.png"));
-        credit.MP->setCurrentIndex(0);
+        credit.Pages->setCurrentIndex(0);
         Shot(QStringLiteral("credit-notes-list.png"));
     }
     {

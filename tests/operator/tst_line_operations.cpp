@@ -27,7 +27,8 @@
 // demo folder: for each editor a new document for "Cabinet Dr Lefèvre" (CL0002) with two lines
 // typed by keys (BIERE25 2 at 100, COCA33 1 at 50), then one operation through its button, and
 // the lines read back from the database. One table of (editor, operation) for every editor;
-// the returns, whose window offers only the deletion of a line, type theirs with a cost.
+// the returns and credit notes, whose window offers only the deletion of a line, type theirs
+// with a cost.
 class TestLineOperations : public QObject
 {
     Q_OBJECT
@@ -49,7 +50,7 @@ struct Editor {
 const Editor Editors[] = {
     {"note", "Bon de livraison", "TBLF"},  {"invoice", "Factures", "TFactureF"},
     {"order", "Bon de commande", "TBCCF"}, {"quote", "Devis et Proformas", "TFDevis"},
-    {"return", "Retours clients", "TRLF"},
+    {"return", "Retours clients", "TRLF"}, {"credit note", "Avoirs clients", "TAvoirsF"},
 };
 
 const Editor &EditorNamed(const QString &Name)
@@ -239,8 +240,9 @@ void TestLineOperations::operation_data()
                                 QStringLiteral("commented"), QStringLiteral("deleted"),
                                 QStringLiteral("prices -10 %")};
     for (const Editor &e : Editors) {
-        // A return offers only the deletion of a line.
-        QStringList operations = e.Name == QLatin1String("return")
+        // A return or a credit note offers only the deletion of a line.
+        QStringList operations = QLatin1String(e.Class) == QLatin1String("TRLF") ||
+                                         QLatin1String(e.Class) == QLatin1String("TAvoirsF")
                                      ? QStringList{QStringLiteral("typed"), QStringLiteral("deleted")}
                                      : shared;
         // Only delivery notes and invoices are priced from their costs, and only notes count
@@ -267,7 +269,7 @@ void TestLineOperations::operation()
     QVERIFY(w || r);
     QCOMPARE(NewDocumentFor(window, QStringLiteral("CL0002")), QStringLiteral("Cabinet Dr Lefèvre"));
     if (r) {
-        // A return is saved before its lines are typed, each with its cost.
+        // A return or a credit note is saved before its lines are typed, each with its cost.
         QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
         Operator::Settle(100);
         // The operator clicks into the entry row's search.

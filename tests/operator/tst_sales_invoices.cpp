@@ -101,7 +101,7 @@ void TestSalesInvoices::eachNatureTypedByKeyboard()
     QVERIFY(proposed > 0);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eCODE));
     Operator::Key(Qt::Key_Return);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->DateBL));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eDate));
     if (w->NatureFacture) {
         // The nature picked in its list with the arrows.
         QVERIFY(Operator::FocusOn(w->NatureFacture));

@@ -94,9 +94,9 @@ void TestDisbursementNotes::newNote()
     fx->signInDirectly(1);
     TBED w;
     fill(w, QStringLiteral("12,5"));
-    QCOMPARE(w.eNUMERO->text(), QStringLiteral("1"));
+    QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
     if (!typed.isEmpty())
-        w.eNUMERO->setText(typed);
+        w.eCODE->setText(typed);
     // the amount of a new note, with its quantity of 1, is its price
     QCOMPARE(F(w.Data->BED, "TTC")->AsFloat(), 12.5);
     w.NavigatorExecute(7);

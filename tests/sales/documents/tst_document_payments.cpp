@@ -129,8 +129,8 @@ void TestDocumentPayments::f7OpensThePayments()
     SetGuardHandler([&](std::exception_ptr e) { f.errors << ExceptionText(e); });
     auto w = OpenEditor(kind);
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QCOMPARE(w->Pages->tabText(1), caption);
-    QVERIFY(w->Pages->isTabVisible(1));
+    QCOMPARE(w->Tabs->tabText(1), caption);
+    QVERIFY(w->Tabs->isTabVisible(1));
     if (!stored)
         QTest::keyClick(w.get(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     QVERIFY(w->IsReady());
@@ -138,7 +138,7 @@ void TestDocumentPayments::f7OpensThePayments()
         QCOMPARE(w->PaymentDocumentKey(), 800);
     Key(w.get(), Qt::Key_F7);
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.failures()));
-    QCOMPARE(w->Pages->currentIndex(), opens ? 1 : 0);
+    QCOMPARE(w->Tabs->currentIndex(), opens ? 1 : 0);
     QCOMPARE(asked.size(), offers ? 1 : 0);
     if (offers)
         QVERIFY(asked.first().endsWith(
@@ -149,7 +149,7 @@ void TestDocumentPayments::f7OpensThePayments()
         QCOMPARE(list->RG->RecordCount(), 1);
         QCOMPARE(list->RG->FieldByName(QStringLiteral("MONTANT"))->AsFloat(), 40.0);
         Key(w.get(), Qt::Key_F7);
-        QCOMPARE(w->Pages->currentIndex(), 0);
+        QCOMPARE(w->Tabs->currentIndex(), 0);
     }
     MsgDlgTestHook = nullptr;
     SetGuardHandler(nullptr);

@@ -91,7 +91,7 @@ void NewDocumentFor(TRC &w)
     QCOMPARE(w.eCODE->text(), QStringLiteral("1"));
     QCOMPARE(Focused(), static_cast<QWidget *>(w.eCODE));
     Key(w.eCODE, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.DateRL));
+    QCOMPARE(Focused(), static_cast<QWidget *>(w.eDate));
     w.rxClient->setFocus();
     Type(w.rxClient, QStringLiteral("C001"));
     Key(w.rxClient, Qt::Key_Return);
