@@ -88,11 +88,8 @@ void PostPendingEdits(QWidget *form)
     }
     // Some windows keep records of their own making (the till's ticket waiting for its
     // first line): they save by their own rules.
-    if (b && b->SavesByOwnRules()) {
-        // Also when they close with their parent (a payment opened from a document).
-        b->CanCloseTab();
+    if (b && b->SavesByOwnRules())
         return;
-    }
     LeaveEditMode(sets, skip);
 }
 

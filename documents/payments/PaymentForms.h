@@ -78,6 +78,8 @@ public:
     // saved is not stored (it would stand unallocated); any other change is saved by the
     // payment's own rules (its key and number). A refusal keeps the tab open.
     bool CanCloseTab() override;
+    // Also when the payment closes with the document it was opened from.
+    void ApplyTypedValues() override { CanCloseTab(); }
     bool SavesByOwnRules() const override { return true; }
     void NavigatorScroll();
     // Action 7: check, number, save, offer the allocation, warn of what is left.

@@ -223,8 +223,11 @@ private slots:
         TqoDataSet *products = f.dataset(QStringLiteral("SELECT * FROM PRODUITS"), TDM::ppMasterData);
         QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
         const QString text = raisedText([&] { products->Delete(); });
-        QVERIFY2(text.startsWith(QStringLiteral("Suppression non autorisée.\rexception ")), qPrintable(text));
-        QVERIFY(text.contains(QStringLiteral("ce produit figure dans des documents")));
+        // The trigger's own sentence, without the engine's number, name and place.
+        QVERIFY2(text.startsWith(QStringLiteral("Suppression non autorisée.\rCe produit figure dans des documents")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("exception")) && !text.contains(QStringLiteral("PRODUITS_BD")),
+                 qPrintable(text));
         QVERIFY(text.endsWith(QStringLiteral("\rImpossible de continuer")));
         QVERIFY(products->Locate(QStringLiteral("CODE"), 10));
     }

@@ -89,6 +89,20 @@ QList<QVariantList> guardedRows()
         "UNION ALL SELECT 'ENTREPRISE', MODULES, TYPEGEST FROM ENTREPRISE ORDER BY 1, 2"));
 }
 
+// The offscreen platform gives the main window no focus back once the sign-in dialog
+// closed; a window manager would. Given back for the typing, and taken again when the guard
+// goes, so that the next dialog is activated as it opens.
+auto ActiveForTyping()
+{
+    const bool activated = !QApplication::activeWindow();
+    if (activated)
+        QApplication::setActiveWindow(Operator::MainWindow());
+    return qScopeGuard([activated] {
+        if (activated)
+            QApplication::setActiveWindow(nullptr);
+    });
+}
+
 QTreeWidgetItem *rightNode(QTreeWidget *tree, int number)
 {
     QTreeWidgetItemIterator it(tree);
@@ -315,16 +329,7 @@ void TestAdminDay::userCreatedWithLimitedRights()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
     auto *users = Operator::Active<TUsersF>();
     QVERIFY(users);
-    // The offscreen platform gives the main window no focus back once the sign-in dialog
-    // closed; a window manager would. Given back for the typing here, and taken again at the
-    // end, so that the next dialog is activated as it opens.
-    const bool activated = !QApplication::activeWindow();
-    if (activated)
-        QApplication::setActiveWindow(Operator::MainWindow());
-    const auto restore = qScopeGuard([activated] {
-        if (activated)
-            QApplication::setActiveWindow(nullptr);
-    });
+    const auto restore = ActiveForTyping();
     QVERIFY(Operator::FocusOn(users->GCommerciaux));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(50);
@@ -386,13 +391,7 @@ void TestAdminDay::userDefaultsTypedByKeys()
     Operator::ClearMessages();
     auto *users = Operator::Active<TUsersF>();
     QVERIFY(users);
-    const bool activated = !QApplication::activeWindow();
-    if (activated)
-        QApplication::setActiveWindow(Operator::MainWindow());
-    const auto restore = qScopeGuard([activated] {
-        if (activated)
-            QApplication::setActiveWindow(nullptr);
-    });
+    const auto restore = ActiveForTyping();
     const int code = Operator::Value(QStringLiteral("SELECT CODE FROM COMMERCIAUX WHERE COMMERCIAL = '%1'").arg(User)).toInt();
     QVERIFY(code != 0);
     QTabBar *tabs = users->Pages->tabBar();

@@ -195,8 +195,14 @@ void TestCoreWindows::closingATabSavesTheTyping()
 
     if (how == QLatin1String("close"))
         Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
-    else if (how == QLatin1String("all"))
+    else if (how == QLatin1String("all")) {
+        // Several tabs are open: the question first.
+        Operator::Answer(QStringLiteral("Fermer toutes les fenêtres ouvertes"), 6);
         Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
+        Operator::Settle(100);
+        QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Fermer toutes les fenêtres ouvertes ?")});
+        Operator::ClearMessages();
+    }
     else if (how == QLatin1String("Ctrl+F6"))
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     else

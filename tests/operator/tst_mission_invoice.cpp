@@ -38,21 +38,10 @@ void TestMissionInvoice::invoicePrintsItsMissions()
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("TPM"), QStringLiteral("Facture de vente")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TTPMF")));
-    bool chosen = false;
-    Operator::OnDialog([&chosen](QWidget *d) {
-        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
-        if (!reports)
-            return false;
-        const QList<QListWidgetItem *> found = reports->findItems(QStringLiteral("Facture TPM"), Qt::MatchExactly);
-        if (found.isEmpty())
-            return false;
-        Operator::Click(reports->viewport(), reports->visualItemRect(found.first()).center());
-        chosen = true;
-        return Operator::ClickButton(QStringLiteral("Imprimer - F11"), d);
-    });
+    const auto chosen = Operator::ChooseReport(QStringLiteral("Facture TPM"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
     Operator::Settle(300);
-    QVERIFY(chosen);
+    QVERIFY(*chosen);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('\n'))));
     const QStringList pdfs = Operator::Printed();
     QCOMPARE(pdfs.size(), 1);

@@ -231,22 +231,10 @@ void TestPayments::receiptPrinted()
     QVERIFY(PaymentWindow());
     Operator::ClearMessages();
     Operator::PrintToFiles();
-    bool chosen = false;
-    Operator::OnDialog([&chosen](QWidget *d) {
-        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
-        if (!reports)
-            return false;
-        const QList<QListWidgetItem *> found =
-            reports->findItems(QStringLiteral("Reçu de règlement"), Qt::MatchExactly);
-        if (found.isEmpty())
-            return false;
-        Operator::Click(reports->viewport(), reports->visualItemRect(found.first()).center());
-        chosen = true;
-        return Operator::ClickButton(QStringLiteral("Imprimer - F11"), d);
-    });
+    const auto chosen = Operator::ChooseReport(QStringLiteral("Reçu de règlement"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
     Operator::Settle(300);
-    QVERIFY(chosen);
+    QVERIFY(*chosen);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QStringList pdfs = Operator::Printed();
     QCOMPARE(pdfs.size(), 1);

@@ -98,21 +98,10 @@ void TestSalesNote::newNoteTypedAndPrinted()
     QCOMPARE(Note()->TotalHT->text(), QLocale().toString(57.5, 'f', 2));
 
     // F11 shows the note's reports: "BL" chosen, "Imprimer - F11".
-    bool chosen = false;
-    Operator::OnDialog([&chosen](QWidget *d) {
-        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
-        if (!reports)
-            return false;
-        const QList<QListWidgetItem *> found = reports->findItems(QStringLiteral("BL"), Qt::MatchExactly);
-        if (found.isEmpty())
-            return false;
-        Operator::Click(reports->viewport(), reports->visualItemRect(found.first()).center());
-        chosen = true;
-        return Operator::ClickButton(QStringLiteral("Imprimer - F11"), d);
-    });
+    const auto chosen = Operator::ChooseReport(QStringLiteral("BL"));
     Operator::Key(Qt::Key_F11);
     Operator::Settle(300);
-    QVERIFY(chosen);
+    QVERIFY(*chosen);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QStringList pdfs = Operator::Printed();
     QCOMPARE(pdfs.size(), 1);

@@ -301,20 +301,10 @@ void TestStockDay::writeOff()
 
     // Printed from the bar: the report with its line.
     Operator::PrintToFiles();
-    bool chosen = false;
-    Operator::OnDialog([&chosen](QWidget *d) {
-        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
-        if (!reports || reports->count() == 0)
-            return false;
-        const QList<QListWidgetItem *> found = reports->findItems(QStringLiteral("PV de sortie"), Qt::MatchExactly);
-        QListWidgetItem *item = found.isEmpty() ? reports->item(0) : found.first();
-        Operator::Click(reports->viewport(), reports->visualItemRect(item).center());
-        chosen = true;
-        return Operator::ClickButton(QStringLiteral("Imprimer - F11"), d);
-    });
+    const auto chosen = Operator::ChooseReport(QStringLiteral("PV de sortie"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
     Operator::Settle(300);
-    QVERIFY(chosen);
+    QVERIFY(*chosen);
     QCOMPARE(Operator::Messages(), QStringList());
     const QStringList pdfs = Operator::Printed();
     QCOMPARE(pdfs.size(), 1);

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -774,6 +775,27 @@ bool Operator::ClickButton(const QString &Caption, QWidget *Within)
 void Operator::OnDialog(const std::function<bool(QWidget *)> &Handler)
 {
     state().handlers.push_back(Handler);
+}
+
+std::shared_ptr<bool> Operator::ChooseReport(const QString &Report)
+{
+    auto chosen = std::make_shared<bool>(false);
+    OnDialog([Report, chosen](QWidget *d) {
+        auto *reports = d->findChild<QListWidget *>(QStringLiteral("Etats"));
+        if (!reports || reports->count() == 0)
+            return false;
+        QListWidgetItem *item = reports->item(0);
+        if (!Report.isEmpty()) {
+            const QList<QListWidgetItem *> found = reports->findItems(Report, Qt::MatchExactly);
+            if (found.isEmpty())
+                return false;
+            item = found.first();
+        }
+        Click(reports->viewport(), reports->visualItemRect(item).center());
+        *chosen = true;
+        return ClickButton(QStringLiteral("Imprimer - F11"), d);
+    });
+    return chosen;
 }
 
 void Operator::Answer(const QString &Part, int Result)

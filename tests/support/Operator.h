@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 class TMF;
@@ -142,6 +143,9 @@ public:
     // The program's dialogs are answered as they open. A handler queued here gets the next
     // modal dialog; it returns true when it answered it (the dialog is then left to close).
     static void OnDialog(const std::function<bool(QWidget *Dialog)> &Handler);
+    // Queues the answer to the report chooser a print opens: Report clicked in its list (the
+    // first report when empty), then "Imprimer - F11". The flag turns true once answered.
+    static std::shared_ptr<bool> ChooseReport(const QString &Report = QString());
     // The next message box whose text contains Part is answered with the button of that
     // modal result (6 Oui, 7 Non, 1 OK, 2 Annuler).
     static void Answer(const QString &Part, int Result);
