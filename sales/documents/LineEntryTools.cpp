@@ -278,8 +278,18 @@ void TLineEntryTools::AppliquerPrix()
     if (m_editor->rxRef->isVisible() &&
         m_editor->m_product != d->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger())
         m_editor->ChooseProduct();
-    const double t = m_editor->TTCHT->isChecked() ? 1 : 0;
-    m_editor->ShowPrice((1 + t * vat / 100) * RoundHalfUp(PriceFactor(), ht), false);
+    // Including tax, the price is the one the list shows: rebuilt from the rounded net price
+    // it would cost a fraction of a cent per unit (1,90 at 20 % came back as 1,8996).
+    const TField *ttc = Prix->FieldByName(QStringLiteral("TTC"));
+    if (m_editor->TTCHT->isChecked() && !ttc->IsNull())
+        m_editor->ShowPrice(ttc->AsFloat(), true);
+    else if (m_editor->TTCHT->isChecked())
+        m_editor->ShowPrice((1 + vat / 100) * RoundHalfUp(PriceFactor(), ht), false);
+    else
+        m_editor->ShowPrice(RoundHalfUp(PriceFactor(), ht), false);
+    // The list was read for this product: left on screen, the next reference typed would show,
+    // and apply, this product's prices.
+    ProductPages->setCurrentIndex(0);
     price->setFocus();
     price->selectAll();
 }

@@ -193,10 +193,14 @@ void TTariffPage::AppliquerPrix()
         m_editor->ChooseProduct();
     const double t = m_editor->TTCHT->isChecked() ? 1 : 0;
     const double vat = m_vat ? m_vat() : List->Product().Tva;
-    const double shown = t * List->Product().Tic + (t * vat / 100 + 1) * ht;
+    // Including tax at the product's own rate, the price is the one the list shows, not one
+    // rebuilt from the rounded net price (a fraction of a cent off per unit).
+    const TField *ttc = F(prix, "TTC");
+    const bool listed = t == 1 && !ttc->IsNull() && vat == List->Product().Tva;
+    const double shown = listed ? ttc->AsFloat() : t * List->Product().Tic + (t * vat / 100 + 1) * ht;
     if (!quantity.trimmed().isEmpty() && quantity.trimmed() != QLatin1String("0"))
         m_editor->QteEdit->setText(quantity);
-    m_editor->ShowPrice(shown, false);
+    m_editor->ShowPrice(shown, listed);
     m_editor->ProductPages->setCurrentIndex(0);
     if (m_editor->PUEdit->isVisible() && m_editor->PUEdit->isEnabled()) {
         m_editor->PUEdit->setFocus();

@@ -19,7 +19,8 @@
 // Prices sold including tax, on the delivery note and the invoice as the operator types them:
 // n units of a price including tax cost exactly n times that price, on the line, in the
 // document's totals on screen and in the folder, whether the price is the one the editor
-// proposes (shown excluding tax) or typed including tax.
+// proposes (shown excluding tax), typed including tax, or applied from the tariff list (F3,
+// "Appliquer ce prix") including tax.
 class TestDocumentTotals : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ namespace
 {
 
 const int Customer = 1001; // CL0001
+
+// How the price of the line comes: the editor's proposal (shown excluding tax), typed including
+// tax, or applied from the tariff list including tax.
+enum Entry { Proposed, Typed, Applied };
 
 // Half up to the cent, as the folder rounds (the value taken to four decimals first).
 double Cents(double Value)
@@ -98,28 +103,29 @@ void TestDocumentTotals::initTestCase()
 void TestDocumentTotals::priceIncludingTax_data()
 {
     QTest::addColumn<bool>("invoice");
-    QTest::addColumn<bool>("typedWithTax"); // "Saisie des prix en TTC" ticked and the price typed
+    QTest::addColumn<int>("entry"); // Proposed, Typed or Applied
     QTest::addColumn<QString>("ref");
     QTest::addColumn<double>("price"); // including tax
     QTest::addColumn<double>("vat");
     QTest::addColumn<int>("quantity");
     for (const bool invoice : {false, true})
-        for (const bool typed : {false, true}) {
+        for (const int entry : {Proposed, Typed, Applied}) {
             const char *document = invoice ? "invoice" : "note";
-            const char *entry = typed ? "typed with tax" : "proposed";
-            QTest::addRow("%s, %s, 3,80 x 2 at 10 %%", document, entry)
-                << invoice << typed << QStringLiteral("COCA33") << 3.80 << 10.0 << 2;
-            QTest::addRow("%s, %s, 1,90 x 3 at 20 %%", document, entry)
-                << invoice << typed << QStringLiteral("SIROP") << 1.90 << 20.0 << 3;
-            QTest::addRow("%s, %s, 0,35 x 7 at 5,5 %%", document, entry)
-                << invoice << typed << QStringLiteral("PAIN") << 0.35 << 5.5 << 7;
+            const char *how = entry == Proposed ? "proposed" : entry == Typed ? "typed with tax" : "tariff list";
+            QTest::addRow("%s, %s, 3,80 x 2 at 10 %%", document, how)
+                << invoice << entry << QStringLiteral("COCA33") << 3.80 << 10.0 << 2;
+            QTest::addRow("%s, %s, 1,90 x 3 at 20 %%", document, how)
+                << invoice << entry << QStringLiteral("SIROP") << 1.90 << 20.0 << 3;
+            QTest::addRow("%s, %s, 0,35 x 7 at 5,5 %%", document, how)
+                << invoice << entry << QStringLiteral("PAIN") << 0.35 << 5.5 << 7;
         }
 }
 
 void TestDocumentTotals::priceIncludingTax()
 {
     QFETCH(bool, invoice);
-    QFETCH(bool, typedWithTax);
+    QFETCH(int, entry);
+    const bool typedWithTax = entry != Proposed;
     QFETCH(QString, ref);
     QFETCH(double, price);
     QFETCH(double, vat);
@@ -153,18 +159,39 @@ void TestDocumentTotals::priceIncludingTax()
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->rxRef));
-    Operator::Enter(ref);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->QteEdit));
-    Operator::Enter(QString::number(quantity));
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->PUEdit));
-    // The proposal, in the unit the entry shows, with the French decimal comma.
     const QLocale fr(QLocale::French);
-    if (typedWithTax) {
+    if (entry == Applied) {
+        // The reference typed, the list of its prices (F3), the tariff applied as shown
+        // including tax; then the quantity.
+        Operator::Type(ref);
+        // F3 unless the list of prices is still the page shown since the last line.
+        if (!Operator::Button(QStringLiteral("Appliquer ce prix"), editor->VueProduit)) {
+            Operator::Key(Qt::Key_F3);
+            Operator::Settle(100);
+        }
+        // The list drops down in a window of its own under the entry row.
+        QVERIFY(Operator::ClickButton(QStringLiteral("Appliquer ce prix"), editor->VueProduit));
+        Operator::Settle(50);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->PUEdit));
+        QCOMPARE(editor->PUEdit->text(), French(price));
+        QVERIFY(Operator::FocusOn(editor->QteEdit));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::number(quantity));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->PUEdit));
+        QCOMPARE(editor->PUEdit->text(), French(price));
+    } else {
+        Operator::Enter(ref);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->QteEdit));
+        Operator::Enter(QString::number(quantity));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(editor->PUEdit));
+    }
+    // The proposal, in the unit the entry shows, with the French decimal comma.
+    if (entry == Typed) {
         QCOMPARE(editor->PUEdit->text(), French(price));
         // Typed again as the operator writes it.
         Operator::Key(Qt::Key_A, Qt::ControlModifier);
         Operator::Type(fr.toString(price, 'g', 6));
-    } else {
+    } else if (entry == Proposed) {
         QVERIFY2(editor->PUEdit->text().startsWith(French(price / (1 + vat / 100)).chopped(1)),
                  qPrintable(editor->PUEdit->text()));
         QVERIFY(editor->PUEdit->text().contains(QLatin1Char(',')));

@@ -149,8 +149,9 @@ void TestLineEntryTools::tariffListPricesTheLine()
         QCOMPARE(w->PUEdit->text(), shown);
         QCOMPARE(Focused(), static_cast<QWidget *>(w->PUEdit));
     }
-    // F3 again: back to the products.
-    Key(Focused(), Qt::Key_F3);
+    // Applied, the products are shown again (the list was this product's); else F3 goes back.
+    if (grille != 0)
+        Key(Focused(), Qt::Key_F3);
     QCOMPARE(t->ProductPages->currentIndex(), 0);
     if (grille == 0) {
         w->QteEdit->setText(QStringLiteral("3"));
