@@ -5,11 +5,19 @@
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
-const TSearchIndex SearchIndexes[4] = {
+const TSearchIndex SearchIndexes[10] = {
     {"IDX_PRODUITS_REF_CI", "PRODUITS", "LOWER(REF)", "Index de recherche des produits (référence)"},
     {"IDX_PRODUITS_D_CI", "PRODUITS", "LOWER(D)", "Index de recherche des produits (désignation)"},
     {"IDX_CLIENTS_PRINCIPAL_CI", "CLIENTS", "LOWER(PRINCIPAL)", "Index de recherche des tiers (code)"},
     {"IDX_CLIENTS_RSOUNOM_CI", "CLIENTS", "LOWER(RSOUNOM)", "Index de recherche des tiers (nom)"},
+    {"DETAILSBCC_PRODUIT", "DETAILSBCC", "PRODUIT", "Index des lignes de commandes client (produit)", false},
+    {"IDX_DETAILBL_DESC", "DETAILBL", "BL, NAUTO", "Index des lignes de bons (fin de liste)", false, true},
+    {"REGLEMENT_C_OPDATE", "REGLEMENT_C", "OPDATE, NUMERO, CODE", "Index des règlements client", false},
+    {"REGLEMENT_C_OPDATE_DESC", "REGLEMENT_C", "OPDATE, NUMERO, CODE", "Index des règlements client (fin de liste)",
+     false, true},
+    {"REGLEMENT_F_OPDATE", "REGLEMENT_F", "OPDATE, NUMERO, CODE", "Index des règlements fournisseur", false},
+    {"REGLEMENT_F_OPDATE_DESC", "REGLEMENT_F", "OPDATE, NUMERO, CODE",
+     "Index des règlements fournisseur (fin de liste)", false, true},
 };
 
 qint64 AttachmentId(QSqlDatabase db)
@@ -66,8 +74,11 @@ QStringList AddMissingSearchIndexes(QSqlDatabase db, const QList<qint64> &ownAtt
             progress(QString::fromUtf8(ix.Caption));
         const QString sql = present.contains(name)
                                 ? QStringLiteral("ALTER INDEX %1 ACTIVE").arg(name)
-                                : QStringLiteral("CREATE INDEX %1 ON %2 COMPUTED BY (%3)")
-                                      .arg(name, QLatin1String(ix.Table), QLatin1String(ix.Expression));
+                                : QStringLiteral("CREATE %1INDEX %2 ON %3 %4(%5)")
+                                      .arg(ix.Descending ? QStringLiteral("DESCENDING ") : QString(), name,
+                                           QLatin1String(ix.Table),
+                                           ix.Computed ? QStringLiteral("COMPUTED BY ") : QString(),
+                                           QLatin1String(ix.Expression));
         if (!db.transaction())
             break;
         bool ok = false;

@@ -6,19 +6,23 @@
 
 #include <functional>
 
-// The case-blind indexes the search edits ask the server for while a list is not yet read
-// (the first product or third party whose reference or name begins with what is typed).
+// The indexes the lists and searches ask the server for while a list is not yet read: the
+// case-blind ones of the search edits (the first product or third party whose reference or
+// name begins with what is typed), and those that let a list open on its last screen or the
+// stock view find a product's order lines without reading them all.
 struct TSearchIndex {
     const char *Name;
     const char *Table;
-    const char *Expression;
-    const char *Caption; // shown while it is built
+    const char *Expression; // an expression when Computed, else the column list
+    const char *Caption;    // shown while it is built
+    bool Computed = true;
+    bool Descending = false;
 };
-extern const TSearchIndex SearchIndexes[4];
+extern const TSearchIndex SearchIndexes[10];
 
 // A folder made before these indexes existed has the same structure version as a new one
-// and still searches right without them, but every keystroke then reads the whole table
-// on the server. Opening it builds the ones it lacks (and switches an inactive one back on),
+// and still works without them, but every keystroke, or every opening of those lists, then
+// reads the whole table on the server. Opening it builds the ones it lacks (and switches an inactive one back on),
 // once, each in a transaction of its own, and only while no other workstation is connected:
 // building an index reads the whole table and holds it. `ownAttachments` are this program's
 // other connections to the folder; `progress` is told each index before it is built.

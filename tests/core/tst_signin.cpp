@@ -367,6 +367,7 @@ private slots:
         SignInFixture f;
         f.addUser(5, "Cle", 1, "555");
         f.drives.volumes.append({QStringLiteral("/media/v0"), QStringLiteral("555")});
+        const int Built = int(std::size(SearchIndexes));
         QStringList names;
         for (const TSearchIndex &ix : SearchIndexes) {
             const QString name = QLatin1String(ix.Name);
@@ -390,16 +391,16 @@ private slots:
         const auto upgradeLines = [&f] {
             return f.progress.filter(QStringLiteral("Mise à jour du dossier")).size();
         };
-        QCOMPARE(upgradeLines(), otherWorkstation ? 0 : 4);
+        QCOMPARE(upgradeLines(), otherWorkstation ? 0 : Built);
         f.dm->CloseDataSets();
         f.dm->CloseConnections();
-        QCOMPARE(f.folder.value(activeCount).toInt(), otherWorkstation ? 0 : 4);
+        QCOMPARE(f.folder.value(activeCount).toInt(), otherWorkstation ? 0 : Built);
         f.folder.closeConnections();
 
         // Once: the next opening finds them and builds nothing.
         f.progress.clear();
         QVERIFY(runTestMe(f).isEmpty());
-        QCOMPARE(upgradeLines(), otherWorkstation ? 4 : 0);
+        QCOMPARE(upgradeLines(), otherWorkstation ? Built : 0);
     }
 
     void sharedDataSetsAtSignIn()
