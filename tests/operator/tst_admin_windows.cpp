@@ -1,22 +1,120 @@
 #include "tests/support/Operator.h"
 
 #include "admin/TOpenExe.h"
+#include "components/qoButton.h"
 #include "core/mainwindow/TMF.h"
+#include "core/reports/SQLEditor.h"
+#include "core/session/Passwords.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
-// The administration dialogs as the owner works them from the home screen: "Ouvrir un exercice"
-// driven by keys. The folder is read back after each step.
+#include <functional>
+
+// The administration dialogs as the owner works them: "Ouvrir un exercice" driven by keys from
+// the home screen; the query editor of a report ("Éditions", its query lists): a query typed and
+// saved, the question when it closes with changes, the changes undone, the search by F3; a user's
+// own password changed from the home screen's "Mot de passe". The folder and the files are read
+// back after each step.
 class TestAdminWindows : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void enterTwiceCreatesNoYear();
+    void newQueryTypedAndSaved();
+    void closeQuestion_data();
+    void closeQuestion();
+    void undoingEverythingAsksNothing();
+    void searchWithF3();
+    void ownPasswordChanged_data();
+    void ownPasswordChanged();
+    void cleanupTestCase();
+
+private:
+    QString m_query; // the query file the editor works on
 };
+
+namespace
+{
+
+const QString Report = QStringLiteral("Editions/Stocks/Etat du stock");
+const QString QueryName = QStringLiteral("ESSAI");
+
+QByteArray ReadAll(const QString &Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// The report's window, from its menu.
+bool OpenReport()
+{
+    Operator::MainWindowActive();
+    return Operator::Menu(Report) && Operator::WaitForWindow(QStringLiteral("TPrintForm"));
+}
+
+// Steps run in the query editor that the next modal dialog is, once it is shown (so that the
+// questions it asks are answered as they open); the editor closed with Non if they left it open.
+void InEditor(const std::function<void(TFEditors *)> &Steps)
+{
+    Operator::OnDialog([Steps](QWidget *d) {
+        auto *editor = qobject_cast<TFEditors *>(d);
+        if (!editor)
+            return false;
+        QTimer::singleShot(0, editor, [editor, Steps] {
+            Steps(editor);
+            if (editor->isVisible()) {
+                Operator::Answer(QStringLiteral("Le script"), 7);
+                Operator::ClickButton(QStringLiteral("Annuler"), editor);
+            }
+        });
+        return true;
+    });
+}
+
+// The saved query ESSAI chosen in "Requêtes liées à l'état", then "Modifier".
+void EditQuery()
+{
+    auto *lists = Operator::Child<QTabWidget>(QStringLiteral("Lists"));
+    QVERIFY(lists);
+    QVERIFY(Operator::ShowTab(lists, QStringLiteral("Requêtes liées à l'état")));
+    auto *queries = Operator::Child<QListWidget>(QStringLiteral("Queries"));
+    QVERIFY(queries);
+    const QList<QListWidgetItem *> found = queries->findItems(QueryName, Qt::MatchFixedString);
+    QVERIFY(!found.isEmpty());
+    Operator::Click(queries->viewport(), queries->visualItemRect(found.first()).center() - QPoint(20, 0));
+    QCOMPARE(queries->currentItem(), found.first());
+    Operator::Click(Operator::Child<QPushButton>(QStringLiteral("EditQuery")));
+    Operator::Settle(100);
+}
+
+// Types Text at the end of the editor's text.
+void TypeAtTheEnd(TFEditors *Editor, const QString &Text)
+{
+    QVERIFY(Operator::FocusOn(Editor->Editor));
+    Operator::Key(Qt::Key_End, Qt::ControlModifier);
+    Operator::Type(Text);
+}
+
+} // namespace
 
 void TestAdminWindows::initTestCase()
 {
@@ -56,6 +154,265 @@ void TestAdminWindows::enterTwiceCreatesNoYear()
                              .arg(last + 1)});
     QVERIFY(stillOpen);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT FIN FROM ENTREPRISE")).toInt(), last);
+}
+
+// "Nouvelle requête": its name asked, the editor opens on the empty file; a query typed, saved
+// by "Enregistrer" of the menu's keys (Ctrl+S); "Annuler" then asks nothing.
+void TestAdminWindows::newQueryTypedAndSaved()
+{
+    Operator::ClearMessages();
+    QVERIFY(OpenReport());
+    Operator::OnDialog([](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Enter(QueryName);
+        return true;
+    });
+    bool empty = false, savable = false, saved = false;
+    InEditor([&](TFEditors *e) {
+        empty = e->Editor->text().isEmpty() && !e->SaveBtn->isEnabled() && !e->SaveMenu->isEnabled();
+        m_query = e->FileName;
+        TypeAtTheEnd(e, QStringLiteral("SELECT REF FROM PRODUITS"));
+        savable = e->SaveBtn->isEnabled() && e->SaveMenu->isEnabled();
+        Operator::Key(Qt::Key_S, Qt::ControlModifier);
+        saved = !e->SaveBtn->isEnabled() && !e->SaveMenu->isEnabled();
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle requête")));
+    Operator::Settle(200);
+    QVERIFY(empty);
+    QVERIFY(savable);
+    QVERIFY(saved);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY2(QFileInfo::exists(m_query), qPrintable(m_query));
+    QCOMPARE(ReadAll(m_query), QByteArray("SELECT REF FROM PRODUITS"));
+}
+
+// A change, then the footer's "Annuler": the question; Oui saves and closes, Non closes and
+// drops, Annuler keeps the editor open with the change.
+void TestAdminWindows::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Oui") << 6 << true << true;
+    QTest::newRow("Non") << 7 << true << false;
+    QTest::newRow("Annuler") << 2 << false << false;
+}
+
+void TestAdminWindows::closeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    QVERIFY(!m_query.isEmpty());
+    const QByteArray before = ReadAll(m_query);
+    Operator::ClearMessages();
+    bool closedByTheAnswer = false;
+    QString kept;
+    InEditor([&](TFEditors *e) {
+        TypeAtTheEnd(e, QStringLiteral(" WHERE CODE=1"));
+        Operator::Answer(QStringLiteral("Le script"), answer);
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+        Operator::Settle(50);
+        closedByTheAnswer = !e->isVisible();
+        kept = e->Editor->text();
+    });
+    EditQuery();
+    QCOMPARE(Operator::Messages().value(0), QStringLiteral("Le script à changé, désirez-vous l'enregistrer ?"));
+    QCOMPARE(closedByTheAnswer, closed);
+    if (!closed)
+        QCOMPARE(kept, QString::fromUtf8(before) + QStringLiteral(" WHERE CODE=1"));
+    QCOMPARE(ReadAll(m_query), saved ? before + " WHERE CODE=1" : before);
+    if (saved) {
+        QFile f(m_query);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(before);
+    }
+}
+
+// Typing undone to the last letter (Ctrl+Z): nothing to save, closing asks nothing.
+void TestAdminWindows::undoingEverythingAsksNothing()
+{
+    const QByteArray before = ReadAll(m_query);
+    Operator::ClearMessages();
+    bool changed = false, unchanged = false, closed = false;
+    InEditor([&](TFEditors *e) {
+        TypeAtTheEnd(e, QStringLiteral("xy"));
+        changed = e->SaveBtn->isEnabled();
+        Operator::Key(Qt::Key_Z, Qt::ControlModifier);
+        Operator::Key(Qt::Key_Z, Qt::ControlModifier);
+        unchanged = !e->SaveBtn->isEnabled() && !e->SaveMenu->isEnabled();
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+        Operator::Settle(50);
+        closed = !e->isVisible();
+    });
+    EditQuery();
+    QVERIFY(changed);
+    QVERIFY(unchanged);
+    QVERIFY(closed);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(ReadAll(m_query), before);
+}
+
+// F3 with nothing looked for yet opens the search; "Suivant" finds the first match, F3 the
+// next ones (any case); after the last one the message, then the search starts again from the
+// top; a search that finds nothing says so.
+void TestAdminWindows::searchWithF3()
+{
+    QFile f(m_query);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("élan a\nA b a").toUtf8());
+    f.close();
+    Operator::ClearMessages();
+    QList<int> positions;
+    QStringList selected, shownAt;
+    bool searchShown = false;
+    InEditor([&](TFEditors *e) {
+        QVERIFY(Operator::FocusOn(e->Editor));
+        Operator::Key(Qt::Key_Home, Qt::ControlModifier);
+        Operator::Key(Qt::Key_F3);
+        searchShown = e->FD->isVisible() && e->FDText->hasFocus();
+        Operator::Type(QStringLiteral("a"));
+        Operator::ClickButton(QStringLiteral("Suivant"), e->FD);
+        positions << e->FSelPos;
+        selected << e->Editor->selectedText();
+        // The search put away, the desktop hands the keyboard back to the editor.
+        Operator::ClickButton(QStringLiteral("Annuler"), e->FD);
+        QApplication::setActiveWindow(e);
+        QVERIFY(Operator::FocusOn(e->Editor));
+        for (int i = 0; i < 5; ++i) {
+            Operator::Key(Qt::Key_F3);
+            Operator::Settle(20);
+            // after a message the desktop hands the keyboard back to the editor
+            if (QApplication::activeWindow() != e)
+                QApplication::setActiveWindow(e);
+            positions << e->FSelPos;
+            selected << e->Editor->selectedText();
+            shownAt << QString::number(Operator::Messages().size());
+        }
+        // A fresh search (Ctrl+F) that finds nothing.
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(QStringLiteral("zz"));
+        Operator::ClickButton(QStringLiteral("Suivant"), e->FD);
+        Operator::Settle(20);
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+    });
+    EditQuery();
+    QVERIFY(searchShown);
+    // "a", "a", "A", "a", then the message (none selected), then "a" again from the top
+    QCOMPARE(positions, (QList<int>{3, 6, 8, 12, 0, 3}));
+    QCOMPARE(selected.mid(0, 4), (QStringList{"a", "a", "A", "a"}));
+    QCOMPARE(shownAt, (QStringList{"0", "0", "0", "1", "1"}));
+    QCOMPARE(Operator::Messages(),
+             (QStringList{QStringLiteral("Il n'y a plus d'occurences de \"a\" dans l'éditeur."),
+                          QStringLiteral("Recherche terminée sans trouver \"zz\" dans l'éditeur.")}));
+}
+
+// The waiter, signed in with the secret the folder holds for him ("none"; "password": ABC,
+// hashed; "clear": ABC as an older folder kept it), changes it from the home screen: the old one
+// asked only when there is one, typed in any case; the new one twice. What is stored, or nothing
+// on a refusal.
+void TestAdminWindows::ownPasswordChanged_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("secret"); // "hash:TEXT", "" (none), or "-" (unchanged)
+
+    const QString success = QStringLiteral("Opération de modification de mot de passe réussie");
+    QTest::newRow("no password yet: no old one asked")
+        << "none" << "" << "abc" << "abc" << success << "hash:ABC";
+    QTest::newRow("old password typed in lower case")
+        << "password" << "abc" << "new1" << "new1" << success << "hash:NEW1";
+    QTest::newRow("older folder's clear text")
+        << "clear" << "abc" << "secret9" << "secret9" << success << "hash:SECRET9";
+    QTest::newRow("old password wrong")
+        << "password" << "abd" << "new1" << "new1"
+        << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien mot de "
+                          "passe correctement. Veuillez réessayer.")
+        << "-";
+    QTest::newRow("confirmation differs")
+        << "password" << "abc" << "new1" << "new2"
+        << QStringLiteral("Le nouveau mot de passe est invalide Le nouveau mot de passe et sa confirmation "
+                          "doivent être identiques")
+        << "-";
+    QTest::newRow("password cleared") << "password" << "abc" << "" << "" << success << "";
+}
+
+void TestAdminWindows::ownPasswordChanged()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, confirm);
+    QFETCH(QString, message);
+    QFETCH(QString, secret);
+
+    const QString secretNow = stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
+                              : stored == QLatin1String("clear")  ? QStringLiteral("ABC")
+                                                                  : QString();
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='%1' WHERE CODE=2").arg(secretNow)));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"),
+                                 stored == QLatin1String("none") ? QString() : QStringLiteral("abc")));
+    const QString storedSecret = QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=2");
+    const QString before = Operator::Value(storedSecret).toString();
+    Operator::ClearMessages();
+    bool oldAsked = false, stillOpen = false;
+    QString typedNew;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *eOld = d->findChild<QLineEdit *>(QStringLiteral("eOld"));
+        auto *eNew = d->findChild<QLineEdit *>(QStringLiteral("eNew"));
+        auto *eConfirm = d->findChild<QLineEdit *>(QStringLiteral("eConfirm"));
+        if (!eOld || !eNew || !eConfirm)
+            return false;
+        oldAsked = eOld->isEnabled();
+        if (oldAsked && Operator::FocusOn(eOld))
+            Operator::Type(oldText);
+        Operator::FocusOn(eNew);
+        Operator::Type(newText);
+        Operator::FocusOn(eConfirm);
+        Operator::Type(confirm);
+        typedNew = eNew->text();
+        // Clicked once the handler returned: "OK" answers with a message of its own.
+        QTimer::singleShot(0, d, [&, d] {
+            Operator::ClickButton(QStringLiteral("OK"), d);
+            Operator::Settle(50);
+            stillOpen = d->isVisible();
+            if (stillOpen)
+                Operator::ClickButton(QStringLiteral("Annuler"), d);
+        });
+        return true;
+    });
+    QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
+    Operator::Settle(200);
+    QCOMPARE(oldAsked, stored != QLatin1String("none"));
+    QCOMPARE(typedNew, newText.toUpper());
+    QCOMPARE(Operator::Messages(), QStringList{message});
+    QCOMPARE(stillOpen, secret == QLatin1String("-"));
+    const QString written = Operator::Value(storedSecret).toString();
+    if (secret == QLatin1String("-")) {
+        QCOMPARE(written, before);
+    } else if (secret.startsWith(QLatin1String("hash:"))) {
+        const QString clear = secret.mid(5);
+        QVERIFY(IsHashed(written));
+        QVERIFY(VerifyPassword(clear.toLower(), written)); // compared in capitals
+        QVERIFY(!VerifyPassword(clear + QLatin1Char('Z'), written));
+    } else {
+        QCOMPARE(written, secret);
+    }
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+}
+
+void TestAdminWindows::cleanupTestCase()
+{
+    if (!m_query.isEmpty())
+        QFile::remove(m_query);
 }
 
 OPERATOR_TEST_MAIN(TestAdminWindows)
