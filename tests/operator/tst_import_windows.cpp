@@ -1,0 +1,213 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "components/qoRich.h"
+#include "components/qoSpeedButton.h"
+#include "purchasing/documents/LinePages.h"
+#include "purchasing/imports/BEI.h"
+#include "purchasing/imports/BEI_Data.h"
+#include "components/Recherche.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include <utility>
+
+// "Dossiers d'importation" as the back office types a file: the supplier by his code, the customs
+// office by its name, the exchange rate on the customs page; a line typed by keys (reference,
+// declaration line, quantity, price, other charges: Enter moves along, the last one writes); a
+// zero price asked about; then the pages under the lines: a deviation typed over its page and a
+// line's comment saved from the editor's toolbar. The folder is read back after each step.
+class TestImportWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void lineTypedWithTheKeyboard();
+    void deviationsTyped();
+    void commentSaved();
+
+private:
+    TBEI *m_window = nullptr;
+    int m_file = 0;
+};
+
+namespace
+{
+
+constexpr int Coca = 4; // "COCA33"
+constexpr int Beer = 6; // "BIERE25"
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+QVariant Stored(const char *Column, int File, int Product)
+{
+    return Operator::Value(QStringLiteral("SELECT %1 FROM DETAILSBEI WHERE BEI=%2 AND PRODUIT=%3")
+                               .arg(QString::fromLatin1(Column))
+                               .arg(File)
+                               .arg(Product));
+}
+
+// The text of the focused edit selected, to be typed over.
+void SelectAll()
+{
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+}
+
+} // namespace
+
+void TestImportWindows::initTestCase()
+{
+    // The company imports (module 4), from a foreign supplier through the customs office.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 16)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) VALUES "
+                                          "(2002, -1, 'FR0002', 'Birrificio Lombardo', 2)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES "
+                                          "(2060, 12, 'DOU', 'Douane du port')")));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestImportWindows::lineTypedWithTheKeyboard()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Dossiers d'importation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TBEI")));
+    TBEI *w = m_window = Operator::Active<TBEI>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(Operator::FocusOn(w->eCodeFournisseur));
+    Operator::Enter(QStringLiteral("fr0002"));
+    QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Birrificio Lombardo"));
+    QVERIFY(Operator::FocusOn(w->eDenominationDouane));
+    Operator::Enter(QStringLiteral("Douane"));
+    QCOMPARE(w->eDenominationDouane->text(), QStringLiteral("Douane du port"));
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Déclaration de douane")));
+    QVERIFY(Operator::FocusOn(w->eTXCHANGE));
+    Operator::Enter(QStringLiteral("100"));
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    QVERIFY(Operator::FocusOn(w->eDate));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eRef));
+    Operator::Enter(QStringLiteral("BIERE"));
+    // reference, declaration line, quantity, price, other charges
+    for (const auto &[edit, text] : {std::pair<QLineEdit *, const char *>{w->eD10, "3"},
+                                     {w->QteEdit, "12"},
+                                     {w->PUEdit, "1,25"},
+                                     {w->eONDA, "0,5"}}) {
+        QVERIFY2(Operator::Focus() == edit, qPrintable(Operator::FocusName()));
+        SelectAll();
+        Operator::Enter(QString::fromLatin1(text));
+    }
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    m_file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, PUHTEURO, ONDA, LIGNED10 FROM DETAILSBEI WHERE BEI=%1 AND "
+                                           "PRODUIT=%2")
+                                .arg(m_file)
+                                .arg(Beer)),
+             (QList<QVariantList>{{12.0, 1.25, 0.5, 3}}));
+    // the header went first, with the number shown; the entry waits on the next new line
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM BEI WHERE CODE=%1").arg(m_file)).toString(),
+             w->eCODE->text());
+    QVERIFY(w->Data->IsPlaceholderLine());
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eRef));
+
+    // A zero price is asked about; answered Non, nothing is written and the price waits.
+    Operator::Answer(QStringLiteral("prix nul"), 7);
+    Operator::Enter(QStringLiteral("COCA"));
+    for (const auto &[edit, text] : {std::pair<QLineEdit *, const char *>{w->eD10, "3"},
+                                     {w->QteEdit, "1"},
+                                     {w->PUEdit, "0"},
+                                     {w->eONDA, ""}}) {
+        QVERIFY2(Operator::Focus() == edit, qPrintable(Operator::FocusName()));
+        SelectAll();
+        Operator::Enter(QString::fromLatin1(text));
+    }
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Vous avez inséré un prix nul, continuer ?")});
+    QCOMPARE(Stored("COUNT(*)", m_file, Coca).toInt(), 0);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    // the price typed: the line is written
+    Operator::ClearMessages();
+    SelectAll();
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eONDA));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("PUHTEURO", m_file, Coca).toDouble(), 2.0);
+}
+
+// "Ecarts" under the lines: typed on the first line and Enter (stored, the next line shown in the
+// same edit); Up stores that one and comes back; Esc gives back what is stored.
+void TestImportWindows::deviationsTyped()
+{
+    TBEI *w = m_window;
+    QVERIFY(w && m_file > 0);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
+    QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Ecarts")));
+    QLineEdit *e = w->LinePages.Deviations->eEcart;
+    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(e));
+    SelectAll();
+    Operator::Enter(QStringLiteral("2,5"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Stored("ECART", m_file, Beer).toDouble(), 2.5);
+    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Coca);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(e));
+    SelectAll();
+    Operator::Type(QStringLiteral("-1"));
+    Operator::Key(Qt::Key_Up);
+    QCOMPARE(Stored("ECART", m_file, Coca).toDouble(), -1.0);
+    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
+    QCOMPARE(e->text(), QStringLiteral("2,5"));
+    SelectAll();
+    Operator::Type(QStringLiteral("9"));
+    Operator::Key(Qt::Key_Escape);
+    QCOMPARE(e->text(), QStringLiteral("2,5"));
+    QCOMPARE(Stored("ECART", m_file, Beer).toDouble(), 2.5);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Facture d'achat")));
+}
+
+// The second line's comment button, the comment typed and saved from the editor's toolbar: stored
+// on that line only, the lines shown again.
+void TestImportWindows::commentSaved()
+{
+    TBEI *w = m_window;
+    QVERIFY(w && m_file > 0);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Coca, 1));
+    QVERIFY(Operator::WaitFor([w] { return w->InfosLineBE->isVisible(); }, 2000));
+    Operator::Click(w->InfosLineBE);
+    Operator::Settle(50);
+    TqoRich *editor = w->LinePages.Notes->Infos;
+    QCOMPARE(w->LinePages.Pages->currentWidget(), static_cast<QWidget *>(w->LinePages.Notes));
+    QVERIFY(Operator::WaitFor([editor] { return Operator::Focus() == static_cast<QWidget *>(editor); }, 2000));
+    Operator::Type(QStringLiteral("Carton ouvert"));
+    QVERIFY(RichControl && RichControl->Editor == editor);
+    Operator::Click(RichControl->Enregistrer);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Stored("INFOSBE", m_file, Coca).toString().contains(QStringLiteral("Carton ouvert")));
+    QVERIFY(Stored("INFOSBE", m_file, Beer).isNull());
+    QCOMPARE(w->LinePages.Pages->currentIndex(), 0);
+}
+
+OPERATOR_TEST_MAIN(TestImportWindows)
+#include "tst_import_windows.moc"
