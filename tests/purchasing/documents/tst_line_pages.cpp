@@ -1,13 +1,12 @@
-// The pages under the lines of receipts, purchase invoices and import files, as an operator
-// drives them: a line's comment typed after its button and saved from the toolbar, and the
-// deviations typed over their own grid, both refused on a locked document with nothing lost.
+// The deviations under the lines of an import file, refused on a locked document with nothing
+// lost. (The comments and deviations of receipts, purchase invoices and import files typed
+// through the main window, locked or not: operator.tst_purchase_line_pages and
+// operator.tst_import_windows.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 
 #include "components/ProGrid.h"
-#include "components/qoButton.h"
 #include "components/qoDataSet.h"
-#include "components/qoRich.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/TDM.h"
 #include "platform/Guard.h"
@@ -27,8 +26,6 @@ private slots:
     void cleanup();
     void deviations_data();
     void deviations();
-    void comments_data();
-    void comments();
 
 private:
     std::unique_ptr<BEFixture> fx;
@@ -158,9 +155,6 @@ void TestLinePages::deviations_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("locked");
-    QTest::newRow("receipt") << "receipt" << false;
-    QTest::newRow("receipt, locked") << "receipt" << true;
-    QTest::newRow("import file") << "import" << false;
     QTest::newRow("import file, locked") << "import" << true;
 }
 
@@ -212,53 +206,6 @@ void TestLinePages::deviations()
     QVERIFY(!e->isVisible());
     QCOMPARE(stored(*fx, d, "ECART", 10).toDouble(), 2.5);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ECART<>0").arg(d.Table)).toInt(), 2);
-}
-
-void TestLinePages::comments_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("locked");
-    QTest::newRow("receipt") << "receipt" << false;
-    QTest::newRow("purchase invoice") << "invoice" << false;
-    QTest::newRow("purchase invoice, locked") << "invoice" << true;
-    QTest::newRow("import file") << "import" << false;
-}
-
-void TestLinePages::comments()
-{
-    QFETCH(QString, kind);
-    QFETCH(bool, locked);
-    Document d;
-    open(*fx, d, kind, locked);
-    // an invoice keeps no deviations
-    QCOMPARE(d.Pages->Deviations == nullptr, kind == QStringLiteral("invoice"));
-    d.Lines->Next(); // the second line's comment
-    QTRY_VERIFY(d.Infos->isVisible());
-    d.Infos->click();
-    TqoRich *editor = d.Pages->Notes->Infos;
-    QCOMPARE(d.Pages->Pages->currentWidget(), static_cast<QWidget *>(d.Pages->Notes));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
-    QTest::keyClicks(editor, QStringLiteral("Carton ouvert"));
-    QVERIFY(RichControl && RichControl->Editor == editor);
-    RichControl->Enregistrer->Click();
-    if (locked) {
-        QCOMPARE(refusals.size(), 1);
-        QVERIFY(refusals.last().startsWith(QStringLiteral("Enregistrement verrouillé.")));
-        QVERIFY(stored(*fx, d, "INFOSBE", 13).isNull());
-        // what was typed stays in the editor for the operator to cancel or keep
-        QVERIFY(editor->toPlainText().contains(QStringLiteral("Carton ouvert")));
-        return;
-    }
-    QVERIFY(refusals.isEmpty());
-    QVERIFY(stored(*fx, d, "INFOSBE", 13).toString().contains(QStringLiteral("Carton ouvert")));
-    QVERIFY(stored(*fx, d, "INFOSBE", 10).isNull());
-    // saving went back to the lines
-    QCOMPARE(d.Pages->Pages->currentIndex(), 0);
-    // the insert line has no comment to take
-    d.Lines->Last();
-    QVERIFY(!d.Infos->isVisible());
-    d.Pages->ShowNotes();
-    QVERIFY(editor->isReadOnly());
 }
 
 QTEST_MAIN(TestLinePages)
