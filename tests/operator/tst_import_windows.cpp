@@ -1,4 +1,4 @@
-#include "tests/support/Operator.h"
+#include "tests/operator/LinePageSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -56,12 +56,6 @@ QVariant Stored(const char *Column, int File, int Product)
                                .arg(Product));
 }
 
-// The text of the focused edit selected, to be typed over.
-void SelectAll()
-{
-    Operator::Key(Qt::Key_End);
-    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
-}
 
 } // namespace
 
@@ -109,7 +103,7 @@ void TestImportWindows::lineTypedWithTheKeyboard()
                                      {w->PUEdit, "1,25"},
                                      {w->eONDA, "0,5"}}) {
         QVERIFY2(Operator::Focus() == edit, qPrintable(Operator::FocusName()));
-        SelectAll();
+        LinePageSteps::SelectAll();
         Operator::Enter(QString::fromLatin1(text));
     }
     Operator::Settle(50);
@@ -134,7 +128,7 @@ void TestImportWindows::lineTypedWithTheKeyboard()
                                      {w->PUEdit, "0"},
                                      {w->eONDA, ""}}) {
         QVERIFY2(Operator::Focus() == edit, qPrintable(Operator::FocusName()));
-        SelectAll();
+        LinePageSteps::SelectAll();
         Operator::Enter(QString::fromLatin1(text));
     }
     Operator::Settle(50);
@@ -143,7 +137,7 @@ void TestImportWindows::lineTypedWithTheKeyboard()
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
     // the price typed: the line is written
     Operator::ClearMessages();
-    SelectAll();
+    LinePageSteps::SelectAll();
     Operator::Enter(QStringLiteral("2"));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eONDA));
     Operator::Key(Qt::Key_Return);
@@ -160,27 +154,10 @@ void TestImportWindows::deviationsTyped()
     QVERIFY(w && m_file > 0);
     Operator::ClearMessages();
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
-    QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Ecarts")));
-    QLineEdit *e = w->LinePages.Deviations->eEcart;
-    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
-    QVERIFY(Operator::FocusOn(e));
-    SelectAll();
-    Operator::Enter(QStringLiteral("2,5"));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Stored("ECART", m_file, Beer).toDouble(), 2.5);
-    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Coca);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(e));
-    SelectAll();
-    Operator::Type(QStringLiteral("-1"));
-    Operator::Key(Qt::Key_Up);
-    QCOMPARE(Stored("ECART", m_file, Coca).toDouble(), -1.0);
-    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
-    QCOMPARE(e->text(), QStringLiteral("2,5"));
-    SelectAll();
-    Operator::Type(QStringLiteral("9"));
-    Operator::Key(Qt::Key_Escape);
-    QCOMPARE(e->text(), QStringLiteral("2,5"));
-    QCOMPARE(Stored("ECART", m_file, Beer).toDouble(), 2.5);
+    const int file = m_file;
+    LinePageSteps::TypeDeviations(w->LinePages, w->DF, w->Data->DetailsBE, Beer, Coca, [file](int Product) {
+        return Stored("ECART", file, Product).toDouble();
+    });
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Facture d'achat")));
 }
@@ -193,16 +170,7 @@ void TestImportWindows::commentSaved()
     QVERIFY(w && m_file > 0);
     Operator::ClearMessages();
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Coca, 1));
-    QVERIFY(Operator::WaitFor([w] { return w->InfosLineBE->isVisible(); }, 2000));
-    Operator::Click(w->InfosLineBE);
-    Operator::Settle(50);
-    TqoRich *editor = w->LinePages.Notes->Infos;
-    QCOMPARE(w->LinePages.Pages->currentWidget(), static_cast<QWidget *>(w->LinePages.Notes));
-    QVERIFY(Operator::WaitFor([editor] { return Operator::Focus() == static_cast<QWidget *>(editor); }, 2000));
-    Operator::Type(QStringLiteral("Carton ouvert"));
-    QVERIFY(RichControl && RichControl->Editor == editor);
-    Operator::Click(RichControl->Enregistrer);
-    Operator::Settle(50);
+    QVERIFY(LinePageSteps::TypeComment(w->LinePages, w->InfosLineBE, QStringLiteral("Carton ouvert")));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Stored("INFOSBE", m_file, Coca).toString().contains(QStringLiteral("Carton ouvert")));
     QVERIFY(Stored("INFOSBE", m_file, Beer).isNull());

@@ -1,3 +1,4 @@
+#include "tests/operator/LinePageSteps.h"
 #include "tests/operator/PurchaseSteps.h"
 
 #include "components/ProGrid.h"
@@ -146,12 +147,6 @@ bool SignInAs(bool Locked)
 
 const QString Locked = QStringLiteral("Enregistrement verrouillé.");
 
-// The text of the focused edit selected, to be typed over.
-void SelectAll()
-{
-    Operator::Key(Qt::Key_End);
-    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
-}
 
 } // namespace
 
@@ -187,47 +182,35 @@ void TestPurchaseLinePages::deviations()
     Operator::ClearMessages();
     TBE *w = OpenDocument(QStringLiteral("receipt"), code, Beer);
     QVERIFY(w);
-    TLineDeviations *page = w->LinePages.Deviations;
-    QVERIFY(page);
-    QVERIFY(Operator::ShowTab(w->Bas, QStringLiteral("Ecarts")));
-    QLineEdit *e = page->eEcart;
-    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
-    QVERIFY(Operator::FocusOn(e));
-    const double before = Stored("ECART", code, Beer).toDouble();
-    SelectAll();
-    Operator::Enter(locked ? QStringLiteral("7") : QStringLiteral("2,5"));
-    Operator::Settle(50);
-    if (locked) {
-        QCOMPARE(Operator::Messages().size(), 1);
-        QVERIFY2(Operator::Messages().first().startsWith(Locked), qPrintable(Shown()));
-        QCOMPARE(Stored("ECART", code, Beer).toDouble(), before);
-        QCOMPARE(e->text(), QStringLiteral("7"));
-        QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
-        QVERIFY(!TPurchaseFrame::Editing(w->Data->DetailsBE));
-        Operator::Key(Qt::Key_Escape);
+    QVERIFY(w->LinePages.Deviations);
+    if (!locked) {
+        LinePageSteps::TypeDeviations(w->LinePages, w->Bas, w->Data->DetailsBE, Beer, Coca, [code](int Product) {
+            return Stored("ECART", code, Product).toDouble();
+        });
+        // the insert line takes none
+        Operator::Key(Qt::Key_Down);
+        Operator::Key(Qt::Key_Down);
+        QVERIFY(w->Data->IsPlaceholderLine());
+        QVERIFY(!w->LinePages.Deviations->eEcart->isVisible());
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
         return;
     }
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(Stored("ECART", code, Beer).toDouble(), 2.5);
-    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Coca);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(e));
-    SelectAll();
-    Operator::Type(QStringLiteral("-1"));
-    Operator::Key(Qt::Key_Up);
-    QCOMPARE(Stored("ECART", code, Coca).toDouble(), -1.0);
+    QVERIFY(Operator::ShowTab(w->Bas, QStringLiteral("Ecarts")));
+    QLineEdit *e = w->LinePages.Deviations->eEcart;
+    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(e));
+    const double before = Stored("ECART", code, Beer).toDouble();
+    LinePageSteps::SelectAll();
+    Operator::Enter(QStringLiteral("7"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().startsWith(Locked), qPrintable(Shown()));
+    QCOMPARE(Stored("ECART", code, Beer).toDouble(), before);
+    QCOMPARE(e->text(), QStringLiteral("7"));
     QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
-    QCOMPARE(e->text(), QStringLiteral("2,5"));
-    SelectAll();
-    Operator::Type(QStringLiteral("9"));
+    QVERIFY(!TPurchaseFrame::Editing(w->Data->DetailsBE));
     Operator::Key(Qt::Key_Escape);
-    QCOMPARE(e->text(), QStringLiteral("2,5"));
-    Operator::Key(Qt::Key_Down);
-    Operator::Key(Qt::Key_Down);
-    QVERIFY(w->Data->IsPlaceholderLine());
-    QVERIFY(!e->isVisible());
-    QCOMPARE(Stored("ECART", code, Beer).toDouble(), 2.5);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
@@ -254,19 +237,10 @@ void TestPurchaseLinePages::comments()
     QVERIFY(w);
     // an invoice keeps no deviations
     QCOMPARE(w->LinePages.Deviations == nullptr, IsInvoice(kind));
-    QVERIFY(Operator::WaitFor([w] { return w->InfosLineBE->isVisible(); }, 2000));
-    Operator::Click(w->InfosLineBE);
-    Operator::Settle(50);
-    TqoRich *editor = w->LinePages.Notes->Infos;
-    QCOMPARE(w->LinePages.Pages->currentWidget(), static_cast<QWidget *>(w->LinePages.Notes));
-    QVERIFY(Operator::WaitFor([editor] { return Operator::Focus() == static_cast<QWidget *>(editor); }, 2000));
     const QString before = Stored("INFOSBE", code, Coca).toString();
     const QString note = locked ? QStringLiteral("Colis perdu") : QStringLiteral("Carton ouvert");
-    Operator::Type(note);
-    QVERIFY(RichControl && RichControl->Editor == editor);
-    QVERIFY(RichControl->Enregistrer->isVisible());
-    Operator::Click(RichControl->Enregistrer);
-    Operator::Settle(50);
+    TqoRich *editor = LinePageSteps::TypeComment(w->LinePages, w->InfosLineBE, note);
+    QVERIFY(editor);
     if (locked) {
         QCOMPARE(Operator::Messages().size(), 1);
         QVERIFY2(Operator::Messages().first().startsWith(Locked), qPrintable(Shown()));
