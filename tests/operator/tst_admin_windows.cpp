@@ -1,6 +1,12 @@
 #include "tests/support/Operator.h"
 
 #include "admin/TOpenExe.h"
+#include "admin/reports/CriteriaPicker.h"
+#include "admin/reports/TPrintForm.h"
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "components/qoLookupWindow.h"
+#include "core/datamodule/TDM.h"
 #include "components/qoButton.h"
 #include "core/mainwindow/TMF.h"
 #include "core/reports/SQLEditor.h"
@@ -39,6 +45,7 @@ private slots:
     void closeQuestion();
     void undoingEverythingAsksNothing();
     void searchWithF3();
+    void productCriterionByKeys();
     void ownPasswordChanged_data();
     void ownPasswordChanged();
     void cleanupTestCase();
@@ -309,6 +316,61 @@ void TestAdminWindows::searchWithF3()
     QCOMPARE(Operator::Messages(),
              (QStringList{QStringLiteral("Il n'y a plus d'occurences de \"a\" dans l'éditeur."),
                           QStringLiteral("Recherche terminée sans trouver \"zz\" dans l'éditeur.")}));
+}
+
+// "Etat des ventes", its product criterion as the operator picks it: typing opens the floating list
+// on the matching row and Enter takes it; typed but not taken, leaving shows the choice in force
+// again; Escape forgets it; a click in the list takes the row under it.
+void TestAdminWindows::productCriterionByKeys()
+{
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    QVERIFY(Operator::Menu(QStringLiteral("Editions/Ventes/Etat des ventes")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPrintForm")));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TPrintForm>();
+    QVERIFY(w);
+    TCriteriaPicker *p = w->ProductPicker;
+    QVERIFY(p && p->Ref->isVisible());
+    const auto chosen = [] { return DM->Events->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(); };
+
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Type(QStringLiteral("TH"));
+    QVERIFY(p->List->isVisible());
+    QCOMPARE(p->DataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger(), 3);
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(chosen(), 3);
+    QCOMPARE(p->Designation->text(), QStringLiteral("Thé à la menthe"));
+
+    // Typed but not taken: leaving shows the product chosen again.
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+    Operator::Type(QStringLiteral("CR"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::FocusOn(w->Etats));
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
+    QCOMPARE(chosen(), 3);
+
+    // Escape forgets the product.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Key(Qt::Key_Escape);
+    QCOMPARE(chosen(), 0);
+    QVERIFY(p->Ref->text().isEmpty() && p->Designation->text().isEmpty());
+
+    // A click in the list takes the row under it.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Type(QStringLiteral("Caf"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::ClickRow(p->List, QStringLiteral("CODE"), 2, 1));
+    Operator::Settle(50);
+    QCOMPARE(chosen(), 2);
+    QCOMPARE(p->Ref->text(), QStringLiteral("CREME"));
+    QVERIFY(!p->List->isVisible());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
 // The waiter, signed in with the secret the folder holds for him ("none"; "password": ABC,
