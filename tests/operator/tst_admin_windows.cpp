@@ -349,6 +349,7 @@ void TestAdminWindows::productCriterionByKeys()
     Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
     Operator::Type(QStringLiteral("CR"));
     QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::ShowTab(w->Lists, QStringLiteral("Etats")));
     QVERIFY(Operator::FocusOn(w->Etats));
     QVERIFY(!p->List->isVisible());
     QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
