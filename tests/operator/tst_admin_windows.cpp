@@ -6,7 +6,11 @@
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "components/qoLookupWindow.h"
+#include "components/qoSpeedButton.h"
+#include "core/datamodule/Globals.h"
 #include "core/datamodule/TDM.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "platform/report/ReportDesigner.h"
 #include "components/qoButton.h"
 #include "core/mainwindow/TMF.h"
 #include "core/reports/SQLEditor.h"
@@ -21,6 +25,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -46,12 +51,14 @@ private slots:
     void undoingEverythingAsksNothing();
     void searchWithF3();
     void productCriterionByKeys();
+    void designerTextAddedAndSaved();
     void ownPasswordChanged_data();
     void ownPasswordChanged();
     void cleanupTestCase();
 
 private:
-    QString m_query; // the query file the editor works on
+    QString m_query;          // the query file the editor works on
+    QStringList m_templates;  // the report files the test made
 };
 
 namespace
@@ -112,6 +119,9 @@ void EditQuery()
     Operator::Click(Operator::Child<QPushButton>(QStringLiteral("EditQuery")));
     Operator::Settle(100);
 }
+
+// The steps a test runs in the report designer once it is shown.
+std::function<void(QDialog *)> InDesigner;
 
 // Types Text at the end of the editor's text.
 void TypeAtTheEnd(TFEditors *Editor, const QString &Text)
@@ -374,6 +384,86 @@ void TestAdminWindows::productCriterionByKeys()
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
+// "Etat du stock": the bar's "Nouveau" copies the report under a name typed; "Modifier" opens the
+// copy in the designer, where a text is added, typed, saved and the designer closed: the copy's
+// template holds the text, the shipped one does not.
+void TestAdminWindows::designerTextAddedAndSaved()
+{
+    Operator::ClearMessages();
+    QVERIFY(OpenReport());
+    auto *w = Operator::Active<TPrintForm>();
+    QVERIFY(w);
+    QVERIFY(Operator::ShowTab(w->Lists, QStringLiteral("Etats")));
+    QVERIFY(w->Etats->count() > 0);
+    Operator::Click(w->Etats->viewport(), w->Etats->visualItemRect(w->Etats->item(0)).center());
+    const QString shipped = w->Etats->item(0)->text();
+    Operator::OnDialog([](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Enter(QStringLiteral("Stock du soir"));
+        return true;
+    });
+    Operator::Click(Operator::MainWindow()->ShortCuts->InsertData);
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(w->Etats->currentItem());
+    QCOMPARE(w->Etats->currentItem()->text(), QStringLiteral("Stock du soir"));
+    const QString folder = QStringLiteral("Impressions/20-Stocks/01-Etat du stock/");
+    for (const QString &root : {ExeFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                               QLatin1Char('/')})
+        for (const char *ext : {".fr3", ".qr"})
+            if (QFileInfo::exists(root + folder + QStringLiteral("Stock du soir") + QLatin1String(ext)))
+                m_templates << root + folder + QStringLiteral("Stock du soir") + QLatin1String(ext);
+    QVERIFY2(!m_templates.isEmpty() && m_templates.first().endsWith(QStringLiteral(".fr3")),
+             qPrintable(m_templates.join(QLatin1Char(' '))));
+    const QString copy = m_templates.first();
+
+    bool added = false, saved = false, closed = false;
+    InDesigner = [&](QDialog *d) {
+        auto *designer = qobject_cast<ReportDesigner *>(d);
+        added = Operator::ClickButton(QStringLiteral("Ajouter : Texte"), d) && designer->selectedObject();
+        auto *text = d->findChild<QPlainTextEdit *>(QStringLiteral("editText"));
+        QVERIFY(text && Operator::FocusOn(text));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(QStringLiteral("Inventaire du soir"));
+        QVERIFY(designer->isModified());
+        saved = Operator::ClickButton(QStringLiteral("Enregistrer"), d) && !designer->isModified();
+        Operator::ClickButton(QStringLiteral("Fermer"), d);
+        Operator::Settle(50);
+        closed = !d->isVisible();
+    };
+    Operator::OnDialog([](QWidget *d) {
+        auto *designer = qobject_cast<ReportDesigner *>(d);
+        if (!designer)
+            return false;
+        QTimer::singleShot(0, designer, [designer] {
+            InDesigner(designer);
+            if (designer->isVisible()) {
+                Operator::Answer(QString(), 7);
+                designer->close();
+            }
+        });
+        return true;
+    });
+    Operator::Click(Operator::MainWindow()->ShortCuts->EditData);
+    Operator::Settle(300);
+    InDesigner = nullptr;
+    QVERIFY(added);
+    QVERIFY(saved);
+    QVERIFY(closed);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Inventaire du soir")));
+    QFile original(ExeFolder + folder + shipped + QStringLiteral(".fr3"));
+    if (original.open(QIODevice::ReadOnly))
+        QVERIFY(!QString::fromUtf8(original.readAll()).contains(QStringLiteral("Inventaire du soir")));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
 // The waiter, signed in with the secret the folder holds for him ("none"; "password": ABC,
 // hashed; "clear": ABC as an older folder kept it), changes it from the home screen: the old one
 // asked only when there is one, typed in any case; the new one twice. What is stored, or nothing
@@ -474,6 +564,8 @@ void TestAdminWindows::ownPasswordChanged()
 
 void TestAdminWindows::cleanupTestCase()
 {
+    for (const QString &f : m_templates)
+        QFile::remove(f);
     if (!m_query.isEmpty())
         QFile::remove(m_query);
 }
