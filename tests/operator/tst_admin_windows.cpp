@@ -1,5 +1,6 @@
 #include "tests/support/Operator.h"
 
+#include "admin/TNewEXO.h"
 #include "admin/TOpenExe.h"
 #include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/TPrintForm.h"
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -52,6 +54,7 @@ private slots:
     void searchWithF3();
     void productCriterionByKeys();
     void designerTextAddedAndSaved();
+    void newFolderWizardPagesAndKeys();
     void ownPasswordChanged_data();
     void ownPasswordChanged();
     void cleanupTestCase();
@@ -462,6 +465,59 @@ void TestAdminWindows::designerTextAddedAndSaved()
     if (original.open(QIODevice::ReadOnly))
         QVERIFY(!QString::fromUtf8(original.readAll()).contains(QStringLiteral("Inventaire du soir")));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// "Nouveau dossier": Enter walks from the name to the folder tree and the date, and from the date
+// back to the name while "Suivant" cannot go on; a side label goes straight to its page, whose
+// marker it shows ("Terminer" on the last); "Précédent" steps back, not past the first page.
+// "Annuler" leaves with nothing made.
+void TestAdminWindows::newFolderWizardPagesAndKeys()
+{
+    Operator::ClearMessages();
+    QStringList walked;
+    QList<int> pages;
+    QStringList captions;
+    bool priorAtFirst = true, priorLater = false, markerShown = false;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *wizard = qobject_cast<TNewEXO *>(d);
+        if (!wizard)
+            return false;
+        QTimer::singleShot(0, wizard, [&, wizard] {
+            pages << wizard->PageIndex();
+            priorAtFirst = wizard->qoPrior->isEnabled();
+            if (!Operator::FocusOn(wizard->eDossier))
+                return;
+            for (int i = 0; i < 3; ++i) {
+                Operator::Key(Qt::Key_Return);
+                walked << Operator::FocusName();
+            }
+            pages << wizard->PageIndex();
+            Operator::Click(wizard->SideLabels[6]);
+            pages << wizard->PageIndex();
+            captions << wizard->Suivant->Caption();
+            markerShown = wizard->Markers[6]->text().size() == 1 && wizard->Markers[0]->text().isEmpty();
+            priorLater = wizard->qoPrior->isEnabled();
+            Operator::ClickButton(QStringLiteral("<<Précédent"), wizard);
+            pages << wizard->PageIndex();
+            captions << wizard->Suivant->Caption();
+            Operator::Click(wizard->SideLabels[0]);
+            pages << wizard->PageIndex();
+            Operator::ClickButton(QStringLiteral("<<Précédent"), wizard);
+            pages << wizard->PageIndex();
+            Operator::ClickButton(QStringLiteral("Annuler"), wizard);
+        });
+        return true;
+    });
+    QVERIFY(Operator::Home(QStringLiteral("Nouveau dossier")));
+    Operator::Settle(200);
+    QCOMPARE(pages, (QList<int>{0, 0, 6, 5, 0, 0}));
+    QVERIFY(!priorAtFirst);
+    QVERIFY(priorLater);
+    QCOMPARE(walked, (QStringList{QStringLiteral("eDirectory"), QStringLiteral("Debut"), QStringLiteral("eDossier")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Terminer"), QStringLiteral("&Suivant >>")}));
+    QVERIFY(markerShown);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ENTREPRISE")).toInt(), 1);
 }
 
 // The waiter, signed in with the secret the folder holds for him ("none"; "password": ABC,
