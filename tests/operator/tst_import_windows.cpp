@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -22,7 +23,8 @@
 // office by its name, the exchange rate on the customs page; a line typed by keys (reference,
 // declaration line, quantity, price, other charges: Enter moves along, the last one writes); a
 // zero price asked about; then the pages under the lines: a deviation typed over its page and a
-// line's comment saved from the editor's toolbar. The folder is read back after each step.
+// line's comment saved from the editor's toolbar; a deviation refused to a user whose documents are
+// locked. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ private slots:
     void lineTypedWithTheKeyboard();
     void deviationsTyped();
     void commentSaved();
+    void deviationRefusedWhenLocked();
 
 private:
     TBEI *m_window = nullptr;
@@ -151,7 +154,7 @@ void TestImportWindows::lineTypedWithTheKeyboard()
 void TestImportWindows::deviationsTyped()
 {
     TBEI *w = m_window;
-    QVERIFY(w && m_file > 0);
+    QVERIFY(w && m_file != 0);
     Operator::ClearMessages();
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
     const int file = m_file;
@@ -167,7 +170,7 @@ void TestImportWindows::deviationsTyped()
 void TestImportWindows::commentSaved()
 {
     TBEI *w = m_window;
-    QVERIFY(w && m_file > 0);
+    QVERIFY(w && m_file != 0);
     Operator::ClearMessages();
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Coca, 1));
     QVERIFY(LinePageSteps::TypeComment(w->LinePages, w->InfosLineBE, QStringLiteral("Carton ouvert")));
@@ -175,6 +178,44 @@ void TestImportWindows::commentSaved()
     QVERIFY(Stored("INFOSBE", m_file, Coca).toString().contains(QStringLiteral("Carton ouvert")));
     QVERIFY(Stored("INFOSBE", m_file, Beer).isNull());
     QCOMPARE(w->LinePages.Pages->currentIndex(), 0);
+}
+
+// Signed in as the waiter, given the import files and their lines (rights 505 and 206) and no change
+// to a stored document: the file opened from its list, a deviation typed on its first line is
+// refused in French, nothing stored, the typing kept on the same line.
+void TestImportWindows::deviationRefusedWhenLocked()
+{
+    QVERIFY(m_file != 0);
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 16), "
+                                          "V2=BIN_OR(COALESCE(V2, 0), 32), BLOCAGE=0 WHERE CODE=2")));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Dossiers d'importation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TBEI")));
+    TBEI *w = Operator::Active<TBEI>();
+    QVERIFY(w);
+    if (w->Pages->currentIndex() != 0) {
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
+    QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
+    QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
+    QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
+    QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Ecarts")));
+    QLineEdit *e = w->LinePages.Deviations->eEcart;
+    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(e));
+    const double before = Stored("ECART", m_file, Beer).toDouble();
+    LinePageSteps::SelectAll();
+    Operator::Enter(QStringLiteral("7"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().startsWith(QStringLiteral("Enregistrement verrouillé.")), qPrintable(Shown()));
+    QCOMPARE(Stored("ECART", m_file, Beer).toDouble(), before);
+    QCOMPARE(e->text(), QStringLiteral("7"));
+    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
+    Operator::Key(Qt::Key_Escape);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
 OPERATOR_TEST_MAIN(TestImportWindows)
