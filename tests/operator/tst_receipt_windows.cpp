@@ -7,7 +7,10 @@
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/RowEditor.h"
 #include "platform/Registry.h"
+#include "components/qoExDBEdit.h"
+#include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/BE.h"
+#include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/KITBE.h"
 
 #include <QAction>
@@ -30,7 +33,8 @@
 // The receipt window's own tools, from the ribbon's "Bon d'entrée": what the reference search
 // looks for (kept for the purchase invoices too), the product's charges and the filter on one
 // product's lines; an expense typed under its grid and spread; the administrator's renumbering
-// and the deletion; a kit broken down and its components typed; the printed mark of the list.
+// and the deletion; a kit broken down and its components typed; the printed mark of the list; a
+// product managed by lots spread over three lots by the lot assistant.
 // The folder is read back after each step.
 class TestReceiptWindows : public QObject
 {
@@ -42,6 +46,7 @@ private slots:
     void renumberedThenDeleted();
     void kitBrokenDownByKeys();
     void printedMarkInTheList();
+    void lotsSpreadByTheAssistant();
 };
 
 namespace
@@ -469,6 +474,60 @@ void TestReceiptWindows::printedMarkInTheList()
     // the frame alone on the unprinted receipt, though it is the selected row
     QVERIFY2(blank > 20 && blank < 100, qPrintable(QString::number(blank)));
     QVERIFY2(marked > blank + 5, qPrintable(QStringLiteral("%1 %2").arg(marked).arg(blank)));
+}
+
+// A product managed by lots typed on a new receipt: the lot assistant opens in a tab of its own on
+// the lots a supplier delivers (nature 0: not the lot of nature 1); 2, 3 and 5 typed on three of
+// them, "Affecter": back on the receipt with 10 to price, one line per lot.
+void TestReceiptWindows::lotsSpreadByTheAssistant()
+{
+    constexpr int Sugar = 21;
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, RECEP, LIV, MPRIXLIV, MPRIXRECEP, UTIC, TIC, LOT) "
+        "VALUES (%1, 'SUCRE', 'Sucre en morceaux', 1, 10, 1, 1, 1, 1, 1, 0, 1)")
+                               .arg(Sugar)));
+    for (int lot = 1; lot <= 4; ++lot)
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, 'S%2', %3)")
+                                   .arg(Sugar)
+                                   .arg(lot)
+                                   .arg(lot == 4 ? 1 : 0)));
+    auto *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    QVERIFY(Operator::FocusOn(w->eDate));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxREF));
+    Operator::Enter(QStringLiteral("SUCRE"));
+    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TFCumulLots")), qPrintable(Operator::ActiveClass()));
+    auto *lots = Operator::Active<TFCumulLots>();
+    QVERIFY(lots);
+    QCOMPARE(CurrentSheet->ParentW, w->WindowNumber()); // a tab of the receipt's own
+    QCOMPARE(lots->Data->_Lot, 0);
+    QVERIFY(!lots->Data->Cumul->Locate(QStringLiteral("LOT"), 4));
+    const QList<int> chosen = {2, 3, 5};
+    for (int lot = 1; lot <= 3; ++lot) {
+        QVERIFY(Operator::ClickRow(lots->GLots, QStringLiteral("LOT"), lot, 3));
+        QVERIFY(Operator::FocusOn(lots->eQX));
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Enter(QString::number(chosen[lot - 1]));
+        Operator::Settle(50);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TBE")));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Active<TBE>(), w);
+    QCOMPARE(w->QteEdit->text(), QStringLiteral("10"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    Operator::Enter(QStringLiteral("1,5"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int receipt = ReceiptOf(w);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LOT, QTE, PUHT FROM DETAILSBR WHERE NBON=%1 AND PRODUIT=%2 ORDER BY LOT")
+                                .arg(receipt)
+                                .arg(Sugar)),
+             (QList<QVariantList>{{1, 2.0, 1.5}, {2, 3.0, 1.5}, {3, 5.0, 1.5}}));
 }
 
 OPERATOR_TEST_MAIN(TestReceiptWindows)
