@@ -8,6 +8,7 @@
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/BEI_Data.h"
 #include "components/Recherche.h"
+#include "documents/lineentry/RowEditor.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -23,8 +24,8 @@
 // office by its name, the exchange rate on the customs page; a line typed by keys (reference,
 // declaration line, quantity, price, other charges: Enter moves along, the last one writes); a
 // zero price asked about; then the pages under the lines: a deviation typed over its page and a
-// line's comment saved from the editor's toolbar; a deviation refused to a user whose documents are
-// locked. The folder is read back after each step.
+// line's comment saved from the editor's toolbar; a rate refused on a new file with nothing to pay;
+// a deviation refused to a user whose documents are locked. The folder is read back after each step.
 class TestImportWindows : public QObject
 {
     Q_OBJECT
@@ -33,6 +34,7 @@ private slots:
     void lineTypedWithTheKeyboard();
     void deviationsTyped();
     void commentSaved();
+    void rateRefusedWithNothingToPay();
     void deviationRefusedWhenLocked();
 
 private:
@@ -178,6 +180,42 @@ void TestImportWindows::commentSaved()
     QVERIFY(Stored("INFOSBE", m_file, Coca).toString().contains(QStringLiteral("Carton ouvert")));
     QVERIFY(Stored("INFOSBE", m_file, Beer).isNull());
     QCOMPARE(w->LinePages.Pages->currentIndex(), 0);
+}
+
+// "Taux de change" of a new file: adding a rate stores the file first; the rate typed with Enter
+// from edit to edit is refused by the folder in French while the file has nothing to pay, and no
+// rate is stored.
+void TestImportWindows::rateRefusedWithNothingToPay()
+{
+    TBEI *w = m_window;
+    QVERIFY(w);
+    Operator::ClearMessages();
+    const QString files = QStringLiteral("SELECT COUNT(*) FROM BEI");
+    const int before = Operator::Value(files).toInt();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    QVERIFY(Operator::FocusOn(w->eCodeFournisseur));
+    Operator::Enter(QStringLiteral("FR0002"));
+    QVERIFY(Operator::FocusOn(w->eDenominationDouane));
+    Operator::Enter(QStringLiteral("Douane"));
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Taux de change")));
+    Operator::Click(w->RatesEditor->Add);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(files).toInt(), before + 1);
+    const int file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QVERIFY(Operator::FocusOn(w->RatesEditor->Edit(QStringLiteral("TAUX"))));
+    Operator::Enter(QStringLiteral("101,5"));
+    QCOMPARE(Operator::Focus(), w->RatesEditor->Edit(QStringLiteral("MONTANT")));
+    Operator::Enter(QStringLiteral("10"));
+    QCOMPARE(Operator::Focus(), w->RatesEditor->Edit(QStringLiteral("PG")));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Impossible de continuer")), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT WHERE BEI=%1").arg(file)).toInt(), 0);
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
 }
 
 // Signed in as the waiter, given the import files and their lines (rights 505 and 206) and no change

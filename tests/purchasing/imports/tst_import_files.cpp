@@ -672,33 +672,14 @@ void TestImportFiles::landedCostsFromTheWindow()
              qPrintable(refusals.first()));
 }
 
+// The weight of a declaration line written under its grid. (A rate typed under its grid and
+// refused: operator.tst_import_windows.)
 void TestImportFiles::rowsTypedUnderTheGrids()
 {
     fx->signInDirectly(1);
     TBEI w;
     w.show();
     newFile(w);
-    // a rate on a new file: the file is stored first, then the rate with Enter in its last edit
-    w.RatesEditor->Add->click();
-    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
-    auto *rate = qobject_cast<QLineEdit *>(w.RatesEditor->Edit(QStringLiteral("TAUX")));
-    auto *amount = qobject_cast<QLineEdit *>(w.RatesEditor->Edit(QStringLiteral("MONTANT")));
-    QVERIFY(rate && amount);
-    // nothing to pay yet: the rate is refused by the database (D3), in French
-    rate->setText(QStringLiteral("101,5"));
-    QTest::keyClick(rate, Qt::Key_Return);
-    amount->setText(QStringLiteral("10"));
-    QTest::keyClick(amount, Qt::Key_Return);
-    QTest::keyClick(w.RatesEditor->Edit(QStringLiteral("PG")), Qt::Key_Return);
-    QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
-             qPrintable(refusals.first()));
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT")).toInt(), 0);
-    w.Data->TauxImport->Cancel();
-    refusals.clear();
-
-    // the weight of a declaration line typed under its grid
     QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
     w.Data->OpenImport();
     w.D10Editor->Follow();
