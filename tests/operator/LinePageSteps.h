@@ -63,6 +63,31 @@ inline void TypeDeviations(TLinePages &Pages, QTabWidget *Under, TDataSet *Lines
     QCOMPARE(Stored(First), 2.5);
 }
 
+// "Ecarts" under the lines (Under), standing on the line of Product, for a user whose documents are
+// locked: 7 typed and Enter is refused in French, nothing stored, the typing kept on the same line
+// and nothing left being edited; Esc then gives it up.
+inline void DeviationRefused(TLinePages &Pages, QTabWidget *Under, TDataSet *Lines, int Product,
+                             const std::function<double(int Product)> &Stored)
+{
+    QVERIFY(Operator::ShowTab(Under, QStringLiteral("Ecarts")));
+    QLineEdit *e = Pages.Deviations->eEcart;
+    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(e));
+    QCOMPARE(CurrentProduct(Lines), Product);
+    const double before = Stored(Product);
+    SelectAll();
+    Operator::Enter(QStringLiteral("7"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().startsWith(QStringLiteral("Enregistrement verrouillé.")),
+             qPrintable(Operator::Messages().first()));
+    QCOMPARE(Stored(Product), before);
+    QCOMPARE(e->text(), QStringLiteral("7"));
+    QCOMPARE(CurrentProduct(Lines), Product);
+    QVERIFY(Lines->State() != dsEdit && Lines->State() != dsInsert);
+    Operator::Key(Qt::Key_Escape);
+}
+
 // The current line's comment: its button, Text typed in the editor it shows, then the save button
 // of the editor's toolbar. The editor, or nullptr (with a warning) when a step cannot be taken.
 inline TqoRich *TypeComment(TLinePages &Pages, QToolButton *Button, const QString &Text)

@@ -239,20 +239,10 @@ void TestImportWindows::deviationRefusedWhenLocked()
     QVERIFY(Operator::ClickRow(w->GC, QStringLiteral("CODE"), m_file, 1, true));
     QVERIFY(Operator::WaitFor([w] { return w->Pages->currentIndex() == 1; }, 3000));
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Beer, 1));
-    QVERIFY(Operator::ShowTab(w->DF, QStringLiteral("Ecarts")));
-    QLineEdit *e = w->LinePages.Deviations->eEcart;
-    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
-    QVERIFY(Operator::FocusOn(e));
-    const double before = Stored("ECART", m_file, Beer).toDouble();
-    LinePageSteps::SelectAll();
-    Operator::Enter(QStringLiteral("7"));
-    Operator::Settle(50);
-    QCOMPARE(Operator::Messages().size(), 1);
-    QVERIFY2(Operator::Messages().first().startsWith(QStringLiteral("Enregistrement verrouillé.")), qPrintable(Shown()));
-    QCOMPARE(Stored("ECART", m_file, Beer).toDouble(), before);
-    QCOMPARE(e->text(), QStringLiteral("7"));
-    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
-    Operator::Key(Qt::Key_Escape);
+    const int file = m_file;
+    LinePageSteps::DeviationRefused(w->LinePages, w->DF, w->Data->DetailsBE, Beer, [file](int Product) {
+        return Stored("ECART", file, Product).toDouble();
+    });
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 

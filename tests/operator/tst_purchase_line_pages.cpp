@@ -9,7 +9,6 @@
 #include "components/qoSpeedButton.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/LinePages.h"
-#include "purchasing/documents/PurchaseFrame.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -196,21 +195,9 @@ void TestPurchaseLinePages::deviations()
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
         return;
     }
-    QVERIFY(Operator::ShowTab(w->Bas, QStringLiteral("Ecarts")));
-    QLineEdit *e = w->LinePages.Deviations->eEcart;
-    QVERIFY(Operator::WaitFor([e] { return e->isVisible(); }, 2000));
-    QVERIFY(Operator::FocusOn(e));
-    const double before = Stored("ECART", code, Beer).toDouble();
-    LinePageSteps::SelectAll();
-    Operator::Enter(QStringLiteral("7"));
-    Operator::Settle(50);
-    QCOMPARE(Operator::Messages().size(), 1);
-    QVERIFY2(Operator::Messages().first().startsWith(Locked), qPrintable(Shown()));
-    QCOMPARE(Stored("ECART", code, Beer).toDouble(), before);
-    QCOMPARE(e->text(), QStringLiteral("7"));
-    QCOMPARE(w->Data->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
-    QVERIFY(!TPurchaseFrame::Editing(w->Data->DetailsBE));
-    Operator::Key(Qt::Key_Escape);
+    LinePageSteps::DeviationRefused(w->LinePages, w->Bas, w->Data->DetailsBE, Beer, [code](int Product) {
+        return Stored("ECART", code, Product).toDouble();
+    });
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
