@@ -18,7 +18,6 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include <utility>
 
 // "Dossiers d'importation" as the back office types a file: the supplier by his code, the customs
 // office by its name, the exchange rate on the customs page; a line typed by keys (reference,
@@ -62,6 +61,18 @@ QVariant Stored(const char *Column, int File, int Product)
 }
 
 
+// After the reference: the declaration line, quantity, price and other charges typed over, each
+// with Enter, which moves along (the last one writes the line).
+void TypeAlong(TBEI *w, const QStringList &Texts)
+{
+    const QList<QLineEdit *> edits = {w->eD10, w->QteEdit, w->PUEdit, w->eONDA};
+    for (int i = 0; i < Texts.size(); ++i) {
+        QVERIFY2(Operator::Focus() == edits[i], qPrintable(Operator::FocusName()));
+        LinePageSteps::SelectAll();
+        Operator::Enter(Texts[i]);
+    }
+}
+
 } // namespace
 
 void TestImportWindows::initTestCase()
@@ -102,15 +113,7 @@ void TestImportWindows::lineTypedWithTheKeyboard()
     Operator::Settle(50);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eRef));
     Operator::Enter(QStringLiteral("BIERE"));
-    // reference, declaration line, quantity, price, other charges
-    for (const auto &[edit, text] : {std::pair<QLineEdit *, const char *>{w->eD10, "3"},
-                                     {w->QteEdit, "12"},
-                                     {w->PUEdit, "1,25"},
-                                     {w->eONDA, "0,5"}}) {
-        QVERIFY2(Operator::Focus() == edit, qPrintable(Operator::FocusName()));
-        LinePageSteps::SelectAll();
-        Operator::Enter(QString::fromLatin1(text));
-    }
+    TypeAlong(w, {QStringLiteral("3"), QStringLiteral("12"), QStringLiteral("1,25"), QStringLiteral("0,5")});
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     m_file = w->Data->BEI->FieldByName(QStringLiteral("CODE"))->AsInteger();
@@ -128,14 +131,7 @@ void TestImportWindows::lineTypedWithTheKeyboard()
     // A zero price is asked about; answered Non, nothing is written and the price waits.
     Operator::Answer(QStringLiteral("prix nul"), 7);
     Operator::Enter(QStringLiteral("COCA"));
-    for (const auto &[edit, text] : {std::pair<QLineEdit *, const char *>{w->eD10, "3"},
-                                     {w->QteEdit, "1"},
-                                     {w->PUEdit, "0"},
-                                     {w->eONDA, ""}}) {
-        QVERIFY2(Operator::Focus() == edit, qPrintable(Operator::FocusName()));
-        LinePageSteps::SelectAll();
-        Operator::Enter(QString::fromLatin1(text));
-    }
+    TypeAlong(w, {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"), QString()});
     Operator::Settle(50);
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Vous avez inséré un prix nul, continuer ?")});
     QCOMPARE(Stored("COUNT(*)", m_file, Coca).toInt(), 0);
