@@ -41,8 +41,8 @@ private slots:
     void fixedDrivesNeverOffered();
 };
 
-// The administrator's password for another user, and the physical keys. (A user changing his
-// own password from the home screen: operator.tst_admin_windows.)
+// The physical keys, on removable drives the test makes up. (A password changed by its user from
+// the home screen, or by the administrator from "Utilisateurs": operator.tst_admin_windows.)
 void TestPassword::change_data()
 {
     QTest::addColumn<QString>("stored"); // Utilisateur's secret
@@ -60,25 +60,12 @@ void TestPassword::change_data()
     QTest::addColumn<int>("p2");
 
     const QStringList none;
-    const QString adminWrong = QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir "
-                                              "saisi le mot de passe de l'administrateur.\r"
-                                              "Veuillez réessayer.");
     const QString keyAbsent =
         QStringLiteral("L'ancienne clé est absente\rIntroduisez-la avant de continuter");
     const QString adminKeyAbsent =
         QStringLiteral("L'une des clefs de l'administrateur doit être présente pour pouvoir continuer");
     const QString noKey = QStringLiteral("Clé physique non disponible");
 
-    QTest::newRow("administrator's password for another user") << "password" << 1 << 0 << none << "abc"
-                                                               << "pw"
-                                                               << "pw"
-                                                               << ""
-                                                               << "" << Success << 0 << "hash:PW" << 0;
-    QTest::newRow("administrator's password wrong") << "password" << 1 << 0 << none << "xyz"
-                                                    << "pw"
-                                                    << "pw"
-                                                    << ""
-                                                    << "" << adminWrong << -1 << "" << 0;
     QTest::newRow("key user, no key plugged in") << "key" << 2 << 0 << QStringList{"/media/c=" + KeyC} << ""
                                                  << "pw"
                                                  << "pw"

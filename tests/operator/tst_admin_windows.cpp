@@ -4,6 +4,7 @@
 #include "admin/TOpenExe.h"
 #include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/TPrintForm.h"
+#include "admin/users/TUsersF.h"
 #include "components/Recherche.h"
 #include "components/qoDataSet.h"
 #include "components/qoLookupWindow.h"
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -38,9 +40,11 @@
 
 // The administration dialogs as the owner works them: "Ouvrir un exercice" driven by keys from
 // the home screen; the query editor of a report ("Éditions", its query lists): a query typed and
-// saved, the question when it closes with changes, the changes undone, the search by F3; a user's
-// own password changed from the home screen's "Mot de passe". The folder and the files are read
-// back after each step.
+// saved, the question when it closes with changes, the changes undone, the search by F3; a report's
+// product criterion picked by keys; a report copied and a text added in its designer; the new
+// folder wizard's pages and keys; a password changed by its user from the home screen's "Mot de
+// passe", or by the administrator from "Utilisateurs". The folder and the files are read back after
+// each step.
 class TestAdminWindows : public QObject
 {
     Q_OBJECT
@@ -521,12 +525,13 @@ void TestAdminWindows::newFolderWizardPagesAndKeys()
 }
 
 // The waiter, signed in with the secret the folder holds for him ("none"; "password": ABC,
-// hashed; "clear": ABC as an older folder kept it), changes it from the home screen: the old one
-// asked only when there is one, typed in any case; the new one twice. What is stored, or nothing
-// on a refusal.
+// hashed; "clear": ABC as an older folder kept it), changes it from the home screen; or the
+// administrator (ABC) changes it from "Utilisateurs", asked for his own. The old one asked only when
+// there is one, typed in any case; the new one twice. What is stored, or nothing on a refusal.
 void TestAdminWindows::ownPasswordChanged_data()
 {
-    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("administrator"); // the administrator, from "Utilisateurs", for the waiter
+    QTest::addColumn<QString>("stored");      // the secret of whoever types the old password
     QTest::addColumn<QString>("oldText");
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("confirm");
@@ -535,26 +540,34 @@ void TestAdminWindows::ownPasswordChanged_data()
 
     const QString success = QStringLiteral("Opération de modification de mot de passe réussie");
     QTest::newRow("no password yet: no old one asked")
-        << "none" << "" << "abc" << "abc" << success << "hash:ABC";
+        << false << "none" << "" << "abc" << "abc" << success << "hash:ABC";
     QTest::newRow("old password typed in lower case")
-        << "password" << "abc" << "new1" << "new1" << success << "hash:NEW1";
+        << false << "password" << "abc" << "new1" << "new1" << success << "hash:NEW1";
     QTest::newRow("older folder's clear text")
-        << "clear" << "abc" << "secret9" << "secret9" << success << "hash:SECRET9";
+        << false << "clear" << "abc" << "secret9" << "secret9" << success << "hash:SECRET9";
     QTest::newRow("old password wrong")
-        << "password" << "abd" << "new1" << "new1"
+        << false << "password" << "abd" << "new1" << "new1"
         << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien mot de "
                           "passe correctement. Veuillez réessayer.")
         << "-";
     QTest::newRow("confirmation differs")
-        << "password" << "abc" << "new1" << "new2"
+        << false << "password" << "abc" << "new1" << "new2"
         << QStringLiteral("Le nouveau mot de passe est invalide Le nouveau mot de passe et sa confirmation "
                           "doivent être identiques")
         << "-";
-    QTest::newRow("password cleared") << "password" << "abc" << "" << "" << success << "";
+    QTest::newRow("administrator's password for another user")
+        << true << "password" << "abc" << "pw" << "pw" << success << "hash:PW";
+    QTest::newRow("administrator's password wrong")
+        << true << "password" << "xyz" << "pw" << "pw"
+        << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de passe de "
+                          "l'administrateur. Veuillez réessayer.")
+        << "-";
+    QTest::newRow("password cleared") << false << "password" << "abc" << "" << "" << success << "";
 }
 
 void TestAdminWindows::ownPasswordChanged()
 {
+    QFETCH(bool, administrator);
     QFETCH(QString, stored);
     QFETCH(QString, oldText);
     QFETCH(QString, newText);
@@ -565,9 +578,10 @@ void TestAdminWindows::ownPasswordChanged()
     const QString secretNow = stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
                               : stored == QLatin1String("clear")  ? QStringLiteral("ABC")
                                                                   : QString();
+    const int typing = administrator ? 1 : 2;
     QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='%1' WHERE CODE=2").arg(secretNow)));
-    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"),
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='%1' WHERE CODE=%2").arg(secretNow).arg(typing)));
+    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur") : QStringLiteral("Lucas (serveur)"),
                                  stored == QLatin1String("none") ? QString() : QStringLiteral("abc")));
     const QString storedSecret = QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=2");
     const QString before = Operator::Value(storedSecret).toString();
@@ -598,7 +612,18 @@ void TestAdminWindows::ownPasswordChanged()
         });
         return true;
     });
-    QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
+    if (administrator) {
+        // "Utilisateurs": the waiter's row, then the password tab
+        QVERIFY(Operator::Home(QStringLiteral("Utilisateurs")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
+        auto *users = Operator::Active<TUsersF>();
+        QVERIFY(users);
+        QVERIFY(Operator::ClickRow(users->GCommerciaux, QStringLiteral("CODE"), 2, 1));
+        QTabBar *tabs = users->Pages->tabBar();
+        Operator::Click(tabs, tabs->tabRect(0).center());
+    } else {
+        QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
+    }
     Operator::Settle(200);
     QCOMPARE(oldAsked, stored != QLatin1String("none"));
     QCOMPARE(typedNew, newText.toUpper());
@@ -614,6 +639,10 @@ void TestAdminWindows::ownPasswordChanged()
         QVERIFY(!VerifyPassword(clear + QLatin1Char('Z'), written));
     } else {
         QCOMPARE(written, secret);
+    }
+    if (administrator) {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE='' WHERE CODE=1")));
     }
     QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
 }
