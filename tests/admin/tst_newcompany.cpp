@@ -89,7 +89,7 @@ class TestNewCompany : public QObject
     Q_OBJECT
 private slots:
     void wizardEndToEnd();
-    void pagesAndKeys();
+    void newDirectoryBelowTheSelectedOne();
     void existingFolderRefusedBeforeClosing();
     void failureAfterClosingRestoresPreviousFolder();
 };
@@ -207,7 +207,9 @@ void TestNewCompany::wizardEndToEnd()
     QCOMPARE(ws.dm->Entreprise->FieldByName("FIN")->AsInteger(), 2023);
 }
 
-void TestNewCompany::pagesAndKeys()
+// A new directory below the one selected becomes the selection. (The wizard's pages and keys, from
+// the home screen through the main window: operator.tst_admin_windows.)
+void TestNewCompany::newDirectoryBelowTheSelectedOne()
 {
     FolderWorkstation ws;
     QTemporaryDir root;
@@ -218,8 +220,6 @@ void TestNewCompany::pagesAndKeys()
     QVERIFY(!wizard.qoPrior->isEnabled());
     QVERIFY(wizard.eDirectory->SelectDirectory(root.path()));
     QVERIFY(wizard.NewPath->isEnabled());
-
-    // A new directory below the selected one becomes the selection.
     AskTextTestHook = [](const QString &, QString &v) {
         v = QStringLiteral("Nouveau");
         return true;
@@ -229,28 +229,6 @@ void TestNewCompany::pagesAndKeys()
     QVERIFY(QFileInfo(root.path() + "/Nouveau").isDir());
     QCOMPARE(wizard.eDirectory->SelectedDirectory(), root.path() + "/Nouveau/");
 
-    // Enter walks name -> tree -> date; Enter in the date without "Suivant" goes back to the name.
-    wizard.eDossier->setFocus();
-    QTest::keyClick(wizard.eDossier, Qt::Key_Return);
-    QVERIFY(wizard.eDirectory->hasFocus());
-    QTest::keyClick(wizard.eDirectory, Qt::Key_Return);
-    QVERIFY(wizard.Debut->hasFocus());
-    QTest::keyClick(wizard.Debut, Qt::Key_Return);
-    QVERIFY(wizard.eDossier->hasFocus());
-    QCOMPARE(wizard.PageIndex(), 0);
-
-    // The side labels go straight to a page.
-    wizard.Label2Click(6);
-    QCOMPARE(wizard.PageIndex(), 6);
-    QCOMPARE(wizard.Suivant->Caption(), QStringLiteral("&Terminer"));
-    QVERIFY(wizard.Markers[6]->text().size() == 1 && wizard.Markers[0]->text().isEmpty());
-    wizard.PriorScreen();
-    QCOMPARE(wizard.PageIndex(), 5);
-    QCOMPARE(wizard.Suivant->Caption(), QStringLiteral("&Suivant >>"));
-    wizard.Label2Click(0);
-    QVERIFY(!wizard.qoPrior->isEnabled());
-    wizard.PriorScreen();
-    QCOMPARE(wizard.PageIndex(), 0);
     screenshot(&wizard, QStringLiteral("wizard-empty"));
 }
 

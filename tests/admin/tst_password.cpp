@@ -41,6 +41,8 @@ private slots:
     void fixedDrivesNeverOffered();
 };
 
+// The physical keys, on removable drives the test makes up. (A password changed by its user from
+// the home screen, or by the administrator from "Utilisateurs": operator.tst_admin_windows.)
 void TestPassword::change_data()
 {
     QTest::addColumn<QString>("stored"); // Utilisateur's secret
@@ -58,61 +60,12 @@ void TestPassword::change_data()
     QTest::addColumn<int>("p2");
 
     const QStringList none;
-    const QString oldWrong = QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir "
-                                            "saisi l'ancien mot de passe correctement.\r"
-                                            "Veuillez réessayer.");
-    const QString adminWrong = QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir "
-                                              "saisi le mot de passe de l'administrateur.\r"
-                                              "Veuillez réessayer.");
-    const QString mismatch =
-        QStringLiteral("Le nouveau mot de passe est invalide\rLe nouveau mot de passe et sa "
-                       "confirmation doivent être identiques");
     const QString keyAbsent =
         QStringLiteral("L'ancienne clé est absente\rIntroduisez-la avant de continuter");
     const QString adminKeyAbsent =
         QStringLiteral("L'une des clefs de l'administrateur doit être présente pour pouvoir continuer");
     const QString noKey = QStringLiteral("Clé physique non disponible");
 
-    QTest::newRow("no password yet: no old one asked") << "none" << 2 << 0 << none << ""
-                                                       << "abc"
-                                                       << "abc"
-                                                       << ""
-                                                       << "" << Success << 0 << "hash:ABC" << 0;
-    QTest::newRow("old password typed in lower case") << "password" << 2 << 0 << none << "abc"
-                                                      << "new1"
-                                                      << "new1"
-                                                      << ""
-                                                      << "" << Success << 0 << "hash:NEW1" << 0;
-    QTest::newRow("older folder's clear text") << "clear" << 2 << 0 << none << "abc"
-                                               << "secret9"
-                                               << "secret9"
-                                               << ""
-                                               << "" << Success << 0 << "hash:SECRET9" << 0;
-    QTest::newRow("old password wrong") << "password" << 2 << 0 << none << "abd"
-                                        << "new1"
-                                        << "new1"
-                                        << ""
-                                        << "" << oldWrong << -1 << "" << 0;
-    QTest::newRow("confirmation differs") << "password" << 2 << 0 << none << "abc"
-                                          << "new1"
-                                          << "new2"
-                                          << ""
-                                          << "" << mismatch << -1 << "" << 0;
-    QTest::newRow("password cleared") << "password" << 2 << 0 << none << "abc"
-                                      << ""
-                                      << ""
-                                      << ""
-                                      << "" << Success << 0 << "" << 0;
-    QTest::newRow("administrator's password for another user") << "password" << 1 << 0 << none << "abc"
-                                                               << "pw"
-                                                               << "pw"
-                                                               << ""
-                                                               << "" << Success << 0 << "hash:PW" << 0;
-    QTest::newRow("administrator's password wrong") << "password" << 1 << 0 << none << "xyz"
-                                                    << "pw"
-                                                    << "pw"
-                                                    << ""
-                                                    << "" << adminWrong << -1 << "" << 0;
     QTest::newRow("key user, no key plugged in") << "key" << 2 << 0 << QStringList{"/media/c=" + KeyC} << ""
                                                  << "pw"
                                                  << "pw"

@@ -1,7 +1,9 @@
 // Closing windows and the program on a signed-in folder: what the operator typed and did not
 // save is saved (or refused with the window kept open), never dropped; and the home screen
 // names the company that is open, folder after folder. (A tab closed by the operator's own
-// roads, through the main window: operator.tst_core_windows.)
+// roads, and a save the folder refuses at the close button, close-all and "Quitter", through the
+// main window: operator.tst_core_windows; here a rule of the window refuses, which no window of
+// the program offers on those roads.)
 
 #include "SignInFixture.h"
 

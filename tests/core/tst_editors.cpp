@@ -1,5 +1,7 @@
 // The SQL query and view-script editor: table names from the open folder and from view
-// scripts, opening and saving a query file, the close question and the search.
+// scripts, a file that cannot be written, the search's rule. (A query typed, saved, closed with
+// its question, undone and searched by F3, from a report's window through the main window:
+// operator.tst_admin_windows.)
 
 #include "SignInFixture.h"
 
@@ -16,12 +18,6 @@
 
 namespace
 {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -55,14 +51,9 @@ class TestEditors : public QObject
 private slots:
     void tableAndViewNames();
     void viewScriptsBecomeTableNames();
-    void openEditAndSave();
-    void undoingEverythingAsksNothing();
-    void closeQuestion_data();
-    void closeQuestion();
     void unwritableFileRaises();
     void findNext_data();
     void findNext();
-    void searchWithF3();
     void screenshots();
 };
 
@@ -105,92 +96,6 @@ void TestEditors::viewScriptsBecomeTableNames()
         QByteArray(editor.HL->keywords(TSQLHighlighter::TableNamesSet)).split(' ').contains("ventes_mois"));
 }
 
-void TestEditors::openEditAndSave()
-{
-    EditorFixture f;
-    QVERIFY(f.connect());
-    const QString file = f.files.filePath(QStringLiteral("Ventes.sql"));
-    writeFile(file, "SELECT REF\r\nFROM PRODUITS\r\n");
-    TFEditors editor;
-    editor.LoadFromFile(file);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    QCOMPARE(editor.Editor->text(), QStringLiteral("SELECT REF\r\nFROM PRODUITS\r\n"));
-    QVERIFY(!editor.SaveBtn->isEnabled());
-    QVERIFY(!editor.SaveMenu->isEnabled());
-
-    editor.Editor->setFocus();
-    editor.Editor->setCursorPosition(2, 0);
-    QTest::keyClicks(editor.Editor, QStringLiteral("WHERE CODE=1"));
-    QVERIFY(editor.SaveBtn->isEnabled());
-    QVERIFY(editor.SaveMenu->isEnabled());
-
-    editor.SaveMenuClick();
-    QCOMPARE(readAll(file), QByteArray("SELECT REF\r\nFROM PRODUITS\r\nWHERE CODE=1"));
-    QVERIFY(!editor.SaveBtn->isEnabled());
-    QVERIFY(!editor.SaveMenu->isEnabled());
-    // Saved: closing asks nothing.
-    editor.done(QDialog::Rejected);
-    QVERIFY(f.questions.isEmpty());
-    QVERIFY(!editor.isVisible());
-}
-
-void TestEditors::undoingEverythingAsksNothing()
-{
-    EditorFixture f;
-    QVERIFY(f.connect());
-    const QString file = f.files.filePath(QStringLiteral("Q.sql"));
-    writeFile(file, "SELECT 1 FROM RDB$DATABASE\n");
-    TFEditors editor;
-    editor.LoadFromFile(file);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    editor.Editor->setFocus();
-    QTest::keyClicks(editor.Editor, QStringLiteral("xy"));
-    QVERIFY(editor.SaveBtn->isEnabled());
-    editor.Editor->undo();
-    editor.Editor->undo();
-    QVERIFY(!editor.SaveBtn->isEnabled());
-    QVERIFY(!editor.SaveMenu->isEnabled());
-    editor.Quitter1->trigger();
-    QVERIFY(f.questions.isEmpty());
-    QVERIFY(!editor.isVisible());
-    QCOMPARE(readAll(file), QByteArray("SELECT 1 FROM RDB$DATABASE\n"));
-}
-
-void TestEditors::closeQuestion_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("closed");
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("Oui") << int(mrYes) << true << true;
-    QTest::newRow("Non") << int(mrNo) << true << false;
-    QTest::newRow("Annuler") << int(mrCancel) << false << false;
-}
-
-void TestEditors::closeQuestion()
-{
-    QFETCH(int, answer);
-    QFETCH(bool, closed);
-    QFETCH(bool, saved);
-    EditorFixture f;
-    QVERIFY(f.connect());
-    f.answer = answer;
-    const QString file = f.files.filePath(QStringLiteral("Q.sql"));
-    writeFile(file, "A");
-    TFEditors editor;
-    editor.LoadFromFile(file);
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    editor.Editor->setFocus();
-    editor.Editor->setCursorPosition(0, 1);
-    QTest::keyClicks(editor.Editor, QStringLiteral("B"));
-    editor.CancelBtn->Click(); // "Annuler" of the footer closes through the same question
-    QCOMPARE(f.questions, QStringList{QStringLiteral("Le script à changé, désirez-vous l'enregistrer ?")});
-    QCOMPARE(!editor.isVisible(), closed);
-    QCOMPARE(readAll(file), saved ? QByteArray("AB") : QByteArray("A"));
-}
-
 void TestEditors::unwritableFileRaises()
 {
     EditorFixture f;
@@ -229,48 +134,6 @@ void TestEditors::findNext()
     QFETCH(int, from);
     QFETCH(int, found);
     QCOMPARE(TFEditors::FindNext(text, what, from), found);
-}
-
-void TestEditors::searchWithF3()
-{
-    EditorFixture f;
-    QVERIFY(f.connect());
-    TFEditors editor;
-    editor.Editor->setText(QStringLiteral("élan a\nA b a"));
-    editor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&editor));
-    editor.Editor->setFocus();
-
-    // No search text yet: F3 opens the find dialog.
-    QTest::keyClick(editor.Editor, Qt::Key_F3);
-    QVERIFY(editor.FD->isVisible());
-    editor.FDText->setText(QStringLiteral("a"));
-    editor.FDFind();
-    QCOMPARE(editor.FSelPos, 3);
-    QCOMPARE(editor.Editor->selectedText(), QStringLiteral("a"));
-
-    QTest::keyClick(editor.Editor, Qt::Key_F3);
-    QCOMPARE(editor.FSelPos, 6);
-    QTest::keyClick(editor.Editor, Qt::Key_F3);
-    QCOMPARE(editor.FSelPos, 8);
-    QCOMPARE(editor.Editor->selectedText(), QStringLiteral("A"));
-    QTest::keyClick(editor.Editor, Qt::Key_F3);
-    QCOMPARE(editor.FSelPos, 12);
-    QVERIFY(f.questions.isEmpty());
-
-    // After the last match: the message, then the search starts again from the top.
-    QTest::keyClick(editor.Editor, Qt::Key_F3);
-    QCOMPARE(f.questions, QStringList{QStringLiteral("Il n'y a plus d'occurences de \"a\" dans l'éditeur.")});
-    QCOMPARE(editor.FSelPos, 0);
-    QVERIFY(!editor.FD->isVisible());
-    QTest::keyClick(editor.Editor, Qt::Key_F3);
-    QCOMPARE(editor.FSelPos, 3);
-
-    // A fresh search that finds nothing.
-    editor.R1Click();
-    editor.FDText->setText(QStringLiteral("zz"));
-    editor.FDFind();
-    QCOMPARE(f.questions.last(), QStringLiteral("Recherche terminée sans trouver \"zz\" dans l'éditeur."));
 }
 
 // A picture of the editor for a person to look at (run under Xvfb with VORNA_SCREENS set).

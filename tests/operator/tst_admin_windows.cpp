@@ -1,22 +1,144 @@
 #include "tests/support/Operator.h"
 
+#include "admin/TNewEXO.h"
 #include "admin/TOpenExe.h"
+#include "admin/reports/CriteriaPicker.h"
+#include "admin/reports/TPrintForm.h"
+#include "admin/users/TUsersF.h"
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "components/qoLookupWindow.h"
+#include "components/qoSpeedButton.h"
+#include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/NavigatorBar.h"
+#include "platform/report/ReportDesigner.h"
+#include "components/qoButton.h"
 #include "core/mainwindow/TMF.h"
+#include "core/reports/SQLEditor.h"
+#include "core/session/Passwords.h"
+
+#include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
-// The administration dialogs as the owner works them from the home screen: "Ouvrir un exercice"
-// driven by keys. The folder is read back after each step.
+#include <functional>
+
+// The administration dialogs as the owner works them: "Ouvrir un exercice" driven by keys from
+// the home screen; the query editor of a report ("Éditions", its query lists): a query typed and
+// saved, the question when it closes with changes, the changes undone, the search by F3; a report's
+// product criterion picked by keys; a report copied and a text added in its designer; the new
+// folder wizard's pages and keys; a password changed by its user from the home screen's "Mot de
+// passe", or by the administrator from "Utilisateurs". The folder and the files are read back after
+// each step.
 class TestAdminWindows : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
     void enterTwiceCreatesNoYear();
+    void newQueryTypedAndSaved();
+    void closeQuestion_data();
+    void closeQuestion();
+    void undoingEverythingAsksNothing();
+    void searchWithF3();
+    void productCriterionByKeys();
+    void designerTextAddedAndSaved();
+    void newFolderWizardPagesAndKeys();
+    void ownPasswordChanged_data();
+    void ownPasswordChanged();
+    void cleanupTestCase();
+
+private:
+    QString m_query;          // the query file the editor works on
+    QStringList m_templates;  // the report files the test made
 };
+
+namespace
+{
+
+const QString Report = QStringLiteral("Editions/Stocks/Etat du stock");
+const QString QueryName = QStringLiteral("ESSAI");
+
+QByteArray ReadAll(const QString &Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// The report's window, from its menu.
+bool OpenReport()
+{
+    Operator::MainWindowActive();
+    return Operator::Menu(Report) && Operator::WaitForWindow(QStringLiteral("TPrintForm"));
+}
+
+// Steps run in the query editor that the next modal dialog is, once it is shown (so that the
+// questions it asks are answered as they open); the editor closed with Non if they left it open.
+void InEditor(const std::function<void(TFEditors *)> &Steps)
+{
+    Operator::OnDialog([Steps](QWidget *d) {
+        auto *editor = qobject_cast<TFEditors *>(d);
+        if (!editor)
+            return false;
+        QTimer::singleShot(0, editor, [editor, Steps] {
+            Steps(editor);
+            if (editor->isVisible()) {
+                Operator::Answer(QStringLiteral("Le script"), 7);
+                Operator::ClickButton(QStringLiteral("Annuler"), editor);
+            }
+        });
+        return true;
+    });
+}
+
+// The saved query ESSAI chosen in "Requêtes liées à l'état", then "Modifier".
+void EditQuery()
+{
+    auto *lists = Operator::Child<QTabWidget>(QStringLiteral("Lists"));
+    QVERIFY(lists);
+    QVERIFY(Operator::ShowTab(lists, QStringLiteral("Requêtes liées à l'état")));
+    auto *queries = Operator::Child<QListWidget>(QStringLiteral("Queries"));
+    QVERIFY(queries);
+    const QList<QListWidgetItem *> found = queries->findItems(QueryName, Qt::MatchFixedString);
+    QVERIFY(!found.isEmpty());
+    Operator::Click(queries->viewport(), queries->visualItemRect(found.first()).center() - QPoint(20, 0));
+    QCOMPARE(queries->currentItem(), found.first());
+    Operator::Click(Operator::Child<QPushButton>(QStringLiteral("EditQuery")));
+    Operator::Settle(100);
+}
+
+// The steps a test runs in the report designer once it is shown.
+std::function<void(QDialog *)> InDesigner;
+
+// Types Text at the end of the editor's text.
+void TypeAtTheEnd(TFEditors *Editor, const QString &Text)
+{
+    QVERIFY(Operator::FocusOn(Editor->Editor));
+    Operator::Key(Qt::Key_End, Qt::ControlModifier);
+    Operator::Type(Text);
+}
+
+} // namespace
 
 void TestAdminWindows::initTestCase()
 {
@@ -56,6 +178,481 @@ void TestAdminWindows::enterTwiceCreatesNoYear()
                              .arg(last + 1)});
     QVERIFY(stillOpen);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT FIN FROM ENTREPRISE")).toInt(), last);
+}
+
+// "Nouvelle requête": its name asked, the editor opens on the empty file; a query typed, saved
+// by "Enregistrer" of the menu's keys (Ctrl+S); "Annuler" then asks nothing.
+void TestAdminWindows::newQueryTypedAndSaved()
+{
+    Operator::ClearMessages();
+    QVERIFY(OpenReport());
+    Operator::OnDialog([](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Enter(QueryName);
+        return true;
+    });
+    bool empty = false, savable = false, saved = false;
+    InEditor([&](TFEditors *e) {
+        empty = e->Editor->text().isEmpty() && !e->SaveBtn->isEnabled() && !e->SaveMenu->isEnabled();
+        m_query = e->FileName;
+        TypeAtTheEnd(e, QStringLiteral("SELECT REF FROM PRODUITS"));
+        savable = e->SaveBtn->isEnabled() && e->SaveMenu->isEnabled();
+        Operator::Key(Qt::Key_S, Qt::ControlModifier);
+        saved = !e->SaveBtn->isEnabled() && !e->SaveMenu->isEnabled();
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle requête")));
+    Operator::Settle(200);
+    QVERIFY(empty);
+    QVERIFY(savable);
+    QVERIFY(saved);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY2(QFileInfo::exists(m_query), qPrintable(m_query));
+    QCOMPARE(ReadAll(m_query), QByteArray("SELECT REF FROM PRODUITS"));
+}
+
+// A change, then the footer's "Annuler": the question; Oui saves and closes, Non closes and
+// drops, Annuler keeps the editor open with the change.
+void TestAdminWindows::closeQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("Oui") << 6 << true << true;
+    QTest::newRow("Non") << 7 << true << false;
+    QTest::newRow("Annuler") << 2 << false << false;
+}
+
+void TestAdminWindows::closeQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(bool, saved);
+    QVERIFY(!m_query.isEmpty());
+    const QByteArray before = ReadAll(m_query);
+    Operator::ClearMessages();
+    bool closedByTheAnswer = false;
+    QString kept;
+    InEditor([&](TFEditors *e) {
+        TypeAtTheEnd(e, QStringLiteral(" WHERE CODE=1"));
+        Operator::Answer(QStringLiteral("Le script"), answer);
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+        Operator::Settle(50);
+        closedByTheAnswer = !e->isVisible();
+        kept = e->Editor->text();
+    });
+    EditQuery();
+    QCOMPARE(Operator::Messages().value(0), QStringLiteral("Le script à changé, désirez-vous l'enregistrer ?"));
+    QCOMPARE(closedByTheAnswer, closed);
+    if (!closed)
+        QCOMPARE(kept, QString::fromUtf8(before) + QStringLiteral(" WHERE CODE=1"));
+    QCOMPARE(ReadAll(m_query), saved ? before + " WHERE CODE=1" : before);
+    if (saved) {
+        QFile f(m_query);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(before);
+    }
+}
+
+// Typing undone to the last letter (Ctrl+Z): nothing to save, closing asks nothing.
+void TestAdminWindows::undoingEverythingAsksNothing()
+{
+    const QByteArray before = ReadAll(m_query);
+    Operator::ClearMessages();
+    bool changed = false, unchanged = false, closed = false;
+    InEditor([&](TFEditors *e) {
+        TypeAtTheEnd(e, QStringLiteral("xy"));
+        changed = e->SaveBtn->isEnabled();
+        Operator::Key(Qt::Key_Z, Qt::ControlModifier);
+        Operator::Key(Qt::Key_Z, Qt::ControlModifier);
+        unchanged = !e->SaveBtn->isEnabled() && !e->SaveMenu->isEnabled();
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+        Operator::Settle(50);
+        closed = !e->isVisible();
+    });
+    EditQuery();
+    QVERIFY(changed);
+    QVERIFY(unchanged);
+    QVERIFY(closed);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(ReadAll(m_query), before);
+}
+
+// F3 with nothing looked for yet opens the search; "Suivant" finds the first match, F3 the
+// next ones (any case); after the last one the message, then the search starts again from the
+// top; a search that finds nothing says so.
+void TestAdminWindows::searchWithF3()
+{
+    QFile f(m_query);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QStringLiteral("élan a\nA b a").toUtf8());
+    f.close();
+    Operator::ClearMessages();
+    QList<int> positions;
+    QStringList selected, shownAt;
+    bool searchShown = false;
+    InEditor([&](TFEditors *e) {
+        QVERIFY(Operator::FocusOn(e->Editor));
+        Operator::Key(Qt::Key_Home, Qt::ControlModifier);
+        Operator::Key(Qt::Key_F3);
+        searchShown = e->FD->isVisible() && e->FDText->hasFocus();
+        Operator::Type(QStringLiteral("a"));
+        Operator::ClickButton(QStringLiteral("Suivant"), e->FD);
+        positions << e->FSelPos;
+        selected << e->Editor->selectedText();
+        // The search put away, the desktop hands the keyboard back to the editor.
+        Operator::ClickButton(QStringLiteral("Annuler"), e->FD);
+        QApplication::setActiveWindow(e);
+        QVERIFY(Operator::FocusOn(e->Editor));
+        for (int i = 0; i < 5; ++i) {
+            Operator::Key(Qt::Key_F3);
+            Operator::Settle(20);
+            // after a message the desktop hands the keyboard back to the editor
+            if (QApplication::activeWindow() != e)
+                QApplication::setActiveWindow(e);
+            positions << e->FSelPos;
+            selected << e->Editor->selectedText();
+            shownAt << QString::number(Operator::Messages().size());
+        }
+        // A fresh search (Ctrl+F) that finds nothing.
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(QStringLiteral("zz"));
+        Operator::ClickButton(QStringLiteral("Suivant"), e->FD);
+        Operator::Settle(20);
+        Operator::ClickButton(QStringLiteral("Annuler"), e);
+    });
+    EditQuery();
+    QVERIFY(searchShown);
+    // "a", "a", "A", "a", then the message (none selected), then "a" again from the top
+    QCOMPARE(positions, (QList<int>{3, 6, 8, 12, 0, 3}));
+    QCOMPARE(selected.mid(0, 4), (QStringList{"a", "a", "A", "a"}));
+    QCOMPARE(shownAt, (QStringList{"0", "0", "0", "1", "1"}));
+    QCOMPARE(Operator::Messages(),
+             (QStringList{QStringLiteral("Il n'y a plus d'occurences de \"a\" dans l'éditeur."),
+                          QStringLiteral("Recherche terminée sans trouver \"zz\" dans l'éditeur.")}));
+}
+
+// "Etat des ventes", its product criterion as the operator picks it: typing opens the floating list
+// on the matching row and Enter takes it; typed but not taken, leaving shows the choice in force
+// again; Escape forgets it; a click in the list takes the row under it.
+void TestAdminWindows::productCriterionByKeys()
+{
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    QVERIFY(Operator::Menu(QStringLiteral("Editions/Ventes/Etat des ventes")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPrintForm")));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TPrintForm>();
+    QVERIFY(w);
+    TCriteriaPicker *p = w->ProductPicker;
+    QVERIFY(p && p->Ref->isVisible());
+    const auto chosen = [] { return DM->Events->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(); };
+
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Type(QStringLiteral("TH"));
+    QVERIFY(p->List->isVisible());
+    QCOMPARE(p->DataSet()->FieldByName(QStringLiteral("CODE"))->AsInteger(), 3);
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(chosen(), 3);
+    QCOMPARE(p->Designation->text(), QStringLiteral("Thé à la menthe"));
+
+    // Typed but not taken: leaving shows the product chosen again.
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+    Operator::Type(QStringLiteral("CR"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::ShowTab(w->Lists, QStringLiteral("Etats")));
+    QVERIFY(Operator::FocusOn(w->Etats));
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
+    QCOMPARE(chosen(), 3);
+
+    // Escape forgets the product.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Key(Qt::Key_Escape);
+    QCOMPARE(chosen(), 0);
+    QVERIFY(p->Ref->text().isEmpty() && p->Designation->text().isEmpty());
+
+    // A click in the list takes the row under it.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Type(QStringLiteral("Caf"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::ClickRow(p->List, QStringLiteral("CODE"), 2, 1));
+    Operator::Settle(50);
+    QCOMPARE(chosen(), 2);
+    QCOMPARE(p->Ref->text(), QStringLiteral("CREME"));
+    QVERIFY(!p->List->isVisible());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// "Etat du stock": the bar's "Nouveau" copies the report under a name typed; "Modifier" opens the
+// copy in the designer, where a text is added, typed, saved and the designer closed: the copy's
+// template holds the text, the shipped one does not.
+void TestAdminWindows::designerTextAddedAndSaved()
+{
+    Operator::ClearMessages();
+    QVERIFY(OpenReport());
+    auto *w = Operator::Active<TPrintForm>();
+    QVERIFY(w);
+    QVERIFY(Operator::ShowTab(w->Lists, QStringLiteral("Etats")));
+    QVERIFY(w->Etats->count() > 0);
+    Operator::Click(w->Etats->viewport(), w->Etats->visualItemRect(w->Etats->item(0)).center());
+    const QString shipped = w->Etats->item(0)->text();
+    Operator::OnDialog([](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>();
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Key(Qt::Key_End);
+        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+        Operator::Enter(QStringLiteral("Stock du soir"));
+        return true;
+    });
+    Operator::Click(Operator::MainWindow()->ShortCuts->InsertData);
+    Operator::Settle(200);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(w->Etats->currentItem());
+    QCOMPARE(w->Etats->currentItem()->text(), QStringLiteral("Stock du soir"));
+    const QString folder = QStringLiteral("Impressions/20-Stocks/01-Etat du stock/");
+    for (const QString &root : {ExeFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                                               QLatin1Char('/')})
+        for (const char *ext : {".fr3", ".qr"})
+            if (QFileInfo::exists(root + folder + QStringLiteral("Stock du soir") + QLatin1String(ext)))
+                m_templates << root + folder + QStringLiteral("Stock du soir") + QLatin1String(ext);
+    QVERIFY2(!m_templates.isEmpty() && m_templates.first().endsWith(QStringLiteral(".fr3")),
+             qPrintable(m_templates.join(QLatin1Char(' '))));
+    const QString copy = m_templates.first();
+
+    bool added = false, saved = false, closed = false;
+    InDesigner = [&](QDialog *d) {
+        auto *designer = qobject_cast<ReportDesigner *>(d);
+        added = Operator::ClickButton(QStringLiteral("Ajouter : Texte"), d) && designer->selectedObject();
+        auto *text = d->findChild<QPlainTextEdit *>(QStringLiteral("editText"));
+        QVERIFY(text && Operator::FocusOn(text));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(QStringLiteral("Inventaire du soir"));
+        QVERIFY(designer->isModified());
+        saved = Operator::ClickButton(QStringLiteral("Enregistrer"), d) && !designer->isModified();
+        Operator::ClickButton(QStringLiteral("Fermer"), d);
+        Operator::Settle(50);
+        closed = !d->isVisible();
+    };
+    Operator::OnDialog([](QWidget *d) {
+        auto *designer = qobject_cast<ReportDesigner *>(d);
+        if (!designer)
+            return false;
+        QTimer::singleShot(0, designer, [designer] {
+            InDesigner(designer);
+            if (designer->isVisible()) {
+                Operator::Answer(QString(), 7);
+                designer->close();
+            }
+        });
+        return true;
+    });
+    Operator::Click(Operator::MainWindow()->ShortCuts->EditData);
+    Operator::Settle(300);
+    InDesigner = nullptr;
+    QVERIFY(added);
+    QVERIFY(saved);
+    QVERIFY(closed);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Inventaire du soir")));
+    QFile original(ExeFolder + folder + shipped + QStringLiteral(".fr3"));
+    if (original.open(QIODevice::ReadOnly))
+        QVERIFY(!QString::fromUtf8(original.readAll()).contains(QStringLiteral("Inventaire du soir")));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// "Nouveau dossier": Enter walks from the name to the folder tree and the date, and from the date
+// back to the name while "Suivant" cannot go on; a side label goes straight to its page, whose
+// marker it shows ("Terminer" on the last); "Précédent" steps back, not past the first page.
+// "Annuler" leaves with nothing made.
+void TestAdminWindows::newFolderWizardPagesAndKeys()
+{
+    Operator::ClearMessages();
+    QStringList walked;
+    QList<int> pages;
+    QStringList captions;
+    bool priorAtFirst = true, priorLater = false, markerShown = false;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *wizard = qobject_cast<TNewEXO *>(d);
+        if (!wizard)
+            return false;
+        QTimer::singleShot(0, wizard, [&, wizard] {
+            pages << wizard->PageIndex();
+            priorAtFirst = wizard->qoPrior->isEnabled();
+            if (!Operator::FocusOn(wizard->eDossier))
+                return;
+            for (int i = 0; i < 3; ++i) {
+                Operator::Key(Qt::Key_Return);
+                walked << Operator::FocusName();
+            }
+            pages << wizard->PageIndex();
+            Operator::Click(wizard->SideLabels[6]);
+            pages << wizard->PageIndex();
+            captions << wizard->Suivant->Caption();
+            markerShown = wizard->Markers[6]->text().size() == 1 && wizard->Markers[0]->text().isEmpty();
+            priorLater = wizard->qoPrior->isEnabled();
+            Operator::ClickButton(QStringLiteral("<<Précédent"), wizard);
+            pages << wizard->PageIndex();
+            captions << wizard->Suivant->Caption();
+            Operator::Click(wizard->SideLabels[0]);
+            pages << wizard->PageIndex();
+            Operator::ClickButton(QStringLiteral("<<Précédent"), wizard);
+            pages << wizard->PageIndex();
+            Operator::ClickButton(QStringLiteral("Annuler"), wizard);
+        });
+        return true;
+    });
+    QVERIFY(Operator::Home(QStringLiteral("Nouveau dossier")));
+    Operator::Settle(200);
+    QCOMPARE(pages, (QList<int>{0, 0, 6, 5, 0, 0}));
+    QVERIFY(!priorAtFirst);
+    QVERIFY(priorLater);
+    QCOMPARE(walked, (QStringList{QStringLiteral("eDirectory"), QStringLiteral("Debut"), QStringLiteral("eDossier")}));
+    QCOMPARE(captions, (QStringList{QStringLiteral("&Terminer"), QStringLiteral("&Suivant >>")}));
+    QVERIFY(markerShown);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ENTREPRISE")).toInt(), 1);
+}
+
+// The waiter, signed in with the secret the folder holds for him ("none"; "password": ABC,
+// hashed; "clear": ABC as an older folder kept it), changes it from the home screen; or the
+// administrator (ABC) changes it from "Utilisateurs", asked for his own. The old one asked only when
+// there is one, typed in any case; the new one twice. What is stored, or nothing on a refusal.
+void TestAdminWindows::ownPasswordChanged_data()
+{
+    QTest::addColumn<bool>("administrator"); // the administrator, from "Utilisateurs", for the waiter
+    QTest::addColumn<QString>("stored");      // the secret of whoever types the old password
+    QTest::addColumn<QString>("oldText");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("secret"); // "hash:TEXT", "" (none), or "-" (unchanged)
+
+    const QString success = QStringLiteral("Opération de modification de mot de passe réussie");
+    QTest::newRow("no password yet: no old one asked")
+        << false << "none" << "" << "abc" << "abc" << success << "hash:ABC";
+    QTest::newRow("old password typed in lower case")
+        << false << "password" << "abc" << "new1" << "new1" << success << "hash:NEW1";
+    QTest::newRow("older folder's clear text")
+        << false << "clear" << "abc" << "secret9" << "secret9" << success << "hash:SECRET9";
+    QTest::newRow("old password wrong")
+        << false << "password" << "abd" << "new1" << "new1"
+        << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi l'ancien mot de "
+                          "passe correctement. Veuillez réessayer.")
+        << "-";
+    QTest::newRow("confirmation differs")
+        << false << "password" << "abc" << "new1" << "new2"
+        << QStringLiteral("Le nouveau mot de passe est invalide Le nouveau mot de passe et sa confirmation "
+                          "doivent être identiques")
+        << "-";
+    QTest::newRow("administrator's password for another user")
+        << true << "password" << "abc" << "pw" << "pw" << success << "hash:PW";
+    QTest::newRow("administrator's password wrong")
+        << true << "password" << "xyz" << "pw" << "pw"
+        << QStringLiteral("Il n'est pas possible de modifier le mot de passe sans avoir saisi le mot de passe de "
+                          "l'administrateur. Veuillez réessayer.")
+        << "-";
+    QTest::newRow("password cleared") << false << "password" << "abc" << "" << "" << success << "";
+}
+
+void TestAdminWindows::ownPasswordChanged()
+{
+    QFETCH(bool, administrator);
+    QFETCH(QString, stored);
+    QFETCH(QString, oldText);
+    QFETCH(QString, newText);
+    QFETCH(QString, confirm);
+    QFETCH(QString, message);
+    QFETCH(QString, secret);
+
+    const QString secretNow = stored == QLatin1String("password") ? HashPasswordUpperCase(QStringLiteral("ABC"))
+                              : stored == QLatin1String("clear")  ? QStringLiteral("ABC")
+                                                                  : QString();
+    const int typing = administrator ? 1 : 2;
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET NATURE=0, MOTDEPASSE='%1' WHERE CODE=%2").arg(secretNow).arg(typing)));
+    QVERIFY(Operator::ChangeUser(administrator ? QStringLiteral("Administrateur") : QStringLiteral("Lucas (serveur)"),
+                                 stored == QLatin1String("none") ? QString() : QStringLiteral("abc")));
+    const QString storedSecret = QStringLiteral("SELECT MOTDEPASSE FROM COMMERCIAUX WHERE CODE=2");
+    const QString before = Operator::Value(storedSecret).toString();
+    Operator::ClearMessages();
+    bool oldAsked = false, stillOpen = false;
+    QString typedNew;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *eOld = d->findChild<QLineEdit *>(QStringLiteral("eOld"));
+        auto *eNew = d->findChild<QLineEdit *>(QStringLiteral("eNew"));
+        auto *eConfirm = d->findChild<QLineEdit *>(QStringLiteral("eConfirm"));
+        if (!eOld || !eNew || !eConfirm)
+            return false;
+        oldAsked = eOld->isEnabled();
+        if (oldAsked && Operator::FocusOn(eOld))
+            Operator::Type(oldText);
+        Operator::FocusOn(eNew);
+        Operator::Type(newText);
+        Operator::FocusOn(eConfirm);
+        Operator::Type(confirm);
+        typedNew = eNew->text();
+        // Clicked once the handler returned: "OK" answers with a message of its own.
+        QTimer::singleShot(0, d, [&, d] {
+            Operator::ClickButton(QStringLiteral("OK"), d);
+            Operator::Settle(50);
+            stillOpen = d->isVisible();
+            if (stillOpen)
+                Operator::ClickButton(QStringLiteral("Annuler"), d);
+        });
+        return true;
+    });
+    if (administrator) {
+        // "Utilisateurs": the waiter's row, then the password tab
+        QVERIFY(Operator::Home(QStringLiteral("Utilisateurs")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TUsersF")));
+        auto *users = Operator::Active<TUsersF>();
+        QVERIFY(users);
+        QVERIFY(Operator::ClickRow(users->GCommerciaux, QStringLiteral("CODE"), 2, 1));
+        QTabBar *tabs = users->Pages->tabBar();
+        Operator::Click(tabs, tabs->tabRect(0).center());
+    } else {
+        QVERIFY(Operator::Home(QStringLiteral("Mot de passe")));
+    }
+    Operator::Settle(200);
+    QCOMPARE(oldAsked, stored != QLatin1String("none"));
+    QCOMPARE(typedNew, newText.toUpper());
+    QCOMPARE(Operator::Messages(), QStringList{message});
+    QCOMPARE(stillOpen, secret == QLatin1String("-"));
+    const QString written = Operator::Value(storedSecret).toString();
+    if (secret == QLatin1String("-")) {
+        QCOMPARE(written, before);
+    } else if (secret.startsWith(QLatin1String("hash:"))) {
+        const QString clear = secret.mid(5);
+        QVERIFY(IsHashed(written));
+        QVERIFY(VerifyPassword(clear.toLower(), written)); // compared in capitals
+        QVERIFY(!VerifyPassword(clear + QLatin1Char('Z'), written));
+    } else {
+        QCOMPARE(written, secret);
+    }
+    if (administrator) {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET MOTDEPASSE='' WHERE CODE=1")));
+    }
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+}
+
+void TestAdminWindows::cleanupTestCase()
+{
+    for (const QString &f : m_templates)
+        QFile::remove(f);
+    if (!m_query.isEmpty())
+        QFile::remove(m_query);
 }
 
 OPERATOR_TEST_MAIN(TestAdminWindows)

@@ -17,7 +17,8 @@
 
 // The main window and its small tables as the operator sees and works them: the ribbon's
 // buttons (those a user may not use stay readable, greyed), the price categories and the
-// payment modes typed from the home screen, what was typed saved when a tab closes. The folder is read back after each step.
+// payment modes typed from the home screen, what was typed saved when a tab closes, or the tab
+// and the program kept open when the folder refuses it. The folder is read back after each step.
 class TestCoreWindows : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ private slots:
     void closingATabSavesTheTyping_data();
     void closingATabSavesTheTyping();
     void anUntouchedNewRowIsNotCreated();
+    void tillButtonFollowsTheRight();
+    void aRefusedSaveKeepsTheTabOpen();
+    void aRefusedSaveKeepsTheProgramOpen();
 };
 
 namespace
@@ -49,6 +53,38 @@ int CaptionPixels(QToolButton *Button)
                 ++shown;
         }
     return shown;
+}
+
+// "Stock" → "Catégories d'évacuation", "Nouveau", Label typed and not saved: the window.
+TRefTableF *TypeWriteOffKind(const QString &Label)
+{
+    if (!Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Catégories d'évacuation")) ||
+        !Operator::WaitForWindow(QStringLiteral("TCasseF")) || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(50);
+    auto *w = Operator::Active<TRefTableF>();
+    if (!w || Operator::Focus() != w->LabelEdit)
+        return nullptr;
+    Operator::Type(Label);
+    return w;
+}
+
+// The folder refuses the write-off kinds whose label starts with "Refus", as a rule of the
+// database refuses a row, in French.
+bool RefuseWriteOffKinds()
+{
+    return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='T_TEST_REFUS'"))
+                   .toInt() == 1 ||
+           Operator::Exec(QStringLiteral("CREATE TRIGGER T_TEST_REFUS FOR TCASSE ACTIVE BEFORE INSERT OR UPDATE "
+                                         "POSITION 99 AS BEGIN IF (NEW.LIBELLE STARTING WITH 'Refus') THEN "
+                                         "EXCEPTION E_REFUS 'Libellé refusé'; END"));
+}
+
+bool Refused()
+{
+    const QStringList shown = Operator::Messages();
+    return shown.size() == 1 && shown.first().startsWith(QStringLiteral("Enregistrement impossible")) &&
+           shown.first().contains(QStringLiteral("Libellé refusé"));
 }
 
 } // namespace
@@ -232,6 +268,111 @@ void TestCoreWindows::anUntouchedNewRowIsNotCreated()
     QVERIFY(Operator::ActiveClass() != QLatin1String("TCasseF"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE")).toInt(), before);
+}
+
+// The home screen's "Salle": refused to a user without the till's right (523: fifth word, bit 22);
+// for the administrator the till opens with the ribbon folded and the barcode focused.
+void TestCoreWindows::tillButtonFollowsTheRight()
+{
+    const QString rights = QStringLiteral("SELECT V5 FROM COMMERCIAUX WHERE CODE=2");
+    const int before = Operator::Value(rights).toInt();
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=%1 WHERE CODE=2").arg(before & ~(1 << 22))));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    Operator::ClearMessages();
+    const bool clicked = Operator::Home(QStringLiteral("Salle"));
+    Operator::Settle(200);
+    QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TVAC")));
+    // a greyed button, or a refusal said
+    QVERIFY2(!clicked || !Operator::Messages().isEmpty(), "the till's button did nothing and said nothing");
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=%1 WHERE CODE=2").arg(before)));
+
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Salle")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TVAC")));
+    Operator::Settle(100);
+    QVERIFY(Operator::MainWindow()->MainTab->IsCollapsed());
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eCB"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// A tab whose typing the folder refuses: the bar's close button shows the refusal and keeps the
+// window open; closing every window from another one brings it to the front and closes nothing;
+// a label the folder takes is stored when the tab closes.
+void TestCoreWindows::aRefusedSaveKeepsTheTabOpen()
+{
+    QVERIFY(RefuseWriteOffKinds());
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    TRefTableF *w = TypeWriteOffKind(QStringLiteral("Refusé un"));
+    QVERIFY(w);
+    Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    Operator::Settle(100);
+    QVERIFY2(Refused(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
+    QVERIFY(Operator::MainWindow()->isEnabled());
+    QEXPECT_FAIL("", "A record the database refuses is undone by the posting routine (TDM::SAUVEGARDE): "
+                     "the window stays open but the typing is gone",
+                 Continue);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Refusé un"));
+
+    // Typed again, then every window closed from another one.
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(TypeWriteOffKind(QStringLiteral("Refusé deux")));
+    QVERIFY(Operator::Home(QStringLiteral("Autres taxes")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TTaxesF")));
+    Operator::ClearMessages();
+    Operator::Answer(QStringLiteral("Fermer toutes les fenêtres ouvertes"), 6);
+    Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().contains(QStringLiteral("Fermer toutes les fenêtres ouvertes ?")),
+             qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QVERIFY(Operator::Messages().join(QLatin1Char('|')).contains(QStringLiteral("Libellé refusé")));
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
+    QVERIFY(Operator::MainWindow()->FindTab(QStringLiteral("TTaxesF")));
+
+    // A label the folder takes: the tab closes and the row is stored.
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(TypeWriteOffKind(QStringLiteral("Casses du jour")));
+    Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TCasseF")));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Casses du jour'")).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
+             0);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(50);
+}
+
+// "Quitter" with a typing the folder refuses: the refusal and no question, the program stays
+// on the window. (Last: had it closed, nothing would run after it.)
+void TestCoreWindows::aRefusedSaveKeepsTheProgramOpen()
+{
+    QVERIFY(RefuseWriteOffKinds());
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    TRefTableF *w = TypeWriteOffKind(QStringLiteral("Refusé trois"));
+    QVERIFY(w);
+    QVERIFY(Operator::Home(QStringLiteral("Quitter")));
+    Operator::Settle(200);
+    QVERIFY2(Refused(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QVERIFY(Operator::MainWindow()->isVisible());
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
+             0);
+    QEXPECT_FAIL("", "A record the database refuses is undone by the posting routine (TDM::SAUVEGARDE): "
+                     "the program stays open but the typing is gone",
+                 Continue);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Refusé trois"));
+    // The typing given up, so that the program ends as the operator leaves it.
+    Operator::Key(Qt::Key_Escape);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TCasseF")));
 }
 
 OPERATOR_TEST_MAIN(TestCoreWindows)

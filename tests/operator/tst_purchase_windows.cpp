@@ -9,6 +9,7 @@
 #include "purchasing/documents/BE.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "purchasing/returns/RF.h"
+#include "components/qoRich.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 
 // The purchase windows' own keys, from the ribbon's "Documents d'achat": a return to the supplier
@@ -32,11 +35,13 @@ private slots:
     void returnLineTypedByKeys();
     void receiptEntryRowKeys();
     void orderTypedCancelledAndDeleted();
+    void orderLinesMovedAndPageTexts();
 };
 
 namespace
 {
 
+constexpr int Coca = 4; // "COCA33"
 constexpr int Beer = 6; // "BIERE25", bought from "Brasserie du Rhône"
 
 QString Shown()
@@ -270,6 +275,70 @@ void TestPurchaseWindows::orderTypedCancelledAndDeleted()
     remove(6);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM BCF WHERE CODE=%1").arg(order)).toInt(), 0);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCF WHERE BC=%1").arg(order)).toInt(), 0);
+}
+
+// A supplier order of two lines: the first moved down and up by the line buttons (no further than
+// the ends, the moved line staying the current one); the printed order's page header typed, and a
+// footer of blanks stored as none.
+void TestPurchaseWindows::orderLinesMovedAndPageTexts()
+{
+    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_Return);
+    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    Operator::Key(Qt::Key_F4);
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const auto items = [order] {
+        return Operator::Value(QStringLiteral("SELECT LIST(PRODUIT || ':' || ITEM, ' ') FROM (SELECT * FROM "
+                                              "DETAILSBCF WHERE BC=%1 AND PRODUIT<>2147483647 ORDER BY NAUTO)")
+                                   .arg(order))
+            .toString();
+    };
+    const QString typed = items();
+    const QString swapped = QStringLiteral("%1:%2 %3:%4")
+                                .arg(Beer)
+                                .arg(typed.section(QLatin1Char(' '), 1, 1).section(QLatin1Char(':'), 1))
+                                .arg(Coca)
+                                .arg(typed.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 1));
+    TDataSet *L = w->Data->DBCF;
+    auto *up = Operator::Shown<QToolButton>(QStringLiteral("LineUP"));
+    auto *down = Operator::Shown<QToolButton>(QStringLiteral("LineDown"));
+    QVERIFY(up && down);
+    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Beer));
+    QCOMPARE(L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
+    Operator::Click(down);
+    QCOMPARE(items(), swapped);
+    QCOMPARE(L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
+    QCOMPARE(L->RecNo(), 2);
+    Operator::Click(down); // not over the insert line
+    QCOMPARE(items(), swapped);
+    Operator::Click(up);
+    QCOMPARE(items(), typed);
+    Operator::Click(up);
+    QCOMPARE(items(), typed);
+    QCOMPARE(L->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Beer);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    // The page header as typed; a footer of blanks is stored as none; the bar's "Valider".
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Entête de page")));
+    QVERIFY(Operator::FocusOn(w->Entete));
+    Operator::Type(QStringLiteral("Commande ferme"));
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Bas de page")));
+    QVERIFY(Operator::FocusOn(w->BasDePage));
+    Operator::Type(QStringLiteral("   "));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString header = QStringLiteral("SELECT %2 FROM BCF WHERE CODE=%1").arg(order);
+    QVERIFY2(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString().contains(QStringLiteral("Commande ferme")),
+             qPrintable(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString()));
+    QVERIFY(Operator::Value(header.arg(QStringLiteral("BASDEPAGE"))).isNull());
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Détails de la commande")));
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseWindows)

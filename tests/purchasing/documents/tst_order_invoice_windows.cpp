@@ -1,6 +1,7 @@
-// The supplier-order and purchase-invoice windows: an order's lines moved, its notes and page
-// texts, an invoice taking an open order's lines, a receipt taking invoiced goods. (An order typed,
-// cancelled and deleted by keys through the main window: operator.tst_purchase_windows.)
+// The supplier-order and purchase-invoice windows: an order line's notes and colour, an invoice
+// taking an open order's lines, a receipt taking invoiced goods. (An order typed, cancelled and
+// deleted, its lines moved and its page texts, by keys through the main window:
+// operator.tst_purchase_windows.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 
@@ -32,7 +33,7 @@ class TestOrderInvoiceWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void orderLinesMovedNotesAndPageTexts();
+    void orderLineNotesAndColour();
     void invoiceTakesAnOrder();
     void receiptTakesInvoicedGoods();
 };
@@ -78,9 +79,8 @@ void chooseSupplier(QComboBox *Combo, const QString &Name)
 }
 } // namespace
 
-// The order's lines moved up and down, a line's notes and colour, the printed order's page
-// header and footer.
-void TestOrderInvoiceWindows::orderLinesMovedNotesAndPageTexts()
+// A line's notes and colour, typed in their window beside the lines.
+void TestOrderInvoiceWindows::orderLineNotesAndColour()
 {
     BEFixture fx;
     QVERIFY(fx.folder.isValid());
@@ -99,32 +99,9 @@ void TestOrderInvoiceWindows::orderLinesMovedNotesAndPageTexts()
     QTRY_VERIFY(w->Data->BC->Active());
     QVERIFY(w->Data->BC->Locate(QStringLiteral("CODE"), 7));
     w->Pages->setCurrentIndex(1);
-    TDataSet *L = w->Data->DBCF;
-    const auto items = [&] {
-        return fx
-            .value(QStringLiteral("SELECT LIST(NAUTO || ':' || ITEM, ' ') FROM (SELECT * FROM DETAILSBCF "
-                                  "WHERE BC=7 ORDER BY NAUTO)"))
-            .toString();
-    };
-    auto *up = w->findChild<QToolButton *>(QStringLiteral("LineUP"));
-    auto *down = w->findChild<QToolButton *>(QStringLiteral("LineDown"));
-    QVERIFY(up && down);
-    L->First();
-    QCOMPARE(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
-    // the first line goes down and stays the current one; it goes no further than the last line
-    down->click();
-    QCOMPARE(items(), QStringLiteral("1:2 2:1"));
-    QCOMPARE(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
-    QCOMPARE(L->RecNo(), 2);
-    down->click();
-    QCOMPARE(items(), QStringLiteral("1:2 2:1"));
-    up->click();
-    QCOMPARE(items(), QStringLiteral("1:1 2:2"));
-    up->click();
-    QCOMPARE(items(), QStringLiteral("1:1 2:2"));
-    QCOMPARE(L->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
-
-    // the line's notes and colour, stored when the window closes
+    w->Data->DBCF->First();
+    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
+    // stored when their window closes
     QTRY_VERIFY(w->InfosLine->isVisible());
     w->InfosLine->click();
     QVERIFY(w->InfosWindow->isVisible());
@@ -140,21 +117,6 @@ void TestOrderInvoiceWindows::orderLinesMovedNotesAndPageTexts()
                 .toString()
                 .contains(QStringLiteral("Livrer le matin")));
     QCOMPARE(fx.value(QStringLiteral("SELECT COULEUR FROM DETAILSBCF WHERE BC=7 AND NAUTO=1")).toInt(), 3);
-
-    // the page header as typed; a footer of blanks is stored as none
-    w->Details->setCurrentWidget(w->Entete);
-    w->Entete->setFocus();
-    w->Entete->LoadMemo();
-    QTest::keyClicks(w->Entete, QStringLiteral("Commande ferme"));
-    w->Details->setCurrentWidget(w->BasDePage);
-    w->BasDePage->setFocus();
-    w->BasDePage->LoadMemo();
-    QTest::keyClicks(w->BasDePage, QStringLiteral("   "));
-    w->NavigatorExecute(7);
-    QVERIFY(fx.value(QStringLiteral("SELECT ENTETE FROM BCF WHERE CODE=7"))
-                .toString()
-                .contains(QStringLiteral("Commande ferme")));
-    QVERIFY(fx.value(QStringLiteral("SELECT BASDEPAGE FROM BCF WHERE CODE=7")).isNull());
 }
 
 void TestOrderInvoiceWindows::invoiceTakesAnOrder()

@@ -1,7 +1,8 @@
 // Import files through their frame and window: numbering, the placeholder line, the declaration lines
 // the database makes, the series of charges and expenses, the calculated VAT, the edit lock, the line
 // entry and its refusals, order lines converted into units, the pages each right opens, the landed costs
-// on "Calculer maintenant" and deleting a file.
+// on "Calculer maintenant" and deleting a file. (A file and its line typed by keys through the main
+// window: operator.tst_import_windows.)
 
 #include "tests/purchasing/documents/BEFixture.h"
 #include "tests/support/ReportCapture.h"
@@ -46,7 +47,6 @@ private slots:
     void editLock();
     void lineEntry_data();
     void lineEntry();
-    void lineTypedWithTheKeyboard();
     void lotCancelledWritesNothing();
     void orderLinesInUnits();
     void ordersPageAddsTheSelectedOrder();
@@ -336,57 +336,6 @@ void TestImportFiles::lineEntry()
     QCOMPARE(w.Data->ConfirmBR(line(0, qte, prix, d10, 2.5)), TBEIData::Written);
     QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 2.5);
     QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 1);
-}
-
-void TestImportFiles::lineTypedWithTheKeyboard()
-{
-    fx->signInDirectly(1);
-    TBEI w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    newFile(w);
-    w.FocusNewLine();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eRef));
-    QTest::keyClicks(w.eRef, QStringLiteral("CAF"));
-    QTest::keyClick(w.eRef, Qt::Key_Return);
-    // reference, declaration line, quantity, price, other charges: Enter moves along, the last confirms
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eD10));
-    w.eD10->selectAll();
-    QTest::keyClicks(w.eD10, QStringLiteral("3"));
-    QTest::keyClick(w.eD10, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.QteEdit));
-    w.QteEdit->selectAll();
-    QTest::keyClicks(w.QteEdit, QStringLiteral("12"));
-    QTest::keyClick(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.PUEdit));
-    w.PUEdit->selectAll();
-    QTest::keyClicks(w.PUEdit, QStringLiteral("1,25"));
-    QTest::keyClick(w.PUEdit, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eONDA));
-    w.eONDA->selectAll();
-    QTest::keyClicks(w.eONDA, QStringLiteral("0,5"));
-    QTest::keyClick(w.eONDA, Qt::Key_Return);
-    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
-    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 12.0);
-    QCOMPARE(fx->value(QStringLiteral("SELECT PUHTEURO FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(),
-             1.25);
-    QCOMPARE(fx->value(QStringLiteral("SELECT ONDA FROM DETAILSBEI WHERE PRODUIT = 10")).toDouble(), 0.5);
-    QCOMPARE(fx->value(QStringLiteral("SELECT LIGNED10 FROM DETAILSBEI WHERE PRODUIT = 10")).toInt(), 3);
-    // the header went first, with the number shown; the entry waits on the next new line
-    QCOMPARE(fx->value(QStringLiteral("SELECT NUMERO FROM BEI")).toInt(), 1);
-    QVERIFY(w.Data->IsPlaceholderLine());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eRef));
-    // a zero price is asked about; answered Non, nothing is written and the price waits
-    fx->answer = 7;
-    QTest::keyClicks(w.eRef, QStringLiteral("VIS"));
-    QTest::keyClick(w.eRef, Qt::Key_Return);
-    w.QteEdit->setText(QStringLiteral("1"));
-    w.PUEdit->setText(QStringLiteral("0"));
-    w.eONDA->setFocus();
-    QTest::keyClick(w.eONDA, Qt::Key_Return);
-    QVERIFY(fx->asked.contains(QStringLiteral("Vous avez inséré un prix nul, continuer ?")));
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBEI WHERE PRODUIT = 13")).toInt(), 0);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.PUEdit));
 }
 
 void TestImportFiles::lotCancelledWritesNothing()
@@ -723,33 +672,14 @@ void TestImportFiles::landedCostsFromTheWindow()
              qPrintable(refusals.first()));
 }
 
+// The weight of a declaration line written under its grid. (A rate typed under its grid and
+// refused: operator.tst_import_windows.)
 void TestImportFiles::rowsTypedUnderTheGrids()
 {
     fx->signInDirectly(1);
     TBEI w;
     w.show();
     newFile(w);
-    // a rate on a new file: the file is stored first, then the rate with Enter in its last edit
-    w.RatesEditor->Add->click();
-    QVERIFY2(refusals.isEmpty(), qPrintable(refusals.join(u'|')));
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM BEI")).toInt(), 1);
-    auto *rate = qobject_cast<QLineEdit *>(w.RatesEditor->Edit(QStringLiteral("TAUX")));
-    auto *amount = qobject_cast<QLineEdit *>(w.RatesEditor->Edit(QStringLiteral("MONTANT")));
-    QVERIFY(rate && amount);
-    // nothing to pay yet: the rate is refused by the database (D3), in French
-    rate->setText(QStringLiteral("101,5"));
-    QTest::keyClick(rate, Qt::Key_Return);
-    amount->setText(QStringLiteral("10"));
-    QTest::keyClick(amount, Qt::Key_Return);
-    QTest::keyClick(w.RatesEditor->Edit(QStringLiteral("PG")), Qt::Key_Return);
-    QCOMPARE(refusals.size(), 1);
-    QVERIFY2(refusals.first().contains(QStringLiteral("Impossible de continuer")),
-             qPrintable(refusals.first()));
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM TAUXIMPORT")).toInt(), 0);
-    w.Data->TauxImport->Cancel();
-    refusals.clear();
-
-    // the weight of a declaration line typed under its grid
     QCOMPARE(addLine(w, line(10, 2, 3, 1)), TBEIData::Written);
     w.Data->OpenImport();
     w.D10Editor->Follow();
