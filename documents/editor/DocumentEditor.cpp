@@ -32,7 +32,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <tuple>
 
 TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
@@ -56,7 +55,7 @@ TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &Navigato
 }
 
 TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
-    : QWidget(parent), m_deleteLineQuestion(Setup.DeleteLineQuestion), m_numberNotFound(Setup.NumberNotFound),
+    : QWidget(parent), m_numberNotFound(Setup.NumberNotFound),
       m_header(Setup.Header), m_lines(Setup.Lines), m_produits(Setup.Produits), m_byConvention(true)
 {
     build(Setup.Caption, Setup.NavigatorCaption);
@@ -223,27 +222,6 @@ QComboBox *TDocumentEditor::FieldChoice(QWidget *Page, const QString &Name, cons
     return c;
 }
 
-void TDocumentEditor::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
-                                     std::function<void()> NewLine)
-{
-    for (const auto &[name, text, down] :
-         {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
-        auto *b = new QPushButton(QString::fromUtf8(text), Page);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFocusPolicy(Qt::NoFocus);
-        const bool d = down;
-        connect(b, &QPushButton::clicked, this, GuardSlot([this, MoveLine, d] {
-                    MoveLine(d);
-                    SyncEntry();
-                }));
-        Bar->addWidget(b);
-    }
-    auto *nl = new QPushButton(QStringLiteral("Nouvelle ligne (F4)"), Page);
-    nl->setFocusPolicy(Qt::NoFocus);
-    connect(nl, &QPushButton::clicked, this, GuardSlot([NewLine] { NewLine(); }));
-    Bar->addWidget(nl);
-}
-
 QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
                                    const QList<GridColumn> &Lines)
 {
@@ -289,7 +267,7 @@ TProGrid *TDocumentEditor::LineGrid(QWidget *Parent, const QString &Name,
 }
 
 TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
-                                          const QString &DName, const QString &DColumn, bool WithMinus)
+                                          const QString &DName, const QString &DColumn)
 {
     Row = new TLineEntryRow(Grid, m_produits, this);
     Ref = Row->Ref;
@@ -301,11 +279,6 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
-    if (WithMinus) {
-        Row->AddMinus();
-        Minus = Row->Minus;
-        connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
-    }
     return Row;
 }
 
@@ -320,6 +293,7 @@ TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int
 {
     TLineOperations::TPlace place;
     place.Row = Row;
+    place.Minus = Minus;
     place.Tools = Tools;
     place.Pages = Body;
     place.RateCaption = RateCaption;
@@ -327,6 +301,10 @@ TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int
     Minus = Operations->Minus;
     Operations->Ready = [this] { return HasDocument(); };
     Operations->PostHeader = [this] { PostHeader(); };
+    Operations->Changed = [this] {
+        ShowHeader();
+        SyncEntry();
+    };
     return Operations;
 }
 
@@ -334,17 +312,6 @@ bool TDocumentEditor::HasDocument() const
 {
     const TDataSet *h = m_header->DataSet();
     return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
-}
-
-void TDocumentEditor::DeleteCurrentLine()
-{
-    if (IsNewLineRow())
-        return;
-    CheckLock();
-    if (MsgDlg(m_deleteLineQuestion, mtConfirmation, mbYes | mbNo) != 6)
-        return;
-    RemoveLine();
-    ShowHeader();
 }
 
 void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)
@@ -359,14 +326,13 @@ void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)
         GoToNewLine();
 }
 
-QToolButton *TDocumentEditor::AddNewLineBar(QWidget *Page, QBoxLayout *Bar, const std::function<void(bool Up)> &MoveLine)
+QToolButton *TDocumentEditor::AddNewLineButton(QWidget *Page, QBoxLayout *Bar)
 {
     auto *b = new QToolButton(Page);
     b->setObjectName(QStringLiteral("NewLine"));
     b->setText(QStringLiteral("Nouvelle ligne (F4)"));
     connect(b, &QToolButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
     Bar->addWidget(b);
-    TLineEntryRow::AddLineMoves(Page, qobject_cast<QHBoxLayout *>(Bar), MoveLine);
     return b;
 }
 

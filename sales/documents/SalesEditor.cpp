@@ -304,7 +304,7 @@ void TSalesEditor::buildDocumentPage()
 
     // The row of editors over the current line and its floating product window, shared by
     // every document editor; what is typed is confirmed by this editor's frame.
-    LineEntry(LineGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("D"), false);
+    LineEntry(LineGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("D"));
     Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"), 2);
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);

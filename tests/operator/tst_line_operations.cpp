@@ -8,12 +8,14 @@
 #include "documents/editor/LineOperations.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "core/contracts/BusinessForm.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +25,13 @@
 #include <QTextEdit>
 #include <QtTest>
 
-// The operations the sales editors share on their lines, as the operator runs them on the
-// demo folder: for each editor a new document for "Cabinet Dr Lefèvre" (CL0002) with two lines
-// typed by keys (BIERE25 2 at 100, COCA33 1 at 50), then one operation through its button, and
-// the lines read back from the database. One table of (editor, operation) for every editor;
-// the returns and credit notes, whose window offers only the deletion of a line, type theirs
-// with a cost.
+// The operations the document editors share on their lines, as the operator runs them on the
+// demo folder: for each editor a new document with two lines typed by keys (BIERE25 2, COCA33
+// 1), then one operation through its button, and the lines read back from the database. One
+// table of (editor, operation) for the sales editors, whose documents go to "Cabinet Dr
+// Lefèvre" (CL0002) at 100 and 50 (the returns and credit notes, whose window offers only the
+// deletion of a line, type theirs with a cost); one for the purchase and stock editors, their
+// documents to the demo's supplier or to no one.
 class TestLineOperations : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,8 @@ private slots:
     void initTestCase();
     void operation_data();
     void operation();
+    void lineOperation_data();
+    void lineOperation();
 };
 
 namespace
@@ -220,6 +225,111 @@ QString Shown(const QStringList &Messages)
     return Messages.join(QLatin1Char('\n'));
 }
 
+// ---- Purchase and stock editors ------------------------------------------------------------
+
+// An editor of purchase or stock documents: where it opens, how a new document starts and
+// how a line is typed on its entry row, where its lines are stored and which operations it
+// offers ("moved up" where its lines keep an order).
+struct LinedEditor {
+    const char *Name;
+    const char *Page, *Button, *Class;
+    // After "Nouveau": what makes the document ready for its lines (its supplier ...).
+    std::function<bool(QWidget *Window)> Prepare;
+    // A line typed from the new-line row: %r the reference, %q the quantity, %p the price,
+    // each followed by Enter; "Enter" alone; "to:Name" Enter until the focus is there.
+    QStringList Keys;
+    const char *Grid;
+    const char *LinesTable, *DocumentColumn, *LineKey;
+    bool Moves;
+    const char *Question;
+};
+
+bool SupplierTypedInto(QWidget *Window, const char *Name)
+{
+    auto *name = Operator::Shown<QLineEdit>(QString::fromLatin1(Name), Window);
+    if (!name || !Operator::FocusOn(name))
+        return false;
+    Operator::Enter(QStringLiteral("Bra"));
+    Operator::Settle(50);
+    return true;
+}
+
+bool SupplierChosenIn(QWidget *Window, const char *Name)
+{
+    auto *combo = Operator::Shown<QComboBox>(QString::fromLatin1(Name), Window);
+    if (!combo)
+        return false;
+    Operator::Key(Qt::Key_Return); // the number as proposed
+    Operator::FocusOn(combo);      // the click drops the list down
+    Operator::Type(QStringLiteral("Bra"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    return combo->currentData().toInt() == 2001;
+}
+
+const QStringList PurchaseKeys = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p")};
+const QStringList StockKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
+const char *const Selected = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
+const char *const ThisLine = "Êtes vous sûr de vouloir supprimer cette ligne ?";
+
+const LinedEditor LinedEditors[] = {
+    {"receipt", "Documents d'achat", "Bon d'entrée", "TBE",
+     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, PurchaseKeys, "GrilleBE", "DETAILSBR", "NBON",
+     "NAUTO", true, Selected},
+    {"purchase invoice", "Documents d'achat", "Facture d'achat", "TFactureAchatF",
+     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, PurchaseKeys, "GrilleBE", "DETAILSBR", "NBON",
+     "NAUTO", true, Selected},
+    {"supplier order", "Documents d'achat", "Bon de commande", "TBCFF",
+     [](QWidget *W) { return SupplierChosenIn(W, "Fournisseur"); }, PurchaseKeys, "dProfGrid", "DETAILSBCF", "BC",
+     "NAUTO", true, ThisLine},
+    {"import file", "Documents d'achat", "Dossiers d'importation", "TBEI",
+     [](QWidget *W) { return SupplierTypedInto(W, "eDenominationFournisseur"); },
+     {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"), QStringLiteral("%p"),
+      QStringLiteral("Enter")},
+     "DBRGrid", "DETAILSBEI", "BEI", "NL", true, Selected},
+    {"supplier return", "Documents d'achat", "Retours fournisseurs", "TretoursF",
+     [](QWidget *W) { return SupplierTypedInto(W, "eDENOMINATION"); }, PurchaseKeys, "rfGrid", "DETAILSRF", "RF",
+     "LINE", false, ThisLine},
+    {"issue note", "Stock", "Bons de sortie", "TBonDeSortie", nullptr, StockKeys, "GrilleBS", "DETAILSBS", "BS",
+     "LINE", true, Selected},
+    {"transfer", "Stock", "Cessions faites", "TBonDeCessionF", nullptr, StockKeys, "GrilleBS", "DETAILSCF", "CF",
+     "LINE", true, Selected},
+    {"write-off", "Stock", "PV de sortie", "TPV_F", nullptr, StockKeys, "GrilleBS", "DETAILSPV", "PV", "LINE", true,
+     Selected},
+};
+
+const LinedEditor &LinedEditorNamed(const QString &Name)
+{
+    for (const LinedEditor &e : LinedEditors)
+        if (Name == QLatin1String(e.Name))
+            return e;
+    return LinedEditors[0];
+}
+
+// Types one line as Keys say, from the entry row's search.
+bool TypeLinedLine(const LinedEditor &E, const QString &Ref, const QString &Quantity, const QString &Price)
+{
+    for (const QString &k : E.Keys) {
+        if (k.startsWith(QLatin1String("to:"))) {
+            for (int i = 0; i < 4 && Operator::FocusName() != k.mid(3); ++i)
+                Operator::Key(Qt::Key_Return);
+            if (Operator::FocusName() != k.mid(3))
+                return false;
+            continue;
+        }
+        if (k == QLatin1String("%r"))
+            Operator::Type(Ref);
+        else if (k == QLatin1String("%q"))
+            Operator::Type(Quantity);
+        else if (k == QLatin1String("%p"))
+            Operator::Type(Price);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+    return true;
+}
+
 } // namespace
 
 void TestLineOperations::initTestCase()
@@ -370,6 +480,107 @@ void TestLineOperations::operation()
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
     QCOMPARE(Operator::ActiveClass(), windowClass);
+}
+
+void TestLineOperations::lineOperation_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("operation");
+    for (const LinedEditor &e : LinedEditors) {
+        QStringList operations = {QStringLiteral("typed"), QStringLiteral("deleted")};
+        if (e.Moves)
+            operations.insert(1, QStringLiteral("moved up"));
+        for (const QString &op : std::as_const(operations))
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(e.Name), op)))
+                << QString::fromLatin1(e.Name) << op;
+    }
+}
+
+void TestLineOperations::lineOperation()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, operation);
+    const LinedEditor &e = LinedEditorNamed(editor);
+    Operator::ClearMessages();
+    Reactivate();
+    QVERIFY(Operator::Ribbon(QString::fromUtf8(e.Page), QString::fromUtf8(e.Button)));
+    QVERIFY2(Operator::WaitForWindow(QLatin1String(e.Class)), qPrintable(Operator::ActiveClass()));
+    QWidget *window = Operator::ActiveWindow();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    if (e.Prepare)
+        QVERIFY(e.Prepare(window));
+    // F4 goes to the new-line row; the return has none, the operator clicks into its search.
+    auto *grid = Operator::Shown<TProGrid>(QLatin1String(e.Grid), window);
+    QVERIFY(grid);
+    if (QLatin1String(e.Class) == QLatin1String("TretoursF"))
+        QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QStringLiteral("rxRef"), window)));
+    else
+        Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QVERIFY(TypeLinedLine(e, QStringLiteral("BIERE25"), QStringLiteral("2"), QStringLiteral("100")));
+    QVERIFY(TypeLinedLine(e, QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("50")));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+
+    IDocumentForm *form = DocumentFormOf(window);
+    QVERIFY(form);
+    TDataSet *lines = form->LinesDataSet();
+    const QString code = form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsString();
+    const QString sql = QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
+                                       "PRODUIT<>2147483647 ORDER BY %4%5")
+                            .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code,
+                                 e.Moves ? QStringLiteral("ITEM NULLS FIRST, ") : QString(),
+                                 QLatin1String(e.LineKey));
+    const auto stored = [&sql] {
+        QStringList out;
+        for (const QVariantList &row : Operator::Rows(sql))
+            out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
+        return out;
+    };
+    QCOMPARE(stored(), (QStringList{"6;2", "4;1"}));
+    const auto pick = [&](int Product) {
+        return Operator::ClickRow(grid, QStringLiteral("PRODUIT"), Product) &&
+               lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Product;
+    };
+
+    if (operation == QLatin1String("moved up")) {
+        QVERIFY(pick(4));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne"), window));
+        Operator::Settle(50);
+        QCOMPARE(stored(), (QStringList{"4;1", "6;2"}));
+        // The line moved stays current; the first line goes no higher.
+        QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne"), window));
+        Operator::Settle(50);
+        QCOMPARE(stored(), (QStringList{"4;1", "6;2"}));
+        // And back down under the other one.
+        QVERIFY(Operator::ClickButton(QStringLiteral("Descendre la ligne"), window));
+        Operator::Settle(50);
+        QCOMPARE(stored(), (QStringList{"6;2", "4;1"}));
+    } else if (operation == QLatin1String("deleted")) {
+        // Non keeps the line; Oui deletes it.
+        QVERIFY(pick(4));
+        Operator::Answer(QStringLiteral("supprimer"), 7);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), grid));
+        Operator::Settle(100);
+        Reactivate();
+        QCOMPARE(stored(), (QStringList{"6;2", "4;1"}));
+        QVERIFY(pick(4));
+        Operator::Answer(QStringLiteral("supprimer"), 6);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), grid));
+        Operator::Settle(100);
+        Reactivate();
+        QCOMPARE(Operator::Messages(), (QStringList{QString::fromUtf8(e.Question), QString::fromUtf8(e.Question)}));
+        Operator::ClearMessages();
+        QCOMPARE(stored(), (QStringList{"6;2"}));
+    } else {
+        QCOMPARE(operation, QStringLiteral("typed"));
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+    QCOMPARE(Operator::ActiveClass(), QLatin1String(e.Class));
+    // The tab closed, what is typed stays stored.
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
 }
 
 OPERATOR_TEST_MAIN(TestLineOperations)
