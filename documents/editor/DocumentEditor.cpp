@@ -3,6 +3,7 @@
 #include "components/qoDataLink.h"
 #include "core/datamodule/DataFrame.h"
 #include "core/mainwindow/FirstShow.h"
+#include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowPlacement.h"
 #include "platform/Registry.h"
 #include "platform/Guard.h"
@@ -171,6 +172,8 @@ QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page, const QString &Name, int W
         eCODE->setFixedWidth(Width);
     else
         eCODE->setMaximumWidth(90);
+    TakeEnter(eCODE, [this] { NumberConfirmed(); });
+    // The window sees the edit's keys first (F4 among them).
     eCODE->installEventFilter(this);
     return eCODE;
 }
@@ -367,6 +370,49 @@ void TDocumentEditor::NavigatorLoaded()
     Navigator->Loaded();
 }
 
+namespace
+{
+class TEnterTaker : public QObject
+{
+public:
+    TEnterTaker(QLineEdit *Edit, std::function<void()> Action) : QObject(Edit), m_action(std::move(Action))
+    {
+        Edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(Watched, Event);
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+            return QObject::eventFilter(Watched, Event);
+        // A refusal is shown and the key still counts as taken.
+        Guarded(m_action);
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+void TDocumentEditor::TakeEnter(QLineEdit *Edit, std::function<void()> Action)
+{
+    new TEnterTaker(Edit, std::move(Action));
+}
+
+bool TDocumentEditor::RunNavigatorKeyAlone(QKeyEvent *Key)
+{
+    if (MF && MF->isAncestorOf(this))
+        return false;
+    int k = Key->key();
+    Navigator->LaTouche(this, k, Key->modifiers());
+    return k == 0;
+}
+
 bool TDocumentEditor::ShowHeaderFields()
 {
     TDataSet *h = m_header->DataSet();
@@ -507,13 +553,6 @@ bool TDocumentEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (newLineKey(Event))
         return true;
-    if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] { NumberConfirmed(); });
-            return true;
-        }
-    }
     return QWidget::eventFilter(Watched, Event);
 }
 

@@ -151,6 +151,12 @@ protected:
     void StorePlacement();
     // The navigator ready: it shows its first state.
     void NavigatorLoaded();
+    // Enter (with no Ctrl, Alt or Shift) in Edit runs Action and goes no further: where Action
+    // moves the focus itself, the main window must not move it on once more.
+    void TakeEnter(QLineEdit *Edit, std::function<void()> Action);
+    // A window on its own (not in the main window's tabs) runs its navigator's keys itself;
+    // true when Key was one of them.
+    bool RunNavigatorKeyAlone(QKeyEvent *Key);
 
     // ---- Hooks ----------------------------------------------------------------------------
     // What ChangeIndex applies to the entry row.

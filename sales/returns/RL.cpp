@@ -891,7 +891,7 @@ bool TRC::eventFilter(QObject *Watched, QEvent *Event)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] { taken = RunNavigatorKeyAlone(this, Navigator, key); });
+    Guarded([&] { taken = RunNavigatorKeyAlone(key); });
     return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 
