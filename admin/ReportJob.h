@@ -7,6 +7,7 @@
 #include <functional>
 
 class Report;
+struct ReportPreviewOptions;
 class TDataSet;
 class TQueryItem;
 
@@ -51,6 +52,11 @@ public:
 
     // The run; Output returns true when the report went to paper.
     void Run(const std::function<bool(Report &R)> &Output) const;
+
+    // Where the output of every run goes instead of a printer, the preview or the designer,
+    // when set (tests, unattended runs): Options.print names the printer chosen and whether
+    // its dialog was asked; Design, the designer asked for a custom report.
+    static inline std::function<void(Report &R, const ReportPreviewOptions &Options, bool Design)> OutputHook;
 
     // Marks Document printed (PRINTED = 1) through its own posting handlers, unless it has
     // no such field or is marked already; a refusal leaves it as it was.

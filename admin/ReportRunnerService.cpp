@@ -1,5 +1,6 @@
 #include "admin/ReportRunnerService.h"
 
+#include "admin/ReportJob.h"
 #include "admin/TrepForm.h"
 #include "admin/reports/PrintData.h"
 #include "core/reports/_reports.h"
@@ -50,18 +51,16 @@ public:
     void RouteOutputToPdf(const QString &Folder) override
     {
         if (Folder.isEmpty()) {
-            TrepForm::OutputHook = nullptr;
-            TPrintData::OutputHook = nullptr;
+            TReportJob::OutputHook = nullptr;
             return;
         }
         QDir().mkpath(Folder);
-        TrepForm::OutputHook = [Folder](Report &R, const QString &PrinterName, bool) {
-            exportTo(R, nextPdf(Folder, PrinterName));
-        };
-        // The custom reports' preview prints to a file named after the template's report.
-        TPrintData::OutputHook = [Folder](Report &R, const ReportPreviewOptions &, bool Design) {
+        // A file named after the printer; the custom reports' preview, which names none,
+        // after the template's report.
+        TReportJob::OutputHook = [Folder](Report &R, const ReportPreviewOptions &Options, bool Design) {
             if (!Design)
-                exportTo(R, nextPdf(Folder, R.reportTemplate().name));
+                exportTo(R, nextPdf(Folder, Options.print.printerName.isEmpty() ? R.reportTemplate().name
+                                                                                 : Options.print.printerName));
         };
     }
 

@@ -123,7 +123,7 @@ bool TrepForm::PrintOrPreview(const QString &FileName)
     const QString printer = RememberedPrinter(FileName);
     const bool named = !printer.isEmpty() && printer != DefaultPrinterName;
     const bool missing = named ? QPrinterInfo::printerInfo(printer).isNull() : QPrinterInfo::defaultPrinter().isNull();
-    if (OutputHook || !missing) {
+    if (TReportJob::OutputHook || !missing) {
         PrintByName(FileName);
         return true;
     }
@@ -146,6 +146,18 @@ void TrepForm::PrintReport(int Mode)
         m_dialog->accept();
 }
 
+namespace
+{
+// What the output hook is told of a run to a printer.
+ReportPreviewOptions hooked(const QString &Printer, bool Dialog)
+{
+    ReportPreviewOptions o;
+    o.print.printerName = Printer;
+    o.print.showDialog = Dialog;
+    return o;
+}
+} // namespace
+
 void TrepForm::run(const QString &report, Output output, const QString &printer)
 {
     TReportJob job;
@@ -165,15 +177,15 @@ void TrepForm::run(const QString &report, Output output, const QString &printer)
         QString error;
         switch (output) {
         case Output::PrintNow:
-            if (OutputHook) {
+            if (TReportJob::OutputHook) {
                 for (int copy = 0; copy < m_copies; ++copy)
-                    OutputHook(r, printer, false);
+                    TReportJob::OutputHook(r, hooked(printer, false), false);
             } else if (!r.print(ReportPrintOptions{printer, false, m_copies}, &error) && !error.isEmpty())
                 throw Exception(error);
             return true;
         case Output::Dialog:
-            if (OutputHook) {
-                OutputHook(r, printer, ShowPrintDialog);
+            if (TReportJob::OutputHook) {
+                TReportJob::OutputHook(r, hooked(printer, ShowPrintDialog), false);
             } else if (ShowPrintDialog) {
                 ReportPreviewOptions options;
                 options.print.printerName = printer;

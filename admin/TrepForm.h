@@ -61,7 +61,7 @@ public:
     // Prints report FileName of ReportFolder on PrinterToUse (empty: the printer remembered
     // for the report, else the default one), without any window. A pending edit of
     // LoadedDataSet is posted first, so the document printed is the one on screen.
-    // Copies: how many copies the printer makes (each copy is one output of OutputHook).
+    // Copies: how many copies the printer makes (each copy is one output of the job's OutputHook).
     void PrintByName(const QString &FileName, const QString &PrinterToUse = QString(), int Copies = 1);
     // As PrintByName on the remembered (or default) printer; with no such printer installed
     // the report opens in the preview instead. True when it was printed.
@@ -107,9 +107,6 @@ public:
     QPushButton *btnMenu = nullptr;
     QAction *actPrintList = nullptr;
 
-    // Where the output goes instead of a printer or the preview, when set (tests, and
-    // unattended runs): Mode 1 print / preview, PrinterName the printer chosen.
-    static inline std::function<void(Report &Report, const QString &PrinterName, bool Preview)> OutputHook;
     // Opens a query file in the SQL editor; Folders are the view-script folders listed.
     static inline std::function<void(const QString &FileName, const QStringList &Folders)> EditorHook;
 

@@ -346,8 +346,8 @@ void TPrintData::Run(const QString &Template, bool Design, bool PeriodShown)
         ReportPreviewOptions options;
         ApplyPreviewRights(TAG, options);
         QString error;
-        if (OutputHook)
-            OutputHook(r, options, Design);
+        if (TReportJob::OutputHook)
+            TReportJob::OutputHook(r, options, Design);
         else if (Design)
             r.design(nullptr);
         else if (!r.showPreview(nullptr, options, &error) && !error.isEmpty())

@@ -91,9 +91,6 @@ public:
     void Event(const QString &View);
     void ToutFiltrer(QStringList &Lines);
 
-    // Where the output goes instead of the preview or designer (tests).
-    static inline std::function<void(Report &R, const ReportPreviewOptions &Options, bool Design)> OutputHook;
-
     // ---- File actions (right 114) ---------------------------------------------------------------
     // A copy of Selected named Answer (".fr3" added); returns the new name without extension.
     QString CopyTemplate(const QString &Selected, const QString &Answer);

@@ -15,6 +15,7 @@
 //
 // Usage: bench_purchase_documents   (VORNA_BENCH_SCALE / VORNA_BENCH_CACHE as for every bench)
 
+#include "admin/ReportJob.h"
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchSignIn.h"
 #include "bench/data/BenchStats.h"
@@ -253,7 +254,7 @@ int main(int argc, char **argv)
         RegisterReportScriptFunctions();
         TrepForm runner;
         bool drawn = false;
-        TrepForm::OutputHook = [&drawn](Report &R, const QString &, bool) {
+        TReportJob::OutputHook = [&drawn](Report &R, const ReportPreviewOptions &, bool) {
             R.prepare();
             drawn = !R.prepared().pageImage(0, 96).isNull();
         };
@@ -278,7 +279,7 @@ int main(int argc, char **argv)
                  {bigReceipt});
             bareRuns.push_back(ms(t));
         }
-        TrepForm::OutputHook = nullptr;
+        TReportJob::OutputHook = nullptr;
         report("preview of the 500-line receipt (first page drawn)", ours, bareRuns, 1000, false);
     }
 

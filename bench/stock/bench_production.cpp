@@ -9,6 +9,7 @@
 //
 // Usage: bench_production  (on a copy of the benchmark folder)
 
+#include "admin/ReportJob.h"
 #include "admin/ReportRunnerService.h"
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
@@ -206,7 +207,7 @@ int main(int argc, char **argv)
     RegisterReportScriptFunctions();
     registerReportRunnerService();
     int pages = 0;
-    TrepForm::OutputHook = [&pages](Report &Report, const QString &, bool) {
+    TReportJob::OutputHook = [&pages](Report &Report, const ReportPreviewOptions &, bool) {
         Report.prepare();
         pages = Report.pageCount();
         const QImage first = Report.prepared().pageImage(0, 96);
@@ -236,7 +237,7 @@ int main(int argc, char **argv)
             }
         });
     }
-    TrepForm::OutputHook = nullptr;
+    TReportJob::OutputHook = nullptr;
     std::printf("the 500-line order previewed: %d pages\n", pages);
     report("the 500-line order previewed (first page drawn)", BenchStats::of(preview),
            BenchStats::of(previewBare), 1000);

@@ -3,6 +3,7 @@
 #include "components/qoDataLink.h"
 #include "core/datamodule/DataFrame.h"
 #include "core/mainwindow/FirstShow.h"
+#include "core/mainwindow/TMF.h"
 #include "core/mainwindow/WindowPlacement.h"
 #include "platform/Registry.h"
 #include "platform/Guard.h"
@@ -32,7 +33,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <tuple>
 
 TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
                                  TDataSource *Lines, TDataSet *Produits, QWidget *parent)
@@ -56,7 +56,7 @@ TDocumentEditor::TDocumentEditor(const QString &Caption, const QString &Navigato
 }
 
 TDocumentEditor::TDocumentEditor(const TEditorSetup &Setup, QWidget *parent)
-    : QWidget(parent), m_deleteLineQuestion(Setup.DeleteLineQuestion), m_numberNotFound(Setup.NumberNotFound),
+    : QWidget(parent), m_numberNotFound(Setup.NumberNotFound),
       m_header(Setup.Header), m_lines(Setup.Lines), m_produits(Setup.Produits), m_byConvention(true)
 {
     build(Setup.Caption, Setup.NavigatorCaption);
@@ -172,6 +172,8 @@ QLineEdit *TDocumentEditor::NumberEdit(QWidget *Page, const QString &Name, int W
         eCODE->setFixedWidth(Width);
     else
         eCODE->setMaximumWidth(90);
+    TakeEnter(eCODE, [this] { NumberConfirmed(); });
+    // The window sees the edit's keys first (F4 among them).
     eCODE->installEventFilter(this);
     return eCODE;
 }
@@ -223,27 +225,6 @@ QComboBox *TDocumentEditor::FieldChoice(QWidget *Page, const QString &Name, cons
     return c;
 }
 
-void TDocumentEditor::AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
-                                     std::function<void()> NewLine)
-{
-    for (const auto &[name, text, down] :
-         {std::tuple{"LineDown", "▼", true}, std::tuple{"LineUp", "▲", false}}) {
-        auto *b = new QPushButton(QString::fromUtf8(text), Page);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFocusPolicy(Qt::NoFocus);
-        const bool d = down;
-        connect(b, &QPushButton::clicked, this, GuardSlot([this, MoveLine, d] {
-                    MoveLine(d);
-                    SyncEntry();
-                }));
-        Bar->addWidget(b);
-    }
-    auto *nl = new QPushButton(QStringLiteral("Nouvelle ligne (F4)"), Page);
-    nl->setFocusPolicy(Qt::NoFocus);
-    connect(nl, &QPushButton::clicked, this, GuardSlot([NewLine] { NewLine(); }));
-    Bar->addWidget(nl);
-}
-
 QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
                                    const QList<GridColumn> &Lines)
 {
@@ -289,7 +270,7 @@ TProGrid *TDocumentEditor::LineGrid(QWidget *Parent, const QString &Name,
 }
 
 TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
-                                          const QString &DName, const QString &DColumn, bool WithMinus)
+                                          const QString &DName, const QString &DColumn)
 {
     Row = new TLineEntryRow(Grid, m_produits, this);
     Ref = Row->Ref;
@@ -301,11 +282,6 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
-    if (WithMinus) {
-        Row->AddMinus();
-        Minus = Row->Minus;
-        connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteCurrentLine(); }));
-    }
     return Row;
 }
 
@@ -320,6 +296,7 @@ TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int
 {
     TLineOperations::TPlace place;
     place.Row = Row;
+    place.Minus = Minus;
     place.Tools = Tools;
     place.Pages = Body;
     place.RateCaption = RateCaption;
@@ -327,6 +304,10 @@ TLineOperations *TDocumentEditor::OfferLineOperations(IDocumentLines *Lines, int
     Minus = Operations->Minus;
     Operations->Ready = [this] { return HasDocument(); };
     Operations->PostHeader = [this] { PostHeader(); };
+    Operations->Changed = [this] {
+        ShowHeader();
+        SyncEntry();
+    };
     return Operations;
 }
 
@@ -334,17 +315,6 @@ bool TDocumentEditor::HasDocument() const
 {
     const TDataSet *h = m_header->DataSet();
     return h->Active() && (!h->IsEmpty() || h->State() == dsInsert);
-}
-
-void TDocumentEditor::DeleteCurrentLine()
-{
-    if (IsNewLineRow())
-        return;
-    CheckLock();
-    if (MsgDlg(m_deleteLineQuestion, mtConfirmation, mbYes | mbNo) != 6)
-        return;
-    RemoveLine();
-    ShowHeader();
 }
 
 void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)
@@ -359,14 +329,13 @@ void TDocumentEditor::MoveAfterLine(bool WasNewRow, bool ToLast, bool Forward)
         GoToNewLine();
 }
 
-QToolButton *TDocumentEditor::AddNewLineBar(QWidget *Page, QBoxLayout *Bar, const std::function<void(bool Up)> &MoveLine)
+QToolButton *TDocumentEditor::AddNewLineButton(QWidget *Page, QBoxLayout *Bar)
 {
     auto *b = new QToolButton(Page);
     b->setObjectName(QStringLiteral("NewLine"));
     b->setText(QStringLiteral("Nouvelle ligne (F4)"));
     connect(b, &QToolButton::clicked, this, GuardSlot([this] { GoToNewLine(); }));
     Bar->addWidget(b);
-    TLineEntryRow::AddLineMoves(Page, qobject_cast<QHBoxLayout *>(Bar), MoveLine);
     return b;
 }
 
@@ -399,6 +368,49 @@ void TDocumentEditor::WatchPaymentsPage(QTabWidget *Tabs, QWidget *Page)
 void TDocumentEditor::NavigatorLoaded()
 {
     Navigator->Loaded();
+}
+
+namespace
+{
+class TEnterTaker : public QObject
+{
+public:
+    TEnterTaker(QLineEdit *Edit, std::function<void()> Action) : QObject(Edit), m_action(std::move(Action))
+    {
+        Edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(Watched, Event);
+        auto *k = static_cast<QKeyEvent *>(Event);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
+            return QObject::eventFilter(Watched, Event);
+        // A refusal is shown and the key still counts as taken.
+        Guarded(m_action);
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+} // namespace
+
+void TDocumentEditor::TakeEnter(QLineEdit *Edit, std::function<void()> Action)
+{
+    new TEnterTaker(Edit, std::move(Action));
+}
+
+bool TDocumentEditor::RunNavigatorKeyAlone(QKeyEvent *Key)
+{
+    if (MF && MF->isAncestorOf(this))
+        return false;
+    int k = Key->key();
+    Navigator->LaTouche(this, k, Key->modifiers());
+    return k == 0;
 }
 
 bool TDocumentEditor::ShowHeaderFields()
@@ -541,13 +553,6 @@ bool TDocumentEditor::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (newLineKey(Event))
         return true;
-    if (Watched == eCODE && Event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(Event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            Guarded([this] { NumberConfirmed(); });
-            return true;
-        }
-    }
     return QWidget::eventFilter(Watched, Event);
 }
 

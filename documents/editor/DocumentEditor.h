@@ -57,7 +57,7 @@ public:
     TqoDataLink *Navigator = nullptr;
     TLineEntryRow *Row = nullptr;  // the entry row over the line grid (LineEntry)
     TLineEntry *Entry = nullptr;   // its keys
-    QToolButton *Minus = nullptr;  // its "Supprime cette ligne"
+    QToolButton *Minus = nullptr;  // the line's "Supprime cette ligne" (OfferLineOperations)
     // The shared operations on the lines, where the window offers them (OfferLineOperations).
     TLineOperations *Operations = nullptr;
 
@@ -75,9 +75,6 @@ public:
     int SearchField() const { return m_searchField; }
     // Page 1, or a new document when there is none.
     void EditData();
-    // Asks before deleting the current line (not the new-line row), then deletes it and shows
-    // the document again.
-    void DeleteCurrentLine();
 
 protected:
     TDocumentEditor(const QString &Caption, const QString &NavigatorCaption, TDataSource *Header,
@@ -89,8 +86,6 @@ protected:
         TDataSource *Header = nullptr;
         TDataSource *Lines = nullptr;
         TDataSet *Produits = nullptr;
-        // The question before a line is deleted.
-        QString DeleteLineQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?");
         // The refusal when a typed number names no document; none: the list stays as it was.
         QString NumberNotFound = {};
     };
@@ -123,27 +118,22 @@ protected:
                        int Width);
     // The entry row over Grid (Row, its keys Entry), its searches (into Ref and D, named RefName
     // and DName) over the columns REF and DColumn, the products of the window; its keys go to
-    // ConfirmLine, ClearLine and SearchEntered. WithMinus adds the delete button Minus
-    // ("Supprime cette ligne") that runs DeleteCurrentLine.
+    // ConfirmLine, ClearLine and SearchEntered.
     TLineEntryRow *LineEntry(TProGrid *Grid, TRecherche *&Ref, const QString &RefName, TRecherche *&D,
-                             const QString &DName, const QString &DColumn = QStringLiteral("D"),
-                             bool WithMinus = true);
-    // The shared operations on the lines over the entry row (LineEntry first): the Offered
-    // ones (TLineOperations::Operation flags) on the frame's Lines, their tool buttons into
-    // Tools and the comment page after the pages of Body; Minus becomes theirs. Nothing runs
-    // without a document shown (HasDocument); the header is posted first.
+                             const QString &DName, const QString &DColumn = QStringLiteral("D"));
+    // The shared operations on the lines over the entry row (LineEntry first; a window with a
+    // product row of its own sets Minus to that row's delete button): the Offered ones
+    // (TLineOperations::Operation flags) on the frame's Lines, their tool buttons into Tools
+    // and the comment page after the pages of Body; Minus becomes theirs. Nothing runs
+    // without a document shown (HasDocument); the header is posted first and the document
+    // shown again afterwards (ShowHeader, SyncEntry).
     TLineOperations *OfferLineOperations(IDocumentLines *Lines, int Offered, QBoxLayout *Tools = nullptr,
                                          QTabWidget *Body = nullptr,
                                          const QString &RateCaption = QStringLiteral("+/- les prix (%)"));
     // A document is shown (stored or being typed).
     bool HasDocument() const;
-    // The buttons under the lines: ▼ and ▲ move the current line through MoveLine (true
-    // for down) and resynchronise the entry row; "Nouvelle ligne (F4)" runs NewLine.
-    void AddLineButtons(QWidget *Page, QBoxLayout *Bar, std::function<void(bool Down)> MoveLine,
-                        std::function<void()> NewLine);
-    // "Nouvelle ligne (F4)" (GoToNewLine) then the buttons moving the current line up and down
-    // through MoveLine (true for up), into Bar.
-    QToolButton *AddNewLineBar(QWidget *Page, QBoxLayout *Bar, const std::function<void(bool Up)> &MoveLine);
+    // "Nouvelle ligne (F4)" (GoToNewLine), into Bar.
+    QToolButton *AddNewLineButton(QWidget *Page, QBoxLayout *Bar);
     // The "..." button of the search-field menu, into Bar.
     QToolButton *AddSearchFieldButton(QWidget *Page, QBoxLayout *Bar,
                                       const QString &Name = QStringLiteral("IndexButton"));
@@ -161,6 +151,12 @@ protected:
     void StorePlacement();
     // The navigator ready: it shows its first state.
     void NavigatorLoaded();
+    // Enter (with no Ctrl, Alt or Shift) in Edit runs Action and goes no further: where Action
+    // moves the focus itself, the main window must not move it on once more.
+    void TakeEnter(QLineEdit *Edit, std::function<void()> Action);
+    // A window on its own (not in the main window's tabs) runs its navigator's keys itself;
+    // true when Key was one of them.
+    bool RunNavigatorKeyAlone(QKeyEvent *Key);
 
     // ---- Hooks ----------------------------------------------------------------------------
     // What ChangeIndex applies to the entry row.
@@ -191,11 +187,9 @@ protected:
     virtual bool ConfirmLine(bool) { return false; }
     virtual void ClearLine(QWidget *) {}
     virtual bool SearchEntered(QWidget *Search);
-    // The current line is the new-line row; the edit lock of the document (raises); the
-    // current line deleted.
+    // The current line is the new-line row; the edit lock of the document (raises).
     virtual bool IsNewLineRow() const { return false; }
     virtual void CheckLock() {}
-    virtual void RemoveLine() {}
     // The payments page: false keeps the document shown; the document shown again.
     virtual bool ShowPayments() { return false; }
     virtual void PaymentsLeft() {}
@@ -221,7 +215,6 @@ private:
     };
     QList<Choice> m_choices;
     QString m_placementKey;
-    QString m_deleteLineQuestion;
     QString m_numberNotFound;
     TDataSource *m_header;
     TDataSource *m_lines;

@@ -20,8 +20,12 @@ TLineOperations::TLineOperations(IDocumentLines *Lines, Operations Offered, cons
     : QObject(Owner), m_lines(Lines), m_place(Where), m_offered(Offered)
 {
     if (Offered & Delete) {
-        m_place.Row->AddMinus();
-        Minus = m_place.Row->Minus;
+        if (m_place.Row) {
+            m_place.Row->AddMinus();
+            Minus = m_place.Row->Minus;
+        } else {
+            Minus = m_place.Minus;
+        }
         connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteLine(); }));
     }
     if (Offered & Comment) {

@@ -74,10 +74,12 @@ public:
     };
     Q_DECLARE_FLAGS(Operations, Operation)
 
-    // Where the widgets go: the line's buttons at the end of the entry row, the others on the
-    // tool bar (before its last item, a stretch) and the comment page after the body's pages.
+    // Where the widgets go: the line's buttons at the end of the entry row (or the delete
+    // button a product row keeps of its own, Minus), the others on the tool bar (before its
+    // last item, a stretch) and the comment page after the body's pages.
     struct TPlace {
         TLineEntryRow *Row = nullptr;
+        QToolButton *Minus = nullptr;
         QBoxLayout *Tools = nullptr;
         QTabWidget *Pages = nullptr;
         QString RateCaption = QStringLiteral("+/- les prix (%)");

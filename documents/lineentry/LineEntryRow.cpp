@@ -252,15 +252,3 @@ void TLineEntryRow::GoToNewLine(TDataSet *Lines)
         Lines->Last();
     FocusAndSelect(StartSearch());
 }
-
-void TLineEntryRow::AddLineMoves(QWidget *Parent, QHBoxLayout *Bar, const std::function<void(bool Up)> &Move)
-{
-    for (const bool up : {true, false}) {
-        auto *b = new QToolButton(Parent);
-        b->setObjectName(up ? QStringLiteral("LineUP") : QStringLiteral("LineDown"));
-        b->setArrowType(up ? Qt::UpArrow : Qt::DownArrow);
-        b->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(b, &QToolButton::clicked, Parent, GuardSlot([Move, up] { Move(up); }));
-        Bar->addWidget(b);
-    }
-}

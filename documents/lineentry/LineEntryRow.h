@@ -91,8 +91,6 @@ public:
     // The new-line row of Lines (their last row) and its search.
     void GoToNewLine(TDataSet *Lines);
 
-    // The buttons that move the current line up and down, added to Bar.
-    static void AddLineMoves(QWidget *Parent, QHBoxLayout *Bar, const std::function<void(bool Up)> &Move);
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -72,10 +72,6 @@ TProductLineEntry::TProductLineEntry(TProGrid *Grid, TDataSet *Produits, const Q
 
     connect(Ref, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(Ref); }));
     connect(D, &QLineEdit::textEdited, this, GuardSlot([this](const QString &) { searchChanged(D); }));
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
-                if (DeleteLine && DeleteLine())
-                    Sync();
-            }));
 }
 
 TDataSet *TProductLineEntry::lines() const

@@ -56,7 +56,7 @@ public:
     QLineEdit *D = nullptr;
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr; // only once AddPrice made it
-    QToolButton *Minus = nullptr;
+    QToolButton *Minus = nullptr; // "Supprime cette ligne": the editor's line operations run it
     TRowDropDown *DropDown = nullptr; // "VueProduit", the product list under the row
     TLineEntryOverlay *Overlay = nullptr;
 
@@ -78,7 +78,6 @@ public:
     std::function<QPair<QVariant, QVariant>(int Produit)> Infos;
     // Writes the entry; true when the caller may move to another row. Refusals raise.
     std::function<bool(const ProductEntry &)> Confirm;
-    std::function<bool()> DeleteLine;
     // Whether the delete button shows on the current row (unset: on real lines of an
     // editable row).
     std::function<bool()> Deletable;

@@ -21,6 +21,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "documents/editor/LineOperations.h"
 #include "documents/editor/NavigatorActions.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
@@ -122,7 +123,7 @@ QWidget *TBCFF::buildDocument()
     dl->addLayout(head);
 
     auto *tools = new QHBoxLayout;
-    AddNewLineBar(doc, tools, [this](bool up) { Data->MoveLine(up); });
+    AddNewLineButton(doc, tools);
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     tools->addWidget(TTCHT);
@@ -132,6 +133,7 @@ QWidget *TBCFF::buildDocument()
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
     Details->addTab(buildLines(doc), QStringLiteral("Détails de la commande"));
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, tools);
     Details->addTab(buildAutomatic(doc), QStringLiteral("Création automatique"));
     buildHeaderPages();
     dl->addWidget(Details, 1);
@@ -515,12 +517,6 @@ bool TBCFF::SearchEntered(QWidget *)
     ScrollProduits();
     Row->HideProducts();
     return !Data->Produits->IsEmpty();
-}
-
-void TBCFF::RemoveLine()
-{
-    Data->DBCF->Delete();
-    Data->BC->RefreshRecord();
 }
 
 void TBCFF::CreateNow()

@@ -86,7 +86,6 @@ protected:
     void ClearLine(QWidget *) override { ClearEntry(); }
     bool SearchEntered(QWidget *Search) override;
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
-    void RemoveLine() override;
     bool ShowPayments() override;
 
 private:

@@ -81,6 +81,11 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
                           << TFieldDef(QStringLiteral("FIN"), ftDate);
     Criteria->CreateDataSet();
     SetDocument(BC, DBCF, QStringLiteral("DETAILSBCF"), QStringLiteral("BC"));
+    OrderedLines.Setup.DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?");
+    OrderedLines.Setup.Remove = [this] {
+        DBCF->Delete();
+        BC->RefreshRecord();
+    };
     WirePostingHandlers();
 }
 

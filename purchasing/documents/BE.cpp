@@ -24,6 +24,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
+#include "documents/editor/LineOperations.h"
 #include "documents/editor/NavigatorActions.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "purchasing/documents/KITBE.h"
@@ -104,9 +105,7 @@ TBE::TBE(TDM_BE *Frame, QWidget *parent, int DocumentNature)
                                                                : QStringLiteral("Bon d'entrée"),
                        .Header = Frame->dsBE,
                        .Lines = Frame->dsDetailsBE,
-                       .Produits = Frame->Produits,
-                       .DeleteLineQuestion =
-                           QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?")},
+                       .Produits = Frame->Produits},
                       parent),
       Nature(DocumentNature), Data(Frame)
 {
@@ -200,6 +199,7 @@ QWidget *TBE::buildDocument()
     buildTools(doc, tools);
     dl->addLayout(tools);
     buildDetails(doc, buildLines(doc));
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, tools);
     dl->addWidget(xpDetails, 1);
     auto *footer = new QHBoxLayout;
     lTotaux = new QLabel(doc);
@@ -255,11 +255,11 @@ void TBE::buildHeader(QWidget *Doc, QBoxLayout *Head)
             }));
 }
 
-// "Nouvelle ligne (F4)", the line moves, the TTC entry, the product charges, the search
+// "Nouvelle ligne (F4)", the TTC entry, the product charges, the search
 // field and the stamp.
 void TBE::buildTools(QWidget *Doc, QBoxLayout *Tools)
 {
-    NewLine = AddNewLineBar(Doc, Tools, [this](bool up) { Data->MoveLine(up); });
+    NewLine = AddNewLineButton(Doc, Tools);
     TTCHT = new QCheckBox(QStringLiteral("Saisie des prix en TTC"), Doc);
     TTCHT->setObjectName(QStringLiteral("TTCHT"));
     Tools->addWidget(TTCHT);

@@ -167,7 +167,6 @@ protected:
     bool SearchEntered(QWidget *Search) override;
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
     void CheckLock() override { Data->CanBE(); }
-    void RemoveLine() override { Data->DeleteLine(); }
     void PaymentsLeft() override;
 
 private:

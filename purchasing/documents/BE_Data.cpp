@@ -137,6 +137,8 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     Criteria = memoryTable(this, QStringLiteral("Criteria"), criteria);
     PrepareLots(nullptr, 0, 0);
     SetDocument(BE, DetailsBE, QStringLiteral("DETAILSBR"), QStringLiteral("NBON"));
+    OrderedLines.Setup.CheckLock = [this] { CanBE(); };
+    OrderedLines.Setup.Remove = [this] { DeleteLine(); };
     WirePostingHandlers();
 }
 

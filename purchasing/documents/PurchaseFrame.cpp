@@ -20,6 +20,9 @@ void TPurchaseFrame::SetDocument(TqoDataSet *Header, TqoDataSet *Lines, const QS
     m_lines = Lines;
     m_linesTable = LinesTable;
     m_parentField = ParentField;
+    OrderedLines.Setup.Lines = Lines;
+    OrderedLines.Setup.Key = QStringLiteral("NAUTO");
+    OrderedLines.Setup.Placeholder = [this] { return IsPlaceholderLine(); };
 }
 
 QVariant TPurchaseFrame::HeaderCode() const
@@ -81,32 +84,6 @@ int TPurchaseFrame::NextLine() const
                         .arg(m_linesTable, m_parentField),
                     {HeaderCode()});
     return max.isNull() ? 1 : max.toInt() + 1;
-}
-
-void TPurchaseFrame::MoveLine(bool Up)
-{
-    TDataSet *L = m_lines;
-    if (IsPlaceholderLine() || Editing(L))
-        return;
-    const QVariant nauto = L->FieldByName(QStringLiteral("NAUTO"))->Value();
-    const QVariant item = L->FieldByName(QStringLiteral("ITEM"))->Value();
-    if (Up ? L->Bof() || L->RecNo() <= 1 : false)
-        return;
-    Up ? L->Prior() : L->Next();
-    const bool moved = L->FieldByName(QStringLiteral("NAUTO"))->Value() != nauto;
-    if (!moved || IsPlaceholderLine()) {
-        L->Locate(QStringLiteral("NAUTO"), nauto);
-        return;
-    }
-    const QVariant other = L->FieldByName(QStringLiteral("ITEM"))->Value();
-    L->Edit();
-    L->FieldByName(QStringLiteral("ITEM"))->setValue(item);
-    L->Post();
-    L->Locate(QStringLiteral("NAUTO"), nauto);
-    L->Edit();
-    L->FieldByName(QStringLiteral("ITEM"))->setValue(other);
-    L->Post();
-    L->Locate(QStringLiteral("NAUTO"), nauto);
 }
 
 void TPurchaseFrame::InsertLines(const QList<TLineValues> &Lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QHash>
 #include <QList>
@@ -36,10 +37,9 @@ public:
     bool HasRealLines() const;
     // The next line number of the current document (1 for the first).
     int NextLine() const;
-    // Swaps the display order (ITEM) of the current line with the previous one (Up) or the
-    // next one; nothing at the first line going up, nor past the last real line going down.
-    // The current line stays current.
-    void MoveLine(bool Up);
+    // The lines as the editor's line operations take them (deleted, moved up and down); the
+    // frame adds its lock and how a line goes.
+    TOrderedLines OrderedLines;
     // The values of one line to write: columns and values, a null value leaving the column to
     // the database.
     using TLineValues = QList<QPair<QString, QVariant>>;

@@ -1,4 +1,5 @@
 #include "purchasing/imports/BEI.h"
+#include "documents/editor/LineOperations.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
@@ -73,8 +74,6 @@ TBEI::TBEI(TBEIData *Frame, QWidget *parent)
                        .Header = Frame->dsBEI,
                        .Lines = Frame->dsDetailsBE,
                        .Produits = Frame->Produits,
-                       .DeleteLineQuestion =
-                           QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"),
                        .NumberNotFound = QStringLiteral("Dossier introuvable.")},
                       parent),
       Data(Frame)
@@ -237,10 +236,7 @@ QWidget *TBEI::buildPurchasePage()
     totals->addWidget(xDEBOURSFRET);
     pl->addLayout(totals);
     auto *tools = new QHBoxLayout;
-    AddNewLineBar(purchase, tools, [this](bool up) {
-        Data->MoveLine(up);
-        MesAffichages();
-    });
+    AddNewLineButton(purchase, tools);
     tools->addStretch(1);
     pl->addLayout(tools);
     auto *linesArea = new QWidget(purchase);
@@ -270,6 +266,11 @@ QWidget *TBEI::buildPurchasePage()
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
     eONDA = Row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, tools);
+    Operations->Changed = [this] {
+        ShowHeader();
+        MesAffichages();
+    };
     Row->AddInfos(QStringLiteral("InfosLineBE"));
     InfosLineBE = Row->InfosLine;
     connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));

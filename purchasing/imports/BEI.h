@@ -128,7 +128,6 @@ protected:
     void ClearLine(QWidget *) override { ClearEntry(); }
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
     void CheckLock() override { Data->CanBE(); }
-    void RemoveLine() override { Data->DeleteLine(); }
     void PaymentsLeft() override;
 
 private:

@@ -73,6 +73,11 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
     QDetailsBE = lines.Query;
     DetailsBE = lines.Data;
     dsDetailsBE = lines.Source;
+    OrderedLines.Setup = {.Lines = DetailsBE,
+                          .Key = QStringLiteral("NL"),
+                          .Placeholder = [this] { return IsPlaceholderLine(); },
+                          .CheckLock = [this] { CanBE(); },
+                          .Remove = [this] { DeleteLine(); }};
     for (const char *f : {"REF", "D", "TD", "NUMERO"})
         DetailsBE->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
     for (const char *f : {"PHT", "MHT", "MHTEuro"})
@@ -372,31 +377,6 @@ void TBEIData::DeleteBE()
         {{QStringLiteral("DELETE FROM DETAILSBEI\nWHERE (BEI=?)\nAND   (PRODUIT<>2147483647)"),
           {F(BEI, "CODE")->Value()}}});
     BEI->RefreshRecord();
-}
-
-void TBEIData::MoveLine(bool Up)
-{
-    if (IsPlaceholderLine())
-        return;
-    CanBE();
-    const int nl = F(DetailsBE, "NL")->AsInteger();
-    const QVariant item = F(DetailsBE, "ITEM")->Value();
-    Up ? DetailsBE->Prior() : DetailsBE->Next();
-    if (IsPlaceholderLine() || F(DetailsBE, "NL")->AsInteger() == nl) {
-        DetailsBE->Locate(QStringLiteral("NL"), nl);
-        return;
-    }
-    const int other = F(DetailsBE, "NL")->AsInteger();
-    const QVariant otherItem = F(DetailsBE, "ITEM")->Value();
-    DetailsBE->Edit();
-    F(DetailsBE, "ITEM")->setValue(item);
-    DetailsBE->Post();
-    DetailsBE->Locate(QStringLiteral("NL"), nl);
-    DetailsBE->Edit();
-    F(DetailsBE, "ITEM")->setValue(otherItem);
-    DetailsBE->Post();
-    Q_UNUSED(other);
-    DetailsBE->Locate(QStringLiteral("NL"), nl);
 }
 
 // ---- Declaration lines, charges, expenses -----------------------------------------------------

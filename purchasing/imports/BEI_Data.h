@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 #include "purchasing/imports/FormTools.h"
 
 #include <QString>
@@ -95,8 +96,9 @@ public:
     ConfirmResult ConfirmBR(const TBEILineEntry &Entry);
     // Removes every line of the stored file (the placeholder stays).
     void DeleteBE();
-    // Swaps the display order of the current line with the previous (Up) or next line.
-    void MoveLine(bool Up);
+    // The lines as the editor's line operations take them: deleted (the lock, the question)
+    // and moved up and down.
+    TOrderedLines OrderedLines;
     // Posts what is pending, lands the costs through the database and reads everything again.
     void CalculerImport();
     // Writes a line per order line of Lines whose LIV is above 0 (capped at QTE), one unit per line when

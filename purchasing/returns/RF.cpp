@@ -1,4 +1,5 @@
 #include "purchasing/returns/RF.h"
+#include "documents/editor/LineOperations.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "purchasing/imports/FormTools.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
@@ -187,6 +188,7 @@ QWidget *TRFF::buildLines()
     LineEntry(rfGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"));
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
     Row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
     VueProduit = Row->ProductList;
     // the quantity confirms the line itself when the price may not be changed (a copied line)

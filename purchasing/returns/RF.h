@@ -81,7 +81,6 @@ protected:
     void ClearLine(QWidget *) override { ClearEntry(); }
     bool SearchEntered(QWidget *Search) override;
     bool IsNewLineRow() const override { return Data->IsPlaceholderLine(); }
-    void RemoveLine() override { Data->DeleteLine(); }
 
 private:
     QWidget *buildList();

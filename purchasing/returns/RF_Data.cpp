@@ -90,6 +90,11 @@ TRFData::TRFData(const TRFKind &Kind, QObject *parent) : TDataFrame(parent), Kin
     QDetailsRF = lines.Query;
     DetailsRF = lines.Data;
     dsDetailsRF = lines.Source;
+    OrderedLines.Setup = {.Lines = DetailsRF,
+                          .Key = QStringLiteral("LINE"),
+                          .Placeholder = [this] { return IsPlaceholderLine(); },
+                          .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                          .Remove = [this] { DeleteLine(); }};
     DetailsRF->AddField(QStringLiteral("NUMERO"), ftString, 100, fkCalculated);
     DetailsRF->AddField(QStringLiteral("REF"), ftString, 100, fkCalculated);
     DetailsRF->AddField(QStringLiteral("D"), ftString, 300, fkCalculated);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 #include "purchasing/imports/FormTools.h"
 
 #include <QString>
@@ -74,6 +75,8 @@ public:
     // Removes every line of the stored header.
     void DeleteAllDetails();
     void DeleteLine();
+    // The lines as the editor's deletion takes them (the question, then DeleteLine).
+    TOrderedLines OrderedLines;
     // Opens the documents of the kind from the criteria (supplier, product, dates), on the last one.
     void OpenDocuments();
     bool IsPlaceholderLine() const;

@@ -91,49 +91,6 @@ TCustomerFields AddCustomerFields(QWidget *Parent, QBoxLayout *Row)
     return s;
 }
 
-namespace
-{
-class TEnterTaker : public QObject
-{
-public:
-    TEnterTaker(QLineEdit *Edit, std::function<void()> Action) : QObject(Edit), m_action(std::move(Action))
-    {
-        Edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (Event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(Watched, Event);
-        auto *k = static_cast<QKeyEvent *>(Event);
-        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
-            (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)))
-            return QObject::eventFilter(Watched, Event);
-        // A refusal is shown and the key still counts as taken.
-        Guarded(m_action);
-        return true;
-    }
-
-private:
-    std::function<void()> m_action;
-};
-} // namespace
-
-void TakeEnter(QLineEdit *Edit, std::function<void()> Action)
-{
-    new TEnterTaker(Edit, std::move(Action));
-}
-
-bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key)
-{
-    if (MF && MF->isAncestorOf(Form))
-        return false;
-    int k = Key->key();
-    Navigator->LaTouche(Form, k, Key->modifiers());
-    return k == 0;
-}
-
 TSalesEditor::TSalesEditor(const TSalesEditorElements &Elements, TSalesDocumentData *Data, QWidget *parent)
     : TDocumentEditor({.Caption = U8(Elements.Caption),
                        .NavigatorCaption = U8(Elements.NavigatorCaption),
@@ -304,7 +261,7 @@ void TSalesEditor::buildDocumentPage()
 
     // The row of editors over the current line and its floating product window, shared by
     // every document editor; what is typed is confirmed by this editor's frame.
-    LineEntry(LineGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("D"), false);
+    LineEntry(LineGrid, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("D"));
     Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"), 2);
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
@@ -1063,7 +1020,7 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(this, Navigator, key); });
+    Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(key); });
     return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 

@@ -29,12 +29,6 @@ struct TCustomerFields {
     QLabel *CustomerName = nullptr;
 };
 TCustomerFields AddCustomerFields(QWidget *Parent, class QBoxLayout *Row);
-// Enter (with no Ctrl, Alt or Shift) in Edit runs Action and goes no further: where Action
-// moves the focus itself, the main window must not move it on once more.
-void TakeEnter(QLineEdit *Edit, std::function<void()> Action);
-// A window on its own (not in the main window's tabs) runs its navigator's keys itself; true
-// when the key was one of them.
-bool RunNavigatorKeyAlone(QWidget *Form, TqoDataLink *Navigator, QKeyEvent *Key);
 
 // The names of one editor's elements and what differs between the sales document editors
 // that share this core (captions, messages, the template of the list).

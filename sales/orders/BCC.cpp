@@ -74,6 +74,19 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     SalesLists::SortByNumberOrDate(Grille, Data->BC);
     AttachDocumentPayments(this, QStringLiteral("Avances"));
     AddDateCriteria();
+    buildListChoices();
+    buildReservation();
+    buildOrderReferences();
+    buildCustomerTools();
+    Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
+    // Without prices there are none to raise or lower.
+    Operations->ShowPriceTools(!IsTG2());
+    buildLotAction();
+}
+
+// Over the list: which orders it shows, and cancelling, duplicating or cancelling them all.
+void TBCCF::buildListChoices()
+{
     QWidget *panel = SelectionPanel();
     auto *h = qobject_cast<QBoxLayout *>(panel->layout());
     h->addWidget(new QLabel(QStringLiteral("Afficher"), panel));
@@ -90,6 +103,15 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     AnnulerTout->setObjectName(QStringLiteral("AnnulerTout"));
     for (QPushButton *b : {Annuler, Dupliquer, AnnulerTout})
         h->addWidget(b);
+    connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
+    connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
+    connect(Dupliquer, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
+    connect(AnnulerTout, &QPushButton::clicked, this, GuardSlot([this] { AnnulerToutClick(); }));
+}
+
+// "Réservation" at the end of the header.
+void TBCCF::buildReservation()
+{
     Reservation = new QCheckBox(QStringLiteral("Réservation"), this);
     Reservation->setObjectName(QStringLiteral("Reservation"));
     if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
@@ -97,48 +119,57 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
             row->insertWidget(row->count() - 1, Reservation);
     connect(Reservation, &QCheckBox::toggled, this,
             GuardSlot([this](bool on) { setHeaderValue("RESERVATION", on ? 1 : 0); }));
-    // The customer's own order reference, its date, the supplier's order and the deadline.
-    if (auto *header = findChild<QWidget *>(QStringLiteral("Entete"))) {
-        auto *row = new QWidget(header->parentWidget());
-        row->setObjectName(QStringLiteral("EnteteBC"));
-        auto *h2 = new QHBoxLayout(row);
-        h2->setContentsMargins(header->layout()->contentsMargins());
-        auto text = [&](const char *Caption, const char *Field) {
-            h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
-            auto *e = new QLineEdit(row);
-            e->setObjectName(QString::fromLatin1(Field));
-            h2->addWidget(e);
-            connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e, Field] {
-                        const QString t = e->text().trimmed();
-                        setHeaderValue(Field, t.isEmpty() ? QVariant() : QVariant(t));
-                    }));
-            m_texts.append({e, Field});
-        };
-        auto date = [&](const char *Caption, const char *Field) {
-            h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
-            auto *d = new QDateEdit(row);
-            d->setObjectName(QString::fromLatin1(Field));
-            d->setCalendarPopup(true);
-            // The first day shows blank: no date.
-            d->setMinimumDate(QDate(2000, 1, 1));
-            d->setSpecialValueText(QStringLiteral(" "));
-            h2->addWidget(d);
-            connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d, Field](const QDate &day) {
-                        setHeaderValue(Field, day == d->minimumDate()
-                                                  ? QVariant()
-                                                  : QVariant(QDateTime(day, QTime(0, 0))));
-                    }));
-            m_dates.append({d, Field});
-        };
-        text("BC N° :", "REFBON");
-        date("du :", "DATEBON");
-        text("N° BC Fournisseur :", "CF");
-        date("Date limite de livraison :", "DATELIMITE");
-        h2->addStretch();
-        if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
-            page->insertWidget(page->indexOf(header) + 1, row);
-    }
-    // The customer's information and the default tariff close the second header row.
+}
+
+// The customer's own order reference, its date, the supplier's order and the deadline, in a
+// second header row.
+void TBCCF::buildOrderReferences()
+{
+    auto *header = findChild<QWidget *>(QStringLiteral("Entete"));
+    if (!header)
+        return;
+    auto *row = new QWidget(header->parentWidget());
+    row->setObjectName(QStringLiteral("EnteteBC"));
+    auto *h2 = new QHBoxLayout(row);
+    h2->setContentsMargins(header->layout()->contentsMargins());
+    auto text = [&](const char *Caption, const char *Field) {
+        h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
+        auto *e = new QLineEdit(row);
+        e->setObjectName(QString::fromLatin1(Field));
+        h2->addWidget(e);
+        connect(e, &QLineEdit::editingFinished, this, GuardSlot([this, e, Field] {
+                    const QString t = e->text().trimmed();
+                    setHeaderValue(Field, t.isEmpty() ? QVariant() : QVariant(t));
+                }));
+        m_texts.append({e, Field});
+    };
+    auto date = [&](const char *Caption, const char *Field) {
+        h2->addWidget(new QLabel(QString::fromUtf8(Caption), row));
+        auto *d = new QDateEdit(row);
+        d->setObjectName(QString::fromLatin1(Field));
+        d->setCalendarPopup(true);
+        // The first day shows blank: no date.
+        d->setMinimumDate(QDate(2000, 1, 1));
+        d->setSpecialValueText(QStringLiteral(" "));
+        h2->addWidget(d);
+        connect(d, &QDateEdit::dateChanged, this, GuardSlot([this, d, Field](const QDate &day) {
+                    setHeaderValue(Field,
+                                   day == d->minimumDate() ? QVariant() : QVariant(QDateTime(day, QTime(0, 0))));
+                }));
+        m_dates.append({d, Field});
+    };
+    text("BC N° :", "REFBON");
+    date("du :", "DATEBON");
+    text("N° BC Fournisseur :", "CF");
+    date("Date limite de livraison :", "DATELIMITE");
+    h2->addStretch();
+    if (auto *page = qobject_cast<QBoxLayout *>(header->parentWidget()->layout()))
+        page->insertWidget(page->indexOf(header) + 1, row);
+}
+
+// The customer's information and the default tariff close the second header row.
+void TBCCF::buildCustomerTools()
+{
     if (auto *header = findChild<QWidget *>(QStringLiteral("EnteteBC")))
         if (auto *row = qobject_cast<QBoxLayout *>(header->layout())) {
             InformationsTiers = new QPushButton(QStringLiteral("Informations sur le tiers"), header);
@@ -150,18 +181,16 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
             Tarif->Combo->setVisible(!IsTG2());
         }
     connect(InformationsTiers, &QPushButton::clicked, this, GuardSlot([this] { InformationsTiersClick(); }));
-    Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
-    // Without prices there are none to raise or lower.
-    Operations->ShowPriceTools(!IsTG2());
+}
+
+// "Modifier le lot" in the lines' context menu.
+void TBCCF::buildLotAction()
+{
     ModifierLeLot = new QAction(QStringLiteral("Modifier le lot"), LineGrid);
     ModifierLeLot->setObjectName(QStringLiteral("ModifierLeLot"));
     LineGrid->addAction(ModifierLeLot);
     LineGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     connect(ModifierLeLot, &QAction::triggered, this, GuardSlot([this] { ModifierLot(); }));
-    connect(Modele, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { FindCriteria(); }));
-    connect(Annuler, &QPushButton::clicked, this, GuardSlot([this] { AnnulerClick(); }));
-    connect(Dupliquer, &QPushButton::clicked, this, GuardSlot([this] { DupliquerClick(); }));
-    connect(AnnulerTout, &QPushButton::clicked, this, GuardSlot([this] { AnnulerToutClick(); }));
 }
 
 void TBCCF::setHeaderValue(const char *Field, const QVariant &Value)

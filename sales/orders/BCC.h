@@ -48,6 +48,11 @@ protected:
     void LineEditorsShown(bool NewRow, bool Cleared) override;
 
 private:
+    void buildListChoices();
+    void buildReservation();
+    void buildOrderReferences();
+    void buildCustomerTools();
+    void buildLotAction();
     void setHeaderValue(const char *Field, const QVariant &Value);
     bool m_showing = false;
     QList<QPair<QLineEdit *, const char *>> m_texts;

@@ -304,7 +304,7 @@ QWidget *TRC::buildDocument()
     lv->addWidget(GRL, 1);
     // The document editors' entry row: its keys, its editors over their columns and the
     // product list floating under the row; a return confirms its line its own way.
-    LineEntry(GRL, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("DESIGNATION"), false);
+    LineEntry(GRL, rxRef, QStringLiteral("rxRef"), rxD, QStringLiteral("rxD"), QStringLiteral("DESIGNATION"));
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Value);
     ePMP = Row->AddValue(QStringLiteral("ePMP"), QStringLiteral("PMP"), TLineEntry::Value);
@@ -891,7 +891,7 @@ bool TRC::eventFilter(QObject *Watched, QEvent *Event)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
     bool taken = false;
-    Guarded([&] { taken = RunNavigatorKeyAlone(this, Navigator, key); });
+    Guarded([&] { taken = RunNavigatorKeyAlone(key); });
     return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 

@@ -99,6 +99,11 @@ TCRData::TCRData(QObject *parent) : TDataFrame(parent)
                          D->FieldByName(QStringLiteral("QTE"))->AsFloat());
     };
     DetailsBE->BeforeDelete = [this](TDataSet *) { CanBE(); };
+    OrderedLines.Setup = {.Lines = DetailsBE,
+                          .Key = QStringLiteral("NL"),
+                          .Placeholder = [this] { return IsPlaceholder(); },
+                          .CheckLock = [this] { CanBE(); },
+                          .Remove = [this] { removeLine(); }};
     DetailsBE->BeforePost = [this](TDataSet *D) {
         CanBE();
         if (D->FieldByName(QStringLiteral("BE"))->IsNull() ||
@@ -372,14 +377,8 @@ TCRData::Entry TCRData::ConfirmLine(const CRLineEntry &E, int Number, QWidget *D
     return Entry::Written;
 }
 
-bool TCRData::DeleteLine()
+void TCRData::removeLine()
 {
-    if (DetailsBE->IsEmpty() || IsPlaceholder())
-        return false;
-    CanBE();
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
     const int produit = DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
     DetailsBE->Delete();
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
@@ -388,7 +387,6 @@ bool TCRData::DeleteLine()
         CR->RefreshRecord();
     } catch (...) {
     }
-    return true;
 }
 
 bool TCRData::DeleteNote()
@@ -411,37 +409,6 @@ bool TCRData::DeleteNote()
     // One DELETE: the database removes the lines with their note, so both go or neither.
     CR->Delete();
     OpenDetailsBE();
-    return true;
-}
-
-bool TCRData::MoveLine(bool Down)
-{
-    if (DetailsBE->IsEmpty() || IsPlaceholder())
-        return false;
-    const int nl = DetailsBE->FieldByName(QStringLiteral("NL"))->AsInteger();
-    const int rec = DetailsBE->RecNo();
-    if (Down) {
-        DetailsBE->Next();
-        if (DetailsBE->Eof() || IsPlaceholder()) {
-            DetailsBE->Locate(QStringLiteral("NL"), nl);
-            return false;
-        }
-    } else {
-        if (rec <= 1)
-            return false;
-        DetailsBE->Prior();
-    }
-    // Lines never moved have no order yet: both take one the swap can keep.
-    const int a = Down ? 2 * rec + 2 : 2 * rec - 2;
-    const int b = 2 * rec;
-    DetailsBE->Edit();
-    DetailsBE->FieldByName(QStringLiteral("ITEM"))->setAsInteger(b);
-    DetailsBE->Post();
-    DetailsBE->Locate(QStringLiteral("NL"), nl);
-    DetailsBE->Edit();
-    DetailsBE->FieldByName(QStringLiteral("ITEM"))->setAsInteger(a);
-    DetailsBE->Post();
-    DetailsBE->Locate(QStringLiteral("NL"), nl);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QPair>
 #include <QStringList>
@@ -49,14 +50,13 @@ public:
     // The quantity and price this note already has for Produit (0, 0 when none).
     QPair<double, double> InfosBE(int Produit) const;
     bool IsPlaceholder() const;
-    // Asks once, then deletes the current line. False when nothing was deleted.
-    bool DeleteLine();
+    // The lines as the editor's line operations take them: the lock, the question, the line
+    // deleted; moved up and down (the placeholder never moves).
+    TOrderedLines OrderedLines;
     // Asks once, then deletes the note with its lines in one statement.
     bool DeleteNote();
     // Posts pending changes and hands the note to the report runner.
     void Print();
-    // Swaps ITEM with the next (Down) or previous line; the placeholder never moves.
-    bool MoveLine(bool Down);
 
     // What an import did: lines written, and the references no product of this folder has.
     struct ImportResult {
@@ -78,4 +78,8 @@ public:
     TDataSource *dsDetailsBE = nullptr;
     TClientDataSet *Produits = nullptr;
     TDataSource *dsProduits = nullptr;
+
+private:
+    // Deletes the current line (the lock refuses), then reads its product and the note again.
+    void removeLine();
 };

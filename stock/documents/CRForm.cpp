@@ -1,5 +1,6 @@
 #include "stock/documents/CRForm.h"
 
+#include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
@@ -110,7 +111,7 @@ QWidget *TCRF::buildDocument()
         const auto [qte, pu] = Data->InfosBE(Produit);
         return QPair<QVariant, QVariant>(qte, pu);
     };
-    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Minus = Entry->Minus;
     Entry->Confirm = [this](const ProductEntry &E) {
         CRLineEntry e;
         e.Produit = E.Produit;
@@ -137,8 +138,7 @@ QWidget *TCRF::buildDocument()
     };
 
     auto *bar = new QHBoxLayout;
-    AddLineButtons(
-        page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { GoToNewLine(); });
+    AddNewLineButton(page, bar);
     AddSearchFieldButton(page, bar);
     auto *imp = new QPushButton(QStringLiteral("Importer depuis un fichier"), page);
     imp->setObjectName(QStringLiteral("Importer"));
@@ -147,6 +147,7 @@ QWidget *TCRF::buildDocument()
     bar->addWidget(imp);
     bar->addStretch();
     v->addLayout(bar);
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, bar);
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsCR, "CHAUFFEUR", "Enlevées par :"));
     foot->addWidget(HeaderEdit(page, Data->dsCR, "MATRICULE", "Matricule :"));

@@ -62,6 +62,14 @@ TDOTDM::TDOTDM(QObject *parent) : TDataFrame(parent)
     QDetailsDotation = l.Query;
     DetailsDotation = l.Data;
     dsDetailsDotation = l.Source;
+    OrderedLines.Setup = {.Lines = DetailsDotation,
+                          .Key = QStringLiteral("LINE"),
+                          .Placeholder = [this] { return IsPlaceholder(); },
+                          .Remove = [this] {
+                              DetailsDotation->Delete();
+                              // The total follows the lines that are left.
+                              CalcDotation();
+                          }};
     for (const char *f : {"REF", "D", "eLot"})
         DetailsDotation->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     DetailsDotation->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
@@ -266,19 +274,6 @@ TDOTDM::Entry TDOTDM::ConfirmCF(const DotationEntry &E, int Number, QWidget *Dia
     DetailsDotation->FieldByName(QStringLiteral("QL"))->setAsFloat(E.TransportUnits);
     PostLine();
     return Entry::Written;
-}
-
-bool TDOTDM::DeleteLine()
-{
-    if (DetailsDotation->IsEmpty() || IsPlaceholder())
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
-    DetailsDotation->Delete();
-    // The total follows the lines that are left.
-    CalcDotation();
-    return true;
 }
 
 bool TDOTDM::DeleteNote()

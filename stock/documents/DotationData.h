@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QVariant>
 
@@ -50,8 +51,11 @@ public:
     enum class Entry { Written, Unchanged, BadQuantity, Stopped };
     Entry ConfirmCF(const DotationEntry &E, int Number = 0, QWidget *DialogParent = nullptr);
 
-    // Asks once, then deletes the current line; the note's total is rewritten.
-    bool DeleteLine();
+    // The lines as the editor's deletion takes them: the question, the line deleted and the
+    // note's total rewritten.
+    TOrderedLines OrderedLines;
+    // That deletion; false when nothing was deleted.
+    bool DeleteLine() { return OrderedLines.DeleteAsked(); }
     // Asks once, then deletes the note with its lines in one statement.
     bool DeleteNote();
     void Print();

@@ -1,5 +1,6 @@
 #include "stock/documents/DotationForm.h"
 
+#include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
@@ -133,7 +134,8 @@ QWidget *TDotation::buildDocument()
     Entry->AddMiddleEdit(QStringLiteral("eQL"), QStringLiteral("QL"));
     Entry->IsNewRow = [this] { return Data->IsPlaceholder(); };
     Entry->Editable = [this] { return !Data->Dotations->IsEmpty() || Data->Dotations->State() == dsInsert; };
-    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Minus = Entry->Minus;
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
     Entry->Confirm = [this, delivered](const ProductEntry &E) {
         DotationEntry d;
         d.Produit = E.Produit;

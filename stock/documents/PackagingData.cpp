@@ -43,6 +43,11 @@ TDataEmballage::TDataEmballage(int Nature, QObject *parent) : TDataFrame(parent)
     QDetailsBE = l.Query;
     DetailsBE = l.Data;
     dsDetailsBE = l.Source;
+    OrderedLines.Setup = {.Lines = DetailsBE,
+                          .Key = QStringLiteral("NL"),
+                          .Placeholder = [this] { return IsPlaceholder(); },
+                          .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                          .Remove = [this] { DetailsBE->Delete(); }};
     DetailsBE->AddField(QStringLiteral("EMBALLAGE"), ftString, 100, fkCalculated);
     DetailsBE->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
     DetailsBE->setIndexName(QStringLiteral("NL"));
@@ -169,17 +174,6 @@ bool TDataEmballage::ConfirmRE(const LineEntry &E, int Number)
     }
     DetailsBE->FieldByName(QStringLiteral("QTE"))->setAsFloat(Quantity);
     PostOrCancel(DetailsBE);
-    return true;
-}
-
-bool TDataEmballage::DeleteLine()
-{
-    if (DetailsBE->IsEmpty() || IsPlaceholder())
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
-    DetailsBE->Delete();
     return true;
 }
 

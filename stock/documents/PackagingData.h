@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QDate>
 
@@ -43,7 +44,8 @@ public:
         double Quantity = 0;
     };
     bool ConfirmRE(const LineEntry &E, int Number = 0);
-    bool DeleteLine();
+    // The lines as the editor's deletion takes them: the question, the line deleted.
+    TOrderedLines OrderedLines;
     // Asks once, then deletes the note with its lines in one statement.
     bool DeleteNote();
     void Print();

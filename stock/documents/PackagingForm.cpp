@@ -1,5 +1,6 @@
 #include "stock/documents/PackagingForm.h"
 
+#include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
@@ -199,10 +200,7 @@ TBEmballageF::TBEmballageF(TDataEmballage *Frame, const QString &Caption, QWidge
     rxD->installEventFilter(this);
     QteEdit->installEventFilter(this);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
-                if (Data->DeleteLine())
-                    ShowHeader();
-            }));
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsBE, "EtabliPar", "Document établi par :", 140));
     foot->addWidget(HeaderEdit(page, Data->dsBE, "CHAUFFEUR", "Enlevées par :"));

@@ -52,7 +52,6 @@ public:
     QComboBox *rxD = nullptr; // the packaging of a new line
     QLineEdit *eInfos = nullptr;
     QLineEdit *QteEdit = nullptr;
-    QToolButton *Minus = nullptr;
 
     void PrepareData() override;
     void PostHeader() override;

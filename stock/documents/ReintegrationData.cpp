@@ -79,6 +79,11 @@ TDataReintegration::TDataReintegration(QObject *parent) : TDataFrame(parent)
     QDetailsRL = l.Query;
     DetailsRL = l.Data;
     dsDetailsRL = l.Source;
+    OrderedLines.Setup = {.Lines = DetailsRL,
+                          .Key = QStringLiteral("ID"),
+                          .Placeholder = [this] { return IsPlaceholder(); },
+                          .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+                          .Remove = [this] { removeLine(); }};
     for (const char *f : {"REF", "DESIGNATION", "eLot"})
         DetailsRL->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     DetailsRL->AddField(QStringLiteral("PUHT"), ftFloat, 0, fkCalculated);
@@ -319,13 +324,8 @@ int TDataReintegration::Reintegrate(const QList<OpenIssueLine> &Lines, bool Whol
     return written;
 }
 
-bool TDataReintegration::DeleteLine()
+void TDataReintegration::removeLine()
 {
-    if (DetailsRL->IsEmpty() || IsPlaceholder())
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
     const int produit = intOf(DetailsRL, "PRODUIT");
     DetailsRL->Delete();
     if (Produits->Active() && Produits->Locate(QStringLiteral("CODE"), produit))
@@ -334,7 +334,6 @@ bool TDataReintegration::DeleteLine()
         RL->RefreshRecord();
     } catch (...) {
     }
-    return true;
 }
 
 bool TDataReintegration::DeleteNote()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QList>
 
@@ -67,8 +68,8 @@ public:
     // written. Returns the lines written.
     int Reintegrate(const QList<OpenIssueLine> &Lines, bool Whole, bool UseMult, int Numero = 0);
 
-    // Asks once, then deletes the current line. False when nothing was deleted.
-    bool DeleteLine();
+    // The lines as the editor's deletion takes them: the question, the line deleted.
+    TOrderedLines OrderedLines;
     // Asks once, then deletes the note with its lines in one statement.
     bool DeleteNote();
     void Print();
@@ -85,4 +86,5 @@ public:
 private:
     int code() const;
     void requireStructure() const;
+    void removeLine();
 };

@@ -1,5 +1,6 @@
 #include "stock/documents/ReintegrationForm.h"
 
+#include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
@@ -260,7 +261,8 @@ QWidget *TFReintegration::buildDocument()
     Entry->PriceEditable = [this] {
         return Data->IsPlaceholder() || Data->DetailsRL->FieldByName(QStringLiteral("BL"))->AsInteger() == 0;
     };
-    Entry->DeleteLine = [this] { return Data->DeleteLine(); };
+    Minus = Entry->Minus;
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
     Entry->Confirm = [this](const ProductEntry &E) {
         TDataReintegration::LineEntry e;
         e.Produit = E.Produit;

@@ -85,6 +85,10 @@ TStockDocumentData::TStockDocumentData(const StockDocumentKind &Kind, QObject *p
         if (CanEdit() != LockNone)
             throw Exception(QStringLiteral("Suppression impossible."));
     };
+    OrderedLines.Setup = {.Lines = Lines,
+                          .Key = QStringLiteral("LINE"),
+                          .Placeholder = [this] { return IsPlaceholder(); },
+                          .Remove = [this] { removeLine(); }};
 
     auto *p = ProductList(
         this,
@@ -442,15 +446,8 @@ void TStockDocumentData::AddComment(const QString &Text)
                   QVariantList{int(CommentRow), Placeholder});
 }
 
-bool TStockDocumentData::DeleteLine()
+void TStockDocumentData::removeLine()
 {
-    if (Lines->IsEmpty() || IsPlaceholder())
-        return false;
-    if (Header->State() == dsEdit)
-        PostHeader();
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
     const int produit = intOf(Lines, QStringLiteral("PRODUIT"));
     Lines->Delete();
     forgetCost(produit);
@@ -459,44 +456,6 @@ bool TStockDocumentData::DeleteLine()
         RefreshProduct(produit);
     } catch (...) {
     }
-    return true;
-}
-
-bool TStockDocumentData::MoveLine(bool Down)
-{
-    if (Lines->IsEmpty() || IsPlaceholder())
-        return false;
-    const QVariant mine = Lines->FieldByName(QStringLiteral("ITEM"))->Value();
-    const int line = intOf(Lines, QStringLiteral("LINE"));
-    if (Down) {
-        Lines->Next();
-        if (Lines->Eof() || IsPlaceholder()) {
-            Lines->Locate(QStringLiteral("LINE"), line);
-            return false;
-        }
-    } else {
-        if (Lines->Bof() || Lines->RecNo() <= 1)
-            return false;
-        Lines->Prior();
-    }
-    const QVariant other = Lines->FieldByName(QStringLiteral("ITEM"))->Value();
-    const int otherLine = intOf(Lines, QStringLiteral("LINE"));
-    // Empty orders sort first: give both rows distinct values the swap can keep.
-    QVariant a = mine, b = other;
-    if (a.isNull() || b.isNull() || a == b) {
-        a = Down ? 2 * Lines->RecNo() - 2 : 2 * Lines->RecNo() + 2;
-        b = Down ? 2 * Lines->RecNo() : 2 * Lines->RecNo();
-    }
-    Lines->Edit();
-    Lines->FieldByName(QStringLiteral("ITEM"))->setValue(a);
-    Lines->Post();
-    Lines->Locate(QStringLiteral("LINE"), line);
-    Lines->Edit();
-    Lines->FieldByName(QStringLiteral("ITEM"))->setValue(b);
-    Lines->Post();
-    Q_UNUSED(otherLine);
-    Lines->Locate(QStringLiteral("LINE"), line);
-    return true;
 }
 
 bool TStockDocumentData::DeleteDocument()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QDate>
 #include <QHash>
@@ -123,10 +124,9 @@ public:
     Entry EnterLine(const StockLineEntry &E, QWidget *DialogParent = nullptr);
     // Adds a comment line with Text and returns to the comment row.
     void AddComment(const QString &Text);
-    // Asks once, then deletes the current line. False when nothing was deleted.
-    bool DeleteLine();
-    // Swaps ITEM with the next (Down) or previous row; placeholders never move.
-    bool MoveLine(bool Down);
+    // The lines as the editor's line operations take them: deleted after the question,
+    // moved up and down (placeholders never move).
+    TOrderedLines OrderedLines;
     // Asks once, then deletes the document with its lines in one statement (the database
     // removes the lines with their header). False when answered Non or nothing listed.
     bool DeleteDocument();
@@ -160,6 +160,8 @@ private:
     bool locateLine(int Produit);
     double cmupOf(int Produit, int Lot);
     void forgetCost(int Produit);
+    // Deletes the current line (the lock refuses) and reads its product again.
+    void removeLine();
     QPair<QString, QString> productNames(int Produit); // reference and designation
     QHash<int, QPair<QString, QString>> m_names;
     // The product list's current record on Produit (false when it is not listed).

@@ -15,6 +15,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "platform/data/DataSource.h"
 #include "documents/editor/DocumentWidgets.h"
+#include "documents/editor/LineOperations.h"
 #include "stock/documents/StockDocumentData.h"
 #include "components/qoLookupWindow.h"
 #include "documents/lineentry/RowDropDown.h"
@@ -187,13 +188,14 @@ QWidget *TStockDocumentForm::buildDocument()
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Détails du bon"), page));
-    AddLineButtons(
-        page, bar, [this](bool Down) { Data->MoveLine(Down); }, [this] { Entry->GoToNewLine(); });
+    AddNewLineButton(page, bar);
     // Write-off reports search their products by reference only.
     if (Data->Kind().WithDepot || Data->Kind().CounterpartField == QLatin1String("UNIT"))
         AddSearchFieldButton(page, bar);
     bar->addStretch();
     lv->addLayout(bar);
+    Minus = Entry->Minus;
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, bar);
     if (Data->Kind().CarrierFields) {
         auto *foot = new QHBoxLayout;
         foot->addWidget(HeaderEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));

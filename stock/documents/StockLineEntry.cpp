@@ -78,7 +78,6 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
     Row->Editable = [this] { return !m_data->IsCommentRow() && !m_data->IsCommentLine(); };
     Row->Deletable = [this] { return !m_data->IsPlaceholder(); };
     Row->Infos = [this](int Produit) { return QPair<QVariant, QVariant>(m_data->QuantityOf(Produit), {}); };
-    Row->DeleteLine = [this] { return m_data->DeleteLine(); };
     Row->OnClear = [this] {
         const int none = eDestination->findData(m_data->Kind().NoAssignment);
         if (!m_data->Kind().WithDepot && none >= 0)

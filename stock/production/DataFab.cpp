@@ -71,6 +71,13 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
            TDM::ppIncrementedKeys, QLines, Lines, dsLines);
     addTextLookups(Lines, {"REF", "D", "NUMERO", "Extension"});
     sortBy(Lines, QStringLiteral("NL"));
+    OrderedLines.Setup = {.Lines = Lines,
+                          .Key = QStringLiteral("NL"),
+                          .Placeholder = [this] { return OnEntryLine(); },
+                          .Remove = [this] {
+                              Lines->Delete();
+                              OpenKITFab();
+                          }};
     Lines->BeforePost = [this](TDataSet *D) { linesBeforePost(D); };
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
 
@@ -366,18 +373,6 @@ void TDataFabF::DropCopy(int Produit, int Num)
     q.addBindValue(Produit);
     q.addBindValue(Num);
     q.exec();
-}
-
-bool TDataFabF::DeleteLine()
-{
-    if (!Lines->Active() || Lines->IsEmpty() || OnEntryLine())
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
-    Lines->Delete();
-    OpenKITFab();
-    return true;
 }
 
 bool TDataFabF::DeleteOrder()

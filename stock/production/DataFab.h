@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QString>
 #include <QVariant>
@@ -77,8 +78,9 @@ public:
     // A resource: on the entry row DataG's current resource; Unit 0 leaves the unit.
     bool ConfirmRessource(bool EntryRow, double Quantity, double Unit);
     bool MinusRessource();
-    // Deletes the current line (asks).
-    bool DeleteLine();
+    // The lines as the order's line deletion takes them: the question, the line deleted and
+    // the consumption read again.
+    TOrderedLines OrderedLines;
     // Deletes the current order with its lines after one question; a new order is cancelled.
     // False when nothing was deleted.
     bool DeleteOrder();

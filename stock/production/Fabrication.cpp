@@ -1,5 +1,6 @@
 #include "stock/production/Fabrication.h"
 
+#include "documents/editor/LineOperations.h"
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataLink.h"
@@ -315,10 +316,9 @@ QWidget *TFabF::buildLines()
         this, "VueProduits", Data->Formules,
         {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys, rxRef, rxD,
         QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] {
-                if (Data->DeleteLine())
-                    ScrollFab();
-            }));
+    // The deletion every document editor shares, on the button of the order's own row.
+    auto *operations = new TLineOperations(&Data->OrderedLines, TLineOperations::Delete, {.Minus = Minus}, this);
+    operations->Changed = [this] { ScrollFab(); };
     LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
     };

@@ -5,6 +5,7 @@
 // datasets open, the report module, the runner and the report-script functions, and the
 // message boxes answered by the test (their texts collected).
 
+#include "admin/ReportJob.h"
 #include "admin/TDataScript.h"
 #include "admin/Tfsqolma.h"
 #include "admin/TrepForm.h"
@@ -74,7 +75,7 @@ struct ReportFixture {
 
     ~ReportFixture()
     {
-        TrepForm::OutputHook = nullptr;
+        TReportJob::OutputHook = nullptr;
         TrepForm::EditorHook = nullptr;
         runner.reset();
         reports.reset();

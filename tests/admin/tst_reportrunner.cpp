@@ -92,12 +92,12 @@ void TestReportRunner::printsADocumentEndToEnd()
     int runCode = 0;
     bool rowDuringRun = false, viewDuringRun = false;
     QString printer;
-    TrepForm::OutputHook = [&](Report &r, const QString &p, bool) {
+    TReportJob::OutputHook = [&](Report &r, const ReportPreviewOptions &o, bool) {
         runCode = fx.dm->Events->FieldByName(QStringLiteral("CODE"))->AsInteger();
         rowDuringRun =
             fx.value(QStringLiteral("SELECT COUNT(*) FROM EVENTS WHERE CODE=%1").arg(runCode)).toInt() == 1;
         viewDuringRun = fx.viewExists(QStringLiteral("V_LIGNES") + ReportViewSuffixOf(runCode));
-        printer = p;
+        printer = o.print.printerName;
         QString error;
         QVERIFY2(r.exportToPdf(pdf, &error), qPrintable(error));
     };
@@ -264,7 +264,7 @@ void TestReportRunner::cleansUpAfterFaultyRuns()
     fx.runner->LoadedDataSet = doc.get();
     const int eventsBefore = fx.eventsRows();
     const int viewsBefore = fx.userViews();
-    TrepForm::OutputHook = [&](Report &r, const QString &, bool) {
+    TReportJob::OutputHook = [&](Report &r, const ReportPreviewOptions &, bool) {
         QString error;
         QVERIFY2(r.exportToPdf(fx.work.filePath(QStringLiteral("r.pdf")), &error), qPrintable(error));
     };
@@ -294,7 +294,7 @@ void TestReportRunner::postsAPendingEditBeforePrinting()
     doc->Edit();
     doc->FieldByName(QStringLiteral("NUMERO"))->setAsInteger(77);
     QString pdf = fx.work.filePath(QStringLiteral("b.pdf"));
-    TrepForm::OutputHook = [&](Report &r, const QString &, bool) { QVERIFY(r.exportToPdf(pdf)); };
+    TReportJob::OutputHook = [&](Report &r, const ReportPreviewOptions &, bool) { QVERIFY(r.exportToPdf(pdf)); };
     fx.runner->PrintByName(QStringLiteral("Bon"));
     QCOMPARE(fx.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=1001")).toInt(), 77);
     QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), 1);
@@ -313,7 +313,7 @@ void TestReportRunner::leavesAPrintedDocumentAlone()
     doc->BeforeEdit = [&edits](TDataSet *) { ++edits; };
     BindReportDocuments(doc.get(), QStringLiteral("Documents"));
     fx.runner->LoadedDataSet = doc.get();
-    TrepForm::OutputHook = [](Report &, const QString &, bool) {};
+    TReportJob::OutputHook = [](Report &, const ReportPreviewOptions &, bool) {};
     fx.runner->PrintByName(QStringLiteral("Bon"));
     QCOMPARE(edits, 0);
     QVERIFY(!PrintingFlag);
@@ -328,7 +328,7 @@ void TestReportRunner::choosesThePrinter()
     QCOMPARE(PrintersKeyPath(QStringLiteral("C:\\App\\Reports\\BL")),
              QStringLiteral("Software/ZQ/QVK/Printers/C--App-Reports-BL"));
     QString used;
-    TrepForm::OutputHook = [&used](Report &, const QString &p, bool) { used = p; };
+    TReportJob::OutputHook = [&used](Report &, const ReportPreviewOptions &o, bool) { used = o.print.printerName; };
     fx.runner->PrintByName(QStringLiteral("Bon"), QStringLiteral("Cuisine"));
     QCOMPARE(used, QStringLiteral("Cuisine"));
     // The given printer is used as is: the registry is not even opened.
@@ -364,7 +364,7 @@ void TestReportRunner::printsThroughTheServiceOnePdfPerCopy()
     QVERIFY(pdfText(QDir(out).filePath(QStringLiteral("Caisse-2.pdf"))).contains(QStringLiteral("Bon N°")));
     QCOMPARE(fx.value(QStringLiteral("SELECT PRINTED FROM BL WHERE CODE=1001")).toInt(), 1);
     runner->RouteOutputToPdf(QString());
-    QVERIFY(!TrepForm::OutputHook);
+    QVERIFY(!TReportJob::OutputHook);
     Service<IReportRunner>::Unregister();
 }
 
@@ -457,7 +457,7 @@ void TestReportRunner::printsAList()
     r.FormShow();
     QVERIFY(r.actPrintList->isVisible());
     QList<int> codes, numbers;
-    TrepForm::OutputHook = [&](Report &, const QString &, bool) {
+    TReportJob::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) {
         codes << fx.dm->Events->FieldByName(QStringLiteral("CODE"))->AsInteger();
         numbers << docs.FieldByName(QStringLiteral("NUMERO"))->AsInteger();
     };

@@ -2,18 +2,22 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
+#include "components/qoButton.h"
+#include "components/qoRich.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
 #include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
+#include "core/contracts/BusinessForm.h"
 #include "sales/documents/SalesEditor.h"
 #include "sales/returns/RL.h"
 #include "sales/returns/RL_Data.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,12 +27,13 @@
 #include <QTextEdit>
 #include <QtTest>
 
-// The operations the sales editors share on their lines, as the operator runs them on the
-// demo folder: for each editor a new document for "Cabinet Dr Lefèvre" (CL0002) with two lines
-// typed by keys (BIERE25 2 at 100, COCA33 1 at 50), then one operation through its button, and
-// the lines read back from the database. One table of (editor, operation) for every editor;
-// the returns and credit notes, whose window offers only the deletion of a line, type theirs
-// with a cost.
+// The operations the document editors share on their lines, as the operator runs them on the
+// demo folder: for each editor a new document with two lines typed by keys (BIERE25 2, COCA33
+// 1), then one operation through its button, and the lines read back from the database. One
+// table of (editor, operation) for the sales editors, whose documents go to "Cabinet Dr
+// Lefèvre" (CL0002) at 100 and 50 (the returns and credit notes, whose window offers only the
+// deletion of a line, type theirs with a cost); one for the purchase and stock editors, their
+// documents to the demo's supplier or to no one.
 class TestLineOperations : public QObject
 {
     Q_OBJECT
@@ -36,6 +41,8 @@ private slots:
     void initTestCase();
     void operation_data();
     void operation();
+    void lineOperation_data();
+    void lineOperation();
 };
 
 namespace
@@ -220,15 +227,160 @@ QString Shown(const QStringList &Messages)
     return Messages.join(QLatin1Char('\n'));
 }
 
+// ---- Purchase and stock editors ------------------------------------------------------------
+
+// An editor of purchase or stock documents: where it opens, how a new document starts and
+// how a line is typed on its entry row, where its lines are stored and which operations it
+// offers ("moved up" where its lines keep an order).
+struct LinedEditor {
+    const char *Name;
+    const char *Page, *Button, *Class;
+    // After "Nouveau": what makes the document ready for its lines (its supplier ...).
+    std::function<bool(QWidget *Window)> Prepare;
+    // The search the operator clicks into for the first line; none: F4.
+    const char *Search;
+    // A line typed from the new-line row: %r the reference, %q the quantity, %p the price,
+    // each followed by Enter; "Enter" alone; "to:Name" Enter until the focus is there.
+    QStringList Keys;
+    const char *Grid;
+    const char *LinesTable, *DocumentColumn, *LineKey;
+    bool Moves;
+    const char *Question;
+    // The two lines typed: references and their products (BIERE25 and COCA33 unless told).
+    const char *Refs[2] = {"BIERE25", "COCA33"};
+    int Products[2] = {6, 4};
+};
+
+// The supplier typed into an edit of the header: his name's start, or his code.
+bool SupplierTypedInto(QWidget *Window, const char *Name, const QString &Text = QStringLiteral("Bra"))
+{
+    auto *name = Operator::Shown<QLineEdit>(QString::fromLatin1(Name), Window);
+    if (!name || !Operator::FocusOn(name))
+        return false;
+    Operator::Enter(Text);
+    Operator::Settle(50);
+    return true;
+}
+
+// The production order's number as proposed.
+bool NumberTaken(QWidget *)
+{
+    if (Operator::FocusName() != QLatin1String("NumFab"))
+        return false;
+    Operator::Key(Qt::Key_Return);
+    return true;
+}
+
+bool SupplierChosenIn(QWidget *Window, const char *Name)
+{
+    auto *combo = Operator::Shown<QComboBox>(QString::fromLatin1(Name), Window);
+    if (!combo)
+        return false;
+    Operator::Key(Qt::Key_Return); // the number as proposed
+    Operator::FocusOn(combo);      // the click drops the list down
+    Operator::Type(QStringLiteral("Bra"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    return combo->currentData().toInt() == 2001;
+}
+
+const QStringList PurchaseKeys = {QStringLiteral("%r"), QStringLiteral("%q"), QStringLiteral("%p")};
+const QStringList StockKeys = {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q")};
+const char *const Selected = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
+const char *const ThisLine = "Êtes vous sûr de vouloir supprimer cette ligne ?";
+
+const LinedEditor LinedEditors[] = {
+    {"receipt", "Documents d'achat", "Bon d'entrée", "TBE",
+     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, nullptr, PurchaseKeys, "GrilleBE", "DETAILSBR",
+     "NBON", "NAUTO", true, Selected},
+    {"purchase invoice", "Documents d'achat", "Facture d'achat", "TFactureAchatF",
+     [](QWidget *W) { return SupplierChosenIn(W, "TiersCode"); }, nullptr, PurchaseKeys, "GrilleBE", "DETAILSBR",
+     "NBON", "NAUTO", true, Selected},
+    {"supplier order", "Documents d'achat", "Bon de commande", "TBCFF",
+     [](QWidget *W) { return SupplierChosenIn(W, "Fournisseur"); }, nullptr, PurchaseKeys, "dProfGrid",
+     "DETAILSBCF", "BC", "NAUTO", true, ThisLine},
+    {"import file", "Documents d'achat", "Dossiers d'importation", "TBEI",
+     [](QWidget *W) { return SupplierTypedInto(W, "eDenominationFournisseur", QStringLiteral("Brau")); }, nullptr,
+     {QStringLiteral("%r"), QStringLiteral("to:QteEdit"), QStringLiteral("%q"), QStringLiteral("%p"),
+      QStringLiteral("Enter")},
+     "DBRGrid", "DETAILSBEI", "BEI", "NL", true, Selected},
+    // The return has no F4: the operator clicks into its search.
+    {"supplier return", "Documents d'achat", "Retours fournisseurs", "TretoursF",
+     [](QWidget *W) { return SupplierTypedInto(W, "eDENOMINATION"); }, "rxRef", PurchaseKeys, "rfGrid",
+     "DETAILSRF", "RF", "LINE", false, ThisLine},
+    {"issue note", "Stock", "Bons de sortie", "TBonDeSortie", nullptr, nullptr, StockKeys, "GrilleBS", "DETAILSBS",
+     "BS", "LINE", true, Selected},
+    {"transfer", "Stock", "Cessions faites", "TBonDeCessionF", nullptr, nullptr, StockKeys, "GrilleBS",
+     "DETAILSCF", "CF", "LINE", true, Selected},
+    {"write-off", "Stock", "PV de sortie", "TPV_F", nullptr, nullptr, StockKeys, "GrilleBS", "DETAILSPV", "PV",
+     "LINE", true, Selected},
+    // The house's two dishes with a recipe (initTestCase), each made at a cost of 1.
+    {"production order", "Stock", "Production", "TFabF", NumberTaken, "rxRef", PurchaseKeys, "LinesG",
+     "DETAILSFABRICATION", "FABRICATION", "NL", false, Selected, {"CROQUE", "NICOISE"}, {7, 8}},
+};
+
+// The column of a line's comment, where the editor keeps one on a page of its own.
+QString NoteColumn(const LinedEditor &E)
+{
+    return QLatin1String(E.LinesTable) == QLatin1String("DETAILSBR") ||
+                   QLatin1String(E.LinesTable) == QLatin1String("DETAILSBEI")
+               ? QStringLiteral("INFOSBE")
+               : QString();
+}
+
+const LinedEditor &LinedEditorNamed(const QString &Name)
+{
+    for (const LinedEditor &e : LinedEditors)
+        if (Name == QLatin1String(e.Name))
+            return e;
+    return LinedEditors[0];
+}
+
+// Types one line as Keys say, from the entry row's search.
+bool TypeLinedLine(const LinedEditor &E, const QString &Ref, const QString &Quantity, const QString &Price)
+{
+    for (const QString &k : E.Keys) {
+        if (k.startsWith(QLatin1String("to:"))) {
+            for (int i = 0; i < 4 && Operator::FocusName() != k.mid(3); ++i)
+                Operator::Key(Qt::Key_Return);
+            if (Operator::FocusName() != k.mid(3))
+                return false;
+            continue;
+        }
+        if (k == QLatin1String("%r"))
+            Operator::Type(Ref);
+        else if (k == QLatin1String("%q"))
+            Operator::Type(Quantity);
+        else if (k == QLatin1String("%p"))
+            Operator::Type(Price);
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(30);
+    }
+    Operator::Settle(100);
+    return true;
+}
+
 } // namespace
 
 void TestLineOperations::initTestCase()
 {
-    QVERIFY(Operator::SignIn());
-    Reactivate();
-    // Orangina is 5 % off from ten bottles.
+    // Orangina is 5 % off from ten bottles. Production, import files and the units are on, as
+    // the owner sets them in the company's options; a brewery abroad sells through import
+    // files; the croque-monsieur and the salade niçoise have a recipe (a beer each, for the
+    // test).
     QVERIFY(
         Operator::Exec(QStringLiteral("INSERT INTO REMISES (LINE, PX, QX, REMISE) VALUES (1, 5, 10, 5)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 274)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, PRIX, TFX) "
+                                          "VALUES (2002, -1, 'FR0002', 'Brauerei München', 1, 2)")));
+    for (const int dish : {7, 8}) {
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (%1, 1, 'Recette')").arg(dish)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (%1, 1, 1, 6, 1)").arg(dish)));
+    }
+    QVERIFY(Operator::SignIn());
+    Reactivate();
 }
 
 void TestLineOperations::operation_data()
@@ -370,6 +522,131 @@ void TestLineOperations::operation()
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
     QCOMPARE(Operator::ActiveClass(), windowClass);
+}
+
+void TestLineOperations::lineOperation_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("operation");
+    for (const LinedEditor &e : LinedEditors) {
+        QStringList operations = {QStringLiteral("typed"), QStringLiteral("deleted")};
+        if (e.Moves)
+            operations.insert(1, QStringLiteral("moved up"));
+        if (!NoteColumn(e).isEmpty())
+            operations.insert(operations.size() - 1, QStringLiteral("commented"));
+        for (const QString &op : std::as_const(operations))
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(e.Name), op)))
+                << QString::fromLatin1(e.Name) << op;
+    }
+}
+
+void TestLineOperations::lineOperation()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, operation);
+    const LinedEditor &e = LinedEditorNamed(editor);
+    Operator::ClearMessages();
+    Reactivate();
+    QVERIFY(Operator::Ribbon(QString::fromUtf8(e.Page), QString::fromUtf8(e.Button)));
+    QVERIFY2(Operator::WaitForWindow(QLatin1String(e.Class)), qPrintable(Operator::ActiveClass()));
+    QWidget *window = Operator::ActiveWindow();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    if (e.Prepare)
+        QVERIFY(e.Prepare(window));
+    auto *grid = Operator::Shown<TProGrid>(QLatin1String(e.Grid), window);
+    QVERIFY(grid);
+    if (e.Search)
+        QVERIFY(Operator::FocusOn(Operator::Shown<QWidget>(QLatin1String(e.Search), window)));
+    else
+        Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    const bool made = QLatin1String(e.Class) == QLatin1String("TFabF");
+    QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[0]), QStringLiteral("2"), made ? QStringLiteral("1") : QStringLiteral("100")));
+    QVERIFY(TypeLinedLine(e, QLatin1String(e.Refs[1]), QStringLiteral("1"), made ? QStringLiteral("1") : QStringLiteral("50")));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+
+    IDocumentForm *form = DocumentFormOf(window);
+    QVERIFY(form);
+    TDataSet *lines = form->LinesDataSet();
+    const QString code = form->HeaderDataSet()->FieldByName(QStringLiteral("CODE"))->AsString();
+    const QString sql = QStringLiteral("SELECT PRODUIT, QTE FROM %1 WHERE %2=%3 AND PRODUIT<>0 AND "
+                                       "PRODUIT<>2147483647 ORDER BY %4%5")
+                            .arg(QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code,
+                                 e.Moves ? QStringLiteral("ITEM NULLS FIRST, ") : QString(),
+                                 QLatin1String(e.LineKey));
+    const auto stored = [&sql] {
+        QStringList out;
+        for (const QVariantList &row : Operator::Rows(sql))
+            out << QStringLiteral("%1;%2").arg(row.value(0).toInt()).arg(row.value(1).toDouble());
+        return out;
+    };
+    const QString first = QStringLiteral("%1;2").arg(e.Products[0]), second = QStringLiteral("%1;1").arg(e.Products[1]);
+    QCOMPARE(stored(), (QStringList{first, second}));
+    const auto pick = [&](int Product) {
+        return Operator::ClickRow(grid, QStringLiteral("PRODUIT"), Product) &&
+               lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Product;
+    };
+
+    if (operation == QLatin1String("moved up")) {
+        QVERIFY(pick(e.Products[1]));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne"), window));
+        Operator::Settle(50);
+        QCOMPARE(stored(), (QStringList{second, first}));
+        // The line moved stays current; the first line goes no higher.
+        QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), e.Products[1]);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne"), window));
+        Operator::Settle(50);
+        QCOMPARE(stored(), (QStringList{second, first}));
+        // And back down under the other one.
+        QVERIFY(Operator::ClickButton(QStringLiteral("Descendre la ligne"), window));
+        Operator::Settle(50);
+        QCOMPARE(stored(), (QStringList{first, second}));
+    } else if (operation == QLatin1String("commented")) {
+        QVERIFY(pick(e.Products[0]));
+        QVERIFY(Operator::ClickButton(QStringLiteral("Informations complémentaires"), grid));
+        // The comment's editor takes the focus, its tool bar floating over it. That tool bar
+        // leaves the activation to the main window on a desktop; the offscreen platform gives
+        // it the activation all the same.
+        QVERIFY(Operator::WaitFor([] { return RichControl && RichControl->isVisible(); }, 2000));
+        if (QApplication::activeWindow() != Operator::MainWindow())
+            QApplication::setActiveWindow(Operator::MainWindow());
+        QVERIFY(Operator::WaitFor([] { return RichControl->Editor && RichControl->Editor->hasFocus(); }, 2000));
+        Operator::Type(QStringLiteral("Carton ouvert"));
+        Operator::Click(RichControl->Enregistrer);
+        Operator::Settle(100);
+        const QString note = QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 AND PRODUIT=%5")
+                                 .arg(NoteColumn(e), QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code);
+        QVERIFY2(Operator::Value(note.arg(e.Products[0])).toString().contains(QStringLiteral("Carton ouvert")),
+                 qPrintable(Operator::Value(note.arg(e.Products[0])).toString()));
+        // The comment is the line's own.
+        QVERIFY(Operator::Value(note.arg(e.Products[1])).isNull());
+        // Saved, the lines are shown again.
+        QVERIFY(grid->isVisible());
+    } else if (operation == QLatin1String("deleted")) {
+        // Non keeps the line; Oui deletes it.
+        QVERIFY(pick(e.Products[1]));
+        Operator::Answer(QStringLiteral("supprimer"), 7);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), grid));
+        Operator::Settle(100);
+        Reactivate();
+        QCOMPARE(stored(), (QStringList{first, second}));
+        QVERIFY(pick(e.Products[1]));
+        Operator::Answer(QStringLiteral("supprimer"), 6);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), grid));
+        Operator::Settle(100);
+        Reactivate();
+        QCOMPARE(Operator::Messages(), (QStringList{QString::fromUtf8(e.Question), QString::fromUtf8(e.Question)}));
+        Operator::ClearMessages();
+        QCOMPARE(stored(), (QStringList{first}));
+    } else {
+        QCOMPARE(operation, QStringLiteral("typed"));
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown(Operator::Messages())));
+    QCOMPARE(Operator::ActiveClass(), QLatin1String(e.Class));
+    // The tab closed, what is typed stays stored.
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
 }
 
 OPERATOR_TEST_MAIN(TestLineOperations)

@@ -20,7 +20,7 @@
 
 // The issue note's entry row as the operator works it, from the ribbon's "Stock" → "Bons de
 // sortie": a product by its designation and a decimal quantity, the product list dropped
-// under the row (typing, Down, Enter, Esc), the lines moved by ▼ and ▲, "Nouvelle ligne (F4)",
+// under the row (typing, Down, Enter, Esc), the lines moved up and down, "Nouvelle ligne (F4)",
 // and the search by barcode chosen under "...". The folder is read back after each step.
 class TestStockWindows : public QObject
 {
@@ -163,8 +163,8 @@ void TestStockWindows::productListUnderTheRow()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
-// ▼ moves the current line below the next one and keeps it current, ▲ brings it back;
-// "Nouvelle ligne (F4)" goes to the new-line row.
+// "Descendre la ligne" moves the current line below the next one and keeps it current,
+// "Monter la ligne" brings it back; "Nouvelle ligne (F4)" goes to the new-line row.
 void TestStockWindows::linesMovedByTheirButtons()
 {
     NewNote();
@@ -186,10 +186,10 @@ void TestStockWindows::linesMovedByTheirButtons()
     QVERIFY(grid);
     QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 4, qMax(0, grid->ColumnIndex(QStringLiteral("MHT")))));
     QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
-    QVERIFY(Operator::ClickButton(QStringLiteral("▼"), Note()));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Descendre la ligne"), Note()));
     QCOMPARE(Products(code), QStringLiteral("5,4"));
     QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
-    QVERIFY(Operator::ClickButton(QStringLiteral("▲"), Note()));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Monter la ligne"), Note()));
     QCOMPARE(Products(code), QStringLiteral("4,5"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouvelle ligne (F4)"), Note()));
     QVERIFY(Note()->Data->IsPlaceholder());

@@ -1,3 +1,4 @@
+#include "admin/ReportJob.h"
 #include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/PrintData.h"
 #include "admin/reports/TPrintForm.h"
@@ -83,7 +84,7 @@ private slots:
 
 void TestPrintForm::cleanup()
 {
-    TPrintData::OutputHook = nullptr;
+    TReportJob::OutputHook = nullptr;
 }
 
 void TestPrintForm::xfrShowsPanels_data()
@@ -212,7 +213,7 @@ void TestPrintForm::tagLimitsPreview()
     w.ShowData();
     ReportPreviewOptions seen;
     int runs = 0;
-    TPrintData::OutputHook = [&](Report &, const ReportPreviewOptions &o, bool) {
+    TReportJob::OutputHook = [&](Report &, const ReportPreviewOptions &o, bool) {
         seen = o;
         ++runs;
     };
@@ -237,7 +238,7 @@ void TestPrintForm::sharedQueryNamedByItsName()
     QCOMPARE(w.Queries->item(0)->checkState(), Qt::Checked);
     QStringList names;
     int ventesRows = 0;
-    TPrintData::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) {
+    TReportJob::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) {
         for (int i = 0; i < frDM->SQLReports->Query.Count(); ++i)
             names << frDM->SQLReports->Query.GetItem(i)->Name();
         if (TQueryItem *v = frDM->SQLReports->Query.GetByName(QStringLiteral("VENTES")))
@@ -282,7 +283,7 @@ void TestPrintForm::procedureGetsOnlyDeclaredInputs()
     fx.dm->Events->FieldByName(QStringLiteral("CLIENT"))->setAsInteger(42);
     fx.dm->Events->Post();
     int refSeen = 0;
-    TPrintData::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) {
+    TReportJob::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) {
         refSeen = fx.dm->Events->FieldByName(QStringLiteral("CODE"))->AsInteger();
     };
     w.ImprimerEtat();
@@ -303,7 +304,7 @@ void TestPrintForm::failingProcedureLeavesNoCriteriaRow()
     TPrintForm w;
     w.ShowData();
     bool shown = false;
-    TPrintData::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) { shown = true; };
+    TReportJob::OutputHook = [&](Report &, const ReportPreviewOptions &, bool) { shown = true; };
     QVERIFY_THROWS_EXCEPTION(Exception, w.ImprimerEtat());
     QVERIFY(!shown);
     QCOMPARE(fx.eventsRows(), 0);

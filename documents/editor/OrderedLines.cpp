@@ -1,0 +1,62 @@
+#include "documents/editor/OrderedLines.h"
+
+#include "components/qoTypes.h"
+#include "core/dialogs/qoMessages.h"
+#include "platform/data/DataSet.h"
+
+bool TOrderedLines::HasLine() const
+{
+    const TDataSet *L = Setup.Lines;
+    return L && L->Active() && !L->IsEmpty() && L->State() == dsBrowse && !(Setup.Placeholder && Setup.Placeholder());
+}
+
+bool TOrderedLines::DeleteAsked()
+{
+    if (!HasLine())
+        return false;
+    if (Setup.CheckLock)
+        Setup.CheckLock();
+    if (MsgDlg(Setup.DeleteQuestion, mtConfirmation, mbYes | mbNo) != mrYes)
+        return false;
+    Setup.Remove();
+    return true;
+}
+
+void TOrderedLines::MoveLine(int Direction)
+{
+    if (!HasLine() || Direction == 0)
+        return;
+    TDataSet *L = Setup.Lines;
+    const bool down = Direction > 0;
+    if (!down && L->RecNo() <= 1)
+        return;
+    if (Setup.CheckLock)
+        Setup.CheckLock();
+    TField *item = L->FieldByName(QStringLiteral("ITEM"));
+    const QString keyName = Setup.Key;
+    const QVariant key = L->FieldByName(keyName)->Value();
+    const QVariant mine = item->Value();
+    down ? L->Next() : L->Prior();
+    if (Setup.Placeholder() || L->FieldByName(keyName)->Value() == key) {
+        L->Locate(keyName, key);
+        return;
+    }
+    const QVariant other = item->Value();
+    // An order left empty sorts first and two equal orders keep no swap: both lines are
+    // given distinct values around their places.
+    QVariant a = other, b = mine;
+    if (mine.isNull() || other.isNull() || mine == other) {
+        const int at = L->RecNo();
+        a = 2 * at;
+        b = down ? 2 * at - 2 : 2 * at + 2;
+    }
+    // The neighbour takes the line's place first, then the line the neighbour's.
+    L->Edit();
+    item->setValue(b);
+    L->Post();
+    L->Locate(keyName, key);
+    L->Edit();
+    item->setValue(a);
+    L->Post();
+    L->Locate(keyName, key);
+}

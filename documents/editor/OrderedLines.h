@@ -1,0 +1,43 @@
+#pragma once
+
+#include "documents/editor/LineOperations.h"
+
+#include <QString>
+
+#include <functional>
+
+class TDataSet;
+
+// The lines of a document kept in a display order (ITEM) beside a key of their own, with
+// permanent placeholder rows (the insert row, the comment row) that are no lines: what the
+// purchase and stock documents' frames hand their editor's line operations. The frame says
+// which row is no line, how its lock refuses and how a line goes; the question, the lock
+// before any change and the swap of the order are done here once.
+class TOrderedLines : public IDocumentLines
+{
+public:
+    struct TLinesSetup {
+        TDataSet *Lines = nullptr;
+        QString Key = {}; // the line's own key among the document's lines (NAUTO, NL, LINE ...)
+        std::function<bool()> Placeholder = nullptr;
+        QString DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?");
+        // Raises the document's edit lock ("Enregistrement verrouillé." ...); unset: none.
+        std::function<void()> CheckLock = nullptr;
+        // Deletes the current line and reads again what it changed (the header's totals,
+        // the product's stock).
+        std::function<void()> Remove = nullptr;
+    };
+
+    // Filled by the frame once its datasets exist.
+    TLinesSetup Setup;
+
+    bool HasLine() const override;
+    bool LineDeletable() const override { return HasLine(); }
+    void DeleteLine() override { DeleteAsked(); }
+    // The lock, the question, then the line deleted: false when there was no line or the
+    // operator said Non.
+    bool DeleteAsked();
+    // Swaps the display order of the current line with its neighbour's; nothing at the first
+    // line going up, nor onto a placeholder row going down. The line stays current.
+    void MoveLine(int Direction) override;
+};
