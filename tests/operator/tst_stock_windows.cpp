@@ -33,6 +33,7 @@ private slots:
     void linesMovedByTheirButtons();
     void barcodeSearch_data();
     void barcodeSearch();
+    void commentLine();
 };
 
 namespace
@@ -230,6 +231,32 @@ void TestStockWindows::barcodeSearch()
     Operator::Click(dots);
     Operator::Settle(50);
     Operator::Key(Qt::Key_Escape);
+}
+
+// The comment row clicked takes a text; Enter writes it as a comment line of the note and
+// empties the row for the next one.
+void TestStockWindows::commentLine()
+{
+    NewNote();
+    TDataSet *lines = Note()->Data->Lines;
+    TProGrid *grid = nullptr;
+    for (TProGrid *g : Note()->findChildren<TProGrid *>())
+        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == lines)
+            grid = g;
+    QVERIFY(grid);
+    QVERIFY(
+        Operator::ClickRow(grid, QStringLiteral("BS"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QVERIFY(Operator::WaitFor([] { return Note()->Entry->Texte->isVisible(); }, 2000));
+    if (Operator::Focus() != Note()->Entry->Texte)
+        QVERIFY(Operator::FocusOn(Note()->Entry->Texte));
+    Operator::Enter(QStringLiteral("Livré au chantier"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT INFOSBS FROM DETAILSBS WHERE BS=%1 AND PRODUIT=0").arg(NoteCode()))
+                 .toString(),
+             QStringLiteral("Livré au chantier"));
+    QVERIFY(Note()->Entry->Texte->text().isEmpty());
 }
 
 OPERATOR_TEST_MAIN(TestStockWindows)
