@@ -364,24 +364,28 @@ void TestProductionDay::consumptionTypedOver()
     QVERIFY(details);
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
     QVERIFY(grid);
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QVERIFY(
+        Operator::ClickRow(grid, QStringLiteral("NL"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
     QVERIFY(Operator::ShowTab(details, QStringLiteral("Nomenclature")));
     Operator::Settle(100);
     auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
     QVERIFY(kit);
     const double consumed =
-        number(QStringLiteral("SELECT F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON L.FABRICATION=F.FABRICATION AND "
-                              "L.NL=F.NL WHERE L.PRODUIT=%1 AND F.NL=1 AND F.PRODUIT=4")
+        number(QStringLiteral(
+                   "SELECT F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON L.FABRICATION=F.FABRICATION AND "
+                   "L.NL=F.NL WHERE L.PRODUIT=%1 AND F.NL=1 AND F.PRODUIT=4")
                    .arg(m_limonade));
     const double coca = stockOf(4);
-    QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), 4, qMax(0, kit->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), 4,
+                               qMax(0, kit->ColumnIndex(QStringLiteral("QTE")))));
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteKIT"))));
     selectAll();
     Operator::Enter(QStringLiteral("3"));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(), QStringList());
-    QCOMPARE(number(QStringLiteral("SELECT F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON L.FABRICATION=F.FABRICATION "
-                                   "AND L.NL=F.NL WHERE L.PRODUIT=%1 AND F.NL=1 AND F.PRODUIT=4")
+    QCOMPARE(number(QStringLiteral(
+                        "SELECT F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON L.FABRICATION=F.FABRICATION "
+                        "AND L.NL=F.NL WHERE L.PRODUIT=%1 AND F.NL=1 AND F.PRODUIT=4")
                         .arg(m_limonade)),
              3.0);
     // The consumption is a quantity per unit made.
@@ -431,7 +435,10 @@ void TestProductionDay::productionPlanByKeys()
         QStringList rows;
         for (const QVariantList &r : Operator::Rows(
                  QStringLiteral("SELECT CODE, PRODUIT, QTE FROM SP WHERE CODE<>2147483647 ORDER BY CODE")))
-            rows << QStringLiteral("%1,%2,%3").arg(r.value(0).toInt()).arg(r.value(1).toInt()).arg(r.value(2).toDouble());
+            rows << QStringLiteral("%1,%2,%3")
+                        .arg(r.value(0).toInt())
+                        .arg(r.value(1).toInt())
+                        .arg(r.value(2).toDouble());
         return rows;
     };
     auto type = [](const QString &Qte) {
@@ -461,7 +468,8 @@ void TestProductionDay::productionPlanByKeys()
                 g->DataSource()->DataSet()->FindField(QStringLiteral("QTE")))
                 grid = g;
     QVERIFY(grid);
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("CODE"), -2147483647, qMax(0, grid->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("CODE"), -2147483647,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("QTE")))));
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteEdit"))));
     selectAll();
     Operator::Enter(QStringLiteral("5"));
@@ -477,11 +485,13 @@ void TestProductionDay::productionPlanByKeys()
     QVERIFY(!Operator::Printed().isEmpty());
     // What the plan needs of each component.
     const QString printed = Operator::PrintedText(Operator::Printed().last());
-    QVERIFY2(printed.contains(QStringLiteral("Coca-Cola 33 cl")) && printed.contains(QStringLiteral("Orangina 25 cl")),
+    QVERIFY2(printed.contains(QStringLiteral("Coca-Cola 33 cl")) &&
+                 printed.contains(QStringLiteral("Orangina 25 cl")),
              qPrintable(printed));
 
     // A quantity typed and not confirmed goes with the window.
-    QVERIFY(Operator::ClickRow(grid, QStringLiteral("CODE"), -2147483647, qMax(0, grid->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("CODE"), -2147483647,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("QTE")))));
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteEdit"))));
     selectAll();
     Operator::Type(QStringLiteral("99"));
