@@ -433,12 +433,13 @@ void TestProductionDay::productionPlanByKeys()
     Operator::Settle(200);
     auto plan = [] {
         QStringList rows;
-        for (const QVariantList &r : Operator::Rows(
-                 QStringLiteral("SELECT CODE, PRODUIT, QTE FROM SP WHERE CODE<>2147483647 ORDER BY CODE")))
-            rows << QStringLiteral("%1,%2,%3")
+        for (const QVariantList &r : Operator::Rows(QStringLiteral(
+                 "SELECT CODE, PRODUIT, FORMULE, QTE FROM SP WHERE CODE<>2147483647 ORDER BY CODE")))
+            rows << QStringLiteral("%1,%2,%3,%4")
                         .arg(r.value(0).toInt())
                         .arg(r.value(1).toInt())
-                        .arg(r.value(2).toDouble());
+                        .arg(r.value(2).toInt())
+                        .arg(r.value(3).toDouble());
         return rows;
     };
     auto type = [](const QString &Qte) {
@@ -455,8 +456,9 @@ void TestProductionDay::productionPlanByKeys()
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     type(QStringLiteral("12"));
     type(QStringLiteral("3"));
-    const QString first = QStringLiteral("-2147483647,%1,").arg(m_limonade);
-    const QString second = QStringLiteral("-2147483646,%1,").arg(m_limonade);
+    // By the product's first recipe.
+    const QString first = QStringLiteral("-2147483647,%1,1,").arg(m_limonade);
+    const QString second = QStringLiteral("-2147483646,%1,1,").arg(m_limonade);
     QCOMPARE(plan(), (QStringList{first + QStringLiteral("12"), second + QStringLiteral("3")}));
     QCOMPARE(Operator::Messages(), QStringList());
 
