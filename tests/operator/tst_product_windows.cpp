@@ -96,6 +96,34 @@ bool LeftByEsc(TInitialStore *s)
     return false;
 }
 
+// At the till, a new counter ticket, Barcode scanned; the question to create its product
+// answered Oui and the quick card handed to Card (typed there, then left by "Annuler" when
+// still open). False when no card was shown.
+bool ScannedUnknown(const QString &Barcode, const std::function<void(TQProductsF *)> &Card)
+{
+    Operator::MainWindowActive();
+    if (Operator::ActiveClass() != QLatin1String("TVAC"))
+        TillSteps::OpenTill();
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
+    Operator::ClearMessages();
+    Operator::Answer(Unknown, 6);
+    bool shown = false;
+    Operator::OnDialog([&shown, Card](QWidget *d) {
+        auto *q = qobject_cast<TQProductsF *>(d);
+        if (!q)
+            return false;
+        shown = true;
+        Card(q);
+        if (q->isVisible())
+            Operator::ClickButton(QStringLiteral("Annuler"), q);
+        return true;
+    });
+    Operator::Enter(Barcode);
+    Operator::Settle(200);
+    return shown;
+}
+
 } // namespace
 
 void TestProductWindows::initTestCase()
@@ -163,27 +191,15 @@ void TestProductWindows::quickCreationAtTheTill()
     QFETCH(QString, opening);
     const QString ref = QStringLiteral("Q") + scanned.right(4);
 
-    if (Operator::ActiveClass() != QLatin1String("TVAC"))
-        TillSteps::OpenTill();
-    TillSteps::NewCounterTicket();
-    TillSteps::FocusEntry();
-    Operator::ClearMessages();
-
     // A product found with no price is rung after the till's own question.
     const QString kept = changeBarcode ? barcode : scanned;
     const bool rungFree = created && !kept.isEmpty() && prices.isEmpty();
-    Operator::Answer(Unknown, 6);
-    bool card = false;
     bool closedByEsc = true;
-    Operator::OnDialog([&](QWidget *d) {
-        auto *q = qobject_cast<TQProductsF *>(d);
-        if (!q)
-            return false;
-        card = true;
-        [&] { QCOMPARE(q->eCB->text(), scanned); }();
-        [&] { QCOMPARE(Operator::Focus(), static_cast<QWidget *>(q->eREF)); }();
+    QVERIFY(ScannedUnknown(scanned, [&](TQProductsF *q) {
+        QCOMPARE(q->eCB->text(), scanned);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(q->eREF));
         Operator::Enter(ref);
-        [&] { QCOMPARE(Operator::Focus(), static_cast<QWidget *>(q->eD)); }();
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(q->eD));
         Operator::Type(QStringLiteral("Produit ") + ref);
         if (changeBarcode)
             Retype(q->eCB, barcode);
@@ -208,13 +224,7 @@ void TestProductWindows::quickCreationAtTheTill()
             Operator::Answer(FreeLine, 6);
         Operator::ClickButton(QStringLiteral("Valider"), q);
         Operator::Settle(100);
-        if (q->isVisible())
-            Operator::ClickButton(QStringLiteral("Annuler"), q);
-        return true;
-    });
-    Operator::Enter(scanned);
-    Operator::Settle(200);
-    QVERIFY(card);
+    }));
     QVERIFY2(closedByEsc, "the opening stock did not close on Esc");
 
     QStringList expected{Unknown};
@@ -260,29 +270,20 @@ void TestProductWindows::quickCreationAtTheTill()
 // before anything is written and the corrected rate is kept.
 void TestProductWindows::vatRateTyped()
 {
-    if (Operator::ActiveClass() != QLatin1String("TVAC"))
-        TillSteps::OpenTill();
-    TillSteps::NewCounterTicket();
-    TillSteps::FocusEntry();
-    Operator::ClearMessages();
-    Operator::Answer(Unknown, 6);
     QString refusal;
     bool typed = false;
-    Operator::OnDialog([&](QWidget *d) {
-        auto *q = qobject_cast<TQProductsF *>(d);
-        if (!q)
-            return false;
+    QVERIFY(ScannedUnknown(QStringLiteral("4000000000080"), [&](TQProductsF *q) {
         // The company's rate is shown.
-        [&] { QVERIFY(!q->eTVA->text().isEmpty()); }();
+        QVERIFY(!q->eTVA->text().isEmpty());
         Operator::Enter(QStringLiteral("TVA1"));
         Operator::Type(QStringLiteral("Taux de TVA"));
         // The brand picked in its list by its first letters.
-        [&] { QVERIFY(Operator::FocusOn(q->eMARQUE)); }();
+        QVERIFY(Operator::FocusOn(q->eMARQUE));
         Operator::Type(QStringLiteral("Mai"));
-        [&] { QCOMPARE(q->eMARQUE->currentText(), QStringLiteral("Maison")); }();
+        QCOMPARE(q->eMARQUE->currentText(), QStringLiteral("Maison"));
         Retype(q->ePRIX_VENTE, QStringLiteral("4"));
         // The cursor before the shown rate, as a click on its left puts it.
-        [&] { QVERIFY(Operator::FocusOn(q->eTVA)); }();
+        QVERIFY(Operator::FocusOn(q->eTVA));
         Operator::Key(Qt::Key_Home);
         Operator::Type(QStringLiteral("10"));
         Operator::OnDialog([&](QWidget *m) {
@@ -292,29 +293,23 @@ void TestProductWindows::vatRateTyped()
         });
         Operator::ClickButton(QStringLiteral("Valider"), q);
         Operator::Settle(100);
-        [&] {
-            QVERIFY(q->isVisible());
-            QCOMPARE(
-                Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='TVA1'")).toInt(), 0);
-        }();
+        QVERIFY(q->isVisible());
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='TVA1'")).toInt(),
+                 0);
         // Corrected: typed over the whole rate, the card active again as the desktop makes it.
         BackTo(q);
         Retype(q->eTVA, QStringLiteral("5,5"));
         Operator::OnDialog([](QWidget *s) {
-            if (!qobject_cast<TInitialStore *>(s))
+            auto *store = qobject_cast<TInitialStore *>(s);
+            if (!store)
                 return false;
-            LeftByEsc(qobject_cast<TInitialStore *>(s));
+            LeftByEsc(store);
             return true;
         });
         Operator::ClickButton(QStringLiteral("Valider"), q);
         Operator::Settle(100);
         typed = !q->isVisible();
-        if (!typed)
-            Operator::ClickButton(QStringLiteral("Annuler"), q);
-        return true;
-    });
-    Operator::Enter(QStringLiteral("4000000000080"));
-    Operator::Settle(200);
+    }));
     QVERIFY2(refusal.contains(QStringLiteral("TVA")), qPrintable(refusal + QLatin1Char('|') + Shown()));
     QVERIFY(typed);
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT TVA, MARQUE FROM PRODUITS WHERE REF='TVA1'")),
@@ -395,12 +390,13 @@ void TestProductWindows::openingStockOfLots()
         Operator::Enter(QStringLiteral("4"));
         Operator::Type(QStringLiteral("1,5"));
         // Cancelled: nothing written, the row still typed.
-        Operator::OnDialog([&steps](QWidget *d) {
+        const auto cancelLot = [&steps](QWidget *d) {
             if (!qobject_cast<TFLots *>(d))
                 return false;
             steps << QStringLiteral("cancelled");
             return Operator::ClickButton(QStringLiteral("Annuler"), d);
-        });
+        };
+        Operator::OnDialog(cancelLot);
         Operator::Key(Qt::Key_Return);
         Operator::Settle(100);
         BackTo(s);
@@ -449,12 +445,7 @@ void TestProductWindows::openingStockOfLots()
         Operator::Settle(100);
         BackTo(s);
         Operator::Type(QStringLiteral("2"));
-        Operator::OnDialog([&steps](QWidget *d) {
-            if (!qobject_cast<TFLots *>(d))
-                return false;
-            steps << QStringLiteral("cancelled");
-            return Operator::ClickButton(QStringLiteral("Annuler"), d);
-        });
+        Operator::OnDialog(cancelLot);
         Operator::ClickButton(QStringLiteral("Enregistrer et fermer"), s);
         Operator::Settle(100);
         if (s->isVisible())
@@ -619,19 +610,8 @@ void TestProductWindows::quickCreationWithoutOpeningStockRight()
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V5=BIN_OR(COALESCE(V5, 0), 4194304), "
                                           "V3=BIN_OR(COALESCE(V3, 0), 256), V1=0 WHERE CODE=2")));
     QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
-    Operator::MainWindowActive();
-    if (Operator::ActiveClass() != QLatin1String("TVAC"))
-        TillSteps::OpenTill();
-    TillSteps::NewCounterTicket();
-    TillSteps::FocusEntry();
-    Operator::ClearMessages();
-    Operator::Answer(Unknown, 6);
-    bool card = false, stockAsked = false;
-    Operator::OnDialog([&](QWidget *d) {
-        auto *q = qobject_cast<TQProductsF *>(d);
-        if (!q)
-            return false;
-        card = true;
+    bool stockAsked = false;
+    QVERIFY(ScannedUnknown(QStringLiteral("4000000000097"), [&stockAsked](TQProductsF *q) {
         Operator::Enter(QStringLiteral("SIROP"));
         Operator::Type(QStringLiteral("Sirop de menthe"));
         Retype(q->ePRIX_VENTE, QStringLiteral("2"));
@@ -641,13 +621,7 @@ void TestProductWindows::quickCreationWithoutOpeningStockRight()
         });
         Operator::ClickButton(QStringLiteral("Valider"), q);
         Operator::Settle(100);
-        if (q->isVisible())
-            Operator::ClickButton(QStringLiteral("Annuler"), q);
-        return true;
-    });
-    Operator::Enter(QStringLiteral("4000000000097"));
-    Operator::Settle(200);
-    QVERIFY(card);
+    }));
     QVERIFY(!stockAsked);
     QCOMPARE(Operator::Messages(), QStringList{Unknown});
     const int code = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='SIROP'")).toInt();

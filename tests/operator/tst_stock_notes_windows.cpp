@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -15,8 +16,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTimer>
-#include <QToolButton>
 #include <QtTest>
 
 // The stock notes of the "Stock" and purchase pages as the operator types them through the
@@ -182,13 +181,7 @@ void TestStockNotesWindows::receivedByBarcode()
     newReceivedNote();
     if (QTest::currentTestFailed())
         return;
-    auto *dots = Operator::Shown<QToolButton>(QStringLiteral("IndexButton"));
-    QVERIFY(dots);
-    bool picked = false;
-    QTimer::singleShot(0, [&picked] { picked = Operator::PickMenuItem(QStringLiteral("Code à barres")); });
-    Operator::Click(dots);
-    Operator::Settle(50);
-    QVERIFY(picked);
+    QVERIFY(EntrySteps::SearchBy(QStringLiteral("Code à barres")));
     if (product != 0) {
         typeReceivedLine(typed, QStringLiteral("3"), QStringLiteral("1"));
     } else {
@@ -206,9 +199,7 @@ void TestStockNotesWindows::receivedByBarcode()
                      .arg(code)),
              product ? (QList<QVariantList>{{product, 3.0}}) : (QList<QVariantList>{}));
     // Back to the reference for the next notes.
-    QTimer::singleShot(0, [] { Operator::PickMenuItem(QStringLiteral("Réf.")); });
-    Operator::Click(dots);
-    Operator::Settle(50);
+    EntrySteps::SearchBy(QStringLiteral("Réf."));
     Operator::Key(Qt::Key_Escape);
     // A note left without lines is given up on the bar.
     if (Received()->Data->CR->State() == dsInsert)

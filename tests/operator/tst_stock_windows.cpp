@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -212,13 +213,7 @@ void TestStockWindows::barcodeSearch()
     QFETCH(QString, typed);
     QFETCH(bool, known);
     NewNote();
-    auto *dots = Operator::Shown<QToolButton>(QStringLiteral("IndexButton"));
-    QVERIFY(dots);
-    bool picked = false;
-    QTimer::singleShot(0, [&picked] { picked = Operator::PickMenuItem(QStringLiteral("Code à barres")); });
-    Operator::Click(dots);
-    Operator::Settle(50);
-    QVERIFY(picked);
+    QVERIFY(EntrySteps::SearchBy(QStringLiteral("Code à barres")));
     QVERIFY(Operator::FocusOn(Note()->Entry->eREF));
     Operator::Type(typed);
     QVERIFY(!Note()->Entry->DropDown->isVisible());
@@ -227,9 +222,7 @@ void TestStockWindows::barcodeSearch()
     QCOMPARE(Operator::FocusName() == QLatin1String("eDepot"), known);
     QCOMPARE(Note()->Entry->eD->text(), known ? QStringLiteral("Orangina 25 cl") : QString());
     // Back to the reference for the next rows.
-    QTimer::singleShot(0, [] { Operator::PickMenuItem(QStringLiteral("Réf.")); });
-    Operator::Click(dots);
-    Operator::Settle(50);
+    EntrySteps::SearchBy(QStringLiteral("Réf."));
     Operator::Key(Qt::Key_Escape);
 }
 
