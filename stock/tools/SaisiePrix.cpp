@@ -22,12 +22,12 @@
 #include "platform/data/SqlDataSet.h"
 #include "stock/production/ProductionWidgets.h"
 
-#include <QScopeGuard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
