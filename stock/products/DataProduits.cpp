@@ -669,6 +669,18 @@ void TDataProduitsF::OpenImages()
 
 // ---- Product rules ---------------------------------------------------------------------------
 
+void TDataProduitsF::CheckVatRate(const QVariant &Rate)
+{
+    if (Rate.isNull())
+        return;
+    const double r = Rate.toDouble();
+    if (r < 0 || r >= 100)
+        throw Exception(
+            QStringLiteral("Le taux de TVA %1 n'est pas valide.\rUn taux de TVA est un pourcentage "
+                           "compris entre 0 et 100.")
+                .arg(QString::number(r).replace(QLatin1Char('.'), QLatin1Char(','))));
+}
+
 void TDataProduitsF::ProduitsBeforePost(TDataSet *D)
 {
     // 1. taxes per unit
@@ -686,6 +698,8 @@ void TDataProduitsF::ProduitsBeforePost(TDataSet *D)
     // 3. company rate, key
     if (TField *t = D->FindField(QStringLiteral("TVA")); t && t->IsNull())
         t->setValue(CompanyValue(QStringLiteral("TVA")).toDouble());
+    else if (t)
+        CheckVatRate(t->Value());
     if (TField *c = D->FindField(QStringLiteral("CODE")); c && c->IsNull())
         c->setAsInteger(1);
     // 4. discount kind and the reference's obligation

@@ -182,6 +182,10 @@ public:
     // The French text shown when a copied product is saved but its attributes did not
     // follow.
     static QString CopyIncompleteText();
+    // Refuses (Exception, in French) a VAT rate that is no percentage a sale can carry: below
+    // 0 or from 100 up, such as a rate typed beside the one shown ("1020"). A null rate passes
+    // (it takes the company's).
+    static void CheckVatRate(const QVariant &Rate);
 
 private:
     struct StockRow {

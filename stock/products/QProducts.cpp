@@ -13,6 +13,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Guard.h"
 #include "platform/data/SqlDataSet.h"
+#include "stock/products/DataProduits.h"
 #include "stock/products/StockInitial.h"
 
 #include <QAbstractItemView>
@@ -215,6 +216,14 @@ void TQProductsF::qoSaveClick()
 {
     CheckAllowed();
     readEdits();
+    try {
+        TDataProduitsF::CheckVatRate(PX->FieldByName(QStringLiteral("TVA"))->Value());
+    } catch (const Exception &) {
+        // Back on the rate, whole, for the operator to type it again.
+        eTVA->setFocus(Qt::OtherFocusReason);
+        eTVA->selectAll();
+        throw;
+    }
     const QString barcode = PX->FieldByName(QStringLiteral("CB"))->AsString().trimmed();
     if (!barcode.isEmpty() && ProductOfBarcode(barcode) != 0)
         throw Exception(QStringLiteral("Code à barres en double ...\rImpossible de continuer"));

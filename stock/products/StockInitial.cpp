@@ -315,6 +315,13 @@ bool TInitialStore::eventFilter(QObject *watched, QEvent *event)
         Guarded([this] { GKeyPress(); });
         return true;
     }
+    // The grid takes every key it is handed, so Esc typed in it or in an edit laid over its
+    // cell would never reach "&Fermer": it is "&Fermer" here.
+    if (key == Qt::Key_Escape &&
+        !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        Guarded([this] { AnnulerClick(); });
+        return true;
+    }
     if (watched == GStock || (k->modifiers() & Qt::ShiftModifier))
         return QDialog::eventFilter(watched, event);
     auto *e = static_cast<TRxCalcEdit *>(watched);

@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QVBoxLayout>
 
@@ -341,7 +342,7 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
     Navigator->OnScroll = [this](QObject *) {
         Guarded([this] {
             Data->OpenCB();
-            showRow();
+            showRow(m_typing);
         });
     };
     connect(cbTarif, &QComboBox::activated, this, GuardSlot([this](int) {
@@ -352,6 +353,9 @@ TSaisiePrixF::TSaisiePrixF(QWidget *parent) : QWidget(parent)
         QLineEdit *e = search;
         const QString f = QString::fromLatin1(field);
         connect(e, &QLineEdit::textEdited, this, GuardSlot([this, e, f](const QString &t) {
+                    // The row found is shown at once, but not over the letters being typed.
+                    m_typing = e;
+                    const QScopeGuard typed([this] { m_typing = nullptr; });
                     if (!t.isEmpty())
                         Data->Prix->Locate(f, t, loCaseInsensitive | loPartialKey);
                     showRow(e);

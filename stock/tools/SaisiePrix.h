@@ -92,4 +92,5 @@ private:
     TLineEntryOverlay *m_overlay = nullptr;
     TLineEntry *m_keys = nullptr;
     bool m_syncing = false;
+    QLineEdit *m_typing = nullptr; // the search edit whose text moves the list, left as typed
 };

@@ -26,7 +26,10 @@ private slots:
     void lineWithTypedCost();
     void recipeListUnderTheEntryRow();
     void recipeChangedForOneLine();
+    void pendingCopyDroppedByTheBar();
+    void consumptionTypedOver();
     void orderDeletedAfterItsQuestions();
+    void productionPlanByKeys();
 
 private:
     // Ctrl+A in the focused edit, to type over its text.
@@ -302,6 +305,96 @@ void TestProductionDay::recipeChangedForOneLine()
              2.0);
 }
 
+// A recipe copy waiting for "Accepter" goes, with nothing written, when the operator turns to
+// the bar's search (Ctrl+F) or closes the window.
+void TestProductionDay::pendingCopyDroppedByTheBar()
+{
+    Operator::ClearMessages();
+    const int written = lines();
+    auto *stack = Operator::Shown<QStackedWidget>(QStringLiteral("LinesStack"));
+    QVERIFY(stack);
+    QVERIFY(Operator::Shown<QCheckBox>(QStringLiteral("cbBeforeValidation"))->isChecked());
+    // The entry row ("Cliquez ici ...") clicked: its reference search takes the keys.
+    const auto entryRow = [] {
+        auto *grid = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
+        QVERIFY(grid);
+        QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 2147483647,
+                                   qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
+    };
+    entryRow();
+    typeLine(QStringLiteral("2"), QStringLiteral("1"));
+    QCOMPARE(stack->currentIndex(), 1);
+    QCOMPARE(hiddenRecipes(), 1);
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    Operator::Settle(100);
+    QCOMPARE(stack->currentIndex(), 0);
+    QCOMPARE(hiddenRecipes(), 0);
+    QCOMPARE(lines(), written);
+
+    QVERIFY(Operator::ClickButton(QStringLiteral("Modifier")));
+    Operator::Settle(100);
+    entryRow();
+    typeLine(QStringLiteral("2"), QStringLiteral("1"));
+    QCOMPARE(hiddenRecipes(), 1);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(200);
+    QVERIFY(Operator::ActiveClass() != QLatin1String("TFabF"));
+    QCOMPARE(hiddenRecipes(), 0);
+    QCOMPARE(lines(), written);
+    QCOMPARE(Operator::Messages(), QStringList());
+    // Back on the order, the recipe shown before each line no more.
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Production")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFabF")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Modifier")));
+    Operator::Settle(100);
+    auto *before = Operator::Shown<QCheckBox>(QStringLiteral("cbBeforeValidation"));
+    QVERIFY(before);
+    if (before->isChecked())
+        Operator::Click(before);
+    QVERIFY(!before->isChecked());
+}
+
+// The consumption of a line ("Nomenclature"): the component's quantity per unit typed over is
+// what goes out of its stock for the units made.
+void TestProductionDay::consumptionTypedOver()
+{
+    Operator::ClearMessages();
+    auto *details = Operator::Shown<QTabWidget>(QStringLiteral("Details"));
+    QVERIFY(details);
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
+    QVERIFY(grid);
+    QVERIFY(
+        Operator::ClickRow(grid, QStringLiteral("NL"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QVERIFY(Operator::ShowTab(details, QStringLiteral("Nomenclature")));
+    Operator::Settle(100);
+    auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
+    QVERIFY(kit);
+    const double consumed =
+        number(QStringLiteral(
+                   "SELECT F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON L.FABRICATION=F.FABRICATION AND "
+                   "L.NL=F.NL WHERE L.PRODUIT=%1 AND F.NL=1 AND F.PRODUIT=4")
+                   .arg(m_limonade));
+    const double coca = stockOf(4);
+    QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), 4,
+                               qMax(0, kit->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteKIT"))));
+    selectAll();
+    Operator::Enter(QStringLiteral("3"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(number(QStringLiteral(
+                        "SELECT F.QTE FROM KITFAB F JOIN DETAILSFABRICATION L ON L.FABRICATION=F.FABRICATION "
+                        "AND L.NL=F.NL WHERE L.PRODUIT=%1 AND F.NL=1 AND F.PRODUIT=4")
+                        .arg(m_limonade)),
+             3.0);
+    // The consumption is a quantity per unit made.
+    const double made = number(
+        QStringLiteral("SELECT QTE FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND NL=1").arg(m_limonade));
+    QCOMPARE(stockOf(4), coca + (consumed - 3) * made);
+    QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
+}
+
 // "Supprimer" asks first; Non keeps the order and its lines; Oui, then the bar's own question,
 // deletes both and gives the components back.
 void TestProductionDay::orderDeletedAfterItsQuestions()
@@ -327,6 +420,88 @@ void TestProductionDay::orderDeletedAfterItsQuestions()
     QCOMPARE(stockOf(m_limonade), 0.0);
     QCOMPARE(stockOf(4), m_coca);
     QCOMPARE(stockOf(5), m_orangina);
+}
+
+// "Prévisions de production": rows typed by reference and quantity (a quantity of 0 refused,
+// nothing written), keyed from the bottom of the range; a row's quantity typed over; the plan
+// printed with the needs of its components; a row being typed dropped when the window closes.
+void TestProductionDay::productionPlanByKeys()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Prévisions de production")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TSPF")));
+    Operator::Settle(200);
+    auto plan = [] {
+        QStringList rows;
+        for (const QVariantList &r : Operator::Rows(QStringLiteral(
+                 "SELECT CODE, PRODUIT, FORMULE, QTE FROM SP WHERE CODE<>2147483647 ORDER BY CODE")))
+            rows << QStringLiteral("%1,%2,%3,%4")
+                        .arg(r.value(0).toInt())
+                        .arg(r.value(1).toInt())
+                        .arg(r.value(2).toInt())
+                        .arg(r.value(3).toDouble());
+        return rows;
+    };
+    auto type = [](const QString &Qte) {
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+        selectAll();
+        Operator::Enter(QStringLiteral("LIMONADE"));
+        QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+        selectAll();
+        Operator::Enter(Qte);
+        Operator::Settle(50);
+    };
+    type(QStringLiteral("0"));
+    QCOMPARE(plan(), QStringList());
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    type(QStringLiteral("12"));
+    type(QStringLiteral("3"));
+    // By the product's first recipe.
+    const QString first = QStringLiteral("-2147483647,%1,1,").arg(m_limonade);
+    const QString second = QStringLiteral("-2147483646,%1,1,").arg(m_limonade);
+    QCOMPARE(plan(), (QStringList{first + QStringLiteral("12"), second + QStringLiteral("3")}));
+    QCOMPARE(Operator::Messages(), QStringList());
+
+    // The first row clicked, its quantity typed over.
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
+    if (!grid)
+        for (TProGrid *g : Operator::ActiveWindow()->findChildren<TProGrid *>())
+            if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() &&
+                g->DataSource()->DataSet()->FindField(QStringLiteral("QTE")))
+                grid = g;
+    QVERIFY(grid);
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("CODE"), -2147483647,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteEdit"))));
+    selectAll();
+    Operator::Enter(QStringLiteral("5"));
+    Operator::Settle(50);
+    QCOMPARE(plan(), (QStringList{first + QStringLiteral("5"), second + QStringLiteral("3")}));
+
+    // Printed with its rows.
+    Operator::PrintToFiles();
+    const auto chosen = Operator::ChooseReport();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    Operator::Settle(300);
+    QVERIFY(*chosen);
+    QVERIFY(!Operator::Printed().isEmpty());
+    // What the plan needs of each component.
+    const QString printed = Operator::PrintedText(Operator::Printed().last());
+    QVERIFY2(printed.contains(QStringLiteral("Coca-Cola 33 cl")) &&
+                 printed.contains(QStringLiteral("Orangina 25 cl")),
+             qPrintable(printed));
+
+    // A quantity typed and not confirmed goes with the window.
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("CODE"), -2147483647,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteEdit"))));
+    selectAll();
+    Operator::Type(QStringLiteral("99"));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(200);
+    QVERIFY(Operator::ActiveClass() != QLatin1String("TSPF"));
+    QCOMPARE(plan(), (QStringList{first + QStringLiteral("5"), second + QStringLiteral("3")}));
+    QCOMPARE(Operator::Messages(), QStringList());
 }
 
 OPERATOR_TEST_MAIN(TestProductionDay)

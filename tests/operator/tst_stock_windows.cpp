@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
@@ -33,6 +34,7 @@ private slots:
     void linesMovedByTheirButtons();
     void barcodeSearch_data();
     void barcodeSearch();
+    void commentLine();
 };
 
 namespace
@@ -211,13 +213,7 @@ void TestStockWindows::barcodeSearch()
     QFETCH(QString, typed);
     QFETCH(bool, known);
     NewNote();
-    auto *dots = Operator::Shown<QToolButton>(QStringLiteral("IndexButton"));
-    QVERIFY(dots);
-    bool picked = false;
-    QTimer::singleShot(0, [&picked] { picked = Operator::PickMenuItem(QStringLiteral("Code à barres")); });
-    Operator::Click(dots);
-    Operator::Settle(50);
-    QVERIFY(picked);
+    QVERIFY(EntrySteps::SearchBy(QStringLiteral("Code à barres")));
     QVERIFY(Operator::FocusOn(Note()->Entry->eREF));
     Operator::Type(typed);
     QVERIFY(!Note()->Entry->DropDown->isVisible());
@@ -226,10 +222,34 @@ void TestStockWindows::barcodeSearch()
     QCOMPARE(Operator::FocusName() == QLatin1String("eDepot"), known);
     QCOMPARE(Note()->Entry->eD->text(), known ? QStringLiteral("Orangina 25 cl") : QString());
     // Back to the reference for the next rows.
-    QTimer::singleShot(0, [] { Operator::PickMenuItem(QStringLiteral("Réf.")); });
-    Operator::Click(dots);
-    Operator::Settle(50);
+    EntrySteps::SearchBy(QStringLiteral("Réf."));
     Operator::Key(Qt::Key_Escape);
+}
+
+// The comment row clicked takes a text; Enter writes it as a comment line of the note and
+// empties the row for the next one.
+void TestStockWindows::commentLine()
+{
+    NewNote();
+    TDataSet *lines = Note()->Data->Lines;
+    TProGrid *grid = nullptr;
+    for (TProGrid *g : Note()->findChildren<TProGrid *>())
+        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == lines)
+            grid = g;
+    QVERIFY(grid);
+    QVERIFY(
+        Operator::ClickRow(grid, QStringLiteral("BS"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QVERIFY(Operator::WaitFor([] { return Note()->Entry->Texte->isVisible(); }, 2000));
+    if (Operator::Focus() != Note()->Entry->Texte)
+        QVERIFY(Operator::FocusOn(Note()->Entry->Texte));
+    Operator::Enter(QStringLiteral("Livré au chantier"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT INFOSBS FROM DETAILSBS WHERE BS=%1 AND PRODUIT=0").arg(NoteCode()))
+                 .toString(),
+             QStringLiteral("Livré au chantier"));
+    QVERIFY(Note()->Entry->Texte->text().isEmpty());
 }
 
 OPERATOR_TEST_MAIN(TestStockWindows)

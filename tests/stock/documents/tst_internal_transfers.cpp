@@ -1,6 +1,7 @@
 // Internal transfers: goods moved between the own stock, depots and the workshop, the
 // places told apart as stored, lines valued by the database on insert, the note's total,
-// the data script run at opening without definitions, and a line typed by keys.
+// the data script run at opening without definitions. (A line typed by keys through the main
+// window: operator.tst_stock_notes_windows.)
 
 #include "components/qoDataSet.h"
 #include "core/contracts/FormRegistry.h"
@@ -30,7 +31,6 @@ private slots:
     void linesMoveStock();
     void totalFollowsLines();
     void dataScriptWithoutDefinitions();
-    void lineByKeys();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -191,42 +191,6 @@ void TestInternalTransfers::dataScriptWithoutDefinitions()
     QCOMPARE(f->value("SELECT D FROM PRODUITS WHERE CODE=30").toString(), QStringLiteral("Sucre roux"));
     QCOMPARE(f->count("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='NOUVELLE'"), 0);
     QCOMPARE(TDOTDM::RunDataScript(dir.filePath(QStringLiteral("absent.sql"))), 0);
-}
-
-void TestInternalTransfers::lineByKeys()
-{
-    d.reset();
-    std::unique_ptr<TDotation> w(
-        qobject_cast<TDotation *>(FormRegistry::instance().create(QStringLiteral("TDotation"), nullptr)));
-    QVERIFY(w);
-    w->resize(1200, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->NavigatorExecute(4);
-    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
-    QVERIFY(w->Multiplicateurs->isChecked());
-    w->Multiplicateurs->setChecked(false);
-    w->SetPlace(w->eDestination, 0); // the workshop
-    QTest::keyClick(w.get(), Qt::Key_F4);
-    TProductLineEntry *e = w->Entry;
-    QTRY_VERIFY(e->Ref->isVisible());
-    e->Ref->setFocus();
-    QTest::keyClicks(e->Ref, QStringLiteral("SUC"));
-    QTest::keyClick(e->Ref, Qt::Key_Return);
-    for (const char *v : {"3", "3", "1", "5"}) {
-        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QVERIFY(edit);
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(v));
-        QTest::keyClick(edit, Qt::Key_Return);
-    }
-    QVERIFY2(f->refusals.isEmpty(), qPrintable(f->refusals.join(QLatin1Char('|'))));
-    QCOMPARE(f->value("SELECT QTE FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 3.0);
-    QCOMPARE(f->value("SELECT QL FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 1.0);
-    QCOMPARE(f->value("SELECT TRANSPORT FROM DETAILSDOTATION WHERE PRODUIT=30").toDouble(), 5.0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM DOTATIONS WHERE DESTINATION=0 AND ORIGINE IS NULL AND NUMERO=1"),
-             1);
-    QCOMPARE(stock(), -3.0);
 }
 
 QTEST_MAIN(TestInternalTransfers)

@@ -1,6 +1,7 @@
 // Inventory counts: the count list with its book stock, the count files read as a table,
 // global and partial imports, validated rows frozen, the database's validation (all rows
-// or none) and its cancellation, the team a user is bound to.
+// or none) and its cancellation, the team a user is bound to. (The count list, a barcode and a
+// count file typed through the main window: operator.tst_inventory_windows.)
 
 #include "components/qoDataSet.h"
 #include "core/session/Rights.h"
@@ -45,8 +46,6 @@ private slots:
     void validationAllOrNone_data();
     void validationAllOrNone();
     void boundTeam();
-    void windowByKeys();
-    void countGridByKeys();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -352,125 +351,6 @@ void TestInventory::boundTeam()
     QCOMPARE(TInventaireData::BoundTeam(), 2);
     UserCode = user;
     RightsV1[10] = kept;
-}
-
-void TestInventory::windowByKeys()
-{
-    d.reset();
-    std::unique_ptr<TEcartsStocks> w(qobject_cast<TEcartsStocks *>(
-        FormRegistry::instance().create(QStringLiteral("TEcartsStocks"), nullptr)));
-    QVERIFY(w);
-    w->resize(1200, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    // The salt by its barcode, 12 counted, Enter.
-    w->eCB->setFocus();
-    QTest::keyClicks(w->eCB, QStringLiteral("b32"));
-    QTest::keyClick(w->eCB, Qt::Key_Return);
-    QVERIFY(w->QteEdit->hasFocus());
-    QCOMPARE(w->Data->Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 32);
-    QTest::keyClicks(w->QteEdit, QStringLiteral("12"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Return);
-    QCOMPARE(count(32).toDouble(), 12.0);
-    // A count file in partial mode: the salt keeps its 12, an unknown barcode is named.
-    w->findChild<QRadioButton *>(QStringLiteral("Partiel"))->setChecked(true);
-    const QString name = file("B30,20\nZZ,1\n");
-    TEcartsStocks::CountFileHook = [name] { return name; };
-    w->RecupererInventaire();
-    TEcartsStocks::CountFileHook = nullptr;
-    QCOMPARE(count(30).toDouble(), 20.0);
-    QCOMPARE(count(32).toDouble(), 12.0);
-    QVERIFY(f->questions.contains(QStringLiteral("Aucun produit ne correspond au code à barre suivant :ZZ")));
-    w->Valider();
-    QVERIFY(f->questions.contains(QStringLiteral("Inventaire validé avec succès")));
-    QCOMPARE(stock(30), 20.0);
-    QCOMPARE(stock(32), 12.0);
-    // The validated row's count edit is read-only.
-    QVERIFY(w->Data->Inventaire->Locate(QStringLiteral("PRODUIT"), 30));
-    w->Data->PrepareInventaire();
-    QVERIFY(w->QteEdit->isReadOnly());
-}
-
-// The count list typed cell by cell, keys only: a product found by its reference, the
-// team's text then its count (Enter goes on to the next cell, then to the next row's count),
-// Up and Down save and move, Esc gives the row back as read, and a count the database
-// refuses stays typed on its row with the French message, nothing written.
-void TestInventory::countGridByKeys()
-{
-    d.reset();
-    // The database refuses a negative count of the first team.
-    QVERIFY(f->exec(QStringLiteral("CREATE TRIGGER TEST_COUNT FOR STOCKINIT BEFORE INSERT OR UPDATE AS "
-                                   "BEGIN IF (NEW.Q1 < 0) THEN EXCEPTION E_X3; END")));
-    std::unique_ptr<TEcartsStocks> w(qobject_cast<TEcartsStocks *>(
-        FormRegistry::instance().create(QStringLiteral("TEcartsStocks"), nullptr)));
-    QVERIFY(w);
-    w->resize(1300, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    TDataSet *l = w->Data->Inventaire;
-    auto current = [l] { return l->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(); };
-    auto focused = [] { return QApplication::focusWidget(); };
-    // The list reads SEL (32) then SUC (30).
-    w->rxRef->setFocus();
-    w->rxRef->selectAll();
-    QTest::keyClicks(w->rxRef, QStringLiteral("SU"));
-    QCOMPARE(current(), 30);
-    QTest::keyClick(w->rxRef, Qt::Key_Return);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    // Left at the start of the count: the team's text, in the cell before.
-    QTest::keyClick(w->QteEdit, Qt::Key_Home);
-    QTest::keyClick(w->QteEdit, Qt::Key_Left);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->eInfos));
-    QTest::keyClicks(w->eInfos, QStringLiteral("carton ouvert"));
-    QTest::keyClick(w->eInfos, Qt::Key_Return);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    QVERIFY(count(30).isNull()); // not written before the row is left
-    w->QteEdit->selectAll();
-    QTest::keyClicks(w->QteEdit, QStringLiteral("14"));
-    // Up saves the row and moves to the previous one, still in the count.
-    QTest::keyClick(w->QteEdit, Qt::Key_Up);
-    QCOMPARE(count(30).toDouble(), 14.0);
-    QCOMPARE(f->value(QStringLiteral("SELECT T1 FROM STOCKINIT WHERE PRODUIT=30")).toString(),
-             QStringLiteral("carton ouvert"));
-    QCOMPARE(current(), 32);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    // Enter on the count saves it and goes to the next row's count.
-    QTest::keyClicks(w->QteEdit, QStringLiteral("3"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Return);
-    QCOMPARE(count(32).toDouble(), 3.0);
-    QCOMPARE(current(), 30);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    // Esc gives the row back as read.
-    QTest::keyClicks(w->QteEdit, QStringLiteral("99"));
-    QCOMPARE(l->State(), dsEdit);
-    QTest::keyClick(w->QteEdit, Qt::Key_Escape);
-    QCOMPARE(l->State(), dsBrowse);
-    QCOMPARE(w->QteEdit->text().toDouble(), 14.0);
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    QCOMPARE(count(30).toDouble(), 14.0);
-    // A refused count: the message, the row kept as typed, the database unchanged.
-    f->refusals.clear();
-    w->QteEdit->selectAll();
-    QTest::keyClicks(w->QteEdit, QStringLiteral("-4"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Down);
-    QCOMPARE(f->refusals, QStringList{QStringLiteral("Stock négatif.\rImpossible de continuer")});
-    QCOMPARE(current(), 30);
-    QCOMPARE(l->State(), dsEdit);
-    QCOMPARE(w->QteEdit->text(), QStringLiteral("-4"));
-    QCOMPARE(focused(), static_cast<QWidget *>(w->QteEdit));
-    QCOMPARE(count(30).toDouble(), 14.0);
-    // Corrected, it goes.
-    w->QteEdit->selectAll();
-    QTest::keyClicks(w->QteEdit, QStringLiteral("4"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Return);
-    QVERIFY(f->refusals.size() == 1);
-    QCOMPARE(count(30).toDouble(), 4.0);
-    // Another team types in its own columns.
-    w->eEquipe->setCurrentIndex(1);
-    emit w->eEquipe->activated(1);
-    QCOMPARE(w->QteEdit->objectName(), QStringLiteral("xE2"));
-    QVERIFY(w->QteEdit->isVisible());
-    QVERIFY(!w->findChild<QWidget *>(QStringLiteral("xE1"))->isVisible());
 }
 
 QTEST_MAIN(TestInventory)

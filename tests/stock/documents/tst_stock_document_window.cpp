@@ -1,6 +1,6 @@
-// The issue note window: a comment line written, and the window's placement kept between
-// openings. (Lines typed, the product list, the line buttons and the barcode search, by keys
-// through the main window: operator.tst_stock_windows.)
+// The issue note window: its placement kept between openings. (Lines and comments typed, the
+// product list, the line buttons and the barcode search, by keys through the main window:
+// operator.tst_stock_windows.)
 
 #include "components/qoDataSet.h"
 #include "core/contracts/FormRegistry.h"
@@ -28,7 +28,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void commentLine();
     void placementKept_data();
     void placementKept();
 
@@ -64,22 +63,6 @@ void TestStockDocumentWindow::cleanup()
 {
     w.reset();
     f.reset();
-}
-
-void TestStockDocumentWindow::commentLine()
-{
-    w->NavigatorExecute(4);
-    w->PostHeader();
-    TDataSet *l = w->Data->Lines;
-    QVERIFY(l->Locate(QStringLiteral("BS;PRODUIT"), QVariantList{1, TStockDocumentData::Placeholder}));
-    QTRY_VERIFY(w->Entry->Texte->isVisible());
-    QTest::keyClicks(w->Entry->Texte, QStringLiteral("Livre au chantier"));
-    QTest::keyClick(w->Entry->Texte, Qt::Key_Return);
-    const int code = w->Data->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    QCOMPARE(f->value(QStringLiteral("SELECT INFOSBS FROM DETAILSBS WHERE BS=%1 AND PRODUIT=0").arg(code))
-                 .toString(),
-             QStringLiteral("Livre au chantier"));
-    QVERIFY(w->Entry->Texte->text().isEmpty());
 }
 
 QTEST_MAIN(TestStockDocumentWindow)

@@ -1,6 +1,7 @@
-// The production order window as the operator drives it: a new order from the navigator, a
-// line typed into the floating entry, the recipe copy accepted or cancelled, a navigator action
-// that drops a pending copy, the consumption page, and the registered command.
+// The production order window: the recipes' list under the floating entry with a line written
+// after a click, the consumption page of a computed cost, and the registered command. (The
+// recipe copy, the bar dropping it, the deletion's questions, by keys through the main window:
+// operator.tst_production_day.)
 
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
@@ -27,10 +28,7 @@ private slots:
     void init();
     void cleanup();
     void productListDropsUnderTheRow();
-    void recipeCopyAcceptedAndCancelled();
-    void navigatorDropsPendingCopy();
     void consumptionPage();
-    void deletionAnsweredNonKeepsLines();
     void registeredCommandOpensTheWindow();
 
 private:
@@ -125,51 +123,6 @@ void TestFabricationWindow::productListDropsUnderTheRow()
     QCOMPARE(f->value("SELECT QTE FROM DETAILSFABRICATION WHERE NL=1").toDouble(), 2.0);
 }
 
-void TestFabricationWindow::recipeCopyAcceptedAndCancelled()
-{
-    open();
-    form->cbBeforeValidation->setChecked(true);
-    typeLine(QStringLiteral("PA"), QStringLiteral("3"));
-    QCOMPARE(form->LinesStack->currentIndex(), 1);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20 AND HIDDEN=1"), 1);
-    QTest::mouseClick(form->Annuler, Qt::LeftButton);
-    QCOMPARE(form->LinesStack->currentIndex(), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20 AND HIDDEN=1"), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
-
-    typeLine(QStringLiteral("PA"), QStringLiteral("3"));
-    QCOMPARE(form->LinesStack->currentIndex(), 1);
-    const int copy = f->count("SELECT NUM FROM LESFORMULES WHERE PC=20 AND HIDDEN=1");
-    // The copy changed in the editor: 5 of sugar a unit instead of 2.
-    QVERIFY(f->exec(QStringLiteral("UPDATE FORMULE SET QTE=5 WHERE PC=20 AND FORMULE=%1").arg(copy)));
-    QTest::mouseClick(form->Accepter, Qt::LeftButton);
-    settle();
-    QCOMPARE(form->LinesStack->currentIndex(), 0);
-    QCOMPARE(f->value("SELECT NOMENCLATURE FROM DETAILSFABRICATION WHERE NL=1").toInt(), copy);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20 AND HIDDEN=1"), 0);
-    QCOMPARE(f->value("SELECT QTE FROM KITFAB WHERE NL=1 AND PRODUIT=21").toDouble(), 5.0);
-    QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=21").toDouble(), 85.0);
-    QVERIFY(f->refusals.isEmpty());
-}
-
-void TestFabricationWindow::navigatorDropsPendingCopy()
-{
-    open();
-    form->cbBeforeValidation->setChecked(true);
-    typeLine(QStringLiteral("PA"), QStringLiteral("3"));
-    QCOMPARE(form->LinesStack->currentIndex(), 1);
-    form->NavigatorExecute(10);
-    QCOMPARE(form->LinesStack->currentIndex(), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20 AND HIDDEN=1"), 0);
-    // And on closing.
-    form->NavigatorExecute(6);
-    typeLine(QStringLiteral("PA"), QStringLiteral("3"));
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20 AND HIDDEN=1"), 1);
-    form->close();
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20 AND HIDDEN=1"), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
-}
-
 void TestFabricationWindow::consumptionPage()
 {
     open();
@@ -192,21 +145,6 @@ void TestFabricationWindow::consumptionPage()
     QCOMPARE(f->value("SELECT QTE FROM KITFAB WHERE NL=1 AND PRODUIT=21").toDouble(), 3.0);
     QCOMPARE(f->value("SELECT STOCK FROM PRODUITS WHERE CODE=21").toDouble(), 88.0);
     QCOMPARE(f->value("SELECT PMP FROM DETAILSFABRICATION WHERE NL=1").toDouble(), 30.0);
-}
-
-void TestFabricationWindow::deletionAnsweredNonKeepsLines()
-{
-    open();
-    typeLine(QStringLiteral("PA"), QStringLiteral("4"));
-    f->answer = [](const QString &) { return 7; };
-    form->NavigatorExecute(5);
-    QCOMPARE(f->questions.size(), 1);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 1);
-    f->answer = [](const QString &) { return 6; };
-    form->NavigatorExecute(5);
-    QCOMPARE(f->questions.size(), 2);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM FABRICATION"), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILSFABRICATION WHERE NL<>2147483647"), 0);
 }
 
 void TestFabricationWindow::registeredCommandOpensTheWindow()

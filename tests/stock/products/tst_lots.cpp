@@ -1,6 +1,7 @@
-// The lot dialog as the documents use it: which lots each kind offers, the type-ahead, the
-// creation of a lot (its key as saved, its values kept when the save fails) and the lots
-// the database keeps.
+// The lot dialog as the documents use it: which lots each kind offers, the creation of a lot
+// (its key as saved, its values kept when the save fails) and the lots the database keeps.
+// (The type-ahead and a lot created by keys through the main window:
+// operator.tst_product_windows.)
 
 #include "components/RxToolEdit.h"
 #include "components/qoButton.h"
@@ -26,8 +27,6 @@ private slots:
     void availableOnly();
     void namesOfColourAndSize();
     void choosingNeedsALot();
-    void typeAheadCompletesAndChooses();
-    void typeAheadOffersCreation();
     void newLotIsChosenWithItsSavedKey();
     void failedSaveKeepsTypedValues();
     void numberRequired();
@@ -132,52 +131,6 @@ void TestLots::choosingNeedsALot()
         QCOMPARE(e.Message, QStringLiteral("Aucun lot n'est sélectionné."));
     }
     QCOMPARE(d.result(), 0);
-}
-
-void TestLots::typeAheadCompletesAndChooses()
-{
-    TFLots d;
-    d.OpenLots(10, -1);
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.rxLot->setFocus();
-    QTest::keyClicks(d.rxLot, "ab");
-    QCOMPARE(d.rxLot->text(), QStringLiteral("AB-12"));
-    QCOMPARE(d.rxLot->selectedText(), QStringLiteral("-12"));
-    QTest::keyClick(d.rxLot, Qt::Key_Backspace);
-    QCOMPARE(d.rxLot->text(), QStringLiteral("AB-12"));
-    QCOMPARE(d.rxLot->selectedText(), QStringLiteral("B-12"));
-    QTest::keyClicks(d.rxLot, "b");
-    QTest::keyClick(d.rxLot, Qt::Key_Return);
-    QCOMPARE(d.result(), 1);
-    QCOMPARE(d.Tag, 5);
-    QVERIFY(f->questions.isEmpty());
-}
-
-void TestLots::typeAheadOffersCreation()
-{
-    TFLots d;
-    d.OpenLots(10, -1);
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    d.rxLot->setFocus();
-    QTest::keyClicks(d.rxLot, "zz");
-    QCOMPARE(d.rxLot->text(), QStringLiteral("zz"));
-    QTest::keyClick(d.rxLot, Qt::Key_Return);
-    QCOMPARE(f->questions,
-             QStringList{"Le n° de lot introduit n'est pas disponible\rDésirez-vous le créer ?"});
-    QCOMPARE(d.PageIndex(), 0);
-    QCOMPARE(d.Lots->State(), dsInsert);
-    QCOMPARE(d.eNumero->text(), QStringLiteral("zz"));
-    QVERIFY(d.eNumero->hasFocus());
-    // Enter through the chain ends on the nature, Enter there saves and chooses the lot.
-    QTest::keyClick(d.eNumero, Qt::Key_Return);
-    QVERIFY(d.rbNature0->hasFocus());
-    QTest::keyClick(d.rbNature0, Qt::Key_Return);
-    QCOMPARE(d.result(), 1);
-    QCOMPARE(
-        f->value(QStringLiteral("SELECT NUMERO FROM LOTS WHERE PRODUIT=10 AND LOT=%1").arg(d.Tag)).toString(),
-        QStringLiteral("zz"));
 }
 
 void TestLots::newLotIsChosenWithItsSavedKey()

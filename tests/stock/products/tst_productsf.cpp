@@ -1,6 +1,6 @@
-// The product card driven as an operator would, offscreen on a real folder copy: creation
-// from the keyboard, the duplicate-reference prompt, the copy, marking and replacement,
-// barcodes, multipliers, the nature list and the rights.
+// The product card on a real folder copy: marking and replacement, barcodes, multipliers, the
+// nature list and the rights. (Creation by keys, the duplicate-reference prompt and the copy
+// through the main window: operator.tst_product_windows.)
 
 #include "tests/stock/products/ProductsFixture.h"
 
@@ -30,9 +30,6 @@ class TestProductsF : public QObject
 private slots:
     void cleanup();
     void natureList();
-    void createFromKeyboard();
-    void duplicateReferenceAsksAnother();
-    void copyFromMenu();
     void replacement_data();
     void replacement();
     void barcodes();
@@ -89,77 +86,6 @@ void TestProductsF::natureList()
     QCOMPARE(labels(), expected);
     form->CreateNatures();
     QCOMPARE(labels(), expected);
-}
-
-void TestProductsF::createFromKeyboard()
-{
-    open();
-    // the card starts on the last product of the list
-    QCOMPARE(P()->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("THE"));
-    form->GProduits->setFocus();
-    QTest::keyClick(form->GProduits, Qt::Key_F2);
-    QCOMPARE(P()->State(), dsInsert);
-    QVERIFY(form->eCodeArt->isVisible());
-    QTRY_VERIFY(form->eCodeArt->hasFocus());
-    QTest::keyClicks(form->eCodeArt, QStringLiteral("SUC"));
-    form->eD->setFocus();
-    QTest::keyClicks(form->eD, QStringLiteral("Sucre"));
-    form->Navigator->ChData(7);
-    QCOMPARE(P()->State(), dsBrowse);
-    QCOMPARE(fx->value(QStringLiteral("SELECT D FROM PRODUITS WHERE REF='SUC'")).toString(),
-             QStringLiteral("Sucre"));
-    // a saved product: the search edit is back in place of the reference edit
-    QVERIFY(form->RechRef->isVisible());
-    QVERIFY(!form->eCodeArt->isVisible());
-    // pages beyond the second refuse an empty insertion
-    QTest::keyClick(form->GProduits, Qt::Key_Insert);
-    form->PageProduit->setCurrentIndex(TProductsF::pgPrix);
-    QCOMPARE(form->PageProduit->currentIndex(), int(TProductsF::pgGeneral));
-    form->Navigator->ChData(8);
-}
-
-void TestProductsF::duplicateReferenceAsksAnother()
-{
-    open();
-    QStringList prompts;
-    AskTextTestHook = [&prompts](const QString &prompt, QString &value) {
-        prompts << prompt;
-        value = QStringLiteral("CAF2");
-        return true;
-    };
-    form->Navigator->ChData(4);
-    QTest::keyClicks(form->eCodeArt, QStringLiteral("CAF"));
-    form->eD->setFocus();
-    QTest::keyClicks(form->eD, QStringLiteral("Cafe decafeine"));
-    form->Navigator->ChData(7);
-    AskTextTestHook = nullptr;
-    QCOMPARE(prompts.size(), 1);
-    QVERIFY(prompts.first().startsWith(QStringLiteral("Référence en double")));
-    QCOMPARE(fx->value(QStringLiteral("SELECT D FROM PRODUITS WHERE REF='CAF2'")).toString(),
-             QStringLiteral("Cafe decafeine"));
-}
-
-void TestProductsF::copyFromMenu()
-{
-    open(1, [this] {
-        fx->folder.exec(QStringLiteral(
-            "INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (10, 1, 1, 80)"));
-    });
-    QVERIFY(form->Data->PositionAt(10));
-    form->actDupliquer->trigger();
-    QCOMPARE(P()->State(), dsInsert);
-    QCOMPARE(form->Data->Origine, 10);
-    QTRY_VERIFY(form->eCodeArt->isVisible());
-    QTest::keyClicks(form->eCodeArt, QStringLiteral("CAF-C"));
-    form->Navigator->ChData(7);
-    const int copy = fx->value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='CAF-C'")).toInt();
-    QCOMPARE(
-        fx->value(QStringLiteral("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=%1").arg(copy)).toDouble(),
-        80.0);
-    // a copy cancelled leaves nothing pending
-    form->actDupliquer->trigger();
-    form->Navigator->ChData(8);
-    QCOMPARE(form->Data->Origine, 0);
 }
 
 void TestProductsF::replacement_data()

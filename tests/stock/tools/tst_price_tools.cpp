@@ -1,7 +1,7 @@
-// The quick price entry and the minimum-stock grids as the operator uses them: prices and
-// margins worked out, a price written, changed and deleted by clearing its value, a refused
-// price shown, an unknown barcode creating its product, grids of minimum stocks applied with
-// criteria.
+// The quick price entry and the minimum-stock grids: prices and margins worked out, grids of
+// minimum stocks applied with criteria, a grid's row typed by original reference. (Prices
+// typed, changed, given back, deleted and refused, barcodes known and unknown, by keys through
+// the main window: operator.tst_price_windows.)
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
@@ -19,21 +19,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-namespace
-{
-class QuickProduct : public IQuickProduct
-{
-public:
-    QString Asked;
-    std::function<std::optional<int>()> Make;
-    std::optional<int> CreateProduct(const QString &PXCB, QWidget *) override
-    {
-        Asked = PXCB;
-        return Make();
-    }
-};
-} // namespace
-
 class TestPriceTools : public QObject
 {
     Q_OBJECT
@@ -42,10 +27,6 @@ private slots:
     void cleanup();
     void compute_data();
     void compute();
-    void pricesWrittenByKeys();
-    void refusedPriceIsShown();
-    void editorsLieOverTheCurrentRow();
-    void unknownBarcodeCreatesTheProduct();
     void minimumStockGrids();
     void minimumStockRowTypedByOriginalReference();
 
@@ -59,7 +40,6 @@ private:
         [&] { QVERIFY(QTest::qWaitForWindowExposed(p.get())); }();
         return p;
     }
-    void typePrice(TSaisiePrixF *w, int nature, const QString &valeur);
 };
 
 void TestPriceTools::init()
@@ -108,110 +88,6 @@ void TestPriceTools::compute()
     QCOMPARE(p.HT.toDouble(), ht);
     QCOMPARE(p.TTC.toDouble(), ttc);
     QVERIFY(TSaisiePrixData::Compute(nature, QVariant(), tva, tic, 8, 9, 12, 100).HT.isNull());
-}
-
-void TestPriceTools::typePrice(TSaisiePrixF *w, int nature, const QString &valeur)
-{
-    w->cbNature->setCurrentIndex(nature);
-    w->eValeur->setFocus();
-    w->eValeur->setText(valeur);
-    QTest::keyClick(w->eValeur, Qt::Key_Return);
-    QTest::keyClick(w->eRemise, Qt::Key_Return);
-}
-
-void TestPriceTools::pricesWrittenByKeys()
-{
-    auto w = show(new TSaisiePrixF);
-    QCOMPARE(w->Data->Prix->RecordCount(), 2);
-    w->eREF->setFocus();
-    QTest::keyClicks(w->eREF, QStringLiteral("aa"));
-    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 20);
-    typePrice(w.get(), 0, QStringLiteral("120"));
-    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=20 AND TARIF=1").toDouble(), 120.0);
-    QVERIFY(w->Data->Prix->Locate("PRODUIT", 20));
-    QCOMPARE(w->Data->Prix->FieldByName("HT")->AsFloat(), 100.0);
-    QCOMPARE(w->Data->Prix->FieldByName("TTC")->AsFloat(), 120.0);
-    // The next row (21): a margin of 25 on its cost.
-    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 20);
-    w->Data->Prix->Next();
-    typePrice(w.get(), 2, QStringLiteral("25"));
-    QCOMPARE(f->count("SELECT NATURE FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1"), 2);
-    // Clearing the value deletes the price.
-    QVERIFY(w->Data->Prix->Locate("PRODUIT", 20));
-    typePrice(w.get(), 0, QString());
-    QCOMPARE(f->count("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=20"), 0);
-    QVERIFY(f->refusals.isEmpty());
-}
-
-// The price is typed in place: the editors follow the current row over their own cells, Up posts
-// and goes back a row, Esc gives back the row's stored value.
-void TestPriceTools::editorsLieOverTheCurrentRow()
-{
-    auto w = show(new TSaisiePrixF);
-    QTest::qWait(30);
-    const int valeurColumn = w->Grille->ColumnIndex(QStringLiteral("VALEUR"));
-    QCOMPARE(w->eValeur->x(), w->Grille->ColumnLeft(valeurColumn));
-    QCOMPARE(w->eREF->text(), QStringLiteral("AAA"));
-    const int firstTop = w->eValeur->y();
-    w->Data->Prix->Next();
-    QTest::qWait(30);
-    QCOMPARE(w->eValeur->y(), firstTop + w->Grille->RowHeight());
-    QCOMPARE(w->eREF->text(), QStringLiteral("BBB"));
-    QCOMPARE(w->eD->text(), QStringLiteral("Jus"));
-
-    w->cbNature->setCurrentIndex(1);
-    FocusAndSelect(w->eValeur);
-    QTest::keyClicks(w->eValeur, QStringLiteral("50"));
-    QTest::keyClick(w->eValeur, Qt::Key_Up);
-    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1").toDouble(), 50.0);
-    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 20);
-    QTRY_VERIFY(w->eValeur->hasFocus());
-
-    w->Data->Prix->Next();
-    QCOMPARE(w->eValeur->text(), QStringLiteral("50"));
-    w->eValeur->selectAll();
-    QTest::keyClicks(w->eValeur, QStringLiteral("7"));
-    QTest::keyClick(w->eValeur, Qt::Key_Escape);
-    QCOMPARE(w->eValeur->text(), QStringLiteral("50"));
-    QCOMPARE(f->value("SELECT VALEUR FROM PRIXPRODUITS WHERE PRODUIT=21 AND TARIF=1").toDouble(), 50.0);
-}
-
-void TestPriceTools::refusedPriceIsShown()
-{
-    QVERIFY(f->exec("CREATE TRIGGER PRIXPRODUITS_REFUS FOR PRIXPRODUITS ACTIVE BEFORE INSERT AS "
-                    "BEGIN EXCEPTION E_REFUS; END"));
-    auto w = show(new TSaisiePrixF);
-    QVERIFY(w->Data->Prix->Locate("PRODUIT", 20));
-    typePrice(w.get(), 0, QStringLiteral("99"));
-    QCOMPARE(f->refusals.size(), 1);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM PRIXPRODUITS WHERE PRODUIT=20"), 0);
-    QCOMPARE(w->Data->PrixProduits->State(), dsBrowse);
-}
-
-void TestPriceTools::unknownBarcodeCreatesTheProduct()
-{
-    auto quick = std::make_shared<QuickProduct>();
-    ScopedService<IQuickProduct> scoped(quick);
-    quick->Make = [this]() -> std::optional<int> {
-        f->exec("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (22, 'CCC', 'Soda', 1, 20)");
-        f->exec("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('3000000000099', 22)");
-        return 22;
-    };
-    auto w = show(new TSaisiePrixF);
-    // A known barcode moves to its product.
-    w->qoCB->setFocus();
-    QTest::keyClicks(w->qoCB, QStringLiteral("3000000000021"));
-    QTest::keyClick(w->qoCB, Qt::Key_Return);
-    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 21);
-    // An unknown one asks, then creates.
-    w->qoCB->setText(QStringLiteral(" 3000000000099 "));
-    QTest::keyClick(w->qoCB, Qt::Key_Return);
-    QCOMPARE(
-        f->questions.last(),
-        QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"));
-    QCOMPARE(quick->Asked, QStringLiteral("3000000000099"));
-    QCOMPARE(w->Data->Prix->FieldByName("PRODUIT")->AsInteger(), 22);
-    QVERIFY(w->eValeur->hasFocus());
 }
 
 void TestPriceTools::minimumStockGrids()

@@ -1,0 +1,209 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoDataSet.h"
+#include "core/mainwindow/TMF.h"
+#include "platform/data/DataSource.h"
+#include "stock/documents/InventaireData.h"
+#include "stock/documents/InventaireForm.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// "Saisie des inventaires" as the operator works it from the ribbon: the count list typed cell
+// by cell (the team's text, the count, Up, Down, Enter, Esc, a count the database refuses, the
+// other team's columns), a product found by its barcode, a count file read in partial mode,
+// the validation. The folder is read back after each step.
+class TestInventoryWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void countGridByKeys();
+    void barcodeFileAndValidation();
+
+private:
+    static TEcartsStocks *Counts() { return Operator::Active<TEcartsStocks>(); }
+    static int Current()
+    {
+        return Counts()->Data->Inventaire->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+    }
+    static QVariant Count(int Produit, int Team = 1)
+    {
+        return Operator::Value(
+            QStringLiteral("SELECT Q%1 FROM STOCKINIT WHERE PRODUIT=%2").arg(Team).arg(Produit));
+    }
+    static double Stock(int Produit)
+    {
+        return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Produit))
+            .toDouble();
+    }
+    static void Open();
+};
+
+void TestInventoryWindows::initTestCase()
+{
+    // The database refuses a negative count of the first team.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("CREATE TRIGGER TEST_COUNT FOR STOCKINIT BEFORE INSERT OR UPDATE AS "
+                                      "BEGIN IF (NEW.Q1 < 0) THEN EXCEPTION E_X3; END")));
+    QVERIFY(Operator::SignIn());
+    QApplication::setActiveWindow(Operator::MainWindow());
+}
+
+void TestInventoryWindows::Open()
+{
+    if (Operator::ActiveClass() == QLatin1String("TEcartsStocks"))
+        return;
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Saisie des inventaires")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TEcartsStocks")));
+    Operator::Settle(200);
+}
+
+// A product found by its reference, the team's text then its count (Enter goes on to the
+// count), Up and Enter save and move, Esc gives the row back as read, a count the database
+// refuses stays typed with the French message and nothing written; the second team types in
+// its own columns.
+void TestInventoryWindows::countGridByKeys()
+{
+    Operator::ClearMessages();
+    Open();
+    QCOMPARE(Operator::Messages(), QStringList());
+    TDataSet *l = Counts()->Data->Inventaire;
+    QLineEdit *qte = Counts()->QteEdit;
+    QVERIFY(Operator::FocusOn(Counts()->rxRef));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("ORA"));
+    QCOMPARE(Current(), 5);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(qte));
+    // Left at the start of the count: the team's text, in the cell before.
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Counts()->eInfos));
+    Operator::Enter(QStringLiteral("carton ouvert"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(qte));
+    QVERIFY(Count(5).isNull()); // not written before the row is left
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("14"));
+    // Up saves the row and moves to the previous one, still in the count.
+    Operator::Key(Qt::Key_Up);
+    QCOMPARE(Count(5).toDouble(), 14.0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT T1 FROM STOCKINIT WHERE PRODUIT=5")).toString(),
+             QStringLiteral("carton ouvert"));
+    const int before = Current();
+    QVERIFY(before != 5);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(qte));
+    // Enter on the count saves it and goes to the next row's count.
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("3"));
+    QCOMPARE(Count(before).toDouble(), 3.0);
+    QCOMPARE(Current(), 5);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(qte));
+    // Esc gives the row back as read.
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("99"));
+    QCOMPARE(l->State(), dsEdit);
+    Operator::Key(Qt::Key_Escape);
+    QCOMPARE(l->State(), dsBrowse);
+    QCOMPARE(qte->text().toDouble(), 14.0);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(qte));
+    QCOMPARE(Count(5).toDouble(), 14.0);
+    QCOMPARE(Operator::Messages(), QStringList());
+    // A refused count: the message, the row kept as typed, the database unchanged.
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("-4"));
+    Operator::Key(Qt::Key_Down);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Stock négatif. Impossible de continuer")});
+    QCOMPARE(Current(), 5);
+    QCOMPARE(l->State(), dsEdit);
+    QCOMPARE(qte->text(), QStringLiteral("-4"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(qte));
+    QCOMPARE(Count(5).toDouble(), 14.0);
+    // Corrected, it goes.
+    Operator::ClearMessages();
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("4"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Count(5).toDouble(), 4.0);
+    // The second team types in its own columns.
+    QVERIFY(Operator::FocusOn(Counts()->eEquipe));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    QCOMPARE(Counts()->eEquipe->currentIndex(), 1);
+    QCOMPARE(Counts()->QteEdit->objectName(), QStringLiteral("xE2"));
+    QVERIFY(Counts()->QteEdit->isVisible());
+    QVERIFY(!Operator::Shown<QWidget>(QStringLiteral("xE1")));
+    QVERIFY(Operator::FocusOn(Counts()->eEquipe));
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(50);
+    QCOMPARE(Counts()->QteEdit->objectName(), QStringLiteral("xE1"));
+}
+
+// A product by its barcode and its count; a count file read in partial mode keeps the typed
+// counts and names the barcode no product has; the validation makes the counts the stock and
+// freezes the validated rows.
+void TestInventoryWindows::barcodeFileAndValidation()
+{
+    Operator::ClearMessages();
+    Open();
+    QVERIFY(Operator::FocusOn(Counts()->eCB));
+    Operator::Enter(QStringLiteral("3760123450041"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Counts()->QteEdit));
+    QCOMPARE(Current(), 4);
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("45"));
+    QCOMPARE(Count(4).toDouble(), 45.0);
+
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("comptage.txt"));
+    {
+        QFile out(name);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("3760123450058,30\nZZ,1\n");
+    }
+    QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie automatique")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Inventaire partiel")));
+    bool chosen = false;
+    Operator::OnDialog([&chosen, name](QWidget *d) {
+        auto *files = qobject_cast<QFileDialog *>(d);
+        auto *edit = files ? files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        Operator::Enter(name);
+        chosen = true;
+        return true;
+    });
+    QVERIFY(Operator::ClickButton(QStringLiteral("Récupérer")));
+    Operator::Settle(200);
+    QVERIFY(chosen);
+    QCOMPARE(Count(5).toDouble(), 30.0);
+    QCOMPARE(Count(4).toDouble(), 45.0);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Aucun produit ne correspond au code à barre suivant :ZZ")});
+
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(Counts()->Pages, QStringLiteral("Saisie manuelle")));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider l'inventaire")));
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Inventaire validé avec succès")});
+    QCOMPARE(Stock(4), 45.0);
+    QCOMPARE(Stock(5), 30.0);
+    // A validated row's count cannot be typed any more.
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("GProduits"));
+    QVERIFY(grid);
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 5,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QCOMPARE(Current(), 5);
+    QVERIFY(Counts()->QteEdit->isReadOnly());
+}
+
+OPERATOR_TEST_MAIN(TestInventoryWindows)
+#include "tst_inventory_windows.moc"

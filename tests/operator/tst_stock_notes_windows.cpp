@@ -1,0 +1,289 @@
+#include "tests/support/Operator.h"
+#include "tests/operator/EntrySteps.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDataSet.h"
+#include "core/mainwindow/TMF.h"
+#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "platform/data/DataSource.h"
+#include "stock/documents/CRData.h"
+#include "stock/documents/CRForm.h"
+#include "stock/documents/DotationForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QtTest>
+
+// The stock notes of the "Stock" and purchase pages as the operator types them through the
+// main window: received transfers (a unit chosen, lines by reference or barcode, a line's
+// quantity changed, the note deleted or kept) and an internal transfer to the workshop with
+// its four figures. The folder is read back after each step.
+class TestStockNotesWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void receivedLinesByKeys();
+    void receivedByBarcode_data();
+    void receivedByBarcode();
+    void receivedNoteDeleted_data();
+    void receivedNoteDeleted();
+    void internalTransferToTheWorkshop();
+
+private:
+    static TCRF *Received() { return Operator::Active<TCRF>(); }
+    static int ReceivedCode()
+    {
+        return Received()->Data->CR->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    }
+    static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
+    static double stockOf(int Produit)
+    {
+        return number(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Produit));
+    }
+    // "Cessions reçues", "Nouveau", the unit typed into its list.
+    static void newReceivedNote();
+    // F4, the reference (or barcode) + Enter, the quantity and the price each + Enter.
+    static void typeReceivedLine(const QString &Ref, const QString &Qte, const QString &Price);
+};
+
+namespace
+{
+const int Unit = 700;
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// Replaces the focused edit's text.
+void Retype(const QString &Text)
+{
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Text);
+}
+} // namespace
+
+void TestStockNotesWindows::initTestCase()
+{
+    // A unit of the group that hands goods over (the units module on); the house runs a
+    // workshop and a depot.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
+                                          "VALUES (%1, 'U1', 'Unité Nord', 2)")
+                               .arg(Unit)));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
+    QVERIFY(Operator::SignIn());
+    QApplication::setActiveWindow(Operator::MainWindow());
+}
+
+void TestStockNotesWindows::newReceivedNote()
+{
+    Operator::ClearMessages();
+    if (Operator::ActiveClass() != QLatin1String("TCRF")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Cessions reçues")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TCRF")));
+        Operator::Settle(100);
+    }
+    Operator::MainWindowActive();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(Received()->Pages->currentIndex(), 1);
+    QVERIFY(Operator::FocusOn(Received()->eUnit));
+    Operator::Type(QStringLiteral("Unité N"));
+    Operator::Settle(50);
+    QCOMPARE(Received()->eUnit->currentData().toInt(), Unit);
+}
+
+void TestStockNotesWindows::typeReceivedLine(const QString &Ref, const QString &Qte, const QString &Price)
+{
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->Ref));
+    Operator::Enter(Ref);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->QteEdit));
+    Retype(Qte);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->PUEdit));
+    Retype(Price);
+    Operator::Settle(100);
+}
+
+// Two lines typed (a reference begun in lower case, a decimal price): the note is numbered
+// for its unit, the lines, the stock and the total are written; the unit stays once the
+// note has lines; a line clicked takes a new quantity.
+void TestStockNotesWindows::receivedLinesByKeys()
+{
+    newReceivedNote();
+    if (QTest::currentTestFailed())
+        return;
+    const double oranges = stockOf(5);
+    const QString shown = Received()->eCODE->text();
+    typeReceivedLine(QStringLiteral("coca"), QStringLiteral("4"), QStringLiteral("2,5"));
+    typeReceivedLine(QStringLiteral("ORANGINA"), QStringLiteral("10"), QStringLiteral("1"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int code = ReceivedCode();
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT NUMERO FROM CR WHERE CODE=%1 AND FOURNISSEUR=%2").arg(code).arg(Unit))
+                 .toString(),
+             shown);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM DETAILSCR WHERE BE=%1 AND "
+                                           "PRODUIT<>2147483647 ORDER BY PRODUIT")
+                                .arg(code)),
+             (QList<QVariantList>{{4, 4.0, 2.5}, {5, 10.0, 1.0}}));
+    QCOMPARE(stockOf(5), oranges + 10);
+    // The total the database keeps is what the window shows.
+    QCOMPARE(number(QStringLiteral("SELECT HT FROM CR WHERE CODE=%1").arg(code)), 20.0);
+    QCOMPARE(Received()->Data->CR->FieldByName(QStringLiteral("HT"))->AsFloat(), 20.0);
+    QVERIFY(!Received()->eUnit->isEnabled());
+
+    // The line clicked: its quantity typed again, Down writes it.
+    TDataSet *lines = Received()->Data->DetailsBE;
+    TProGrid *grid = nullptr;
+    for (TProGrid *g : Received()->findChildren<TProGrid *>())
+        if (g->isVisible() && g->DataSource() && g->DataSource()->DataSet() == lines)
+            grid = g;
+    QVERIFY(grid);
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("PRODUIT"), 4,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("MHT")))));
+    QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
+    QVERIFY(Operator::FocusOn(Received()->Entry->QteEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("6"));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(number(QStringLiteral("SELECT QTE FROM DETAILSCR WHERE BE=%1 AND PRODUIT=4").arg(code)), 6.0);
+    QCOMPARE(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE BE=%1 AND PRODUIT<>2147483647").arg(code)),
+        2.0);
+}
+
+// "..." → "Code à barres": a known barcode types on to the quantity; a barcode no product
+// carries, or a reference, keeps the operator in the search and writes nothing.
+void TestStockNotesWindows::receivedByBarcode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("product"); // 0: nothing found, nothing written
+    QTest::newRow("known barcode") << "3760123450058" << 5;
+    QTest::newRow("unknown barcode") << "999" << 0;
+    QTest::newRow("a reference is not a barcode") << "COCA33" << 0;
+}
+
+void TestStockNotesWindows::receivedByBarcode()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, product);
+    newReceivedNote();
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(EntrySteps::SearchBy(QStringLiteral("Code à barres")));
+    if (product != 0) {
+        typeReceivedLine(typed, QStringLiteral("3"), QStringLiteral("1"));
+    } else {
+        Operator::Key(Qt::Key_F4);
+        Operator::Settle(100);
+        Operator::Enter(typed);
+        Operator::Settle(100);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(Received()->Entry->Ref));
+        QVERIFY(!Received()->Entry->DropDown->isVisible());
+        QVERIFY2(Shown().contains(QStringLiteral("ne figure pas")), qPrintable(Shown()));
+    }
+    const int code = ReceivedCode();
+    QCOMPARE(Operator::Rows(
+                 QStringLiteral("SELECT PRODUIT, QTE FROM DETAILSCR WHERE BE=%1 AND PRODUIT<>2147483647")
+                     .arg(code)),
+             product ? (QList<QVariantList>{{product, 3.0}}) : (QList<QVariantList>{}));
+    // Back to the reference for the next notes.
+    EntrySteps::SearchBy(QStringLiteral("Réf."));
+    Operator::Key(Qt::Key_Escape);
+    // A note left without lines is given up on the bar.
+    if (Received()->Data->CR->State() == dsInsert)
+        QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+}
+
+// "Supprimer" on the bar asks; Non keeps the note and its lines, Oui removes both and gives
+// the stock back.
+void TestStockNotesWindows::receivedNoteDeleted_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("Non keeps the note and its lines") << 7 << true;
+    QTest::newRow("Oui removes both") << 6 << false;
+}
+
+void TestStockNotesWindows::receivedNoteDeleted()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, kept);
+    newReceivedNote();
+    if (QTest::currentTestFailed())
+        return;
+    const double beers = stockOf(6);
+    typeReceivedLine(QStringLiteral("BIERE25"), QStringLiteral("4"), QStringLiteral("2"));
+    typeReceivedLine(QStringLiteral("ORANGINA"), QStringLiteral("1"), QStringLiteral("2"));
+    const int code = ReceivedCode();
+    QCOMPARE(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE BE=%1 AND PRODUIT<>2147483647").arg(code)),
+        2.0);
+    QCOMPARE(stockOf(6), beers + 4);
+    Operator::ClearMessages();
+    Operator::Answer(QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?"), answer);
+    Operator::MainWindowActive();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprimer")));
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer ce document ?")});
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM CR WHERE CODE=%1").arg(code)), kept ? 1.0 : 0.0);
+    QCOMPARE(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM DETAILSCR WHERE BE=%1 AND PRODUIT<>2147483647").arg(code)),
+        kept ? 2.0 : 0.0);
+    QCOMPARE(stockOf(6), kept ? beers + 4 : beers);
+}
+
+// "Bon de dotation" to the workshop, multipliers off: the quantity, the delivered quantity,
+// the lines and the transport each typed with Enter; the workshop takes the goods out of the
+// stock.
+void TestStockNotesWindows::internalTransferToTheWorkshop()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de dotation")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TDotation")));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TDotation>();
+    QVERIFY(w);
+    QVERIFY(w->Multiplicateurs->isChecked());
+    Operator::Click(w->Multiplicateurs);
+    QVERIFY(!w->Multiplicateurs->isChecked());
+    QVERIFY(Operator::FocusOn(w->eDestination));
+    Operator::Type(QStringLiteral("ATE"));
+    Operator::Settle(50);
+    QCOMPARE(w->eDestination->currentData().toInt(), 0);
+    const double before = stockOf(4);
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxRef"));
+    Operator::Enter(QStringLiteral("COCA33"));
+    for (const char *v : {"3", "3", "1", "5"}) {
+        QVERIFY2(qobject_cast<QLineEdit *>(Operator::Focus()), qPrintable(Operator::FocusName()));
+        Retype(QString::fromLatin1(v));
+    }
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(
+        Operator::Rows(QStringLiteral("SELECT L.QTE, L.QL, L.TRANSPORT, H.DESTINATION FROM DETAILSDOTATION L "
+                                      "JOIN DOTATIONS H ON H.CODE=L.DOTATION WHERE L.PRODUIT=4")),
+        (QList<QVariantList>{{3.0, 1.0, 5.0, 0}}));
+    QCOMPARE(stockOf(4), before - 3);
+}
+
+OPERATOR_TEST_MAIN(TestStockNotesWindows)
+#include "tst_stock_notes_windows.moc"
