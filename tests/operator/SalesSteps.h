@@ -11,6 +11,7 @@
 #include "components/qoDataSet.h"
 #include "sales/documents/SalesEditor.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -51,14 +52,26 @@ inline void TypeOver(QWidget *Control, const QString &Text)
         Operator::Type(Text);
 }
 
-// The item of Box whose data is Code picked with the arrows.
+// The item of Box whose data is Code picked with the arrows; where the arrows drop the list
+// down, the item is taken from it with Enter.
 inline void Choose(QComboBox *Box, int Code)
 {
     QVERIFY(Reach(Box));
     QVERIFY(Box->findData(Code) >= 0);
     QVERIFY(Operator::FocusOn(Box));
-    for (int i = 0; i < 2 * Box->count() && Box->currentData().toInt() != Code; ++i)
+    const auto current = [Box] {
+        const bool dropped = Box->view()->isVisible();
+        return dropped ? Box->itemData(Box->view()->currentIndex().row()).toInt() : Box->currentData().toInt();
+    };
+    for (int i = 0; i < 2 * Box->count() && current() != Code; ++i)
         Operator::Key(i < Box->count() ? Qt::Key_Down : Qt::Key_Up);
+    if (Box->view()->isVisible())
+        Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    // The list closed, the keys go back to the window.
+    Operator::MainWindowActive();
+    if (Operator::Focus() != Box)
+        Operator::FocusOn(Box);
     QCOMPARE(Box->currentData().toInt(), Code);
 }
 

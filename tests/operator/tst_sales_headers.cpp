@@ -134,6 +134,23 @@ void DocumentWithLine(bool Invoice)
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
+// The bar's "Premier" (or "Dernier" when the document is the first) shows another document; its
+// number typed into the number edit brings the document back.
+void OtherDocumentAndBack()
+{
+    const int code = DocumentCode();
+    const int number = Stored("NUMERO").toInt();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Premier")));
+    Operator::Settle(100);
+    if (DocumentCode() == code) {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Dernier")));
+        Operator::Settle(100);
+    }
+    QVERIFY(DocumentCode() != code);
+    SalesSteps::TypeNumber(Editor()->eCODE, number);
+    QCOMPARE(DocumentCode(), code);
+}
+
 void ClickBox(QCheckBox *Box)
 {
     QVERIFY(Reach(Box));
@@ -154,6 +171,13 @@ void TestSalesHeaders::initTestCase()
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
                                           "VALUES (%1, 3, 'DP2', 'Dépôt Nord')")
                                .arg(Depot)));
+    // Another note and invoice of CL0001, to go to and come back from.
+    for (const int complement : {3, 10})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                                              "OPDATE) VALUES (%1, 700, %2, %3, 1001, 1, CURRENT_DATE - 1)")
+                                   .arg(9600 + complement)
+                                   .arg(complement)
+                                   .arg(complement == 10 ? 7 : 0)));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET COMMERCIAL=%1, INFOS='Paie à 30 jours' WHERE CODE=1002")
                                .arg(Delegate)));
     Operator::ClearMessages();
@@ -209,13 +233,9 @@ void TestSalesHeaders::typedFieldsAreStored()
     QCOMPARE(Stored("MP").toInt(), 3);
     QCOMPARE(Stored("TREMISE").toInt(), 1);
 
-    // Another document and back with the bar: the widgets show what is stored.
+    // Another document with the bar, and back by its number: the widgets show what is stored.
     const int code = DocumentCode();
-    QVERIFY(Operator::ClickButton(QStringLiteral("Premier")));
-    Operator::Settle(100);
-    QVERIFY(DocumentCode() != code);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Dernier")));
-    Operator::Settle(100);
+    OtherDocumentAndBack();
     QCOMPARE(DocumentCode(), code);
     QCOMPARE(h->BCN->text(), QStringLiteral("BC-77"));
     QCOMPARE(h->eTarif->currentData().toInt(), 2);
@@ -352,10 +372,7 @@ void TestSalesHeaders::subsidyTypedByKeys()
 
     // Another document and back: the structure is shown by its name.
     const QString name = h->Structure->currentText();
-    QVERIFY(Operator::ClickButton(QStringLiteral("Premier")));
-    Operator::Settle(100);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Dernier")));
-    Operator::Settle(100);
+    OtherDocumentAndBack();
     QVERIFY(Reach(h->Structure));
     QCOMPARE(h->Structure->currentText(), name);
 
@@ -505,23 +522,24 @@ void TestSalesHeaders::paymentsTabByF7()
     const QString cls = kind == OrderKind ? QStringLiteral("TBCCF")
                         : kind == InvoiceKind ? QStringLiteral("TFactureF")
                                               : QStringLiteral("TBLF");
-    if (Operator::ActiveClass() != cls) {
-        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"),
-                                 kind == OrderKind ? QStringLiteral("Bon de commande")
-                                 : kind == InvoiceKind ? QStringLiteral("Factures")
-                                                       : QStringLiteral("Bon de livraison")));
-        QVERIFY(Operator::WaitForWindow(cls));
-    }
+    SalesSteps::OpenSalesWindow(kind == OrderKind     ? QStringLiteral("Bon de commande")
+                                : kind == InvoiceKind ? QStringLiteral("Factures")
+                                                      : QStringLiteral("Bon de livraison"),
+                                cls);
+    if (QTest::currentTestFailed())
+        return;
     TSalesEditor *w = Editor();
     QVERIFY(w);
     QCOMPARE(w->Tabs->tabText(1), caption);
     QVERIFY(w->Tabs->isTabVisible(1));
     if (stored) {
-        QVERIFY(Operator::FocusOn(w->eCODE));
-        Operator::Key(Qt::Key_End);
-        Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
-        Operator::Enter(QString::number(number));
-        Operator::Settle(100);
+        if (!w->eCODE->isVisible()) {
+            // The window opens on its list of documents: a double click shows the document.
+            QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), key, 0, true));
+            Operator::Settle(100);
+        } else {
+            SalesSteps::TypeNumber(w->eCODE, number);
+        }
         QCOMPARE(w->PaymentDocumentKey(), key);
     } else {
         Operator::MainWindowActive();

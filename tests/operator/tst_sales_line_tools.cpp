@@ -391,7 +391,7 @@ void TestSalesLineTools::compositionTypedByKeys_data()
     QTest::newRow("present again, updated") << 0 << "COCA33" << "5" << 6 << "4:5 5:1 6:4" << "";
     QTest::newRow("present again, declined") << 0 << "COCA33" << "6" << 7 << "4:5 5:1 6:4" << "";
     QTest::newRow("a service is no component")
-        << 0 << "SRV-01" << "1" << 0 << "4:5 5:1 6:4" << "Option non implémentée\rImpossible d'insérer";
+        << 0 << "SRV-01" << "1" << 0 << "4:5 5:1 6:4" << "Option non implémentée Impossible d'insérer";
 }
 
 // The kit line's "Nomenclature": a component's quantity typed over it, or a component searched

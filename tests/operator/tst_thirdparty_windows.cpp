@@ -103,7 +103,7 @@ void TestThirdPartyWindows::initTestCase()
     // parties).
     // Third parties coded from their names ("AL0001" for "Alpha Café").
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 68), "
-                                          "FORMAT_TIERS = 204, NCLIENT = 0")));
+                                          "FORMAT_TIERS = 204")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     // The territorial tree the card picks a place in, and an activity.
@@ -584,7 +584,7 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
     QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QCOMPARE(Operator::Messages(),
-             QStringList{QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes.\r"
+             QStringList{QStringLiteral("Un autre groupe portant le même nom figure dans la liste des groupes. "
                                         "Désirez vous le créer quand même ?")});
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaîne Nord'")).toInt(), 2);
 }
