@@ -94,13 +94,14 @@ void TypeInto(const char *Name, const QString &Text)
     SalesSteps::TypeOver(e, Text);
 }
 
-// F11 prints the shown document; the text of the one PDF printed.
+// The bar's "Imprimer" prints the shown document; the text of the one PDF printed.
 QString PrintedByF11()
 {
     const QStringList before = Operator::Printed();
     const auto chosen = Operator::ChooseReport();
     Operator::MainWindowActive();
-    Operator::Key(Qt::Key_F11);
+    if (!Operator::ClickButton(QStringLiteral("Imprimer")))
+        return QStringLiteral("no Imprimer");
     Operator::Settle(300);
     QStringList pdfs = Operator::Printed();
     for (const QString &b : before)

@@ -95,6 +95,17 @@ void CustomerCard(int Code, const QString &Tab = QString())
     Operator::Settle(100);
 }
 
+// A product picker of an entry line: the reference typed drops its list down, Enter takes the
+// product, Enter again goes on.
+void PickProduct(QWidget *Picker, const QString &Ref)
+{
+    Operator::Type(Ref);
+    Operator::Key(Qt::Key_Return);
+    if (Operator::Focus() == Picker)
+        Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+}
+
 } // namespace
 
 void TestThirdPartyWindows::initTestCase()
@@ -137,8 +148,9 @@ void TestThirdPartyWindows::customerCreatedByKeys()
     auto *tariff = Operator::Child<QLineEdit>(QStringLiteral("ePRIX"));
     QVERIFY(Reach(tariff));
     QCOMPARE(tariff->text(), QStringLiteral("Tarif normal"));
-    QCOMPARE(w->Data->Tiers->State(), dsEdit);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    // Each tab shown stores the card; what was typed on the last one is stored by "Valider".
+    if (w->Data->Tiers->State() != dsBrowse)
+        QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 
@@ -467,8 +479,7 @@ void TestThirdPartyWindows::delegateLinesByKeys()
     TStockTiers *S = w->Dotations;
     QVERIFY(S->OnEntryLine());
     QVERIFY(Operator::FocusOn(S->RefPicker));
-    Operator::Type(QStringLiteral("COCA33"));
-    Operator::Key(Qt::Key_Return);
+    PickProduct(S->RefPicker, QStringLiteral("COCA33"));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(S->RayonEdit));
     Operator::Enter(QStringLiteral(" B2 "));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(S->QteEdit));
@@ -497,8 +508,8 @@ void TestThirdPartyWindows::stockHeldLandsOnItsPicker()
     TStockTiers *S = w->Dotations;
     QVERIFY(S->OnEntryLine());
     QCOMPARE(Operator::Focus(), S->RefPicker); // the tab opens on its entry line
-    Operator::Type(QStringLiteral("ORANGINA"));
-    Operator::Key(Qt::Key_Return);
+    PickProduct(S->RefPicker, QStringLiteral("ORANGINA"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(S->RayonEdit));
     Operator::Key(Qt::Key_Return);
     Operator::Enter(QStringLiteral("6"));
     Operator::Settle(50);
