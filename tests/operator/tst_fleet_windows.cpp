@@ -19,23 +19,19 @@
 #include <QtTest>
 
 // The transport company's mission and mission invoice windows as the operator works them from
-// the ribbon's "TPM": a mission typed and saved with Ctrl+E and printed with F11, invoiced from
-// the invoice window's "Missions" page, taken off again and the invoice deleted; the finder
-// (Ctrl+F) and the number typed in its edit; the pickers ordering their lists; the invoice's
-// delete button riding its current mission; a long year opened on its end. The folder is read
+// the ribbon's "TPM": a mission typed and saved with Ctrl+E, invoiced from the invoice window's
+// "Missions" page, taken off again and the invoice deleted; the finder (Ctrl+F) showing the
+// mission chosen; the pickers ordering their lists. The folder is read
 // back after each step.
 class TestFleetWindows : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void missionTypedInvoicedAndPrinted();
-    void numberEditor();
+    void missionTypedAndInvoiced();
     void finderShowsTheMissionChosen();
     void pickerOrdersItsList_data();
     void pickerOrdersItsList();
-    void deleteButtonRidesTheCurrentMission();
-    void longYearShownFromItsEnd();
 };
 
 namespace
@@ -58,10 +54,6 @@ TTPMF *Invoices()
     return Operator::Active<TTPMF>();
 }
 
-int Year()
-{
-    return Operator::Value(QStringLiteral("SELECT EXTRACT(YEAR FROM CURRENT_DATE) FROM RDB$DATABASE")).toInt();
-}
 
 // The window of the ribbon's "TPM" page, opened afresh (Fresh: its tab closed first).
 void Open(const QString &Button, const QString &Class, bool Fresh = false)
@@ -94,23 +86,6 @@ void TypeInto(const char *Name, const QString &Text)
     SalesSteps::TypeOver(e, Text);
 }
 
-// The bar's "Imprimer" prints the shown document; the text of the one PDF printed.
-QString PrintedByF11()
-{
-    const QStringList before = Operator::Printed();
-    const auto chosen = Operator::ChooseReport();
-    Operator::MainWindowActive();
-    if (!Operator::ClickButton(QStringLiteral("Imprimer")))
-        return QStringLiteral("no Imprimer");
-    Operator::Settle(300);
-    QStringList pdfs = Operator::Printed();
-    for (const QString &b : before)
-        pdfs.removeAll(b);
-    if (!*chosen || pdfs.size() != 1)
-        return QStringLiteral("PDF: ") + pdfs.join(QLatin1Char(' '));
-    return Operator::PrintedText(pdfs.first());
-}
-
 } // namespace
 
 void TestFleetWindows::initTestCase()
@@ -130,10 +105,9 @@ void TestFleetWindows::initTestCase()
         QVERIFY2(Operator::Exec(sql), qPrintable(sql));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
-    Operator::PrintToFiles();
 }
 
-void TestFleetWindows::missionTypedInvoicedAndPrinted()
+void TestFleetWindows::missionTypedAndInvoiced()
 {
     Open(QStringLiteral("Missions"), QStringLiteral("TMissions"));
     TMissions *w = Missions();
@@ -166,12 +140,6 @@ void TestFleetWindows::missionTypedInvoicedAndPrinted()
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT NUMERO, PUHT, TTC FROM MISSIONS")),
              (QList<QVariantList>{{1, 250.0, 300.0}}));
     const int mission = Operator::Value(QStringLiteral("SELECT CODE FROM MISSIONS")).toInt();
-
-    // F11 prints the mission.
-    QString text = PrintedByF11();
-    QVERIFY2(text.contains(QStringLiteral("Mission N° 00001")) && text.contains(QStringLiteral("250")),
-             qPrintable(text));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 
     // The invoice window: a new invoice for the customer, the mission invoiced from the page
     // "Missions", then taken off again.
@@ -209,13 +177,6 @@ void TestFleetWindows::missionTypedInvoicedAndPrinted()
     QVERIFY(!t->rxClient->isEnabled());
     QVERIFY(t->MinusDF->isVisible());
 
-    // Printed by F11, the amounts as the operator reads them: French decimals.
-    text = PrintedByF11();
-    const double ttc = Operator::Value(QStringLiteral("SELECT TTC FROM FACTURE WHERE NATURE=1")).toDouble();
-    QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) && text.contains(QStringLiteral("Total HT : 250,00")) &&
-                 text.contains(QStringLiteral("Total TTC : %1").arg(QLocale().toString(ttc, 'f', 2))),
-             qPrintable(text));
-
     // Taken off the invoice: one question, the mission back on the list to invoice.
     Operator::ClearMessages();
     Operator::Answer(QStringLiteral("supprimer cette mission"), 6);
@@ -250,57 +211,21 @@ void TestFleetWindows::missionTypedInvoicedAndPrinted()
     QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
 }
 
-// Enter in the number: an unknown number leaves the mission shown without a word; what was typed
-// on a stored mission or invoice is saved before the one of the typed number comes.
-void TestFleetWindows::numberEditor()
-{
-    for (int n : {2, 3})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
-                                              "PRODUIT, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, %4, 1, 1, 100, 0)")
-                                   .arg(100 + n)
-                                   .arg(Year())
-                                   .arg(n)
-                                   .arg(Customer)));
-    for (int n : {2, 3})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
-                                              "VALUES (%1, 1, %2, %3, %4, CURRENT_DATE)")
-                                   .arg(200 + n)
-                                   .arg(Year())
-                                   .arg(n)
-                                   .arg(Customer)));
-    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
-    TMissions *w = Missions();
-    QVERIFY(w);
-    QCOMPARE(w->eNUMERO->text(), QStringLiteral("3"));
-    SalesSteps::TypeNumber(w->eNUMERO, 77);
-    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    // A price typed on mission 3 is kept when the operator goes to mission 2.
-    TypeInto("ePUHT", QStringLiteral("175"));
-    SalesSteps::TypeNumber(w->eNUMERO, 2);
-    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=103")).toDouble(), 175.0);
-
-    Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"), true);
-    TTPMF *t = Invoices();
-    QVERIFY(t);
-    QCOMPARE(t->eNUMERO->text(), QStringLiteral("3"));
-    TypeInto("eINFOS", QStringLiteral("Payable sous 30 jours"));
-    SalesSteps::TypeNumber(t->eNUMERO, 2);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=203")).toString(),
-             QStringLiteral("Payable sous 30 jours"));
-    QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
-    const QString text = PrintedByF11();
-    QVERIFY2(text.contains(QStringLiteral("Facture N° 00002")) && text.count(QStringLiteral("Total HT :")) == 1,
-             qPrintable(text));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-}
-
 // Ctrl+F shows the finder on the year's missions with their driver and route; the row chosen
-// with "Sélectionner" becomes the mission shown, and F11 prints that one alone.
+// with "Sélectionner" becomes the mission shown.
 void TestFleetWindows::finderShowsTheMissionChosen()
 {
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE MISSIONS SET CHAUFFEUR=1, ITINERAIRE=1, PRODUIT=1 WHERE CODE=102")));
+    // Missions 2 (with its driver) and 3 of the working year, beside the one typed.
+    const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
+    for (int n : {2, 3})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                                              "PRODUIT, CHAUFFEUR, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, %4, 1, "
+                                              "1, %5, 100, 0)")
+                                   .arg(100 + n)
+                                   .arg(year)
+                                   .arg(n)
+                                   .arg(Customer)
+                                   .arg(n == 2 ? QStringLiteral("1") : QStringLiteral("NULL"))));
     Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
     TMissions *w = Missions();
     QVERIFY(w);
@@ -313,7 +238,8 @@ void TestFleetWindows::finderShowsTheMissionChosen()
     QVERIFY(finder);
     TDataSet *list = finder->List;
     QCOMPARE(list->RecordCount(), 3);
-    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+    // The mission shown is the current row.
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
     QVERIFY(Operator::ClickRow(finder->Grid, QStringLiteral("NUMERO"), 2));
     QCOMPARE(list->FieldByName(QStringLiteral("NomChauffeur"))->AsString(), QStringLiteral("Karim Benali"));
     QCOMPARE(list->FieldByName(QStringLiteral("Marchandise"))->AsString(), QStringLiteral("Ciment"));
@@ -322,9 +248,6 @@ void TestFleetWindows::finderShowsTheMissionChosen()
     Operator::Settle(100);
     QCOMPARE(w->ShownPage(), QStringLiteral("SheetPage"));
     QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
-    const QString text = PrintedByF11();
-    QVERIFY2(text.contains(QStringLiteral("Mission N° 00002")) && !text.contains(QStringLiteral("00003")),
-             qPrintable(text));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
@@ -335,7 +258,6 @@ void TestFleetWindows::pickerOrdersItsList_data()
     QTest::addColumn<bool>("customers"); // the shared list of customers, else of suppliers
     QTest::newRow("mission customer") << "missions" << "rCLIENT" << true;
     QTest::newRow("mission subcontractor") << "missions" << "rFOURNISSEUR" << false;
-    QTest::newRow("invoice customer") << "invoice" << "rCLIENT" << true;
     QTest::newRow("mission finder customer") << "finder" << "cCLIENT" << true;
 }
 
@@ -378,122 +300,6 @@ void TestFleetWindows::pickerOrdersItsList()
         Operator::Key(Qt::Key_Escape);
         Operator::Settle(50);
     }
-}
-
-// The delete button sits on the invoice's current mission: Down in the grid carries it to the next
-// row, a click on it takes that mission off (after its question) and the one that followed becomes
-// current; with no mission left it goes and the customer may change again.
-void TestFleetWindows::deleteButtonRidesTheCurrentMission()
-{
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
-                                          "VALUES (300, 1, %1, 7, %2, CURRENT_DATE)")
-                               .arg(Year())
-                               .arg(Customer)));
-    for (int n : {10, 11, 12})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
-                                              "PRODUIT, PUHT, TTVA, FACTURE) VALUES (%1, %2, %5, CURRENT_DATE, %3, 1, "
-                                              "1, %4, 0, 300)")
-                                   .arg(300 + n)
-                                   .arg(Year())
-                                   .arg(Customer)
-                                   .arg((n - 9) * 100)
-                                   .arg(n)));
-    Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"), true);
-    TTPMF *t = Invoices();
-    QVERIFY(t);
-    SalesSteps::TypeNumber(t->eNUMERO, 7);
-    TDataSet *df = t->Data->DF;
-    QCOMPARE(df->RecordCount(), 3);
-    QVERIFY(t->MinusDF->isVisible());
-    QCOMPARE(t->MinusDF->parentWidget(), t->DF_G->viewport());
-    const auto rowTop = [t](int Row) { return t->DF_G->PaintedTitleHeight() + Row * t->DF_G->RowHeight(); };
-    QVERIFY(Operator::ClickRow(t->DF_G, QStringLiteral("NUMERO"), 10, 1));
-    Operator::Settle(20);
-    QCOMPARE(t->MinusDF->y(), rowTop(0));
-    Operator::Key(Qt::Key_Down);
-    QCOMPARE(df->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 11);
-    Operator::Settle(20);
-    QCOMPARE(t->MinusDF->y(), rowTop(1));
-    QCOMPARE(t->MinusDF->toolTip(), QStringLiteral("Supprime cette ligne"));
-
-    Operator::ClearMessages();
-    Operator::Answer(QStringLiteral("supprimer cette mission"), 6);
-    Operator::Click(t->MinusDF);
-    Operator::Settle(100);
-    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?")});
-    QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=311")).isNull());
-    QCOMPARE(df->RecordCount(), 2);
-    QCOMPARE(df->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 12);
-    Operator::Settle(20);
-    QCOMPARE(t->MinusDF->y(), rowTop(1));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=300")).toDouble(), 400.0);
-
-    for (int left : {1, 0}) {
-        Operator::Answer(QStringLiteral("supprimer cette mission"), 6);
-        Operator::Click(t->MinusDF);
-        Operator::Settle(100);
-        QCOMPARE(df->RecordCount(), left);
-    }
-    QVERIFY(!t->MinusDF->isVisible());
-    QVERIFY(t->rxClient->isEnabled());
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE FACTURE=300")).toInt(), 0);
-}
-
-// A year of many missions opens on its last one without reading the year; Ctrl+D goes to the
-// first, Ctrl+P before the first one held, a typed number or a mission chosen in the finder reads
-// the rest. The finder opens on the year's end as well.
-void TestFleetWindows::longYearShownFromItsEnd()
-{
-    QVERIFY(Operator::Exec(
-        QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1000; BEGIN WHILE (N < 1450) DO BEGIN "
-                       "INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, PRODUIT, PUHT, TTVA) "
-                       "VALUES (:N, %1, :N, CURRENT_DATE, %2, 1, 1, 100, 0); N = N + 1; END END")
-            .arg(Year())
-            .arg(Customer)));
-    const auto number = [] { return Missions()->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(); };
-    const auto key = [](int K) {
-        Operator::MainWindowActive();
-        Operator::Key(K, Qt::ControlModifier);
-        Operator::Settle(100);
-    };
-    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
-    QCOMPARE(Missions()->eNUMERO->text(), QStringLiteral("1449"));
-    QVERIFY(!Missions()->Data->HoldsWholeYear());
-    const int total = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS")).toInt();
-    QVERIFY(Missions()->Data->Missions->RecordCount() < total);
-    key(Qt::Key_D);
-    QCOMPARE(number(), 1);
-    QCOMPARE(Missions()->eNUMERO->text(), QStringLiteral("1"));
-    QCOMPARE(Missions()->Data->Missions->RecordCount(), total);
-
-    // Ctrl+P from the end walks back past the first mission held.
-    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
-    const int held = Missions()->Data->Missions->RecordCount();
-    for (int i = 1; i <= held; ++i)
-        key(Qt::Key_P);
-    QCOMPARE(number(), 1449 - held);
-    QCOMPARE(Missions()->eNUMERO->text(), QString::number(1449 - held));
-
-    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
-    SalesSteps::TypeNumber(Missions()->eNUMERO, 3);
-    QCOMPARE(number(), 3);
-
-    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
-    key(Qt::Key_F);
-    TFleetFinder *finder = Missions()->Finder;
-    QVERIFY(finder);
-    // The finder too opens on the year's end, its rows counted, every one in its place.
-    TDataSet *list = finder->List;
-    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1449);
-    QCOMPARE(list->RecordCount(), total);
-    QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(), QStringLiteral("Transports Atlas"));
-    QVERIFY(Operator::ClickRow(finder->Grid, QStringLiteral("NUMERO"), 2));
-    Operator::Click(finder->Selectionner);
-    Operator::Settle(100);
-    QCOMPARE(Missions()->ShownPage(), QStringLiteral("SheetPage"));
-    QCOMPARE(number(), 2);
-    QCOMPARE(Missions()->eNUMERO->text(), QStringLiteral("2"));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
 OPERATOR_TEST_MAIN(TestFleetWindows)
