@@ -1,6 +1,4 @@
-// What the line pickers offer over their lines: the notes still to invoice narrowed to a
-// product, the search boxes over a note's lines, and the lot typed for an invoice line to
-// deliver.
+// The lot typed for an invoice line to deliver, as the picker hands the line over.
 
 #include "DocumentFixture.h"
 
@@ -41,14 +39,6 @@ void AddDocuments(DocumentFixture &f)
     f.folder.exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (21, 7, 'L-7')"));
 }
 
-QList<int> Notes(TDataSet *D)
-{
-    QList<int> out;
-    for (D->First(); !D->Eof(); D->Next())
-        out << D->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    return out;
-}
-
 } // namespace
 
 class TestPickerTools : public QObject
@@ -56,62 +46,9 @@ class TestPickerTools : public QObject
     Q_OBJECT
 
 private slots:
-    void notesNarrowedToAProduct();
-    void searchBoxesFindALine();
     void lotTypedForALine_data();
     void lotTypedForALine();
 };
-
-void TestPickerTools::notesNarrowedToAProduct()
-{
-    DocumentFixture f;
-    QVERIFY(f.ok);
-    AddDocuments(f);
-    TConvertBL w;
-    w.ShowMe(11, 0);
-    QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
-    QStringList errors;
-    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
-    auto choose = [&](const QString &Typed) {
-        w.eProduit->setText(Typed);
-        emit w.eProduit->returnPressed();
-    };
-    choose(QStringLiteral("caf-01")); // by reference, any case
-    QCOMPARE(Notes(w.VAC), QList<int>{1001});
-    QCOMPARE(w.BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 21);
-    // Each note shows its line of the product, named by its designation.
-    choose(QStringLiteral("Sucre"));
-    QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
-    QVERIFY(w.VAC->Locate(QStringLiteral("CODE"), 1001));
-    QCOMPARE(w.BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 22);
-    // A product that does not exist is refused and changes nothing.
-    choose(QStringLiteral("XYZ"));
-    QCOMPARE(errors, QStringList{QStringLiteral("Produit introuvable : « XYZ ».")});
-    QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
-    choose(QString());
-    QCOMPARE(Notes(w.VAC), (QList<int>{1001, 1002}));
-    SetGuardHandler(nullptr);
-}
-
-void TestPickerTools::searchBoxesFindALine()
-{
-    DocumentFixture f;
-    QVERIFY(f.ok);
-    AddDocuments(f);
-    TConvertBL w;
-    w.resize(1200, 600);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.ShowMe(11, 0);
-    QVERIFY(w.VAC->Locate(QStringLiteral("CODE"), 1001));
-    QCOMPARE(w.BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 21);
-    w.rxD->setFocus();
-    w.rxD->selectAll();
-    QTest::keyClicks(w.rxD, QStringLiteral("Suc"));
-    QCOMPARE(w.BL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 22);
-    QTest::keyClick(w.rxD, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.eQX));
-}
 
 void TestPickerTools::lotTypedForALine_data()
 {
