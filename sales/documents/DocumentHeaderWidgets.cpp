@@ -198,6 +198,10 @@ TDocumentHeaderWidgets::TDocumentHeaderWidgets(TSalesEditor *Editor, bool Origin
                     saveAndReread();
             }));
     connect(TauxSubvention, &QLineEdit::editingFinished, this, GuardSlot([this] { storeSubsidyRate(); }));
+    // A list answers F4 by dropping down: the editor's keys (F4 the new line, F7 the payments)
+    // are seen first, as from the header's edits.
+    for (QComboBox *list : {Bdot, eTarif, ModePaiement, Structure})
+        list->installEventFilter(Editor);
     connect(TREMISE, &QCheckBox::clicked, this, GuardSlot([this](bool on) {
                 TREMISE->setText(on ? QStringLiteral("Remise") : QStringLiteral("Remise client"));
                 write("TREMISE", on ? 1 : 0);
@@ -225,7 +229,9 @@ void TDocumentHeaderWidgets::write(const char *Field, const QVariant &Value)
     if (m_showing || !m_editor->IsReady())
         return;
     TDataSet *h = header();
-    // Putting the header in edit may re-read it: the widgets keep what is being typed.
+    // Putting the header in edit may re-read it: the widgets keep what is being typed, and the
+    // operator the field he is typing in (the line editors are put in place again).
+    const KeepFocus keep;
     m_showing = true;
     struct Restore {
         bool &Flag;

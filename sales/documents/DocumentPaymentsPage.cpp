@@ -18,6 +18,7 @@
 
 #include <QDateEdit>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,6 +232,10 @@ bool TInstalmentsPage::eventFilter(QObject *Watched, QEvent *Event)
 TDocumentPaymentsPage *AttachDocumentPayments(TSalesEditor *Editor, const QString &Caption)
 {
     Editor->Tabs->setTabText(Editor->Tabs->indexOf(Editor->TBMvt), Caption);
+    // F7 from the payments (their list takes the keys) goes back to the document, as F7 came.
+    auto *back = new QShortcut(QKeySequence(Qt::Key_F7), Editor->TBMvt, nullptr, nullptr,
+                               Qt::WidgetWithChildrenShortcut);
+    QObject::connect(back, &QShortcut::activated, Editor, [Editor] { Editor->Tabs->setCurrentIndex(0); });
     return new TDocumentPaymentsPage(
         Editor, Editor->Tabs, Editor->TBMvt, Editor->Navigator,
         [Editor] {

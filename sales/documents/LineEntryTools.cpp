@@ -341,6 +341,10 @@ void TLineEntryTools::FilterProducts()
 
 bool TLineEntryTools::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The editor may be built before the user's rights are applied: the button follows the
+    // products' button of the main window when the operator comes to the entry row.
+    if (Event->type() == QEvent::FocusIn && Watched == m_editor->rxRef)
+        NewProduct->setEnabled(ProductsButtonEnabled());
     if (Event->type() != QEvent::KeyPress)
         return QObject::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);

@@ -13,6 +13,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "sales/documents/SalesPricing.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -116,7 +117,12 @@ TTypedQuantity::TTypedQuantity(TProGrid *Grid, TDataSet *Lines, const QString &F
     Edit->installEventFilter(this);
     Grid->installEventFilter(this);
     m_overlay->AddEditor(Edit, Field);
-    connect(Edit, &QLineEdit::editingFinished, this, GuardSlot([this] { Store(); }));
+    connect(Edit, &QLineEdit::editingFinished, this, GuardSlot([this] {
+                // The refusal of what Enter stored takes the focus: that is no leaving of the edit,
+                // and the refusal is not said twice.
+                if (!QApplication::activeModalWidget())
+                    Store();
+            }));
 }
 
 void TTypedQuantity::Follow()

@@ -141,6 +141,8 @@ void TCardWindow::buildShell(TqoDataSet *List, TDataSource *Source,
     CltGrid->setObjectName(QStringLiteral("CltGrid"));
     CltGrid->setReadOnly(true);
     CltGrid->installEventFilter(this);
+    // A click lands on the painted rows, not on the grid: the column clicked is seen there.
+    CltGrid->viewport()->installEventFilter(this);
     // A double click reaches the grid's painted rows, not the grid itself.
     CltGrid->OnDblClick = [this](QObject *) { showCard(); };
     // Searching a long list asks the server for the first match while the list is still
@@ -561,8 +563,9 @@ bool TCardWindow::eventFilter(QObject *o, QEvent *e)
         }
     } else if (e->type() == QEvent::MouseButtonDblClick && (o == rxN || o == eDenominationFind)) {
         showCard();
-    } else if (o == CltGrid && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonRelease ||
-                                e->type() == QEvent::KeyRelease)) {
+    } else if ((o == CltGrid && (e->type() == QEvent::FocusIn || e->type() == QEvent::MouseButtonRelease ||
+                                 e->type() == QEvent::KeyRelease)) ||
+               (o == CltGrid->viewport() && e->type() == QEvent::MouseButtonRelease)) {
         // The search edit of the column the operator is on takes over from the grid.
         ListSearch->Refresh();
         if (e->type() != QEvent::KeyRelease || CltGrid->hasFocus())

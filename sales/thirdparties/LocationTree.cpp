@@ -8,11 +8,13 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace
@@ -304,8 +306,14 @@ void TLocationTree::keyPressEvent(QKeyEvent *e)
 
 void TLocationTree::focusOutEvent(QFocusEvent *e)
 {
-    if (e->reason() != Qt::PopupFocusReason)
+    if (e->reason() == Qt::ActiveWindowFocusReason && m_tree->isVisible() &&
+        QApplication::activeWindow() == m_tree) {
+        // A desktop that activates the floating tree all the same: the window takes the
+        // activation back, and the keys come back to the edit.
+        QTimer::singleShot(0, this, [this] { window()->activateWindow(); });
+    } else if (e->reason() != Qt::PopupFocusReason) {
         HideTree();
+    }
     QLineEdit::focusOutEvent(e);
 }
 

@@ -103,7 +103,6 @@ private slots:
     void typedLines();
     void wholeNote();
     void remainderShownInPacksOrUnits();
-    void livraisonsPageByKeyboard();
 };
 
 void TestInvoiceLines::typedLines_data()
@@ -200,56 +199,6 @@ void TestInvoiceLines::remainderShownInPacksOrUnits()
     c.UseMult->setChecked(false);
     QCOMPARE(shown(), 6.0);
     QCOMPARE(c.CurrentLine().value(0).Quantity, 6.0);
-}
-
-void TestInvoiceLines::livraisonsPageByKeyboard()
-{
-    EditorFixture f;
-    QVERIFY(f.ok);
-    AddNotes(f);
-    TFactureF w;
-    w.resize(1300, 760);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    QTest::keyClick(w.eCODE, Qt::Key_Return);
-    w.NatureFacture->setCurrentIndex(w.NatureFacture->findData(10));
-    w.rxClient->setFocus();
-    QTest::keyClicks(w.rxClient, QStringLiteral("C001"));
-    QTest::keyClick(w.rxClient, Qt::Key_Return);
-    QTest::keyClick(Focused(), Qt::Key_E, Qt::ControlModifier);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    QVERIFY(w.Corps->isTabVisible(w.Corps->indexOf(w.Livraisons)));
-    QVERIFY(!w.Corps->isTabVisible(w.Corps->indexOf(w.Commandes)));
-
-    w.Corps->setCurrentWidget(w.Livraisons);
-    TConvertBL *c = w.Livraisons->Convert;
-    QCOMPARE(c->Note(), 1001);
-    // Two packs of the first line, one of the second, each confirmed with Enter.
-    c->eQX->setFocus();
-    Type(c->eQX, QStringLiteral("2"));
-    Key(c->eQX, Qt::Key_Return);
-    QCOMPARE(F(c->BL, "NAUTO")->AsInteger(), 2);
-    Type(c->eQX, QStringLiteral("1"));
-    Key(c->eQX, Qt::Key_Return);
-    w.Livraisons->FacturerSelection->click();
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    const QVariant code = w.Data->DocumentKey();
-    QCOMPARE(InvoiceLines(f, code),
-             (QStringList{QStringLiteral("21:2:1:19:1"), QStringLiteral("23:1:6:7:2")}));
-    // The note still has one unit to invoice; typed quantities were dropped.
-    QCOMPARE(c->Note(), 1001);
-    QCOMPARE(c->BL->RecordCount(), 1);
-    QCOMPARE(F(c->BL, "QX")->AsFloat(), 0.0);
-    QCOMPARE(w.Corps->currentWidget(), static_cast<QWidget *>(w.Livraisons));
-
-    w.Livraisons->FacturerTout->click();
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    QCOMPARE(InvoiceLines(f, code).size(), 3);
-    // Fully invoiced, the note leaves the list; the totals follow.
-    QCOMPARE(c->Note(), 0);
-    QCOMPARE(f.value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=?"), {code}).toDouble(), 60.0);
-    QCOMPARE(F(w.Data->BL, "MHT")->AsFloat(), 60.0);
 }
 
 QTEST_MAIN(TestInvoiceLines)

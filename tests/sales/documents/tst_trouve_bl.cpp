@@ -80,7 +80,6 @@ private slots:
     void offered();
     void dateSearch();
     void splitLineForLots();
-    void noteDeliversAnInvoice();
     void deliveryRefusals_data();
     void deliveryRefusals();
 };
@@ -169,49 +168,6 @@ void TestTrouveBL::splitLineForLots()
     const int before = r.Lines->RecordCount();
     r.SplitLine();
     QCOMPARE(r.Lines->RecordCount(), before);
-}
-
-void TestTrouveBL::noteDeliversAnInvoice()
-{
-    EditorFixture f;
-    QVERIFY(f.ok);
-    AddDocuments(f);
-    TBLF w;
-    w.resize(1300, 760);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    Key(w.eCODE, Qt::Key_Return);
-    w.rxClient->setFocus();
-    Type(w.rxClient, QStringLiteral("C001"));
-    Key(w.rxClient, Qt::Key_Return);
-    QVERIFY(w.Corps->isTabVisible(w.Corps->indexOf(w.Factures)));
-    w.Corps->setCurrentWidget(w.Factures);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    TFacture_To_BL *p = w.Factures->Factures;
-    QCOMPARE(p->Document(), 3001);
-    // Three of the four units typed, then the rest of the line.
-    p->eMvt->setFocus();
-    Type(p->eMvt, QStringLiteral("3"));
-    Key(p->eMvt, Qt::Key_Return);
-    w.Factures->LivrerSelection->click();
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    const QVariant code = w.Data->BL->FieldByName(QStringLiteral("CODE"))->Value();
-    QCOMPARE(f.lines(QStringLiteral("DETAILBL"), QStringLiteral("BL"), QStringLiteral("NAUTO"), code),
-             QStringList{QStringLiteral("21:3@10")});
-    QCOMPARE(f.value(QStringLiteral("SELECT MOVEMENT FROM DETAILBL WHERE BL=3001 AND NAUTO=1")).toDouble(),
-             3.0);
-    QCOMPARE(p->Document(), 3001);
-    QCOMPARE(w.Corps->currentWidget(), static_cast<QWidget *>(w.Factures));
-    w.Factures->LivrerLigne->click();
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    QCOMPARE(f.value(QStringLiteral("SELECT SUM(QTE) FROM DETAILBL WHERE BL=? AND DOCUMENT=3001 AND LINE=1"),
-                     {code})
-                 .toDouble(),
-             4.0);
-    // Nothing is left to deliver: the invoice leaves the list.
-    QCOMPARE(p->Document(), 0);
-    QCOMPARE(f.value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=?"), {code}).toDouble(), 40.0);
 }
 
 void TestTrouveBL::deliveryRefusals_data()

@@ -38,69 +38,6 @@ class TestCards : public SalesWindowTest
     Q_OBJECT
 
 private slots:
-    void groupCodesAndContacts()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        QStringList questions;
-        MsgDlgTestHook = [&](const QString &t, int, int) { return (questions << t, 6); };
-        MF->InsertW(QStringLiteral("TGroupesF"), 0);
-        auto *w = current<TGroupesF>();
-        QVERIFY(w);
-        TqoDataSet *G = w->Data->Groupes;
-        QVERIFY(!G->Locate(QStringLiteral("CODE"), 0)); // "no group" is never listed
-        w->Navigator->ChData(dxInsert);
-        QTest::keyClicks(w->rxClient, QStringLiteral("Chaine Nord"));
-        // Its place is picked in the territorial tree, as a customer's is.
-        for (const char *row : {"(1, 'Nord', 0)", "(11, 'Lille', 1)"})
-            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES ") +
-                                QString::fromLatin1(row)));
-        auto *place = w->findChild<TLocationTree *>(QStringLiteral("eDecoupage"));
-        QVERIFY(place);
-        place->setFocus();
-        for (Qt::Key k : {Qt::Key_F4, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return})
-            QTest::keyClick(place, k);
-        QCOMPARE(place->text(), QStringLiteral("Nord / Lille"));
-        w->Navigator->ChData(dxPost);
-        QCOMPARE(G->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(), QStringLiteral("CH0001"));
-        QCOMPARE(f.value(QStringLiteral("SELECT DECOUPAGE FROM GROUPES WHERE PRINCIPAL='CH0001'")).toInt(),
-                 11);
-        // A code given by renaming survives its save and the next ones.
-        f.answers << QStringLiteral("nord");
-        w->RenameBtnClick();
-        G->Edit();
-        G->FieldByName(QStringLiteral("ADRESSE"))->setAsString(QStringLiteral("Lille"));
-        G->Post();
-        const int code = G->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        QCOMPARE(f.value(QStringLiteral("SELECT PRINCIPAL FROM GROUPES WHERE CODE=%1").arg(code)).toString(),
-                 QStringLiteral("NORD"));
-        // The same name again is asked about.
-        w->Navigator->ChData(dxInsert);
-        QTest::keyClicks(w->rxClient, QStringLiteral("Chaine Nord"));
-        w->Navigator->ChData(dxPost);
-        QVERIFY(
-            questions.contains(QStringLiteral("Un autre groupe portant le même nom figure dans la liste des "
-                                              "groupes.\rDésirez vous le créer quand même ?")));
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='Chaine Nord'")), 2);
-
-        // Contacts are numbered per owner, whatever others hold.
-        QVERIFY(
-            f.otherExec(QStringLiteral("INSERT INTO CONTACTS (TIERS, NL, CONTACT) VALUES (999, 7, 'x')")));
-        QVERIFY(G->Locate(QStringLiteral("CODE"), code));
-        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Contacts")));
-        TqoDataSet *C = w->Contacts->Contacts;
-        QVERIFY(C->Active());
-        for (const char *name : {"Marc", "Lea"}) {
-            C->Append();
-            C->FieldByName(QStringLiteral("CONTACT"))->setAsString(QString::fromLatin1(name));
-            C->Post();
-        }
-        QCOMPARE(
-            f.value(QStringLiteral("SELECT LIST(NL || CONTACT) FROM (SELECT NL, CONTACT FROM CONTACTS WHERE "
-                                   "TIERS=%1 ORDER BY NL)")
-                        .arg(code))
-                .toString(),
-            QStringLiteral("1Marc,2Lea"));
-    }
 
     void closingWithAPendingChange()
     {

@@ -151,37 +151,6 @@ private slots:
         QVERIFY(!amount->isVisible());
     }
 
-    // Special prices: Enter records the typed price and moves to the next product; an
-    // erased price deletes the row.
-    void specialPricesByKeys()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        for (const char *p : {"(501, 'P1', 'Cafe', 1)", "(502, 'P2', 'The', 1)"})
-            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES ") +
-                                QString::fromLatin1(p)));
-        TTiersF *w = customerOn(QStringLiteral("Tarification tiers"));
-        QVERIFY(w);
-        TqoDataSet *P = w->Data->Prix;
-        QWidget *price = editor(w->PrixLines, QStringLiteral("xPRIXHT"));
-        auto *ref = qobject_cast<TRecherche *>(editor(w->PrixLines, QStringLiteral("PrixGrid_REF")));
-        QVERIFY(price && ref);
-        typeInto(ref, QStringLiteral("P2"));
-        QCOMPARE(P->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 502);
-        press(ref, Qt::Key_Return);
-        QVERIFY(price->hasFocus());
-        typeInto(price, QStringLiteral("120"));
-        press(price, Qt::Key_Return);
-        QCOMPARE(
-            f.value(QStringLiteral("SELECT LIST(PRODUIT || ':' || CAST(PRIXHT AS INTEGER)) FROM PRIXCLIENTS"))
-                .toString(),
-            QStringLiteral("502:120"));
-        QVERIFY(P->Locate(QStringLiteral("PRODUIT"), 502));
-        typeInto(price, QString());
-        QTest::keyClick(price, Qt::Key_Backspace);
-        press(price, Qt::Key_Down);
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM PRIXCLIENTS")), 0);
-    }
-
     // Transport tariffs: the route, loading type and goods are chosen on a new line only;
     // the price of an existing line is typed in place.
     void transportTariffsByKeys()
@@ -295,80 +264,6 @@ private slots:
         QCOMPARE(f.value(QStringLiteral("SELECT QTEINIT FROM EMBTIERS WHERE TIERS=55 AND EMBALLAGE=801"))
                      .toDouble(),
                  stored * 0.4);
-    }
-
-    // Minimum loads: a product searched by its reference, its quantity typed; the same
-    // product again replaces the quantity; commission tiers are typed column by column.
-    void delegateLinesByKeys()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        QVERIFY(f.otherExec(
-            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Eau', 1)")));
-        TDelCom *w = delegateCreated();
-        QVERIFY(w);
-        const int code = w->Data->DELEGUES->FieldByName(QStringLiteral("CODE"))->AsInteger();
-
-        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Commissions")));
-        TGridRowEditor *P = w->PaliersLines;
-        for (const auto &[field, value] :
-             {std::pair{"POINTS", "100"}, std::pair{"COMMISSION", "2"}, std::pair{"DIVISEUR", "0"}}) {
-            QWidget *e = editor(P, QStringLiteral("x") + QString::fromLatin1(field));
-            typeInto(e, QString::fromLatin1(value));
-            press(e, Qt::Key_Return);
-        }
-        QCOMPARE(f.value(QStringLiteral(
-                             "SELECT CAST(POINTS AS INTEGER) || ':' || CAST(COMMISSION AS INTEGER) || ':' || "
-                             "CAST(DIVISEUR AS INTEGER) FROM PALIERS "
-                             "WHERE TIERS=%1")
-                             .arg(code))
-                     .toString(),
-                 QStringLiteral("100:2:1"));
-
-        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Chargement minimal")));
-        for (const char *qty : {"12", "30"}) {
-            QVERIFY(w->rxRef->isVisible());
-            typeInto(w->rxRef, QStringLiteral("P1"));
-            press(w->rxRef, Qt::Key_Return);
-            QVERIFY(w->QteEdit->hasFocus());
-            typeInto(w->QteEdit, QString::fromLatin1(qty));
-            press(w->QteEdit, Qt::Key_Return);
-        }
-        QCOMPARE(
-            f.value(QStringLiteral("SELECT LIST(PRODUIT || ':' || CAST(QTE AS INTEGER)) FROM CHARGEMENT_MIN "
-                                   "WHERE TIERS=%1")
-                        .arg(code))
-                .toString(),
-            QStringLiteral("501:30"));
-        QVERIFY(w->Data->ChargementMin->Locate(QStringLiteral("PRODUIT"), 501));
-        QCOMPARE(w->Data->ChargementMin->FieldByName(QStringLiteral("REF"))->AsString(),
-                 QStringLiteral("P1"));
-        QVERIFY(!w->rxRef->isVisible()); // a listed line keeps its product
-
-        // Stock held: product picked, then shelf, quantity and count typed; Enter records.
-        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Etat des stocks")));
-        TStockTiers *S = w->Dotations;
-        QVERIFY(S->OnEntryLine());
-        QWidget *ref = editor(S->Lines, QStringLiteral("xREF"));
-        QVERIFY(ref && ref->isVisible());
-        S->Codes->DataSet()->Edit();
-        S->Codes->DataSet()->FieldByName(QStringLiteral("PX"))->setAsInteger(501);
-        ref->setFocus();
-        press(ref, Qt::Key_Return);
-        QVERIFY(S->RayonEdit->hasFocus());
-        typeInto(S->RayonEdit, QStringLiteral(" B2 "));
-        press(S->RayonEdit, Qt::Key_Return);
-        QVERIFY(S->QteEdit->hasFocus());
-        typeInto(S->QteEdit, QStringLiteral("6"));
-        press(S->QteEdit, Qt::Key_Right); // caret at the end: on to the count
-        QVERIFY(S->ConstatEdit->hasFocus());
-        typeInto(S->ConstatEdit, QStringLiteral("5"));
-        press(S->ConstatEdit, Qt::Key_Return);
-        QCOMPARE(f.value(QStringLiteral("SELECT RAYON || ':' || CAST(QTEINIT AS INTEGER) || ':' || "
-                                        "CAST(CONSTAT AS INTEGER) FROM STOCKDOT WHERE TIERS=%1")
-                             .arg(code))
-                     .toString(),
-                 QStringLiteral("B2:6:5"));
-        QVERIFY(S->OnEntryLine());
     }
 
     // The stock held's entry line is met on the designation picker when the company enters

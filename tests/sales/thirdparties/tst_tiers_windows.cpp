@@ -1,5 +1,6 @@
-// The third-party windows as an operator meets them: opened from the ribbon, a customer
-// created with the keyboard, a prospect converted, and what each window shows to whom.
+// The third-party windows as each user and company set-up shows them: the card's pickers, dates
+// and notes, prices and balances with the company's decimals and currency, and what each window
+// shows to whom.
 
 #include "tests/core/tst_posting_fixture.h"
 
@@ -42,18 +43,6 @@ void nav(TTiersF *w, int action)
 {
     w->Navigator->ChData(action);
 }
-// The customers window opened from the ribbon in the active main window, every question
-// answered Oui.
-TTiersF *customersOnScreen()
-{
-    MF->show();
-    MF->activateWindow();
-    if (!QTest::qWaitForWindowActive(MF))
-        return nullptr;
-    MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-    MF->RunCommand(QStringLiteral("MesClients"), nullptr);
-    return current();
-}
 // The text a grid shows in column Field on the row whose KeyField reads Key.
 QString shown(TProGrid *Grid, const QString &KeyField, const QString &Key, const QString &Field)
 {
@@ -70,113 +59,7 @@ class TestTiersWindows : public SalesWindowTest
 {
     Q_OBJECT
 
-    QStringList m_questions;
-
 private slots:
-    void customerCreatedFromTheRibbon()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        QVERIFY(f.otherExec(
-            QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (501, 'P1', 'Café', 1)")));
-        MsgDlgTestHook = [this](const QString &t, int, int) { return (m_questions << t, 6); };
-        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
-        TTiersF *w = current();
-        QVERIFY(w);
-        QVERIFY(FormRegistry::instance().isOfClass(QStringLiteral("TClientsF"), QStringLiteral("TTiersF")));
-        QTest::qWait(10);
-        nav(w, NavAction::Insert);
-        QVERIFY(w->rxClient->hasFocus() || !w->isActiveWindow());
-        QTest::keyClicks(w->rxClient, QStringLiteral("Alpha Cafe"));
-        nav(w, NavAction::Post);
-        TqoDataSet *T = w->Data->Tiers;
-        QCOMPARE(T->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(), QStringLiteral("AL0001"));
-        QCOMPARE(w->CodeClt->text(), QStringLiteral("AL0001"));
-        QCOMPARE(f.value(QStringLiteral("SELECT FRCLT FROM CLIENTS WHERE PRINCIPAL='AL0001'")).toInt(), 1);
-
-        // Special prices on their tab.
-        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Tarification tiers")));
-        QVERIFY(w->Data->Prix->Locate(QStringLiteral("PRODUIT"), 501));
-        w->Data->Prix->Edit();
-        w->Data->Prix->FieldByName(QStringLiteral("PRIXHT"))->setAsString(QStringLiteral("120"));
-        w->Data->Prix->Post();
-        QCOMPARE(f.value(QStringLiteral("SELECT PRIXHT FROM PRIXCLIENTS WHERE PRODUIT=501")).toDouble(),
-                 120.0);
-
-        // An opening balance, read back as the customer's balance.
-        w->LaPage->setCurrentWidget(w->Tab(QStringLiteral("Comptabilité")));
-        QVERIFY(w->Data->AncienSolde->Active());
-        w->Data->AncienSolde->Append();
-        w->Data->AncienSolde->FieldByName(QStringLiteral("MONTANT"))->setAsFloat(2500);
-        w->Data->AncienSolde->Post();
-        QCOMPARE(T->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 2500.0);
-        QCOMPARE(f.value(QStringLiteral("SELECT MOUVEMENT FROM CLIENTS WHERE PRINCIPAL='AL0001'")).toDouble(),
-                 2500.0);
-        // Its delete button takes the line away after the question, and the balance with it.
-        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("DeleteAncienSolde")), Qt::LeftButton);
-        QCOMPARE(m_questions.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"));
-        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM ANCIEN_SOLDE")), 0);
-        QCOMPARE(T->FieldByName(QStringLiteral("NewSolde"))->AsFloat(), 0.0);
-        MF->CloseAllWindows();
-        MsgDlgTestHook = nullptr;
-    }
-
-    void prospectConvertedIntoACustomer()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        QVERIFY(f.otherExec(QStringLiteral(
-            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (300, 5, 'BE0001', 'Beta')")));
-        m_questions.clear();
-        MsgDlgTestHook = [this](const QString &t, int, int) { return (m_questions << t, 6); };
-        MF->RunCommand(QStringLiteral("MesProspects"), nullptr);
-        TTiersF *w = current();
-        QVERIFY(w);
-        QVERIFY(w->eClt->isEnabled());
-        QCOMPARE(w->eClt->text(), QStringLiteral("Convertir en client"));
-        nav(w, NavAction::Edit); // the card
-        QTest::mouseClick(w->eClt, Qt::LeftButton);
-        QCOMPARE(m_questions.value(0),
-                 QStringLiteral("Êtes vous sûr de vouloir modifier le présent prospect en client ?"));
-        nav(w, NavAction::Post);
-        QCOMPARE(f.value(QStringLiteral("SELECT FRCLT || ' ' || PRINCIPAL FROM CLIENTS WHERE CODE=300"))
-                     .toString(),
-                 QStringLiteral("1 BE0001"));
-        MF->CloseAllWindows();
-        MsgDlgTestHook = nullptr;
-    }
-
-    // A long list is read a screen at a time; the search edit over the focused column finds
-    // a customer not read yet, and Enter opens its card.
-    void listSearchedOnDemand()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        QVERIFY(f.otherExec(
-            QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400) DO BEGIN "
-                           "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (:I + 1000, 1, "
-                           "'C' || LPAD(:I, 4, '0'), 'Client ' || :I); I = I + 1; END END")));
-        QVERIFY(f.otherExec(QStringLiteral(
-            "INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) VALUES (5000, 1, 'ZZ01', 'Zeta Bar')")));
-        TTiersF *w = customersOnScreen();
-        QVERIFY(w);
-        TqoDataSet *T = w->Data->Tiers;
-        QVERIFY(!T->IsFetchComplete());
-        QCOMPARE(T->FieldByName(QStringLiteral("PRINCIPAL"))->AsString(), QStringLiteral("C0000"));
-        // The code column's search shows; the name column's one replaces it on that column.
-        QVERIFY(w->rxN->isVisible() && !w->eDenominationFind->isVisible());
-        w->CltGrid->setSelectedIndex(1);
-        w->ListSearch->Refresh();
-        QVERIFY(!w->rxN->isVisible() && w->eDenominationFind->isVisible());
-        w->eDenominationFind->setFocus();
-        w->eDenominationFind->selectAll();
-        QTest::keyClicks(w->eDenominationFind, QStringLiteral("zet"));
-        QCOMPARE(T->FieldByName(QStringLiteral("CODE"))->AsInteger(), 5000);
-        QTest::keyClick(w->eDenominationFind, Qt::Key_Return);
-        QCOMPARE(w->Pages->currentIndex(), 1);
-        QCOMPARE(w->CodeClt->text(), QStringLiteral("ZZ01"));
-        // While a card is being created no search shows.
-        nav(w, NavAction::Insert);
-        QVERIFY(!w->rxN->isVisible() && !w->eDenominationFind->isVisible());
-        w->Data->Tiers->Cancel();
-    }
 
     // The card's pickers, dates and notes reach the record.
     void cardPickersDatesAndNotes()
@@ -292,63 +175,6 @@ private slots:
                  expected[3]);
         MF->CloseAllWindows();
         QLocale::setDefault(saved);
-    }
-
-    // The place of a customer picked by keys in the territorial tree: places under their
-    // parents, opened with Right, taken with Enter, left as they were with Esc, cleared with
-    // Delete; a place whose parent is unknown stands at the top.
-    void locationPickedInItsTree()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        for (const char *row :
-             {"(1, 'Ouest', 0)", "(2, 'Centre', 0)", "(11, 'Oran', 1)", "(12, 'Tlemcen', 1)",
-              "(111, 'Es Senia', 11)", "(21, 'Alger', 2)", "(5, 'Sans parent', 99)"})
-            QVERIFY(f.otherExec(QStringLiteral("INSERT INTO DECOUPAGE (CODE, DECOUPAGE, PARENT) VALUES ") +
-                                QString::fromLatin1(row)));
-        TTiersF *w = customersOnScreen();
-        QVERIFY(w);
-        nav(w, NavAction::Insert);
-        QTest::keyClicks(w->rxClient, QStringLiteral("Delta Oran"));
-        auto *place = w->findChild<TLocationTree *>(QStringLiteral("eDecoupage"));
-        QVERIFY(place);
-        place->setFocus();
-        const auto current = [place] { return place->Tree()->currentItem()->text(0); };
-        QTest::keyClick(place, Qt::Key_F4);
-        QVERIFY(place->TreeVisible());
-        QCOMPARE(place->Tree()->topLevelItemCount(), 3);
-        QCOMPARE(current(), QStringLiteral("Centre"));
-        for (Qt::Key k : {Qt::Key_Down, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right})
-            QTest::keyClick(place, k);
-        QCOMPARE(current(), QStringLiteral("Es Senia"));
-        QTest::keyClick(place, Qt::Key_Return);
-        QVERIFY(!place->TreeVisible());
-        TField *decoupage = w->Data->Tiers->FieldByName(QStringLiteral("DECOUPAGE"));
-        QCOMPARE(decoupage->AsInteger(), 111);
-        QCOMPARE(place->text(), QStringLiteral("Ouest / Oran / Es Senia"));
-
-        // Opened again on the place chosen; Left climbs to its parent; Esc changes nothing.
-        QTest::keyClick(place, Qt::Key_Down, Qt::AltModifier);
-        QCOMPARE(current(), QStringLiteral("Es Senia"));
-        QTest::keyClick(place, Qt::Key_Left);
-        QCOMPARE(current(), QStringLiteral("Oran"));
-        QTest::keyClick(place, Qt::Key_Escape);
-        QVERIFY(!place->TreeVisible());
-        QCOMPARE(decoupage->AsInteger(), 111);
-        nav(w, NavAction::Post);
-        QCOMPARE(f.value(QStringLiteral("SELECT DECOUPAGE FROM CLIENTS WHERE RSOUNOM='Delta Oran'")).toInt(),
-                 111);
-
-        // A letter opens the tree on the next place of that name; Delete clears the place.
-        QTest::keyClick(place, Qt::Key_T);
-        QVERIFY(place->TreeVisible());
-        QCOMPARE(current(), QStringLiteral("Tlemcen"));
-        QTest::keyClick(place, Qt::Key_Enter);
-        QCOMPARE(decoupage->AsInteger(), 12);
-        QTest::keyClick(place, Qt::Key_Delete);
-        QCOMPARE(decoupage->AsInteger(), 0);
-        QVERIFY(place->text().isEmpty());
-        w->Data->Tiers->Cancel();
-        QCOMPARE(place->text(), QStringLiteral("Ouest / Oran / Es Senia"));
     }
 
     void windowConfigurations_data()

@@ -1,0 +1,306 @@
+#include "SalesSteps.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
+#include "components/qoDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "platform/data/SqlDataSet.h"
+#include "sales/fleet/DataFTPM.h"
+#include "sales/fleet/DataMissions.h"
+#include "sales/fleet/FactureTPM.h"
+#include "sales/fleet/FleetFinder.h"
+#include "sales/fleet/Missions.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+// The transport company's mission and mission invoice windows as the operator works them from
+// the ribbon's "TPM": a mission typed and saved with Ctrl+E, invoiced from the invoice window's
+// "Missions" page, taken off again and the invoice deleted; the finder (Ctrl+F) showing the
+// mission chosen; the pickers ordering their lists. The folder is read
+// back after each step.
+class TestFleetWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void missionTypedAndInvoiced();
+    void finderShowsTheMissionChosen();
+    void pickerOrdersItsList_data();
+    void pickerOrdersItsList();
+};
+
+namespace
+{
+
+const int Customer = 9010;
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+TMissions *Missions()
+{
+    return Operator::Active<TMissions>();
+}
+
+TTPMF *Invoices()
+{
+    return Operator::Active<TTPMF>();
+}
+
+
+// The window of the ribbon's "TPM" page, opened afresh (Fresh: its tab closed first).
+void Open(const QString &Button, const QString &Class, bool Fresh = false)
+{
+    Operator::ClearMessages();
+    if (Fresh && Operator::ActiveClass() == Class) {
+        QVERIFY(Operator::ClickButton(QStringLiteral("Ferme cette fenêtre")));
+        Operator::Settle(100);
+    }
+    if (Operator::ActiveClass() != Class) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("TPM"), Button));
+        QVERIFY(Operator::WaitForWindow(Class));
+    }
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// A picker of the sheet: clicked, the label typed over what it shows, Enter takes the row it
+// completed.
+void Pick(QWidget *Picker, const QString &Text)
+{
+    SalesSteps::TypeOver(Picker, Text);
+    Operator::Key(Qt::Key_Return);
+}
+
+void TypeInto(const char *Name, const QString &Text)
+{
+    auto *e = Operator::Shown<TqoDBEdit>(QString::fromLatin1(Name));
+    QVERIFY2(e, Name);
+    SalesSteps::TypeOver(e, Text);
+}
+
+} // namespace
+
+void TestFleetWindows::initTestCase()
+{
+    // A transport company; a customer, a route, a kind of goods, a driver and a loading the
+    // sheet picks by their labels.
+    for (const QString &sql :
+         {QStringLiteral("UPDATE ENTREPRISE SET TG = 4"),
+          QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (%1, 'TA01', 'Transports "
+                         "Atlas', 1)")
+              .arg(Customer),
+          QStringLiteral("INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION, RETOUR, DISTANCE) VALUES (1, 'Blida', "
+                         "'Oran', 0, 420)"),
+          QStringLiteral("INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')"),
+          QStringLiteral("INSERT INTO CHAUFFEURS (CODE, CODE_TIERS, NAME) VALUES (1, 'CH1', 'Karim Benali')"),
+          QStringLiteral("INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Benne')")})
+        QVERIFY2(Operator::Exec(sql), qPrintable(sql));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestFleetWindows::missionTypedAndInvoiced()
+{
+    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"));
+    TMissions *w = Missions();
+    QVERIFY(w);
+    // Ctrl + keypad "+" begins a mission and proposes the year's first number.
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(w->Data->Missions->State(), dsInsert);
+    QCOMPARE(w->eNUMERO->text(), QStringLiteral("1"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eNUMERO));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eOPDATE));
+    Pick(w->eClient, QStringLiteral("Transports"));
+    Pick(w->eItineraire, QStringLiteral("Blida"));
+    Pick(w->eProduit, QStringLiteral("Cim"));
+    Pick(w->eChauffeur, QStringLiteral("Karim"));
+    TypeInto("ePUHT", QStringLiteral("250"));
+    TypeInto("eTTVA", QStringLiteral("20"));
+    const TDataSet *m = w->Data->Missions;
+    QCOMPARE(m->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), Customer);
+    QCOMPARE(m->FieldByName(QStringLiteral("ITINERAIRE"))->AsInteger(), 1);
+    QCOMPARE(m->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 1);
+    QCOMPARE(m->FieldByName(QStringLiteral("CHAUFFEUR"))->AsInteger(), 1);
+    QVERIFY(!w->Creance->text().isEmpty());
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(m->State(), dsBrowse);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT NUMERO, PUHT, TTC FROM MISSIONS")),
+             (QList<QVariantList>{{1, 250.0, 300.0}}));
+    const int mission = Operator::Value(QStringLiteral("SELECT CODE FROM MISSIONS")).toInt();
+
+    // The invoice window: a new invoice for the customer, the mission invoiced from the page
+    // "Missions", then taken off again.
+    Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"));
+    TTPMF *t = Invoices();
+    QVERIFY(t);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(t->Data->Facture->State(), dsInsert);
+    QCOMPARE(t->eNUMERO->text(), QStringLiteral("1"));
+    // No page opens before the invoice has its customer.
+    const QString missionsPage = t->CorpsBL->tabText(1);
+    Operator::ShowTab(t->CorpsBL, missionsPage);
+    QCOMPARE(t->CorpsBL->currentIndex(), 0);
+    Operator::ClearMessages();
+    Pick(t->rxClient, QStringLiteral("Transports"));
+    QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), Customer);
+    QVERIFY(Operator::ShowTab(t->CorpsBL, missionsPage));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    // The header is numbered and saved before any mission can join it.
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT NUMERO FROM FACTURE WHERE NATURE=1")).toInt(), 1);
+    const int invoice = Operator::Value(QStringLiteral("SELECT CODE FROM FACTURE WHERE NATURE=1")).toInt();
+    QCOMPARE(t->Data->Missions->RecordCount(), 1);
+    Operator::Click(t->InvoiceMission);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
+             invoice);
+    QCOMPARE(t->Data->Missions->RecordCount(), 0);
+    QCOMPARE(t->Data->DF->RecordCount(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=%1").arg(invoice)).toDouble(), 250.0);
+    // With a mission on it, the customer stays.
+    QVERIFY(Operator::ShowTab(t->CorpsBL, t->CorpsBL->tabText(0)));
+    QVERIFY(!t->rxClient->isEnabled());
+    QVERIFY(t->MinusDF->isVisible());
+
+    // Taken off the invoice: one question, the mission back on the list to invoice.
+    Operator::ClearMessages();
+    Operator::Answer(QStringLiteral("supprimer cette mission"), 6);
+    Operator::Click(t->MinusDF);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?")});
+    QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
+    QCOMPARE(t->Data->DF->RecordCount(), 0);
+    QVERIFY(t->rxClient->isEnabled());
+
+    // "Tout facturer" puts it back; deleting the invoice ("Non", then "Oui") releases it with the
+    // header.
+    QVERIFY(Operator::ShowTab(t->CorpsBL, missionsPage));
+    Operator::Click(t->InvoiceAll);
+    Operator::Settle(100);
+    QCOMPARE(t->CorpsBL->currentIndex(), 0);
+    QCOMPARE(t->Data->DF->RecordCount(), 1);
+    const QString question = QStringLiteral("Êtes vous sûr de vouloir supprimer cette facture ?");
+    Operator::ClearMessages();
+    Operator::Answer(question, 7);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
+             invoice);
+    Operator::Answer(question, 6);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList(2, question));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM FACTURE WHERE NATURE=1")).toInt(), 0);
+    QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
+}
+
+// Ctrl+F shows the finder on the year's missions with their driver and route; the row chosen
+// with "Sélectionner" becomes the mission shown.
+void TestFleetWindows::finderShowsTheMissionChosen()
+{
+    // Missions 2 (with its driver) and 3 of the working year, beside the one typed.
+    const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
+    for (int n : {2, 3})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                                              "PRODUIT, CHAUFFEUR, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, %4, 1, "
+                                              "1, %5, 100, 0)")
+                                   .arg(100 + n)
+                                   .arg(year)
+                                   .arg(n)
+                                   .arg(Customer)
+                                   .arg(n == 2 ? QStringLiteral("1") : QStringLiteral("NULL"))));
+    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
+    TMissions *w = Missions();
+    QVERIFY(w);
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(w->ShownPage(), QStringLiteral("ListPage"));
+    TFleetFinder *finder = w->Finder;
+    QVERIFY(finder);
+    TDataSet *list = finder->List;
+    QCOMPARE(list->RecordCount(), 3);
+    // The mission shown is the current row.
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    QVERIFY(Operator::ClickRow(finder->Grid, QStringLiteral("NUMERO"), 2));
+    QCOMPARE(list->FieldByName(QStringLiteral("NomChauffeur"))->AsString(), QStringLiteral("Karim Benali"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Marchandise"))->AsString(), QStringLiteral("Ciment"));
+    QCOMPARE(list->FieldByName(QStringLiteral("Itinéraire"))->AsString(), QStringLiteral("Blida->Oran"));
+    Operator::Click(finder->Selectionner);
+    Operator::Settle(100);
+    QCOMPARE(w->ShownPage(), QStringLiteral("SheetPage"));
+    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+void TestFleetWindows::pickerOrdersItsList_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("picker");
+    QTest::addColumn<bool>("customers"); // the shared list of customers, else of suppliers
+    QTest::newRow("mission customer") << "missions" << "rCLIENT" << true;
+    QTest::newRow("mission subcontractor") << "missions" << "rFOURNISSEUR" << false;
+    QTest::newRow("mission finder customer") << "finder" << "cCLIENT" << true;
+}
+
+// A customer or supplier picker that gets the focus orders its shared list by the column it
+// shows (the list was left ordered by code by another window), so typing runs down the names.
+void TestFleetWindows::pickerOrdersItsList()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, picker);
+    QFETCH(bool, customers);
+    if (window == QLatin1String("invoice"))
+        Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"));
+    else
+        Open(QStringLiteral("Missions"), QStringLiteral("TMissions"));
+    QWidget *host = Operator::ActiveWindow();
+    QVERIFY(host);
+    auto *fleet = qobject_cast<TFleetWindow *>(host);
+    QVERIFY(fleet);
+    if (window == QLatin1String("finder")) {
+        Operator::MainWindowActive();
+        Operator::Key(Qt::Key_F, Qt::ControlModifier);
+        Operator::Settle(100);
+        QVERIFY(fleet->Finder);
+        host = fleet->Finder;
+    } else if (fleet->ShownPage() != QLatin1String("SheetPage")) {
+        QVERIFY(Operator::ClickRow(fleet->Finder->Grid, QStringLiteral("NUMERO"),
+                                   fleet->Finder->List->FieldByName(QStringLiteral("NUMERO"))->AsInteger()));
+        Operator::Click(fleet->Finder->Selectionner);
+        Operator::Settle(100);
+    }
+    TDataSet *shared = customers ? static_cast<TDataSet *>(DM->CX) : DM->FX;
+    // Another window left the list ordered by code.
+    shared->setIndexFieldNames(QStringLiteral("CODE"));
+    auto *p = host->findChild<TqoDBLookupEdit *>(picker);
+    QVERIFY(p);
+    QVERIFY(Operator::FocusOn(p));
+    QCOMPARE(shared->IndexFieldNames(), QStringLiteral("RSOUNOM"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    if (window == QLatin1String("finder")) {
+        Operator::Key(Qt::Key_Escape);
+        Operator::Settle(50);
+    }
+}
+
+OPERATOR_TEST_MAIN(TestFleetWindows)
+#include "tst_fleet_windows.moc"
