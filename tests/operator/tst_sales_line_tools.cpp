@@ -224,8 +224,8 @@ void TestSalesLineTools::tariffListPricesTheLine_data()
 }
 
 // F3 on the entry row shows the tariffs of the product searched; "Appliquer ce prix" puts the
-// chosen one into the price edit (including tax when prices are typed so); F3 again goes back to
-// the products and the line is written with the tariff's price.
+// chosen one into the price edit (including tax when prices are typed so) and shows the products
+// again; the line is written with the tariff's price.
 void TestSalesLineTools::tariffListPricesTheLine()
 {
     QFETCH(bool, invoice);
@@ -261,9 +261,11 @@ void TestSalesLineTools::tariffListPricesTheLine()
     } else {
         QVERIFY(w->PUEdit->text() != QStringLiteral("12,50"));
     }
-    // F3 again: back to the products.
-    Operator::Key(Qt::Key_F3);
-    Operator::Settle(50);
+    // Applied, the products are shown again (the list was this product's); else F3 goes back.
+    if (stored < 0) {
+        Operator::Key(Qt::Key_F3);
+        Operator::Settle(50);
+    }
     QCOMPARE(t->ProductPages->currentIndex(), 0);
     if (stored >= 0) {
         SalesSteps::TypeOver(w->QteEdit, QStringLiteral("3"));
