@@ -31,6 +31,7 @@ private slots:
     void invoiceAsksItsLot_data();
     void invoiceAsksItsLot();
     void reservationMadeMeanwhileIsWarnedOf();
+    void lotsWithoutStockOfferedWhenAsked();
 };
 
 namespace
@@ -224,7 +225,8 @@ void TestSalesLots::lastSalePriceShown()
     QVERIFY(note);
     Begin(note, customer);
     ChooseHoney(note);
-    QCOMPARE(Operator::MainWindow()->InfoPanel->text(), QStringLiteral("DPV : ") + QLocale().toString(last, 'f', 2));
+    QCOMPARE(Operator::MainWindow()->InfoPanel->text(),
+             QStringLiteral("DPV : ") + QLocale().toString(last, 'f', 2));
     // Esc leaves the line: the hint goes with it.
     Operator::Key(Qt::Key_Escape);
     Operator::Settle(50);
@@ -436,6 +438,36 @@ void TestSalesLots::reservationMadeMeanwhileIsWarnedOf()
         if (answer == 7)
             Operator::Key(Qt::Key_Escape);
     }
+}
+
+// Unticking "Afficher uniquement les lots disponibles" offers the lot the invoices emptied too,
+// and leaves the operator in the lot edit; ticking it again takes it away.
+void TestSalesLots::lotsWithoutStockOfferedWhenAsked()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon de livraison")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TBLF")));
+    auto *note = Operator::Active<TBLF>();
+    QVERIFY(note);
+    QCOMPARE(Held(2, 0), 0.0);
+    Begin(note, QStringLiteral("CL0001"));
+    ChooseHoney(note);
+    const auto offered = [note] {
+        QStringList numbers;
+        for (int i = 1; i < note->Lots->eLOT->count(); ++i)
+            numbers << note->Lots->eLOT->itemText(i).section(QLatin1Char(' '), 0, 0);
+        return numbers;
+    };
+    QCOMPARE(offered(), QStringList{QStringLiteral("M-001")});
+    for (const bool available : {false, true}) {
+        Operator::Click(note->Lots->qoAvailableLots);
+        Operator::Settle(50);
+        QCOMPARE(note->Lots->qoAvailableLots->isChecked(), available);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(note->Lots->eLOT));
+        QCOMPARE(offered(), available ? QStringList{QStringLiteral("M-001")}
+                                      : (QStringList{QStringLiteral("M-001"), QStringLiteral("M-002")}));
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
 }
 
 OPERATOR_TEST_MAIN(TestSalesLots)
