@@ -52,6 +52,10 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     // The lot of the line being typed stands in its own column, beside the designation.
     AddLineEditor(Lots->eLOT, QStringLiteral("NUMERO"));
     Row->Overlay->AddEditor(rxD, QStringLiteral("D"));
+    // The window's keys (F4 to the lines, F10 ...) reach it from the header's new controls too,
+    // before a list takes F4 to drop down.
+    Lots->eLieu->installEventFilter(this);
+    Lots->qoAvailableLots->installEventFilter(this);
     connect(HeaderWidgets->Bdot, &QComboBox::activated, this,
             GuardSlot([this](int) { Lots->DocumentShown(IsReady()); }));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {

@@ -1,5 +1,6 @@
 #include "tests/support/Operator.h"
 
+#include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/Facture.h"
@@ -231,6 +232,9 @@ void TestSalesLots::lastSalePriceShown()
     Operator::Key(Qt::Key_Escape);
     Operator::Settle(50);
     QCOMPARE(Operator::MainWindow()->InfoPanel->text(), QString());
+    // The note without a line is not kept.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
 }
 
 // On a saved line the designation is typed over for that line alone; Down stores it and goes
@@ -413,19 +417,24 @@ void TestSalesLots::reservationMadeMeanwhileIsWarnedOf()
     QCOMPARE(Num(QStringLiteral("SELECT RESERVATION FROM PRODUITS WHERE CODE=%1").arg(Honey)), stock - 1);
 
     Begin(invoice, QStringLiteral("CL0002"));
-    const QString lines = QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
-                              .arg(Current(invoice))
-                              .arg(Honey);
+    // The invoice is saved with its first line confirmed, whatever the answer.
+    const auto lines = [invoice] {
+        return Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+                                   .arg(Current(invoice))
+                                   .arg(Honey))
+            .toInt();
+    };
     for (const int answer : {7, 6}) {
         Operator::ClearMessages();
-        Operator::Answer(QStringLiteral("il ne sera peut être pas possible d'honorer quelques réservations"),
-                         answer);
+        // The lot first, then the warning.
         Operator::OnDialog([](QWidget *d) {
             if (!d->findChild<QTableWidget *>(QStringLiteral("GrilleLots")))
                 return false;
             Operator::Key(Qt::Key_Return);
             return true;
         });
+        Operator::Answer(QStringLiteral("il ne sera peut être pas possible d'honorer quelques réservations"),
+                         answer);
         ChooseHoney(invoice);
         Operator::Enter(QStringLiteral("2"));
         Operator::Enter(QString());
@@ -434,7 +443,8 @@ void TestSalesLots::reservationMadeMeanwhileIsWarnedOf()
         QVERIFY2(Operator::Messages().first().contains(
                      QStringLiteral("Vous aurez à approvisionner vos stocks de 1 unité(s)")),
                  qPrintable(Messages()));
-        QCOMPARE(Operator::Value(lines).toInt(), answer == 6 ? 1 : 0);
+        QVERIFY(Current(invoice) != 0);
+        QCOMPARE(lines(), answer == 6 ? 1 : 0);
         if (answer == 7)
             Operator::Key(Qt::Key_Escape);
     }
