@@ -387,6 +387,9 @@ QVariant TSalesDocumentData::customerLoading() const
 
 bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Multiplied)
 {
+    // The stock and reservations as they stand now, not as the product list read them: goods
+    // reserved or sold meanwhile on another window or workstation count.
+    RefreshProduct(Product);
     if (Product == 0 || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
         return true;
     const TField *reserved = Produits->FindField(QStringLiteral("RESERVATION"));
