@@ -52,6 +52,8 @@ TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data) : QObject(Editor), m_edi
     eLOT->setObjectName(QStringLiteral("eLOT"));
     eLOT->setEnabled(false);
     eLOT->hide();
+    // The column shows the number; the list dropped down has room for the stock beside it.
+    eLOT->view()->setMinimumWidth(180);
     eLOT->installEventFilter(this);
     // The depots are read when the operator comes to choose one: a depot made meanwhile is
     // offered.
@@ -162,7 +164,7 @@ void TNoteLots::reopenLots()
     TDataSet *lots = m_data->Lot;
     const QLocale locale;
     for (lots->First(); !lots->Eof(); lots->Next())
-        eLOT->addItem(QStringLiteral("%1 — %2").arg(
+        eLOT->addItem(QStringLiteral("%1 (%2)").arg(
                           lots->FieldByName(QStringLiteral("NUMERO"))->AsString(),
                           locale.toString(lots->FieldByName(QStringLiteral("STOCK"))->AsFloat(), 'g', 12)),
                       lots->FieldByName(QStringLiteral("LOT"))->AsInteger());

@@ -186,6 +186,7 @@ void TestSalesLots::noteLineServedFromLotAndDepot()
     QCOMPARE(listed, offered);
     for (int i = 0; i < downs; ++i)
         Operator::Key(Qt::Key_Down);
+    Operator::Shot(QStringLiteral("note_lot_") + QString::fromUtf8(QTest::currentDataTag()));
     Operator::Key(Qt::Key_Return);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(note->QteEdit));
     Operator::Enter(QStringLiteral("2"));
@@ -284,6 +285,7 @@ void TestSalesLots::lineDesignationTypedOver()
     QVERIFY(note->InfosEdit->isVisible());
     QVERIFY(Operator::FocusOn(note->InfosEdit));
     Operator::Type(typed);
+    Operator::Shot(QStringLiteral("line_designation_") + QString::fromUtf8(QTest::currentDataTag()));
     Operator::Key(Qt::Key_Down);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
