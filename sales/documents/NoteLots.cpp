@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScopedValueRollback>
 
 namespace
 {
@@ -76,11 +77,7 @@ TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data) : QObject(Editor), m_edi
 
 void TNoteLots::fillDepots()
 {
-    m_filling = true;
-    struct Done {
-        bool &Flag;
-        ~Done() { Flag = false; }
-    } done{m_filling};
+    const QScopedValueRollback<bool> filling(m_filling, true);
     eLieu->clear();
     // The main stock first, then the depots the user may serve from.
     eLieu->addItem(QStringLiteral("Stock"), 0);
@@ -100,8 +97,7 @@ void TNoteLots::fillDepots()
 
 void TNoteLots::showDepot()
 {
-    const bool filling = m_filling;
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     const int depot = m_data->Lieu();
     int index = eLieu->findData(depot);
     if (index < 0) {
@@ -110,7 +106,6 @@ void TNoteLots::showDepot()
         index = eLieu->count() - 1;
     }
     eLieu->setCurrentIndex(index);
-    m_filling = filling;
 }
 
 void TNoteLots::DocumentShown(bool Ready)
