@@ -99,8 +99,8 @@ void TBLF::CompleteTypedLine(TSalesDocumentData::TTypedLine &Line)
     // operator chose for it.
     if (Line.Document == 0 && Line.Depot == 0)
         Line.Depot = Lots->Depot();
-    if (Line.Lot == 0)
-        Line.Lot = Lots->ChosenLot();
+    if (Line.Lot == 0 && Line.Document == 0)
+        Line.Lot = Lots->ChosenLot(Line.Product);
 }
 
 bool TBLF::FormKey(QKeyEvent *Event)

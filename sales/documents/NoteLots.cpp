@@ -152,7 +152,7 @@ void TNoteLots::reopenLots()
 {
     if (!m_product)
         return;
-    const int kept = ChosenLot();
+    const int kept = ChosenLot(m_product);
     m_data->OpenLots(qoAvailableLots->isChecked(), m_product, m_data->Lieu());
     eLOT->clear();
     eLOT->addItem(QString(), 0);
@@ -167,9 +167,9 @@ void TNoteLots::reopenLots()
     eLOT->setCurrentIndex(qMax(0, eLOT->findData(kept)));
 }
 
-int TNoteLots::ChosenLot() const
+int TNoteLots::ChosenLot(int Product) const
 {
-    return m_product && eLOT->isEnabled() ? eLOT->currentData().toInt() : 0;
+    return m_product && Product == m_product && eLOT->isEnabled() ? eLOT->currentData().toInt() : 0;
 }
 
 int TNoteLots::Depot() const

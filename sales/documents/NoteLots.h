@@ -29,8 +29,9 @@ public:
     // A product chosen on the new-product row: its lots are offered and, managed by lot, the
     // lot edit takes the keys.
     void ProductChosen(int Product);
-    // The lot chosen for the line being typed (0: none), and the depot serving it.
-    int ChosenLot() const;
+    // The lot chosen for Product on the line being typed (0: none, or another product), and
+    // the depot serving it.
+    int ChosenLot(int Product) const;
     int Depot() const;
     void Clear();
 
