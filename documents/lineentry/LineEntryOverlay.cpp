@@ -15,6 +15,13 @@ TLineEntryOverlay::TLineEntryOverlay(TProGrid *Grid) : QObject(Grid), m_grid(Gri
 void TLineEntryOverlay::AddEditor(QWidget *Editor, const QString &Field, int Span)
 {
     Editor->setParent(m_grid->viewport());
+    // An editor laid again takes its new place (a window narrowing a shared editor for its own).
+    for (Slot &s : m_slots)
+        if (s.Editor == Editor) {
+            s.Field = Field;
+            s.Span = Span;
+            return;
+        }
     m_slots.append({Editor, Field, Span});
 }
 

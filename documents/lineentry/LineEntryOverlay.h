@@ -18,7 +18,8 @@ class TLineEntryOverlay : public QObject
 public:
     explicit TLineEntryOverlay(TProGrid *Grid);
 
-    // Editor laid over the column showing Field (by the grid's columns), Span columns wide.
+    // Editor laid over the column showing Field (by the grid's columns), Span columns wide; an
+    // editor already laid moves to that column.
     void AddEditor(QWidget *Editor, const QString &Field, int Span = 1);
     // A widget after the row's last column (the row's buttons), beside the ones added before.
     void AddAtRowEnd(QWidget *Widget);

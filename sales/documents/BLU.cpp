@@ -3,13 +3,18 @@
 #include "sales/documents/DocumentHeaderWidgets.h"
 
 #include "components/qoDataSet.h"
+#include "components/Recherche.h"
+#include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/lineentry/LineEntryRow.h"
 #include "platform/Guard.h"
 #include "sales/documents/InvoicesToDeliverPage.h"
+#include "sales/documents/NoteLots.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/orders/PendingOrdersPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,6 +34,8 @@ const TSalesEditorElements TBLF::Elements = {
     .NatureChoice = false,
     .NewestFirst = true,
     .QuantityTiers = true,
+    .LineDesignation = true,
+    .LastPriceHint = true,
 };
 
 TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
@@ -41,6 +48,16 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
     BuildPages(this, LineTools(), Criteria(), true, "F. N° ");
     Factures = new TInvoicesToDeliverPage(this);
     Corps->insertTab(2, Factures, QStringLiteral("Factures"));
+    Lots = new TNoteLots(this, Data);
+    // The lot of the line being typed stands in its own column, beside the designation.
+    AddLineEditor(Lots->eLOT, QStringLiteral("NUMERO"));
+    Row->Overlay->AddEditor(rxD, QStringLiteral("D"));
+    // The window's keys (F4 to the lines, F10 ...) reach it from the header's new controls too,
+    // before a list takes F4 to drop down.
+    Lots->eLieu->installEventFilter(this);
+    Lots->qoAvailableLots->installEventFilter(this);
+    connect(HeaderWidgets->Bdot, &QComboBox::activated, this,
+            GuardSlot([this](int) { Lots->DocumentShown(IsReady()); }));
     connect(Corps, &QTabWidget::currentChanged, this, GuardSlot([this](int index) {
                 if (Corps->widget(index) == Commandes)
                     Commandes->Open();
@@ -52,6 +69,8 @@ TBLF::TBLF(QWidget *parent) : TSalesEditor(Elements, new TBLDM, parent)
 void TBLF::DocumentShown(bool Ready)
 {
     ShowPages(this, Ready, true, Ready);
+    if (Lots)
+        Lots->DocumentShown(Ready);
     // Invoices issued before delivery are delivered by ordinary notes only.
     Corps->setTabVisible(Corps->indexOf(Factures),
                          Ready && Data->BL->FieldByName(QStringLiteral("DETAIL"))->AsInteger() == 0);
@@ -60,6 +79,28 @@ void TBLF::DocumentShown(bool Ready)
 void TBLF::CustomerChosen(int Client)
 {
     HeaderWidgets->TakeDelegateOf(Client);
+    Lots->DocumentShown(IsReady());
+}
+
+void TBLF::ProductChosen()
+{
+    Lots->ProductChosen(ChosenProduct());
+}
+
+void TBLF::ClearLine(QWidget *Edit)
+{
+    TSalesEditor::ClearLine(Edit);
+    Lots->Clear();
+}
+
+void TBLF::CompleteTypedLine(TSalesDocumentData::TTypedLine &Line)
+{
+    // A line typed by hand is served from the depot of the note's delegate, from the lot the
+    // operator chose for it.
+    if (Line.Document == 0 && Line.Depot == 0)
+        Line.Depot = Lots->Depot();
+    if (Line.Lot == 0 && Line.Document == 0)
+        Line.Lot = Lots->ChosenLot(Line.Product);
 }
 
 bool TBLF::FormKey(QKeyEvent *Event)
@@ -90,7 +131,9 @@ bool TBLF::FormKey(QKeyEvent *Event)
     return true;
 }
 
-void TBLF::LineEditorsShown(bool, bool)
+void TBLF::LineEditorsShown(bool NewRow, bool Cleared)
 {
+    if (Lots)
+        Lots->RowShown(NewRow, Cleared);
     LineShown();
 }

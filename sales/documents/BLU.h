@@ -4,6 +4,7 @@
 #include "sales/documents/DocumentPages.h"
 #include "sales/documents/SalesEditor.h"
 
+class TNoteLots;
 class TPendingOrdersPage;
 
 // The delivery-note editor ("Bon de livraison").
@@ -17,6 +18,7 @@ public:
     TBLDM *Data = nullptr;
     TPendingOrdersPage *Commandes = nullptr;          // "Commandes en instance"
     class TInvoicesToDeliverPage *Factures = nullptr; // "Factures"
+    TNoteLots *Lots = nullptr;                        // "Déstocker depuis", the lot edit
 
     bool ConfirmBL(int LotNumber, int Pas, int Depot, int LineBC, int Document)
     {
@@ -28,5 +30,8 @@ protected:
     void DocumentShown(bool Ready) override;
     void CustomerChosen(int Client) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
+    void ProductChosen() override;
+    void ClearLine(QWidget *Edit) override;
+    void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     bool FormKey(QKeyEvent *Event) override;
 };

@@ -12,6 +12,8 @@
 #include "platform/Exceptions.h"
 
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "sales/documents/SalesLists.h"
 
 const TSalesDocumentKind TBLDM::DeliveryNote = {
     .Header = "BL",
@@ -38,6 +40,68 @@ TBLDM::TBLDM(QObject *parent) : TSalesDocumentData(DeliveryNote, parent)
     dsBL = dsHeader;
     DetailsBL = Lines;
     dsDetailsBL = dsLines;
+    Lot = SalesLists::Simple(this, "Lot");
+    Lot->AddField(QStringLiteral("QX"), ftFloat, 0, fkCalculated);
+    Lot->OnCalcFields = [](TDataSet *D) {
+        const double mpx = D->FieldByName(QStringLiteral("MPX"))->AsFloat();
+        if (mpx != 0)
+            D->FieldByName(QStringLiteral("QX"))
+                ->setAsFloat(D->FieldByName(QStringLiteral("STOCK"))->AsFloat() / mpx);
+    };
+}
+
+void TBLDM::OpenLots(bool Available, int Product, int Depot)
+{
+    Lot->Close();
+    Lot->setCommandText(Available
+                            ? QStringLiteral("SELECT *\rFROM LOT_VENTE\rWHERE (STOCK>0)\rAND   (DEPOT=:DEPOT)"
+                                             "\rAND   (PRODUIT=:PRODUIT)")
+                            : QStringLiteral("SELECT *\rFROM LOT_VENTE\rWHERE (DEPOT=:DEPOT)"
+                                             "\rAND   (PRODUIT=:PRODUIT)"));
+    Lot->InnerQuery()->ParamByName(QStringLiteral("DEPOT"))->setValue(Depot);
+    Lot->InnerQuery()->ParamByName(QStringLiteral("PRODUIT"))->setValue(Product);
+    Lot->Open();
+    if (Lot->IndexFieldNames().isEmpty())
+        Lot->setIndexFieldNames(QStringLiteral("NUMERO"));
+}
+
+int TBLDM::delegateOfNote() const
+{
+    return BL->Active() && !BL->IsEmpty() ? BL->FieldByName(QStringLiteral("ORIGINE"))->AsInteger() : 0;
+}
+
+void TBLDM::ChangeOrigin()
+{
+    const int delegate = delegateOfNote();
+    if (Lieux.contains(delegate))
+        return;
+    if (delegate == 0) {
+        Lieux.insert(0, 0);
+        return;
+    }
+    TDataSet *delegates = DM ? DM->Delegates : nullptr;
+    if (!delegates)
+        return;
+    if (!delegates->Active())
+        delegates->Open();
+    if (!delegates->Locate(QStringLiteral("CODE"), delegate)) {
+        // A delegate made since the list was read.
+        delegates->Refresh();
+        if (!delegates->Locate(QStringLiteral("CODE"), delegate))
+            return;
+    }
+    const int place = delegates->FieldByName(QStringLiteral("LIEU"))->AsInteger();
+    Lieux.insert(delegate, place != 0 ? place : delegate);
+}
+
+int TBLDM::Lieu() const
+{
+    return Lieux.value(delegateOfNote(), 0);
+}
+
+void TBLDM::SetLieu(int Depot)
+{
+    Lieux.insert(delegateOfNote(), Depot);
 }
 
 void TBLDM::DeliverInvoiceLines(int Invoice, const QList<TTakenLine> &Taken, bool Multipliers)

@@ -35,6 +35,7 @@ const TSalesEditorElements TFactureF::Elements = {
     .RetailBox = false,
     .NatureChoice = true,
     .NewestFirst = true,
+    .LineDesignation = true,
 };
 
 const TSalesEditorElements TFacturePrestationF::Elements = {
@@ -50,6 +51,7 @@ const TSalesEditorElements TFacturePrestationF::Elements = {
     .RetailBox = false,
     .NatureChoice = false,
     .NewestFirst = true,
+    .LineDesignation = true,
 };
 
 TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)

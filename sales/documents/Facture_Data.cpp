@@ -26,6 +26,7 @@ const TSalesDocumentKind TFactureDM::ProductInvoice = {
     .ReportKind = "Facture",
     .NotFound = "Facture introuvable.",
     .WarnsOfReservations = true,
+    .ChoosesLot = true,
 };
 
 const TSalesDocumentKind TFactureDM::ServiceInvoice = {

@@ -11,6 +11,7 @@
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/services/FormulaChoice.h"
+#include "core/services/LotChoice.h"
 #include "core/services/Service.h"
 #include "sales/documents/SalesPricing.h"
 #include "core/dialogs/qoMessages.h"
@@ -386,6 +387,9 @@ QVariant TSalesDocumentData::customerLoading() const
 
 bool TSalesDocumentData::ReservationsAllow(int Product, double Quantity, bool Multiplied)
 {
+    // The stock and reservations as they stand now, not as the product list read them: goods
+    // reserved or sold meanwhile on another window or workstation count.
+    RefreshProduct(Product);
     if (Product == 0 || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
         return true;
     const TField *reserved = Produits->FindField(QStringLiteral("RESERVATION"));
@@ -457,6 +461,34 @@ void TSalesDocumentData::SetLineNote(const TLineNote &Note)
     if (Kind.LineColourField)
         F(Lines, Kind.LineColourField)->setValue(Note.Colour.isValid() ? Note.Colour : QVariant());
     PostLine();
+}
+
+void TSalesDocumentData::SetLineDesignation(const QString &Text)
+{
+    if (!HasLine() || !Lines->FindField(QStringLiteral("INFOS")))
+        return;
+    const QString typed = Text.trimmed();
+    // A comment line is its text: blanking it keeps the comment.
+    if (typed.isEmpty() && ProductOfLine() == 0)
+        return;
+    const QString infos = F(Lines, "INFOS")->AsString();
+    if (typed == infos.trimmed() ||
+        (infos.trimmed().isEmpty() && typed == F(Lines, "D")->AsString().trimmed()))
+        return;
+    if (Lines->State() == dsBrowse)
+        Lines->Edit();
+    F(Lines, "INFOS")->setValue(typed.isEmpty() ? QVariant() : QVariant(typed));
+    PostLine();
+}
+
+bool TSalesDocumentData::choosesLot(int Product) const
+{
+    if (!Kind.ChoosesLot || !Produits->Active() || !Produits->Locate(QStringLiteral("CODE"), Product))
+        return false;
+    const TField *byLot = Produits->FindField(QStringLiteral("LOT"));
+    const int nature = static_cast<int>(ValueOr0(Header, "DETAIL"));
+    return byLot && byLot->AsInteger() != 0 && F(Produits, "NATURE")->AsInteger() == 1 &&
+           (nature == 7 || nature == 9);
 }
 
 void TSalesDocumentData::DeleteLine()
@@ -773,6 +805,27 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
         nomenclature = formula;
     }
 
+    int lot = T.Lot;
+    if (!existing && !found && !freeLine && T.Lot == 0 && choosesLot(product)) {
+        LotStockRequest request;
+        request.iProduit = product;
+        request.iTiers = T.Depot;
+        request.iVente = true;
+        if (T.Multipliers == 1)
+            if (const TField *mqx = Produits->FindField(QStringLiteral("MQX")); mqx && mqx->AsFloat() > 0)
+                request.MX = mqx->AsFloat();
+        const std::optional<LotStockChoice> chosen =
+            Service<ILotStockDialog>::Get()->ChooseLot(request, nullptr);
+        if (!chosen)
+            return Declined;
+        lot = chosen->eLot;
+        if (chosen->AllLot)
+            Q = chosen->QteLot;
+        // No more than the lot holds leaves it.
+        if (chosen->QteLot > 0 && chosen->QteLot <= Q)
+            Q = chosen->QteLot;
+    }
+
     if (!existing && !found && !freeLine && Kind.WarnsOfReservations && T.Document < 1)
         if (!ReservationsAllow(product, Q, T.Multipliers == 1))
             return Declined;
@@ -782,7 +835,7 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     } else {
         Lines->Append();
         F(Lines, "PRODUIT")->setAsInteger(product);
-        SetIfPresent(Lines, "LOT", T.Lot);
+        SetIfPresent(Lines, "LOT", lot);
         SetIfPresent(Lines, "NOMENCLATURE", nomenclature);
         if (T.Multipliers >= 0)
             F(Lines, "MQX")->setAsInteger(T.Multipliers);

@@ -65,6 +65,10 @@ struct TSalesDocumentKind {
     bool StampInTotal = false;
     // A product line typed by hand that eats into reserved goods asks first (invoices).
     bool WarnsOfReservations = false;
+    // A stocked product managed by lot, typed by hand on an invoice of goods (natures 7 and
+    // 9), is served from the lot the operator chooses with its stock (invoices); otherwise the
+    // lot comes with the typed line.
+    bool ChoosesLot = false;
     const char *DeleteLineQuestion = "Êtes vous sûr de vouloir supprimer la ligne sélectionnée ?";
     const char *DeleteQuestion = "Êtes vous sûr de vouloir supprimer ce document ?";
     // Shown instead of the database's text when deleting the document's lines is refused.
@@ -136,6 +140,9 @@ public:
     bool NotesHaveColour() const override { return Kind.LineColourField != nullptr; }
     TLineNote LineNote() const override;
     void SetLineNote(const TLineNote &Note) override;
+    // The designation typed for the current line alone (INFOS); a blank one gives the line
+    // its product's designation back. Nothing changes when the text is the one shown.
+    void SetLineDesignation(const QString &Text);
     // Deletes the stored document and its lines in one transaction; the header is then
     // re-read. A refusal leaves both as they were.
     void DeleteDocument();
@@ -239,6 +246,8 @@ private:
     std::shared_ptr<QSqlQuery> m_customerQuery;
     QString customerName(int Client);
 
+    // Whether a new line of Product asks its lot in the lot chooser (ChoosesLot).
+    bool choosesLot(int Product) const;
     // The customer's TCHARGEMENT: how he loads, by units (1) or by packs (0).
     QVariant customerLoading() const;
     void headerCalcFields(TDataSet *D);

@@ -267,6 +267,15 @@ void TSalesEditor::buildDocumentPage()
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     eRemise = Row->AddValue(QStringLiteral("eRemise"), QStringLiteral("REMISE"), TLineEntry::Confirming);
     Row->OnProductClicked = [this] { ChooseProduct(); };
+    if (E.LineDesignation) {
+        // Over the designation of a saved line: what is typed names this line alone.
+        InfosEdit = new QLineEdit(LineGrid->viewport());
+        InfosEdit->setObjectName(QStringLiteral("InfosEdit"));
+        InfosEdit->setMaxLength(100);
+        InfosEdit->hide();
+        Row->AddEditor(InfosEdit, QStringLiteral("D"));
+        connect(InfosEdit, &QLineEdit::editingFinished, this, GuardSlot([this] { storeLineDesignation(); }));
+    }
     for (QWidget *w :
          {static_cast<QWidget *>(rxRef), static_cast<QWidget *>(rxD), static_cast<QWidget *>(QteEdit),
           static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
@@ -814,6 +823,42 @@ void TSalesEditor::ClearLineEditors()
     for (QLineEdit *e : {QteEdit, PUEdit, eRemise})
         e->clear();
     m_product = 0;
+    showLastPrice();
+}
+
+void TSalesEditor::showLineDesignation(bool Shown)
+{
+    if (!InfosEdit)
+        return;
+    const bool visible = Shown && (IsAdmin() || OptTypeGest[23]);
+    InfosEdit->setVisible(visible);
+    // The line's own designation when it has one, its product's otherwise: typed over, it
+    // becomes the line's own.
+    InfosEdit->setText(visible ? F(m_data->Lines, "D")->AsString() : QString());
+    InfosEdit->setModified(false);
+}
+
+void TSalesEditor::storeLineDesignation()
+{
+    if (!InfosEdit || !InfosEdit->isVisible() || !InfosEdit->isModified())
+        return;
+    InfosEdit->setModified(false);
+    m_data->SetLineDesignation(InfosEdit->text());
+    InfosEdit->setText(F(m_data->Lines, "D")->AsString());
+}
+
+void TSalesEditor::showLastPrice()
+{
+    if (!E.LastPriceHint || !MF || !MF->InfoPanel)
+        return;
+    const QString hint = QStringLiteral("DPV : ");
+    if (m_product == 0 || !OptTypeGest[13] || !IsReady()) {
+        if (MF->InfoPanel->text().startsWith(hint))
+            MF->InfoPanel->clear();
+        return;
+    }
+    const double last = LastSalePrice(F(m_data->Header, "CLIENT")->AsInteger(), m_product);
+    MF->InfoPanel->setText(hint + QLocale().toString(last, 'f', 2));
 }
 
 void TSalesEditor::GoToNewProductRow()
@@ -843,6 +888,7 @@ void TSalesEditor::scrollLines()
         w->setVisible(any && !comment);
     rxRef->setVisible(newRow);
     rxD->setVisible(newRow);
+    showLineDesignation(any && !placeholder);
     Operations->LineShown();
     if (!newRow)
         VueProduit->hide();
@@ -885,6 +931,7 @@ void TSalesEditor::ChooseProduct()
     proposePrice();
     QteEdit->setFocus();
     QteEdit->selectAll();
+    ProductChosen();
 }
 
 void TSalesEditor::proposePrice()
@@ -911,6 +958,11 @@ void TSalesEditor::proposePrice()
         setEditValue(eRemise, price.Remise);
     } catch (const Exception &) {
         // The edits keep what they showed.
+    }
+    try {
+        showLastPrice();
+    } catch (const Exception &) {
+        // A hint only: the line is typed without it.
     }
 }
 
@@ -956,6 +1008,7 @@ bool TSalesEditor::ConfirmLine(int Pas, int LotNumber, int Depot, int LineBC, in
         break;
     }
     m_product = 0;
+    showLastPrice();
     if (r == TSalesDocumentData::Written)
         showTotals();
     if (Pas == -1 || Pas == 1)
@@ -1011,7 +1064,8 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() == QEvent::FocusIn) {
         // Typing into a number or code edit replaces what it shows.
         if (auto *e = qobject_cast<QLineEdit *>(Watched);
-            e && (e == QteEdit || e == PUEdit || e == eRemise || e == rxClient || e == eCODE)) {
+            e && (e == QteEdit || e == PUEdit || e == eRemise || e == rxClient || e == eCODE ||
+                  (e == InfosEdit && InfosEdit))) {
             e->selectAll();
             QTimer::singleShot(0, e, [e] { e->selectAll(); });
         }
@@ -1019,6 +1073,20 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
+    if (InfosEdit && Watched == InfosEdit && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        // The designations are typed down the lines: the next line's is offered at once.
+        Guarded([&] {
+            storeLineDesignation();
+            m_data->Lines->MoveBy(key->key() == Qt::Key_Up ? -1 : 1);
+            scrollLines();
+            if (InfosEdit->isVisible()) {
+                InfosEdit->setFocus();
+                InfosEdit->selectAll();
+            }
+        });
+        return true;
+    }
     bool taken = false;
     Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(key); });
     return taken || TDocumentEditor::eventFilter(Watched, Event);

@@ -61,6 +61,11 @@ struct TSalesEditorElements {
     const char *RateCaption = "+/- les prix (%)";
     // A typed quantity takes the discount of the product's quantity tiers.
     bool QuantityTiers = false;
+    // The designation of a saved line may be typed over for that line alone ("InfosEdit").
+    bool LineDesignation = false;
+    // A product chosen shows the customer's last price for it ("DPV : ") in the main
+    // window's information panel, where the company asks for it.
+    bool LastPriceHint = false;
 };
 
 // The sales layer of the document editor base (delivery notes, invoices, orders, quotes ...):
@@ -98,6 +103,7 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eRemise = nullptr;
+    QLineEdit *InfosEdit = nullptr; // the designation of the current saved line
     QWidget *VueProduit = nullptr;
     QTabWidget *ProductPages = nullptr; // "Produits" and the pages editors add
     TProGrid *dbProd = nullptr;
@@ -117,6 +123,8 @@ public:
     void GoToNewProductRow();
     void ChooseProduct();
     void ClearLineEditors();
+    // The product chosen on the new-product row (0: none yet).
+    int ChosenProduct() const { return m_product; }
     // Shows a unit price in the price edit, in the unit the entry shows (with tax when
     // "Saisie des prix en TTC" is ticked) and with the French decimal comma. A price the
     // folder gave (Whole: the proposal, the line's own) is kept whole behind its text: a line
@@ -176,6 +184,8 @@ protected:
     // Called when the line editors were laid over a new row (NewRow: the new-line row;
     // Cleared: its editors were emptied for a new line).
     virtual void LineEditorsShown(bool, bool) {}
+    // Called once a product was chosen on the new-product row, the quantity focused.
+    virtual void ProductChosen() {}
     // Called when the window shows another document (or none): pages that depend on it.
     virtual void DocumentShown(bool) {}
     // Called when the operator gave the document another customer, the header being edited.
@@ -206,6 +216,9 @@ private:
     // The price typed, or the whole price shown when its text was left as it is (Whole).
     double typedPrice(bool &Whole) const;
     void customerTyped();
+    void showLineDesignation(bool Shown);
+    void storeLineDesignation();
+    void showLastPrice();
     void hookKeys(QWidget *W);
 
     TqoDataSet *m_criteria = nullptr;

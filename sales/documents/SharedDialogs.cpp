@@ -16,7 +16,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPointer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -46,6 +48,11 @@ TLotsF::TLotsF(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Sélection d'un lot"));
     auto *v = new QVBoxLayout(this);
+    eNUMERO = new QLineEdit(this);
+    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    eNUMERO->setPlaceholderText(LotNumberCaption());
+    eNUMERO->installEventFilter(this);
+    v->addWidget(eNUMERO);
     GrilleLots = new QTableWidget(this);
     GrilleLots->setObjectName(QStringLiteral("GrilleLots"));
     GrilleLots->setColumnCount(3);
@@ -69,6 +76,44 @@ TLotsF::TLotsF(QWidget *parent) : QDialog(parent)
     connect(GrilleLots, &QTableWidget::cellDoubleClicked, this,
             GuardSlot([this](int, int) { Choose(false); }));
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(eNUMERO, &QLineEdit::textEdited, this, [this](const QString &Text) { search(Text); });
+    connect(GrilleLots, &QTableWidget::currentCellChanged, this, [this](int Row, int, int, int) {
+        if (Row >= 0 && Row < m_lots.size() && !eNUMERO->hasFocus())
+            eNUMERO->setText(m_lots[Row].Numero);
+    });
+}
+
+void TLotsF::search(const QString &Text)
+{
+    const QString typed = Text.trimmed();
+    if (typed.isEmpty())
+        return;
+    for (int r = 0; r < m_lots.size(); ++r)
+        if (m_lots[r].Numero.startsWith(typed, Qt::CaseInsensitive)) {
+            GrilleLots->selectRow(r);
+            return;
+        }
+}
+
+bool TLotsF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == eNUMERO && Event->type() == QEvent::MouseButtonDblClick) {
+        Guarded([this] { Choose(false); });
+        return true;
+    }
+    if (Watched == eNUMERO && Event->type() == QEvent::KeyPress) {
+        // Up and Down walk the lots while their number is typed.
+        const int key = static_cast<QKeyEvent *>(Event)->key();
+        if ((key == Qt::Key_Up || key == Qt::Key_Down) && !m_lots.isEmpty()) {
+            const int r =
+                qBound(0, GrilleLots->currentRow() + (key == Qt::Key_Up ? -1 : 1), int(m_lots.size()) - 1);
+            GrilleLots->selectRow(r);
+            eNUMERO->setText(m_lots[r].Numero);
+            eNUMERO->selectAll();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 QList<TLotsF::Lot> TLotsF::Lots() const
@@ -111,8 +156,13 @@ void TLotsF::FormShow()
         GrilleLots->setItem(r, 2, new QTableWidgetItem(QString::number(m_lots[r].Stock / mx)));
     }
     Valider->setEnabled(!m_lots.isEmpty());
-    if (!m_lots.isEmpty())
+    // The newest lot is proposed, its number ready to be typed over.
+    if (!m_lots.isEmpty()) {
         GrilleLots->selectRow(int(m_lots.size()) - 1);
+        eNUMERO->setText(m_lots.last().Numero);
+    }
+    eNUMERO->selectAll();
+    eNUMERO->setFocus();
     TDM::ApplyFormLook(this);
 }
 

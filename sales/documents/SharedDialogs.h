@@ -41,9 +41,15 @@ public:
     void Choose(bool All);
 
     QTableWidget *GrilleLots = nullptr;
+    // The lot searched by its number: typing goes to the first lot whose number begins so.
+    class QLineEdit *eNUMERO = nullptr;
     QPushButton *Valider = nullptr;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    void search(const QString &Text);
     QList<Lot> m_lots;
 };
 
