@@ -308,6 +308,28 @@ QString EngineTextInFrench(const QString &ServerText)
     return QString();
 }
 
+QString ConstraintTextInFrench(const QString &ServerText)
+{
+    struct Case {
+        const char *words;
+        const char *french;
+    };
+    static const Case cases[] = {
+        {"Foreign key reference target does not exist",
+         "L'enregistrement auquel se rattache votre saisie n'existe plus : il a peut-être été supprimé depuis "
+         "un autre poste."},
+        {"Foreign key references are present",
+         "Cet enregistrement est utilisé par d'autres : il ne peut être ni supprimé ni changé de code."},
+        {"violation of PRIMARY or UNIQUE KEY constraint", "Un enregistrement portant la même référence existe déjà."},
+        {"value \"*** null ***\"", "Une valeur obligatoire n'a pas été saisie."},
+        {"violation of CHECK constraint", "La valeur saisie n'est pas acceptée."},
+    };
+    for (const Case &c : cases)
+        if (ServerText.contains(QLatin1String(c.words), Qt::CaseInsensitive))
+            return QString::fromUtf8(c.french);
+    return QString();
+}
+
 namespace
 {
 [[noreturn]] void raiseSqlError(const QSqlError &e, bool cut)

@@ -246,6 +246,7 @@ private slots:
             refusal = e.Message;
         }
         QVERIFY2(refusal.startsWith(QStringLiteral("Enregistrement impossible")), qPrintable(refusal));
+        QVERIFY2(refusal.endsWith(QStringLiteral("Affectation refusée")), qPrintable(refusal));
         QCOMPARE(stored(), 40.0);
         QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 0);
         QCOMPARE(d->RG_->FieldByName(QStringLiteral("RECU"))->AsFloat(), 60.0);
