@@ -55,6 +55,9 @@ public:
     QToolButton *Minus = nullptr;
 
     void PrepareData() override;
+    // Shown again: depots, third parties and packagings added elsewhere are offered; the
+    // choices shown stay.
+    void RefreshData() override;
     void PostHeader() override;
     void ConfirmRE();
     void SelectMe();
