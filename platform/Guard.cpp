@@ -73,7 +73,9 @@ QString ExceptionText(std::exception_ptr e)
         return QString();
     } catch (const EDatabaseError &ex) {
         // The engine's own words, when the operator meets them, are said in French.
-        const QString french = EngineTextInFrench(ex.Message);
+        QString french = EngineTextInFrench(ex.Message);
+        if (french.isEmpty())
+            french = ConstraintTextInFrench(ex.Message);
         return french.isEmpty() ? ex.Message : french;
     } catch (const Exception &ex) {
         return ex.Message;

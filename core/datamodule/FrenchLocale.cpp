@@ -52,3 +52,31 @@ bool InstallFrench()
     QCoreApplication::installTranslator(new FileTypesInFrench(QCoreApplication::instance()));
     return base;
 }
+
+void MakeSystemDatesFrench()
+{
+    // Qt reads the system's locale from the environment once, the first time it is asked;
+    // the C library reads it when the application object is made. The dates are set French
+    // for the first reading only, so that the C library still finds locales the machine has.
+    const char *const categories[] = {"LC_ALL", "LC_TIME"};
+    QByteArray saved[2];
+    bool had[2];
+    for (int i = 0; i < 2; ++i) {
+        had[i] = qEnvironmentVariableIsSet(categories[i]);
+        saved[i] = qgetenv(categories[i]);
+    }
+    if (!saved[0].isEmpty()) {
+        // LC_ALL would override the dates: its value goes to each other category instead.
+        for (const char *other : {"LC_CTYPE", "LC_NUMERIC", "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES"})
+            qputenv(other, saved[0]);
+        qunsetenv("LC_ALL");
+    }
+    qputenv("LC_TIME", "fr_FR.UTF-8");
+    (void)QLocale::system().name();
+    for (int i = 0; i < 2; ++i) {
+        if (had[i])
+            qputenv(categories[i], saved[i]);
+        else
+            qunsetenv(categories[i]);
+    }
+}

@@ -295,8 +295,25 @@ QString PostRefusedText(const QString &ServerText)
         return french;
     QString text =
         QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
-    if (!ServerText.trimmed().isEmpty())
+    const TServerNames names = ServerNames(ServerText);
+    if (!names.Exceptions.isEmpty()) {
+        // A refusal of the folder's own rules: its French sentence when it carries one, never
+        // the exception's number, name and place in a trigger.
+        QStringList said;
+        for (const QString &m : names.Messages)
+            if (m.compare(QLatin1String("REFUS"), Qt::CaseInsensitive) != 0 &&
+                !names.Exceptions.contains(QStringLiteral("E_") + m, Qt::CaseInsensitive))
+                said << m;
+        if (!said.isEmpty())
+            text += QStringLiteral("\r\r") + said.join(u'\r');
+    } else if (const QString rule = ConstraintTextInFrench(ServerText); !rule.isEmpty()) {
+        // The rule in French; the constraint's name for whoever looks after the folder.
+        text += QStringLiteral("\r\r") + rule;
+        if (!names.Constraints.isEmpty())
+            text += QStringLiteral(" (") + names.Constraints.join(QStringLiteral(", ")) + u')';
+    } else if (!ServerText.trimmed().isEmpty()) {
         text += QStringLiteral("\r\r(") + ServerText.trimmed() + u')';
+    }
     return text;
 }
 

@@ -23,6 +23,7 @@ void PrepareProgram()
 {
     // Before anything can attach a database (see QuitSignals).
     QuitSignals::install();
+    MakeSystemDatesFrench();
     PrepareDatabaseClient();
     InitFileKinds();
 }

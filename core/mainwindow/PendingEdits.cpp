@@ -36,16 +36,19 @@ QList<QPointer<TDataSet>> DataSetsOf(QWidget *form)
     return sets;
 }
 
-// A document's lines hold only the row that waits for the next product (its key the
-// placeholder's) until the first line is written.
+// A document's lines hold only placeholder rows (the row that waits for the next product, the
+// comment row of the stock notes) until the first line is written.
 bool HasLines(TDataSet *lines)
 {
     if (!lines || !lines->Active() || lines->IsEmpty())
         return false;
-    if (lines->RecordCount() > 1)
-        return true;
     TField *product = lines->FindField(QStringLiteral("PRODUIT"));
-    return !product || product->AsInteger() != 2147483647;
+    if (!product)
+        return true;
+    for (int row = 0; row < lines->RecordCount(); ++row)
+        if (lines->valueAt(row, product).toInt() != 2147483647)
+            return true;
+    return false;
 }
 
 bool Editing(TDataSet *d)

@@ -196,6 +196,7 @@ const std::vector<ClassRule> &LookupRules()
              s.dm("Produits");
              s.refreshOwn(WindowData::Produits);
              s.dm("Depots");
+             s.call([](IBusinessForm &w) { w.RefreshData(); });
          }},
         {{"TSaisiePrixF"}, [](const Step &s) { s.dm("TPrix"); }},
         {{"TPrintForm"},
@@ -298,6 +299,7 @@ const std::vector<ClassRule> &LookupRules()
              s.dm({"Emballages", "Depots"});
              s.refreshOwn(WindowData::Tiers);
              s.dm("TX");
+             s.call([](IBusinessForm &w) { w.RefreshData(); });
          }},
         {{"TTransfertEmballage"},
          [](const Step &s) {

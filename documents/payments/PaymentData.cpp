@@ -291,8 +291,12 @@ int TPaymentData::NouveauNumero()
 
 void TPaymentData::PostRG(int I)
 {
-    if (RG_->State() != dsEdit && RG_->State() != dsInsert)
+    if (RG_->State() != dsEdit && RG_->State() != dsInsert) {
+        // A change whose writing the database refused is still pending, as typed: written now.
+        if (RG_->Active() && RG_->ChangeCount() > 0)
+            SaveMe(RG_);
         return;
+    }
     if (field(RG_, "NUMERO")->IsNull()) {
         field(RG_, "CODE")->setAsInteger(RandomKey());
         field(RG_, "NUMERO")->setAsInteger(I > 0 ? I : NouveauNumero());
@@ -419,15 +423,22 @@ TMoney TPaymentData::AffecterPiece(int Numero)
 {
     if (!Documents->Active() || Documents->IsEmpty())
         return -1;
-    PostRG(Numero);
-    RefreshPayment();
     const int kind = field(Documents, "DOCUMENT")->AsInteger();
-    const TMoney solde = DocumentSolde();
-    TMoney amount = HandAllocation(kind, solde);
+    TMoney amount = 0;
+    {
+        // The payment and the allocation it is saved for are written together or not at all.
+        TActionTransaction action(TDM::SQLConName);
+        PostRG(Numero);
+        RefreshPayment();
+        amount = HandAllocation(kind, DocumentSolde());
+        if (Allocates(kind, amount)) {
+            const TField *ech = Documents->FindField(QStringLiteral("ECHEANCE"));
+            AppendDetail(kind, field(Documents, "CODE")->AsInteger(), ech ? ech->AsInteger() : 0, amount);
+        }
+        CommitAction(action);
+    }
     if (!Allocates(kind, amount))
         return amount;
-    const TField *ech = Documents->FindField(QStringLiteral("ECHEANCE"));
-    AppendDetail(kind, field(Documents, "CODE")->AsInteger(), ech ? ech->AsInteger() : 0, amount);
     Documents->Edit();
     TField *paid = field(Documents, "REGLEMENT");
     paid->setAsFloat(FromMoney(ToMoney(paid->Value()) + amount));

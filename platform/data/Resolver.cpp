@@ -201,7 +201,7 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
         q.addBindValue(table);
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
-        while (q.next()) {
+        const bool read = Statements::Fetch(q, [&] {
             SqlColumnMeta c;
             c.computed = q.value(1).toInt() != 0;
             c.fieldType = q.value(2).toInt();
@@ -210,8 +210,9 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
             c.scale = -q.value(5).toInt();
             c.notNull = q.value(6).toInt() != 0;
             m.columns.insert(q.value(0).toString().toUpper(), c);
-        }
-        if (q.lastError().isValid())
+            return true;
+        });
+        if (!read)
             RaiseSqlError(q.lastError());
     }
     {
@@ -224,8 +225,11 @@ SqlTableMeta tableMeta(const QString &connectionName, const QString &table)
         q.addBindValue(table);
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
-        while (q.next())
-            m.primaryKey << q.value(0).toString();
+        if (!Statements::Fetch(q, [&] {
+                m.primaryKey << q.value(0).toString();
+                return true;
+            }))
+            RaiseSqlError(q.lastError());
     }
     m.exists = !m.columns.isEmpty();
     if (m.exists) {
@@ -477,7 +481,7 @@ bool readRow(const QString &conn, const QString &table, const QList<TField *> &f
     q.setForwardOnly(true);
     if (!runPrepared(q, sql, binds, failure))
         return false;
-    if (!q.next()) {
+    if (!Statements::Next(q)) {
         if (q.lastError().isValid()) {
             failure->message = SqlErrorText(q.lastError());
             failure->code = q.lastError().nativeErrorCode().toInt();
@@ -526,9 +530,16 @@ bool readRows(const QString &conn, const QString &table, const QList<TField *> &
         q.setForwardOnly(true);
         if (!runPrepared(q, sql, part, failure))
             return false;
-        while (q.next()) {
+        const bool read = Statements::Fetch(q, [&] {
             fetchedRecord(q, fields, slotOfCol, &record);
             Row(record);
+            return true;
+        });
+        if (!read) {
+            failure->message = SqlErrorText(q.lastError());
+            failure->code = q.lastError().nativeErrorCode().toInt();
+            failure->sql = sql;
+            return false;
         }
     }
     return true;

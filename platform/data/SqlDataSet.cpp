@@ -308,6 +308,28 @@ QString EngineTextInFrench(const QString &ServerText)
     return QString();
 }
 
+QString ConstraintTextInFrench(const QString &ServerText)
+{
+    struct Case {
+        const char *words;
+        const char *french;
+    };
+    static const Case cases[] = {
+        {"Foreign key reference target does not exist",
+         "L'enregistrement auquel se rattache votre saisie n'existe plus : il a peut-être été supprimé depuis "
+         "un autre poste."},
+        {"Foreign key references are present",
+         "Cet enregistrement est utilisé par d'autres : il ne peut être ni supprimé ni changé de code."},
+        {"violation of PRIMARY or UNIQUE KEY constraint", "Un enregistrement portant la même référence existe déjà."},
+        {"value \"*** null ***\"", "Une valeur obligatoire n'a pas été saisie."},
+        {"violation of CHECK constraint", "La valeur saisie n'est pas acceptée."},
+    };
+    for (const Case &c : cases)
+        if (ServerText.contains(QLatin1String(c.words), Qt::CaseInsensitive))
+            return QString::fromUtf8(c.french);
+    return QString();
+}
+
 namespace
 {
 [[noreturn]] void raiseSqlError(const QSqlError &e, bool cut)
@@ -359,7 +381,7 @@ QVariant SelectValue(const QString &connectionName, const QString &sql, const QV
         q.addBindValue(v);
     if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
-    if (!q.next()) {
+    if (!Statements::Next(q)) {
         if (q.lastError().isValid())
             RaiseSqlError(q.lastError());
         return QVariant();
@@ -931,7 +953,7 @@ void TSQLQuery::AnticipateLast()
                 if (Statements::Prepare(q, sql)) {
                     for (const QVariant &v : values)
                         q.addBindValue(v);
-                    if (Statements::Exec(q) && q.next())
+                    if (Statements::Exec(q) && Statements::Next(q))
                         total = q.value(0).toInt();
                 }
             }
@@ -991,18 +1013,19 @@ int TSQLQuery::readInto(const QString &sql, const std::function<int(int n)> &pla
     QSqlQuery q(Connection());
     runSelect(q, sql);
     int n = 0;
-    while (q.next()) {
+    const bool read = Statements::Fetch(q, [&] {
         const int r = place(n++);
         if (r < 0 || r >= int(rows().size()))
-            break;
+            return false;
         Row &row = rows()[size_t(r)];
         if (row.unread) {
             row.v = convertRow(q);
             row.unread = false;
             --m_unreadRows;
         }
-    }
-    if (q.lastError().isValid())
+        return true;
+    });
+    if (!read)
         RaiseSqlError(q.lastError());
     if (m_nextPlace >= 0 && m_unreadRows == 0) {
         // Every place is read: the reading in order has nothing left to give.
@@ -1155,11 +1178,12 @@ void TSQLQuery::readWindow(int count)
     qsizetype overlap = 0;
     const auto take = [&](QSqlQuery &q) {
         QVector<QVariant> raw;
-        while (q.next()) {
+        const bool read = Statements::Fetch(q, [&] {
             rawRow(q, raw);
             got.push_back(raw);
-        }
-        if (q.lastError().isValid())
+            return true;
+        });
+        if (!read)
             RaiseSqlError(q.lastError());
     };
     if (m_query) {
@@ -1404,7 +1428,7 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
     q.addBindValue(prefix.left(1000));
     if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
-    if (!q.next()) {
+    if (!Statements::Next(q)) {
         if (q.lastError().isValid())
             RaiseSqlError(q.lastError());
         return false;
@@ -1455,8 +1479,11 @@ void TStoredProc::loadParams()
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
         Signature sig;
-        while (q.next())
-            (q.value(1).toInt() == 1 ? sig.outputs : sig.inputs) << q.value(0).toString();
+        if (!Statements::Fetch(q, [&] {
+                (q.value(1).toInt() == 1 ? sig.outputs : sig.inputs) << q.value(0).toString();
+                return true;
+            }))
+            RaiseSqlError(q.lastError());
         // An unknown procedure is asked again next time (it may be created meanwhile).
         if (sig.inputs.isEmpty() && sig.outputs.isEmpty())
             known = signatures.constEnd();
@@ -1515,7 +1542,7 @@ void TStoredProc::ExecProc()
     if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     if (!m_outputs.isEmpty()) {
-        if (q.next()) {
+        if (Statements::Next(q)) {
             const QSqlRecord rec = q.record();
             for (int c = 0; c < rec.count(); ++c) {
                 TParam *p = Params().FindParam(rec.fieldName(c).trimmed());

@@ -128,6 +128,9 @@ QString SqlErrorText(const QSqlError &e);
 // lost or silent server, a lock conflict with another workstation, a text or number too long
 // for its column, a full disk); empty for any other text.
 QString EngineTextInFrench(const QString &ServerText);
+// The same for the folder's own keys, links and required values (a reference twice, a record
+// others use or one that no longer exists, a value left empty); empty for any other text.
+QString ConstraintTextInFrench(const QString &ServerText);
 // Throws EDatabaseError with SqlErrorText and the server's SQL code.
 [[noreturn]] void RaiseSqlError(const QSqlError &e);
 

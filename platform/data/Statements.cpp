@@ -3,6 +3,7 @@
 #include "platform/data/StallWatch.h"
 
 #include <QMutex>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace Statements
@@ -55,6 +56,24 @@ bool Exec(QSqlQuery &Query, const QString &Sql)
         w(Sql, {});
     StallWatch bounded(Query);
     return Query.exec(Sql);
+}
+
+bool Next(QSqlQuery &Query)
+{
+    // A server that stops answering between two rows fails the read in a bounded time.
+    StallWatch bounded(Query);
+    return Query.next();
+}
+
+bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row)
+{
+    {
+        StallWatch bounded(Query);
+        while (Query.next())
+            if (!Row())
+                break;
+    }
+    return !Query.lastError().isValid();
 }
 
 void Watch(Watcher W)

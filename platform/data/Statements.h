@@ -18,6 +18,12 @@ bool Prepare(QSqlQuery &Query, const QString &Sql);
 bool Exec(QSqlQuery &Query);
 // Runs Sql on Query, as QSqlQuery::exec(Sql).
 bool Exec(QSqlQuery &Query, const QString &Sql);
+// Fetches the next row of the run Query, as QSqlQuery::next: a round trip to the server once
+// the rows read ahead are used up, bounded as a run.
+bool Next(QSqlQuery &Query);
+// Fetches the rows of the run Query one by one, handing each to Row until it returns false,
+// the whole read bounded as a run. False when the read failed (Query.lastError() says why).
+bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row);
 
 // Tests only: Watcher is told the text of every statement sent from now on (an empty
 // function stops the watching).

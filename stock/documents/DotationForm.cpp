@@ -85,6 +85,12 @@ void TDotation::fillPlaces(QComboBox *Which, bool Workshop)
     Which->setCurrentIndex(i < 0 ? 0 : i);
 }
 
+void TDotation::RefreshData()
+{
+    fillPlaces(eOrigine, false);
+    fillPlaces(eDestination, true);
+}
+
 QWidget *TDotation::buildDocument()
 {
     auto *page = new QWidget;

@@ -33,6 +33,8 @@ public:
     TProductLineEntry *Entry = nullptr;
 
     void PrepareData() override;
+    // Shown again: depots added elsewhere are offered; the places chosen stay.
+    void RefreshData() override;
     void PostHeader() override;
     // Chooses a place in one of the two lists (OwnStock, 0 the workshop, or a depot).
     void SetPlace(QComboBox *Which, int Place);

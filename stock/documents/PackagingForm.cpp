@@ -241,6 +241,19 @@ void TBEmballageF::fillChoices()
     fill(rxD, QString(), QStringLiteral("SELECT CODE, D FROM PRODUITS WHERE NATURE=2 ORDER BY D"));
 }
 
+void TBEmballageF::RefreshData()
+{
+    const QList<QComboBox *> lists{eTiers, eDepot, rxD};
+    QVariantList kept;
+    for (QComboBox *c : lists)
+        kept << c->currentData();
+    fillChoices();
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        const int at = lists[i]->findData(kept[i]);
+        lists[i]->setCurrentIndex(at < 0 ? 0 : at);
+    }
+}
+
 void TBEmballageF::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());

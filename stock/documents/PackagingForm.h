@@ -54,6 +54,9 @@ public:
     QLineEdit *QteEdit = nullptr;
 
     void PrepareData() override;
+    // Shown again: depots, third parties and packagings added elsewhere are offered; the
+    // choices shown stay.
+    void RefreshData() override;
     void PostHeader() override;
     void ConfirmRE();
     void SelectMe();

@@ -263,6 +263,77 @@ private slots:
         QVERIFY2(PostRefusedText(message).startsWith(said), qPrintable(PostRefusedText(message)));
     }
 
+    // The folder's keys, links and required values, as the server words them: the operator
+    // reads the rule in French, as any failure and as a refused post (with the constraint's
+    // name for whoever looks after the folder).
+    void constraintTextsInFrench_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("allocation of a payment deleted elsewhere")
+            << QStringLiteral("violation of FOREIGN KEY constraint \"FK_DETAILS_C_CODE\" on table \"DETAILS_C\"\n"
+                              "Foreign key reference target does not exist\n"
+                              "Problematic key value is (\"CODE\" = 987654)")
+            << QStringLiteral("L'enregistrement auquel se rattache votre saisie n'existe plus");
+        QTest::newRow("record others use")
+            << QStringLiteral("violation of FOREIGN KEY constraint \"FK_DETAILS_F_REGLEMENT\" on table "
+                              "\"DETAILS_F\"\nForeign key references are present for the record\n"
+                              "Problematic key value is (\"CODE\" = 5)")
+            << QStringLiteral("Cet enregistrement est utilisé par d'autres");
+        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4321, 'Un', 3)")));
+        QTest::newRow("same key twice")
+            << raise(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4321, 'Deux', 3)"))
+            << QStringLiteral("Un enregistrement portant la même référence existe déjà.");
+        QTest::newRow("required value missing")
+            << raise(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (NULL, 'Trois', 3)"))
+            << QStringLiteral("Une valeur obligatoire n'a pas été saisie.");
+    }
+    void constraintTextsInFrench()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, said);
+        QVERIFY(!message.isEmpty());
+        const QString shown = ExceptionText(std::make_exception_ptr(EDatabaseError(message)));
+        QVERIFY2(shown.startsWith(said), qPrintable(shown));
+        const QString refused = PostRefusedText(message);
+        QVERIFY2(refused.startsWith(QStringLiteral("Enregistrement impossible : la base de données refuse cet "
+                                                   "enregistrement.\r\r") +
+                                    said),
+                 qPrintable(refused));
+        QVERIFY2(!refused.contains(QStringLiteral("violation")) && !refused.contains(QStringLiteral("Problematic")),
+                 qPrintable(refused));
+    }
+
+    // A post refused by one of the folder's own rules that carries no code of the translation
+    // table: the operator reads the rule's French sentence, or the plain refusal, never the
+    // exception's number, name and place in a trigger.
+    void refusedPostShowsNoEngineText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("expected");
+        const QString refused =
+            QStringLiteral("Enregistrement impossible : la base de données refuse cet enregistrement.");
+        QVERIFY(m_f->otherExec(QStringLiteral("CREATE TRIGGER GC_TEST_BU FOR GC BEFORE UPDATE AS BEGIN "
+                                              "IF (NEW.LIBELLE = 'Refus') THEN EXCEPTION E_REFUS; "
+                                              "IF (NEW.LIBELLE = 'Tarif') THEN EXCEPTION E_REFUS "
+                                              "'Il est impossible de supprimer ce tarif : il est utilisé.'; END")));
+        QVERIFY(m_f->otherExec(QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (4322, 'Gel', 3)")));
+        QTest::newRow("bare refusal of a trigger")
+            << raise(QStringLiteral("UPDATE GC SET LIBELLE='Refus' WHERE CODE=4322")) << refused;
+        QTest::newRow("refusal with its own sentence")
+            << raise(QStringLiteral("UPDATE GC SET LIBELLE='Tarif' WHERE CODE=4322"))
+            << refused + QStringLiteral("\r\rIl est impossible de supprimer ce tarif : il est utilisé.");
+        QTest::newRow("bare refusal of a procedure")
+            << raise(QStringLiteral("EXECUTE BLOCK AS BEGIN EXCEPTION E_REFUS; END")) << refused;
+    }
+    void refusedPostShowsNoEngineText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, expected);
+        QVERIFY2(message.contains(QStringLiteral("E_REFUS")), qPrintable(message));
+        QCOMPARE(PostRefusedText(message), expected);
+    }
+
     void textMatchesAt_data()
     {
         QTest::addColumn<QString>("text");

@@ -2,6 +2,8 @@
 // with a French message and a way to reconnect, and shows what the database holds.
 
 #include "platform/data/StallWatch.h"
+#include "platform/data/Statements.h"
+#include "tests/support/TestServer.h"
 #include "tests/core/tst_posting_fixture.h"
 
 #include <QElapsedTimer>
@@ -25,7 +27,7 @@ class NetworkPath
 public:
     enum Mode { Forward, Freeze, Cut };
 
-    NetworkPath()
+    explicit NetworkPath(int ServerPort) : m_serverPort(ServerPort)
     {
         m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
         int yes = 1;
@@ -79,7 +81,7 @@ private:
                 const int upstream = ::socket(AF_INET, SOCK_STREAM, 0);
                 sockaddr_in server{};
                 server.sin_family = AF_INET;
-                server.sin_port = htons(3050);
+                server.sin_port = htons(quint16(m_serverPort));
                 server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
                 if (client >= 0 &&
                     ::connect(upstream, reinterpret_cast<sockaddr *>(&server), sizeof server) == 0)
@@ -101,22 +103,29 @@ private:
 
     int m_listener = -1;
     int m_port = 0;
+    int m_serverPort = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<Mode> m_mode{Forward};
     std::vector<std::pair<int, int>> m_pairs;
     std::thread m_thread;
 };
 
-// The fixture's folder reached through the server, over a network the test controls.
-bool throughPath(PostingFixture &f, const NetworkPath &path)
+// The fixture's folder reached through the server named Host ("address/port").
+bool throughServer(PostingFixture &f, const QString &Host)
 {
     f.other = QSqlDatabase();
     f.dm->CloseConnections();
     f.folder.closeConnections();
     QFile::setPermissions(f.folder.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-    DbServer = QStringLiteral("127.0.0.1/%1").arg(path.port());
+    DbServer = Host;
     return f.dm->ConnectToDB(false);
+}
+
+// The same over a network the test controls.
+bool throughPath(PostingFixture &f, const NetworkPath &path)
+{
+    return throughServer(f, QStringLiteral("127.0.0.1/%1").arg(path.port()));
 }
 
 } // namespace
@@ -125,13 +134,16 @@ class TestLostServer : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<TestServer> server;
+
 private slots:
-    void init()
+    void initTestCase()
     {
-        const QString why = serverUnavailableReason();
-        if (!why.isEmpty())
+        server = std::make_unique<TestServer>();
+        if (const QString why = server->unavailableReason(); !why.isEmpty())
             QSKIP(qPrintable(why));
     }
+    void cleanupTestCase() { server.reset(); }
 
     void postWhenTheServerGoes_data()
     {
@@ -145,11 +157,12 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(QString, said);
-        NetworkPath path;
+        NetworkPath path(server->port());
         PostingFixture f;
         QVERIFY(throughPath(f, path));
         f.other = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("lost-other"));
         f.other.setHostName(QStringLiteral("127.0.0.1"));
+        f.other.setPort(server->port());
         f.other.setDatabaseName(f.folder.databasePath());
         f.other.setUserName(QStringLiteral("SYSDBA"));
         f.other.setPassword(QStringLiteral("quillbrix"));
@@ -198,43 +211,68 @@ private slots:
         f.dm->CloseConnections();
     }
 
-    // Any other call, not only a post (the till reading its ticket's lines, the commit of an
-    // operator's action): the server silent, the call ends within the bound with the French
+    // Any other call, not only a post (the till reading its ticket's lines, the rows of a list
+    // after its statement, the commit of an operator's action): the server silent, behind a
+    // frozen network or as a stopped process, the call ends within the bound with the French
     // message, never a frozen window.
     void anyCallWhenTheServerFreezes_data()
     {
         QTest::addColumn<QString>("call");
-        QTest::newRow("a statement") << "statement";
-        QTest::newRow("a commit") << "commit";
+        QTest::addColumn<bool>("stopped"); // the server's process stopped, else the network frozen
+        for (const bool stopped : {false, true})
+            for (const char *call : {"statement", "fetch", "commit"})
+                QTest::addRow("%s, %s", call, stopped ? "server stopped" : "network frozen")
+                    << QString::fromLatin1(call) << stopped;
     }
     void anyCallWhenTheServerFreezes()
     {
         QFETCH(QString, call);
-        NetworkPath path;
+        QFETCH(bool, stopped);
+        NetworkPath path(server->port());
         PostingFixture f;
-        QVERIFY(throughPath(f, path));
+        QVERIFY(stopped ? throughServer(f, server->host()) : throughPath(f, path));
         QCOMPARE(SelectValue(TDM::SQLConName, QStringLiteral("SELECT COUNT(*) FROM GC WHERE CODE=6")).toInt(), 0);
+        const auto freeze = [&] {
+            if (stopped)
+                server->freeze();
+            else
+                path.setMode(NetworkPath::Freeze);
+        };
 
         StallWatch::TimeoutMs = 1500;
         StallWatch::StatementTimeoutMs = 1500;
         QElapsedTimer t;
         QString raised;
         if (call == QLatin1String("statement")) {
-            path.setMode(NetworkPath::Freeze);
+            freeze();
             t.start();
             raised = raisedText([] {
                 SelectValue(TDM::SQLConName, QStringLiteral("SELECT MAX(NAUTO) FROM DETAILBL WHERE BL=1"));
             });
+        } else if (call == QLatin1String("fetch")) {
+            // The statement has run; its rows are fetched once the server went silent.
+            QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+            q.setForwardOnly(true);
+            QVERIFY(Statements::Exec(q, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$FIELDS")));
+            freeze();
+            t.start();
+            raised = raisedText([&q] {
+                int rows = 0;
+                if (!Statements::Fetch(q, [&rows] { return ++rows > 0; }))
+                    RaiseSqlError(q.lastError());
+            });
         } else {
             TActionTransaction action(TDM::SQLConName);
             ExecSql(TDM::SQLConName, QStringLiteral("INSERT INTO GC (CODE, LIBELLE, NATURE) VALUES (6, 'Gel', 3)"));
-            path.setMode(NetworkPath::Freeze);
+            freeze();
             t.start();
             raised = raisedText([&action] { action.Commit(); });
         }
         const qint64 took = t.elapsed();
         StallWatch::TimeoutMs = 15000;
         StallWatch::StatementTimeoutMs = 120000;
+        if (stopped)
+            server->thaw();
         path.setMode(NetworkPath::Forward);
         QVERIFY2(took < 10000, "the window stayed frozen");
         QVERIFY2(raised.startsWith(QStringLiteral("Le serveur de la base de données ne répond plus")),

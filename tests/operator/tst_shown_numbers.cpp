@@ -7,6 +7,7 @@
 
 #include "core/mainwindow/TMF.h"
 
+#include <QComboBox>
 #include <QLocale>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -23,10 +24,16 @@ private slots:
     void averageCostInTheProductList_data();
     void averageCostInTheProductList();
     void familyAddedElsewhereShown();
+    void depotAddedElsewhereOffered_data();
+    void depotAddedElsewhereOffered();
 };
 
 void TestShownNumbers::initTestCase()
 {
+    // The house keeps depots and lends packagings: those modules are on, as the owner sets them
+    // in the company's options (the demo ships without them).
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 72)")));
     QVERIFY(Operator::SignIn());
 }
 
@@ -95,6 +102,57 @@ void TestShownNumbers::familyAddedElsewhereShown()
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TFamillesProduitsF")));
     Operator::Settle(100);
     QVERIFY(shows(QStringLiteral("Glaces")));
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// A transfer window open in a tab, a depot added meanwhile (behind the program's back, as another
+// workstation would): back on the tab, its depot list offers it, and the place chosen stays.
+void TestShownNumbers::depotAddedElsewhereOffered_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("depot");
+    QTest::newRow("internal transfers") << "Bon de dotation"
+                                        << "TDotation"
+                                        << "Transferts inetrnes"
+                                        << "eDestination" << 9101;
+    QTest::newRow("packaging transfers") << "Transferts inter-dépôts"
+                                         << "TTransfertEmballage"
+                                         << "Emballages - Transferts inter-dépôts"
+                                         << "eDepot" << 9102;
+}
+
+void TestShownNumbers::depotAddedElsewhereOffered()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, caption);
+    QFETCH(QString, list);
+    QFETCH(int, depot);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), button));
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    Operator::Settle(100);
+    QPointer<QComboBox> places = Operator::ActiveWindow()->findChild<QComboBox *>(list);
+    QVERIFY(places);
+    const QString name = QStringLiteral("Dépôt %1").arg(depot);
+    QCOMPARE(places->findText(name), -1);
+    const QVariant chosen = places->currentData();
+
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (%1, 3, 'D%1', '%2')")
+                               .arg(depot)
+                               .arg(name)));
+    QVERIFY(Operator::ShowTab(Operator::MainWindow()->WindowsPanel, caption));
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    Operator::Settle(100);
+    QVERIFY(places);
+    QVERIFY2(places->findText(name) >= 0, qPrintable(name));
+    QCOMPARE(places->currentData(), chosen);
     QCOMPARE(Operator::Messages(), QStringList());
 }
 

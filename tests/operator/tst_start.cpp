@@ -4,6 +4,10 @@
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
 
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLocale>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -17,6 +21,7 @@ private slots:
     void windowsOpenWithoutMessage_data();
     void windowsOpenWithoutMessage();
     void everyRibbonButtonOpensWithoutError();
+    void fileDatesInFrench();
 };
 
 void TestStart::initTestCase()
@@ -81,6 +86,32 @@ void TestStart::everyRibbonButtonOpensWithoutError()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The file dialogs list a file's date as the program writes dates, in French ("13/12/2026"),
+// whatever the machine's locale; they follow the system's locale, which the program reads as
+// French for its dates.
+void TestStart::fileDatesInFrench()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("Etat.pdf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QDateTime when(QDate(2026, 12, 13), QTime(9, 5));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+    file.close();
+    // The model the file dialogs list files with.
+    QFileSystemModel files;
+    files.setRootPath(dir.path());
+    QModelIndex index;
+    QVERIFY(Operator::WaitFor([&] {
+        index = files.index(file.fileName());
+        return index.isValid() && !files.data(index.siblingAtColumn(3)).toString().isEmpty();
+    }));
+    const QString shown = files.data(index.siblingAtColumn(3)).toString();
+    QCOMPARE(shown, QLocale(QLocale::French, QLocale::France).toString(when, QLocale::ShortFormat));
 }
 
 OPERATOR_TEST_MAIN(TestStart)

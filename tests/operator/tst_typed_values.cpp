@@ -25,6 +25,8 @@ private slots:
     void chargeKeptOnNextRow();
     void tillPriceKeptOnClose();
     void untypedReceiptNotStored();
+    void untouchedDocumentNotStored_data();
+    void untouchedDocumentNotStored();
     void closingEveryTabAsks_data();
     void closingEveryTabAsks();
 
@@ -55,10 +57,10 @@ bool TestTypedValues::open(const QString &Page, const QString &Button, const QSt
 
 void TestTypedValues::initTestCase()
 {
-    // The house imports some of its goods: the import files module is on, as the owner sets it
-    // in the company's options (the demo ships without it).
+    // The house imports some of its goods, keeps depots and lends packagings: those modules are
+    // on, as the owner sets them in the company's options (the demo ships without them).
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 16)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 88)")));
     QVERIFY(Operator::SignIn());
 }
 
@@ -186,6 +188,57 @@ void TestTypedValues::untypedReceiptNotStored()
     QCOMPARE(Operator::Messages(), QStringList());
     QVERIFY(Operator::ActiveClass() != QLatin1String("TBE"));
     QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM BE")), before);
+}
+
+// "Nouveau" in a document window, then its tab closed without anything typed: no document is
+// stored, whatever the kind.
+void TestTypedValues::untouchedDocumentNotStored_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("issue note") << "Stock"
+                                << "Bons de sortie"
+                                << "TBonDeSortie"
+                                << "BS";
+    QTest::newRow("write-off") << "Stock"
+                               << "PV de sortie"
+                               << "TPV_F"
+                               << "PV";
+    QTest::newRow("reinstatement") << "Stock"
+                                   << "Bons de réintégration"
+                                   << "TFReintegration"
+                                   << "REINTEGRATION";
+    QTest::newRow("internal transfer") << "Documents d'achat"
+                                       << "Bon de dotation"
+                                       << "TDotation"
+                                       << "DOTATIONS";
+    QTest::newRow("packaging transfer") << "Documents d'achat"
+                                        << "Transferts inter-dépôts"
+                                        << "TTransfertEmballage"
+                                        << "BONEMBALLAGE";
+    QTest::newRow("goods receipt") << "Documents d'achat"
+                                   << "Bon d'entrée"
+                                   << "TBE"
+                                   << "BE";
+}
+
+void TestTypedValues::untouchedDocumentNotStored()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, table);
+    Operator::ClearMessages();
+    const double before = number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    QVERIFY(open(page, button, windowClass));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    closeTab();
+    QCOMPARE(Operator::Messages(), QStringList());
+    QVERIFY(Operator::ActiveClass() != windowClass);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), before);
 }
 
 // The large button right of the tab bar closes every tab: only once the operator said so.

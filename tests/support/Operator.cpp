@@ -50,6 +50,7 @@ namespace
 struct State {
     QTemporaryDir *home = nullptr;
     QString folderFile;
+    QString server; // the Firebird server the folder is opened through; empty: embedded
     bool shown = false;
     std::deque<std::function<bool(QWidget *)>> handlers;
     QStringList messages;
@@ -174,6 +175,11 @@ QSqlDatabase readConnection()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
     db.setDatabaseName(state().folderFile);
     db.setUserName(QStringLiteral("SYSDBA"));
+    if (!state().server.isEmpty()) {
+        db.setHostName(state().server.section(QLatin1Char('/'), 0, 0));
+        db.setPort(state().server.section(QLatin1Char('/'), 1).toInt());
+        db.setPassword(QStringLiteral("quillbrix"));
+    }
     db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UNICODE_FSS"));
     if (!db.open())
         qWarning("operator: cannot read the folder: %s", qPrintable(db.lastError().text()));
@@ -188,6 +194,13 @@ void setEnvFolder(const char *var, const QString &path)
 }
 
 } // namespace
+
+int Operator::RunOnServer(int argc, char **argv, const std::function<int(int, char **)> &tests,
+                          const QString &Folder, const QString &Server)
+{
+    state().server = Server;
+    return Run(argc, argv, tests, Folder);
+}
 
 int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> &tests, const QString &Folder)
 {
@@ -213,15 +226,23 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
     // The demo folder copy, as the README's demo command makes it.
     const QString demo =
         Folder.isEmpty() ? QDir::cleanPath(TestFolder::binDir() + QStringLiteral("../tests/DEMO.QVB")) : Folder;
-    const QString folder = home.filePath(QStringLiteral("data/VORNA/Demo"));
-    QDir().mkpath(folder);
-    s.folderFile = folder + QStringLiteral("/DEMO.QVB");
-    if (!QFile::copy(demo, s.folderFile)) {
-        fprintf(stderr, "operator: cannot copy the demo folder %s\n", qPrintable(demo));
-        return 1;
+    if (s.server.isEmpty()) {
+        const QString folder = home.filePath(QStringLiteral("data/VORNA/Demo"));
+        QDir().mkpath(folder);
+        s.folderFile = folder + QStringLiteral("/DEMO.QVB");
+        if (!QFile::copy(demo, s.folderFile)) {
+            fprintf(stderr, "operator: cannot copy the demo folder %s\n", qPrintable(demo));
+            return 1;
+        }
+        QFile::setPermissions(s.folderFile, QFile::ReadOwner | QFile::WriteOwner);
+        RememberFolder(FolderOfDatabaseFile(s.folderFile));
+    } else {
+        // Shared with the other workstations: opened where it stands, through the server.
+        s.folderFile = Folder;
+        FolderLocation location = FolderOfDatabaseFile(Folder);
+        location.server = s.server;
+        RememberFolder(location);
     }
-    QFile::setPermissions(s.folderFile, QFile::ReadOwner | QFile::WriteOwner);
-    RememberFolder(FolderOfDatabaseFile(s.folderFile));
 
     // The files beside the program, seen through links: what the program writes beside
     // itself (the compressed template) stays in this run's folder.

@@ -35,6 +35,10 @@ public:
     // The program works on a copy of Folder (a database file), the demo folder when empty.
     static int Run(int argc, char **argv, const std::function<int(int, char **)> &tests,
                    const QString &Folder = QString());
+    // The same as one workstation of several: the program opens the database file Folder in
+    // place through the Firebird server Server ("address/port"), as the others do.
+    static int RunOnServer(int argc, char **argv, const std::function<int(int, char **)> &tests,
+                           const QString &Folder, const QString &Server);
 
     // ---- The folder --------------------------------------------------------------------
     // The database file of this run's copy of the demo folder.

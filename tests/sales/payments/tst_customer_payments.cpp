@@ -220,6 +220,43 @@ private slots:
         QCOMPARE(d->Documents->Locate(QStringLiteral("DOCUMENT;CODE"), QVariantList{kind, code}), stays);
     }
 
+    // The amount of a payment changed on the page of unpaid documents, then allocated by hand,
+    // and the database refuses the allocation: neither the change nor the allocation is stored,
+    // the operator reads why, and the typed amount stays to try again.
+    void refusedHandAllocationStoresNothing()
+    {
+        fx->folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_REFUS 'Affectation refusée'"));
+        fx->folder.exec(QStringLiteral("CREATE TRIGGER DETAILS_C_TEST FOR DETAILS_C BEFORE INSERT AS "
+                                       "BEGIN EXCEPTION E_TEST_REFUS; END"));
+        signIn(1);
+        TMvtClient w;
+        auto *d = w.Data;
+        // Showing the unpaid documents stores the payment of 40 as it stands.
+        QVERIFY(ShowUnpaidOf(w, 10, QStringLiteral("RECU"), 40, 3) != 0);
+        const auto stored = [this] {
+            return FolderValue(fx->folder, QStringLiteral("SELECT RECU FROM REGLEMENT_C WHERE TIERS=10")).toDouble();
+        };
+        QCOMPARE(stored(), 40.0);
+        d->RG_->Edit();
+        d->RG_->FieldByName(QStringLiteral("RECU"))->setAsFloat(60);
+        QString refusal;
+        try {
+            w.AffecterPiece();
+        } catch (const Exception &e) {
+            refusal = e.Message;
+        }
+        QVERIFY2(refusal.startsWith(QStringLiteral("Enregistrement impossible")), qPrintable(refusal));
+        QVERIFY2(refusal.endsWith(QStringLiteral("Affectation refusée")), qPrintable(refusal));
+        QCOMPARE(stored(), 40.0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT COUNT(*) FROM DETAILS_C")).toInt(), 0);
+        QCOMPARE(d->RG_->FieldByName(QStringLiteral("RECU"))->AsFloat(), 60.0);
+        // Once the database accepts it, the same gesture stores both.
+        fx->folder.exec(QStringLiteral("DROP TRIGGER DETAILS_C_TEST"));
+        w.AffecterPiece();
+        QCOMPARE(stored(), 60.0);
+        QCOMPARE(FolderValue(fx->folder, QStringLiteral("SELECT SUM(MONTANT) FROM DETAILS_C")).toDouble(), 60.0);
+    }
+
     // Printing saves the payment being entered and hands it to the report runner with the
     // folder of customer payments.
     void print()
