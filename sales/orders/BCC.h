@@ -34,6 +34,7 @@ public:
     // "Modifier le lot" of the current line.
     void ModifierLot();
 
+    class TDocumentTerms *Terms = nullptr; // header, footer, terms and the other totals
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut :"
     QPushButton *InformationsTiers = nullptr;
