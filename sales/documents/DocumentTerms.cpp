@@ -185,8 +185,15 @@ void TDocumentTerms::Show(bool Ready)
     Entete->setEnabled(Ready);
     BasDePage->setEnabled(Ready);
     EtabliPar->setText(Ready ? value("EtabliPar").toString() : QString());
+    ShowBalances(Ready);
+}
+
+void TDocumentTerms::ShowBalances(bool Ready)
+{
     if (!m_options.Balances)
         return;
+    const TDataSet *h = m_editor->Frame()->Header;
+    auto value = [&](const char *Field) { return h->FieldByName(U8(Field))->Value(); };
     const int client = Ready ? value("CLIENT").toInt() : 0;
     const bool known = client != 0 && client != 2147483647 && CanSeeCustomerBalance();
     AncienSolde->setText(known ? CustomerBalanceText(client) : QString());

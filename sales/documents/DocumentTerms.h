@@ -39,6 +39,8 @@ public:
 
     // The widgets for the current document (Ready: there is one).
     void Show(bool Ready);
+    // "Ancien solde :" and "Solde prévisionnel :" of the document's customer.
+    void ShowBalances(bool Ready);
 
 private:
     // A number and its unit (days, months, years) of the header's Field and UnitField.

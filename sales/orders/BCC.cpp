@@ -283,6 +283,11 @@ void TBCCF::DocumentShown(bool Ready)
         InformationsTiers->setEnabled(Ready);
 }
 
+void TBCCF::CustomerChosen(int)
+{
+    Terms->ShowBalances(IsReady());
+}
+
 bool TBCCF::FormKey(QKeyEvent *Event)
 {
     if (Event->key() == Qt::Key_F3 && !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -47,6 +47,7 @@ protected:
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
+    void CustomerChosen(int) override;
 
 private:
     void setHeaderValue(const char *Field, const QVariant &Value);

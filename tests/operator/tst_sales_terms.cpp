@@ -228,6 +228,14 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
                  Operator::Value(QStringLiteral("SELECT MHT - REMISE FROM %1 WHERE %2=%3").arg(table, key).arg(code))
                      .toDouble(),
                  'f', 2));
+    // An order foresees its customer's balance once it is delivered.
+    if (editor == Order) {
+        const QLocale l;
+        const double before = l.toDouble(w->findChild<QLabel *>(QStringLiteral("AncienSolde"))->text());
+        const double after = l.toDouble(w->findChild<QLabel *>(QStringLiteral("SoldePrevisionnel"))->text());
+        QCOMPARE(qRound64((after - before) * 100), qRound64(l.toDouble(w->TotalTTC->text()) * 100));
+        QVERIFY(!w->findChild<QLabel *>(QStringLiteral("AncienSolde"))->text().isEmpty());
+    }
 }
 
 OPERATOR_TEST_MAIN(TestSalesTerms)
