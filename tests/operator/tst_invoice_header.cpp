@@ -1,4 +1,4 @@
-#include "tests/support/Operator.h"
+#include "tests/operator/SalesSteps.h"
 
 #include "sales/documents/Facture.h"
 
@@ -60,6 +60,21 @@ void AnswerNumber(const QString &Answer, QString *Asked)
     });
 }
 
+// "Modifier le client", the code typed where the caret then stands, the header saved with
+// Ctrl+E; false when the caret did not go to the customer's code.
+bool ChangeCustomer(TFF *W, const QString &Code)
+{
+    Operator::Click(W->ModifierClient);
+    Operator::Settle(50);
+    if (Operator::Focus() != W->rxClient)
+        return false;
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Code);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    return true;
+}
+
 } // namespace
 
 // A BL-Facture for CL0002 typed by keys: two Coca-Cola at 40.
@@ -73,15 +88,8 @@ void TestInvoiceHeader::initTestCase()
     QVERIFY(w);
     Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
     Operator::Settle(100);
-    QVERIFY(Operator::FocusOn(w->rxClient));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Key(Qt::Key_F4);
-    Operator::Settle(50);
-    Operator::Enter(QStringLiteral("COCA33"));
-    Operator::Enter(QStringLiteral("2"));
-    Operator::Enter(QStringLiteral("40"));
-    Operator::Settle(100);
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     m_invoice = w->Data->DocumentKey().toLongLong();
     QVERIFY(m_invoice != 0);
@@ -130,13 +138,7 @@ void TestInvoiceHeader::customerChanged()
     QVERIFY(w);
     Operator::ClearMessages();
     QVERIFY(w->ModifierClient->isEnabled());
-    Operator::Click(w->ModifierClient);
-    Operator::Settle(50);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxClient));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("CL0003"));
-    Operator::Key(Qt::Key_E, Qt::ControlModifier);
-    Operator::Settle(100);
+    QVERIFY(ChangeCustomer(w, QStringLiteral("CL0003")));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1003);
     QCOMPARE(w->CustomerName->text(),
@@ -154,13 +156,7 @@ void TestInvoiceHeader::paidInvoiceKeepsItsCustomer()
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (9901, 4, %1, 10)").arg(m_invoice)));
     Operator::ClearMessages();
-    Operator::Click(w->ModifierClient);
-    Operator::Settle(50);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxClient));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Key(Qt::Key_E, Qt::ControlModifier);
-    Operator::Settle(100);
+    QVERIFY(ChangeCustomer(w, QStringLiteral("CL0002")));
     QVERIFY2(Shown().contains(QStringLiteral("Impossible de modifier le client.")), qPrintable(Shown()));
     QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1003);
     QCOMPARE(w->Data->BL->State(), dsBrowse);

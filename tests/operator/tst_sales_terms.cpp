@@ -1,4 +1,4 @@
-#include "tests/support/Operator.h"
+#include "tests/operator/SalesSteps.h"
 
 #include "components/qoRich.h"
 #include "sales/documents/SalesEditor.h"
@@ -129,15 +129,8 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
     Operator::Settle(100);
     TSalesEditor *w = Editor();
     QVERIFY(w);
-    QVERIFY(Operator::FocusOn(w->rxClient));
-    Operator::Key(Qt::Key_A, Qt::ControlModifier);
-    Operator::Enter(QStringLiteral("CL0002"));
-    Operator::Key(Qt::Key_F4);
-    Operator::Settle(50);
-    Operator::Enter(QStringLiteral("COCA33"));
-    Operator::Enter(QStringLiteral("10"));
-    Operator::Enter(QStringLiteral("3"));
-    Operator::Settle(100);
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("10"), QStringLiteral("3"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const qint64 code = w->Frame()->DocumentKey().toLongLong();
     QVERIFY(code != 0);
