@@ -1,5 +1,6 @@
 #include "tests/operator/SalesSteps.h"
 
+#include "components/qoDataSet.h"
 #include "sales/documents/Facture.h"
 
 #include <QApplication>
@@ -174,6 +175,7 @@ void TestInvoiceHeader::totalsBesideTheAmounts()
         QCOMPARE(shown->text(), QLocale().toString(Column(column, m_invoice).toDouble(), 'f', 2));
     }
     QCOMPARE(w->TotalTTC->text(), QLocale().toString(Column("TTC", m_invoice).toDouble(), 'f', 2));
+    Operator::Shot(QStringLiteral("invoice_totals"));
 }
 
 OPERATOR_TEST_MAIN(TestInvoiceHeader)

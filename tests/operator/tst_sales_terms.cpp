@@ -163,9 +163,10 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
             QVERIFY2(Pick(Operator::Shown<QComboBox>(name), QString::fromUtf8(t.Typed)), t.Control);
             break;
         case Box: {
+            // A click ticks the box.
             auto *b = Operator::Shown<QCheckBox>(name);
-            QVERIFY2(b && !b->isChecked() && Operator::FocusOn(b), t.Control);
-            Operator::Key(Qt::Key_Space);
+            QVERIFY2(b && !b->isChecked(), t.Control);
+            Operator::Click(b);
             QVERIFY2(b->isChecked(), t.Control);
             break;
         }
@@ -183,6 +184,7 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         Operator::Settle(50);
         QVERIFY2(Operator::Messages().isEmpty(), qPrintable(name + QLatin1Char(' ') + Shown()));
     }
+    Operator::Shot(QStringLiteral("terms_") + QString::fromLatin1(QTest::currentDataTag()));
     // The header goes with the print.
     Operator::PrintToFiles();
     const auto chosen = Operator::ChooseReport();
