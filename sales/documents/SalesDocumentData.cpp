@@ -98,8 +98,7 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
                          TDM::ppPlainTables, false)
                   .Data;
 
-    // An amount: "0,00" on a document without lines, as every total.
-    Header->AddField(QStringLiteral("TotalTTC"), ftFloat, 0, fkCalculated)->setDisplayFormat(QStringLiteral(",0.00"));
+    AddCalc(Header, QStringLiteral("TotalTTC"), ftFloat);
     AddCalc(Header, QStringLiteral("EtabliPar"), ftString, 60);
     AddCalc(Header, QStringLiteral("PFX_"), ftString, 20);
     AddCalc(Header, QStringLiteral("N°"), ftString, 100);
