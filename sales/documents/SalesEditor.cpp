@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -684,8 +685,22 @@ void TSalesEditor::WriteHeader(const char *Field, const QVariant &Value)
     TField *f = F(h, Field);
     if (f->Value() == Value)
         return;
-    if (!Editing(h))
+    if (!Editing(h)) {
+        // Putting the header in edit reads it again and shows the document anew: the operator
+        // keeps the field he is typing in, with what he typed.
+        const QPointer<QWidget> typing = QApplication::focusWidget();
+        auto *edit = qobject_cast<QLineEdit *>(typing.data());
+        const QString text = edit ? edit->text() : QString();
+        const int caret = edit ? edit->cursorPosition() : 0;
         h->Edit();
+        if (typing && typing->isVisible()) {
+            typing->setFocus();
+            if (edit && edit->text() != text) {
+                edit->setText(text);
+                edit->setCursorPosition(caret);
+            }
+        }
+    }
     f->setValue(Value);
 }
 

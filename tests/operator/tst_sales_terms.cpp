@@ -80,9 +80,15 @@ bool Pick(QComboBox *Combo, const QString &Wanted)
     return Combo->currentText() == Wanted;
 }
 
-// The stored value of Column as text.
+// The stored value of Column as text, empty when null.
 QString Stored(const QString &Table, const QString &Key, qint64 Code, const char *Column)
 {
+    // A null column reads back as the empty value of its type: asked as such.
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE (%3=%4) AND (%1 IS NULL)")
+                            .arg(QLatin1String(Column), Table, Key)
+                            .arg(Code))
+            .toInt() == 1)
+        return QString();
     const QVariant v = Operator::Value(
         QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4").arg(QLatin1String(Column), Table, Key).arg(Code));
     return v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
@@ -124,6 +130,9 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
     QFETCH(QString, key);
     Operator::ClearMessages();
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
+    // With a quote on screen the order's button offers its conversion beside the orders.
+    if (QApplication::activePopupWidget())
+        QVERIFY(Operator::PickMenuItem(button));
     QVERIFY(Operator::WaitForWindow(form));
     QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
     Operator::Settle(100);

@@ -588,11 +588,13 @@ void TestOrdersQuotesData::pageHeaderAndFooter()
         Fld(d.Header, field)->setAsString(stored);
     d.Header->Post();
     for (const char *field : {"ENTETE", "BASDEPAGE"}) {
-        const QVariant v = f.value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
-                                       .arg(QLatin1String(field), QLatin1String(d.Kind.HeaderTable),
-                                            QLatin1String(d.Kind.KeyField)),
-                                   {key});
-        QCOMPARE(v.isNull(), !kept);
+        // A null text column reads back as an empty text: asked as such.
+        const int blank = f.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2=?) AND (%3 IS NULL)")
+                                      .arg(QLatin1String(d.Kind.HeaderTable), QLatin1String(d.Kind.KeyField),
+                                           QLatin1String(field)),
+                                  {key})
+                              .toInt();
+        QCOMPARE(blank, kept ? 0 : 1);
         QCOMPARE(Fld(d.Header, (QByteArray(field) + "_TEXTE").constData())->AsString(), printed);
     }
 }
