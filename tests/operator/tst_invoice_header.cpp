@@ -152,7 +152,7 @@ void TestInvoiceHeader::paidInvoiceKeepsItsCustomer()
 {
     TFF *w = Invoice();
     QVERIFY(w);
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, OPDATE, TIERS, REGLEMENT, MP, "
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, OPDATE, TIERS, RECU, MP, "
                                           "CAISSE) VALUES (9901, 9901, CURRENT_DATE, 1003, 10, 1, 1)")));
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (9901, 4, %1, 10)").arg(m_invoice)));
