@@ -79,7 +79,8 @@ void TAssociatedDocuments::readSources()
     while (q.next()) {
         const int row = Docs->rowCount();
         Docs->insertRow(row);
-        const QString cells[] = {q.value(0).toString(), q.value(2).toString(), QString::number(q.value(1).toInt()),
+        const QString cells[] = {q.value(0).toString().trimmed(), q.value(2).toString().trimmed(),
+                                 QString::number(q.value(1).toInt()),
                                  q.value(3).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"))};
         for (int c = 0; c < 4; ++c)
             Docs->setItem(row, c, new QTableWidgetItem(cells[c]));
