@@ -55,6 +55,7 @@ TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, TOptions Options)
     InfosComp = new QLineEdit(entete);
     InfosComp->setObjectName(QStringLiteral("INFOSCOMP"));
     InfosComp->setPlaceholderText(QStringLiteral("Informations complémentaires"));
+    InfosComp->setMinimumWidth(200);
     if (Options.NoteLength > 0)
         InfosComp->setMaxLength(Options.NoteLength);
     headerRow->insertWidget(headerRow->count() - 1, InfosComp, 1);
