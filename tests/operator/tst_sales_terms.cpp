@@ -1,5 +1,6 @@
 #include "tests/operator/SalesSteps.h"
 
+#include "components/qoDataSet.h"
 #include "components/qoRich.h"
 #include "sales/documents/SalesEditor.h"
 
@@ -232,6 +233,8 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
                  Operator::Value(QStringLiteral("SELECT MHT - REMISE FROM %1 WHERE %2=%3").arg(table, key).arg(code))
                      .toDouble(),
                  'f', 2));
+    // The list shows the total as every amount, with its decimals.
+    QCOMPARE(w->Frame()->Header->FieldByName(QStringLiteral("TotalTTC"))->DisplayText(), w->TotalTTC->text());
     // An order foresees its customer's balance once it is delivered.
     if (editor == Order) {
         const QLocale l;
