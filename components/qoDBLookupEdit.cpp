@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QStyle>
 #include <QWheelEvent>
@@ -551,6 +552,17 @@ void TqoDBLookupEdit::ShowPW(QObject *)
     const QColor editColor = palette().color(QPalette::Base);
     list->setColor(editColor);
 
+    // A column sized to its content is as wide as its widest text among the first rows.
+    const auto contentWidth = [this, list](const TLookupColumn *lc) {
+        const TDataSet *rows = lookupDataSet();
+        const TField *f = rows && rows->Active() ? rows->FindField(lc->FieldName()) : nullptr;
+        const QFontMetrics fm(list->font());
+        int w = fm.horizontalAdvance(lc->LookupTitle()->Caption());
+        if (f)
+            for (int row = 0, count = qMin(rows->RecordCount(), 500); row < count; ++row)
+                w = qMax(w, fm.horizontalAdvance(rows->displayTextAt(row, f)));
+        return w + 2 * fm.averageCharWidth() + 4;
+    };
     int total = 0, offset = 0;
     bool displayMet = false;
     int visibleColumns = 0;
@@ -563,11 +575,11 @@ void TqoDBLookupEdit::ShowPW(QObject *)
         c->setFieldName(lc->FieldName());
         if (lc->FieldName().toUpper() == FLookupDisplay.toUpper()) {
             c->setColor(editColor);
-            c->setWidth(width());
+            c->setWidth(lc->AutoSize() ? contentWidth(lc) : width());
             displayMet = true;
         } else {
             c->setColor(lc->Color());
-            c->setWidth(lc->Width());
+            c->setWidth(lc->AutoSize() ? contentWidth(lc) : lc->Width());
         }
         total += c->Width();
         if (!displayMet)

@@ -4,6 +4,7 @@
 #include "components/qoDBEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoLookupWindow.h"
+#include "components/qoRich.h"
 #include "components/qoTypes.h"
 #include "documents/lineentry/LineEntryOverlay.h"
 #include "platform/Guard.h"
@@ -15,8 +16,10 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTimer>
 
 void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns)
@@ -26,7 +29,35 @@ void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns)
         col->setFieldName(QString::fromUtf8(c.Field));
         col->Title()->setCaption(QString::fromUtf8(c.Title));
         col->setWidth(c.Width);
+        FitColumnToTitle(col);
     }
+}
+
+void FitColumnToTitle(TFieldColumn *Column)
+{
+    // The grid draws a title 4 pixels in from each edge of its column.
+    const int needed = QFontMetrics(Column->Title()->Font()).horizontalAdvance(Column->Title()->Caption()) + 10;
+    if (Column->Width() < needed)
+        Column->setWidth(needed);
+}
+
+TqoRich *AddRichTextPage(QTabWidget *Pages, TDataSource *Header, const char *Field, const char *Title)
+{
+    auto *r = new TqoRich(Pages);
+    r->setObjectName(QString::fromLatin1(Field));
+    r->setTitle(QString::fromUtf8(Title));
+    r->setDataSource(Header);
+    r->setDataField(QString::fromLatin1(Field));
+    Pages->addTab(r, QString::fromUtf8(Title));
+    return r;
+}
+
+void ClearBlankRichText(TDataSet *D, const char *Field)
+{
+    TField *f = D->FindField(QString::fromLatin1(Field));
+    QString text;
+    if (f && !f->IsNull() && TDM::BlobToPlainText(f, text).trimmed().isEmpty())
+        f->Clear();
 }
 
 TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, const char *Caption,

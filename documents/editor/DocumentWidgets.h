@@ -23,6 +23,9 @@ struct GridColumn {
 };
 // Adds the columns to Grid, in order.
 void AddGridColumns(TProGrid *Grid, const QList<GridColumn> &Columns);
+class TFieldColumn;
+// Widens Column so that its title shows whole ("Année d'insertion", not "Année d'inse…").
+void FitColumnToTitle(TFieldColumn *Column);
 // A titled edit of a header field.
 TqoDBEdit *HeaderEdit(QWidget *Parent, TDataSource *Source, const char *Field, const char *Caption,
                       int TitleWidth = 100);
@@ -47,6 +50,14 @@ class QEvent;
 // The key of a key press typed without Shift, Ctrl or Alt (the entry rows' keys); 0 for
 // any other event.
 int PlainKey(QEvent *Event);
+class QTabWidget;
+class TqoRich;
+// A page of Pages titled Title with a rich-text editor of the header's Field: the printed
+// document's page header ("Entête de page", ENTETE) or footer ("Bas de page", BASDEPAGE).
+TqoRich *AddRichTextPage(QTabWidget *Pages, TDataSource *Header, const char *Field, const char *Title);
+// Clears a rich-text field whose plain text is blank: a page header or footer left empty
+// is not kept (nor printed) as a few formatting marks.
+void ClearBlankRichText(TDataSet *D, const char *Field);
 inline bool IsEnterKey(int Key)
 {
     return Key == Qt::Key_Return || Key == Qt::Key_Enter;

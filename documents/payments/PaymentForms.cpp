@@ -5,6 +5,7 @@
 #include "components/ProGrid.h"
 #include "components/qoDBEdit.h"
 #include "components/qoDBLookupEdit.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoGraphics.h"
@@ -59,6 +60,7 @@ TFieldColumn *column(TProGrid *G, const QString &Field, const QString &Title, in
     c->setFieldName(Field);
     c->Title()->setCaption(Title);
     c->setWidth(Width);
+    FitColumnToTitle(c);
     return c;
 }
 
@@ -268,6 +270,9 @@ TPaymentWindow::TPaymentWindow(TPaymentData *D, const TPaymentTexts &Texts, QWid
         e->LookupColumns().Add()->setFieldName(e == ePrincipal ? QStringLiteral("RSOUNOM")
                                                                : QStringLiteral("PRINCIPAL"));
         e->LookupColumns().Add()->setFieldName(QStringLiteral("SOLDE"));
+        // Codes are short and names long: each column as wide as what it shows.
+        for (int i = 0; i < e->LookupColumns().Count(); ++i)
+            e->LookupColumns().GetItem(i)->setAutoSize(true);
     }
     head->addWidget(ePrincipal, 3, 0);
     head->addWidget(eDenomination, 3, 1);

@@ -21,6 +21,7 @@
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/LineOperations.h"
 #include "documents/editor/NavigatorActions.h"
 #include "documents/lineentry/EntryEdits.h"
@@ -207,17 +208,8 @@ void TBCFF::buildHeaderPages()
     (new QVBoxLayout(advances))->addWidget(Mvt);
     Details->addTab(advances, QStringLiteral("Avances"));
     WatchPaymentsPage(Details, advances);
-    auto richPage = [this](const char *Field, const char *Title) {
-        auto *r = new TqoRich(Details);
-        r->setObjectName(QString::fromLatin1(Field));
-        r->setTitle(QString::fromUtf8(Title));
-        r->setDataSource(Data->dsBC);
-        r->setDataField(QString::fromLatin1(Field));
-        Details->addTab(r, QString::fromUtf8(Title));
-        return r;
-    };
-    Entete = richPage("ENTETE", "Entête de page");
-    BasDePage = richPage("BASDEPAGE", "Bas de page");
+    Entete = AddRichTextPage(Details, Data->dsBC, "ENTETE", "Entête de page");
+    BasDePage = AddRichTextPage(Details, Data->dsBC, "BASDEPAGE", "Bas de page");
 }
 
 bool TBCFF::ShowPayments()

@@ -1,6 +1,7 @@
 #include "purchasing/documents/BCF_Data.h"
 
 #include "components/qoDataSet.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueryTemplates.h"
@@ -17,18 +18,6 @@
 
 #include <QDateTime>
 #include <QtMath>
-
-namespace
-{
-// A rich text whose plain text is blank is stored as nothing.
-void clearBlankText(TDataSet *D, const char *Name)
-{
-    TField *f = D->FieldByName(QString::fromLatin1(Name));
-    QString text;
-    if (!f->IsNull() && TDM::BlobToPlainText(f, text).trimmed().isEmpty())
-        f->Clear();
-}
-} // namespace
 
 TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
 {
@@ -152,8 +141,8 @@ void TDM_BCF::BCBeforePost(TDataSet *D)
         throw Exception(QStringLiteral("La saisie du fournisseur est obligatoire"));
     if (D->FieldByName(QStringLiteral("CODE"))->IsNull())
         D->FieldByName(QStringLiteral("CODE"))->setAsInteger(1);
-    clearBlankText(D, "ENTETE");
-    clearBlankText(D, "BASDEPAGE");
+    ClearBlankRichText(D, "ENTETE");
+    ClearBlankRichText(D, "BASDEPAGE");
 }
 
 void TDM_BCF::BCCalcFields(TDataSet *D)
@@ -179,7 +168,7 @@ void TDM_BCF::DBCFBeforePost(TDataSet *D)
         D->FieldByName(QStringLiteral("NAUTO"))->setAsInteger(NextLine());
         D->FieldByName(QStringLiteral("BC"))->setValue(BC->FieldByName(QStringLiteral("CODE"))->Value());
     }
-    clearBlankText(D, "INFOSBCF");
+    ClearBlankRichText(D, "INFOSBCF");
 }
 
 void TDM_BCF::DBCFCalcFields(TDataSet *D)

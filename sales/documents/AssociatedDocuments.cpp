@@ -10,7 +10,10 @@
 #include <QLabel>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QTabWidget>
+#include <QTableWidget>
 
 TAssociatedDocuments::TAssociatedDocuments(TSalesEditor *Editor, QTabWidget *Pages, const char *ChildLabel)
     : QObject(Editor), m_editor(Editor), m_childLabel(QString::fromUtf8(ChildLabel))
@@ -30,11 +33,58 @@ TAssociatedDocuments::TAssociatedDocuments(TSalesEditor *Editor, QTabWidget *Pag
     Pages->addTab(page, QStringLiteral("Documents associés"));
 }
 
+void TAssociatedDocuments::AddAllDocumentsPage(QTabWidget *Pages)
+{
+    Docs = new QTableWidget(0, 4);
+    Docs->setObjectName(QStringLiteral("Docs"));
+    Docs->setHorizontalHeaderLabels({QStringLiteral("Type de document"), QStringLiteral("N° de document"),
+                                     QStringLiteral("N° Interne"), QStringLiteral("Date de saisie")});
+    Docs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Docs->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Docs->verticalHeader()->hide();
+    Docs->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Pages->addTab(Docs, QStringLiteral("Tous les documents associés"));
+}
+
 void TAssociatedDocuments::DocumentChanged()
 {
     m_read = false;
     m_children.clear();
     LineChanged();
+    if (Docs)
+        readSources();
+}
+
+void TAssociatedDocuments::readSources()
+{
+    Docs->setRowCount(0);
+    const QVariant key = m_editor->IsReady() ? m_editor->Frame()->DocumentKey() : QVariant();
+    if (key.isNull())
+        return;
+    // Lines taken from a delivery note point to its line (LINE above 0), those taken from a
+    // customer order to the order's line (LINE below 0).
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.prepare(QStringLiteral("SELECT 'BL', B.NUMERO, CAST(NULL AS VARCHAR(50)), B.OPDATE\n"
+                             "FROM BL B\n"
+                             "WHERE B.CODE IN (SELECT D.DOCUMENT FROM DETAILBL D WHERE (D.BL=?) AND (D.LINE>0))\n"
+                             "UNION\n"
+                             "SELECT 'BC', C.NUMERO, C.REFBON, C.OPDATE\n"
+                             "FROM BCC C\n"
+                             "WHERE C.CODE IN (SELECT D.DOCUMENT FROM DETAILBL D WHERE (D.BL=?) AND (D.LINE<0))\n"
+                             "ORDER BY 1, 4, 2"));
+    q.addBindValue(key);
+    q.addBindValue(key);
+    if (!q.exec())
+        RaiseSqlError(q.lastError());
+    while (q.next()) {
+        const int row = Docs->rowCount();
+        Docs->insertRow(row);
+        const QString cells[] = {q.value(0).toString().trimmed(), q.value(2).toString().trimmed(),
+                                 QString::number(q.value(1).toInt()),
+                                 q.value(3).toDateTime().date().toString(QStringLiteral("dd/MM/yyyy"))};
+        for (int c = 0; c < 4; ++c)
+            Docs->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
 }
 
 QString TAssociatedDocuments::Children(int Nauto)

@@ -23,6 +23,11 @@ public:
     QLabel *DocEnfants = nullptr;
     QLabel *Origine = nullptr;
 
+    // "Tous les documents associés": the delivery notes and customer orders the document's
+    // lines come from, on a page of Pages.
+    void AddAllDocumentsPage(QTabWidget *Pages);
+    class QTableWidget *Docs = nullptr;
+
     // The document changed (or its lines were taken over): the children are read again.
     void DocumentChanged();
     void LineChanged();
@@ -30,6 +35,8 @@ public:
     QString Children(int Nauto);
 
 private:
+    void readSources();
+
     TSalesEditor *m_editor;
     const QString m_childLabel;
     QHash<int, QStringList> m_children; // line -> documents made from it

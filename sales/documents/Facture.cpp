@@ -1,5 +1,6 @@
 #include "sales/documents/Facture.h"
 
+#include "sales/documents/AssociatedDocuments.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "documents/editor/LineOperations.h"
 #include "components/qoDataSet.h"
@@ -9,6 +10,7 @@
 #include "sales/documents/SalesLists.h"
 #include "sales/orders/PendingOrdersPage.h"
 
+#include "core/datamodule/DataFrame.h"
 #include "core/datamodule/Globals.h"
 #include "core/datamodule/QueriesXI.h"
 #include "core/session/Rights.h"
@@ -18,7 +20,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -74,6 +78,24 @@ TFF::TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent)
                     Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))
                         ->setAsInteger(eSUPP->currentData().toInt());
             }));
+    auto *headerRow = qobject_cast<QBoxLayout *>(entete->layout());
+    btnEdit = new QToolButton(entete);
+    btnEdit->setObjectName(QStringLiteral("btnEdit"));
+    btnEdit->setText(QStringLiteral("..."));
+    btnEdit->setToolTip(QStringLiteral("Modifier le numéro de la facture"));
+    btnEdit->setVisible(IsAdmin());
+    headerRow->insertWidget(headerRow->indexOf(static_cast<QWidget *>(eCODE)) + 1, btnEdit);
+    connect(btnEdit, &QToolButton::clicked, this, GuardSlot([this] { Renumber(); }));
+    ModifierClient = new QPushButton(QStringLiteral("Modifier le client"), this);
+    ModifierClient->setObjectName(QStringLiteral("ModifierClient"));
+    auto *second = qobject_cast<QBoxLayout *>(HeaderWidgets->InformationsTiers->parentWidget()->layout());
+    second->insertWidget(second->indexOf(HeaderWidgets->InformationsTiers) + 1, ModifierClient);
+    connect(ModifierClient, &QPushButton::clicked, this, GuardSlot([this] { ModifierLeClient(); }));
+    Associated->AddAllDocumentsPage(HeaderWidgets->eBas);
+    AddTotal("Remise", "TotalRemise", "REMISE", [this] { AffecterRemise(); });
+    AddTotal("TIC", "TotalTIC", "TIC");
+    AddTotal("Timbre", "TotalTimbre", "TIMBRE");
+    AddTotal("Débours", "TotalDebours", "DEBOURS");
     auto *bas = findChild<QWidget *>(QStringLiteral("Bas"));
     auto *totals = qobject_cast<QBoxLayout *>(bas->layout());
     totals->addWidget(new QLabel(QStringLiteral("Ret. de garantie"), bas));
@@ -110,6 +132,8 @@ void TFF::DocumentShown(bool Ready)
         eSUPP->setCurrentIndex(
             qMax(0, eSUPP->findData(Data->Header->FieldByName(QStringLiteral("COMPLEMENT"))->AsInteger())));
     showRetention();
+    ModifierClient->setEnabled(Ready && !inserting);
+    btnEdit->setEnabled(Ready && !inserting);
     // Margins and price changes reprice the product invoices typed as delivered.
     Operations->ShowPriceTools(Ready && nature == 7);
     Corps->setTabVisible(Corps->indexOf(Livraisons), Ready && nature != 7 && nature != 8 && nature != 9);
@@ -144,6 +168,24 @@ void TFF::AffecterRetenueGarantie()
         return;
     Data->SetRetention(rate);
     showRetention();
+}
+
+void TFF::Renumber()
+{
+    if (!IsReady() || !IsAdmin())
+        return;
+    PostHeader();
+    if (TDataFrame::Renumber(Data->BL, QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")))
+        ScrollDocument();
+}
+
+void TFF::ModifierLeClient()
+{
+    if (!IsReady() || Data->BL->State() == dsInsert)
+        return;
+    rxClient->setEnabled(true);
+    rxClient->setFocus();
+    rxClient->selectAll();
 }
 
 void TFF::showRetention()

@@ -23,9 +23,16 @@ public:
     class TPendingOrdersPage *Commandes = nullptr;      // "Commandes"
     class QComboBox *eSUPP = nullptr;                   // "bis", "ter" of a new invoice
     class QLabel *RetenueGarantie = nullptr;            // "Ret. de garantie"
+    class QToolButton *btnEdit = nullptr;               // renumbering, the administrator's
+    class QPushButton *ModifierClient = nullptr;        // "Modifier le client"
 
     // F9: asks the retention rate of the saved invoice and stores it.
     void AffecterRetenueGarantie();
+    // Asks the saved invoice's new number (the administrator's renumbering).
+    void Renumber();
+    // "Modifier le client": the customer of the invoice shown may be typed again; the folder
+    // refuses the change of an invoice that has payments or moved lines.
+    void ModifierLeClient();
 
 protected:
     TFF(const TSalesEditorElements &Elements, int Family, QWidget *parent);

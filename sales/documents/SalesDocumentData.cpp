@@ -99,7 +99,8 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
                          TDM::ppPlainTables, false)
                   .Data;
 
-    AddCalc(Header, QStringLiteral("TotalTTC"), ftFloat);
+    // An amount, shown as the totals and balances are: "0,00", not the decimals of prices.
+    Header->AddField(QStringLiteral("TotalTTC"), ftFloat, 0, fkCalculated)->setDisplayFormat(QStringLiteral(",0.00"));
     AddCalc(Header, QStringLiteral("EtabliPar"), ftString, 60);
     AddCalc(Header, QStringLiteral("PFX_"), ftString, 20);
     AddCalc(Header, QStringLiteral("N°"), ftString, 100);

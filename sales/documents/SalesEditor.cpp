@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -301,6 +302,7 @@ void TSalesEditor::buildDocumentPage()
     TotalHT = total("Total HT", "TotalHT");
     TotalTVA = total("TVA", "TotalTVA");
     TotalTTC = total("Total TTC", "TotalTTC");
+    m_ttcCaption = qobject_cast<QLabel *>(form->itemAt(form->indexOf(TotalTTC) - 1)->widget());
     bv->addWidget(bas);
     Corps->addTab(body, U8(E.FirstBodyPage));
     OfferLineOperations(m_data, E.LineOperations, m_lineTools, Corps, U8(E.RateCaption));
@@ -613,6 +615,59 @@ void TSalesEditor::showTotals()
     TotalHT->setText(money("MHT"));
     TotalTVA->setText(money("TVA"));
     TotalTTC->setText(money("TotalTTC"));
+    for (const auto &[label, field] : m_totals)
+        label->setText(money(field));
+}
+
+QLabel *TSalesEditor::AddTotal(const char *Caption, const char *Name, const char *Field,
+                               std::function<void()> Button)
+{
+    auto *bas = TotalTTC->parentWidget();
+    auto *form = qobject_cast<QBoxLayout *>(bas->layout());
+    int at = form->indexOf(m_ttcCaption);
+    auto *caption = new QLabel(U8(Caption), bas);
+    form->insertWidget(at++, caption);
+    auto *l = new QLabel(bas);
+    l->setObjectName(U8(Name));
+    l->setMinimumWidth(70);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->insertWidget(at++, l);
+    if (Button) {
+        auto *b = new QToolButton(bas);
+        b->setObjectName(U8(Name) + QStringLiteral("Button"));
+        b->setText(QStringLiteral("..."));
+        form->insertWidget(at, b);
+        connect(b, &QToolButton::clicked, this, GuardSlot([Button] { Button(); }));
+    }
+    m_totals.append({l, Field});
+    return l;
+}
+
+void TSalesEditor::WriteHeader(const char *Field, const QVariant &Value)
+{
+    if (m_scrolling || !IsReady())
+        return;
+    TDataSet *h = m_data->Header;
+    TField *f = F(h, Field);
+    if (f->Value() == Value)
+        return;
+    if (!Editing(h)) {
+        // Putting the header in edit reads it again and shows the document anew: the operator
+        // keeps the field he is typing in, with what he typed.
+        const QPointer<QWidget> typing = QApplication::focusWidget();
+        auto *edit = qobject_cast<QLineEdit *>(typing.data());
+        const QString text = edit ? edit->text() : QString();
+        const int caret = edit ? edit->cursorPosition() : 0;
+        h->Edit();
+        if (typing && typing->isVisible()) {
+            typing->setFocus();
+            if (edit && edit->text() != text) {
+                edit->setText(text);
+                edit->setCursorPosition(caret);
+            }
+        }
+    }
+    f->setValue(Value);
 }
 
 void TSalesEditor::DoNew()

@@ -145,6 +145,13 @@ public:
     void ForgetLines() { m_theCode = -1; }
     // Re-reads the header, its lines and totals (after lines were written elsewhere).
     void ForgetLinesAndScroll();
+    // Writes a header field as the operator changed it (the header goes into edit); nothing
+    // while there is no document.
+    void WriteHeader(const char *Field, const QVariant &Value);
+    // A total beside HT, TVA and TTC showing the header's Field ("TIC", "Timbre" ...),
+    // placed before "Total TTC"; Button: an ellipsis beside it running that action.
+    QLabel *AddTotal(const char *Caption, const char *Name, const char *Field,
+                     std::function<void()> Button = {});
 
     // ---- IBusinessForm / IDocumentForm / IPaymentDocument -----------------------------
     void PrepareData() override;
@@ -223,6 +230,8 @@ private:
 
     TqoDataSet *m_criteria = nullptr;
     class QBoxLayout *m_lineTools = nullptr;
+    QList<QPair<QLabel *, const char *>> m_totals; // the totals added, with their field
+    QLabel *m_ttcCaption = nullptr;
     int m_product = 0;   // the product chosen on the new-product row (CP)
     QString m_priceText; // the price edit's text as ShowPrice left it
     double m_priceValue = 0;

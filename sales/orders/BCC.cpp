@@ -16,6 +16,7 @@
 #include "core/services/Service.h"
 #include "core/services/ThirdPartyInfo.h"
 #include "components/ProGrid.h"
+#include "sales/documents/DocumentTerms.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "documents/editor/LineOperations.h"
@@ -78,6 +79,7 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     buildReservation();
     buildOrderReferences();
     buildCustomerTools();
+    Terms = new TDocumentTerms(this, {.ValidityAndGuarantee = false, .Balances = true, .NoteLength = 0});
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
     // Without prices there are none to raise or lower.
     Operations->ShowPriceTools(!IsTG2());
@@ -303,10 +305,16 @@ void TBCCF::PrintDocument()
 
 void TBCCF::DocumentShown(bool Ready)
 {
+    Terms->Show(Ready);
     if (Tarif)
         Tarif->Show(Ready);
     if (InformationsTiers)
         InformationsTiers->setEnabled(Ready);
+}
+
+void TBCCF::CustomerChosen(int)
+{
+    Terms->ShowBalances(IsReady());
 }
 
 bool TBCCF::FormKey(QKeyEvent *Event)

@@ -34,6 +34,7 @@ public:
     // "Modifier le lot" of the current line.
     void ModifierLot();
 
+    class TDocumentTerms *Terms = nullptr; // header, footer, terms and the other totals
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut :"
     QPushButton *InformationsTiers = nullptr;
@@ -46,6 +47,7 @@ protected:
     bool OwnNavigatorAction(int Index) override;
     QString ListTemplate() const override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;
+    void CustomerChosen(int) override;
 
 private:
     void buildListChoices();

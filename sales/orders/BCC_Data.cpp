@@ -2,6 +2,7 @@
 
 #include "components/qoDataSet.h"
 #include "documents/DocumentActions.h"
+#include "documents/editor/DocumentWidgets.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/Routines.h"
@@ -15,14 +16,6 @@
 #include "sales/documents/DocumentPieces.h"
 
 using namespace SalesPieces;
-
-void ClearBlankRichText(TDataSet *D, const char *Field)
-{
-    TField *f = D->FindField(QString::fromLatin1(Field));
-    QString text;
-    if (f && !f->IsNull() && TDM::BlobToPlainText(f, text).trimmed().isEmpty())
-        f->Clear();
-}
 
 const TSalesDocumentKind TDataBC::Order = {
     .Header = "BC",
@@ -63,6 +56,22 @@ TDataBC::TDataBC(QObject *parent) : TSalesDocumentData(Order, parent)
     DetailsBC = Lines;
     dsDetailsBC = dsLines;
     BC->AddField(QStringLiteral("eEtat"), ftString, 100, fkCalculated);
+    AddPrintedPageTexts(BC);
+}
+
+void AddPrintedPageTexts(TDataSet *Header)
+{
+    for (const char *name : {"ENTETE_TEXTE", "BASDEPAGE_TEXTE"})
+        Header->AddField(QString::fromLatin1(name), ftString, 32000, fkCalculated);
+}
+
+void ShowPrintedPageTexts(TDataSet *D)
+{
+    for (const char *name : {"ENTETE", "BASDEPAGE"}) {
+        QString text;
+        TDM::BlobToPlainText(F(D, name), text);
+        D->FieldByName(QString::fromLatin1(name) + QStringLiteral("_TEXTE"))->setAsString(text.trimmed());
+    }
 }
 
 void TDataBC::NewHeader(TDataSet *D)
@@ -102,6 +111,7 @@ void TDataBC::MoreHeaderFields(TDataSet *D)
     static const char *const states[] = {"", "Annulée", "Livrée"};
     const int etat = F(D, "ETAT")->AsInteger();
     F(D, "eEtat")->setAsString(etat >= 0 && etat <= 2 ? QString::fromUtf8(states[etat]) : QString());
+    ShowPrintedPageTexts(D);
 }
 
 bool TDataBC::CalcBC()

@@ -50,8 +50,10 @@ protected:
     void MoreHeaderFields(TDataSet *D) override;
 };
 
-// Clears a rich-text field whose plain text is blank (a header or footer left empty).
-void ClearBlankRichText(TDataSet *D, const char *Field);
 // What an order and a quote header need before they are stored: a customer (the French
 // refusal otherwise), their author when new, and no blank header or footer kept.
 void CheckOrderHeader(TDataSet *D);
+// The page header and footer of an order or a quote as their templates print them: the
+// plain text of ENTETE and BASDEPAGE ("ENTETE_TEXTE", "BASDEPAGE_TEXTE", calculated).
+void AddPrintedPageTexts(TDataSet *Header);
+void ShowPrintedPageTexts(TDataSet *D);

@@ -13,6 +13,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlDataSet.h"
 #include "components/Recherche.h"
+#include "sales/documents/DocumentTerms.h"
 #include "sales/documents/SalesLists.h"
 #include "sales/documents/TariffList.h"
 #include "documents/editor/LineOperations.h"
@@ -95,6 +96,7 @@ TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVI
     if (auto *header = findChild<QWidget *>(QStringLiteral("Entete")))
         if (auto *row = qobject_cast<QBoxLayout *>(header->layout()))
             Tarif = new TDefaultTariff(this, row);
+    Terms = new TDocumentTerms(this, {.ValidityAndGuarantee = true, .Balances = false, .NoteLength = 100});
     // The tariff's price is shown with the rate the line is typed with.
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Quotes, false, [this] {
         return eTVA->isVisible() && !eTVA->text().trimmed().isEmpty() ? NumberOf(eTVA)
@@ -239,6 +241,7 @@ void TFDevis::PrintDocument()
 
 void TFDevis::DocumentShown(bool Ready)
 {
+    Terms->Show(Ready);
     if (Tarif)
         Tarif->Show(Ready);
 }

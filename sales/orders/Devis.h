@@ -31,6 +31,7 @@ public:
     void PrepareData() override;
     void PrintDocument() override;
 
+    class TDocumentTerms *Terms = nullptr; // header, footer, terms and the other totals
     class TTariffPage *Prices = nullptr;   // "Liste des prix (F3)"
     class TDefaultTariff *Tarif = nullptr; // "Tarif par défaut"
 

@@ -68,6 +68,7 @@ TDM_DEVIS::TDM_DEVIS(QObject *parent, int Tag_) : TSalesDocumentData(Quote, pare
     TPM->setIndexFieldNames(QStringLiteral("LINE"));
     // The list marks the quotes already printed.
     Devis->AddField(QStringLiteral("Imprimé"), ftString, 10, fkCalculated);
+    AddPrintedPageTexts(Devis);
     TPM->OnCalcFields = [](TDataSet *D) {
         F(D, "eITINERAIRE")->setAsString(RouteName(F(D, "ITINERAIRE")->AsInteger()));
         F(D, "eTC")->setAsString(LoadingTypeName(F(D, "TC")->AsInteger()));
@@ -97,6 +98,7 @@ TDM_DEVIS::TDM_DEVIS(QObject *parent, int Tag_) : TSalesDocumentData(Quote, pare
 void TDM_DEVIS::MoreHeaderFields(TDataSet *D)
 {
     F(D, "Imprimé")->setAsString(F(D, "PRINTED")->AsInteger() == 1 ? QStringLiteral("Imprimé") : QString());
+    ShowPrintedPageTexts(D);
 }
 
 QVariantList TDM_DEVIS::SeriesValues(int Prefix) const

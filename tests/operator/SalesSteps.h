@@ -3,7 +3,8 @@
 // The operator's small steps shared by the operator tests of the sales windows and the
 // third-party cards: a control on a page of tabs brought into sight, what an edit holds typed
 // over, an item of a list picked with the arrows, a number typed into a window's number edit, a
-// sales window opened from the ribbon and a new document begun in it.
+// sales window opened from the ribbon and a new document begun in it, the customer typed by its
+// code, a line typed on the entry row.
 
 #include "tests/support/Operator.h"
 
@@ -138,6 +139,27 @@ inline void AbandonNew()
     Operator::Answer(QStringLiteral("abandonner"), 6);
     Operator::MainWindowActive();
     Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+}
+
+// The customer's code typed over the one the document shows, then Enter.
+inline bool TypeCustomer(TSalesEditor *W, const QString &Code)
+{
+    if (!Operator::FocusOn(W->rxClient))
+        return false;
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Code);
+    return true;
+}
+
+// F4, then the reference, the quantity and the price, each with Enter.
+inline void TypeLine(const QString &Ref, const QString &Quantity, const QString &Price)
+{
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    Operator::Enter(Ref);
+    Operator::Enter(Quantity);
+    Operator::Enter(Price);
     Operator::Settle(100);
 }
 

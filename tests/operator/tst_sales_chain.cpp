@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 // The sales chain as the operator runs it on the demo folder: a customer created in
@@ -323,6 +324,16 @@ void TestSalesChain::noteConvertedIntoInvoice()
     QCOMPARE(Stock(6), 108.0);
     QCOMPARE(Stock(4), 38.0);
     QCOMPARE(Balance(), 83.4);
+    // "Tous les documents associés" lists the note once, by its number and date.
+    auto *docs = Operator::Child<QTableWidget>(QStringLiteral("Docs"));
+    QVERIFY(docs);
+    QCOMPARE(docs->rowCount(), 1);
+    const QVariantList note = Operator::Rows(QStringLiteral("SELECT NUMERO, OPDATE FROM BL WHERE CODE=%1").arg(m_note)).value(0);
+    QStringList row;
+    for (int c = 0; c < docs->columnCount(); ++c)
+        row << docs->item(0, c)->text();
+    QCOMPARE(row, (QStringList{QStringLiteral("BL"), QString(), note.value(0).toString(),
+                               note.value(1).toDate().toString(QStringLiteral("dd/MM/yyyy"))}));
 }
 
 // The offer to enter the invoice's payment accepted, the payment window filled in by the

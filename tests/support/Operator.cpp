@@ -135,11 +135,17 @@ void answerDialog(QWidget *d)
 void answerDialogs()
 {
     State &s = state();
+    // A dialog that lives on (the program's rate dialog, the report chooser) is a new question
+    // each time it shows: it is forgotten as soon as it is closed, even when no other dialog
+    // opens before it shows again.
+    s.answered.removeIf([](const QPointer<QWidget> &a) {
+        if (a && !a->isVisible())
+            a->setProperty("operatorSeen", false);
+        return !a || !a->isVisible();
+    });
     QWidget *d = QApplication::activeModalWidget();
     if (!d || !d->isVisible())
         return;
-    // A dialog that lives on (the program's rate dialog) is a new question each time it shows.
-    s.answered.removeIf([](const QPointer<QWidget> &a) { return !a || !a->isVisible(); });
     for (const QPointer<QWidget> &a : std::as_const(s.answered))
         if (a == d)
             return;

@@ -82,6 +82,8 @@ private slots:
     void creditWarning_data();
     void creditWarning();
     void quoteMovedToTheOpenYear();
+    void pageHeaderAndFooter_data();
+    void pageHeaderAndFooter();
     void transportLines();
     void conversion_data();
     void conversion();
@@ -551,6 +553,50 @@ void TestOrdersQuotesData::creditWarning()
         return 1;
     };
     QCOMPARE(bc.CalcBC(), warned);
+}
+
+void TestOrdersQuotesData::pageHeaderAndFooter_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("stored"); // what the rich editor keeps
+    QTest::addColumn<bool>("kept");      // a header and footer with text are kept
+    QTest::addColumn<QString>("printed");
+    const QString formatted = QStringLiteral("<html><body><p><b>Salle des fêtes</b> de Vaise</p></body></html>");
+    const QString blank = QStringLiteral("<html><body><p> </p><p></p></body></html>");
+    for (const char *kind : {"order", "quote"}) {
+        QTest::addRow("%s, plain", kind) << kind << "Buffet du 14 juin" << true << "Buffet du 14 juin";
+        QTest::addRow("%s, formatted", kind) << kind << formatted << true << "Salle des fêtes de Vaise";
+        QTest::addRow("%s, blank", kind) << kind << blank << false << "";
+    }
+}
+
+// The page header and footer are kept as typed unless blank, and printed as plain text.
+void TestOrdersQuotesData::pageHeaderAndFooter()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, stored);
+    QFETCH(bool, kept);
+    QFETCH(QString, printed);
+    OrdersFixture f;
+    QVERIFY(f.ok);
+    auto frame = FrameOf(kind);
+    TSalesDocumentData &d = *frame;
+    const QVariant key = StoreDocument(f, kind, 1, 0);
+    OpenStored(d);
+    d.Header->Edit();
+    for (const char *field : {"ENTETE", "BASDEPAGE"})
+        Fld(d.Header, field)->setAsString(stored);
+    d.Header->Post();
+    for (const char *field : {"ENTETE", "BASDEPAGE"}) {
+        // A null text column reads back as an empty text: asked as such.
+        const int blank = f.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (%2=?) AND (%3 IS NULL)")
+                                      .arg(QLatin1String(d.Kind.HeaderTable), QLatin1String(d.Kind.KeyField),
+                                           QLatin1String(field)),
+                                  {key})
+                              .toInt();
+        QCOMPARE(blank, kept ? 0 : 1);
+        QCOMPARE(Fld(d.Header, (QByteArray(field) + "_TEXTE").constData())->AsString(), printed);
+    }
 }
 
 void TestOrdersQuotesData::quoteMovedToTheOpenYear()

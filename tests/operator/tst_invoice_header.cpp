@@ -1,0 +1,182 @@
+#include "tests/operator/SalesSteps.h"
+
+#include "components/qoDataSet.h"
+#include "sales/documents/Facture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+
+// The header of a product invoice as the administrator keys it: its number changed through
+// the renumbering button, its customer changed through "Modifier le client" while it is
+// unpaid and refused once it is paid, and the totals it carries beside HT, TVA and TTC.
+class TestInvoiceHeader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void renumbered_data();
+    void renumbered();
+    void customerChanged();
+    void paidInvoiceKeepsItsCustomer();
+    void totalsBesideTheAmounts();
+
+private:
+    qint64 m_invoice = 0;
+};
+
+namespace
+{
+
+TFF *Invoice()
+{
+    return qobject_cast<TFF *>(Operator::ActiveWindow());
+}
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('\n'));
+}
+
+QVariant Column(const char *Name, qint64 Code)
+{
+    return Operator::Value(QStringLiteral("SELECT %1 FROM BL WHERE CODE=%2").arg(QLatin1String(Name)).arg(Code));
+}
+
+// The renumbering question answered with Answer typed over the number it proposes.
+void AnswerNumber(const QString &Answer, QString *Asked)
+{
+    Operator::OnDialog([Answer, Asked](QWidget *d) {
+        auto *edit = d->findChild<QLineEdit *>(QStringLiteral("Edit"));
+        auto *prompt = d->findChild<QLabel *>(QStringLiteral("Prompt"));
+        if (!edit || !Operator::FocusOn(edit))
+            return false;
+        *Asked = (prompt ? prompt->text() : QString()) + QLatin1Char('|') + edit->text();
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Type(Answer);
+        return Operator::ClickButton(QStringLiteral("OK"), d);
+    });
+}
+
+// "Modifier le client", the code typed where the caret then stands, the header saved with
+// Ctrl+E; false when the caret did not go to the customer's code.
+bool ChangeCustomer(TFF *W, const QString &Code)
+{
+    Operator::Click(W->ModifierClient);
+    Operator::Settle(50);
+    if (Operator::Focus() != W->rxClient)
+        return false;
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Code);
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    return true;
+}
+
+} // namespace
+
+// A BL-Facture for CL0002 typed by keys: two Coca-Cola at 40.
+void TestInvoiceHeader::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Factures")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
+    TFF *w = Invoice();
+    QVERIFY(w);
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("40"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    m_invoice = w->Data->DocumentKey().toLongLong();
+    QVERIFY(m_invoice != 0);
+    QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1002);
+}
+
+void TestInvoiceHeader::renumbered_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a number") << "4321" << true;
+    QTest::newRow("with spaces") << " 4322 " << true;
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("negative") << "-5" << false;
+    QTest::newRow("words") << "douze" << false;
+}
+
+// The button beside the number asks the new number with the current one; a whole number
+// above 0 is stored, anything else changes nothing.
+void TestInvoiceHeader::renumbered()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, taken);
+    TFF *w = Invoice();
+    QVERIFY(w);
+    QVERIFY(w->btnEdit->isVisible());
+    Operator::ClearMessages();
+    const int before = Column("NUMERO", m_invoice).toInt();
+    QString asked;
+    AnswerNumber(answer, &asked);
+    Operator::Click(w->btnEdit);
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(asked, QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture|%1").arg(before));
+    const int expected = taken ? answer.trimmed().toInt() : before;
+    QCOMPARE(Column("NUMERO", m_invoice).toInt(), expected);
+    QCOMPARE(w->eCODE->text(), QString::number(expected));
+}
+
+// "Modifier le client" opens the customer of the saved invoice to the keyboard; the code
+// typed and the header saved (Ctrl+E), the invoice is the other customer's.
+void TestInvoiceHeader::customerChanged()
+{
+    TFF *w = Invoice();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(w->ModifierClient->isEnabled());
+    QVERIFY(ChangeCustomer(w, QStringLiteral("CL0003")));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1003);
+    QCOMPARE(w->CustomerName->text(),
+             Operator::Value(QStringLiteral("SELECT RSOUNOM FROM CLIENTS WHERE CODE=1003")).toString());
+}
+
+// Once a payment is allocated to it, the folder refuses another customer in French and the
+// invoice stays its customer's.
+void TestInvoiceHeader::paidInvoiceKeepsItsCustomer()
+{
+    TFF *w = Invoice();
+    QVERIFY(w);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO REGLEMENT_C (CODE, NUMERO, OPDATE, TIERS, RECU, MP, "
+                                          "CAISSE) VALUES (9901, 9901, CURRENT_DATE, 1003, 10, 1, 1)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO DETAILS_C (CODE, DOCUMENT, NUMERO, MONTANT) VALUES (9901, 4, %1, 10)").arg(m_invoice)));
+    Operator::ClearMessages();
+    QVERIFY(ChangeCustomer(w, QStringLiteral("CL0002")));
+    QVERIFY2(Shown().contains(QStringLiteral("Impossible de modifier le client.")), qPrintable(Shown()));
+    QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1003);
+    QCOMPARE(w->Data->BL->State(), dsBrowse);
+}
+
+// "Remise", "TIC", "Timbre" and "Débours" show what the invoice carries.
+void TestInvoiceHeader::totalsBesideTheAmounts()
+{
+    TFF *w = Invoice();
+    QVERIFY(w);
+    for (const auto &[label, column] : {std::pair{"TotalRemise", "REMISE"}, std::pair{"TotalTIC", "TIC"},
+                                        std::pair{"TotalTimbre", "TIMBRE"}, std::pair{"TotalDebours", "DEBOURS"}}) {
+        auto *shown = w->findChild<QLabel *>(QLatin1String(label));
+        QVERIFY2(shown && shown->isVisible(), label);
+        QCOMPARE(shown->text(), QLocale().toString(Column(column, m_invoice).toDouble(), 'f', 2));
+    }
+    QCOMPARE(w->TotalTTC->text(), QLocale().toString(Column("TTC", m_invoice).toDouble(), 'f', 2));
+    Operator::Shot(QStringLiteral("invoice_totals"));
+}
+
+OPERATOR_TEST_MAIN(TestInvoiceHeader)
+#include "tst_invoice_header.moc"

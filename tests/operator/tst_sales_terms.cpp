@@ -1,0 +1,249 @@
+#include "tests/operator/SalesSteps.h"
+
+#include "components/qoDataSet.h"
+#include "components/qoRich.h"
+#include "sales/documents/SalesEditor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+
+// What a quote and a customer order say beside their lines, as the operator keys it on the
+// demo folder: the note, the terms, the exemptions and the page header and footer typed in
+// their controls, kept by the folder, shown again when the document comes back and printed
+// by the document's template.
+class TestSalesTerms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void termsTypedKeptAndPrinted_data();
+    void termsTypedKeptAndPrinted();
+};
+
+namespace
+{
+
+enum Kind { Text, Choice, Box, Rich };
+enum Editors { Quote = 1, Order = 2, Both = 3 };
+
+// One control of the terms: what the operator types or picks in it, the column it fills,
+// what that column then holds and what the printed document shows.
+struct Term {
+    int On; // Editors
+    const char *Control;
+    Kind How;
+    const char *Typed; // the text typed, the choice picked, "1" for a ticked box
+    const char *Column;
+    const char *Stored;
+    const char *Printed; // nullptr: not printed
+};
+
+const Term Terms[] = {
+    {Both, "INFOSCOMP", Text, "Livraison au 2e étage", "INFOSCOMP", "Livraison au 2e étage",
+     "Livraison au 2e étage"},
+    {Both, "MP", Choice, "Chèque", "MP", "3", "Mode de paiement : Chèque"},
+    {Both, "DELAI", Text, "15", "DELAI", "15", nullptr},
+    {Both, "TDELAI", Choice, "Jour(s)", "TDELAI", "0", "Délai de livraison : 15 jour(s)"},
+    {Quote, "VALIDITE", Text, "45", "VALIDITE", "45", nullptr},
+    {Quote, "TVALIDITE", Choice, "Mois", "TVALIDITE", "1", "Validité : 45 Mois"},
+    {Quote, "GARANTIE", Text, "2", "GARANTIE", "2", nullptr},
+    {Quote, "TGARANTIE", Choice, "An(s)", "TGARANTIE", "2", "Garantie : 2 An(s)"},
+    {Both, "NOTVA", Box, "1", "NOTVA", "1", nullptr},
+    {Both, "NOTIC", Box, "1", "NOTIC", "1", "Timbre : 0,00"},
+    {Both, "ENTETE", Rich, "Salle des fêtes de Vaise, buffet du 14 juin", "ENTETE",
+     "Salle des fêtes de Vaise, buffet du 14 juin", "Salle des fêtes de Vaise, buffet du 14 juin"},
+    {Both, "BASDEPAGE", Rich, "Acompte de 30 % à la commande", "BASDEPAGE", "Acompte de 30 % à la commande",
+     "Acompte de 30 % à la commande"},
+};
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('\n'));
+}
+
+TSalesEditor *Editor()
+{
+    return qobject_cast<TSalesEditor *>(Operator::ActiveWindow());
+}
+
+// Picks Wanted in Combo with the arrows, as the operator walks a closed list.
+bool Pick(QComboBox *Combo, const QString &Wanted)
+{
+    if (!Operator::FocusOn(Combo))
+        return false;
+    for (int i = 0; i < 2 * Combo->count() && Combo->currentText() != Wanted; ++i)
+        Operator::Key(i < Combo->count() ? Qt::Key_Down : Qt::Key_Up);
+    return Combo->currentText() == Wanted;
+}
+
+// The stored value of Column as text, empty when null.
+QString Stored(const QString &Table, const QString &Key, qint64 Code, const char *Column)
+{
+    // A null column reads back as the empty value of its type: asked as such.
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM %2 WHERE (%3=%4) AND (%1 IS NULL)")
+                            .arg(QLatin1String(Column), Table, Key)
+                            .arg(Code))
+            .toInt() == 1)
+        return QString();
+    const QVariant v = Operator::Value(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4").arg(QLatin1String(Column), Table, Key).arg(Code));
+    return v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
+}
+
+} // namespace
+
+void TestSalesTerms::initTestCase()
+{
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+}
+
+void TestSalesTerms::termsTypedKeptAndPrinted_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("quote") << int(Quote) << "Devis et Proformas"
+                           << "TFDevis"
+                           << "DEVIS"
+                           << "ID";
+    QTest::newRow("order") << int(Order) << "Bon de commande"
+                           << "TBCCF"
+                           << "BCC"
+                           << "CODE";
+}
+
+// A new document for CL0002 with one line; every term typed in its control; the document
+// printed.
+void TestSalesTerms::termsTypedKeptAndPrinted()
+{
+    QFETCH(int, editor);
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
+    // With a quote on screen the order's button offers its conversion beside the orders.
+    if (QApplication::activePopupWidget())
+        QVERIFY(Operator::PickMenuItem(button));
+    QVERIFY(Operator::WaitForWindow(form));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    TSalesEditor *w = Editor();
+    QVERIFY(w);
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("10"), QStringLiteral("3"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 code = w->Frame()->DocumentKey().toLongLong();
+    QVERIFY(code != 0);
+    // The controls show what the new document was given (the author's payment method, the
+    // company's delays).
+    for (const Term &t : Terms) {
+        if (!(t.On & editor))
+            continue;
+        const QString name = QLatin1String(t.Control);
+        const QString stored = Stored(table, key, code, t.Column);
+        if (t.How == Text)
+            QCOMPARE(w->findChild<QLineEdit *>(name)->text(), stored);
+        else if (t.How == Choice)
+            QCOMPARE(w->findChild<QComboBox *>(name)->currentData().toString(), stored);
+    }
+
+    for (const Term &t : Terms) {
+        if (!(t.On & editor))
+            continue;
+        const QString name = QLatin1String(t.Control);
+        switch (t.How) {
+        case Text: {
+            auto *e = Operator::Shown<QLineEdit>(name);
+            QVERIFY2(e && Operator::FocusOn(e), t.Control);
+            Operator::Key(Qt::Key_A, Qt::ControlModifier);
+            Operator::Type(QString::fromUtf8(t.Typed));
+            break;
+        }
+        case Choice:
+            QVERIFY2(Pick(Operator::Shown<QComboBox>(name), QString::fromUtf8(t.Typed)), t.Control);
+            break;
+        case Box: {
+            // A click ticks the box.
+            auto *b = Operator::Shown<QCheckBox>(name);
+            QVERIFY2(b && !b->isChecked(), t.Control);
+            Operator::Click(b);
+            QVERIFY2(b->isChecked(), t.Control);
+            break;
+        }
+        case Rich: {
+            auto *pages = w->Corps;
+            auto *rich = w->findChild<TqoRich *>(name);
+            QVERIFY2(rich, t.Control);
+            QVERIFY2(Operator::ShowTab(pages, pages->tabText(pages->indexOf(rich))), t.Control);
+            QVERIFY2(Operator::FocusOn(rich), t.Control);
+            Operator::Type(QString::fromUtf8(t.Typed));
+            QVERIFY(Operator::ShowTab(pages, pages->tabText(0)));
+            break;
+        }
+        }
+        Operator::Settle(50);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(name + QLatin1Char(' ') + Shown()));
+    }
+    Operator::Shot(QStringLiteral("terms_") + QString::fromLatin1(QTest::currentDataTag()));
+    // The header goes with the print.
+    Operator::PrintToFiles();
+    const auto chosen = Operator::ChooseReport();
+    Operator::Key(Qt::Key_F11);
+    Operator::Settle(300);
+    QVERIFY(*chosen);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QStringList pdfs = Operator::Printed();
+    QVERIFY(!pdfs.isEmpty());
+    const QString printed = Operator::PrintedText(pdfs.last());
+
+    for (const Term &t : Terms) {
+        if (!(t.On & editor))
+            continue;
+        const QString stored = Stored(table, key, code, t.Column);
+        QVERIFY2(t.How == Rich ? stored.contains(QString::fromUtf8(t.Stored)) : stored == QString::fromUtf8(t.Stored),
+                 qPrintable(QStringLiteral("%1 holds %2").arg(QLatin1String(t.Column), stored)));
+        if (t.Printed)
+            QVERIFY2(printed.contains(QString::fromUtf8(t.Printed)),
+                     qPrintable(QString::fromUtf8(t.Printed) + QStringLiteral(" missing in:\n") + printed));
+    }
+    // The exemptions count in the totals the window shows beside HT, TVA and TTC.
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT TIMBRE FROM %1 WHERE %2=%3").arg(table, key).arg(code)).toDouble(),
+             0.0);
+    for (const auto &[label, column] : {std::pair{"TotalRemise", "REMISE"}, std::pair{"TotalTIC", "TIC"},
+                                        std::pair{"TotalTimbre", "TIMBRE"}}) {
+        const double v =
+            Operator::Value(QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4").arg(QLatin1String(column), table, key).arg(code))
+                .toDouble();
+        auto *shown = w->findChild<QLabel *>(QLatin1String(label));
+        QVERIFY2(shown, label);
+        QCOMPARE(shown->text(), QLocale().toString(v, 'f', 2));
+    }
+    QCOMPARE(w->TotalTTC->text(),
+             QLocale().toString(
+                 Operator::Value(QStringLiteral("SELECT MHT - REMISE FROM %1 WHERE %2=%3").arg(table, key).arg(code))
+                     .toDouble(),
+                 'f', 2));
+    // The list shows the total as every amount, with its decimals.
+    QCOMPARE(w->Frame()->Header->FieldByName(QStringLiteral("TotalTTC"))->DisplayText(), w->TotalTTC->text());
+    // An order foresees its customer's balance once it is delivered.
+    if (editor == Order) {
+        const QLocale l;
+        const double before = l.toDouble(w->findChild<QLabel *>(QStringLiteral("AncienSolde"))->text());
+        const double after = l.toDouble(w->findChild<QLabel *>(QStringLiteral("SoldePrevisionnel"))->text());
+        QCOMPARE(qRound64((after - before) * 100), qRound64(l.toDouble(w->TotalTTC->text()) * 100));
+        QVERIFY(!w->findChild<QLabel *>(QStringLiteral("AncienSolde"))->text().isEmpty());
+    }
+}
+
+OPERATOR_TEST_MAIN(TestSalesTerms)
+#include "tst_sales_terms.moc"
