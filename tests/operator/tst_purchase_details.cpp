@@ -1,0 +1,347 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/Recherche.h"
+#include "components/qoExDBEdit.h"
+#include "core/mainwindow/TMF.h"
+#include "purchasing/documents/BCF.h"
+#include "purchasing/documents/CumulLots.h"
+#include "purchasing/imports/BEI.h"
+#include "purchasing/imports/ThirdPartyPicker.h"
+#include "tests/operator/PurchaseSteps.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+// The purchase documents' smaller parts, as the back office types them: an import file landed
+// (its parties refused with the reason, parties created meanwhile found, its cost refused
+// without an exchange rate, its payment mode), the header fields of several documents read
+// back from the folder, and a new lot's nature, colours and dates in the lot assistant.
+class TestPurchaseDetails : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void importPartyRefused_data();
+    void importPartyRefused();
+    void importPartiesCreatedMeanwhile();
+    void importCostWithoutRateExplained();
+    void importPaymentModeStored();
+    void headerFieldStored_data();
+    void headerFieldStored();
+    void newLotDescribedInTheAssistant();
+
+private:
+    static TBEI *importFile();
+    static QString messages() { return Operator::Messages().join(QStringLiteral(" | ")); }
+    int m_file = 0;
+};
+
+namespace
+{
+constexpr int ForeignSupplier = 2002;
+constexpr int Customs = 2003;
+
+// Replaces what an edit holds by Text, as typed, then Enter.
+void retype(QWidget *Edit, const QString &Text)
+{
+    QVERIFY(Operator::FocusOn(Edit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(Text);
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+}
+} // namespace
+
+void TestPurchaseDetails::initTestCase()
+{
+    // The house imports some goods and keeps them in depots; its lots carry their dates, colour
+    // and size (the company's options; the demo ships without them). Orangina is sold by lots.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 80)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PARAMS SET LOT = 30 WHERE ID = 1")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=5")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (1, 'Rouge')")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TAILLE (CODE, LIBELLE) VALUES (1, 'Grand')")));
+    QVERIFY(Operator::SignIn());
+    QApplication::setActiveWindow(Operator::MainWindow());
+}
+
+TBEI *TestPurchaseDetails::importFile()
+{
+    if (auto *w = Operator::Active<TBEI>())
+        return w;
+    auto *w = PurchaseSteps::Open<TBEI>(QStringLiteral("Dossiers d'importation"), QStringLiteral("TBEI"));
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    return w;
+}
+
+// A party typed that the import file cannot take: the reason, what to do and what can be
+// chosen, and nothing chosen.
+void TestPurchaseDetails::importPartyRefused_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("supplier not foreign")
+        << QStringLiteral("eCodeFournisseur") << QStringLiteral("FR0001")
+        << QStringList{QStringLiteral("« Brasserie du Rhône » n'est pas un fournisseur étranger"),
+                       QStringLiteral("catégorie « Etranger »"),
+                       QStringLiteral("Aucun fournisseur étranger n'est enregistré.")};
+    QTest::newRow("supplier by the start of his name")
+        << QStringLiteral("eDenominationFournisseur") << QStringLiteral("Bras")
+        << QStringList{QStringLiteral("« Brasserie du Rhône » n'est pas un fournisseur étranger")};
+    QTest::newRow("a customer") << QStringLiteral("eCodeFournisseur") << QStringLiteral("CL0002")
+                                << QStringList{QStringLiteral("« Cabinet Dr Lefèvre » n'est pas un fournisseur.")};
+    QTest::newRow("nobody") << QStringLiteral("eCodeFournisseur") << QStringLiteral("XX9999")
+                            << QStringList{QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code "
+                                                          "ou un nom commençant par « XX9999 »"),
+                                           QStringLiteral("Créez-le dans « Fournisseurs »")};
+    QTest::newRow("supplier as customs")
+        << QStringLiteral("eCodeDouane") << QStringLiteral("FR0001")
+        << QStringList{QStringLiteral("« Brasserie du Rhône » n'est pas une douane."),
+                       QStringLiteral("Aucune douane n'est enregistrée.")};
+}
+
+void TestPurchaseDetails::importPartyRefused()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, told);
+    TBEI *w = importFile();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    auto *e = Operator::Shown<QLineEdit>(edit);
+    QVERIFY(e);
+    retype(e, typed);
+    const QStringList shown = Operator::Messages();
+    QCOMPARE(shown.size(), 1);
+    for (const QString &part : std::as_const(told))
+        QVERIFY2(shown.first().contains(part), qPrintable(shown.first()));
+    QCOMPARE(w->Fournisseur->Value(), 0);
+    QCOMPARE(w->Douane->Value(), 0);
+    // The edit shows the choice again (none).
+    QCOMPARE(e->text(), QString());
+}
+
+// A foreign supplier and a customs office created while the file was open are found at once.
+void TestPurchaseDetails::importPartiesCreatedMeanwhile()
+{
+    TBEI *w = importFile();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) "
+                                          "VALUES (%1, -1, 'FE0001', 'Bodegas del Sur', 2)")
+                               .arg(ForeignSupplier)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (%1, 12, 'DO0001', 'Douane du Port')")
+                               .arg(Customs)));
+    retype(w->eCodeFournisseur, QStringLiteral("FE0001"));
+    QCOMPARE(messages(), QString());
+    QCOMPARE(w->Fournisseur->Value(), ForeignSupplier);
+    QCOMPARE(w->eDenominationFournisseur->text(), QStringLiteral("Bodegas del Sur"));
+    retype(w->eDenominationDouane, QStringLiteral("Douane"));
+    QCOMPARE(messages(), QString());
+    QCOMPARE(w->Douane->Value(), Customs);
+    // A refusal now offers the supplier created.
+    retype(w->eCodeDouane, QStringLiteral("FE0001"));
+    QVERIFY2(messages().contains(QStringLiteral("« Bodegas del Sur » n'est pas une douane.")), qPrintable(messages()));
+    QVERIFY2(messages().contains(QStringLiteral("Douanes que vous pouvez choisir : Douane du Port.")),
+             qPrintable(messages()));
+    QCOMPARE(w->Douane->Value(), Customs);
+}
+
+// A line typed, "Calculer maintenant" without any exchange rate: the reason in French and
+// the cost left as it was; once the declaration's rate is typed the cost is landed.
+void TestPurchaseDetails::importCostWithoutRateExplained()
+{
+    TBEI *w = importFile();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eRef"));
+    Operator::Enter(QStringLiteral("BIERE25"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eD10"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("10"));
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eONDA"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    m_file = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BEI WHERE FOURNISSEUR=%1").arg(ForeignSupplier)).toInt();
+    QVERIFY(m_file != 0);
+    const QString cost = QStringLiteral("SELECT PUHT FROM DETAILSBEI WHERE BEI=%1 AND PRODUIT=6").arg(m_file);
+    const QVariant before = Operator::Value(cost);
+
+    Operator::Click(w->CalculerImport);
+    Operator::Settle(100);
+    QVERIFY2(messages().contains(QStringLiteral("ce dossier n'a pas de taux de change")), qPrintable(messages()));
+    QVERIFY2(messages().contains(QStringLiteral("« Calculer maintenant »")), qPrintable(messages()));
+    QCOMPARE(Operator::Value(cost), before);
+
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Déclaration de douane")));
+    QVERIFY(Operator::FocusOn(w->eTXCHANGE));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("1,2"));
+    Operator::Click(w->CalculerImport);
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    QCOMPARE(Operator::Value(cost).toDouble(), 2.4);
+}
+
+// "Mode de règlement :" of the file chosen by keys and stored.
+void TestPurchaseDetails::importPaymentModeStored()
+{
+    QVERIFY(m_file != 0);
+    TBEI *w = importFile();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Facture d'achat")));
+    QVERIFY(w->ModePaiement->isEnabled());
+    QVERIFY(Operator::FocusOn(w->ModePaiement));
+    Operator::Type(QStringLiteral("Chè"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(w->ModePaiement->currentText(), QStringLiteral("Chèque"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT MP FROM BEI WHERE CODE=%1").arg(m_file)).toInt(), 3);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// A header field of a new document, typed or ticked by the operator, read back from its column
+// once the document is stored.
+void TestPurchaseDetails::headerFieldStored_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("supplier"); // the supplier's list, chosen first where it has one
+    QTest::addColumn<QString>("control"); // a date edit takes the text, a check box a click
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("readBack"); // the newest document's column
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("issue note, the order's date")
+        << QStringLiteral("Stock") << QStringLiteral("Bons de sortie") << QStringLiteral("TBonDeSortie")
+        << QString() << QStringLiteral("DATEBC") << QStringLiteral("15/03/2026")
+        << QStringLiteral("SELECT FIRST 1 CAST(DATEBC AS DATE) FROM BS ORDER BY DT DESC")
+        << QStringLiteral("2026-03-15");
+    QTest::newRow("transfer out, the order's date")
+        << QStringLiteral("Stock") << QStringLiteral("Cessions faites") << QStringLiteral("TBonDeCessionF")
+        << QString() << QStringLiteral("DATEBC") << QStringLiteral("02/04/2026")
+        << QStringLiteral("SELECT FIRST 1 CAST(DATEBC AS DATE) FROM CF ORDER BY DT DESC")
+        << QStringLiteral("2026-04-02");
+    QTest::newRow("supplier order, VAT exemption")
+        << QStringLiteral("Documents d'achat") << QStringLiteral("Bon de commande") << QStringLiteral("TBCFF")
+        << QStringLiteral("Fournisseur") << QStringLiteral("noTVA") << QString()
+        << QStringLiteral("SELECT FIRST 1 EXONERATION FROM BCF ORDER BY DT DESC") << QStringLiteral("1");
+}
+
+void TestPurchaseDetails::headerFieldStored()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, supplier);
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, readBack);
+    QFETCH(QString, stored);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(page, button));
+    QVERIFY(Operator::WaitForWindow(window));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    if (!supplier.isEmpty()) {
+        auto *list = Operator::Shown<QComboBox>(supplier);
+        QVERIFY(list);
+        PurchaseSteps::ChooseSupplier(list);
+    }
+    QWidget *c = Operator::Shown<QWidget>(control);
+    QVERIFY2(c, qPrintable(control));
+    QVERIFY(c->isEnabled());
+    if (auto *box = qobject_cast<QCheckBox *>(c)) {
+        Operator::Click(box);
+    } else {
+        QVERIFY(Operator::FocusOn(c));
+        Operator::Type(typed);
+        Operator::Key(Qt::Key_Tab);
+    }
+    Operator::Settle(50);
+    // Stored by the bar's "Valider" where the header is still being typed.
+    Operator::ClickButton(QStringLiteral("Valider"));
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    QCOMPARE(Operator::Value(readBack).toString(), stored);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// A lot-managed product received over a new lot whose nature, colour, size and dates are
+// chosen in the assistant: the lot carries them.
+void TestPurchaseDetails::newLotDescribedInTheAssistant()
+{
+    TBE *w = PurchaseSteps::NewReceipt();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
+    Operator::Key(Qt::Key_F4);
+    QVERIFY(w->rxREF->hasFocus());
+    Operator::Type(QStringLiteral("ORANGINA"));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY2(Operator::WaitForWindow(QStringLiteral("TFCumulLots")), qPrintable(Operator::ActiveClass()));
+    auto *lots = Operator::Active<TFCumulLots>();
+    QVERIFY(lots);
+    for (const char *column : {"_Couleur", "_Taille", "MANUFACTUREDATE", "EXPDATE"})
+        QVERIFY2(lots->GLots->ColumnIndex(QString::fromLatin1(column)) >= 0, column);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    QVERIFY(lots->eNUMERO->hasFocus());
+    Operator::Enter(QStringLiteral("OR-ROUGE-1"));
+    // On through the lot's description to its quantity, each chosen where the operator stands.
+    for (int i = 0; i < 8 && !lots->eQX->hasFocus(); ++i) {
+        QWidget *at = QApplication::focusWidget();
+        if (at == lots->eCouleur)
+            Operator::Type(QStringLiteral("Rou"));
+        else if (at == lots->eTaille)
+            Operator::Type(QStringLiteral("Gra"));
+        else if (at == lots->ManufactureDate)
+            Operator::Type(QStringLiteral("01/02/2026"));
+        else if (at == lots->eDate)
+            Operator::Type(QStringLiteral("31/12/2026"));
+        Operator::Key(Qt::Key_Return);
+        Operator::Settle(30);
+    }
+    QVERIFY2(lots->eQX->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Enter(QStringLiteral("4"));
+    QCOMPARE(messages(), QString());
+    const auto lot = Operator::Rows(QStringLiteral(
+        "SELECT COULEUR, TAILLE, CAST(MANUFACTUREDATE AS DATE), CAST(EXPDATE AS DATE) FROM LOTS "
+        "WHERE PRODUIT=5 AND NUMERO='OR-ROUGE-1'"));
+    QCOMPARE(lot.size(), 1);
+    QCOMPARE(lot[0][0].toInt(), 1);
+    QCOMPARE(lot[0][1].toInt(), 1);
+    QCOMPARE(lot[0][2].toDate(), QDate(2026, 2, 1));
+    QCOMPARE(lot[0][3].toDate(), QDate(2026, 12, 31));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TBE")));
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+}
+
+OPERATOR_TEST_MAIN(TestPurchaseDetails)
+#include "tst_purchase_details.moc"
