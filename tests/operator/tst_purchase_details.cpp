@@ -63,7 +63,7 @@ void TestPurchaseDetails::initTestCase()
 {
     // The house imports some goods and keeps them in depots; its lots carry their dates, colour
     // and size (the company's options; the demo ships without them). Orangina is sold by lots.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 80)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 336)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PARAMS SET LOT = 30 WHERE ID = 1")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=5")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (1, 'Rouge')")));
@@ -245,6 +245,11 @@ void TestPurchaseDetails::headerFieldStored_data()
         << QString() << QStringLiteral("DATEBC") << QStringLiteral("02/04/2026")
         << QStringLiteral("SELECT FIRST 1 CAST(DATEBC AS DATE) FROM CF ORDER BY DT DESC")
         << QStringLiteral("2026-04-02");
+    QTest::newRow("receipt, the supplier's invoice date")
+        << QStringLiteral("Documents d'achat") << QStringLiteral("Bon d'entrée") << QStringLiteral("TBE")
+        << QStringLiteral("TiersCode") << QStringLiteral("Dateliv") << QStringLiteral("28/02/2026")
+        << QStringLiteral("SELECT FIRST 1 CAST(DATEFACT AS DATE) FROM BE ORDER BY DT DESC")
+        << QStringLiteral("2026-02-28");
     QTest::newRow("supplier order, VAT exemption")
         << QStringLiteral("Documents d'achat") << QStringLiteral("Bon de commande") << QStringLiteral("TBCFF")
         << QStringLiteral("Fournisseur") << QStringLiteral("noTVA") << QString()
@@ -304,6 +309,10 @@ void TestPurchaseDetails::newLotDescribedInTheAssistant()
     QVERIFY(w->rxREF->hasFocus());
     Operator::Type(QStringLiteral("ORANGINA"));
     Operator::Key(Qt::Key_Return);
+    // With depots, where the goods are kept comes first: the company's own stock.
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eDestination"));
+    QCOMPARE(w->eDestination->currentText(), QStringLiteral("Stock"));
+    Operator::Key(Qt::Key_Return); // on to the quantity: the assistant opens
     QVERIFY2(Operator::WaitForWindow(QStringLiteral("TFCumulLots")), qPrintable(Operator::ActiveClass()));
     auto *lots = Operator::Active<TFCumulLots>();
     QVERIFY(lots);
