@@ -143,12 +143,6 @@ QWidget *TStockDocumentForm::buildDocument()
     head->addWidget(eDate);
     head->addWidget(new QLabel(kind.CounterpartCaption, page));
     head->addWidget(eSTRUCTURE);
-    if (kind.CarrierFields) {
-        head->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
-        eDATEBC = FieldDate(page, QStringLiteral("DATEBC"), QStringLiteral("DATEBC"));
-        head->addWidget(new QLabel(QStringLiteral("du"), page));
-        head->addWidget(eDATEBC);
-    }
     if (!kind.OriginField.isEmpty()) {
         // The goods leave the company's own stock unless a depot, unit or delegate is chosen.
         bDot = FieldChoice(page, QStringLiteral("bDot"), kind.OriginField, 0);
@@ -156,8 +150,19 @@ QWidget *TStockDocumentForm::buildDocument()
         head->addWidget(new QLabel(QStringLiteral("Origine"), page));
         head->addWidget(bDot);
     }
-    head->addWidget(Multiplicateurs);
+    head->addStretch();
     v->addLayout(head);
+    // The order behind the document, then how quantities are typed.
+    auto *head2 = new QHBoxLayout;
+    if (kind.CarrierFields) {
+        head2->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
+        eDATEBC = FieldDate(page, QStringLiteral("DATEBC"), QStringLiteral("DATEBC"));
+        head2->addWidget(new QLabel(QStringLiteral("du"), page));
+        head2->addWidget(eDATEBC);
+    }
+    head2->addWidget(Multiplicateurs);
+    head2->addStretch();
+    v->addLayout(head2);
 
     auto *lines = new TProGrid(page);
     GrilleLines = lines;
