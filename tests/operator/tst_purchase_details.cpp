@@ -5,6 +5,10 @@
 #include "components/qoExDBEdit.h"
 #include "core/mainwindow/TMF.h"
 #include "purchasing/documents/BCF.h"
+#include "purchasing/documents/ConvertFCF.h"
+#include "purchasing/documents/SaisiePrixBE.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/imports/BEI.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
@@ -36,11 +40,15 @@ private slots:
     void headerFieldStored_data();
     void headerFieldStored();
     void newLotDescribedInTheAssistant();
+    void salePriceFoundByBarcode_data();
+    void salePriceFoundByBarcode();
+    void invoicePickerCriteria();
 
 private:
     static TBEI *importFile();
     static QString messages() { return Operator::Messages().join(QStringLiteral(" | ")); }
     int m_file = 0;
+    int m_receipt = 0;
 };
 
 namespace
@@ -304,6 +312,10 @@ void TestPurchaseDetails::newLotDescribedInTheAssistant()
     TBE *w = PurchaseSteps::NewReceipt();
     QVERIFY(w);
     Operator::ClearMessages();
+    // The supplier's invoice will follow: the receipt is not its own invoice.
+    if (w->eDette->isChecked())
+        Operator::Click(w->eDette);
+    QVERIFY(!w->eDette->isChecked());
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Détails du bon")));
     Operator::Key(Qt::Key_F4);
     QVERIFY(w->rxREF->hasFocus());
@@ -349,6 +361,91 @@ void TestPurchaseDetails::newLotDescribedInTheAssistant()
     QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TBE")));
     Operator::Settle(100);
+    QVERIFY(w->PUEdit->hasFocus());
+    Operator::Enter(QStringLiteral("0,50"));
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    m_receipt = Operator::Value(QStringLiteral("SELECT MAX(NBON) FROM DETAILSBR WHERE PRODUIT=5")).toInt();
+    QVERIFY(m_receipt != 0);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT L.NUMERO FROM DETAILSBR D JOIN LOTS L ON L.PRODUIT=D.PRODUIT "
+                                            "AND L.LOT=D.LOT WHERE D.NBON=%1 AND D.PRODUIT=5")
+                                 .arg(m_receipt))
+                 .toString(),
+             QStringLiteral("OR-ROUGE-1"));
+}
+
+// The receipt's "Prix de vente": a barcode typed whole and Enter takes the operator to that
+// product's prices; one that no product has is offered for creation, and refused once
+// declined.
+void TestPurchaseDetails::salePriceFoundByBarcode_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<int>("product"); // 0: none found
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("a product of the receipt") << QStringLiteral("3760123450058") << 5 << QStringList();
+    QTest::newRow("no product, not created")
+        << QStringLiteral("2000000000019") << 0
+        << QStringList{QStringLiteral("Le code à barres que vous avez introduit n'existe pas. Désirez-vous le créer ?"),
+                       QStringLiteral("Le code à barres que vous recherchez ne figure pas dans la liste des articles")};
+}
+
+void TestPurchaseDetails::salePriceFoundByBarcode()
+{
+    QFETCH(QString, barcode);
+    QFETCH(int, product);
+    QFETCH(QStringList, told);
+    auto *w = Operator::Active<TBE>();
+    QVERIFY(w);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Prix de vente")));
+    QVERIFY(w->Prices);
+    TDataSet *prices = w->Prices->Data->Prix;
+    QVERIFY(prices->Active() && !prices->IsEmpty());
+    prices->Last();
+    if (product == 0)
+        Operator::Answer(QStringLiteral("Désirez-vous le créer"), 7);
+    retype(w->Prices->qoCB, barcode);
+    QCOMPARE(Operator::Messages(), told);
+    if (product != 0) {
+        QCOMPARE(prices->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), product);
+        QVERIFY(w->Prices->GProduits->hasFocus());
+    } else {
+        QVERIFY(w->Prices->qoCB->hasFocus());
+    }
+}
+
+// The purchase invoice's "Entrées": the receipts to invoice between the criteria's dates, the
+// one of a typed number made current.
+void TestPurchaseDetails::invoicePickerCriteria()
+{
+    QVERIFY(m_receipt != 0);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Facture d'achat")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureAchatF")));
+    auto *w = Operator::Active<TBE>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Key(Qt::Key_Return);
+    PurchaseSteps::ChooseSupplier(w->TiersCode);
+    QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Entrées")));
+    TConvertFCF *picker = w->CF;
+    QVERIFY(picker);
+    QCOMPARE(picker->eFIN->date(), picker->Criteria->FieldByName(QStringLiteral("FIN"))->AsDateTime().date());
+    QCOMPARE(picker->Documents->RecordCount(), 1);
+    const QString number =
+        Operator::Value(QStringLiteral("SELECT NUMERO FROM BE WHERE CODE=%1").arg(m_receipt)).toString();
+    QVERIFY(Operator::FocusOn(picker->eNUMERO));
+    Operator::Type(number);
+    QCOMPARE(picker->Documents->FieldByName(QStringLiteral("CODE"))->AsInteger(), m_receipt);
+    // Up to a year earlier (Down on the end date's year): nothing to invoice.
+    const QDate end = picker->eFIN->date();
+    QVERIFY(Operator::FocusOn(picker->eFIN));
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    QCOMPARE(picker->eFIN->date().year(), end.year() - 1);
+    QCOMPARE(picker->Criteria->FieldByName(QStringLiteral("FIN"))->AsDateTime().date(), picker->eFIN->date());
+    QCOMPARE(picker->Documents->RecordCount(), 0);
     QCOMPARE(messages(), QString());
 }
 
