@@ -11,6 +11,7 @@
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/imports/BEI.h"
+#include "stock/documents/PackagingForm.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "tests/operator/PurchaseSteps.h"
 
@@ -18,10 +19,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#include <tuple>
 
 // The purchase documents' smaller parts, as the back office types them: an import file landed
 // (its parties refused with the reason, parties created meanwhile found, its cost refused
@@ -43,6 +47,9 @@ private slots:
     void salePriceFoundByBarcode_data();
     void salePriceFoundByBarcode();
     void invoicePickerCriteria();
+    void packagingFinderCriteriaAndOrder();
+    void supplierInformationFromTheOrder();
+    void receivedTransferDateTyped();
 
 private:
     static TBEI *importFile();
@@ -69,9 +76,10 @@ void retype(QWidget *Edit, const QString &Text)
 
 void TestPurchaseDetails::initTestCase()
 {
-    // The house imports some goods and keeps them in depots; its lots carry their dates, colour
-    // and size (the company's options; the demo ships without them). Orangina is sold by lots.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 336)")));
+    // The house imports some goods, keeps them in depots, lends crates and supplies units of its
+    // own; its lots carry their dates, colour and size (the company's options; the demo ships
+    // without them). Orangina is sold by lots.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 344)")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PARAMS SET LOT = 30 WHERE ID = 1")));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET LOT=1 WHERE CODE=5")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (1, 'Rouge')")));
@@ -447,6 +455,114 @@ void TestPurchaseDetails::invoicePickerCriteria()
     QCOMPARE(picker->Criteria->FieldByName(QStringLiteral("FIN"))->AsDateTime().date(), picker->eFIN->date());
     QCOMPARE(picker->Documents->RecordCount(), 0);
     QCOMPARE(messages(), QString());
+}
+
+// The packaging notes' finder ("Rechercher"): who gave and who took the crates narrow the
+// list, "Trier par :" orders it by date or number, "N° :" goes to a note.
+void TestPurchaseDetails::packagingFinderCriteriaAndOrder()
+{
+    // Two crate notes of the last two days, numbered against their dates, to two customers,
+    // from the crates' depot.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, ABREVUM, PRIX) "
+                                          "VALUES (20, 'CAISSE', 'Caisse consignée', 2, 20, 'U', 2)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (3101, 3, 'DP01', 'Dépôt des caisses')")));
+    for (const auto &[code, number, customer, daysAgo] :
+         {std::tuple{9001, 2, 1001, 1}, std::tuple{9002, 1, 1002, 0}})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BONEMBALLAGE (CODE, NATURE, NUMERO, EXERCICE, ORIGINE, "
+                                              "DESTINATION, OPDATE) VALUES (%1, 1, %2, EXTRACT(YEAR FROM "
+                                              "CURRENT_DATE), 3101, %3, CURRENT_DATE - %4)")
+                                   .arg(code)
+                                   .arg(number)
+                                   .arg(customer)
+                                   .arg(daysAgo)));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents d'achat"), QStringLiteral("Bon de sortie")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TSortieEmballage")));
+    Operator::Settle(100);
+    Operator::Key(Qt::Key_F, Qt::ControlModifier);
+    Operator::Settle(100);
+    auto *finder = Operator::Shown<TFindBEmballage>(QStringLiteral("TFindBEmballage"));
+    QVERIFY(finder);
+    TDataSet *list = finder->List;
+    const auto numbers = [list] {
+        QList<int> n;
+        for (list->First(); !list->Eof(); list->Next())
+            n << list->FieldByName(QStringLiteral("NUMERO"))->AsInteger();
+        return n;
+    };
+    QCOMPARE(numbers(), (QList<int>{2, 1})); // by date
+    QVERIFY(finder->eOrigine->findText(QStringLiteral("Dépôt des caisses")) > 0);
+    QVERIFY(finder->eDestination->findText(QStringLiteral("Cabinet Dr Lefèvre")) > 0);
+
+    QVERIFY(Operator::FocusOn(finder->eTri));
+    Operator::Type(QStringLiteral("Num"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(numbers(), (QList<int>{1, 2}));
+
+    QVERIFY(Operator::FocusOn(finder->eNumero));
+    Operator::Type(QStringLiteral("2"));
+    QCOMPARE(list->FieldByName(QStringLiteral("CODE"))->AsInteger(), 9001);
+
+    QVERIFY(Operator::FocusOn(finder->eDestination));
+    Operator::Type(QStringLiteral("Cab"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(numbers(), (QList<int>{1}));
+    QCOMPARE(messages(), QString());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// "Informations sur le tiers" of a supplier order shows the supplier's card.
+void TestPurchaseDetails::supplierInformationFromTheOrder()
+{
+    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Key(Qt::Key_Return);
+    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    QVERIFY(w->InfosTiers->isEnabled());
+    QString shown;
+    Operator::OnDialog([&shown](QWidget *Dialog) {
+        shown = QString::fromLatin1(Dialog->metaObject()->className()) + QLatin1Char(' ') + Dialog->windowTitle();
+        Operator::Key(Qt::Key_Escape);
+        return true;
+    });
+    Operator::Click(w->InfosTiers);
+    Operator::Settle(100);
+    QCOMPARE(shown, QStringLiteral("TInfosTiersF Informations sur le tiers"));
+    QCOMPARE(messages(), QString());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
+}
+
+// A received transfer's reception date ("Date de CR :") moved a day back by keys is stored.
+void TestPurchaseDetails::receivedTransferDateTyped()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Cessions reçues")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TCRF")));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    auto *received = Operator::Shown<QDateEdit>(QStringLiteral("DATER"));
+    QVERIFY(received);
+    QVERIFY(received->isEnabled());
+    QVERIFY(Operator::FocusOn(received));
+    Operator::Key(Qt::Key_Home);
+    const QDate typed = received->date().addDays(-1);
+    Operator::Key(Qt::Key_Down);
+    Operator::Key(Qt::Key_Tab);
+    QCOMPARE(received->date(), typed);
+    Operator::ClickButton(QStringLiteral("Valider"));
+    Operator::Settle(100);
+    QCOMPARE(messages(), QString());
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT FIRST 1 CAST(DATER AS DATE) FROM CR ORDER BY DT DESC")).toDate(),
+             typed);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseDetails)
