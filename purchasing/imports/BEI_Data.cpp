@@ -573,50 +573,46 @@ QString offeredText(const QString &Caption, const QString &None, const QStringLi
 
 QString TBEIData::WhyNoSupplier(const QString &Typed, const QStringList &Offered)
 {
-    const QString offered = offeredText(QStringLiteral("Fournisseurs étrangers que vous pouvez choisir"),
-                                        QStringLiteral("Aucun fournisseur étranger n'est enregistré."), Offered);
     const std::optional<SomeParty> p = partyTyped(Typed);
-    QString why;
-    if (!p)
-        why = QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code ou un nom commençant par "
-                             "« %1 ».\nCréez-le dans « Fournisseurs » avec la catégorie « Etranger », puis tapez-le "
-                             "à nouveau.")
-                  .arg(Typed);
-    else if (p->Frclt != 0 && p->Frclt != -1)
-        why = QStringLiteral("« %1 » n'est pas un fournisseur.\nUn dossier d'importation se fait avec un "
-                             "fournisseur de la catégorie « Etranger ».")
-                  .arg(p->Name);
-    else if (p->Tfx != 2)
-        why = QStringLiteral("« %1 » n'est pas un fournisseur étranger : un dossier d'importation ne prend que les "
+    const QString why =
+        !p ? QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code ou un nom commençant par « %1 »."
+                            "\nCréez-le dans « Fournisseurs » avec la catégorie « Etranger », puis tapez-le à "
+                            "nouveau.")
+                 .arg(Typed)
+        : p->Frclt != 0 && p->Frclt != -1
+            ? QStringLiteral("« %1 » n'est pas un fournisseur.\nUn dossier d'importation se fait avec un fournisseur "
+                             "de la catégorie « Etranger ».")
+                  .arg(p->Name)
+        : p->Tfx != 2
+            ? QStringLiteral("« %1 » n'est pas un fournisseur étranger : un dossier d'importation ne prend que les "
                              "fournisseurs de la catégorie « Etranger ».\nLa catégorie se choisit à la création du "
                              "fournisseur : choisissez un fournisseur étranger, ou créez-le dans « Fournisseurs » "
                              "avec la catégorie « Etranger ».")
+                  .arg(p->Name)
+            : QStringLiteral("Le fournisseur « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
+                             "l'administrateur de vous ouvrir sa région.")
                   .arg(p->Name);
-    else
-        why = QStringLiteral("Le fournisseur « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez "
-                             "à l'administrateur de vous ouvrir sa région.")
-                  .arg(p->Name);
-    return why + QStringLiteral("\n") + offered;
+    return why + QStringLiteral("\n") +
+           offeredText(QStringLiteral("Fournisseurs étrangers que vous pouvez choisir"),
+                       QStringLiteral("Aucun fournisseur étranger n'est enregistré."), Offered);
 }
 
 QString TBEIData::WhyNoCustoms(const QString &Typed, const QStringList &Offered)
 {
-    const QString offered = offeredText(QStringLiteral("Douanes que vous pouvez choisir"),
-                                        QStringLiteral("Aucune douane n'est enregistrée."), Offered);
     const std::optional<SomeParty> p = partyTyped(Typed);
-    QString why;
-    if (!p)
-        why = QStringLiteral("Douane introuvable : aucune douane n'a le code ou un nom commençant par « %1 ».\n"
-                             "Créez-la dans « Douanes », puis tapez-la à nouveau.")
-                  .arg(Typed);
-    else if (p->Frclt != 12)
-        why = QStringLiteral("« %1 » n'est pas une douane.\nChoisissez une douane, ou créez-la dans « Douanes ».")
-                  .arg(p->Name);
-    else
-        why = QStringLiteral("La douane « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
+    const QString why =
+        !p ? QStringLiteral("Douane introuvable : aucune douane n'a le code ou un nom commençant par « %1 ».\nCréez-la "
+                            "dans « Douanes », puis tapez-la à nouveau.")
+                 .arg(Typed)
+        : p->Frclt != 12
+            ? QStringLiteral("« %1 » n'est pas une douane.\nChoisissez une douane, ou créez-la dans « Douanes ».")
+                  .arg(p->Name)
+            : QStringLiteral("La douane « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
                              "l'administrateur de vous ouvrir sa région.")
                   .arg(p->Name);
-    return why + QStringLiteral("\n") + offered;
+    return why + QStringLiteral("\n") +
+           offeredText(QStringLiteral("Douanes que vous pouvez choisir"),
+                       QStringLiteral("Aucune douane n'est enregistrée."), Offered);
 }
 
 void TBEIData::CheckExchangeRate()
