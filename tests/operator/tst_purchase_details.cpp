@@ -11,6 +11,9 @@
 #include "platform/data/ClientDataSet.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/imports/BEI.h"
+#include "purchasing/returns/BESource.h"
+#include "purchasing/returns/RF.h"
+#include "purchasing/returns/RF_Data.h"
 #include "stock/documents/PackagingForm.h"
 #include "purchasing/imports/ThirdPartyPicker.h"
 #include "tests/operator/PurchaseSteps.h"
@@ -47,6 +50,7 @@ private slots:
     void salePriceFoundByBarcode_data();
     void salePriceFoundByBarcode();
     void invoicePickerCriteria();
+    void returnTakenFromTheReceiptByKeys();
     void packagingFinderCriteriaAndOrder();
     void supplierInformationFromTheOrder();
     void receivedTransferDateTyped();
@@ -455,6 +459,44 @@ void TestPurchaseDetails::invoicePickerCriteria()
     QCOMPARE(picker->Criteria->FieldByName(QStringLiteral("FIN"))->AsDateTime().date(), picker->eFIN->date());
     QCOMPARE(picker->Documents->RecordCount(), 0);
     QCOMPARE(messages(), QString());
+}
+
+// A supplier return taken from the receipt through "Entrées": the line clicked, its quantity
+// typed and Enter, "Valider la sélection": the return's line comes from the receipt.
+void TestPurchaseDetails::returnTakenFromTheReceiptByKeys()
+{
+    QVERIFY(m_receipt != 0);
+    auto *w = PurchaseSteps::Open<TRFF>(QStringLiteral("Retours fournisseurs"), QStringLiteral("TretoursF"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    QVERIFY(Operator::FocusOn(w->eDENOMINATION));
+    Operator::Enter(QStringLiteral("Bra"));
+    Operator::Settle(50);
+    QCOMPARE(w->Fournisseur->Value(), 2001);
+    QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Entrées")));
+    TBESource *source = w->Source;
+    QVERIFY(source);
+    // The supplier's only receipt with something to return, on its only line.
+    QCOMPARE(source->QBE->RecordCount(), 1);
+    QCOMPARE(source->QBE->FieldByName(QStringLiteral("BE"))->AsInteger(), m_receipt);
+    QCOMPARE(source->DetailsBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 5);
+    QWidget *quantity = Operator::Shown<QWidget>(QStringLiteral("eLIV"));
+    QVERIFY(quantity);
+    QVERIFY(Operator::FocusOn(quantity));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("2"));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider la sélection")));
+    Operator::Settle(200);
+    QCOMPARE(messages(), QString());
+    const auto lines = Operator::Rows(
+        QStringLiteral("SELECT QTE, BE FROM DETAILSRF WHERE PRODUIT=5 AND RF=%1")
+            .arg(w->Data->RF->FieldByName(QStringLiteral("CODE"))->AsInteger()));
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0][0].toDouble(), 2.0);
+    QCOMPARE(lines[0][1].toInt(), m_receipt);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
 }
 
 // The packaging notes' finder ("Rechercher"): who gave and who took the crates narrow the
