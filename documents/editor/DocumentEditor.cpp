@@ -17,6 +17,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "documents/lineentry/DocumentLineGrids.h"
+#include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
 
 #include <QComboBox>
@@ -225,6 +226,25 @@ QComboBox *TDocumentEditor::FieldChoice(QWidget *Page, const QString &Name, cons
     return c;
 }
 
+QDateEdit *TDocumentEditor::FieldDate(QWidget *Page, const QString &Name, const QString &Field)
+{
+    QDateEdit *e = OptionalDateEdit(Page, Name);
+    m_dates.append({e, Field});
+    TDataSet *h = m_header->DataSet();
+    connect(e, &QDateEdit::dateChanged, this, GuardSlot([h, e, Field](const QDate &) {
+                if (!h->Active() || (h->IsEmpty() && h->State() != dsInsert))
+                    return;
+                TField *f = h->FieldByName(Field);
+                const QVariant typed = OptionalDate(e);
+                if (typed.isNull() == f->IsNull() && (typed.isNull() || typed.toDateTime() == f->AsDateTime()))
+                    return;
+                if (h->State() == dsBrowse)
+                    h->Edit();
+                f->setValue(typed);
+            }));
+    return e;
+}
+
 QWidget *TDocumentEditor::ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
                                    const QList<GridColumn> &Lines)
 {
@@ -430,7 +450,13 @@ bool TDocumentEditor::ShowHeaderFields()
             const int i = c.Combo->findData(f->IsNull() && c.NullCode ? *c.NullCode : f->AsInteger());
             c.Combo->setCurrentIndex(i < 0 ? 0 : i);
         }
+        for (const auto &[edit, field] : std::as_const(m_dates)) {
+            const QSignalBlocker quiet(edit);
+            ShowOptionalDate(edit, h->FieldByName(field)->Value());
+        }
     }
+    for (const auto &[edit, field] : std::as_const(m_dates))
+        edit->setEnabled(any);
     const int code =
         h->State() == dsInsert || h->IsEmpty() ? 0 : h->FieldByName(QStringLiteral("CODE"))->AsInteger();
     if (code != m_shownCode) {

@@ -104,6 +104,9 @@ protected:
     // empty field.
     QComboBox *FieldChoice(QWidget *Page, const QString &Name, const QString &Field,
                            std::optional<int> NullCode = std::nullopt);
+    // A date of the header that may stay empty (nothing shown), writing Field; shown with the
+    // document like the choices.
+    QDateEdit *FieldDate(QWidget *Page, const QString &Name, const QString &Field);
     // The list page: the documents (into Grid) over the current one's lines.
     QWidget *ListPage(const QString &Title, TProGrid *&Grid, const QList<GridColumn> &Documents,
                       const QList<GridColumn> &Lines);
@@ -214,6 +217,7 @@ private:
         std::optional<int> NullCode;
     };
     QList<Choice> m_choices;
+    QList<QPair<QDateEdit *, QString>> m_dates;
     QString m_placementKey;
     QString m_numberNotFound;
     TDataSource *m_header;

@@ -10,6 +10,11 @@
 #include "platform/Guard.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
+#include "core/datamodule/TDM_Keys.h"
+#include "core/dialogs/qoMessages.h"
+#include "core/services/ProductCard.h"
+#include "core/services/Service.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
@@ -96,6 +101,40 @@ void BindHeaderDate(QDateEdit *Edit, TDataSet *Header)
                 Header->Edit();
             Header->FieldByName(QStringLiteral("OPDATE"))->setAsDateTime(QDateTime(d, QTime(0, 0)));
         }));
+}
+
+QList<QPair<int, QString>> PlaceChoices(const QString &OwnStock)
+{
+    QList<QPair<int, QString>> choices{{0, OwnStock}};
+    TDataSet *places = DataG ? DataG->DELEGUES : nullptr;
+    if (!places)
+        return choices;
+    // A depot or delegate created since the list was read is offered too.
+    if (places->Active())
+        places->Refresh();
+    else
+        places->Open();
+    for (places->First(); !places->Eof(); places->Next())
+        choices.append({places->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                        places->FieldByName(QStringLiteral("RSOUNOM"))->AsString()});
+    return choices;
+}
+
+int ProductOfBarcodeOrNew(const QString &Barcode, QWidget *DialogParent)
+{
+    const QString text = Barcode.trimmed();
+    if (text.isEmpty())
+        return 0;
+    const int known = ProductOfBarcode(text);
+    if (known != 0)
+        return known;
+    const auto create = Service<IQuickProduct>::Find();
+    if (!create ||
+        MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+               mtConfirmation, mbYes | mbNo) != mrYes)
+        return 0;
+    create->CreateProduct(text, DialogParent);
+    return ProductOfBarcode(text);
 }
 
 void PostOrCancel(TDataSet *DataSet)

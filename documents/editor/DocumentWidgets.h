@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,13 @@ class TSimpleDataSet;
 // The product list of a document window on the shared connection, searchable by the
 // given fields.
 TSimpleDataSet *ProductList(QObject *Owner, const QString &Sql, const QStringList &SearchFields);
+// The places goods are kept or leave, as they stand now: OwnStock (code 0, the company's own
+// stock) first, then the depots, units and delegates by name.
+QList<QPair<int, QString>> PlaceChoices(const QString &OwnStock);
+// The product of a barcode typed whole; when no product has it, the operator is asked whether
+// to create one ("Le code à barres ... Désirez-vous le créer ?") and the quick product form
+// opens with it. 0 when there is still none.
+int ProductOfBarcodeOrNew(const QString &Barcode, QWidget *DialogParent);
 class QEvent;
 // The key of a key press typed without Shift, Ctrl or Alt (the entry rows' keys); 0 for
 // any other event.

@@ -4,6 +4,7 @@
 
 #include <QDateEdit>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QVariant>
@@ -56,11 +57,44 @@ QString ShownNumber(double Value)
 namespace
 {
 const QDate EmptyDate(1900, 1, 1);
-}
+
+// An empty date shows nothing, and what is typed into nothing would be lost: the first digit
+// starts from today's date, the day being typed over; Delete or Backspace over the whole date
+// empties it again.
+class TOptionalDateEdit : public QDateEdit
+{
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override
+    {
+        const bool empty = date() <= EmptyDate;
+        const bool plain = !(Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (empty && plain && !Event->text().isEmpty() && Event->text().at(0).isDigit()) {
+            setDate(QDate::currentDate());
+            setCurrentSection(QDateTimeEdit::DaySection);
+            setSelectedSection(QDateTimeEdit::DaySection);
+        } else if (!empty && plain && (Event->key() == Qt::Key_Delete || Event->key() == Qt::Key_Backspace) &&
+                   lineEdit()->selectedText() == lineEdit()->text()) {
+            setDate(EmptyDate);
+            return;
+        } else if (Event->text() == QLatin1String("/")) {
+            // A full day or month has already moved on to the next part: the separator typed
+            // after it must not skip one more.
+            const int at = lineEdit()->selectionStart() >= 0 ? lineEdit()->selectionStart()
+                                                               : lineEdit()->cursorPosition();
+            if (at > 0 && lineEdit()->text().at(at - 1) == QLatin1Char('/'))
+                return;
+        }
+        QDateEdit::keyPressEvent(Event);
+    }
+};
+} // namespace
 
 QDateEdit *OptionalDateEdit(QWidget *Parent, const QString &Name)
 {
-    auto *e = new QDateEdit(Parent);
+    auto *e = new TOptionalDateEdit(Parent);
     e->setObjectName(Name);
     e->setCalendarPopup(true);
     e->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -17,6 +17,7 @@
 #include "core/reports/_reports.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/services/ReportRunner.h"
+#include "core/services/ThirdPartyInfo.h"
 #include "core/services/Service.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
@@ -120,6 +121,12 @@ QWidget *TBCFF::buildDocument()
     AddCaptioned(head, QStringLiteral("N° :"), FP);
     AddCaptioned(head, QStringLiteral("Date :"), eDate);
     AddCaptioned(head, QStringLiteral("Fournisseur :"), Fournisseur, 1);
+    InfosTiers = new QToolButton(doc);
+    InfosTiers->setObjectName(QStringLiteral("InfosTiers"));
+    InfosTiers->setText(QStringLiteral("Informations sur le tiers"));
+    InfosTiers->setToolTip(QStringLiteral("Informations sur le tiers"));
+    InfosTiers->setFocusPolicy(Qt::NoFocus);
+    head->addWidget(InfosTiers);
     AddCaptioned(head, QStringLiteral("Date de livraison :"), eLivraison);
     dl->addLayout(head);
 
@@ -140,7 +147,12 @@ QWidget *TBCFF::buildDocument()
     dl->addWidget(Details, 1);
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
-    dl->addWidget(lTotaux);
+    noTVA = new QCheckBox(QStringLiteral("Exon. TVA"), doc);
+    noTVA->setObjectName(QStringLiteral("noTVA"));
+    auto *foot = new QHBoxLayout;
+    foot->addWidget(lTotaux, 1);
+    foot->addWidget(noTVA);
+    dl->addLayout(foot);
     return doc;
 }
 
@@ -266,6 +278,23 @@ void TBCFF::wireHeader()
                 Data->BC->FieldByName(QStringLiteral("FOURNISSEUR"))->setValue(Fournisseur->currentData());
                 ScrollBC();
             }));
+    connect(InfosTiers, &QToolButton::clicked, this, GuardSlot([this] {
+                const int supplier = Data->HasDocument()
+                                         ? Data->BC->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger()
+                                         : 0;
+                if (supplier != 0)
+                    Service<IThirdPartyInfo>::Get()->ShowThirdPartyInfo(supplier, this);
+            }));
+    // The order's VAT follows at once: the database totals it without VAT when exempt.
+    connect(noTVA, &QCheckBox::clicked, this, GuardSlot([this](bool Exempt) {
+                if (!Data->HasDocument())
+                    return;
+                Data->EditHeader();
+                Data->BC->FieldByName(QStringLiteral("EXONERATION"))->setAsInteger(Exempt ? 1 : 0);
+                PostHeader();
+                Data->BC->RefreshRecord();
+                ScrollBC();
+            }));
     auto dateTo = [this](QDateEdit *e, const char *field) {
         connect(e, &QDateEdit::editingFinished, this, GuardSlot([this, e, field] {
                     if (!Data->HasDocument())
@@ -366,9 +395,12 @@ void TBCFF::ScrollBC()
     eLivraison->setDate(limit.isValid() ? limit.date() : eDate->date());
     const int supplier = H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     Fournisseur->setCurrentIndex(qMax(0, Fournisseur->findData(supplier)));
+    noTVA->setChecked(current && H->FieldByName(QStringLiteral("EXONERATION"))->AsInteger() == 1);
     for (QWidget *w : {static_cast<QWidget *>(eDate), static_cast<QWidget *>(eLivraison),
-                       static_cast<QWidget *>(Fournisseur), static_cast<QWidget *>(dProfGrid)})
+                       static_cast<QWidget *>(Fournisseur), static_cast<QWidget *>(dProfGrid),
+                       static_cast<QWidget *>(noTVA)})
         w->setEnabled(current);
+    InfosTiers->setEnabled(supplier != 0);
     Details->setTabEnabled(1, supplier != 0);
     Details->setTabEnabled(2, !inserting && current && supplier != 0);
     if (supplier == 0 && Details->currentIndex() == 1)

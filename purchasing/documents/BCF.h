@@ -38,6 +38,8 @@ public:
     QLineEdit *FP = nullptr; // the number edit
     QDateEdit *eLivraison = nullptr;
     QComboBox *Fournisseur = nullptr;
+    QToolButton *InfosTiers = nullptr; // "Informations sur le tiers"
+    QCheckBox *noTVA = nullptr;        // "Exon. TVA" (EXONERATION)
     QLabel *lTotaux = nullptr;
     TProGrid *dProfGrid = nullptr;
     TRecherche *rxRef = nullptr;

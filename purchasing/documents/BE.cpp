@@ -284,20 +284,27 @@ QWidget *TBE::buildLines(QWidget *Doc)
     linesArea->setObjectName(QStringLiteral("LinesArea"));
     auto *la = new QVBoxLayout(linesArea);
     la->setContentsMargins(0, 0, 0, 0);
-    GrilleBE = LineGrid(linesArea, QStringLiteral("GrilleBE"),
-                        {{QStringLiteral("REF"), QStringLiteral("Réf.")},
-                         {QStringLiteral("D"), QStringLiteral("Désignation")},
-                         {QStringLiteral("NUMERO"), LotNumberCaption()},
-                         {QStringLiteral("QTE"), QStringLiteral("Quantité")},
-                         {QStringLiteral("MQX"), QStringLiteral("Mult.Qté")},
-                         {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
-                         {QStringLiteral("TVA"), QStringLiteral("TVA")},
-                         {QStringLiteral("MHT"), QStringLiteral("Total HT")},
-                         {QStringLiteral("AUTRES"), QStringLiteral("Charges")},
-                         {QStringLiteral("REMISE"), QStringLiteral("Remise")}},
-                        ColumnWidth);
+    const bool places = HasDepotsAndRounds();
+    QList<QPair<QString, QString>> columns{{QStringLiteral("REF"), QStringLiteral("Réf.")},
+                                           {QStringLiteral("D"), QStringLiteral("Désignation")},
+                                           {QStringLiteral("NUMERO"), LotNumberCaption()}};
+    if (places)
+        columns.append({QStringLiteral("eDestination"), QStringLiteral("Lieu de stockage")});
+    columns.append({{QStringLiteral("QTE"), QStringLiteral("Quantité")},
+                    {QStringLiteral("MQX"), QStringLiteral("Mult.Qté")},
+                    {QStringLiteral("PUHT"), QStringLiteral("P.U. HT")},
+                    {QStringLiteral("TVA"), QStringLiteral("TVA")},
+                    {QStringLiteral("MHT"), QStringLiteral("Total HT")},
+                    {QStringLiteral("AUTRES"), QStringLiteral("Charges")},
+                    {QStringLiteral("REMISE"), QStringLiteral("Remise")}});
+    GrilleBE = LineGrid(linesArea, QStringLiteral("GrilleBE"), columns, ColumnWidth);
     la->addWidget(GrilleBE);
     LineEntry(GrilleBE, rxREF, QStringLiteral("rxREF"), rxD, QStringLiteral("rxD"));
+    if (places) {
+        eDestination = new QComboBox(GrilleBE->viewport());
+        eDestination->setObjectName(QStringLiteral("eDestination"));
+        Row->AddEditor(eDestination, QStringLiteral("eDestination"), TLineEntry::Value);
+    }
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHT"), TLineEntry::Confirming);
     eTVA = Row->AddValue(QStringLiteral("eTVA"), QStringLiteral("TVA"), TLineEntry::Confirming);
@@ -607,6 +614,7 @@ void TBE::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     PurchaseForms::FillSuppliers(TiersCode);
+    FillPlaces();
     if (!Data->Produits->Active())
         Data->Produits->Open();
     TheCode = -1;
@@ -772,6 +780,18 @@ void TBE::NumberEntered(int Number)
 
 // ---- Line entry ---------------------------------------------------------------------------
 
+void TBE::FillPlaces()
+{
+    if (!eDestination)
+        return;
+    const QVariant kept = eDestination->currentData();
+    const QSignalBlocker b(eDestination);
+    eDestination->clear();
+    for (const auto &[code, label] : PlaceChoices(QStringLiteral("Stock")))
+        eDestination->addItem(label, code);
+    eDestination->setCurrentIndex(qMax(0, eDestination->findData(kept)));
+}
+
 void TBE::DetailsBEScroll()
 {
     TDataSet *L = Data->DetailsBE;
@@ -788,6 +808,9 @@ void TBE::DetailsBEScroll()
         remise->setText(ShownNumber(L->FieldByName(QStringLiteral("REMISE"))->AsFloat()));
         rxAutres->setText(ShownNumber(L->FieldByName(QStringLiteral("AUTRES"))->AsFloat()));
         eTVA->setText(ShownNumber(tva));
+        if (eDestination)
+            eDestination->setCurrentIndex(
+                qMax(0, eDestination->findData(L->FieldByName(QStringLiteral("DESTINATION"))->AsInteger())));
     } else if (cameBack) {
         ClearEntry(false);
     }
@@ -835,7 +858,8 @@ bool TBE::ConfirmQX(bool Forward)
     e.TVA = TypedNumber(eTVA);
     e.TvaVisible = eTVA->isVisibleTo(this);
     e.TTC = TTCHT->isChecked();
-    e.Depot = Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
+    e.Depot = eDestination ? eDestination->currentData().toInt()
+                           : Data->Codes->FieldByName(QStringLiteral("Depot"))->AsInteger();
     e.Number = eCODE->text().trimmed().toInt();
     // an invoice chooses lots only when the company lets it
     e.LotsRequired = Nature == 0 || OptTypeGest[17];
@@ -886,17 +910,8 @@ bool TBE::BarcodeEntered()
     const QString text = rxREF->text().trimmed();
     if (text.isEmpty())
         return false;
-    if (ProductOfBarcode(text) == 0) {
-        const auto create = Service<IQuickProduct>::Find();
-        if (create &&
-            MsgDlg(QStringLiteral("Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous "
-                                  "le créer ?"),
-                   mtConfirmation, mbYes | mbNo) == 6) {
-            create->CreateProduct(text, this);
-            if (ProductOfBarcode(text) != 0)
-                Data->Produits->Refresh();
-        }
-    }
+    if (ProductOfBarcode(text) == 0 && ProductOfBarcodeOrNew(text, this) != 0)
+        Data->Produits->Refresh();
     if (!LocateByBarcode(Data->Produits, QStringLiteral("CODE"), text))
         return false;
     ScrollProduct();

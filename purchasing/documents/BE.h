@@ -64,6 +64,8 @@ public:
     QLineEdit *QteEdit = nullptr;
     QLineEdit *PUEdit = nullptr;
     QLineEdit *eTVA = nullptr;
+    // Where the line's goods are stored ("Stock": the company's own), with depots and rounds.
+    QComboBox *eDestination = nullptr;
     QLineEdit *rxAutres = nullptr;
     QLineEdit *remise = nullptr;
     QToolButton *NewLine = nullptr;
@@ -105,6 +107,8 @@ public:
 
     // IBusinessForm
     void PrepareData() override;
+    // The storage places as they stand now.
+    void FillPlaces();
     void TiersCodeChange() override;
     TDataSet *WindowDataSet(WindowData Role) override;
     // IDocumentForm

@@ -73,7 +73,7 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     DetailsBE = lines.Data;
     dsDetailsBE = lines.Source;
     DetailsBE->setTag(-1);
-    for (const char *f : {"REF", "D", "REF_O"})
+    for (const char *f : {"REF", "D", "REF_O", "eDestination"})
         DetailsBE->AddField(QString::fromLatin1(f), ftString, 100, fkCalculated);
     DetailsBE->AddField(QStringLiteral("MHT"), ftFloat, 0, fkCalculated);
     DetailsBE->AddField(QStringLiteral("NUMERO"), ftString, 100, fkCalculated);
@@ -272,6 +272,8 @@ void TDM_BE::DetailsBECalcFields(TDataSet *D)
     setCalc(D, "MHT",
             FieldNumber(D, "PUHT") * FieldNumber(D, "MPRIX") * FieldNumber(D, "MQX") * FieldNumber(D, "QTE"));
     setCalc(D, "NUMERO", LotNumber(product, D->FieldByName(QStringLiteral("LOT"))->AsInteger()));
+    const int place = D->FieldByName(QStringLiteral("DESTINATION"))->AsInteger();
+    setCalc(D, "eDestination", place == 0 ? QStringLiteral("Stock") : ThirdPartyName(place));
 }
 
 void TDM_BE::PostDetailsBE()

@@ -12,16 +12,53 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 TConvertFCF::TConvertFCF(QWidget *parent) : TLinePicker(parent)
 {
     setObjectName(QStringLiteral("TConvertFCF"));
     auto *l = new QVBoxLayout(this);
+    auto *criteria = new QHBoxLayout;
+    eNUMERO = new QLineEdit(this);
+    eNUMERO->setObjectName(QStringLiteral("eNUMERO"));
+    eNUMERO->setMaximumWidth(80);
+    auto date = [this](const char *Name) {
+        auto *d = new QDateEdit(this);
+        d->setObjectName(QString::fromLatin1(Name));
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        return d;
+    };
+    eDEBUT = date("eDEBUT");
+    eFIN = date("eFIN");
+    criteria->addWidget(new QLabel(QStringLiteral("Critères de recherche"), this));
+    criteria->addWidget(new QLabel(QStringLiteral("N° :"), this));
+    criteria->addWidget(eNUMERO);
+    criteria->addWidget(new QLabel(QStringLiteral("entre le :"), this));
+    criteria->addWidget(eDEBUT);
+    criteria->addWidget(new QLabel(QStringLiteral("et le :"), this));
+    criteria->addWidget(eFIN);
+    criteria->addSpacing(20);
+    criteria->addWidget(new QLabel(QStringLiteral("Options de saisie"), this));
     UseMult = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), this);
     UseMult->setObjectName(QStringLiteral("UseMult"));
     UseMult->setChecked(true);
-    l->addWidget(UseMult);
+    criteria->addWidget(UseMult);
+    criteria->addStretch(1);
+    l->addLayout(criteria);
+    connect(eNUMERO, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
+                if (!Text.trimmed().isEmpty() && Documents->Active())
+                    Documents->Locate(QStringLiteral("NUMERO"), Text.trimmed().toInt());
+            }));
+    connect(eDEBUT, &QDateEdit::dateChanged, this,
+            GuardSlot([this](const QDate &) { dateChanged(eDEBUT, QStringLiteral("DEBUT")); }));
+    connect(eFIN, &QDateEdit::dateChanged, this,
+            GuardSlot([this](const QDate &) { dateChanged(eFIN, QStringLiteral("FIN")); }));
     Build(QStringLiteral("SELECT CODE, NUMERO, OPDATE, LIVFACT, DATEFACT FROM BE"),
           QStringLiteral(
               "SELECT B.PRODUIT, B.LOT, \r\n       B.QTE*B.MQX-B.MOUVEMENT AS QTE, \r\n       "
@@ -75,8 +112,23 @@ void TConvertFCF::ShowMe(int Supplier, const QString &FileName)
     Criteria->FieldByName(QStringLiteral("DEBUT"))->setValue(first);
     Criteria->FieldByName(QStringLiteral("FIN"))->setValue(FiscalYearEnd());
     Criteria->Post();
+    {
+        const QSignalBlocker a(eDEBUT), b(eFIN);
+        eDEBUT->setDate(first);
+        eFIN->setDate(FiscalYearEnd());
+    }
     FindData();
     show();
+}
+
+void TConvertFCF::dateChanged(QDateEdit *Edit, const QString &Field)
+{
+    if (!Criteria->Active() || Criteria->IsEmpty())
+        return;
+    Criteria->Edit();
+    Criteria->FieldByName(Field)->setValue(Edit->date());
+    Criteria->Post();
+    FindData();
 }
 
 void TConvertFCF::FindData()

@@ -3,6 +3,8 @@
 #include "purchasing/documents/LinePicker.h"
 
 class QCheckBox;
+class QDateEdit;
+class QLineEdit;
 class TClientDataSet;
 
 // The lines of a supplier's other purchase documents not yet carried over: receipts to
@@ -15,6 +17,11 @@ public:
 
     TClientDataSet *Criteria = nullptr;
     QCheckBox *UseMult = nullptr; // "Utiliser les multiplicateurs de quantités"
+    // "Critères de recherche": "N° :" goes to the document of that number as it is typed; the
+    // dates bound the documents listed.
+    QLineEdit *eNUMERO = nullptr;
+    QDateEdit *eDEBUT = nullptr;
+    QDateEdit *eFIN = nullptr;
 
     // The supplier's documents from the company's first day to the end of the fiscal year,
     // read through the template FileName of LocateQueries.
@@ -23,5 +30,7 @@ public:
     void FindData();
 
 private:
+    // A date changed: the criteria take it and the documents are listed again.
+    void dateChanged(QDateEdit *Edit, const QString &Field);
     QString m_fileName;
 };

@@ -10,6 +10,8 @@
 #include "documents/lineentry/GridRowEditor.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/session/Rights.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
@@ -21,8 +23,14 @@
 #include "documents/lineentry/EntryEdits.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <tuple>
+#include <utility>
 
 TCumulLotsData::TCumulLotsData(QObject *parent) : TDataFrame(parent)
 {
@@ -231,6 +239,10 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
                       {{QStringLiteral("NUMERO"), LotNumberCaption()},
                        {QStringLiteral("EXTENSION"), LotExtensionCaption()},
                        {QStringLiteral("eNature"), QStringLiteral("Nature")},
+                       {QStringLiteral("_Couleur"), QStringLiteral("Couleur")},
+                       {QStringLiteral("_Taille"), QStringLiteral("Taille")},
+                       {QStringLiteral("MANUFACTUREDATE"), QStringLiteral("Date de fabrication")},
+                       {QStringLiteral("EXPDATE"), QStringLiteral("Date d'expiration")},
                        {QStringLiteral("QX"), QStringLiteral("Quantité")},
                        {QStringLiteral("STOCK"), QStringLiteral("Stock")}},
                       140);
@@ -255,6 +267,43 @@ TFCumulLots::TFCumulLots(QWidget *parent) : QWidget(parent)
     Lines->AddEditor(eEXTENSION, QStringLiteral("EXTENSION"), TLineEntry::Value, [this, newLot] {
         return newLot() && GLots->ColumnIndex(QStringLiteral("EXTENSION")) >= 0;
     });
+    // What a new lot is besides its number: lists and dates over their columns, each writing
+    // its field of the row as it is chosen.
+    const auto offered = [this, newLot](const QString &Column) {
+        return [this, newLot, Column] { return newLot() && GLots->ColumnIndex(Column) >= 0; };
+    };
+    const auto write = [this](const QString &Field, const QVariant &Value) {
+        TDataSet *C = Data->Cumul;
+        if (C->State() == dsBrowse) {
+            if (C->IsEmpty())
+                return;
+            C->Edit();
+        }
+        C->FieldByName(Field)->setValue(Value);
+    };
+    const auto list = [&](const char *Name, const QString &Field, const QString &Column) {
+        auto *c = new QComboBox(GLots->viewport());
+        c->setObjectName(QString::fromLatin1(Name));
+        connect(c, &QComboBox::activated, this, GuardSlot([c, Field, write](int) {
+                    const QVariant code = c->currentData();
+                    write(Field, code.isNull() ? QVariant() : code);
+                }));
+        Lines->AddEditor(c, Column, TLineEntry::Value, offered(Column));
+        return c;
+    };
+    eNature = list("eNature", QStringLiteral("NATURE"), QStringLiteral("eNature"));
+    eCouleur = list("eCouleur", QStringLiteral("COULEUR"), QStringLiteral("_Couleur"));
+    eTaille = list("eTaille", QStringLiteral("TAILLE"), QStringLiteral("_Taille"));
+    const auto date = [&](const char *Name, const QString &Field) {
+        QDateEdit *d = OptionalDateEdit(GLots->viewport(), QString::fromLatin1(Name));
+        connect(d, &QDateEdit::dateChanged, this,
+                GuardSlot([d, Field, write](const QDate &) { write(Field, OptionalDate(d)); }));
+        Lines->AddEditor(d, Field, TLineEntry::Value, offered(Field));
+        return d;
+    };
+    ManufactureDate = date("ManufactureDate", QStringLiteral("MANUFACTUREDATE"));
+    eDate = date("eDate", QStringLiteral("EXPDATE"));
+    Lines->OnRowChanged = [this] { showRow(); };
     eQX = edit(QStringLiteral("QX"));
     eQX->setAlignment(Qt::AlignRight);
     Lines->AddEditor(eQX, QStringLiteral("QX"), TLineEntry::Confirming,
@@ -288,14 +337,64 @@ void TFCumulLots::OpenLots(int Produit, int Kind)
         QStringLiteral("Produit : %1 - %2").arg(ProductRef(Produit), ProductDesignation(Produit)));
     if (!Data->ShowsNature())
         GLots->DeleteColumn(QStringLiteral("eNature"));
-    if (!OptLot[0])
-        GLots->DeleteColumn(QStringLiteral("EXTENSION"));
+    // What the company's lot options leave out.
+    const std::pair<int, const char *> optional[] = {{0, "EXTENSION"},  {1, "MANUFACTUREDATE"}, {2, "EXPDATE"},
+                                                     {3, "_Couleur"},   {4, "_Taille"}};
+    for (const auto &[option, column] : optional)
+        if (!OptLot[option])
+            GLots->DeleteColumn(QString::fromLatin1(column));
+    // The lists as they stand: the natures this kind of lot may take, the colours and sizes.
+    const auto fill = [](QComboBox *Combo, const QList<QPair<QVariant, QString>> &Items) {
+        const QSignalBlocker b(Combo);
+        Combo->clear();
+        for (const auto &[code, label] : Items)
+            Combo->addItem(label, code);
+    };
+    QList<QPair<QVariant, QString>> natures;
+    TDataSet *kinds = Data->TLot;
+    for (kinds->First(); !kinds->Eof(); kinds->Next())
+        natures.append({kinds->FieldByName(QStringLiteral("CODE"))->Value(),
+                        kinds->FieldByName(QStringLiteral("LIBELLE"))->AsString()});
+    fill(eNature, natures);
+    for (const auto &[combo, list, label] :
+         {std::tuple{eCouleur, DM ? DM->Couleurs : nullptr, "COULEUR"},
+          std::tuple{eTaille, DM ? DM->Taille : nullptr, "LIBELLE"}}) {
+        QList<QPair<QVariant, QString>> items{{QVariant(), QString()}};
+        if (list) {
+            if (!list->Active())
+                list->Open();
+            for (list->First(); !list->Eof(); list->Next())
+                items.append({list->FieldByName(QStringLiteral("CODE"))->Value(),
+                              list->FieldByName(QString::fromLatin1(label))->AsString()});
+        }
+        fill(combo, items);
+    }
     Lines->Refresh();
     // the operator types at once: the quantity of the first lot, or nothing yet on an empty list
     if (QWidget *e = Lines->LandingEditor())
         FocusAndSelect(e);
     else
         GLots->setFocus();
+}
+
+void TFCumulLots::showRow()
+{
+    TDataSet *C = Data->Cumul;
+    const bool any = C->Active() && (!C->IsEmpty() || C->State() == dsInsert);
+    for (const auto &[combo, field] : {std::pair{eNature, "NATURE"}, std::pair{eCouleur, "COULEUR"},
+                                       std::pair{eTaille, "TAILLE"}}) {
+        const QSignalBlocker b(combo);
+        const QVariant v = any ? C->FieldByName(QString::fromLatin1(field))->Value() : QVariant();
+        int i = v.isNull() ? -1 : combo->findData(v.toInt());
+        if (i < 0)
+            i = combo->findData(QVariant());
+        combo->setCurrentIndex(qMax(0, i));
+    }
+    for (const auto &[edit, field] :
+         {std::pair{ManufactureDate, "MANUFACTUREDATE"}, std::pair{eDate, "EXPDATE"}}) {
+        const QSignalBlocker b(edit);
+        ShowOptionalDate(edit, any ? C->FieldByName(QString::fromLatin1(field))->Value() : QVariant());
+    }
 }
 
 void TFCumulLots::AcceptLots()

@@ -8,6 +8,8 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QDateEdit;
 class QLabel;
 class TClientDataSet;
 class TDataSet;
@@ -66,6 +68,9 @@ public:
     // Enter on the quantity writes the row and opens the next one.
     TGridRowEditor *Lines = nullptr;
     TExDBEdit *eNUMERO = nullptr, *eEXTENSION = nullptr, *eQX = nullptr;
+    // A new lot's nature, colour and size chosen in lists, its dates typed.
+    QComboBox *eNature = nullptr, *eCouleur = nullptr, *eTaille = nullptr;
+    QDateEdit *ManufactureDate = nullptr, *eDate = nullptr;
     QCheckBox *cbAvailable = nullptr;
     QLabel *lProduit = nullptr;
     TqoDataLink *Navigator = nullptr;
@@ -78,4 +83,6 @@ public:
 
 private:
     void execute(int Index, bool &Continue);
+    // The lists and dates show the current row's values.
+    void showRow();
 };

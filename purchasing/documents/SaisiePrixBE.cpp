@@ -7,11 +7,16 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
+#include "documents/editor/DocumentWidgets.h"
+#include "platform/Guard.h"
 #include "platform/Exceptions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
 #include "purchasing/documents/Amounts.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 namespace
@@ -167,6 +172,15 @@ TSaisiePrixBE::TSaisiePrixBE(QWidget *parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Saisie rapide des prix de vente"));
     Data = new TSaisiePrixBEData(this);
     auto *l = new QVBoxLayout(this);
+    auto *search = new QHBoxLayout;
+    qoCB = new QLineEdit(this);
+    qoCB->setObjectName(QStringLiteral("qoCB"));
+    qoCB->setMaximumWidth(180);
+    search->addWidget(new QLabel(QStringLiteral("Code à barres :"), this));
+    search->addWidget(qoCB);
+    search->addStretch(1);
+    l->addLayout(search);
+    connect(qoCB, &QLineEdit::returnPressed, this, GuardSlot([this] { barcodeEntered(); }));
     GProduits = BoundGrid(this, QStringLiteral("GProduits"), Data->dsPrix,
                           {{QStringLiteral("REF"), QStringLiteral("Réf.")},
                            {QStringLiteral("REF_O"), QStringLiteral("Réf. d'origine")},
@@ -181,4 +195,24 @@ TSaisiePrixBE::TSaisiePrixBE(QWidget *parent) : QWidget(parent)
                            {QStringLiteral("TTC"), QStringLiteral("PU TTC")}},
                           100);
     l->addWidget(GProduits);
+}
+
+void TSaisiePrixBE::barcodeEntered()
+{
+    const QString text = qoCB->text().trimmed();
+    if (text.isEmpty() || !Data->Prix->Active())
+        return;
+    const bool known = ProductOfBarcode(text) != 0;
+    const int product = ProductOfBarcodeOrNew(text, this);
+    // A product just created is listed with the document's, when it is one of them.
+    if (product != 0 && !known)
+        Data->Refresh(product);
+    if (!LocateByBarcode(Data->Prix, QStringLiteral("PRODUIT"), text)) {
+        qoCB->setFocus();
+        qoCB->selectAll();
+        return;
+    }
+    // Its price is what comes next: the mode, then the value.
+    GProduits->setSelectedIndex(GProduits->ColumnIndex(QStringLiteral("eNature")));
+    GProduits->setFocus();
 }

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QLineEdit;
 class TDataSource;
 class TProGrid;
 class TSQLQuery;
@@ -58,4 +59,10 @@ public:
 
     TSaisiePrixBEData *Data = nullptr;
     TProGrid *GProduits = nullptr;
+    // A barcode typed whole and Enter: its product's first tariff, ready for its price (a
+    // product created on the spot when none has it).
+    QLineEdit *qoCB = nullptr;
+
+private:
+    void barcodeEntered();
 };

@@ -193,6 +193,14 @@ void TBEI::buildHeader(QWidget *Doc, QBoxLayout *Page)
     CalculerImport->setText(QStringLiteral("Calculer maintenant"));
     eDevise = new QComboBox(doc);
     eDevise->setObjectName(QStringLiteral("eDevise"));
+    eDevise->setMinimumWidth(90);
+    eDevise->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A party typed that the lists miss: created since (read them again), else why not.
+    Fournisseur->Reload = Douane->Reload = [this] { readChoices(); };
+    Fournisseur->Explain = [this](const QString &Typed) {
+        return TBEIData::WhyNoSupplier(Typed, Fournisseur->Names());
+    };
+    Douane->Explain = [this](const QString &Typed) { return TBEIData::WhyNoCustoms(Typed, Douane->Names()); };
     eDATEFACT = OptionalDateEdit(doc, QStringLiteral("eDATEFACT"));
     eIDENTIFIANT = new QLineEdit(doc);
     eIDENTIFIANT->setObjectName(QStringLiteral("eIDENTIFIANT"));
@@ -231,7 +239,11 @@ QWidget *TBEI::buildPurchasePage()
     eDEBOURS = numberEdit(purchase, QStringLiteral("eDEBOURS"));
     xDEBOURSFRET = new QCheckBox(QStringLiteral("Débours, Frais"), purchase);
     xDEBOURSFRET->setObjectName(QStringLiteral("xDEBOURSFRET"));
+    ModePaiement = new QComboBox(purchase);
+    ModePaiement->setObjectName(QStringLiteral("ModePaiement"));
+    ModePaiement->setMinimumWidth(140);
     totals->addWidget(lTotaux, 1);
+    AddCaptioned(totals, QStringLiteral("Mode de règlement :"), ModePaiement);
     AddCaptioned(totals, QStringLiteral("Débours :"), eDEBOURS);
     totals->addWidget(xDEBOURSFRET);
     pl->addLayout(totals);
@@ -457,7 +469,8 @@ void TBEI::wireHeader()
 {
     for (TThirdPartyPicker *p : {Fournisseur, Douane})
         connect(p, &TThirdPartyPicker::Chosen, this, GuardSlot([this] { headerEdited(); }));
-    connect(eDevise, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
+    for (QComboBox *c : {eDevise, ModePaiement})
+        connect(c, &QComboBox::activated, this, GuardSlot([this] { headerEdited(); }));
     connect(eDATEFACT, &QDateEdit::dateChanged, this, GuardSlot([this] { headerEdited(); }));
     connect(eDate, &QDateEdit::editingFinished, this, GuardSlot([this] { headerEdited(); }));
     for (QLineEdit *e : {eLIVFACT, eTXCHANGE, eFRETDEVISE, eDEBOURS, eIDENTIFIANT, eLC})
@@ -591,12 +604,9 @@ void TBEI::ApplyRights()
 void TBEI::PrepareData()
 {
     Data->WirePostingHandlers();
-    Data->OpenThirdParties();
-    for (const auto &[picker, list] : {std::pair{Fournisseur, Data->FE}, std::pair{Douane, Data->Douanes}}) {
-        picker->SetParties(list);
+    readChoices();
+    for (TThirdPartyPicker *picker : {Fournisseur, Douane})
         picker->Show(picker->Value());
-    }
-    FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
     if (!Data->Produits->Active())
         Data->Produits->Open();
@@ -606,8 +616,20 @@ void TBEI::PrepareData()
     ScrollBR();
 }
 
+void TBEI::readChoices()
+{
+    Data->OpenThirdParties();
+    Fournisseur->SetParties(Data->FE);
+    Douane->SetParties(Data->Douanes);
+    const QSignalBlocker a(eDevise), b(ModePaiement);
+    FillCodes(eDevise, QStringLiteral("SELECT CODE, ABREVIATION\nFROM DEVISES\nORDER BY ABREVIATION"));
+    FillCodes(ModePaiement,
+              QStringLiteral("SELECT CODE, MPAIEMENT\nFROM MP\nWHERE CODE<>2147483647\nORDER BY MPAIEMENT"));
+}
+
 void TBEI::RefreshData()
 {
+    readChoices();
     if (Data->Produits->Active())
         Data->Produits->Refresh();
     const int supplier = Data->BEI->Active() ? F(Data->BEI, "FOURNISSEUR")->AsInteger() : 0;
@@ -656,6 +678,7 @@ void TBEI::headerEdited()
         {"DOUANE", party(Douane)},
         {"LIVFACT", eLIVFACT->text().isEmpty() ? QVariant() : QVariant(eLIVFACT->text())},
         {"DEVISE", code(eDevise)},
+        {"MP", code(ModePaiement)},
         {"DATEFACT", OptionalDate(eDATEFACT)},
         {"IDENTIFIANT", eIDENTIFIANT->text().isEmpty() ? QVariant() : QVariant(eIDENTIFIANT->text())},
         {"LC", eLC->text().isEmpty() ? QVariant() : QVariant(eLC->text())},
@@ -688,7 +711,7 @@ void TBEI::headerEdited()
 QList<QWidget *> TBEI::headerEdits() const
 {
     return {Fournisseur, eDate,     eLIVFACT,    Douane,   eDevise,      eDATEFACT,      eIDENTIFIANT,
-            eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS};
+            eLC,         eTXCHANGE, eFRETDEVISE, eDEBOURS, xDEBOURSFRET, xFRAIS_AU_POIDS, ModePaiement};
 }
 
 void TBEI::ScrollBR()
@@ -717,6 +740,7 @@ void TBEI::ScrollBR()
     eDate->setDate(exists && d.isValid() ? d.date() : WorkingDate());
     eLIVFACT->setText(exists ? F(H, "LIVFACT")->AsString() : QString());
     eDevise->setCurrentIndex(qMax(0, eDevise->findData(F(H, "DEVISE")->AsInteger())));
+    ModePaiement->setCurrentIndex(qMax(0, ModePaiement->findData(exists ? F(H, "MP")->AsInteger() : 0)));
     {
         const QSignalBlocker b(eDATEFACT);
         ShowOptionalDate(eDATEFACT, exists ? F(H, "DATEFACT")->Value() : QVariant());

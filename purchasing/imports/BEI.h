@@ -73,6 +73,7 @@ public:
     QCheckBox *qoFilter = nullptr;
     QCheckBox *SaisieU = nullptr;
     QComboBox *eDevise = nullptr;   // DEVISE, shown by its abbreviation
+    QComboBox *ModePaiement = nullptr; // MP, "Mode de règlement :"
     QDateEdit *eDATEFACT = nullptr; // the supplier invoice's date
     QLineEdit *eIDENTIFIANT = nullptr;
     QLineEdit *eLC = nullptr; // "N° LC :"
@@ -143,6 +144,8 @@ private:
     void wireActions();
     // The header edits, enabled and read-only together.
     QList<QWidget *> headerEdits() const;
+    // The pickers' parties and the currencies and payment modes, as they stand now.
+    void readChoices();
     void MesAffichages();
     void ScrollProducts();
     void headerEdited();

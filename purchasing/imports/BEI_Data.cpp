@@ -25,9 +25,11 @@
 #include <QMultiHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using namespace PurchaseForms;
 
@@ -513,6 +515,110 @@ void TBEIData::OpenThirdParties()
     }
 }
 
+namespace
+{
+// The third party whose code is Typed, else the first whose name starts with it (letter case
+// ignored): its name, kind and supplier category.
+struct SomeParty {
+    QString Name;
+    int Frclt = 0;
+    int Tfx = 0;
+};
+std::optional<SomeParty> partyTyped(const QString &Typed)
+{
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT FIRST 1 RSOUNOM, FRCLT, COALESCE(TFX, 0) FROM CLIENTS WHERE (CODE<>2147483647) AND "
+        "((UPPER(TRIM(PRINCIPAL))=UPPER(?)) OR (UPPER(RSOUNOM) STARTING WITH UPPER(?))) "
+        "ORDER BY IIF(UPPER(TRIM(PRINCIPAL))=UPPER(?), 0, 1), RSOUNOM"));
+    for (int i = 0; i < 3; ++i)
+        q.addBindValue(Typed);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return SomeParty{q.value(0).toString(), q.value(1).toInt(), q.value(2).toInt()};
+}
+
+QString offeredText(const QString &Caption, const QString &None, const QStringList &Offered)
+{
+    if (Offered.isEmpty())
+        return None;
+    constexpr int Shown = 8;
+    QString names = QStringList(Offered.mid(0, Shown)).join(QStringLiteral(", "));
+    if (Offered.size() > Shown)
+        names += QStringLiteral(", …");
+    return QStringLiteral("%1 : %2.").arg(Caption, names);
+}
+} // namespace
+
+QString TBEIData::WhyNoSupplier(const QString &Typed, const QStringList &Offered)
+{
+    const std::optional<SomeParty> p = partyTyped(Typed);
+    const QString why =
+        !p ? QStringLiteral("Fournisseur introuvable : aucun fournisseur n'a le code ou un nom commençant par « %1 »."
+                            "\nCréez-le dans « Fournisseurs » avec la catégorie « Etranger », puis tapez-le à "
+                            "nouveau.")
+                 .arg(Typed)
+        : p->Frclt != 0 && p->Frclt != -1
+            ? QStringLiteral("« %1 » n'est pas un fournisseur.\nUn dossier d'importation se fait avec un fournisseur "
+                             "de la catégorie « Etranger ».")
+                  .arg(p->Name)
+        : p->Tfx != 2
+            ? QStringLiteral("« %1 » n'est pas un fournisseur étranger : un dossier d'importation ne prend que les "
+                             "fournisseurs de la catégorie « Etranger ».\nLa catégorie se choisit à la création du "
+                             "fournisseur : choisissez un fournisseur étranger, ou créez-le dans « Fournisseurs » "
+                             "avec la catégorie « Etranger ».")
+                  .arg(p->Name)
+            : QStringLiteral("Le fournisseur « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
+                             "l'administrateur de vous ouvrir sa région.")
+                  .arg(p->Name);
+    return why + QStringLiteral("\n") +
+           offeredText(QStringLiteral("Fournisseurs étrangers que vous pouvez choisir"),
+                       QStringLiteral("Aucun fournisseur étranger n'est enregistré."), Offered);
+}
+
+QString TBEIData::WhyNoCustoms(const QString &Typed, const QStringList &Offered)
+{
+    const std::optional<SomeParty> p = partyTyped(Typed);
+    const QString why =
+        !p ? QStringLiteral("Douane introuvable : aucune douane n'a le code ou un nom commençant par « %1 ».\nCréez-la "
+                            "dans « Douanes », puis tapez-la à nouveau.")
+                 .arg(Typed)
+        : p->Frclt != 12
+            ? QStringLiteral("« %1 » n'est pas une douane.\nChoisissez une douane, ou créez-la dans « Douanes ».")
+                  .arg(p->Name)
+            : QStringLiteral("La douane « %1 » n'est pas dans les régions qui vous sont ouvertes.\nDemandez à "
+                             "l'administrateur de vous ouvrir sa région.")
+                  .arg(p->Name);
+    return why + QStringLiteral("\n") +
+           offeredText(QStringLiteral("Douanes que vous pouvez choisir"),
+                       QStringLiteral("Aucune douane n'est enregistrée."), Offered);
+}
+
+void TBEIData::CheckExchangeRate()
+{
+    if (!BEI->Active() || BEI->IsEmpty() || BEI->State() == dsInsert)
+        return;
+    QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT COALESCE(B.TXCHANGE, 0), (SELECT SUM(T.MONTANT) FROM TAUXIMPORT T WHERE T.BEI=B.CODE), "
+        "(SELECT SUM(T.TAUX*T.MONTANT) FROM TAUXIMPORT T WHERE T.BEI=B.CODE), (SELECT COUNT(*) FROM DETAILSBEI L "
+        "WHERE (L.BEI=B.CODE) AND (L.PRODUIT<>2147483647)) FROM BEI B WHERE B.CODE=?"));
+    q.addBindValue(F(BEI, "CODE")->Value());
+    if (!q.exec() || !q.next())
+        return;
+    // The rate the database lands the costs at: the rates paid, weighted by what was paid at each,
+    // else the declaration's.
+    const double paid = q.value(1).toDouble();
+    const double rate = paid > 0 ? q.value(2).toDouble() / paid : q.value(0).toDouble();
+    if (q.value(3).toInt() > 0 && rate <= 0)
+        throw Exception(QStringLiteral(
+            "Le coût de revient ne peut pas être calculé : ce dossier n'a pas de taux de change.\nSaisissez le "
+            "taux auquel il a été réglé et le montant réglé sous « Taux de change », ou le « Taux de change : » "
+            "de sa déclaration de douane (« D10 »), puis cliquez à nouveau sur « Calculer maintenant »."));
+}
+
 int TBEIData::AddOrderLines(TDataSet *Lines, int Order, bool Units, int Number)
 {
     CanBE();
@@ -549,6 +655,7 @@ void TBEIData::CalculerImport()
         if (d->Active() && Editing(d))
             d->Post();
     CanBE();
+    CheckExchangeRate();
     if (!DM || !DM->MYPROC)
         return;
     const QVariant code = F(BEI, "CODE")->Value();

@@ -67,6 +67,13 @@ public:
     TSimpleDataSet *FE = nullptr;
     TSimpleDataSet *Douanes = nullptr;
     void OpenThirdParties();
+    // Why Typed (a code, or the start of a name) finds no party of FE or of Douanes, and what
+    // to do; Offered: the names the list holds now.
+    static QString WhyNoSupplier(const QString &Typed, const QStringList &Offered);
+    static QString WhyNoCustoms(const QString &Typed, const QStringList &Offered);
+    // The file's costs cannot be landed at a rate of 0: no rate it was paid at and no rate on
+    // its customs declaration. Raises the French explanation.
+    void CheckExchangeRate();
 
     // Restricts the lines shown to one product (0: every line); bound, never pasted.
     int FiltreProduit = 0;

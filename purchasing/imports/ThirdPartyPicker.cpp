@@ -124,11 +124,30 @@ void TThirdPartyPicker::typed(const QString &Text, const QString &Shown,
         choose(Party());
         return;
     }
-    for (const Party &p : std::as_const(m_parties))
-        if (Matches(p, Text)) {
-            choose(p);
+    const auto take = [&] {
+        for (const Party &p : std::as_const(m_parties))
+            if (Matches(p, Text)) {
+                choose(p);
+                return true;
+            }
+        return false;
+    };
+    if (take())
+        return;
+    if (Reload) {
+        Reload();
+        if (take())
             return;
-        }
+    }
     showChoice();
-    throw Exception(m_unknown);
+    const QString why = Explain ? Explain(Text) : QString();
+    throw Exception(why.isEmpty() ? m_unknown : why);
+}
+
+QStringList TThirdPartyPicker::Names() const
+{
+    QStringList names;
+    for (const Party &p : m_parties)
+        names << p.Name;
+    return names;
 }

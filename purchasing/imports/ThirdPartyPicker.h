@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <QWidget>
 
@@ -35,6 +36,13 @@ public:
     void SetParties(TDataSet *List);
     // The rows of a statement reading CODE, PRINCIPAL and RSOUNOM.
     void SetParties(const QString &Sql);
+    // The names of the parties offered, in name order.
+    QStringList Names() const;
+    // What matches no party is looked for again once Reload has read the list anew (parties
+    // created since the window opened); when still nothing matches, Explain (when set and not
+    // empty) says why instead of the plain refusal.
+    std::function<void()> Reload;
+    std::function<QString(const QString &Typed)> Explain;
     // The party chosen, 0 for none.
     int Value() const { return m_value; }
     // Shows Code as the choice, even a party the list leaves out (its code and name are read then), so that

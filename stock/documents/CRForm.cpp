@@ -34,6 +34,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 TCRF::TCRF(QWidget *parent) : TCRF(new TCRData, parent) {}
 
 TCRF::TCRF(TCRData *Frame, QWidget *parent)
@@ -85,10 +87,20 @@ QWidget *TCRF::buildDocument()
     head->addWidget(eDate);
     head->addWidget(new QLabel(QStringLiteral("Unité :"), page));
     head->addWidget(eUnit);
-    head->addWidget(HeaderEdit(page, Data->dsCR, "CF", "CF N° :", 60));
-    head->addWidget(HeaderEdit(page, Data->dsCR, "BC", "BC N° :", 60));
-    head->addWidget(HeaderEdit(page, Data->dsCR, "BL", "BL N° :", 60));
+    head->addWidget(new QLabel(QStringLiteral("Date de CR :"), page));
+    head->addWidget(FieldDate(page, QStringLiteral("DATER"), QStringLiteral("DATER")));
     v->addLayout(head);
+    // The ceding unit's references, each with its date.
+    auto *refs = new QHBoxLayout;
+    for (const auto &[field, caption, date] : {std::tuple{"CF", "CF N° :", "DATE_CF"},
+                                               std::tuple{"BC", "BC N° :", "DATEBC"},
+                                               std::tuple{"BL", "BL N° :", "DATEBL"}}) {
+        refs->addWidget(HeaderEdit(page, Data->dsCR, field, caption, 60));
+        refs->addWidget(new QLabel(QStringLiteral("du :"), page));
+        refs->addWidget(FieldDate(page, QString::fromLatin1(date), QString::fromLatin1(date)));
+    }
+    refs->addStretch();
+    v->addLayout(refs);
 
     GrilleCR = new TProGrid(page);
     GrilleCR->setObjectName(QStringLiteral("GrilleCR"));

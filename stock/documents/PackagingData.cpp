@@ -209,14 +209,19 @@ void TDataEmballage::Print()
                   m_nature == Transfert ? QStringLiteral("Bon de retour") : QStringLiteral("BE"));
 }
 
-void TDataEmballage::Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin) const
+void TDataEmballage::Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin, int Origine,
+                          int Destination) const
 {
+    // The order is the list's index (the finder's "Trier par :").
+    QString sql = QStringLiteral("SELECT A.CODE, A.NUMERO, A.OPDATE, A.ORIGINE, A.DESTINATION\r\nFROM "
+                                 "BONEMBALLAGE A WHERE (A.NATURE=%1) AND (A.OPDATE BETWEEN '%2' AND '%3')")
+                      .arg(m_nature)
+                      .arg(Debut.toString(Qt::ISODate), Fin.toString(Qt::ISODate) + QStringLiteral(" 23:59:59"));
+    if (Origine != 0)
+        sql += QStringLiteral(" AND (A.ORIGINE=%1)").arg(Origine);
+    if (Destination != 0)
+        sql += QStringLiteral(" AND (A.DESTINATION=%1)").arg(Destination);
     List->Close();
-    List->setCommandText(
-        QStringLiteral("SELECT A.CODE, A.NUMERO, A.OPDATE, A.ORIGINE, A.DESTINATION\r\nFROM "
-                       "BONEMBALLAGE A WHERE (A.NATURE=%1) AND (A.OPDATE BETWEEN '%2' AND '%3') "
-                       "ORDER BY A.OPDATE, A.NUMERO")
-            .arg(m_nature)
-            .arg(Debut.toString(Qt::ISODate), Fin.toString(Qt::ISODate) + QStringLiteral(" 23:59:59")));
+    List->setCommandText(sql);
     List->Open();
 }

@@ -50,7 +50,8 @@ public:
     bool DeleteNote();
     void Print();
     // The notes of this nature between two dates (the finder's list).
-    void Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin) const;
+    void Find(TSimpleDataSet *List, const QDate &Debut, const QDate &Fin, int Origine = 0,
+              int Destination = 0) const;
 
     TSQLQuery *QBE = nullptr;
     TqoDataSet *BE = nullptr;

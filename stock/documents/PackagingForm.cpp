@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -42,20 +44,50 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     auto *v = new QVBoxLayout(this);
     auto *h = new QHBoxLayout;
     eDebut = new QDateEdit(this);
+    eDebut->setObjectName(QStringLiteral("eDebut"));
     eFin = new QDateEdit(this);
+    eFin->setObjectName(QStringLiteral("eFin"));
     h->addWidget(new QLabel(QStringLiteral("Date du document comprise entre le :"), this));
     h->addWidget(eDebut);
     h->addWidget(new QLabel(QStringLiteral("et le :"), this));
     h->addWidget(eFin);
+    auto combo = [this](const char *Name) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(Name));
+        c->setMinimumWidth(170);
+        return c;
+    };
+    eOrigine = combo("eOrigine");
+    eDestination = combo("eDestination");
+    h->addWidget(new QLabel(QStringLiteral("Origine :"), this));
+    h->addWidget(eOrigine);
+    h->addWidget(new QLabel(QStringLiteral("Destination :"), this));
+    h->addWidget(eDestination);
+    v->addLayout(h);
+    auto *h2 = new QHBoxLayout;
+    eNumero = new QLineEdit(this);
+    eNumero->setObjectName(QStringLiteral("eNumero"));
+    eNumero->setMaximumWidth(80);
+    h2->addWidget(new QLabel(QStringLiteral("N° :"), this));
+    h2->addWidget(eNumero);
+    eTri = combo("eTri");
+    eTri->setMinimumWidth(100);
+    eTri->addItem(QStringLiteral("Date"), QStringLiteral("OPDATE"));
+    eTri->addItem(QStringLiteral("Numéro"), QStringLiteral("NUMERO"));
+    h2->addWidget(new QLabel(QStringLiteral("Trier par :"), this));
+    h2->addWidget(eTri);
     auto *choose = new QPushButton(QStringLiteral("Sélectionner"), this);
     choose->setObjectName(QStringLiteral("Selectionner"));
-    h->addWidget(choose);
-    h->addStretch();
-    v->addLayout(h);
+    h2->addWidget(choose);
+    h2->addStretch();
+    v->addLayout(h2);
     List = new TSimpleDataSet(this);
     List->setConnectionName(TDM::SQLConName);
     List->AddField(QStringLiteral("rsOrigine"), ftString, 100, fkCalculated);
     List->AddField(QStringLiteral("rsDestination"), ftString, 100, fkCalculated);
+    List->AddIndex(QStringLiteral("OPDATE"), QStringLiteral("OPDATE;NUMERO"));
+    List->AddIndex(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"));
+    List->setIndexName(QStringLiteral("OPDATE"));
     const int nature = Data->Nature();
     List->OnCalcFields = [nature](TDataSet *D) {
         const int o = D->FieldByName(QStringLiteral("ORIGINE"))->AsInteger();
@@ -81,6 +113,38 @@ TFindBEmballage::TFindBEmballage(TDataEmballage *Data, QWidget *parent) : QWidge
     connect(choose, &QPushButton::clicked, this, &TFindBEmballage::selected);
     for (QDateEdit *d : {eDebut, eFin})
         connect(d, &QDateEdit::dateChanged, this, GuardSlot([this](const QDate &) { findData(); }));
+    for (QComboBox *c : {eOrigine, eDestination})
+        connect(c, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) { findData(); }));
+    connect(eTri, &QComboBox::currentIndexChanged, this, GuardSlot([this](int) {
+                const int code = ChosenCode();
+                List->setIndexName(eTri->currentData().toString());
+                if (code != 0)
+                    List->Locate(QStringLiteral("CODE"), code);
+            }));
+    connect(eNumero, &QLineEdit::textEdited, this, GuardSlot([this](const QString &Text) {
+                if (!Text.trimmed().isEmpty() && List->Active())
+                    List->Locate(QStringLiteral("NUMERO"), Text.trimmed().toInt());
+            }));
+}
+
+void TFindBEmballage::fillSides()
+{
+    // Each side lists what the nature puts there: the third parties or the depots.
+    const int nature = m_data->Nature();
+    const QString parties =
+        QStringLiteral("SELECT CODE, RSOUNOM FROM CLIENTS WHERE FRCLT IN (0, -1, 1, 6, 2) ORDER BY RSOUNOM");
+    const QString depots = QStringLiteral("SELECT CODE, DEPOT FROM DEPOTS ORDER BY DEPOT");
+    for (QComboBox *c : {eOrigine, eDestination}) {
+        const bool party = c == eOrigine ? nature == TDataEmballage::Retour : nature == TDataEmballage::Sortie;
+        const QSignalBlocker b(c);
+        c->clear();
+        c->addItem(QStringLiteral("Tous (Toutes)"), 0);
+        QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
+        q.setForwardOnly(true);
+        if (q.exec(party ? parties : depots))
+            while (q.next())
+                c->addItem(q.value(1).toString(), q.value(0).toInt());
+    }
 }
 
 void TFindBEmballage::ShowMe(int Numero)
@@ -92,14 +156,18 @@ void TFindBEmballage::ShowMe(int Numero)
         eDebut->setDate(FiscalYearStart());
         eFin->setDate(FiscalYearEnd());
     }
+    fillSides();
     findData();
-    if (Numero > 0)
+    if (Numero > 0) {
+        eNumero->setText(QString::number(Numero));
         List->Locate(QStringLiteral("NUMERO"), Numero);
+    }
 }
 
 void TFindBEmballage::findData()
 {
-    m_data->Find(List, eDebut->date(), eFin->date());
+    m_data->Find(List, eDebut->date(), eFin->date(), eOrigine->currentData().toInt(),
+                 eDestination->currentData().toInt());
 }
 
 int TFindBEmballage::ChosenCode() const

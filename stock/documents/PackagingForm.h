@@ -28,6 +28,12 @@ public:
 
     QDateEdit *eDebut = nullptr;
     QDateEdit *eFin = nullptr;
+    // Who gave and who took the packaging (a third party or a depot, as the nature says);
+    // "Tous (Toutes)" for any.
+    QComboBox *eOrigine = nullptr;
+    QComboBox *eDestination = nullptr;
+    QLineEdit *eNumero = nullptr; // moves to the note of that number
+    QComboBox *eTri = nullptr;    // "Trier par :" date or number
     TProGrid *Liste = nullptr;
     TSimpleDataSet *List = nullptr;
 
@@ -36,6 +42,7 @@ signals:
 
 private:
     void findData();
+    void fillSides();
     TDataEmballage *m_data;
 };
 

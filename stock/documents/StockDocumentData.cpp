@@ -542,9 +542,9 @@ void TStockDocumentData::HeaderCalcFields(TDataSet *D)
     if (DM)
         D->FieldByName(QStringLiteral("EtabliPar"))
             ->setAsString(DM->NomDuCommercial(intOf(D, m_kind.OwnerField)));
-    if (m_kind.CounterpartField == QLatin1String("TIERS"))
+    if (m_kind.CounterpartField == QLatin1String("TIERS") || m_kind.CounterpartField == QLatin1String("UNIT"))
         D->FieldByName(QStringLiteral("Structure"))
-            ->setAsString(ThirdPartyName(intOf(D, QStringLiteral("TIERS"))));
+            ->setAsString(ThirdPartyName(intOf(D, m_kind.CounterpartField)));
     // The place a write-off leaves: the company's own stock when none is named.
     if (m_kind.CounterpartField == QLatin1String("ORIGINE")) {
         const int place = intOf(D, QStringLiteral("ORIGINE"));
@@ -709,11 +709,14 @@ QString TData_PV::AssignmentName(int Code) const
     return q.exec() && q.next() ? q.value(0).toString() : QString();
 }
 
+TStockDocumentData::Choices TStockDocumentData::PlaceChoices()
+{
+    return ::PlaceChoices(QStringLiteral("STOCK"));
+}
+
 TStockDocumentData::Choices TData_PV::CounterpartChoices() const
 {
-    // An empty place is the company's own stock.
-    return choicesOf(DataG ? DataG->DELEGUES : nullptr, QStringLiteral("RSOUNOM"),
-                     {{0, QStringLiteral("STOCK")}});
+    return PlaceChoices();
 }
 
 TStockDocumentData::Choices TData_PV::AssignmentChoices() const
@@ -744,7 +747,12 @@ StockDocumentKind cfKind()
     k.ItemFromDatabase = true;
     k.ProposeStock = true;
     k.LotDepotField = QStringLiteral("ORIGINE");
+    k.OriginField = QStringLiteral("ORIGINE");
     k.PrintingUnlocks = true;
+    k.ListTitle = QStringLiteral("Liste des cessions");
+    k.CounterpartCaption = QStringLiteral("Unité :");
+    k.CounterpartTitle = QStringLiteral("Unité");
+    k.CounterpartControl = QStringLiteral("eUNIT");
     return k;
 }
 } // namespace

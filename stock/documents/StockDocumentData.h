@@ -43,6 +43,9 @@ struct StockDocumentKind {
     bool ProposeStock = false;                               // no quantity: the stock left
     bool ItemFromDatabase = false; // with sequential keys, ITEM is left to the database
     QString LotDepotField = {};    // header column giving the lot dialog its holder
+    // The header column of the place the goods leave when the counterpart is someone else
+    // (a unit receiving a transfer): chosen beside it, empty for the company's own stock.
+    QString OriginField = {};
     bool PrintingUnlocks = false;  // the report runner's printed mark passes the lock
     // The list's search: the template LocateQueries/<Header>.sql, the criterion naming the
     // counterpart (empty: none), and whether the signed-in user's restrictions go with it.
@@ -52,6 +55,8 @@ struct StockDocumentKind {
     // column in the list), and the order number and carrier edits of the header table.
     QString ListTitle = QStringLiteral("Liste des sorties");
     QString CounterpartCaption = QStringLiteral("Structure");
+    QString CounterpartTitle = QStringLiteral("Structure"); // its column in the list
+    QString CounterpartControl = QStringLiteral("eSTRUCTURE");
     bool CounterpartInList = true;
     bool CarrierFields = true;
 };
@@ -109,6 +114,9 @@ public:
     using Choices = QList<QPair<int, QString>>;
     virtual Choices CounterpartChoices() const;
     virtual Choices AssignmentChoices() const;
+    // The places goods may leave, as they stand now: "STOCK" (the company's own) first, then
+    // the depots, units and delegates.
+    static Choices PlaceChoices();
 
     bool IsPlaceholder() const;
     bool IsCommentRow() const;

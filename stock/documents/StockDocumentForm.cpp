@@ -50,24 +50,14 @@ TStockDocumentForm::TStockDocumentForm(TStockDocumentData *Frame, const QString 
 QWidget *TStockDocumentForm::buildList()
 {
     const StockDocumentKind &kind = Data->Kind();
-    QWidget *page = kind.CounterpartInList
-                        ? ListPage(kind.ListTitle, Grille,
-                                   {{"PRINTED", "", 24},
-                                    {"NUMERO", "N°", 70},
-                                    {"OPDATE", "Date", 90},
-                                    {"Structure", "Structure", 220},
-                                    {"TotalHT", "Total HT", 100},
-                                    {"DT", "Date et heure", 140},
-                                    {"EtabliPar", "Etabli par", 140}},
-                                   {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}})
-                        : ListPage(kind.ListTitle, Grille,
-                                   {{"PRINTED", "", 24},
-                                    {"NUMERO", "N°", 70},
-                                    {"OPDATE", "Date", 90},
-                                    {"TotalHT", "Total HT", 100},
-                                    {"DT", "Date et heure", 140},
-                                    {"EtabliPar", "Etabli par", 140}},
-                                   {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
+    const QByteArray counterpart = kind.CounterpartTitle.toUtf8();
+    QList<GridColumn> documents{{"PRINTED", "", 24}, {"NUMERO", "N°", 70}, {"OPDATE", "Date", 90}};
+    if (kind.CounterpartInList)
+        documents.append({"Structure", counterpart.constData(), 220});
+    documents.append({{"TotalHT", "Total HT", 100}, {"DT", "Date et heure", 140}, {"EtabliPar", "Etabli par", 140}});
+    QWidget *page =
+        ListPage(kind.ListTitle, Grille, documents,
+                 {{"REF", "Référence", 100}, {"D", "Désignation", 260}, {"QTE", "Quantité", 80}});
     static_cast<QBoxLayout *>(page->layout())->insertLayout(0, buildSearchPanel(page));
     return page;
 }
@@ -144,19 +134,36 @@ QWidget *TStockDocumentForm::buildDocument()
     DateEdit(page);
     Multiplicateurs = new QCheckBox(QStringLiteral("Utiliser les multiplicateurs de quantités"), page);
     Multiplicateurs->setObjectName(QStringLiteral("Multiplicateurs"));
-    eSTRUCTURE = FieldChoice(page, QStringLiteral("eSTRUCTURE"), Data->Kind().CounterpartField);
+    const StockDocumentKind &kind = Data->Kind();
+    eSTRUCTURE = FieldChoice(page, kind.CounterpartControl, kind.CounterpartField);
     eSTRUCTURE->setMinimumWidth(200);
 
     head->addWidget(new QLabel(QStringLiteral("N°"), page));
     head->addWidget(eCODE);
     head->addWidget(new QLabel(QStringLiteral("Date"), page));
     head->addWidget(eDate);
-    head->addWidget(new QLabel(Data->Kind().CounterpartCaption, page));
+    head->addWidget(new QLabel(kind.CounterpartCaption, page));
     head->addWidget(eSTRUCTURE);
-    if (Data->Kind().CarrierFields)
-        head->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
-    head->addWidget(Multiplicateurs);
+    if (!kind.OriginField.isEmpty()) {
+        // The goods leave the company's own stock unless a depot, unit or delegate is chosen.
+        bDot = FieldChoice(page, QStringLiteral("bDot"), kind.OriginField, 0);
+        bDot->setMinimumWidth(160);
+        head->addWidget(new QLabel(QStringLiteral("Origine"), page));
+        head->addWidget(bDot);
+    }
+    head->addStretch();
     v->addLayout(head);
+    // The order behind the document, then how quantities are typed.
+    auto *head2 = new QHBoxLayout;
+    if (kind.CarrierFields) {
+        head2->addWidget(HeaderEdit(page, Data->dsHeader, "BC", "BC N° :", 60));
+        eDATEBC = FieldDate(page, QStringLiteral("DATEBC"), QStringLiteral("DATEBC"));
+        head2->addWidget(new QLabel(QStringLiteral("du"), page));
+        head2->addWidget(eDATEBC);
+    }
+    head2->addWidget(Multiplicateurs);
+    head2->addStretch();
+    v->addLayout(head2);
 
     auto *lines = new TProGrid(page);
     GrilleLines = lines;
@@ -167,9 +174,11 @@ QWidget *TStockDocumentForm::buildDocument()
                                {"D", "Désignation", 240},
                                {"eDEPOT", "Lieu de déstockage", 130},
                                {"eDestination", "Affectation", 130}});
-    else
+    else if (!kind.AssignmentField.isEmpty())
         AddGridColumns(lines,
                        {{"REF", "Réf.", 100}, {"D", "Désignation", 240}, {"eDestination", "Nature", 150}});
+    else
+        AddGridColumns(lines, {{"REF", "Réf.", 100}, {"D", "Désignation", 240}});
     AddGridColumns(lines, {{"LotNumber", "N° de lot", 90},
                            {"QTE", "Quantité", 80},
                            {"MX", "Mult. Qté", 60},
@@ -196,8 +205,12 @@ QWidget *TStockDocumentForm::buildDocument()
     lv->addLayout(bar);
     Minus = Entry->Minus;
     OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, bar);
-    if (Data->Kind().CarrierFields) {
+    if (kind.CarrierFields) {
         auto *foot = new QHBoxLayout;
+        eEtabliPar = HeaderEdit(page, Data->dsHeader, "EtabliPar", "Document établi par :", 140);
+        eEtabliPar->setReadOnly(true);
+        eEtabliPar->setFocusPolicy(Qt::NoFocus);
+        foot->addWidget(eEtabliPar);
         foot->addWidget(HeaderEdit(page, Data->dsHeader, "CHAUFFEUR", "Enlevées par :"));
         foot->addWidget(HeaderEdit(page, Data->dsHeader, "MATRICULE", "Matricule :"));
         v->addLayout(foot);
@@ -205,12 +218,33 @@ QWidget *TStockDocumentForm::buildDocument()
     return page;
 }
 
+void TStockDocumentForm::FillChoices()
+{
+    const auto fill = [](QComboBox *Combo, const TStockDocumentData::Choices &Choices) {
+        const QSignalBlocker b(Combo);
+        Combo->clear();
+        for (const auto &[code, label] : Choices)
+            Combo->addItem(label, code);
+    };
+    fill(eSTRUCTURE, Data->CounterpartChoices());
+    if (bDot)
+        fill(bDot, TStockDocumentData::PlaceChoices());
+}
+
+void TStockDocumentForm::showEvent(QShowEvent *Event)
+{
+    TDocumentEditor::showEvent(Event);
+    // What was created in other windows meanwhile can be chosen; the document shows its own.
+    Guarded([this] {
+        FillChoices();
+        ShowHeader();
+    });
+}
+
 void TStockDocumentForm::PrepareData()
 {
     eDate->setDateRange(FiscalYearStart(), FiscalYearEnd());
-    eSTRUCTURE->clear();
-    for (const auto &[code, label] : Data->CounterpartChoices())
-        eSTRUCTURE->addItem(label, code);
+    FillChoices();
     Entry->FillLists();
     if (eCritere) {
         eCritere->clear();

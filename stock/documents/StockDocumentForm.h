@@ -16,6 +16,7 @@ class TProGrid;
 class TStockDocumentData;
 class TStockLineEntry;
 class TqoDataLink;
+class TqoDBEdit;
 
 // The window of a stock document: page 0 lists the documents of the fiscal year, page 1
 // shows one with its header and its lines under the floating entry row. The main window's
@@ -28,7 +29,10 @@ public:
     TProGrid *Grille = nullptr;
     TProGrid *GrilleLines = nullptr;
     QCheckBox *Multiplicateurs = nullptr;
-    QComboBox *eSTRUCTURE = nullptr;
+    QComboBox *eSTRUCTURE = nullptr; // the counterpart (structure, unit, place left)
+    QComboBox *bDot = nullptr;       // "Origine", where the kind names it apart
+    QDateEdit *eDATEBC = nullptr;    // the order's date, with the carrier fields
+    TqoDBEdit *eEtabliPar = nullptr;
     TStockLineEntry *Entry = nullptr;
     QTabWidget *DetailsTabs = nullptr; // the lines, and what a kind adds beside them
     // The search panel of the list: dates, counterpart (when the kind searches by one) and
@@ -56,9 +60,12 @@ protected:
     void GoToNewLine() override;
     void NumberEntered(int Number) override;
     void closeEvent(QCloseEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
     void ApplySearchField(int Item) override;
 
 private:
+    // The header's lists as they stand now.
+    void FillChoices();
     QWidget *buildList();
     QLayout *buildSearchPanel(QWidget *Page);
     QWidget *buildDocument();

@@ -61,7 +61,11 @@ TStockLineEntry::TStockLineEntry(TStockDocumentData *Data, TProGrid *Grid, QChec
         Row->AddChoice(eDepot, QStringLiteral("eDEPOT"));
     else
         eDepot->hide();
-    Row->AddChoice(eDestination, QStringLiteral("eDestination"));
+    // Nor an assignment's, on a document whose lines carry none (a transfer out).
+    if (!Data->Kind().AssignmentField.isEmpty())
+        Row->AddChoice(eDestination, QStringLiteral("eDestination"));
+    else
+        eDestination->hide();
     auto edit = [&](const char *name) {
         auto *e = new QLineEdit(vp);
         e->setObjectName(QString::fromLatin1(name));
@@ -175,7 +179,7 @@ void TStockLineEntry::syncComments()
         eDestination->setCurrentIndex(i < 0 ? 0 : i);
     }
     // A nature (no depot) is chosen on every product line, not only on a new one.
-    if (!m_data->Kind().WithDepot)
+    if (!m_data->Kind().WithDepot && !m_data->Kind().AssignmentField.isEmpty())
         eDestination->setVisible(!commentRow && !commentLine);
     InfosEdit->setVisible(commentLine);
     if (commentLine)

@@ -227,6 +227,9 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     QVERIFY2(lots->eNUMERO->hasFocus(), "a new lot's number cannot be typed in the assistant");
     Operator::Type(QStringLiteral("OR-2024-07"));
     Operator::Key(Qt::Key_Return);
+    // The new lot's nature next, in its list: kept as proposed.
+    QVERIFY2(lots->eNature->hasFocus(), qPrintable(Operator::FocusName()));
+    Operator::Key(Qt::Key_Return);
     QVERIFY(lots->eQX->hasFocus());
     Operator::Type(QStringLiteral("6"));
     Operator::Key(Qt::Key_Return); // the lot written, a blank row opened under it

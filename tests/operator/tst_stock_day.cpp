@@ -39,6 +39,7 @@ private slots:
     void productCard();
     void recipe();
     void productionOrder();
+    void transferOutFromADepot();
 
 private:
     static double stockOf(int Produit);
@@ -120,11 +121,11 @@ bool TestStockDay::openNew(const QString &Page, const QString &Button, const QSt
 
 void TestStockDay::initTestCase()
 {
-    // The house makes some of what it sells and keeps a reserve: the production module and the
-    // depots module are on, as the owner sets them in the company's options (the demo ships
-    // without them).
+    // The house makes some of what it sells, keeps a reserve and supplies a kiosk of its own: the
+    // production, depots and units modules are on, as the owner sets them in the company's
+    // options (the demo ships without them).
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 66)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindow()->isActiveWindow());
 }
@@ -386,6 +387,75 @@ void TestStockDay::transferBetweenDepots()
     QCOMPARE(number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot)),
              10.0);
     QCOMPARE(stockOf(6), 120.0);
+}
+
+// A transfer out to another unit of the company, the goods taken from the reserve depot
+// ("Origine"), not from the company's own stock: the depot holds less, the unit and the origin
+// are the note's; the header shows the unit's own captions and no line nature; passing over
+// the stored line shows nothing.
+void TestStockDay::transferOutFromADepot()
+{
+    QVERIFY(m_depot != 0);
+    Operator::ClearMessages();
+    // The unit the café supplies (the demo has none).
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (3001, 2, 'UN0001', 'Kiosque du Parc')")));
+    const double held =
+        number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot));
+    QVERIFY2(held >= 4, qPrintable(QString::number(held)));
+    const double stock = stockOf(6);
+    QVERIFY(openNew(QStringLiteral("Stock"), QStringLiteral("Cessions faites"), QStringLiteral("TBonDeCessionF")));
+    QWidget *w = Operator::ActiveWindow();
+    QStringList captions;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->isVisible())
+            captions << l->text();
+    for (const QString &caption : {QStringLiteral("Unité :"), QStringLiteral("Origine"), QStringLiteral("du")})
+        QVERIFY2(captions.contains(caption), qPrintable(caption + QStringLiteral(" missing: ") + captions.join('|')));
+    QVERIFY2(!captions.contains(QStringLiteral("Structure")), qPrintable(captions.join(QLatin1Char('|'))));
+    auto *lines = Operator::Shown<TProGrid>(QStringLiteral("GrilleBS"));
+    QVERIFY(lines);
+    QCOMPARE(lines->ColumnIndex(QStringLiteral("eDestination")), -1);
+    QVERIFY(!Operator::Shown<QComboBox>(QStringLiteral("eDestination")));
+
+    auto *unit = Operator::Shown<QComboBox>(QStringLiteral("eUNIT"));
+    auto *origin = Operator::Shown<QComboBox>(QStringLiteral("bDot"));
+    QVERIFY(unit && origin);
+    QCOMPARE(origin->currentText(), QStringLiteral("STOCK"));
+    QVERIFY(Operator::FocusOn(unit));
+    Operator::Type(QStringLiteral("Kio"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(unit->currentData().toInt(), 3001);
+    QVERIFY(Operator::FocusOn(origin));
+    Operator::Type(QStringLiteral("Rés"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(origin->currentData().toInt(), m_depot);
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(100);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
+    Operator::Enter(QStringLiteral("BIERE25"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("4"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const auto notes = Operator::Rows(
+        QStringLiteral("SELECT H.UNIT, H.ORIGINE, L.QTE FROM CF H JOIN DETAILSCF L ON L.CF=H.CODE WHERE L.PRODUIT=6"));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes[0][0].toInt(), 3001);
+    QCOMPARE(notes[0][1].toInt(), m_depot);
+    QCOMPARE(notes[0][2].toDouble(), 4.0);
+    QCOMPARE(number(QStringLiteral("SELECT STOCK FROM STOCKDOT WHERE PRODUIT=6 AND TIERS=%1").arg(m_depot)),
+             held - 4);
+    QCOMPARE(stockOf(6), stock - 4);
+
+    // Over the stored line and back to the new one: no field error.
+    QVERIFY(clickLineOf(lines, 6));
+    clickRow(lines, lines->DataSource()->DataSet()->RecordCount() - 1);
+    QCOMPARE(Operator::Messages(), QStringList());
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    Operator::Settle(100);
 }
 
 // The day's count typed by the first team on the manual page (each count confirmed with
