@@ -494,7 +494,9 @@ void TestImportFiles::suppliersTheUserMaySee()
     QCOMPARE(w.eDenominationFournisseur->text(), QStringLiteral("Exportateur du Sud"));
     // but only the foreign suppliers of the user's regions may be typed
     TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F57"));
-    QCOMPARE(refusals, QStringList{QStringLiteral("Fournisseur introuvable.")});
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().startsWith(QStringLiteral("« Grossiste local » n'est pas un fournisseur étranger")),
+             qPrintable(refusals.first()));
     QCOMPARE(w.Fournisseur->Value(), 56);
     QCOMPARE(w.eCodeFournisseur->text(), QStringLiteral("F56"));
     refusals.clear();
@@ -502,7 +504,9 @@ void TestImportFiles::suppliersTheUserMaySee()
     QCOMPARE(w.eDenominationFournisseur->text(), QStringLiteral("Exportateur du Nord"));
     TypeAndEnter(w.eCodeFournisseur, QStringLiteral("F50"));
     TypeAndEnter(w.eDenominationFournisseur, QStringLiteral("Exportateur du S"));
-    QCOMPARE(refusals, QStringList{QStringLiteral("Fournisseur introuvable.")});
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().startsWith(QStringLiteral("Le fournisseur « Exportateur du S")),
+             qPrintable(refusals.first()));
     refusals.clear();
     w.Data->BEI->Cancel();
     w.ScrollBR();
@@ -532,15 +536,15 @@ void TestImportFiles::pickersByCodeAndName_data()
     QTest::newRow("unknown supplier code") << "eCodeFournisseur"
                                            << "F99" << 0 << ""
                                            << ""
-                                           << "Fournisseur introuvable.";
+                                           << "Fournisseur introuvable : aucun fournisseur";
     QTest::newRow("unknown supplier name") << "eDenominationFournisseur"
                                            << "Zebre" << 0 << ""
                                            << ""
-                                           << "Fournisseur introuvable.";
+                                           << "Fournisseur introuvable : aucun fournisseur";
     QTest::newRow("a local supplier is no foreign one") << "eDenominationFournisseur"
                                                         << "Moulins" << 0 << ""
                                                         << ""
-                                                        << "Fournisseur introuvable.";
+                                                        << "« Moulins Sud » n'est pas un fournisseur étranger";
     QTest::newRow("office code") << "eCodeDouane"
                                  << "dou" << 60 << "DOU" << office << "";
     QTest::newRow("office name start") << "eDenominationDouane"
@@ -548,7 +552,7 @@ void TestImportFiles::pickersByCodeAndName_data()
     QTest::newRow("a supplier is no office") << "eDenominationDouane"
                                              << "Grossiste" << 0 << ""
                                              << ""
-                                             << "Douane introuvable.";
+                                             << "« Grossiste Nord » n'est pas une douane.";
 }
 
 // The supplier and the customs office of a new file, typed by code or by name: one fills the other, what
@@ -569,7 +573,10 @@ void TestImportFiles::pickersByCodeAndName()
     const bool office = edit.endsWith(QLatin1String("Douane"));
     TThirdPartyPicker *picker = office ? w.Douane : w.Fournisseur;
     TypeAndEnter(e, typed);
-    QCOMPARE(refusals, refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    // The refusal says why first, then what may be chosen.
+    QCOMPARE(refusals.size(), refusal.isEmpty() ? 0 : 1);
+    if (!refusal.isEmpty())
+        QVERIFY2(refusals.first().startsWith(refusal), qPrintable(refusals.first()));
     QCOMPARE(picker->Value(), chosen);
     QCOMPARE((office ? w.eCodeDouane : w.eCodeFournisseur)->text(), code);
     QCOMPARE((office ? w.eDenominationDouane : w.eDenominationFournisseur)->text(), name);
