@@ -125,6 +125,10 @@ TDocumentTerms::TDocumentTerms(TSalesEditor *Editor, TOptions Options)
                     if (combo == ModePaiement)
                         saveAndReread();
                 }));
+    // A list answers F4 by dropping down: the editor's keys (F4 the new line) are seen first,
+    // as from the header's lists.
+    for (const auto &[combo, field] : m_choices)
+        combo->installEventFilter(Editor);
     for (const auto &[box, field] : m_boxes)
         connect(box, &QCheckBox::clicked, this, GuardSlot([this, field](bool on) {
                     m_editor->WriteHeader(field, on ? 1 : 0);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -242,6 +243,16 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         const double after = l.toDouble(w->findChild<QLabel *>(QStringLiteral("SoldePrevisionnel"))->text());
         QCOMPARE(qRound64((after - before) * 100), qRound64(l.toDouble(w->TotalTTC->text()) * 100));
         QVERIFY(!w->findChild<QLabel *>(QStringLiteral("AncienSolde"))->text().isEmpty());
+    }
+    // F4 from a list of the terms starts a new line, as from anywhere in the editor, rather
+    // than dropping the list down.
+    for (const char *list : {"MP", "TDELAI"}) {
+        auto *combo = Operator::Shown<QComboBox>(QLatin1String(list));
+        QVERIFY2(combo && Operator::FocusOn(combo), list);
+        Operator::Key(Qt::Key_F4);
+        Operator::Settle(50);
+        QVERIFY2(!combo->view()->isVisible(), list);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
     }
 }
 
