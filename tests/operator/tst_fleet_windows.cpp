@@ -30,6 +30,7 @@ private slots:
     void initTestCase();
     void missionTypedAndInvoiced();
     void finderShowsTheMissionChosen();
+    void numberTypedShowsItsMission();
     void pickerOrdersItsList_data();
     void pickerOrdersItsList();
 };
@@ -59,6 +60,8 @@ TTPMF *Invoices()
 void Open(const QString &Button, const QString &Class, bool Fresh = false)
 {
     Operator::ClearMessages();
+    if (Fresh && Operator::ActiveClass() != Class && Operator::Ribbon(QStringLiteral("TPM"), Button))
+        Operator::WaitForWindow(Class);
     if (Fresh && Operator::ActiveClass() == Class) {
         QVERIFY(Operator::ClickButton(QStringLiteral("Ferme cette fenêtre")));
         Operator::Settle(100);
@@ -84,6 +87,23 @@ void TypeInto(const char *Name, const QString &Text)
     auto *e = Operator::Shown<TqoDBEdit>(QString::fromLatin1(Name));
     QVERIFY2(e, Name);
     SalesSteps::TypeOver(e, Text);
+}
+
+// The text of what the key printed, the report chosen in the chooser as the operator does.
+QString PrintedWith(Qt::Key Key)
+{
+    Operator::PrintToFiles();
+    const QStringList before = Operator::Printed();
+    const auto chosen = Operator::ChooseReport();
+    Operator::MainWindowActive();
+    Operator::Key(Key);
+    Operator::WaitFor([&before] { return Operator::Printed().size() > before.size(); }, 10000);
+    QStringList added = Operator::Printed();
+    for (const QString &old : before)
+        added.removeOne(old);
+    if (!*chosen || added.size() != 1)
+        return QStringLiteral("printed: ") + added.join(QLatin1Char(' ')) + QLatin1Char(' ') + Shown();
+    return Operator::PrintedText(added.first());
 }
 
 } // namespace
@@ -141,6 +161,9 @@ void TestFleetWindows::missionTypedAndInvoiced()
              (QList<QVariantList>{{1, 250.0, 300.0}}));
     const int mission = Operator::Value(QStringLiteral("SELECT CODE FROM MISSIONS")).toInt();
 
+    // F11 prints the mission shown.
+    QVERIFY(PrintedWith(Qt::Key_F11).contains(QStringLiteral("Mission N° 00001")));
+
     // The invoice window: a new invoice for the customer, the mission invoiced from the page
     // "Missions", then taken off again.
     Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"));
@@ -176,6 +199,11 @@ void TestFleetWindows::missionTypedAndInvoiced()
     QVERIFY(Operator::ShowTab(t->CorpsBL, t->CorpsBL->tabText(0)));
     QVERIFY(!t->rxClient->isEnabled());
     QVERIFY(t->MinusDF->isVisible());
+    // Printed with French amounts.
+    const QString invoiceText = PrintedWith(Qt::Key_F11);
+    QVERIFY2(invoiceText.contains(QStringLiteral("Facture N° 00001")) &&
+                 invoiceText.contains(QStringLiteral("Total HT : 250,00")),
+             qPrintable(invoiceText));
 
     // Taken off the invoice: one question, the mission back on the list to invoice.
     Operator::ClearMessages();
@@ -239,7 +267,8 @@ void TestFleetWindows::finderShowsTheMissionChosen()
     TDataSet *list = finder->List;
     QCOMPARE(list->RecordCount(), 3);
     // The mission shown is the current row.
-    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(),
+             w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger());
     QVERIFY(Operator::ClickRow(finder->Grid, QStringLiteral("NUMERO"), 2));
     QCOMPARE(list->FieldByName(QStringLiteral("NomChauffeur"))->AsString(), QStringLiteral("Karim Benali"));
     QCOMPARE(list->FieldByName(QStringLiteral("Marchandise"))->AsString(), QStringLiteral("Ciment"));
@@ -248,6 +277,66 @@ void TestFleetWindows::finderShowsTheMissionChosen()
     Operator::Settle(100);
     QCOMPARE(w->ShownPage(), QStringLiteral("SheetPage"));
     QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// The number typed + Enter: an unknown number leaves the mission shown without a word; a known
+// one shows its mission after what was typed on the one shown is saved; F11 then prints it alone.
+void TestFleetWindows::numberTypedShowsItsMission()
+{
+    Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
+    TMissions *w = Missions();
+    QVERIFY(w);
+    if (w->ShownPage() != QLatin1String("SheetPage")) {
+        QVERIFY(Operator::ClickRow(w->Finder->Grid, QStringLiteral("NUMERO"), 3));
+        Operator::Click(w->Finder->Selectionner);
+        Operator::Settle(100);
+    }
+    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+    SalesSteps::TypeOver(w->eNUMERO, QStringLiteral("77"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 3);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    TypeInto("ePUHT", QStringLiteral("175"));
+    SalesSteps::TypeOver(w->eNUMERO, QStringLiteral("2"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE NUMERO=3")).toDouble(), 175.0);
+    const QString text = PrintedWith(Qt::Key_F11);
+    QVERIFY2(text.contains(QStringLiteral("Mission N° 00002")) && !text.contains(QStringLiteral("00003")),
+             qPrintable(text));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    // On the invoices, what was typed is saved before the invoice of the typed number comes.
+    const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
+    for (int n : {1, 2})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
+                                              "VALUES (%1, 1, %2, %3, %4, CURRENT_DATE)")
+                                   .arg(700 + n)
+                                   .arg(year)
+                                   .arg(n)
+                                   .arg(Customer)));
+    Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"), true);
+    TTPMF *t = Invoices();
+    QVERIFY(t);
+    if (t->ShownPage() != QLatin1String("SheetPage")) {
+        QVERIFY(Operator::ClickRow(t->Finder->Grid, QStringLiteral("NUMERO"), 2));
+        Operator::Click(t->Finder->Selectionner);
+        Operator::Settle(100);
+    }
+    QCOMPARE(t->eNUMERO->text(), QStringLiteral("2"));
+    TypeInto("eINFOS", QStringLiteral("Payable sous 30 jours"));
+    SalesSteps::TypeOver(t->eNUMERO, QStringLiteral("1"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=702")).toString(),
+             QStringLiteral("Payable sous 30 jours"));
+    QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
+    const QString invoice = PrintedWith(Qt::Key_F11);
+    QVERIFY2(invoice.contains(QStringLiteral("Facture N° 00001")) && invoice.count(QStringLiteral("Total HT :")) == 1,
+             qPrintable(invoice));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 

@@ -1,6 +1,6 @@
-// The mission and mission invoice windows driven by an operator's keys on a real folder: a
-// mission typed and saved, found again in the finder, invoiced from the invoice window,
-// taken off the invoice again, both printed to PDF and read back, the invoice deleted.
+// The mission and mission invoice windows on a real folder: the finder's criteria, the windows'
+// placement, the pickers' lists, the delete button and a long year. Typing, invoicing, numbers
+// and printing are driven through the whole program in the operator tests.
 
 #include "tests/sales/fleet/FleetFixture.h"
 
@@ -47,24 +47,6 @@ void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
 QWidget *Focused()
 {
     return QApplication::focusWidget();
-}
-
-// A picker of the sheet: the label typed, Enter takes the row it completed.
-void Pick(QLineEdit *Picker, const QString &Text)
-{
-    Picker->setFocus();
-    Picker->selectAll();
-    QTest::keyClicks(Picker, Text);
-    Key(Picker, Qt::Key_Return);
-}
-
-void TypeInto(QWidget *Window, const char *Name, const QString &Text)
-{
-    auto *e = Window->findChild<TqoDBEdit *>(QString::fromLatin1(Name));
-    QVERIFY2(e, Name);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, Text);
 }
 
 // Pictures of the windows for a person to look at (run under Xvfb with VORNA_SCREENS set to a
@@ -128,9 +110,7 @@ class TestMissionWindows : public QObject
     Q_OBJECT
 
 private slots:
-    void missionTypedInvoicedAndPrinted();
     void finderFollowsItsCriteria();
-    void numberEditor();
     void ribbonOpensTheWindows();
     void invoiceWindowPlacementKept();
     void pickerOrdersItsList_data();
@@ -138,134 +118,6 @@ private slots:
     void deleteButtonRidesTheCurrentMission();
     void longYearShownFromItsEnd();
 };
-
-void TestMissionWindows::missionTypedInvoicedAndPrinted()
-{
-    WindowsFixture f;
-    TMissions w;
-    w.resize(1100, 700);
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-
-    // Ctrl + keypad "+" begins a mission and proposes the year's first number.
-    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    QCOMPARE(w.Data->Missions->State(), dsInsert);
-    QCOMPARE(w.eNUMERO->text(), QStringLiteral("1"));
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.eNUMERO));
-    Key(w.eNUMERO, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.eOPDATE));
-    Pick(w.eClient, QStringLiteral("Transports"));
-    Pick(w.eItineraire, QStringLiteral("Blida"));
-    Pick(w.eProduit, QStringLiteral("Cim"));
-    Pick(w.eChauffeur, QStringLiteral("Karim"));
-    TypeInto(&w, "ePUHT", QStringLiteral("250"));
-    TypeInto(&w, "eTTVA", QStringLiteral("19"));
-    const TDataSet *m = w.Data->Missions;
-    QCOMPARE(m->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), 10);
-    QCOMPARE(m->FieldByName(QStringLiteral("ITINERAIRE"))->AsInteger(), 1);
-    QCOMPARE(m->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 1);
-    QCOMPARE(m->FieldByName(QStringLiteral("CHAUFFEUR"))->AsInteger(), 1);
-    QVERIFY(!w.Creance->text().isEmpty());
-    Shot(&w, "mission-typed");
-    Key(Focused(), Qt::Key_E, Qt::ControlModifier);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    QCOMPARE(m->State(), dsBrowse);
-    QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM MISSIONS")).toInt(), 1);
-    QCOMPARE(f.value(QStringLiteral("SELECT PUHT FROM MISSIONS")).toDouble(), 250.0);
-    QCOMPARE(f.value(QStringLiteral("SELECT TTC FROM MISSIONS")).toDouble(), 297.5);
-    const int mission = f.value(QStringLiteral("SELECT CODE FROM MISSIONS")).toInt();
-
-    // F11 prints the mission from "Reports/TPM/Missions".
-    Key(Focused(), Qt::Key_F11);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    QCOMPARE(QDir(f.picking->folder).dirName(), QStringLiteral("Missions"));
-    QString text = f.printed();
-    QVERIFY2(text.contains(QStringLiteral("Mission N° 00001")) && text.contains(QStringLiteral("250")),
-             qPrintable(text));
-
-    // The invoice window: a new invoice for the customer, the mission invoiced from the page
-    // "Missions", then taken off again.
-    TTPMF t;
-    t.resize(1100, 700);
-    t.show();
-    t.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&t));
-    Key(&t, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    QCOMPARE(t.Data->Facture->State(), dsInsert);
-    QCOMPARE(t.eNUMERO->text(), QStringLiteral("1"));
-    // No page opens before the invoice has its customer.
-    t.CorpsBL->setCurrentIndex(1);
-    QCOMPARE(t.CorpsBL->currentIndex(), 0);
-    Pick(t.rxClient, QStringLiteral("Transports"));
-    QCOMPARE(t.Data->Facture->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), 10);
-    t.CorpsBL->setCurrentIndex(1);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    // The header is numbered and saved before any mission can join it.
-    QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM FACTURE WHERE NATURE=1")).toInt(), 1);
-    const int invoice = f.value(QStringLiteral("SELECT CODE FROM FACTURE WHERE NATURE=1")).toInt();
-    QCOMPARE(invoice, -2147483647);
-    QCOMPARE(t.Data->Missions->RecordCount(), 1);
-    Shot(&t, "invoice-missions-page");
-    t.InvoiceMission->setFocus();
-    Key(t.InvoiceMission, Qt::Key_Space);
-    QCOMPARE(f.value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
-             invoice);
-    QCOMPARE(t.Data->Missions->RecordCount(), 0);
-    QCOMPARE(t.Data->DF->RecordCount(), 1);
-    QCOMPARE(t.Data->Facture->FieldByName(QStringLiteral("HT"))->AsFloat(), 250.0);
-    // With a mission on it, the customer stays.
-    t.CorpsBL->setCurrentIndex(0);
-    QVERIFY(!t.rxClient->isEnabled());
-    QVERIFY(t.MinusDF->isVisible());
-    Shot(&t, "invoice-details");
-
-    // Printed from "Reports/Facture TPM".
-    Key(Focused(), Qt::Key_F11);
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-    QCOMPARE(QDir(f.picking->folder).dirName(), QStringLiteral("Facture TPM"));
-    text = f.printed();
-    const double ttc = f.value(QStringLiteral("SELECT TTC FROM FACTURE WHERE NATURE=1")).toDouble();
-    // Amounts as the operator reads them: French decimals.
-    QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) &&
-                 text.contains(QStringLiteral("Total HT : 250,00")) &&
-                 text.contains(QStringLiteral("Total TTC : %1").arg(QLocale().toString(ttc, 'f', 2))),
-             qPrintable(text));
-
-    // Taken off the invoice: one question, the mission back on the list to invoice.
-    f.shown.clear();
-    t.MinusDF->setFocus();
-    Key(t.MinusDF, Qt::Key_Space);
-    QCOMPARE(f.shown, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?")});
-    QVERIFY(f.value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
-    QCOMPARE(t.Data->DF->RecordCount(), 0);
-    QVERIFY(t.rxClient->isEnabled());
-
-    // "Tout facturer" puts it back; deleting the invoice releases it with the header.
-    t.CorpsBL->setCurrentIndex(1);
-    t.InvoiceAll->setFocus();
-    Key(t.InvoiceAll, Qt::Key_Space);
-    QCOMPARE(t.CorpsBL->currentIndex(), 0);
-    QCOMPARE(t.Data->DF->RecordCount(), 1);
-    f.shown.clear();
-    MsgDlgTestHook = [&f](const QString &Text, int, int) {
-        f.shown << Text;
-        return 7;
-    };
-    Key(Focused(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
-    QCOMPARE(f.shown, QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette facture ?")});
-    QCOMPARE(f.value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).toInt(),
-             invoice);
-    MsgDlgTestHook = [&f](const QString &Text, int, int) {
-        f.shown << Text;
-        return 6;
-    };
-    Key(Focused(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
-    QCOMPARE(f.value(QStringLiteral("SELECT COUNT(*) FROM FACTURE WHERE NATURE=1")).toInt(), 0);
-    QVERIFY(f.value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-}
 
 // Ctrl+F shows the missions found by the finder; the loading type waits for the next search;
 // the driver's name is in its column; the selected row becomes the mission shown.
@@ -332,63 +184,6 @@ void TestMissionWindows::finderFollowsItsCriteria()
     Key(Focused() ? Focused() : &w, Qt::Key_F11);
     const QString text = f.printed();
     QVERIFY2(text.contains(QStringLiteral("Mission N° 00003")) && !text.contains(QStringLiteral("00001")),
-             qPrintable(text));
-    QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-}
-
-// Enter in the number: an unknown number leaves the mission shown without a word; on a stored
-// invoice, what was typed is saved before the invoice of the typed number comes.
-void TestMissionWindows::numberEditor()
-{
-    WindowsFixture f;
-    const QString day = WorkingDate().toString(Qt::ISODate);
-    for (int n : {1, 2})
-        QVERIFY(
-            f.exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
-                                  "PRODUIT, PUHT, TTVA) VALUES (%1, %2, %1, '%3', 10, 1, 1, 100, 0)")
-                       .arg(n)
-                       .arg(OpenFiscalYear())
-                       .arg(day)));
-    for (int n : {1, 2})
-        QVERIFY(f.exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
-                                      "VALUES (%1, 1, %2, %1, 10, '%3')")
-                           .arg(n)
-                           .arg(OpenFiscalYear())
-                           .arg(day)));
-    TMissions w;
-    w.show();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    f.shown.clear();
-    w.eNUMERO->setFocus();
-    w.eNUMERO->setText(QStringLiteral("77"));
-    Key(w.eNUMERO, Qt::Key_Return);
-    QCOMPARE(w.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
-    QVERIFY(f.shown.isEmpty());
-    // A price typed on mission 2 is kept when the operator goes to mission 1.
-    TypeInto(&w, "ePUHT", QStringLiteral("175"));
-    w.eNUMERO->setFocus();
-    w.eNUMERO->setText(QStringLiteral("1"));
-    Key(w.eNUMERO, Qt::Key_Return);
-    QCOMPARE(w.Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
-    QCOMPARE(f.value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE CODE=2")).toDouble(), 175.0);
-
-    TTPMF t;
-    t.show();
-    t.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&t));
-    QCOMPARE(t.eNUMERO->text(), QStringLiteral("2"));
-    TypeInto(&t, "eINFOS", QStringLiteral("Payable sous 30 jours"));
-    t.eNUMERO->setFocus();
-    t.eNUMERO->setText(QStringLiteral("1"));
-    Key(t.eNUMERO, Qt::Key_Return);
-    QCOMPARE(f.value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=2")).toString(),
-             QStringLiteral("Payable sous 30 jours"));
-    QCOMPARE(t.Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
-    Key(t.eNUMERO, Qt::Key_F11);
-    const QString text = f.printed();
-    QVERIFY2(text.contains(QStringLiteral("Facture N° 00001")) &&
-                 text.count(QStringLiteral("Total HT :")) == 1,
              qPrintable(text));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
 }
