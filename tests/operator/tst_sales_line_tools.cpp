@@ -457,9 +457,6 @@ void TestSalesLineTools::compositionTypedByKeys()
     QCOMPARE(Operator::Messages(), expected);
     if (answer)
         QVERIFY2(expected.first().contains(QStringLiteral("existe")), qPrintable(Shown()));
-    if (answer == 7)
-        QEXPECT_FAIL("", "declining the update of a component already present stores the typed quantity all the same",
-                     Continue);
     QCOMPARE(Composition(KitInvoice, 1), after.isEmpty() ? before : after);
 }
 
@@ -493,11 +490,7 @@ void TestSalesLineTools::componentListDropsUnderTheRow()
     // The list was a window of its own: the activation comes back to the main window.
     Operator::MainWindowActive();
     const bool moved = Operator::WaitFor([kit] { return Operator::Focus() == kit->QteKit; }, 2000);
-    QEXPECT_FAIL("", "a product clicked in the drop-down list leaves the keys in the search edit, not the quantity",
-                 Continue);
     QVERIFY2(moved, qPrintable(Operator::FocusName()));
-    if (!moved)
-        QVERIFY(Operator::FocusOn(kit->QteKit));
     QVERIFY(!list->isVisible());
     Operator::Enter(QStringLiteral("2"));
     Operator::Settle(100);

@@ -114,11 +114,16 @@ void answerDialog(QWidget *d)
 {
     State &s = state();
     const bool isMessage = d->objectName() == QLatin1String("MsgDlg");
-    if (!s.handlers.empty()) {
-        auto handler = s.handlers.front();
-        s.handlers.pop_front();
-        if (handler(d))
+    // Each queued answer waits for the dialog it was meant for: one that does not take this
+    // dialog stays queued, so a question nobody expected between them cannot consume it.
+    // (An answer may queue further answers: the queue is walked by position.)
+    for (std::size_t i = 0; i < s.handlers.size(); ++i) {
+        const auto handler = s.handlers[i];
+        if (handler(d)) {
+            if (i < s.handlers.size())
+                s.handlers.erase(s.handlers.begin() + std::ptrdiff_t(i));
             return;
+        }
     }
     if (isMessage) {
         Operator::Key(Qt::Key_Return);
@@ -156,8 +161,8 @@ void answerDialogs()
     }
     s.answered.removeAll(nullptr);
     if (qEnvironmentVariableIsSet("VORNA_OPERATOR_TRACE"))
-        qInfo("operator: dialog %s %s: %s", d->metaObject()->className(), qPrintable(d->windowTitle()),
-              qPrintable(plain(dialogText(d))));
+        qInfo("operator: dialog %s %s: %s (%d answers queued)", d->metaObject()->className(),
+              qPrintable(d->windowTitle()), qPrintable(plain(dialogText(d))), int(s.handlers.size()));
     if (d->objectName() == QLatin1String("MsgDlg"))
         s.messages << plain(dialogText(d));
     s.answered << d;
@@ -712,7 +717,10 @@ bool Operator::PickMenuItem(const QString &Item)
 QPoint Operator::CellPoint(TProGrid *Grid, int Row, int Column)
 {
     const TDataSet *d = Grid->DataSource() ? Grid->DataSource()->DataSet() : nullptr;
-    const int current = d ? d->RecNo() - 1 : -1;
+    // Rows are counted from the first one the grid paints, as a person sees them.
+    const int top = Grid->DataLink && Grid->DataLink->Active() ? Grid->DataLink->FirstRecord() : 0;
+    const int current = d ? d->RecNo() - 1 - top : -1;
+    Row -= top;
     int y = Grid->PaintedTitleHeight();
     for (int r = 0; r < Row; ++r)
         y += r == current ? Grid->CurrentRowHeight() : Grid->RowHeight();
