@@ -119,8 +119,9 @@ TTypedQuantity::TTypedQuantity(TProGrid *Grid, TDataSet *Lines, const QString &F
     m_overlay->AddEditor(Edit, Field);
     connect(Edit, &QLineEdit::editingFinished, this, GuardSlot([this] {
                 // The refusal of what Enter stored takes the focus: that is no leaving of the edit,
-                // and the refusal is not said twice.
-                if (!QApplication::activeModalWidget())
+                // and the refusal is not said twice. Leaving an edit the operator did not change
+                // keeps the line's value: what it shows may be less than what the line holds.
+                if (!QApplication::activeModalWidget() && Edit->isModified())
                     Store();
             }));
 }
@@ -143,8 +144,10 @@ QString TTypedQuantity::CellText() const
 
 void TTypedQuantity::Store()
 {
-    if (m_lines->Active() && !m_lines->IsEmpty())
+    if (m_lines->Active() && !m_lines->IsEmpty()) {
         StoreText(Edit->text());
+        Edit->setModified(false);
+    }
 }
 
 void TTypedQuantity::StoreText(const QString &Text)

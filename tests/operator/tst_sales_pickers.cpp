@@ -314,8 +314,6 @@ void TestSalesPickers::lotTypedForALine()
         return;
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    if (lot)
-        QEXPECT_FAIL("", "the lot typed for the line is not carried into the delivered line", Continue);
     QCOMPARE(delivered, (QList<QVariantList>{{4.0, lot}}));
 }
 
