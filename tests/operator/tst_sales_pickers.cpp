@@ -36,6 +36,7 @@ private slots:
     void lotTypedForALine_data();
     void lotTypedForALine();
     void noteDeliversAnInvoice();
+    void lineSplitOverLots();
 };
 
 using SalesSteps::TypeOver;
@@ -51,6 +52,8 @@ const int Note1 = 9101, Note2 = 9102, NoteA = 9111, NoteB = 9112;
 // CL0003's invoices issued before delivery, one per road: lots typed (three), a note delivering
 // the invoice.
 const int LotInvoice = 9121, DeliveredInvoice = 9125;
+// CL0003's invoice whose line of lot "L-7" is split to be delivered from two lots.
+const int SplitInvoice = 9126;
 
 using SalesSteps::Editor;
 
@@ -148,7 +151,7 @@ void TestSalesPickers::initTestCase()
     for (const auto &[code, numero, complement, detail, client] :
          {std::tuple{Note1, 901, 3, 0, 1001}, std::tuple{Note2, 902, 3, 0, 1001}, std::tuple{NoteA, 911, 3, 0, 1002},
           std::tuple{NoteB, 912, 3, 0, 1002}, std::tuple{9121, 921, 10, 9, 1003}, std::tuple{9122, 922, 10, 9, 1003},
-          std::tuple{9123, 923, 10, 9, 1003}, std::tuple{9125, 925, 10, 9, 1003}})
+          std::tuple{9123, 923, 10, 9, 1003}, std::tuple{9125, 925, 10, 9, 1003}, std::tuple{9126, 926, 10, 9, 1003}})
         fixture << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE, PRIX) "
                                   "VALUES (%1, %2, %3, %4, %5, CURRENT_DATE, 1)")
                        .arg(code)
@@ -160,14 +163,15 @@ void TestSalesPickers::initTestCase()
     for (const char *line : {"9101, 1, 4, 3, 1, 10, 10", "9101, 2, 6, 2, 6, 5, 20", "9102, 1, 5, 4, 1, 8, 10",
                              "9111, 1, 4, 4, 1, 10, 10", "9111, 2, 5, 2, 1, 10, 10", "9112, 1, 5, 5, 1, 10, 10",
                              "9121, 1, 4, 4, 1, 10, 10", "9122, 1, 4, 4, 1, 10, 10", "9123, 1, 4, 4, 1, 10, 10",
-                             "9125, 1, 4, 4, 1, 10, 10"})
+                             "9125, 1, 4, 4, 1, 10, 10", "9126, 1, 4, 4, 1, 10, 10"})
         fixture << QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, PRODUIT, QTE, MQX, PUHT, TVA, ITEM, MPRIX) "
                                   "VALUES (%1, 1, 1)")
                        .arg(QString::fromLatin1(line));
     fixture << QStringLiteral("UPDATE DETAILBL SET ITEM=NAUTO WHERE BL BETWEEN 9101 AND 9125")
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=6 WHERE BL=9101 AND NAUTO=2")
             << QStringLiteral("UPDATE DETAILBL SET MOVEMENT=4 WHERE BL=9102")
-            << QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (4, 7, 'L-7')");
+            << QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO) VALUES (4, 7, 'L-7')")
+            << QStringLiteral("UPDATE DETAILBL SET LOT=7 WHERE BL=%1").arg(SplitInvoice);
     for (const QString &sql : fixture)
         QVERIFY2(Operator::Exec(sql), qPrintable(sql));
     QVERIFY(Operator::SignIn());
@@ -352,6 +356,38 @@ void TestSalesPickers::noteDeliversAnInvoice()
     // Nothing is left to deliver: the invoice leaves the list.
     QVERIFY(!Codes(p->QBL, "BL").contains(DeliveredInvoice));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT MHT FROM BL WHERE CODE=%1").arg(code)).toDouble(), 40.0);
+}
+
+// Ctrl + keypad "/" splits the invoice line in two rows, the copy without a lot; each row takes
+// its own quantity and is delivered with its own lot.
+void TestSalesPickers::lineSplitOverLots()
+{
+    TInvoicesToDeliverPage *page = Factures(QStringLiteral("CL0003"));
+    QVERIFY(page);
+    TFacture_To_BL *p = page->Factures;
+    QVERIFY(Operator::ClickRow(p->UDetails, QStringLiteral("BL"), SplitInvoice));
+    QCOMPARE(p->Lines->RecordCount(), 1);
+    QVERIFY(Operator::FocusOn(p->eMvt));
+    Operator::Key(Qt::Key_Slash, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(50);
+    QCOMPARE(p->Lines->RecordCount(), 2);
+    QVERIFY(Operator::ClickRow(p->GDetails, QStringLiteral("LOT"), 7));
+    TypeOver(p->eMvt, QStringLiteral("3"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(p->Lines->FieldByName(QStringLiteral("LOT"))->AsInteger(), 0);
+    Operator::Type(QStringLiteral("1"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    Operator::ClearMessages();
+    Operator::Click(page->LivrerSelection);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int code = Editor()->Frame()->Header->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, COALESCE(LOT, 0) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 "
+                                           "ORDER BY LOT DESC")
+                                .arg(code)
+                                .arg(SplitInvoice)),
+             (QList<QVariantList>{{3.0, 7}, {1.0, 0}}));
 }
 
 OPERATOR_TEST_MAIN(TestSalesPickers)

@@ -1,5 +1,6 @@
-// The kit composition of a document line ("Nomenclature"), typed by keys, and the recipe
-// asked when an invoice's kit line is delivered.
+// The kit composition of a document line ("Nomenclature"): its last component kept, and the
+// recipe asked when an invoice's kit line is delivered. Typing a composition by keys is driven
+// through the whole program in the operator tests.
 
 #include "DocumentFixture.h"
 
@@ -80,163 +81,11 @@ class TestKit : public QObject
     Q_OBJECT
 
 private slots:
-    void compositionTypedByKeys_data();
-    void compositionTypedByKeys();
-    void componentListDropsUnderTheRow();
     void lastComponentKept_data();
     void lastComponentKept();
     void deliveringAKitAsksItsRecipe_data();
     void deliveringAKitAsksItsRecipe();
 };
-
-void TestKit::compositionTypedByKeys_data()
-{
-    QTest::addColumn<QString>("row"); // the component typed on: a product code, or "new"
-    QTest::addColumn<QString>("ref"); // the reference searched on the new row
-    QTest::addColumn<QString>("qty");
-    QTest::addColumn<int>("answer");    // to "Le produit inséré existe déja..."
-    QTest::addColumn<QString>("after"); // the composition stored afterwards
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("quantity changed") << "21"
-                                      << ""
-                                      << "3" << 0 << "21:3 22:1"
-                                      << "";
-    QTest::newRow("zero confirms nothing") << "21"
-                                           << ""
-                                           << "0" << 0 << "21:2 22:1"
-                                           << "";
-    QTest::newRow("new component") << "new"
-                                   << "THE-03"
-                                   << "4" << 0 << "21:2 22:1 23:4"
-                                   << "";
-    QTest::newRow("present again, updated") << "new"
-                                            << "CAF-01"
-                                            << "5" << 6 << "21:5 22:1"
-                                            << "";
-    QTest::newRow("present again, declined") << "new"
-                                             << "CAF-01"
-                                             << "5" << 7 << "21:2 22:1"
-                                             << "";
-    QTest::newRow("a service is no component") << "new"
-                                               << "SRV-01"
-                                               << "1" << 0 << "21:2 22:1"
-                                               << "Option non implémentée\rImpossible d'insérer";
-}
-
-void TestKit::compositionTypedByKeys()
-{
-    QFETCH(QString, row);
-    QFETCH(QString, ref);
-    QFETCH(QString, qty);
-    QFETCH(int, answer);
-    QFETCH(QString, after);
-    QFETCH(QString, refusal);
-    DocumentFixture f;
-    QVERIFY(f.ok);
-    AddKitInvoice(f);
-    DM->Produits->Close();
-    DM->Produits->Open();
-    QCOMPARE(Composition(f, 800, 1), QStringLiteral("21:2 22:1"));
-    QStringList errors, asked;
-    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
-    MsgDlgTestHook = [&](const QString &Text, int, int) {
-        asked << Text;
-        return answer;
-    };
-    TFactureF w;
-    w.resize(1300, 760);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.DoEdit();
-    const int page = w.Corps->indexOf(w.Kit->KitBL);
-    // The plain line has no composition; the kit line opens it.
-    QVERIFY(w.Data->DF->Locate(QStringLiteral("NAUTO"), 2));
-    QVERIFY(w.Corps->isTabVisible(page));
-    QVERIFY(!w.Corps->isTabEnabled(page));
-    QVERIFY(w.Data->DF->Locate(QStringLiteral("NAUTO"), 1));
-    QVERIFY(w.Corps->isTabEnabled(page));
-    w.Corps->setCurrentIndex(page);
-    TFKIT *kit = w.Kit->KitBL;
-    QCOMPARE(kit->Document(), 800);
-    QCOMPARE(kit->Line(), 1);
-    QCOMPARE(kit->kitBL->RecordCount(), 3);
-    if (row == QLatin1String("new")) {
-        kit->kitBL->Last();
-        QVERIFY(kit->rxRef_->isVisible());
-        kit->rxRef_->setFocus();
-        QTest::keyClicks(kit->rxRef_, ref);
-        QTest::keyClick(kit->rxRef_, Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(kit->QteKit));
-    } else {
-        QVERIFY(kit->kitBL->Locate(QStringLiteral("PRODUIT"), row.toInt()));
-        QVERIFY(!kit->rxRef_->isVisible());
-        QVERIFY(kit->Minus->isVisible());
-        kit->QteKit->setFocus();
-        kit->QteKit->selectAll();
-    }
-    QTest::keyClicks(kit->QteKit, qty);
-    QTest::keyClick(kit->QteKit, Qt::Key_Return);
-    QCOMPARE(errors, refusal.isEmpty() ? QStringList{} : QStringList{refusal});
-    QCOMPARE(asked.size(), answer ? 1 : 0);
-    QCOMPARE(Composition(f, 800, 1), after);
-    QCOMPARE(kit->kitBL->RecordCount(), after.count(QLatin1Char(':')) + 1);
-    MsgDlgTestHook = nullptr;
-    SetGuardHandler(nullptr);
-}
-
-// The products drop down under the new-component row while a search edit is typed in, leave
-// the focus in it, hide with Esc; a click on one chooses it and goes on to its quantity.
-void TestKit::componentListDropsUnderTheRow()
-{
-    DocumentFixture f;
-    QVERIFY(f.ok);
-    AddKitInvoice(f);
-    DM->Produits->Close();
-    DM->Produits->Open();
-    QStringList errors;
-    SetGuardHandler([&](std::exception_ptr e) { errors << ExceptionText(e); });
-    TFactureF w;
-    w.resize(1300, 760);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.DoEdit();
-    QVERIFY(w.Data->DF->Locate(QStringLiteral("NAUTO"), 1));
-    w.Corps->setCurrentIndex(w.Corps->indexOf(w.Kit->KitBL));
-    TFKIT *kit = w.Kit->KitBL;
-    kit->kitBL->Last();
-    TRowDropDown *list = kit->dbProd;
-    QVERIFY(!list->isVisible());
-    // The searches are laid over the new-component row.
-    const QRect row(kit->rxRef_->mapToGlobal(QPoint(0, 0)), kit->rxRef_->size());
-    QVERIFY(kit->kitGrid->viewport()->isAncestorOf(kit->rxRef_));
-
-    kit->rxRef_->setFocus();
-    QTest::keyClicks(kit->rxRef_, QStringLiteral("T"));
-    QTRY_VERIFY(list->isVisible());
-    QVERIFY(kit->rxRef_->hasFocus());
-    QVERIFY(list->geometry().top() > row.bottom() || list->geometry().bottom() < row.top());
-    QTest::keyClick(kit->rxRef_, Qt::Key_Escape);
-    QTRY_VERIFY(!list->isVisible());
-    QVERIFY(kit->QteKit->hasFocus());
-
-    kit->rxD_->setFocus();
-    QTest::keyClicks(kit->rxD_, QStringLiteral("Th"));
-    QTRY_VERIFY(list->isVisible());
-    QCOMPARE(DM->Produits->FieldByName(QStringLiteral("CODE"))->AsInteger(), 23);
-    const int shown = list->DataLink->ActiveRecord();
-    QTest::mouseClick(
-        list->viewport(), Qt::LeftButton, {},
-        QPoint(20, list->PaintedTitleHeight() + shown * list->RowHeight() + list->RowHeight() / 2));
-    QCOMPARE(kit->rxRef_->text(), QStringLiteral("THE-03"));
-    QCOMPARE(kit->rxD_->text(), QStringLiteral("Thé vert 100 g"));
-    QTRY_VERIFY(kit->QteKit->hasFocus());
-    QVERIFY(!list->isVisible());
-    QTest::keyClicks(kit->QteKit, QStringLiteral("4"));
-    QTest::keyClick(kit->QteKit, Qt::Key_Return);
-    QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-    QCOMPARE(Composition(f, 800, 1), QStringLiteral("21:2 22:1 23:4"));
-    SetGuardHandler(nullptr);
-}
 
 void TestKit::lastComponentKept_data()
 {

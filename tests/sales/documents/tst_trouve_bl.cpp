@@ -79,7 +79,7 @@ private slots:
     void offered_data();
     void offered();
     void dateSearch();
-    void splitLineForLots();
+    void returnsNeverSplit();
     void deliveryRefusals_data();
     void deliveryRefusals();
 };
@@ -132,37 +132,13 @@ void TestTrouveBL::dateSearch()
     QCOMPARE(Numbers(w.QBL), (QList<int>{1, 2, 3}));
 }
 
-void TestTrouveBL::splitLineForLots()
+// Deliveries to take back are never split (an invoice line split over lots is driven through
+// the whole program in the operator tests).
+void TestTrouveBL::returnsNeverSplit()
 {
     DocumentFixture f;
     QVERIFY(f.ok);
     AddDocuments(f);
-    f.folder.exec(QStringLiteral("UPDATE DETAILBL SET LOT=7 WHERE BL=3001 AND NAUTO=1"));
-    TFacture_To_BL w;
-    w.resize(1000, 500);
-    w.ShowMe(0, 10, false);
-    QCOMPARE(w.Lines->RecordCount(), 1);
-    QTest::keyClick(w.GDetails, Qt::Key_Slash, Qt::ControlModifier | Qt::KeypadModifier);
-    QCOMPARE(w.Lines->RecordCount(), 2);
-    QList<int> lots, lines;
-    for (w.Lines->First(); !w.Lines->Eof(); w.Lines->Next()) {
-        lots << w.Lines->FieldByName(QStringLiteral("LOT"))->AsInteger();
-        lines << w.Lines->FieldByName(QStringLiteral("NL"))->AsInteger();
-    }
-    QCOMPARE(lots, (QList<int>{7, 0}));
-    QCOMPARE(lines, (QList<int>{1, 1}));
-    // Each row takes its own quantity.
-    w.Lines->First();
-    w.eMvt->setFocus();
-    QTest::keyClicks(w.eMvt, QStringLiteral("3"));
-    QTest::keyClick(w.eMvt, Qt::Key_Return);
-    QTest::keyClicks(w.eMvt, QStringLiteral("1"));
-    QTest::keyClick(w.eMvt, Qt::Key_Return);
-    QList<double> taken;
-    for (w.Lines->First(); !w.Lines->Eof(); w.Lines->Next())
-        taken << w.Lines->FieldByName(QStringLiteral("MVT"))->AsFloat();
-    QCOMPARE(taken, (QList<double>{3, 1}));
-    // Deliveries to take back are never split.
     TBL_To_RL r;
     r.ShowMe(0, 10, false);
     const int before = r.Lines->RecordCount();
