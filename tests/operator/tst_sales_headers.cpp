@@ -8,6 +8,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "core/datamodule/QueriesXI.h"
 #include "documents/payments/PaymentForms.h"
+#include "sales/documents/BLU.h"
 #include "sales/documents/DocumentHeaderWidgets.h"
 #include "sales/documents/DocumentPages.h"
 #include "sales/documents/DocumentPaymentsPage.h"
@@ -51,6 +52,8 @@ private slots:
     void paymentsTabByF7_data();
     void paymentsTabByF7();
     void instalmentsTypedByEnter();
+    void tariffFollowsRights_data();
+    void tariffFollowsRights();
 };
 
 using SalesSteps::Choose;
@@ -615,6 +618,35 @@ void TestSalesHeaders::instalmentsTypedByEnter()
     Operator::Settle(100);
     QCOMPARE(page->Echeances->RecordCount(), 2);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM ECHEANCES WHERE DOCUMENT=%1").arg(code)).toInt(), 2);
+}
+
+void TestSalesHeaders::tariffFollowsRights_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("rights"); // the waiter's first rights word
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("administrator") << "Administrateur" << 0 << true;
+    QTest::newRow("waiter without right 112") << "Lucas (serveur)" << 0 << false;
+    QTest::newRow("waiter with right 112") << "Lucas (serveur)" << (1 << 11) << true;
+}
+
+// A new delivery note's tariff may be changed only by a user given right 112.
+void TestSalesHeaders::tariffFollowsRights()
+{
+    QFETCH(QString, user);
+    QFETCH(int, rights);
+    QFETCH(bool, enabled);
+    // The delivery notes (507: fifth word, bit 6) beside the rights of the row.
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V5=BIN_OR(COALESCE(V5, 0), 64) WHERE CODE=2").arg(rights)));
+    QVERIFY(Operator::ChangeUser(user, user.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS") : QString()));
+    OpenEditor(false);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    auto *w = qobject_cast<TBLF *>(Editor());
+    QVERIFY(w);
+    QVERIFY(w->HeaderWidgets->eTarif->isVisible());
+    QCOMPARE(w->HeaderWidgets->eTarif->isEnabled(), enabled);
+    SalesSteps::AbandonNew();
 }
 
 OPERATOR_TEST_MAIN(TestSalesHeaders)
