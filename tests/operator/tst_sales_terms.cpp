@@ -24,6 +24,8 @@ private slots:
     void initTestCase();
     void termsTypedKeptAndPrinted_data();
     void termsTypedKeptAndPrinted();
+    void exemptionsFollowTheCustomersTariff_data();
+    void exemptionsFollowTheCustomersTariff();
 };
 
 namespace
@@ -100,6 +102,9 @@ QString Stored(const QString &Table, const QString &Key, qint64 Code, const char
 
 void TestSalesTerms::initTestCase()
 {
+    // An export tariff, exempt from VAT and from the consumption tax, is CL0003's.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (3, 'Export', 0, 1, 1)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET PRIX=3 WHERE PRINCIPAL='CL0003'")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -254,6 +259,71 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         QVERIFY2(!combo->view()->isVisible(), list);
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
     }
+}
+
+void TestSalesTerms::exemptionsFollowTheCustomersTariff_data()
+{
+    termsTypedKeptAndPrinted_data();
+}
+
+// The customer typed gives the document his tariff and, with it, the tariff's exemptions,
+// whether the tariff changed or not; the boxes show them and the folder keeps them.
+void TestSalesTerms::exemptionsFollowTheCustomersTariff()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
+    if (QApplication::activePopupWidget())
+        QVERIFY(Operator::PickMenuItem(button));
+    QVERIFY(Operator::WaitForWindow(form));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    TSalesEditor *w = Editor();
+    QVERIFY(w);
+    auto *noTva = w->findChild<QCheckBox *>(QStringLiteral("NOTVA"));
+    auto *noTic = w->findChild<QCheckBox *>(QStringLiteral("NOTIC"));
+    auto *tariff = w->findChild<QComboBox *>(QStringLiteral("eTarif"));
+    QVERIFY(noTva && noTic && tariff);
+    const auto shows = [&](const QString &Tariff, bool Exempt) {
+        return tariff->currentText() == Tariff && noTva->isChecked() == Exempt && noTic->isChecked() == Exempt;
+    };
+    const auto stored = [&](qint64 Code) {
+        return Operator::Rows(QStringLiteral("SELECT PRIX, NOTVA, NOTIC FROM %1 WHERE %2=%3").arg(table, key).arg(Code))
+            .value(0);
+    };
+
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0003")));
+    Operator::Settle(50);
+    QVERIFY(shows(QStringLiteral("Export"), true));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("3"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 code = w->Frame()->DocumentKey().toLongLong();
+    QCOMPARE(stored(code), (QVariantList{3, 1, 1}));
+
+    // Another customer, the ordinary tariff: no exemption.
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    Operator::Settle(50);
+    QVERIFY(shows(QStringLiteral("Tarif normal"), false));
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(stored(code), (QVariantList{1, 0, 0}));
+
+    // The consumption tax waived by hand; the same customer typed again, his tariff's rule
+    // comes back.
+    Operator::Click(noTic);
+    Operator::Settle(100);
+    QCOMPARE(stored(code), (QVariantList{1, 0, 1}));
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    Operator::Settle(50);
+    QVERIFY(shows(QStringLiteral("Tarif normal"), false));
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(stored(code), (QVariantList{1, 0, 0}));
 }
 
 OPERATOR_TEST_MAIN(TestSalesTerms)
