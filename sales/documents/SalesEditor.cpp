@@ -779,6 +779,8 @@ void TSalesEditor::TakeTariffExemptions(int Tariff)
         F(h, "NOTVA")->setAsInteger(vat->AsInteger());
     if (const TField *tic = DM->TPrix->FindField(QStringLiteral("TIC")); tic && h->FindField(QStringLiteral("NOTIC")))
         F(h, "NOTIC")->setAsInteger(tic->AsInteger());
+    // The exemption boxes show what the tariff gave.
+    DocumentShown(IsReady());
 }
 
 void TSalesEditor::HidePrices()

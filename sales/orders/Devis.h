@@ -38,8 +38,6 @@ public:
 protected:
     bool FormKey(QKeyEvent *Event) override;
     void DocumentShown(bool Ready) override;
-    // The customer's tariff and exemptions.
-    void CustomerChosen(int) override { DocumentShown(IsReady()); }
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     void LineEditorsShown(bool NewRow, bool Cleared) override;

@@ -98,6 +98,24 @@ QString Stored(const QString &Table, const QString &Key, qint64 Code, const char
     return v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
 }
 
+// "Documents de vente" → the row's button, then "Nouveau": the new document of the row's editor.
+TSalesEditor *NewDocument()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    const QString &Button = button, &Form = form;
+    Operator::ClearMessages();
+    if (!Operator::Ribbon(QStringLiteral("Documents de vente"), Button))
+        return nullptr;
+    // With a quote on screen the order's button offers its conversion beside the orders.
+    if (QApplication::activePopupWidget() && !Operator::PickMenuItem(Button))
+        return nullptr;
+    if (!Operator::WaitForWindow(Form) || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    return Editor();
+}
+
 } // namespace
 
 void TestSalesTerms::initTestCase()
@@ -131,19 +149,9 @@ void TestSalesTerms::termsTypedKeptAndPrinted_data()
 void TestSalesTerms::termsTypedKeptAndPrinted()
 {
     QFETCH(int, editor);
-    QFETCH(QString, button);
-    QFETCH(QString, form);
     QFETCH(QString, table);
     QFETCH(QString, key);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
-    // With a quote on screen the order's button offers its conversion beside the orders.
-    if (QApplication::activePopupWidget())
-        QVERIFY(Operator::PickMenuItem(button));
-    QVERIFY(Operator::WaitForWindow(form));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    TSalesEditor *w = Editor();
+    TSalesEditor *w = NewDocument();
     QVERIFY(w);
     QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
     SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("10"), QStringLiteral("3"));
@@ -270,18 +278,9 @@ void TestSalesTerms::exemptionsFollowTheCustomersTariff_data()
 // whether the tariff changed or not; the boxes show them and the folder keeps them.
 void TestSalesTerms::exemptionsFollowTheCustomersTariff()
 {
-    QFETCH(QString, button);
-    QFETCH(QString, form);
     QFETCH(QString, table);
     QFETCH(QString, key);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
-    if (QApplication::activePopupWidget())
-        QVERIFY(Operator::PickMenuItem(button));
-    QVERIFY(Operator::WaitForWindow(form));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    TSalesEditor *w = Editor();
+    TSalesEditor *w = NewDocument();
     QVERIFY(w);
     auto *noTva = w->findChild<QCheckBox *>(QStringLiteral("NOTVA"));
     auto *noTic = w->findChild<QCheckBox *>(QStringLiteral("NOTIC"));
@@ -303,27 +302,30 @@ void TestSalesTerms::exemptionsFollowTheCustomersTariff()
     const qint64 code = w->Frame()->DocumentKey().toLongLong();
     QCOMPARE(stored(code), (QVariantList{3, 1, 1}));
 
-    // Another customer, the ordinary tariff: no exemption.
-    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+    // Another customer, the ordinary tariff: no exemption. Then the consumption tax waived by
+    // hand and the same customer typed again: his tariff's rule comes back.
+    for (const bool waivedFirst : {false, true}) {
+        if (waivedFirst) {
+            Operator::Click(noTic);
+            Operator::Settle(100);
+            QCOMPARE(stored(code), (QVariantList{1, 0, 1}));
+        }
+        QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+        Operator::Settle(50);
+        QVERIFY(shows(QStringLiteral("Tarif normal"), false));
+        Operator::Key(Qt::Key_E, Qt::ControlModifier);
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+        QCOMPARE(stored(code), (QVariantList{1, 0, 0}));
+    }
+    // The tariff picked by hand brings its exemptions too.
+    QVERIFY(Pick(tariff, QStringLiteral("Export")));
     Operator::Settle(50);
-    QVERIFY(shows(QStringLiteral("Tarif normal"), false));
+    QVERIFY(shows(QStringLiteral("Export"), true));
     Operator::Key(Qt::Key_E, Qt::ControlModifier);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(stored(code), (QVariantList{1, 0, 0}));
-
-    // The consumption tax waived by hand; the same customer typed again, his tariff's rule
-    // comes back.
-    Operator::Click(noTic);
-    Operator::Settle(100);
-    QCOMPARE(stored(code), (QVariantList{1, 0, 1}));
-    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
-    Operator::Settle(50);
-    QVERIFY(shows(QStringLiteral("Tarif normal"), false));
-    Operator::Key(Qt::Key_E, Qt::ControlModifier);
-    Operator::Settle(100);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QCOMPARE(stored(code), (QVariantList{1, 0, 0}));
+    QCOMPARE(stored(code), (QVariantList{3, 1, 1}));
 }
 
 OPERATOR_TEST_MAIN(TestSalesTerms)
