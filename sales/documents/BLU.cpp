@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 const TSalesEditorElements TBLF::Elements = {
@@ -123,12 +124,38 @@ bool TBLF::FormKey(QKeyEvent *Event)
     } else if (inside("Bas", this) || inside("eBas", this)) {
         DoNew();
         rxClient->setFocus();
-    } else if (focus == eCODE || focus == eDate || focus == SortieDetail) {
+    } else if (const int at = headerPlace(focus); at >= 0 && at < headerPlace(rxClient)) {
         rxClient->setFocus();
+    } else if (at >= 0 && at < headerPlace(Lots->eLieu) && Lots->eLieu->isEnabled() &&
+               Lots->eLieu->isVisible()) {
+        Lots->eLieu->setFocus();
     } else {
         GoToNewProductRow();
     }
     return true;
+}
+
+int TBLF::headerPlace(QWidget *W) const
+{
+    // The header in the order it is typed: the number and the kind of sale (Enter on the
+    // number goes to "Vente en détail"), the customer and what goes with him, the depot the
+    // goods leave, the tariff.
+    const QWidget *order[] = {eCODE,
+                              eDate,
+                              SortieDetail,
+                              rxClient,
+                              HeaderWidgets->InformationsTiers,
+                              HeaderWidgets->BCN,
+                              HeaderWidgets->Bdot,
+                              HeaderWidgets->eInfos,
+                              Lots->qoAvailableLots,
+                              Lots->eLieu,
+                              HeaderWidgets->eTarif,
+                              Multiplicateurs};
+    for (int i = 0; i < int(std::size(order)); ++i)
+        if (W && (W == order[i] || order[i]->isAncestorOf(W)))
+            return i;
+    return -1;
 }
 
 void TBLF::LineEditorsShown(bool NewRow, bool Cleared)

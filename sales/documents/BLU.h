@@ -34,4 +34,8 @@ protected:
     void ClearLine(QWidget *Edit) override;
     void CompleteTypedLine(TSalesDocumentData::TTypedLine &Line) override;
     bool FormKey(QKeyEvent *Event) override;
+
+private:
+    // Where W stands in the order the header is typed (-1: not a header control).
+    int headerPlace(QWidget *W) const;
 };

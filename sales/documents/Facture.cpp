@@ -175,8 +175,16 @@ void TFF::Renumber()
     if (!IsReady() || !IsAdmin())
         return;
     PostHeader();
-    if (TDataFrame::Renumber(Data->BL, QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")))
-        ScrollDocument();
+    try {
+        if (TDataFrame::Renumber(Data->BL,
+                                 QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture")))
+            ScrollDocument();
+    } catch (...) {
+        // A number refused leaves the invoice as it was.
+        if (Data->BL->State() == dsEdit)
+            Data->BL->Cancel();
+        throw;
+    }
 }
 
 void TFF::ModifierLeClient()

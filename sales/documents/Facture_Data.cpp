@@ -56,6 +56,21 @@ TFactureDM::TFactureDM(int InvoiceFamily, QObject *parent)
     dsDF = dsLines;
 }
 
+void TFactureDM::CheckHeader(TDataSet *D)
+{
+    const TField *numero = D->FieldByName(QStringLiteral("NUMERO"));
+    if (D->State() != dsEdit || numero->OldValue() == numero->Value())
+        return;
+    const QVariant taken = SelectValue(
+        TDM::SQLConName,
+        QStringLiteral("SELECT COUNT(*) FROM BL WHERE (EXERCICE=?) AND (COMPLEMENT IS NOT DISTINCT FROM ?) "
+                       "AND (PFX IS NOT DISTINCT FROM ?) AND (NUMERO=?) AND (CODE<>?)"),
+        {D->FieldByName(QStringLiteral("EXERCICE"))->Value(), D->FieldByName(QStringLiteral("COMPLEMENT"))->Value(),
+         D->FieldByName(QStringLiteral("PFX"))->Value(), numero->Value(), D->FieldByName(QStringLiteral("CODE"))->Value()});
+    if (taken.toInt() > 0)
+        throw Exception(QStringLiteral("Une autre facture portant le même numéro existe déjà."));
+}
+
 void TFactureDM::InvoiceNoteLines(int Note, const QList<TNoteLine> &Taken, bool Multipliers)
 {
     QList<TBoundStatement> work;

@@ -45,4 +45,9 @@ public:
     // A rate of 0 removes the retention, a rate up to 100 sets it; another rate changes
     // nothing. A locked invoice refuses ("Modification impossible.").
     void SetRetention(double Rate);
+
+protected:
+    // A saved invoice given another number keeps it only when no other invoice of its year,
+    // complement and prefix holds it.
+    void CheckHeader(TDataSet *D) override;
 };

@@ -4,6 +4,7 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "platform/Guard.h"
 #include "sales/documents/BL_Data.h"
@@ -56,6 +57,8 @@ TNoteLots::TNoteLots(TSalesEditor *Editor, TBLDM *Data) : QObject(Editor), m_edi
     // The column shows the number; the list dropped down has room for the stock beside it.
     eLOT->view()->setMinimumWidth(180);
     eLOT->installEventFilter(this);
+    // Left at the start of the quantity goes back to the lot of the product being typed.
+    Editor->QteEdit->installEventFilter(this);
     // The depots are read when the operator comes to choose one: a depot made meanwhile is
     // offered.
     eLieu->installEventFilter(this);
@@ -186,6 +189,16 @@ bool TNoteLots::eventFilter(QObject *Watched, QEvent *Event)
                     fillDepots();
             });
         return false;
+    }
+    if (Watched == m_editor->QteEdit) {
+        if (Event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(Event);
+        if (key->key() != Qt::Key_Left || key->modifiers() != Qt::NoModifier || !m_product ||
+            !eLOT->isVisible() || !eLOT->isEnabled() || !CaretAtStart(m_editor->QteEdit))
+            return false;
+        eLOT->setFocus();
+        return true;
     }
     if (Watched != eLOT)
         return false;

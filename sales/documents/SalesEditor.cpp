@@ -16,6 +16,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "core/mainwindow/TMF.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
@@ -754,14 +755,43 @@ void TSalesEditor::ChangeCustomer(QObject *Sender)
     const int tariff = DM->PrixClient(client);
     if (!Editing(h))
         h->Edit();
-    CustomerChosen(client);
-    if (F(h, "PRIX")->AsInteger() != tariff) {
+    const bool changed = F(h, "PRIX")->AsInteger() != tariff;
+    if (changed)
         F(h, "PRIX")->setAsInteger(tariff);
-    } else if (h->State() == dsInsert && DM->TPrix && DM->TPrix->Active() &&
-               DM->TPrix->Locate(QStringLiteral("CODE"), tariff)) {
+    if (E.TariffExemptions)
+        TakeTariffExemptions(tariff);
+    else if (!changed && h->State() == dsInsert && DM->TPrix && DM->TPrix->Active() &&
+             DM->TPrix->Locate(QStringLiteral("CODE"), tariff))
         if (TField *vat = DM->TPrix->FindField(QStringLiteral("TVA")))
             F(h, "NOTVA")->setAsInteger(vat->AsInteger());
-    }
+    // The editor shows the customer's tariff and exemptions.
+    CustomerChosen(client);
+}
+
+void TSalesEditor::TakeTariffExemptions(int Tariff)
+{
+    TDataSet *h = m_data->Header;
+    if (!DM || !DM->TPrix || !DM->TPrix->Active() || !DM->TPrix->Locate(QStringLiteral("CODE"), Tariff))
+        return;
+    if (!Editing(h))
+        h->Edit();
+    if (const TField *vat = DM->TPrix->FindField(QStringLiteral("TVA")))
+        F(h, "NOTVA")->setAsInteger(vat->AsInteger());
+    if (const TField *tic = DM->TPrix->FindField(QStringLiteral("TIC")); tic && h->FindField(QStringLiteral("NOTIC")))
+        F(h, "NOTIC")->setAsInteger(tic->AsInteger());
+    // The exemption boxes show what the tariff gave.
+    DocumentShown(IsReady());
+}
+
+void TSalesEditor::HidePrices()
+{
+    m_pricesHidden = true;
+    TTCHT->hide();
+    TotalTTC->parentWidget()->hide();
+    PUEdit->hide();
+    eRemise->hide();
+    for (const char *column : {"PUHT", "TVA", "MHT", "REMISE"})
+        LineGrid->DeleteColumn(U8(column));
 }
 
 void TSalesEditor::PostHeader()
@@ -940,7 +970,7 @@ void TSalesEditor::scrollLines()
     const bool wasShown = rxRef->isVisible();
     for (QWidget *w :
          {static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(PUEdit), static_cast<QWidget *>(eRemise)})
-        w->setVisible(any && !comment);
+        w->setVisible(any && !comment && (w == QteEdit || !m_pricesHidden));
     rxRef->setVisible(newRow);
     rxD->setVisible(newRow);
     showLineDesignation(any && !placeholder);
@@ -1140,6 +1170,13 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
                 InfosEdit->selectAll();
             }
         });
+        return true;
+    }
+    if (Watched == QteEdit && key->key() == Qt::Key_Left && key->modifiers() == Qt::NoModifier && InfosEdit &&
+        InfosEdit->isVisible() && CaretAtStart(QteEdit)) {
+        // On a saved line the designation stands before the quantity.
+        InfosEdit->setFocus();
+        InfosEdit->selectAll();
         return true;
     }
     bool taken = false;

@@ -66,6 +66,10 @@ struct TSalesEditorElements {
     // A product chosen shows the customer's last price for it ("DPV : ") in the main
     // window's information panel, where the company asks for it.
     bool LastPriceHint = false;
+    // The customer's tariff sets the exemptions ("Exon. TVA", "Exon. TIC/Timbre") whenever a
+    // customer is chosen, changed tariff or not; otherwise only a new document takes the
+    // tariff's VAT flag, and only when the tariff stayed.
+    bool TariffExemptions = false;
 };
 
 // The sales layer of the document editor base (delivery notes, invoices, orders, quotes ...):
@@ -152,6 +156,8 @@ public:
     // placed before "Total TTC"; Button: an ellipsis beside it running that action.
     QLabel *AddTotal(const char *Caption, const char *Name, const char *Field,
                      std::function<void()> Button = {});
+    // The header takes Tariff's VAT and consumption-tax flags as its exemptions (NOTVA, NOTIC).
+    void TakeTariffExemptions(int Tariff);
 
     // ---- IBusinessForm / IDocumentForm / IPaymentDocument -----------------------------
     void PrepareData() override;
@@ -204,6 +210,9 @@ protected:
     // Places an editor of the subclass over the current row's cell of Field.
     void AddLineEditor(QWidget *Editor, const QString &Field);
     void PlaceLineEditors();
+    // Documents kept without prices: the totals, the price and discount editors, the TTC entry
+    // and the lines' price columns are hidden.
+    void HidePrices();
     // The list page's selection panel and the line tool bar, for an editor's own controls.
     QWidget *SelectionPanel() const;
     class QBoxLayout *LineTools() const { return m_lineTools; }
@@ -238,4 +247,5 @@ private:
     int m_theCode = -1; // the CODE whose lines are loaded
     bool m_shown = false;
     bool m_scrolling = false;
+    bool m_pricesHidden = false;
 };

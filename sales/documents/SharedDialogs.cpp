@@ -11,6 +11,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -55,9 +56,14 @@ TLotsF::TLotsF(QWidget *parent) : QDialog(parent)
     v->addWidget(eNUMERO);
     GrilleLots = new QTableWidget(this);
     GrilleLots->setObjectName(QStringLiteral("GrilleLots"));
-    GrilleLots->setColumnCount(3);
-    GrilleLots->setHorizontalHeaderLabels(
-        {LotNumberCaption(), QStringLiteral("Stock"), QStringLiteral("Stock converti")});
+    GrilleLots->setColumnCount(6);
+    GrilleLots->setHorizontalHeaderLabels({LotNumberCaption(), LotExtensionCaption(),
+                                           QStringLiteral("Date de fabrication"),
+                                           QStringLiteral("Date de péremption"), QStringLiteral("Stock"),
+                                           QStringLiteral("Stock converti")});
+    // The lot fields the company does not keep are not shown.
+    for (int field = 0; field < 3; ++field)
+        GrilleLots->setColumnHidden(1 + field, !OptLot[field]);
     GrilleLots->setSelectionBehavior(QAbstractItemView::SelectRows);
     GrilleLots->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(GrilleLots);
@@ -122,11 +128,13 @@ QList<TLotsF::Lot> TLotsF::Lots() const
     QVariantList values;
     if (iTiers != 0) {
         sql =
-            QStringLiteral("SELECT A.LOT, A.NUMERO, B.STOCK\rFROM LOTS A, STOCKDOT B\rWHERE (A.PRODUIT=?)\r"
+            QStringLiteral("SELECT A.LOT, A.NUMERO, B.STOCK, A.EXTENSION, A.MANUFACTUREDATE, A.EXPDATE\r"
+                           "FROM LOTS A, STOCKDOT B\rWHERE (A.PRODUIT=?)\r"
                            "AND   (B.PRODUIT=?)\rAND   (A.LOT=B.LOT)\rAND   (B.STOCK<>0)\rAND   (B.TIERS=?)");
         values = {iProduit, iProduit, iTiers};
     } else {
-        sql = QStringLiteral("SELECT A.LOT, A.NUMERO, A.STOCK-A.EXTERIEUR AS STOCK\rFROM LOTS A\r"
+        sql = QStringLiteral("SELECT A.LOT, A.NUMERO, A.STOCK-A.EXTERIEUR AS STOCK, A.EXTENSION, "
+                             "A.MANUFACTUREDATE, A.EXPDATE\rFROM LOTS A\r"
                              "WHERE (A.STOCK-A.EXTERIEUR<>0)\rAND   (A.PRODUIT=?)");
         values = {iProduit};
     }
@@ -141,7 +149,8 @@ QList<TLotsF::Lot> TLotsF::Lots() const
         throw Exception(SqlErrorText(q.lastError()));
     QList<Lot> lots;
     while (q.next())
-        lots.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble()});
+        lots.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toString(),
+                     q.value(4).toDateTime().date(), q.value(5).toDateTime().date()});
     return lots;
 }
 
@@ -151,9 +160,15 @@ void TLotsF::FormShow()
     GrilleLots->setRowCount(int(m_lots.size()));
     const double mx = MX == 0 ? 1 : MX;
     for (int r = 0; r < m_lots.size(); ++r) {
-        GrilleLots->setItem(r, 0, new QTableWidgetItem(m_lots[r].Numero));
-        GrilleLots->setItem(r, 1, new QTableWidgetItem(QString::number(m_lots[r].Stock)));
-        GrilleLots->setItem(r, 2, new QTableWidgetItem(QString::number(m_lots[r].Stock / mx)));
+        const Lot &l = m_lots[r];
+        const QString cells[] = {l.Numero,
+                                 l.Extension,
+                                 l.Manufactured.toString(QStringLiteral("dd/MM/yyyy")),
+                                 l.Expires.toString(QStringLiteral("dd/MM/yyyy")),
+                                 QString::number(l.Stock),
+                                 QString::number(l.Stock / mx)};
+        for (int c = 0; c < 6; ++c)
+            GrilleLots->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
     Valider->setEnabled(!m_lots.isEmpty());
     // The newest lot is proposed, its number ready to be typed over.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDate>
+
 #include "core/services/LotChoice.h"
 
 #include <QDialog>
@@ -33,6 +35,8 @@ public:
         int Code = 0;
         QString Numero;
         double Stock = 0;
+        QString Extension;
+        QDate Manufactured, Expires;
     };
     // The lots offered for the fields above, by number (values bound).
     QList<Lot> Lots() const;

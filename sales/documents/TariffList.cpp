@@ -248,11 +248,5 @@ void TDefaultTariff::choose(int Tariff)
         h->Edit();
     F(h, "PRIX")->setAsInteger(Tariff);
     // The tariff says whether its documents carry VAT and the consumption tax.
-    if (DM && DM->TPrix && DM->TPrix->Active() && DM->TPrix->Locate(QStringLiteral("CODE"), Tariff)) {
-        if (const TField *vat = DM->TPrix->FindField(QStringLiteral("TVA")))
-            F(h, "NOTVA")->setAsInteger(vat->AsInteger());
-        if (const TField *tic = DM->TPrix->FindField(QStringLiteral("TIC"));
-            tic && h->FindField(QStringLiteral("NOTIC")))
-            F(h, "NOTIC")->setAsInteger(tic->AsInteger());
-    }
+    m_editor->TakeTariffExemptions(Tariff);
 }

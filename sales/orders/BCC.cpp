@@ -67,6 +67,9 @@ const TSalesEditorElements TBCCF::Elements = {
         (TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment | TLineOperations::Rate)
             .toInt(),
     .RateCaption = "+/- les prix ",
+    .LineDesignation = true,
+    .LastPriceHint = true,
+    .TariffExemptions = true,
 };
 
 TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
@@ -81,8 +84,10 @@ TBCCF::TBCCF(QWidget *parent) : TSalesEditor(Elements, new TDataBC, parent)
     buildCustomerTools();
     Terms = new TDocumentTerms(this, {.ValidityAndGuarantee = false, .Balances = true, .NoteLength = 0});
     Prices = new TTariffPage(this, SalesPricing::TariffRules::Orders, IsTG2());
-    // Without prices there are none to raise or lower.
+    // Without prices there are none to raise or lower, total or type.
     Operations->ShowPriceTools(!IsTG2());
+    if (IsTG2())
+        HidePrices();
     buildLotAction();
 }
 
@@ -314,7 +319,8 @@ void TBCCF::DocumentShown(bool Ready)
 
 void TBCCF::CustomerChosen(int)
 {
-    Terms->ShowBalances(IsReady());
+    // The customer's balances, tariff and exemptions.
+    DocumentShown(IsReady());
 }
 
 bool TBCCF::FormKey(QKeyEvent *Event)

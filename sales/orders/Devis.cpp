@@ -66,6 +66,9 @@ const TSalesEditorElements TFDevis::Elements = {
         (TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment | TLineOperations::Rate)
             .toInt(),
     .RateCaption = "+/- les prix ",
+    .LineDesignation = true,
+    .LastPriceHint = true,
+    .TariffExemptions = true,
 };
 
 TFDevis::TFDevis(QWidget *parent, int Tag) : TSalesEditor(Elements, new TDM_DEVIS(nullptr, Tag), parent)

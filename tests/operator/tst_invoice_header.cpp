@@ -95,25 +95,34 @@ void TestInvoiceHeader::initTestCase()
     m_invoice = w->Data->DocumentKey().toLongLong();
     QVERIFY(m_invoice != 0);
     QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1002);
+    // Another invoice of the same year and series, numbered 4400.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, EXERCICE, COMPLEMENT, PFX, DETAIL, CLIENT, "
+                                          "OPDATE) SELECT 9400, 4400, EXERCICE, COMPLEMENT, PFX, DETAIL, CLIENT, "
+                                          "OPDATE FROM BL WHERE CODE=%1")
+                               .arg(m_invoice)));
 }
 
 void TestInvoiceHeader::renumbered_data()
 {
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("a number") << "4321" << true;
-    QTest::newRow("with spaces") << " 4322 " << true;
-    QTest::newRow("zero") << "0" << false;
-    QTest::newRow("negative") << "-5" << false;
-    QTest::newRow("words") << "douze" << false;
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("a number") << "4321" << true << QString();
+    QTest::newRow("with spaces") << " 4322 " << true << QString();
+    QTest::newRow("zero") << "0" << false << QString();
+    QTest::newRow("negative") << "-5" << false << QString();
+    QTest::newRow("words") << "douze" << false << QString();
+    QTest::newRow("another invoice's") << "4400" << false
+                                       << QStringLiteral("Une autre facture portant le même numéro existe déjà.");
 }
 
 // The button beside the number asks the new number with the current one; a whole number
-// above 0 is stored, anything else changes nothing.
+// above 0 that no other invoice holds is stored, anything else changes nothing.
 void TestInvoiceHeader::renumbered()
 {
     QFETCH(QString, answer);
     QFETCH(bool, taken);
+    QFETCH(QString, refusal);
     TFF *w = Invoice();
     QVERIFY(w);
     QVERIFY(w->btnEdit->isVisible());
@@ -124,11 +133,12 @@ void TestInvoiceHeader::renumbered()
     Operator::Click(w->btnEdit);
     Operator::Settle(100);
     Operator::MainWindowActive();
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Shown(), refusal);
     QCOMPARE(asked, QStringLiteral("Veuillez introduire un nouveau numéro pour cette facture|%1").arg(before));
     const int expected = taken ? answer.trimmed().toInt() : before;
     QCOMPARE(Column("NUMERO", m_invoice).toInt(), expected);
     QCOMPARE(w->eCODE->text(), QString::number(expected));
+    QCOMPARE(w->Data->BL->State(), dsBrowse);
 }
 
 // "Modifier le client" opens the customer of the saved invoice to the keyboard; the code

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -330,9 +331,9 @@ void TestSalesLineTools::barcodeSearch()
     QCOMPARE(Tools()->CurrentIndex(), int(TLineEntryTools::ByRef));
 }
 
-// F10 walks a new note: from the number to the customer, from the header to the entry row, from
-// the price (the line written) to the removal, and from the removal (the note kept) to a new
-// note's customer.
+// F10 walks a new note: from the number to the customer, from the header to "Déstocker depuis"
+// and on to the entry row, from the price (the line written) to the removal, and from the
+// removal (the note kept) to a new note's customer.
 void TestSalesLineTools::f10WalksTheNote()
 {
     OpenEditor(false);
@@ -347,7 +348,10 @@ void TestSalesLineTools::f10WalksTheNote()
     Operator::Settle(50);
     auto *h = w->findChild<TDocumentHeaderWidgets *>();
     QVERIFY(h);
+    // From the customer's fields F10 stops at the depot the goods leave, then goes to the lines.
     QVERIFY(Operator::FocusOn(h->BCN));
+    Operator::Key(Qt::Key_F10);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->findChild<QComboBox *>(QStringLiteral("eLieu"))));
     Operator::Key(Qt::Key_F10);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
     Operator::Enter(QStringLiteral("ORANGINA"));

@@ -5,6 +5,7 @@
 #include "sales/documents/BLU.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/NoteLots.h"
+#include "tests/operator/SalesSteps.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +34,10 @@ private slots:
     void invoiceAsksItsLot();
     void reservationMadeMeanwhileIsWarnedOf();
     void lotsWithoutStockOfferedWhenAsked();
+    void leftFromTheQuantity_data();
+    void leftFromTheQuantity();
+    void designationAndLastPriceOnOrdersAndQuotes_data();
+    void designationAndLastPriceOnOrdersAndQuotes();
 };
 
 namespace
@@ -109,12 +114,16 @@ void TestSalesLots::initTestCase()
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM, TFX) "
                                           "VALUES (%1, 3, 'DP0001', 'Dépôt Nord', 0)")
                                .arg(Depot)));
-    for (const auto &[lot, numero] : {std::pair{1, "M-001"}, std::pair{2, "M-002"}})
-        QVERIFY(Operator::Exec(
-            QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, '%3', 0)")
-                .arg(Honey)
-                .arg(lot)
-                .arg(QLatin1String(numero))));
+    // Its lots carry an extension ("Calibre") and an expiry date; the company keeps no
+    // manufacturing date.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PARAMS SET LOT = 5, EXTENSIONLOT = 'Calibre'")));
+    for (const auto &[lot, numero, extension, expiry] :
+         {std::tuple{1, "M-001", "A", "2027-12-31"}, std::tuple{2, "M-002", "B", "2028-06-30"}})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE, EXTENSION, EXPDATE) "
+                                              "VALUES (%1, %2, '%3', 0, '%4', '%5')")
+                                   .arg(Honey)
+                                   .arg(lot)
+                                   .arg(QLatin1String(numero), QLatin1String(extension), QLatin1String(expiry))));
     // Received as the stock documents receive goods: 30 of M-001 and 6 of M-002 in the main
     // stock, 5 more of M-002 at the depot.
     for (const auto &[lot, place, quantity] :
@@ -355,6 +364,7 @@ void TestSalesLots::invoiceAsksItsLot()
     const double before1 = Held(1, 0), before2 = Held(2, 0);
 
     QStringList listed;
+    QString columns;
     bool asked = false;
     Operator::OnDialog([&](QWidget *d) {
         auto *lots = d->findChild<QTableWidget *>(QStringLiteral("GrilleLots"));
@@ -363,6 +373,13 @@ void TestSalesLots::invoiceAsksItsLot()
         asked = true;
         for (int r = 0; r < lots->rowCount(); ++r)
             listed << lots->item(r, 0)->text();
+        // The lot's fields the company keeps, under their captions.
+        QStringList first;
+        for (int c = 0; c < lots->columnCount(); ++c)
+            if (!lots->isColumnHidden(c))
+                first << lots->horizontalHeaderItem(c)->text() + QLatin1Char('=') +
+                             (c < 4 ? lots->item(0, c)->text() : QString());
+        columns = first.join(QLatin1Char('|'));
         if (cancel)
             return Operator::ClickButton(QStringLiteral("Annuler"), d);
         // The chooser opens on its search, the newest lot proposed.
@@ -382,6 +399,7 @@ void TestSalesLots::invoiceAsksItsLot()
     QVERIFY(asked);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
     QCOMPARE(listed, offered);
+    QCOMPARE(columns, QStringLiteral("N° du lot=M-001|Calibre=A|Date de péremption=31/12/2027|Stock=|Stock converti="));
 
     const QList<QVariantList> lines =
         Operator::Rows(QStringLiteral("SELECT LOT, QTE FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
@@ -480,6 +498,113 @@ void TestSalesLots::lotsWithoutStockOfferedWhenAsked()
                                       : (QStringList{QStringLiteral("M-001"), QStringLiteral("M-002")}));
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
+}
+
+// Left at the start of the quantity goes back to what the operator typed before it: the lot
+// of a product managed by lot, the designation search of another product on the new line, the
+// line's own designation on a saved line, in every editor that offers it.
+void TestSalesLots::leftFromTheQuantity_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("back"); // the control Left reaches
+    QTest::newRow("note, product by lot") << "Bon de livraison" << "TBLF" << "MIEL" << false << "eLOT";
+    QTest::newRow("note, another product") << "Bon de livraison" << "TBLF" << "COCA33" << false << "rxD";
+    QTest::newRow("note, saved line") << "Bon de livraison" << "TBLF" << "COCA33" << true << "InfosEdit";
+    QTest::newRow("invoice, saved line") << "Factures" << "TFactureF" << "COCA33" << true << "InfosEdit";
+    QTest::newRow("order, saved line") << "Bon de commande" << "TBCCF" << "COCA33" << true << "InfosEdit";
+}
+
+void TestSalesLots::leftFromTheQuantity()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QString, product);
+    QFETCH(bool, saved);
+    QFETCH(QString, back);
+    SalesSteps::AbandonNew();
+    SalesSteps::OpenSalesWindow(button, form);
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    if (saved) {
+        SalesSteps::TypeLine(product, QStringLiteral("1"), QStringLiteral("4"));
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
+        QVERIFY(Operator::ClickRow(w->LineGrid, QStringLiteral("PRODUIT"), 4, 1));
+        QVERIFY(Operator::FocusOn(w->QteEdit));
+        Operator::Key(Qt::Key_Home);
+    } else {
+        Operator::Key(Qt::Key_F4);
+        Operator::Enter(product);
+        Operator::Settle(50);
+        // The lot taken with Enter, the quantity comes next.
+        if (Operator::Focus() != w->QteEdit)
+            Operator::Key(Qt::Key_Return);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    }
+    Operator::Key(Qt::Key_Left);
+    QVERIFY(Operator::Focus());
+    QCOMPARE(Operator::Focus()->objectName(), back);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+}
+
+// Orders and quotes, as notes and invoices: the customer's last price of the product chosen
+// ("DPV : "), and a saved line's designation typed over for that line alone.
+void TestSalesLots::designationAndLastPriceOnOrdersAndQuotes_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("lines"); // the lines' table and the column of their document
+    QTest::newRow("order") << "Bon de commande" << "TBCCF" << "DETAILSBCC WHERE BC";
+    QTest::newRow("quote") << "Devis et Proformas" << "TFDevis" << "DETAILSDEVIS WHERE ID";
+}
+
+void TestSalesLots::designationAndLastPriceOnOrdersAndQuotes()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    QFETCH(QString, lines);
+    SalesSteps::AbandonNew();
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
+    // With a quote on screen the order's button offers its conversion beside the orders.
+    if (QApplication::activePopupWidget())
+        QVERIFY(Operator::PickMenuItem(button));
+    QVERIFY(Operator::WaitForWindow(form));
+    TSalesEditor *w = SalesSteps::Editor();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    // CL0001 bought the honey at 7,50 on a note.
+    Operator::Key(Qt::Key_F4);
+    Operator::Enter(QStringLiteral("MIEL"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::MainWindow()->InfoPanel->text(), QStringLiteral("DPV : ") + QLocale().toString(7.5, 'f', 2));
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
+    QCOMPARE(Operator::MainWindow()->InfoPanel->text(), QString());
+
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("3"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
+    const qint64 code = w->Frame()->DocumentKey().toLongLong();
+    QVERIFY(code != 0);
+    QVERIFY(Operator::ClickRow(w->LineGrid, QStringLiteral("PRODUIT"), 4, 1));
+    QVERIFY(w->InfosEdit && w->InfosEdit->isVisible());
+    QCOMPARE(w->InfosEdit->text(), QStringLiteral("Coca-Cola 33 cl"));
+    QVERIFY(Operator::FocusOn(w->InfosEdit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("Coca-Cola 33 cl, bouteille verre"));
+    // Up stores it and stays on the designations (the first line has none above).
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Messages()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM %1=%2 AND PRODUIT=4").arg(lines).arg(code)).toString(),
+             QStringLiteral("Coca-Cola 33 cl, bouteille verre"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->InfosEdit));
+    QCOMPARE(w->InfosEdit->text(), QStringLiteral("Coca-Cola 33 cl, bouteille verre"));
 }
 
 OPERATOR_TEST_MAIN(TestSalesLots)

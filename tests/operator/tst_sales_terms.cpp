@@ -24,6 +24,8 @@ private slots:
     void initTestCase();
     void termsTypedKeptAndPrinted_data();
     void termsTypedKeptAndPrinted();
+    void exemptionsFollowTheCustomersTariff_data();
+    void exemptionsFollowTheCustomersTariff();
 };
 
 namespace
@@ -96,10 +98,31 @@ QString Stored(const QString &Table, const QString &Key, qint64 Code, const char
     return v.typeId() == QMetaType::Double ? QString::number(v.toDouble()) : v.toString();
 }
 
+// "Documents de vente" → the row's button, then "Nouveau": the new document of the row's editor.
+TSalesEditor *NewDocument()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, form);
+    const QString &Button = button, &Form = form;
+    Operator::ClearMessages();
+    if (!Operator::Ribbon(QStringLiteral("Documents de vente"), Button))
+        return nullptr;
+    // With a quote on screen the order's button offers its conversion beside the orders.
+    if (QApplication::activePopupWidget() && !Operator::PickMenuItem(Button))
+        return nullptr;
+    if (!Operator::WaitForWindow(Form) || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(100);
+    return Editor();
+}
+
 } // namespace
 
 void TestSalesTerms::initTestCase()
 {
+    // An export tariff, exempt from VAT and from the consumption tax, is CL0003's.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) VALUES (3, 'Export', 0, 1, 1)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET PRIX=3 WHERE PRINCIPAL='CL0003'")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -126,19 +149,9 @@ void TestSalesTerms::termsTypedKeptAndPrinted_data()
 void TestSalesTerms::termsTypedKeptAndPrinted()
 {
     QFETCH(int, editor);
-    QFETCH(QString, button);
-    QFETCH(QString, form);
     QFETCH(QString, table);
     QFETCH(QString, key);
-    Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), button));
-    // With a quote on screen the order's button offers its conversion beside the orders.
-    if (QApplication::activePopupWidget())
-        QVERIFY(Operator::PickMenuItem(button));
-    QVERIFY(Operator::WaitForWindow(form));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    TSalesEditor *w = Editor();
+    TSalesEditor *w = NewDocument();
     QVERIFY(w);
     QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
     SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("10"), QStringLiteral("3"));
@@ -254,6 +267,65 @@ void TestSalesTerms::termsTypedKeptAndPrinted()
         QVERIFY2(!combo->view()->isVisible(), list);
         QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
     }
+}
+
+void TestSalesTerms::exemptionsFollowTheCustomersTariff_data()
+{
+    termsTypedKeptAndPrinted_data();
+}
+
+// The customer typed gives the document his tariff and, with it, the tariff's exemptions,
+// whether the tariff changed or not; the boxes show them and the folder keeps them.
+void TestSalesTerms::exemptionsFollowTheCustomersTariff()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    TSalesEditor *w = NewDocument();
+    QVERIFY(w);
+    auto *noTva = w->findChild<QCheckBox *>(QStringLiteral("NOTVA"));
+    auto *noTic = w->findChild<QCheckBox *>(QStringLiteral("NOTIC"));
+    auto *tariff = w->findChild<QComboBox *>(QStringLiteral("eTarif"));
+    QVERIFY(noTva && noTic && tariff);
+    const auto shows = [&](const QString &Tariff, bool Exempt) {
+        return tariff->currentText() == Tariff && noTva->isChecked() == Exempt && noTic->isChecked() == Exempt;
+    };
+    const auto stored = [&](qint64 Code) {
+        return Operator::Rows(QStringLiteral("SELECT PRIX, NOTVA, NOTIC FROM %1 WHERE %2=%3").arg(table, key).arg(Code))
+            .value(0);
+    };
+
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0003")));
+    Operator::Settle(50);
+    QVERIFY(shows(QStringLiteral("Export"), true));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("3"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 code = w->Frame()->DocumentKey().toLongLong();
+    QCOMPARE(stored(code), (QVariantList{3, 1, 1}));
+
+    // Another customer, the ordinary tariff: no exemption. Then the consumption tax waived by
+    // hand and the same customer typed again: his tariff's rule comes back.
+    for (const bool waivedFirst : {false, true}) {
+        if (waivedFirst) {
+            Operator::Click(noTic);
+            Operator::Settle(100);
+            QCOMPARE(stored(code), (QVariantList{1, 0, 1}));
+        }
+        QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0002")));
+        Operator::Settle(50);
+        QVERIFY(shows(QStringLiteral("Tarif normal"), false));
+        Operator::Key(Qt::Key_E, Qt::ControlModifier);
+        Operator::Settle(100);
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+        QCOMPARE(stored(code), (QVariantList{1, 0, 0}));
+    }
+    // The tariff picked by hand brings its exemptions too.
+    QVERIFY(Pick(tariff, QStringLiteral("Export")));
+    Operator::Settle(50);
+    QVERIFY(shows(QStringLiteral("Export"), true));
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(stored(code), (QVariantList{3, 1, 1}));
 }
 
 OPERATOR_TEST_MAIN(TestSalesTerms)

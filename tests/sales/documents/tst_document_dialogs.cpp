@@ -110,7 +110,7 @@ void TestDocumentDialogs::lotsWithTheirStock()
     form.FormShow();
     QStringList shown;
     for (int r = 0; r < form.GrilleLots->rowCount(); ++r)
-        shown << form.GrilleLots->item(r, 0)->text() + QLatin1Char(':') + form.GrilleLots->item(r, 2)->text();
+        shown << form.GrilleLots->item(r, 0)->text() + QLatin1Char(':') + form.GrilleLots->item(r, 5)->text();
     QCOMPARE(shown.join(QLatin1Char(' ')), expected);
     QCOMPARE(form.Valider->isEnabled(), !expected.isEmpty());
     form.Choose(true);
