@@ -5,8 +5,10 @@
 #include "components/RxToolEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
+#include "components/qoExDBEdit.h"
 #include "components/qoTypes.h"
 #include "core/mainwindow/FocusRoutines.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -151,6 +153,12 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     auto *left = new QVBoxLayout;
     Grids = grid(this, "Grids", Data->dsParents, {{"LIBELLE", "Libellé", 220}}, false);
     left->addWidget(Grids, 1);
+    // A grid is named where it is listed: Enter writes the label, and the rows shown are the
+    // grid's own once it has its key.
+    GridNames = new TGridRowEditor(Grids, Data->dsParents);
+    GridNames->AppendAtEnd = false;
+    GridNames->AddField(QStringLiteral("LIBELLE"), TLineEntry::Confirming)->setObjectName(QStringLiteral("eLIBELLE"));
+    GridNames->OnRowChanged = [this] { Guarded([this] { Data->OpenDetails(); }); };
     ApplyButton = new QPushButton(QStringLiteral("Appliquer ces valeurs"), this);
     ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
     left->addWidget(ApplyButton);

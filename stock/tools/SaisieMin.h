@@ -7,6 +7,7 @@
 
 class QLineEdit;
 class TRowDropDown;
+class TGridRowEditor;
 class QPushButton;
 class TDataSet;
 class TDataSource;
@@ -60,6 +61,7 @@ public:
     TSaisieMinData *Data = nullptr;
     TqoDataLink *Navigator = nullptr;
     TProGrid *Grids = nullptr, *GProduits = nullptr;
+    TGridRowEditor *GridNames = nullptr; // the label typed over the current grid
     QLineEdit *rxRef = nullptr, *rxRef_O = nullptr, *rxD = nullptr, *qoCB = nullptr;
     TRowDropDown *VueProduit = nullptr; // the products dropping down under the entry row
     TRxCalcEdit *QteEdit = nullptr;

@@ -2,11 +2,14 @@
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
+#include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/mainwindow/TMF.h"
 #include "stock/products/QProducts.h"
 #include "stock/products/StockInitial.h"
+#include "documents/lineentry/RowDropDown.h"
+#include "stock/tools/SaisieMin.h"
 #include "stock/tools/SaisiePrix.h"
 
 #include <QApplication>
@@ -28,6 +31,7 @@ private slots:
     void pricesTypedByKeys();
     void barcodes();
     void refusedPriceShown();
+    void minimumStockRowTyped();
 
 private:
     static TSaisiePrixF *Prices() { return Operator::Active<TSaisiePrixF>(); }
@@ -46,6 +50,8 @@ private:
 
 void TestPriceWindows::initTestCase()
 {
+    // The Orangina bought under the bottler's own reference.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET REF_O='ORIG-5' WHERE CODE=5")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
     QVERIFY(Operator::Home(QStringLiteral("Saisie rapide des prix")));
@@ -206,6 +212,59 @@ void TestPriceWindows::refusedPriceShown()
     QCOMPARE(Operator::Messages().size(), 1);
     QVERIFY(Stored(5, tarif).isNull());
     QCOMPARE(Prices()->Data->PrixProduits->State(), dsBrowse);
+}
+
+// "Grilles des stocks min." from the home screen, "Nouveau": the grid named in its list, Enter.
+// On its entry row the original reference searches too, the products drop down under the
+// row, Enter takes the product and the quantity + Enter writes the row; a product clicked in
+// the list is taken as well and the quantity waits for its value.
+void TestPriceWindows::minimumStockRowTyped()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Home(QStringLiteral("Grilles des stocks min.")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TSaisieMinF")));
+    Operator::Settle(200);
+    auto *w = Operator::Active<TSaisieMinF>();
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(w->Data->Parents->State(), dsInsert);
+    // The label's edit lies over the new grid's row.
+    auto *label = Operator::Shown<QLineEdit>(QStringLiteral("eLIBELLE"));
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget(), w->Grids->viewport());
+    QVERIFY(Operator::FocusOn(label));
+    Operator::Type(QStringLiteral("Hiver"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM STOCKS_MIN WHERE LIBELLE='Hiver'")).toInt(), 1);
+    const int grid =
+        Operator::Value(QStringLiteral("SELECT CODE FROM STOCKS_MIN WHERE LIBELLE='Hiver'")).toInt();
+
+    QVERIFY(Operator::WaitFor([w] { return w->rxRef_O->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(w->rxRef_O));
+    QVERIFY(Operator::WaitFor([w] { return w->VueProduit->isVisible(); }, 2000));
+    Operator::Type(QStringLiteral("orig"));
+    QCOMPARE(w->rxRef->text(), QStringLiteral("ORANGINA"));
+    QCOMPARE(w->rxD->text(), QStringLiteral("Orangina 25 cl"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef_O));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(Operator::WaitFor([w] { return Operator::Focus() == w->QteEdit; }, 2000));
+    QVERIFY(!w->VueProduit->isVisible());
+    Operator::Type(QStringLiteral("6"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT PRODUIT, QTE FROM DETAILS_MIN WHERE PARENT=%1").arg(grid)),
+             (QList<QVariantList>{{5, 6.0}}));
+
+    QVERIFY(Operator::WaitFor([w] { return w->rxRef->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(w->rxRef));
+    QVERIFY(Operator::WaitFor([w] { return w->VueProduit->isVisible(); }, 2000));
+    QVERIFY(Operator::ClickRow(w->VueProduit, QStringLiteral("CODE"), 4));
+    QCOMPARE(w->rxRef->text(), QStringLiteral("COCA33"));
+    QVERIFY(Operator::WaitFor([w] { return Operator::Focus() == w->QteEdit; }, 2000));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
 }
 
 OPERATOR_TEST_MAIN(TestPriceWindows)

@@ -1,10 +1,12 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/SalesSteps.h"
 #include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/mainwindow/TMF.h"
@@ -17,10 +19,13 @@
 #include "stock/products/StockInitial.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -39,6 +44,13 @@ private slots:
     void openingStockOfLots();
     void labelsPrinted();
     void cardByKeys();
+    void barcodesTyped();
+    void multiplierPicked();
+    void placesOfADepot();
+    void packagingQuantities();
+    void cardFromADeliveryNote();
+    void labelsOfBarcodedProductsOnly();
+    void labelsKeptWithoutReset();
     void quickCreationWithoutOpeningStockRight();
 
 private:
@@ -137,6 +149,23 @@ void TestProductWindows::initTestCase()
         QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (900, 5, 'F-1', 0)")));
     QVERIFY(Operator::Exec(
         QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (900, 6, 'F-2', 1)")));
+    // A reserve depot; returnable packaging on, and its crate; a syrup priced before tax.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
+                                          "VALUES (500, 3, 'D1', 'Dépôt nord')")));
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 8)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET RECEP=6, LONGUEUR=2 WHERE CODE=2")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (901, 'CASIER', 'Casier 24', 2, 20)")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (902, 'SIROPHT', 'Sirop de grenadine', 1, 20)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (902, 1, 1, 2.5)")));
+    // A lemonade sold with its tax per bottle (2 units of 0,25) in the price.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, UTIC, TIC) "
+                                          "VALUES (904, 'LIMO', 'Limonade artisanale', 1, 20, 2, 0.25)")));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (904, 1, 0, 4)")));
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
 }
@@ -600,6 +629,293 @@ void TestProductWindows::cardByKeys()
     Operator::Settle(100);
     QCOMPARE(products->State(), dsBrowse);
     QCOMPARE(card->Data->Origine, 0);
+}
+
+// "Codes à barres": a barcode typed with blanks around it is stored trimmed for the card's
+// product by Enter and the edit empties; "Générer un code à barres" adds one of 13 digits
+// after the company's prefix.
+void TestProductWindows::barcodesTyped()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Codes à barres")));
+    QVERIFY(Operator::FocusOn(card->eNewCB));
+    Operator::Enter(QStringLiteral(" 3330 "));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='3330'")).toInt(), 3);
+    QVERIFY(card->eNewCB->text().isEmpty());
+    QVERIFY(Operator::ClickButton(QStringLiteral("Générer un code à barres"), card));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QList<QVariantList> generated = Operator::Rows(
+        QStringLiteral("SELECT CODEBARRE FROM CODEBARRE WHERE PRODUIT=3 AND CODEBARRE<>'3330'"));
+    QCOMPARE(generated.size(), 1);
+    const QString code = generated.first().value(0).toString();
+    QCOMPARE(code.size(), 13);
+    QVERIFY2(code.startsWith(QStringLiteral("376012345")), qPrintable(code));
+}
+
+// "Options": the "..." of the receipt quantity's multiplier drops its list; "1/Poids" of a
+// product with no weight changes nothing, "1/Longueur" puts one over its length in the field,
+// which "Annuler" gives back.
+void TestProductWindows::multiplierPicked()
+{
+    Operator::ClearMessages();
+    openCardOn(2);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    TDataSet *P = card->Data->Produits;
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Options")));
+    // The list stays open once dropped: its item is clicked then.
+    const auto pick = [card](const QString &Item) {
+        Operator::Click(card->MultButtons[0]);
+        QVERIFY2(Operator::PickMenuItem(Item), qPrintable(Item));
+        QVERIFY(!QApplication::activePopupWidget());
+    };
+    pick(QStringLiteral("1/Poids"));
+    QCOMPARE(P->State(), dsBrowse);
+    QCOMPARE(P->FieldByName(QStringLiteral("RECEP"))->AsFloat(), 6.0);
+    pick(QStringLiteral("1/Longueur"));
+    QCOMPARE(P->State(), dsEdit);
+    QCOMPARE(P->FieldByName(QStringLiteral("RECEP"))->AsFloat(), 0.5);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    QCOMPARE(P->State(), dsBrowse);
+    QCOMPARE(number(QStringLiteral("SELECT RECEP FROM PRODUITS WHERE CODE=2")), 6.0);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// "Emplacements/Rayons": on the new row a depot picked by its name, its shelf and its quantity
+// each confirmed with Enter; the same depot picked again on the new row updates its row (of no
+// lot) rather than adding a second one.
+void TestProductWindows::placesOfADepot()
+{
+    Operator::ClearMessages();
+    openCardOn(3);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Emplacements/Rayons")));
+    // Every place, stocked or not.
+    if (card->cbDisponible->isChecked())
+        Operator::Click(card->cbDisponible, QPoint(8, card->cbDisponible->height() / 2));
+    QVERIFY(!card->cbDisponible->isChecked());
+    for (const char *shelf : {"A1", "B2"}) {
+        QVERIFY(Operator::ClickRow(card->GDotations, QStringLiteral("PRODUIT"), 2147483647));
+        QVERIFY(card->eDepot->isEnabled());
+        QVERIFY(Operator::FocusOn(card->eDepot));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QStringLiteral("Dépôt n"));
+        QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("DEPOT"))->AsInteger(), 500);
+        QVERIFY(Operator::FocusOn(card->eRayon));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(shelf));
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eQteDot));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QStringLiteral("4"));
+        Operator::Settle(50);
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT LOT, RAYON, QTEINIT FROM STOCKDOT WHERE PRODUIT=3 AND TIERS=500")),
+             (QList<QVariantList>{{0, QStringLiteral("B2"), 4.0}}));
+}
+
+// "Emballages": a quantity with no packaging picked writes nothing; a packaging picked on the
+// new row with its quantity and Enter is written and the packaging list takes the keys again;
+// picked again, its row is updated; 0 on its row changes nothing and shows the stored quantity.
+void TestProductWindows::packagingQuantities()
+{
+    Operator::ClearMessages();
+    openCardOn(5);
+    auto *card = Operator::Active<TProductsF>();
+    QVERIFY(card);
+    QVERIFY(Operator::ShowTab(card->PageProduit, QStringLiteral("Emballages")));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM EMB_PRODUITS WHERE PRODUIT=5");
+    QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("PRODUIT"), 2147483647));
+    QVERIFY(Operator::FocusOn(card->eQteEmb));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("6"));
+    QCOMPARE(number(count), 0.0);
+    for (const char *qty : {"6", "12"}) {
+        QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("PRODUIT"), 2147483647));
+        QVERIFY(Operator::FocusOn(card->eEmballage));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QStringLiteral("Casier"));
+        QCOMPARE(card->Data->Codes->FieldByName(QStringLiteral("Emballage"))->AsInteger(), 901);
+        QVERIFY(Operator::FocusOn(card->eQteEmb));
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(QString::fromLatin1(qty));
+        Operator::Settle(50);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(card->eEmballage));
+    }
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTE FROM EMB_PRODUITS WHERE PRODUIT=5")),
+             (QList<QVariantList>{{901, 12.0}}));
+    QVERIFY(Operator::ClickRow(card->GEmballages, QStringLiteral("EMBALLAGE"), 901));
+    QVERIFY(Operator::FocusOn(card->eQteEmb));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("0"));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTE FROM EMB_PRODUITS WHERE PRODUIT=5")),
+             (QList<QVariantList>{{901, 12.0}}));
+    QCOMPARE(card->eQteEmb->text(), QStringLiteral("12"));
+}
+
+// A delivery note's F2 on the entry row: the card of one new product, without the product list;
+// its reference and designation typed, "Valider" stores it.
+void TestProductWindows::cardFromADeliveryNote()
+{
+    Operator::ClearMessages();
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    if (QTest::currentTestFailed())
+        return;
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_F2);
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TMonProduit")));
+    Operator::Settle(100);
+    auto *card = Operator::Active<TMonProduit>();
+    QVERIFY(card);
+    QVERIFY(!card->GProduits->isVisible());
+    QCOMPARE(card->Data->Produits->State(), dsInsert);
+    QCOMPARE(Operator::Focus(), card->CodeArt());
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("VNT"));
+    QVERIFY(Operator::FocusOn(card->eDesignation()));
+    Operator::Type(QStringLiteral("Vendu au détail"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT D FROM PRODUITS WHERE REF='VNT'")).toString(),
+             QStringLiteral("Vendu au détail"));
+    if (Operator::ActiveClass() == QLatin1String("TMonProduit"))
+        QVERIFY(Operator::ClickButton(QStringLiteral("Ferme cette fenêtre")));
+    Operator::Settle(100);
+    // The note, still without lines, is given up by Ctrl + keypad "-" with no question.
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TBLF"));
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(SalesSteps::Editor()->Frame()->Header->State(), dsBrowse);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+namespace
+{
+TFEtiquettes *Labels()
+{
+    if (Operator::ActiveClass() != QLatin1String("TFEtiquettes")) {
+        if (!Operator::Home(QStringLiteral("Edition des étiquettes")) ||
+            !Operator::WaitForWindow(QStringLiteral("TFEtiquettes")))
+            return nullptr;
+        Operator::Settle(200);
+    }
+    return Operator::Active<TFEtiquettes>();
+}
+
+// The product found by its reference, Enter: its number of labels typed in its row.
+void TypeLabels(TFEtiquettes *W, const QString &Ref, const QString &Labels)
+{
+    QVERIFY(Operator::FocusOn(W->rxRef));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(Ref);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(W->GP));
+    QCOMPARE(W->Prix->FieldByName(QStringLiteral("REF"))->AsString(), Ref);
+    Operator::Type(Labels);
+    Operator::Key(Qt::Key_Return);
+}
+
+int LabelsOf(TFEtiquettes *W, int Produit)
+{
+    return W->Prix->Locate(QStringLiteral("CODE"), Produit) ? W->Prix->FieldByName(QStringLiteral("QTE"))->AsInteger()
+                                                            : -1;
+}
+
+// "Imprimer": the first report of the chooser printed; the text of the file it printed.
+QString PrintLabels()
+{
+    Operator::ClearMessages();
+    const QStringList before = Operator::Printed();
+    const auto chosen = Operator::ChooseReport();
+    if (!Operator::ClickButton(QStringLiteral("Imprimer")))
+        return QStringLiteral("(no print button)");
+    Operator::Settle(500);
+    if (!*chosen)
+        return QStringLiteral("(no report chosen)");
+    for (const QString &file : Operator::Printed())
+        if (!before.contains(file))
+            return Operator::PrintedText(file);
+    return QStringLiteral("(nothing printed)");
+}
+
+// A click on the box's tick.
+void SetTicked(QCheckBox *Box, bool On)
+{
+    if (Box->isChecked() != On)
+        Operator::Click(Box, QPoint(8, Box->height() / 2));
+    QCOMPARE(Box->isChecked(), On);
+}
+} // namespace
+
+// "Imprimer uniquement les produits avec code à barres": a product without one gets no label
+// but its quantity is reset with the others; a label shows the price the customer pays.
+void TestProductWindows::labelsOfBarcodedProductsOnly()
+{
+    Operator::PrintToFiles();
+    TFEtiquettes *w = Labels();
+    QVERIFY(w);
+    SetTicked(w->cbAvecCB, true);
+    SetTicked(w->cbRAZ, true);
+    TypeLabels(w, QStringLiteral("SIROPHT"), QStringLiteral("2"));
+    TypeLabels(w, QStringLiteral("COCA33"), QStringLiteral("1"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString text = PrintLabels();
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(text.count(QStringLiteral("Coca-Cola 33 cl")), 1);
+    QCOMPARE(text.count(QStringLiteral("Sirop de grenadine")), 0);
+    QCOMPARE(text.count(QStringLiteral("3,80")), 1);
+    QCOMPARE(LabelsOf(w, 902), 0);
+    QCOMPARE(LabelsOf(w, 4), 0);
+    SetTicked(w->cbAvecCB, false);
+}
+
+// Without "Remettre les quantités à zéro", the typed quantities stay after printing; a label
+// shows what the customer pays: a price typed before tax with its VAT, a price with its tax per
+// unit as it is. Coming back to the window re-reads the list (a
+// product added at another workstation shows) and keeps what was typed.
+void TestProductWindows::labelsKeptWithoutReset()
+{
+    Operator::PrintToFiles();
+    TFEtiquettes *w = Labels();
+    QVERIFY(w);
+    SetTicked(w->cbRAZ, false);
+    TypeLabels(w, QStringLiteral("SIROPHT"), QStringLiteral("2"));
+    TypeLabels(w, QStringLiteral("LIMO"), QStringLiteral("3"));
+    if (QTest::currentTestFailed())
+        return;
+    const QString text = PrintLabels();
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(text.count(QStringLiteral("Sirop de grenadine")), 2);
+    QCOMPARE(text.count(QStringLiteral("3,00")), 2);
+    QCOMPARE(text.count(QStringLiteral("Limonade artisanale")), 3);
+    QCOMPARE(text.count(QStringLiteral("4,00")), 3);
+    QCOMPARE(LabelsOf(w, 902), 2);
+    QCOMPARE(LabelsOf(w, 904), 3);
+
+    QVERIFY(Operator::Exec(
+        QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA) VALUES (903, 'JUS', 'Jus de pomme', 1, 10)")));
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    Operator::Settle(100);
+    w = Labels();
+    QVERIFY(w);
+    QCOMPARE(LabelsOf(w, 902), 2);
+    QCOMPARE(LabelsOf(w, 904), 3);
+    QVERIFY(w->Prix->Locate(QStringLiteral("CODE"), 903));
+    SetTicked(w->cbRAZ, true);
 }
 
 // A waiter who may create products (right 309) but not type opening stocks (107): the

@@ -10,12 +10,16 @@
 #include "stock/documents/CRData.h"
 #include "stock/documents/CRForm.h"
 #include "stock/documents/DotationForm.h"
+#include "stock/documents/PackagingForm.h"
+#include "stock/documents/ReintegrationForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 // The stock notes of the "Stock" and purchase pages as the operator types them through the
@@ -33,6 +37,8 @@ private slots:
     void receivedNoteDeleted_data();
     void receivedNoteDeleted();
     void internalTransferToTheWorkshop();
+    void reintegrationFromAnIssueNote();
+    void packagingReturnKeepsItsParty();
 
 private:
     static TCRF *Received() { return Operator::Active<TCRF>(); }
@@ -76,7 +82,21 @@ void TestStockNotesWindows::initTestCase()
                                           "VALUES (%1, 'U1', 'Unité Nord', 2)")
                                .arg(Unit)));
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 322)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 330)")));
+    // A building site that took sugar (two packages of six) and salt out on an issue note of
+    // today; the returnable crates go back to the packaging depot.
+    for (const char *sql :
+         {"INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (800, 'S1', 'Chantier', 8)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (930, 'SUCRE', 'Sucre', 1, 2)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (932, 'SEL', 'Sel', 1, 1)",
+          "INSERT INTO BS (CODE, NUMERO, PREFIXE, OPDATE, TIERS) VALUES (100, 1, "
+          "EXTRACT(YEAR FROM CURRENT_DATE), CURRENT_DATE, 800)",
+          "INSERT INTO DETAILSBS (BS, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (100, 1, 1, 930, 0, 2, 6)",
+          "INSERT INTO DETAILSBS (BS, LINE, ITEM, PRODUIT, LOT, QTE, MX) VALUES (100, 2, 2, 932, 0, 2.75, 1)",
+          "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (901, 'D1', 'Dépôt Est', 3)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (940, 'CASIER', 'Casier 24', 2)",
+          "UPDATE PARAMS SET DEPOTEMBALLAGE=901"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
     QVERIFY(Operator::SignIn());
     QApplication::setActiveWindow(Operator::MainWindow());
 }
@@ -283,6 +303,101 @@ void TestStockNotesWindows::internalTransferToTheWorkshop()
                                       "JOIN DOTATIONS H ON H.CODE=L.DOTATION WHERE L.PRODUIT=4")),
         (QList<QVariantList>{{3.0, 1.0, 5.0, 0}}));
     QCOMPARE(stockOf(4), before - 3);
+}
+
+// "Bons de réintégration", "Nouveau": the lines cannot be chosen before the structure; once
+// picked, "Ajouter des lignes" lists its issue note and what is left of each line, in packages;
+// a quantity typed into a line's "Quantité" and "Réintégrer mes choix" bring it back, and the
+// picker then offers what is left; more than is left is refused, nothing written. The line
+// taken from the issue note has no cost to type.
+void TestStockNotesWindows::reintegrationFromAnIssueNote()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Stock"), QStringLiteral("Bons de réintégration")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFReintegration")));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TFReintegration>();
+    QVERIFY(w);
+    const auto movement = [] {
+        return number(QStringLiteral("SELECT MOVEMENT FROM DETAILSBS WHERE BS=100 AND LINE=1"));
+    };
+    Operator::ShowTab(w->Corps, QStringLiteral("Ajouter des lignes"));
+    QCOMPARE(w->Corps->currentIndex(), 0);
+    QVERIFY2(Shown().contains(QStringLiteral("La définition de l'entête est manquante")), qPrintable(Shown()));
+    Operator::MainWindowActive();
+    QVERIFY(Operator::FocusOn(w->eStructure));
+    Operator::Type(QStringLiteral("Chan"));
+    Operator::Settle(50);
+    QCOMPARE(w->eStructure->currentData().toInt(), 800);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Ajouter des lignes")));
+    TReliquatsBSM *p = w->Picker;
+    QCOMPARE(p->BSM->rowCount(), 1);
+    QCOMPARE(p->Lines->rowCount(), 2);
+    QVERIFY(p->UseMult->isChecked());
+    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("2")); // 12 units, packages of 6
+    const auto typeChoice = [p](const QString &Quantity) {
+        const QRect cell = p->Lines->visualRect(p->Lines->model()->index(0, 4));
+        Operator::DoubleClick(p->Lines->viewport(), cell.center());
+        Operator::Settle(50);
+        Operator::Key(Qt::Key_A, Qt::ControlModifier);
+        Operator::Enter(Quantity);
+        Operator::Settle(50);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Réintégrer mes choix"), p));
+        Operator::Settle(100);
+    };
+    typeChoice(QStringLiteral("1"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT QTE, MQX FROM REINTEGRATIONS WHERE PRODUIT=930")),
+             (QList<QVariantList>{{1.0, 6.0}}));
+    QCOMPARE(movement(), 6.0);
+    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("1"));
+    typeChoice(QStringLiteral("2"));
+    QVERIFY2(Shown().contains(QStringLiteral("dépasse le reliquat")), qPrintable(Shown()));
+    QCOMPARE(movement(), 6.0);
+    QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=930")), 1.0);
+
+    Operator::MainWindowActive();
+    QVERIFY(Operator::ShowTab(w->Corps, QStringLiteral("Détails du retour")));
+    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("PRODUIT"), 930, qMax(0, w->GRL->ColumnIndex(QStringLiteral("QTE")))));
+    QVERIFY(Operator::WaitFor([w] { return w->Entry->QteEdit->isVisible(); }, 2000));
+    QVERIFY(!w->Entry->PUEdit->isVisible());
+}
+
+// "Documents de vente" → "Bon d'entrée" of the packaging, "Nouveau": the return goes to the
+// packaging depot; the customer picked, a crate with its remark and quantity each typed with
+// Enter is written; the customer stays with the note once it has a line.
+void TestStockNotesWindows::packagingReturnKeepsItsParty()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon d'entrée")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TRetourEmballage")));
+    Operator::Settle(100);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    auto *w = Operator::Active<TRetourEmballage>();
+    QVERIFY(w);
+    QVERIFY(w->eTiers->isEnabled());
+    QVERIFY(Operator::FocusOn(w->eTiers));
+    Operator::Type(QStringLiteral("Cabinet"));
+    Operator::Settle(50);
+    QCOMPARE(w->eTiers->currentData().toInt(), 1002);
+    QVERIFY(Operator::FocusOn(w->rxD));
+    Operator::Type(QStringLiteral("Cas"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eInfos));
+    Operator::Enter(QStringLiteral("propres"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
+    Operator::Enter(QStringLiteral("12"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT H.NATURE, H.ORIGINE, H.DESTINATION, L.QTE, L.INFOS "
+                                           "FROM DETAILBEMBALLAGE L JOIN BONEMBALLAGE H ON H.CODE=L.BE "
+                                           "WHERE L.PRODUIT=940")),
+             (QList<QVariantList>{{0, 1002, 901, 12.0, QStringLiteral("propres")}}));
+    QVERIFY(!w->eTiers->isEnabled());
 }
 
 OPERATOR_TEST_MAIN(TestStockNotesWindows)

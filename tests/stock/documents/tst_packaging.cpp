@@ -1,6 +1,7 @@
-// Returnable packaging notes: numbering per nature, default depots, the third party locked
-// by a line, a line typed by keys, the return of a delivery note found or made, one return
-// per delivery note, deletion.
+// Returnable packaging notes: numbering per nature, default depots, the return of a delivery
+// note found or made, one return per delivery note, deletion. (A line typed by keys and the
+// third party kept by it, through the main window: operator.tst_stock_notes_windows and
+// operator.tst_stock_line_entry.)
 
 #include "components/qoDataSet.h"
 #include "core/contracts/FormRegistry.h"
@@ -22,7 +23,6 @@ private slots:
     void cleanup();
     void numberingAndDepots_data();
     void numberingAndDepots();
-    void lineByKeysLocksThirdParty();
     void returnOfADeliveryNote();
     void deletion_data();
     void deletion();
@@ -109,35 +109,6 @@ void TestPackaging::numberingAndDepots()
     QVERIFY(!d.ConfirmRE({40, QString(), 0}));
     QVERIFY(d.ConfirmRE({40, QStringLiteral("cassés : 2"), 6}));
     QCOMPARE(f->count(QStringLiteral("SELECT COUNT(*) FROM DETAILBEMBALLAGE WHERE PRODUIT=40 AND NL=1")), 1);
-}
-
-void TestPackaging::lineByKeysLocksThirdParty()
-{
-    auto w = open<TRetourEmballage>("TRetourEmballage");
-    QVERIFY(w);
-    w->NavigatorExecute(4);
-    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
-    QVERIFY(w->eTiers->isEnabled());
-    choose(w->eTiers, 700);
-    QVERIFY(w->Data->DetailsBE->Locate(QStringLiteral("PRODUIT"), TDataEmballage::Placeholder));
-    QTRY_VERIFY(w->rxD->isVisible());
-    w->rxD->setFocus();
-    w->rxD->setCurrentIndex(w->rxD->findData(40));
-    QTest::keyClick(w->rxD, Qt::Key_Return);
-    QVERIFY(w->eInfos->hasFocus());
-    QTest::keyClicks(w->eInfos, QStringLiteral("propres"));
-    QTest::keyClick(w->eInfos, Qt::Key_Return);
-    QVERIFY(w->QteEdit->hasFocus());
-    QTest::keyClicks(w->QteEdit, QStringLiteral("12"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Return);
-    QVERIFY2(f->refusals.isEmpty(), qPrintable(f->refusals.join(QLatin1Char('|'))));
-    QCOMPARE(f->count("SELECT COUNT(*) FROM BONEMBALLAGE WHERE NATURE=0 AND ORIGINE=700 AND DESTINATION=901"),
-             1);
-    QCOMPARE(f->value("SELECT QTE FROM DETAILBEMBALLAGE WHERE PRODUIT=40").toDouble(), 12.0);
-    QCOMPARE(f->value("SELECT INFOS FROM DETAILBEMBALLAGE WHERE PRODUIT=40").toString(),
-             QStringLiteral("propres"));
-    // The third party stays with the note once it has a line.
-    QVERIFY(!w->eTiers->isEnabled());
 }
 
 void TestPackaging::returnOfADeliveryNote()

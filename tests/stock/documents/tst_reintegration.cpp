@@ -1,6 +1,7 @@
 // Reintegration notes: goods a structure's issue notes took out come back, counted against
 // the issue lines' open quantities, with the stock read back; lines typed with a cost; the
-// database's own guard of the counter.
+// database's own guard of the counter. (The window's picker and its lines by keys through the
+// main window: operator.tst_stock_notes_windows and operator.tst_stock_line_entry.)
 
 #include "components/qoDataSet.h"
 #include "core/datamodule/TDM.h"
@@ -32,7 +33,6 @@ private slots:
     void typedLine_data();
     void typedLine();
     void numberingAndDeletion();
-    void windowPickerAndTypedLine();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -224,76 +224,6 @@ void TestReintegration::numberingAndDeletion()
     QCOMPARE(f->count("SELECT COUNT(*) FROM REINTEGRATION"), 0);
     QCOMPARE(issueMovement(), 0.0);
     QCOMPARE(stock(30), -12.0); // the issue note's own movement stays
-}
-
-void TestReintegration::windowPickerAndTypedLine()
-{
-    d.reset();
-    // The picker lists the notes of the open fiscal year.
-    QVERIFY(f->exec(QStringLiteral("UPDATE BS SET OPDATE='%1' WHERE CODE=100")
-                        .arg(FiscalYearStart().addDays(3).toString(Qt::ISODate))));
-    std::unique_ptr<TFReintegration> w(qobject_cast<TFReintegration *>(
-        FormRegistry::instance().create(QStringLiteral("TFReintegration"), nullptr)));
-    QVERIFY(w);
-    w->resize(1100, 600);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    w->NavigatorExecute(4);
-    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
-    // No structure yet: the lines cannot be chosen.
-    w->Corps->setCurrentIndex(1);
-    QCOMPARE(w->Corps->currentIndex(), 0);
-    QVERIFY(f->refusals.join(QLatin1Char('|'))
-                .contains(QStringLiteral("La définition de l'entête est manquante")) ||
-            f->questions.join(QLatin1Char('|'))
-                .contains(QStringLiteral("La définition de l'entête est manquante")));
-    const int i = w->eStructure->findData(800);
-    QVERIFY(i > 0);
-    w->eStructure->setCurrentIndex(i);
-    emit w->eStructure->activated(i);
-    w->Corps->setCurrentIndex(1);
-    QCOMPARE(w->Corps->currentIndex(), 1);
-    TReliquatsBSM *p = w->Picker;
-    QCOMPARE(p->BSM->rowCount(), 1);
-    QCOMPARE(p->Lines->rowCount(), 2);
-    QVERIFY(p->UseMult->isChecked());
-    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("2")); // 12 units = 2 packages of 6
-    p->Lines->item(0, 4)->setText(QStringLiteral("1"));
-    p->findChild<QPushButton *>(QStringLiteral("Reintegrer2"))->click();
-    QVERIFY2(f->refusals.size() <= 1, qPrintable(f->refusals.join(QLatin1Char('|'))));
-    QCOMPARE(f->value("SELECT QTE FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble(), 1.0);
-    QCOMPARE(f->value("SELECT MQX FROM REINTEGRATIONS WHERE PRODUIT=30").toDouble(), 6.0);
-    QCOMPARE(issueMovement(), 6.0);
-    // The picker now offers what is left: one package.
-    QCOMPARE(p->Lines->item(0, 3)->text(), QStringLiteral("1"));
-    // Above the reliquat: refused, nothing more written.
-    p->Lines->item(0, 4)->setText(QStringLiteral("2"));
-    p->findChild<QPushButton *>(QStringLiteral("Reintegrer2"))->click();
-    QVERIFY(f->refusals.last().contains(QStringLiteral("dépasse le reliquat")));
-    QCOMPARE(issueMovement(), 6.0);
-
-    // A line typed by hand with its cost, by keys.
-    w->Corps->setCurrentIndex(0);
-    const double before = stock(32);
-    QTest::keyClick(w.get(), Qt::Key_F4);
-    TProductLineEntry *e = w->Entry;
-    QTRY_VERIFY(e->Ref->isVisible());
-    e->Ref->setFocus();
-    QTest::keyClicks(e->Ref, QStringLiteral("SEL"));
-    QTest::keyClick(e->Ref, Qt::Key_Return);
-    e->QteEdit->selectAll();
-    QTest::keyClicks(e->QteEdit, QStringLiteral("4"));
-    QTest::keyClick(e->QteEdit, Qt::Key_Return);
-    QVERIFY(e->PUEdit->hasFocus());
-    e->PUEdit->selectAll();
-    QTest::keyClicks(e->PUEdit, QStringLiteral("1,5"));
-    QTest::keyClick(e->PUEdit, Qt::Key_Return);
-    QCOMPARE(f->value("SELECT PMP FROM REINTEGRATIONS WHERE PRODUIT=32 AND BL=0").toDouble(), 1.5);
-    QCOMPARE(stock(32) - before, 4.0);
-    // The cost of a line taken from an issue note is not typed.
-    QVERIFY(w->Data->DetailsRL->Locate(QStringLiteral("PRODUIT"), 30));
-    QTRY_VERIFY(e->QteEdit->isVisible());
-    QVERIFY(!e->PUEdit->isVisible());
 }
 
 QTEST_MAIN(TestReintegration)

@@ -1,62 +1,20 @@
-// The product filter and the labels window on a folder copy: the filter text of a family
-// tree and a brand; labels typed from the keyboard, printed through the report runner into
-// a PDF whose text is read back.
+// The product filter and the labels window's rules on a folder copy: the filter text of a
+// family tree and a brand, the barcode a label carries. (Labels typed, printed and kept across
+// a refresh through the main window: operator.tst_product_windows.)
 
 #include "tests/stock/products/ProductsFixture.h"
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
 #include "core/reports/_reports.h"
-#include "core/services/ReportRunner.h"
-#include "core/services/Service.h"
 #include "platform/data/ClientDataSet.h"
-#include "platform/report/Report.h"
-#include "platform/report/ReportDataSetSource.h"
 #include "stock/products/Etiquettes.h"
 #include "stock/products/Filtres.h"
 
 #include <QCheckBox>
-#include <QProcess>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
 #include <memory>
-
-namespace
-{
-// The runner as the report side offers it, printing the first template of the folder to a PDF.
-class PdfRunner : public IReportRunner
-{
-public:
-    QString folder, pdf, error;
-    int runs = 0;
-    void SetLoadedDataSet(TDataSet *) override {}
-    void SetReportFolder(const QString &Folder) override { folder = Folder; }
-    void PrintByName(const QString &, const QString &, int) override {}
-    void RouteOutputToPdf(const QString &) override {}
-    int ShowModal() override
-    {
-        ++runs;
-        Report r;
-        if (!r.loadFromFile(folder + QStringLiteral("/Etiquettes.fr3"), &error))
-            return 0;
-        for (ReportDataSetSource *slot : {frDM->Documents, frDM->eVides})
-            if (frDM->IsEnabled(slot))
-                r.setDataSource(frDM->UserName(slot), slot);
-        r.prepare();
-        r.exportToPdf(pdf, &error);
-        return 1;
-    }
-};
-
-QString pdfText(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-} // namespace
 
 class TestEtiquettes : public QObject
 {
@@ -67,16 +25,12 @@ private slots:
     void filterText();
     void filterReadsTheFamilyTree();
     void shortestBarcode();
-    void labelsPrintedToPdf();
-    void onlyWithBarcodeStillResets();
-    void refreshKeepsTypedQuantities();
 
 private:
     std::unique_ptr<ProductsFixture> fx;
     std::unique_ptr<TfrDM> report;
     std::unique_ptr<TFEtiquettes> form;
     void open();
-    void type(int product, const QString &quantity);
     TDataSet *list() const { return form->Prix; }
 };
 
@@ -160,88 +114,11 @@ void TestEtiquettes::open()
     QVERIFY(list()->Active());
 }
 
-// The operator finds the product and types its quantity into the grid.
-void TestEtiquettes::type(int product, const QString &quantity)
-{
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), product));
-    form->GP->setSelectedIndex(form->GP->ColumnIndex(QStringLiteral("QTE")));
-    form->GP->setFocus();
-    QTest::keyClicks(form->GP, quantity);
-    QTest::keyClick(form->GP, Qt::Key_Return);
-}
-
 void TestEtiquettes::shortestBarcode()
 {
     open();
     QCOMPARE(TFEtiquettes::ShortestBarcode(10), QStringLiteral("123"));
     QCOMPARE(TFEtiquettes::ShortestBarcode(12), QString());
-}
-
-void TestEtiquettes::labelsPrintedToPdf()
-{
-    open();
-    QTemporaryDir out;
-    auto runner = std::make_shared<PdfRunner>();
-    runner->pdf = out.filePath(QStringLiteral("labels.pdf"));
-    ScopedService<IReportRunner> scoped(runner);
-    type(10, QStringLiteral("3"));
-    type(11, QStringLiteral("1"));
-    form->eVides->setValue(2);
-    form->Navigator->ChData(11);
-    QVERIFY2(runner->error.isEmpty(), qPrintable(runner->error));
-    QCOMPARE(runner->runs, 1);
-    QVERIFY(runner->folder.endsWith(QStringLiteral("Reports/Etiquettes")));
-    const QString text = pdfText(runner->pdf);
-    // three labels of the café with its shortest barcode, its price with VAT
-    QCOMPARE(text.count(QStringLiteral("Café")), 3);
-    QCOMPARE(text.count(QStringLiteral("119,00")) + text.count(QStringLiteral("119.00")), 3);
-    QVERIFY(!text.contains(QStringLiteral("4567")));
-    // the beer typed 122 with its tax: the label shows what the customer pays
-    QCOMPARE(text.count(QStringLiteral("122,00")) + text.count(QStringLiteral("122.00")), 1);
-    // quantities back to 0 after printing
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), 10));
-    QCOMPARE(list()->FieldByName(QStringLiteral("QTE"))->AsInteger(), 0);
-    // the blank labels were there for the template
-    QCOMPARE(form->Vides->Active(), false);
-}
-
-void TestEtiquettes::onlyWithBarcodeStillResets()
-{
-    open();
-    type(12, QStringLiteral("2"));
-    type(10, QStringLiteral("1"));
-    form->cbAvecCB->setChecked(true);
-    form->eVides->setValue(2);
-    form->PrepareLabels();
-    QCOMPARE(form->EP->RecordCount(), 1);
-    QCOMPARE(form->EP->FieldByName(QStringLiteral("CODEBARRE"))->AsString(), QStringLiteral("123"));
-    QCOMPARE(form->Vides->RecordCount(), 2);
-    QCOMPARE(form->Vides->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("-"));
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), 12));
-    QCOMPARE(list()->FieldByName(QStringLiteral("QTE"))->AsInteger(), 0);
-    // without the reset, the typed quantity stays
-    form->cbAvecCB->setChecked(false);
-    form->cbRAZ->setChecked(false);
-    type(12, QStringLiteral("4"));
-    form->PrepareLabels();
-    QCOMPARE(form->EP->RecordCount(), 4);
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), 12));
-    QCOMPARE(list()->FieldByName(QStringLiteral("QTE"))->AsInteger(), 4);
-}
-
-void TestEtiquettes::refreshKeepsTypedQuantities()
-{
-    open();
-    type(10, QStringLiteral("5"));
-    type(12, QStringLiteral("7"));
-    fx->product(13, QStringLiteral("JUS"), QStringLiteral("Jus"));
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), 12));
-    form->MAJ();
-    QCOMPARE(list()->FieldByName(QStringLiteral("CODE"))->AsInteger(), 12);
-    QCOMPARE(list()->FieldByName(QStringLiteral("QTE"))->AsInteger(), 7);
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), 10));
-    QCOMPARE(list()->FieldByName(QStringLiteral("QTE"))->AsInteger(), 5);
-    QVERIFY(list()->Locate(QStringLiteral("CODE"), 13)); // the new product is listed
 }
 
 QTEST_MAIN(TestEtiquettes)

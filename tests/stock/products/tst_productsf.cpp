@@ -1,5 +1,6 @@
-// The product card on a real folder copy: marking and replacement, barcodes, multipliers, the
-// nature list and the rights. (Creation by keys, the duplicate-reference prompt and the copy
+// The product card on a real folder copy: marking and replacement, the nature list and what
+// each user's rights show, each user signed in on a folder of his own. (The card by keys, its
+// barcodes, multipliers, places and packaging, and the one-product card of the delivery notes
 // through the main window: operator.tst_product_windows.)
 
 #include "tests/stock/products/ProductsFixture.h"
@@ -11,15 +12,12 @@
 #include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
-#include "core/mainwindow/NavigatorLink.h"
-#include "core/mainwindow/qoDataLinkAdapter.h"
 #include "platform/data/SqlDataSet.h"
 #include "stock/products/DataProduits.h"
 #include "stock/products/Products.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QTabWidget>
 
 #include <memory>
@@ -32,13 +30,8 @@ private slots:
     void natureList();
     void replacement_data();
     void replacement();
-    void barcodes();
-    void multiplierWithoutWeight();
-    void placeOfADepotAlreadyListed();
-    void packagingQuantities();
     void rights_data();
     void rights();
-    void oneProductVariant();
 
 private:
     std::unique_ptr<ProductsFixture> fx;
@@ -130,114 +123,6 @@ void TestProductsF::replacement()
         QCOMPARE(form->actMarquer->text(), QStringLiteral("Marquer"));
 }
 
-void TestProductsF::barcodes()
-{
-    open(1, [this] { fx->folder.exec(QStringLiteral("UPDATE ENTREPRISE SET PREFIXE='613', CB=1")); });
-    QVERIFY(form->Data->PositionAt(10));
-    form->PageProduit->setCurrentIndex(TProductsF::pgCB);
-    QTest::keyClicks(form->eNewCB, QStringLiteral(" 3330 "));
-    QTest::keyClick(form->eNewCB, Qt::Key_Return);
-    QCOMPARE(fx->value(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE='3330'")).toInt(), 10);
-    QVERIFY(form->eNewCB->text().isEmpty());
-    form->GenerateBarcode();
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM CODEBARRE WHERE PRODUIT=10")).toInt(), 2);
-    QCOMPARE(fx->value(QStringLiteral("SELECT MAX(CHAR_LENGTH(CODEBARRE)) FROM CODEBARRE WHERE PRODUIT=10"))
-                 .toInt(),
-             13);
-}
-
-void TestProductsF::multiplierWithoutWeight()
-{
-    open(1, [this] {
-        fx->folder.exec(QStringLiteral("UPDATE PRODUITS SET RECEP=6, LONGUEUR=2 WHERE CODE=10"));
-    });
-    QVERIFY(form->Data->PositionAt(10));
-    form->MultiplierClick(0);     // receipt quantity
-    form->MultiplierItemClick(7); // 1/Poids, no weight
-    QCOMPARE(P()->State(), dsBrowse);
-    QCOMPARE(P()->FieldByName(QStringLiteral("RECEP"))->AsFloat(), 6.0);
-    form->MultiplierItemClick(6); // 1/Longueur
-    QCOMPARE(P()->State(), dsEdit);
-    QCOMPARE(P()->FieldByName(QStringLiteral("RECEP"))->AsFloat(), 0.5);
-    form->Navigator->ChData(8);
-}
-
-void TestProductsF::placeOfADepotAlreadyListed()
-{
-    open(1, [this] {
-        fx->folder.exec(QStringLiteral("INSERT INTO CLIENTS (CODE, FRCLT, PRINCIPAL, RSOUNOM) "
-                                       "VALUES (500, 3, 'D1', 'Dépôt nord')"));
-    });
-    QVERIFY(form->Data->PositionAt(10));
-    form->PageProduit->setCurrentIndex(TProductsF::pgDepots);
-    form->cbDisponible->setChecked(false);
-    TDataSet *D = form->Data->Dotations;
-    for (const char *shelf : {"A1", "B2"}) {
-        QVERIFY(D->Locate(QStringLiteral("PRODUIT"), 2147483647));
-        form->Data->Codes->Edit();
-        form->Data->Codes->FieldByName(QStringLiteral("DEPOT"))->setAsInteger(500);
-        form->Data->Codes->Post();
-        form->eRayon->setFocus();
-        form->eRayon->clear();
-        QTest::keyClicks(form->eRayon, QString::fromLatin1(shelf));
-        QTest::keyClick(form->eRayon, Qt::Key_Return);
-        QVERIFY(form->eQteDot->hasFocus());
-        form->eQteDot->clear();
-        QTest::keyClicks(form->eQteDot, QStringLiteral("4"));
-        QTest::keyClick(form->eQteDot, Qt::Key_Return);
-    }
-    // the second confirmation updated the depot's row of lot 0
-    QCOMPARE(
-        fx->value(QStringLiteral("SELECT COUNT(*) FROM STOCKDOT WHERE PRODUIT=10 AND TIERS=500")).toInt(), 1);
-    QCOMPARE(
-        fx->value(QStringLiteral("SELECT RAYON FROM STOCKDOT WHERE PRODUIT=10 AND TIERS=500")).toString(),
-        QStringLiteral("B2"));
-    QCOMPARE(
-        fx->value(QStringLiteral("SELECT QTEINIT FROM STOCKDOT WHERE PRODUIT=10 AND TIERS=500")).toDouble(),
-        4.0);
-}
-
-void TestProductsF::packagingQuantities()
-{
-    open(1, [this] {
-        fx->folder.exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES=MODULES+8"));
-        fx->product(20, QStringLiteral("CAS"), QStringLiteral("Casier"), 2);
-    });
-    QVERIFY(form->PageProduit->isTabVisible(TProductsF::pgEmballages));
-    QVERIFY(form->Data->PositionAt(10));
-    form->PageProduit->setCurrentIndex(TProductsF::pgEmballages);
-    TDataSet *E = form->Data->EmbProduits;
-    const auto choose = [this](int code) {
-        form->Data->Codes->Edit();
-        form->Data->Codes->FieldByName(QStringLiteral("Emballage"))->setAsInteger(code);
-        form->Data->Codes->Post();
-    };
-    // nothing chosen: nothing written
-    QVERIFY(E->Locate(QStringLiteral("PRODUIT"), 2147483647));
-    form->eQteEmb->setText(QStringLiteral("6"));
-    QTest::keyClick(form->eQteEmb, Qt::Key_Return);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM EMB_PRODUITS WHERE PRODUIT=10")).toInt(), 0);
-    // a new packaging, then the same one again from the entry line: the row is updated
-    for (const char *qty : {"6", "12"}) {
-        QVERIFY(E->Locate(QStringLiteral("PRODUIT"), 2147483647));
-        choose(20);
-        form->eQteEmb->setText(QString::fromLatin1(qty));
-        QTest::keyClick(form->eQteEmb, Qt::Key_Return);
-    }
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM EMB_PRODUITS WHERE PRODUIT=10")).toInt(), 1);
-    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM EMB_PRODUITS WHERE PRODUIT=10 AND EMBALLAGE=20"))
-                 .toDouble(),
-             12.0);
-    // a quantity of 0 writes nothing
-    QVERIFY(E->Locate(QStringLiteral("EMBALLAGE"), 20));
-    form->eQteEmb->setText(QStringLiteral("0"));
-    QTest::keyClick(form->eQteEmb, Qt::Key_Return);
-    QCOMPARE(fx->value(QStringLiteral("SELECT QTE FROM EMB_PRODUITS WHERE PRODUIT=10 AND EMBALLAGE=20"))
-                 .toDouble(),
-             12.0);
-    QCOMPARE(form->eQteEmb->text(), QStringLiteral("12"));
-}
-
 void TestProductsF::rights_data()
 {
     QTest::addColumn<int>("user");
@@ -271,27 +156,6 @@ void TestProductsF::rights()
     QCOMPARE(form->GProduits->ColumnIndex(QStringLiteral("CMUP")) >= 0, costColumns);
     QCOMPARE(form->GProduits->ColumnIndex(QStringLiteral("MHT")) >= 0, costColumns);
     QCOMPARE(!form->cbDeletion->isHidden(), user == 1);
-}
-
-void TestProductsF::oneProductVariant()
-{
-    open();
-    form.reset();
-    auto card = std::make_unique<TMonProduit>();
-    card->show();
-    QVERIFY(QTest::qWaitForWindowExposed(card.get()));
-    QVERIFY(!card->GProduits->isVisible());
-    // what the sales editors reach through the card's interface
-    InstallDataLinkAdapter(); // as the main routine does
-    auto *iface = qobject_cast<IProductCard *>(card.get());
-    QVERIFY(iface);
-    QVERIFY(iface->Produits()->IsEmpty());
-    iface->CardNavigator()->ChData(4);
-    QCOMPARE(iface->Produits()->State(), dsInsert);
-    QTest::keyClicks(iface->CodeArt(), QStringLiteral("VNT"));
-    QTest::keyClicks(iface->eDesignation(), QStringLiteral("Vendu"));
-    iface->CardNavigator()->ChData(7);
-    QCOMPARE(fx->value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE REF='VNT'")).toInt(), 1);
 }
 
 QTEST_MAIN(TestProductsF)

@@ -1,6 +1,8 @@
-// The code lists and small reference editors as the operator uses them: kitchens keyed by the
-// folder's counter, the family and area trees with their moves and refused cycles, the family's
-// margin rates and discount, renaming of accounts and resources, blank labels.
+// The code lists and small reference editors on a folder copy: kitchens keyed by the folder's
+// counter, the family and area trees with their moves and refused cycles, the family's discount
+// and rates applied, renaming of accounts and resources, blank labels. (Activities edited in
+// place, a family's margin rates and an assignment's structure typed through the main window:
+// operator.tst_code_list_windows.)
 
 #include "components/ProGrid.h"
 #include "components/qoDataLink.h"
@@ -29,18 +31,15 @@ private slots:
     void init();
     void cleanup();
     void kitchens();
-    void activitiesEditedInPlace();
     void familyZeroLocked();
     void treeMoves_data();
     void treeMoves();
     void areasRefuseCyclesToo();
     void secondNewFamilyGetsAnotherKey();
-    void marginRates();
     void discount_data();
     void discount();
     void ratesAppliedThroughTheSelection();
     void blankLabels();
-    void assignmentStructurePicked();
     void renaming_data();
     void renaming();
     void resourcesClosing();
@@ -111,34 +110,6 @@ void TestCodeLists::kitchens()
     QCOMPARE(f->count("SELECT COUNT(*) FROM GC WHERE NATURE=38"), 2);
     // Read and posted on the second connection, as the till's kitchen printing reads them.
     QCOMPARE(w->Q->ConnectionName(), TDM::I3CName);
-}
-
-// Activities are typed straight into the grid: the edit lies over the current row's cell, Enter
-// writes the row, Down writes it and moves on.
-void TestCodeLists::activitiesEditedInPlace()
-{
-    QVERIFY(f->exec("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (5, 'Boulangerie')"));
-    QVERIFY(f->exec("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (6, 'Hôtellerie')"));
-    auto w = show(new TCodeListF(TCodeListF::Kind("TFActivities"), nullptr));
-    QVERIFY(!w->EditPanel->isVisible());
-    QVERIFY(w->X->Locate("CODE", 5));
-    QTest::qWait(20);
-    QWidget *edit = w->LabelEdit;
-    QCOMPARE(edit->parentWidget(), w->Grid->viewport());
-    QCOMPARE(edit->x(), w->Grid->ColumnLeft(w->Grid->ColumnIndex("SECTEUR")));
-    auto *line = qobject_cast<QLineEdit *>(edit);
-    QVERIFY(line);
-    line->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, QStringLiteral("Patisserie"));
-    QTest::keyClick(line, Qt::Key_Down);
-    QCOMPARE(f->value("SELECT SECTEUR FROM SECTEURS WHERE CODE=5").toString(), QStringLiteral("Patisserie"));
-    QCOMPARE(w->X->FieldByName("CODE")->AsInteger(), 6);
-    line->selectAll();
-    QTest::keyClicks(line, QStringLiteral("Traiteur"));
-    QTest::keyClick(line, Qt::Key_Return);
-    QCOMPARE(f->value("SELECT SECTEUR FROM SECTEURS WHERE CODE=6").toString(), QStringLiteral("Traiteur"));
-    QVERIFY(f->refusals.isEmpty());
 }
 
 void TestCodeLists::familyZeroLocked()
@@ -221,33 +192,6 @@ void TestCodeLists::secondNewFamilyGetsAnotherKey()
     QCOMPARE(f->count("SELECT COUNT(DISTINCT CODE) FROM FAMILLE WHERE LIBELLE IN ('Glaces', 'Sorbets')"), 2);
 }
 
-void TestCodeLists::marginRates()
-{
-    QVERIFY(f->exec("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (7, 'Détail', 2)"));
-    auto w = families();
-    QVERIFY(w->X->Locate("CODE", 2));
-    QTest::qWait(10);
-    // Typed in place over the rates' current row: tariff, base, rate, Enter.
-    QTRY_VERIFY(w->eTaux->isVisible());
-    QCOMPARE(w->eTaux->parentWidget(), w->RatesGrid->viewport());
-    w->eTarif->setCurrentIndex(w->eTarif->findData(7));
-    w->eNature->setCurrentIndex(w->eNature->findData(3));
-    w->eTaux->setFocus();
-    QTest::keyClicks(w->eTaux, QStringLiteral("25"));
-    QTest::keyClick(w->eTaux, Qt::Key_Return);
-    QCOMPARE(f->count("SELECT NATURE FROM TAUXFAMILLE WHERE FAMILLE=2 AND TARIF=7"), 3);
-    QCOMPARE(f->value("SELECT TAUX FROM TAUXFAMILLE WHERE FAMILLE=2 AND TARIF=7").toDouble(), 25.0);
-    QCOMPARE(w->Taux->FieldByName("eTarif")->AsString(), QStringLiteral("Détail"));
-    // A refused rate is shown, undone, and the stored one read again.
-    QVERIFY(f->exec("CREATE TRIGGER TAUXFAMILLE_REFUS FOR TAUXFAMILLE ACTIVE BEFORE UPDATE AS "
-                    "BEGIN EXCEPTION E_REFUS; END"));
-    QVERIFY(raises([&] { w->SetRate(7, 2, 40); }));
-    QCOMPARE(w->Taux->State(), dsBrowse);
-    QVERIFY(w->Taux->Locate("TARIF", 7));
-    QCOMPARE(w->Taux->FieldByName("TAUX")->AsFloat(), 25.0);
-    QCOMPARE(w->eTaux->text(), QStringLiteral("25"));
-}
-
 void TestCodeLists::discount_data()
 {
     QTest::addColumn<double>("remise");
@@ -311,34 +255,6 @@ void TestCodeLists::blankLabels()
         f->value("SELECT '[' || COALESCE(MARQUE, '') || ']' FROM MARQUES WHERE CODE NOT IN (0, 2147483647)")
             .toString(),
         QStringLiteral("[]"));
-}
-
-// An assignment's structure is picked by name or by code; entering a picker sorts the shared
-// structures on its column, and a new assignment belongs to none.
-void TestCodeLists::assignmentStructurePicked()
-{
-    QVERIFY(f->exec("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (300, 'S02', 'Atelier', 8)"));
-    QVERIFY(f->exec("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (301, 'S01', 'Bureau', 8)"));
-    DM->Structures->Close();
-    DM->Structures->Open();
-    auto d = show(new TDestinationsF);
-    auto *byName = d->findChild<TqoDBLookupEdit *>("eStructure");
-    auto *byCode = d->findChild<TqoDBLookupEdit *>("ePrincipal");
-    QVERIFY(byName && byCode);
-    d->X->Append();
-    d->X->FieldByName("LIBELLE")->setAsString(QStringLiteral("Cuisine"));
-    QCOMPARE(d->X->FieldByName("STRUCTURE")->AsInteger(), 2147483647);
-    QCOMPARE(byName->text(), QStringLiteral("(Aucune)"));
-    byCode->setFocus();
-    QTRY_COMPARE(DM->Structures->IndexName(), QStringLiteral("PRINCIPAL"));
-    byName->setFocus();
-    QTRY_COMPARE(DM->Structures->IndexName(), QStringLiteral("RSOUNOM"));
-    QTest::keyClicks(byName, QStringLiteral("Bur"));
-    QTest::keyClick(byName, Qt::Key_Return);
-    QCOMPARE(d->X->FieldByName("STRUCTURE")->AsInteger(), 301);
-    QCOMPARE(byCode->text(), QStringLiteral("S01"));
-    d->X->Post();
-    QCOMPARE(f->count("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'"), 301);
 }
 
 void TestCodeLists::renaming_data()

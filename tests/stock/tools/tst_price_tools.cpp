@@ -1,7 +1,7 @@
 // The quick price entry and the minimum-stock grids: prices and margins worked out, grids of
-// minimum stocks applied with criteria, a grid's row typed by original reference. (Prices
-// typed, changed, given back, deleted and refused, barcodes known and unknown, by keys through
-// the main window: operator.tst_price_windows.)
+// minimum stocks applied with criteria. (Prices typed, changed, given back, deleted and
+// refused, barcodes known and unknown, and a grid's row typed by original reference, by keys
+// through the main window: operator.tst_price_windows.)
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
@@ -28,7 +28,6 @@ private slots:
     void compute_data();
     void compute();
     void minimumStockGrids();
-    void minimumStockRowTypedByOriginalReference();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -131,44 +130,6 @@ void TestPriceTools::minimumStockGrids()
     // A deleted grid takes its rows.
     w->Data->Parents->Delete();
     QCOMPARE(f->count("SELECT COUNT(*) FROM DETAILS_MIN WHERE PARENT<>0"), 0);
-}
-
-// The entry row of a minimum-stock grid: the original reference searches too, the products drop
-// down under the row, a click chooses one and the quantity takes the row.
-void TestPriceTools::minimumStockRowTypedByOriginalReference()
-{
-    QVERIFY(f->exec("UPDATE PRODUITS SET ETAT=0"));
-    QVERIFY(f->exec("UPDATE PRODUITS SET REF_O='ORIG-21' WHERE CODE=21"));
-    auto w = show(new TSaisieMinF);
-    w->Data->Parents->Append();
-    w->Data->Parents->FieldByName("LIBELLE")->setAsString(QStringLiteral("Hiver"));
-    w->Data->Parents->Post();
-    QTest::qWait(30);
-    QTRY_VERIFY(w->rxRef_O->isVisible());
-    w->rxRef_O->setFocus();
-    QTRY_VERIFY(w->VueProduit->isVisible());
-    QTest::keyClicks(w->rxRef_O, QStringLiteral("orig"));
-    QCOMPARE(w->rxRef->text(), QStringLiteral("BBB"));
-    QCOMPARE(w->rxD->text(), QStringLiteral("Jus"));
-    QVERIFY(w->rxRef_O->hasFocus());
-    QTest::keyClick(w->rxRef_O, Qt::Key_Return);
-    QTRY_VERIFY(w->QteEdit->hasFocus());
-    QVERIFY(!w->VueProduit->isVisible());
-    QTest::keyClicks(w->QteEdit, QStringLiteral("6"));
-    QTest::keyClick(w->QteEdit, Qt::Key_Return);
-    QCOMPARE(f->value("SELECT QTE FROM DETAILS_MIN WHERE PRODUIT=21 AND PARENT<>0").toDouble(), 6.0);
-
-    // A click in the list takes its row.
-    QTRY_VERIFY(w->rxRef->isVisible());
-    w->rxRef->setFocus();
-    QTRY_VERIFY(w->VueProduit->isVisible());
-    QVERIFY(w->Data->Produits->Locate("CODE", 20));
-    const int row = w->VueProduit->DataLink->ActiveRecord();
-    QTest::mouseClick(w->VueProduit->viewport(), Qt::LeftButton, {},
-                      QPoint(20, w->VueProduit->PaintedTitleHeight() + row * w->VueProduit->RowHeight() +
-                                     w->VueProduit->RowHeight() / 2));
-    QCOMPARE(w->rxRef->text(), QStringLiteral("AAA"));
-    QTRY_VERIFY(w->QteEdit->hasFocus());
 }
 
 QTEST_MAIN(TestPriceTools)

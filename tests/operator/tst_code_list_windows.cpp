@@ -1,0 +1,191 @@
+#include "tests/support/Operator.h"
+
+#include "components/ProGrid.h"
+#include "components/qoDBLookupEdit.h"
+#include "components/qoDataSet.h"
+#include "components/qoPanel.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "core/mainwindow/TMF.h"
+#include "stock/tools/CodeLists.h"
+#include "stock/tools/FamillesProduits.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+// The small code lists of the "Fichiers" page typed as the operator does, through the main
+// window: activities edited in place in their grid, a family's margin rates typed over the
+// rates' grid, an assignment's structure picked by its name. The folder is read back after
+// each step.
+class TestCodeListWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void activitiesEditedInPlace();
+    void familyMarginRates();
+    void assignmentStructurePicked();
+
+private:
+    static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
+    static bool open(const QString &Button, const QString &Class);
+};
+
+namespace
+{
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+} // namespace
+
+void TestCodeListWindows::initTestCase()
+{
+    for (const char *sql :
+         {"INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (5, 'Boulangerie')",
+          "INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (6, 'Hôtellerie')",
+          "INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (7, 'Détail', 2)",
+          "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (300, 'S02', 'Atelier', 8)",
+          "INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) VALUES (301, 'S01', 'Bureau', 8)"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
+    QVERIFY(Operator::SignIn());
+    QApplication::setActiveWindow(Operator::MainWindow());
+}
+
+bool TestCodeListWindows::open(const QString &Button, const QString &Class)
+{
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    if (!Operator::Ribbon(QStringLiteral("Fichiers"), Button) || !Operator::WaitForWindow(Class))
+        return false;
+    Operator::Settle(200);
+    return true;
+}
+
+// "Activités": the edit lies over the clicked row's cell; typed over, Down writes the row and
+// goes to the next one, still in the edit; Enter writes that one.
+void TestCodeListWindows::activitiesEditedInPlace()
+{
+    QVERIFY(open(QStringLiteral("Activités"), QStringLiteral("TFActivities")));
+    auto *w = qobject_cast<TCodeListF *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    QVERIFY(!w->EditPanel->isVisible());
+    const int column = w->Grid->ColumnIndex(QStringLiteral("SECTEUR"));
+    QVERIFY(Operator::ClickRow(w->Grid, QStringLiteral("CODE"), 5, column));
+    Operator::Settle(50);
+    auto *edit = qobject_cast<QLineEdit *>(w->LabelEdit);
+    QVERIFY(edit);
+    QVERIFY(edit->isVisible());
+    QCOMPARE(edit->parentWidget(), w->Grid->viewport());
+    QCOMPARE(edit->x(), w->Grid->ColumnLeft(column));
+    QVERIFY(Operator::FocusOn(edit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("Patisserie"));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT SECTEUR FROM SECTEURS WHERE CODE=5")).toString(),
+             QStringLiteral("Patisserie"));
+    QCOMPARE(w->X->FieldByName(QStringLiteral("CODE"))->AsInteger(), 6);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(edit));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("Traiteur"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT SECTEUR FROM SECTEURS WHERE CODE=6")).toString(),
+             QStringLiteral("Traiteur"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// "Familles": a family clicked in the tree; over its rates' row the tariff and the margin's
+// base picked by their first letters, the rate typed and Enter: written. A rate the database
+// refuses is told, and the stored one is shown again.
+void TestCodeListWindows::familyMarginRates()
+{
+    QVERIFY(open(QStringLiteral("Familles"), QStringLiteral("TFamillesProduitsF")));
+    auto *w = qobject_cast<TFamillesProduitsF *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    const int family = 12;
+    QTreeWidgetItem *item = nullptr;
+    for (QTreeWidgetItem *i : w->Tree->findItems(QStringLiteral("*"), Qt::MatchWildcard | Qt::MatchRecursive))
+        if (i->data(0, Qt::UserRole).toInt() == family)
+            item = i;
+    QVERIFY(item);
+    w->Tree->scrollToItem(item);
+    Operator::Click(w->Tree->viewport(), w->Tree->visualItemRect(item).center());
+    Operator::Settle(100);
+    QCOMPARE(w->CurrentCode(), family);
+    QVERIFY(Operator::WaitFor([w] { return w->eTaux->isVisible(); }, 2000));
+    QCOMPARE(w->eTaux->parentWidget(), w->RatesGrid->viewport());
+    QVERIFY(Operator::FocusOn(w->eTarif));
+    Operator::Type(QStringLiteral("D"));
+    QCOMPARE(w->eTarif->currentData().toInt(), 7);
+    QVERIFY(Operator::FocusOn(w->eNature));
+    Operator::Type(QStringLiteral("D"));
+    QCOMPARE(w->eNature->currentData().toInt(), 3);
+    QVERIFY(Operator::FocusOn(w->eTaux));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("25"));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT NATURE, TAUX FROM TAUXFAMILLE WHERE FAMILLE=%1 AND TARIF=7")
+                                .arg(family)),
+             (QList<QVariantList>{{3, 25.0}}));
+    QVERIFY(w->Taux->Locate(QStringLiteral("TARIF"), 7));
+    QCOMPARE(w->Taux->FieldByName(QStringLiteral("eTarif"))->AsString(), QStringLiteral("Détail"));
+
+    // Refused by the database: told, the stored rate shown again.
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE TRIGGER TAUXFAMILLE_REFUS FOR TAUXFAMILLE ACTIVE BEFORE "
+                                          "UPDATE AS BEGIN EXCEPTION E_REFUS; END")));
+    QVERIFY(Operator::WaitFor([w] { return w->eTaux->isVisible(); }, 2000));
+    QVERIFY(Operator::FocusOn(w->eTarif));
+    Operator::Type(QStringLiteral("D"));
+    QVERIFY(Operator::FocusOn(w->eTaux));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("40"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QCOMPARE(number(QStringLiteral("SELECT TAUX FROM TAUXFAMILLE WHERE FAMILLE=%1 AND TARIF=7").arg(family)),
+             25.0);
+    QCOMPARE(w->Taux->State(), dsBrowse);
+    QVERIFY(w->Taux->Locate(QStringLiteral("TARIF"), 7));
+    QCOMPARE(w->Taux->FieldByName(QStringLiteral("TAUX"))->AsFloat(), 25.0);
+    QCOMPARE(w->eTaux->text(), QStringLiteral("25"));
+    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER TAUXFAMILLE_REFUS")));
+}
+
+// "Affectations", "Nouveau": no structure yet; entering the code picker sorts the structures on
+// their codes, the name picker on their names; a name begun and Enter picks the structure, its
+// code shows in the other picker; "Valider" stores it.
+void TestCodeListWindows::assignmentStructurePicked()
+{
+    QVERIFY(open(QStringLiteral("Affectations"), QStringLiteral("TDestinationsF")));
+    auto *w = qobject_cast<TDestinationsF *>(Operator::ActiveWindow());
+    QVERIFY(w);
+    auto *byName = w->findChild<TqoDBLookupEdit *>(QStringLiteral("eStructure"));
+    auto *byCode = w->findChild<TqoDBLookupEdit *>(QStringLiteral("ePrincipal"));
+    QVERIFY(byName && byCode);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(100);
+    QCOMPARE(w->X->State(), dsInsert);
+    QCOMPARE(Operator::Focus(), w->LabelEdit);
+    Operator::Type(QStringLiteral("Cuisine"));
+    QCOMPARE(byName->text(), QStringLiteral("(Aucune)"));
+    QVERIFY(Operator::FocusOn(byCode));
+    QCOMPARE(DM->Structures->IndexName(), QStringLiteral("PRINCIPAL"));
+    QVERIFY(Operator::FocusOn(byName));
+    QCOMPARE(DM->Structures->IndexName(), QStringLiteral("RSOUNOM"));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("Bur"));
+    Operator::Settle(50);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("STRUCTURE"))->AsInteger(), 301);
+    QCOMPARE(byCode->text(), QStringLiteral("S01"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT STRUCTURE FROM DESTINATION WHERE LIBELLE='Cuisine'")).toInt(), 301);
+}
+
+OPERATOR_TEST_MAIN(TestCodeListWindows)
+#include "tst_code_list_windows.moc"
