@@ -56,6 +56,22 @@ double Stock(int Product)
     return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
 }
 
+// "Bon de commande", "Nouveau", the supplier, then a beer and a Coca typed on the new-line row.
+void newOrderOfBeerAndCoca(TBCFF *&W)
+{
+    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_Return);
+    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    Operator::Key(Qt::Key_F4);
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    W = w;
+}
+
 } // namespace
 
 void TestPurchaseWindows::initTestCase()
@@ -284,16 +300,9 @@ void TestPurchaseWindows::orderTypedCancelledAndDeleted()
 // footer of blanks stored as none.
 void TestPurchaseWindows::orderLinesMovedAndPageTexts()
 {
-    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    TBCFF *w = nullptr;
+    newOrderOfBeerAndCoca(w);
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(50);
-    Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
-    Operator::Key(Qt::Key_F4);
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const auto items = [order] {
         return Operator::Value(QStringLiteral("SELECT LIST(PRODUIT || ':' || ITEM, ' ') FROM (SELECT * FROM "
@@ -343,21 +352,15 @@ void TestPurchaseWindows::orderLinesMovedAndPageTexts()
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Détails de la commande")));
 }
 
-// "Informations complémentaires" of an order line: its window opens beside the lines; the notes typed and a colour chosen by keys are stored when the window
-// closes, or when another line is chosen while it is open.
+// "Informations complémentaires" of an order line: its window opens beside the lines; the notes
+// typed and a colour chosen by keys are stored when the window closes, or when another line is
+// chosen while it is open.
 void TestPurchaseWindows::orderLineNotesAndColour()
 {
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge')")));
-    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    TBCFF *w = nullptr;
+    newOrderOfBeerAndCoca(w);
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(50);
-    Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
-    Operator::Key(Qt::Key_F4);
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const QString stored = QStringLiteral("SELECT %1 FROM DETAILSBCF WHERE BC=%2 AND PRODUIT=%3");
 
