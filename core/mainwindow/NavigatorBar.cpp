@@ -172,6 +172,7 @@ void NavigatorBar::LayoutButtons(quint32 visibleBtns, quint32 activeButtons)
     Imprimer->setEnabled(visible(NavAction::Print));
     if (visible(NavAction::Print))
         Imprimer->move(x, Imprimer->y());
+    placeRightButtons();
 }
 
 void NavigatorBar::DisableButtons()
@@ -189,7 +190,21 @@ void NavigatorBar::resizeEvent(QResizeEvent *event)
 
 void NavigatorBar::placeRightButtons()
 {
-    // Anchored to the right edge, right to left.
+    // Anchored to the right edge, right to left. "Précédent" keeps only its arrow when its
+    // caption would run over the window's own buttons (a window with "Affecter" and "Imprimer").
+    int leftEnd = 0;
+    for (TqoSpeedButton *b : m_navButtons)
+        if (b != navOptions && !b->isHidden())
+            leftEnd = qMax(leftEnd, b->x() + b->width());
+    const int fullWidth = 80;
+    const bool roomy = width() - 3 - ToutFermer->width() - CloseBtn->width() - RightArrow->width() - fullWidth >
+                       leftEnd + 4;
+    if (roomy != !LeftArrow->Caption().isEmpty()) {
+        LeftArrow->setCaption(roomy ? QStringLiteral("Précédent") : QString());
+        LeftArrow->setPicture(standardPicture(roomy ? -1 : int(QStyle::SP_ArrowLeft)));
+        LeftArrow->setToolTip(roomy ? QString() : QStringLiteral("Précédent"));
+        LeftArrow->resize(roomy ? fullWidth : 24, LeftArrow->height());
+    }
     int x = width() - 3;
     for (TqoSpeedButton *b : {ToutFermer, CloseBtn, RightArrow, LeftArrow}) {
         x -= b->width();

@@ -50,13 +50,13 @@ TGridRowEditor::~TGridRowEditor()
     delete m_link;
 }
 
-TExDBEdit *TGridRowEditor::AddField(const QString &Field, TLineEntry::Role Role)
+TExDBEdit *TGridRowEditor::AddField(const QString &Field, TLineEntry::Role Role, std::function<bool()> ShownWhen)
 {
     auto *e = new TExDBEdit(m_grid->viewport());
     e->setObjectName(QStringLiteral("x") + Field);
     e->setDataSource(m_source);
     e->setDataField(Field);
-    AddEditor(e, Field, Role);
+    AddEditor(e, Field, Role, std::move(ShownWhen));
     return e;
 }
 

@@ -36,8 +36,9 @@ public:
     TGridRowEditor(TProGrid *Grid, TDataSource *Source);
     ~TGridRowEditor() override;
 
-    // A data-aware edit of Field over its column.
-    TExDBEdit *AddField(const QString &Field, TLineEntry::Role Role = TLineEntry::Value);
+    // A data-aware edit of Field over its column (ShownWhen as for AddEditor).
+    TExDBEdit *AddField(const QString &Field, TLineEntry::Role Role = TLineEntry::Value,
+                        std::function<bool()> ShownWhen = {});
     // Any editor over the column showing Column; ShownWhen (when given) decides, at every
     // move, whether it is offered on the current row.
     void AddEditor(QWidget *Editor, const QString &Column, TLineEntry::Role Role = TLineEntry::Value,

@@ -54,14 +54,10 @@ void TLinePicker::SetColumns(const QList<QPair<QString, QString>> &DocumentColum
     Lines = new TGridRowEditor(GDetails, dsDetails);
     // the picker's lines are the documents' own: none is added here
     Lines->AppendAtEnd = false;
-    LivEdit = new TExDBEdit(GDetails->viewport());
-    LivEdit->setObjectName(QStringLiteral("xLIV"));
+    LivEdit = Lines->AddField(QStringLiteral("LIV"), TLineEntry::Confirming,
+                              [this] { return Details->Active() && !Details->IsEmpty(); });
     LivEdit->setAlignment(Qt::AlignRight);
-    LivEdit->setDataSource(dsDetails);
-    LivEdit->setDataField(QStringLiteral("LIV"));
     LivEdit->installEventFilter(this);
-    Lines->AddEditor(LivEdit, QStringLiteral("LIV"), TLineEntry::Confirming,
-                     [this] { return Details->Active() && !Details->IsEmpty(); });
     GDetails->setReadOnly(true);
     TypeInRows(Lines);
     split->addWidget(GDocuments);

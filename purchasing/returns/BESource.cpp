@@ -5,8 +5,9 @@
 
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
+#include "components/qoExDBEdit.h"
 #include "documents/lineentry/DocumentLineGrids.h"
-#include "documents/lineentry/LineEntryOverlay.h"
+#include "documents/lineentry/GridRowEditor.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
@@ -18,10 +19,8 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -99,12 +98,17 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
                           {QStringLiteral("PUHT"), QStringLiteral("P.U.H.T")}},
                          90);
     right->addWidget(GDetails, 1);
-    // the quantity to take is typed in its own cell of the current line
-    eLIV = new QLineEdit(GDetails->viewport());
+    GDetails->setReadOnly(true);
+    // the quantity to take is typed in its own cell of the current line, as in the other
+    // pickers: Enter keeps it and goes on to the next line, Esc drops it
+    Lines = new TGridRowEditor(GDetails, dsDetailsBE);
+    Lines->AppendAtEnd = false; // the lines are the documents' own: none is added here
+    const auto anyLine = [this] { return DetailsBE->Active() && !DetailsBE->IsEmpty(); };
+    eLIV = Lines->AddField(QStringLiteral("LIV"), TLineEntry::Confirming, anyLine);
     eLIV->setObjectName(QStringLiteral("eLIV"));
-    eLIV->setFrame(false);
     eLIV->setAlignment(Qt::AlignRight);
-    // and the lines are searched by reference and by designation in the cells of those columns
+    // and the lines are searched by reference and by designation in the cells of those columns;
+    // Enter in a search lands on the quantity of the line found
     rxREF = new TRecherche(GDetails->viewport());
     rxREF->setObjectName(QStringLiteral("rxREF"));
     rxREF->setDataSet(DetailsBE);
@@ -113,14 +117,10 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
     rxD->setObjectName(QStringLiteral("rxD"));
     rxD->setDataSet(DetailsBE);
     rxD->setField(QStringLiteral("D"));
-    // Right at the end of the reference goes on to the designation, Left at its start comes back
-    rxREF->setNextControl(rxD);
-    rxD->setPreviousControl(rxREF);
-    rxD->setNextControl(GDetails);
-    auto *overlay = new TLineEntryOverlay(GDetails);
-    overlay->AddEditor(eLIV, QStringLiteral("LIV"));
-    overlay->AddEditor(rxREF, QStringLiteral("REF"));
-    overlay->AddEditor(rxD, QStringLiteral("D"));
+    Lines->AddEditor(rxREF, QStringLiteral("REF"), TLineEntry::Search, anyLine);
+    Lines->AddEditor(rxD, QStringLiteral("D"), TLineEntry::Search, anyLine);
+    // a click on a line, or Tab into the lines, leaves the operator typing its quantity
+    TypeInRows(Lines);
     body->addLayout(right, 1);
     root->addLayout(body, 1);
 
@@ -130,35 +130,6 @@ TBESource::TBESource(QWidget *parent) : QWidget(parent)
             GuardSlot([this](const QString &t) { Rechercher(t.toLongLong() == 0 ? QString() : t); }));
     connect(UseMult, &QCheckBox::toggled, this, GuardSlot([this] { multipliersChanged(); }));
     QBE->AfterScroll = [this](TDataSet *) { Guarded([this] { loadLines(); }); };
-    DetailsBE->AfterScroll = [this](TDataSet *D) {
-        eLIV->setVisible(D->Active() && !D->IsEmpty());
-        if (D->Active() && !D->IsEmpty())
-            eLIV->setText(
-                QLocale(QLocale::French).toString(D->FieldByName(QStringLiteral("LIV"))->AsFloat(), 'g', 12));
-    };
-    // the quantity typed is the current line's; Enter goes on to the next line
-    connect(eLIV, &QLineEdit::returnPressed, this, GuardSlot([this] {
-                if (!DetailsBE->Active() || DetailsBE->IsEmpty())
-                    return;
-                QString t = eLIV->text().trimmed();
-                bool ok = false;
-                double v = QLocale(QLocale::French).toDouble(t, &ok);
-                if (!ok)
-                    v = t.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-                if (!ok || v < 0)
-                    v = 0;
-                TakeQuantity(v);
-                DetailsBE->Next();
-                eLIV->selectAll();
-            }));
-    // Enter in the searches goes back to the lines grid, on the line found
-    for (TRecherche *r : {rxREF, rxD})
-        r->setOnKeyDown([this](QObject *, int &Key, Qt::KeyboardModifiers) {
-            if (Key != Qt::Key_Return && Key != Qt::Key_Enter)
-                return;
-            Key = 0;
-            GDetails->setFocus();
-        });
 }
 
 TBESource::~TBESource() = default;
@@ -271,6 +242,12 @@ void TBESource::loadLines()
         if (f->FieldKind() == fkData)
             f->setReadOnly(f->FieldName() != QLatin1String("LIV"));
     DetailsBE->First();
+    Lines->Refresh();
+}
+
+void TBESource::PostTyped()
+{
+    Lines->PostPending();
 }
 
 void TBESource::ReloadLines()

@@ -10,6 +10,8 @@ class QDateEdit;
 class QLineEdit;
 class TDataSet;
 class TDataSource;
+class TExDBEdit;
+class TGridRowEditor;
 class TProGrid;
 class TRecherche;
 class TSimpleDataSet;
@@ -56,8 +58,12 @@ public:
     TProGrid *GDetails = nullptr;
     TRecherche *rxREF = nullptr;
     TRecherche *rxD = nullptr;
-    QLineEdit *eLIV = nullptr; // the quantity taken from the current line
+    // The editors over the current line: the quantity taken ("Quantité") and the searches.
+    TGridRowEditor *Lines = nullptr;
+    TExDBEdit *eLIV = nullptr; // the quantity taken from the current line
 
+    // Keeps the quantity being typed on the current line (raises its refusal).
+    void PostTyped();
     // Reads the current document's lines again: the quantities typed are forgotten.
     void ReloadLines();
     // Writes the quantity taken from the current line (kept in the picker only).

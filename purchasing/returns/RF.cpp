@@ -467,6 +467,8 @@ void TRFF::ValiderSelection()
     PostHeader();
     if (H->IsEmpty() || !Source)
         return;
+    // a quantity typed and not yet confirmed by Enter is taken as well
+    Source->PostTyped();
     TheCode = -1;
     ScrollRF();
     try {

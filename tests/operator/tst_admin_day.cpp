@@ -424,6 +424,7 @@ void TestAdminDay::userDefaultsTypedByKeys()
     QCOMPARE(row.value(2).toInt(), 3001); // "Dépôt de la terrasse"
     // Shown again when the user comes back on screen.
     QCOMPARE(Operator::Child<QLineEdit>(QStringLiteral("eMP"))->text(), QStringLiteral("Chèque"));
+    Operator::Shot(QStringLiteral("user_window"));
 }
 
 // Every right of the tree says what its tick does; those whose tick takes something away

@@ -149,6 +149,7 @@ void TestPurchaseChain::receiptTakenFromTheOrder()
     // the supplier's delivery note number, under his name
     QVERIFY(Operator::FocusOn(w->NFactLiv));
     Operator::Type(QStringLiteral("BL-7781"));
+    Operator::Shot(QStringLiteral("receipt_header"));
 
     QVERIFY(Operator::ShowTab(w->xpDetails, QStringLiteral("Commandes")));
     QVERIFY(w->BCF);
@@ -234,6 +235,7 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     Operator::Type(QStringLiteral("6"));
     Operator::Key(Qt::Key_Return); // the lot written, a blank row opened under it
     QCOMPARE(messages(), QString());
+    Operator::Shot(QStringLiteral("lot_assistant"));
     const int lot = Operator::Value(QStringLiteral("SELECT LOT FROM LOTS WHERE PRODUIT=5 AND NUMERO='OR-2024-07'")).toInt();
     QVERIFY2(lot != 0, "the new lot is not written");
     QVERIFY(Operator::ClickButton(QStringLiteral("Affecter")));

@@ -24,8 +24,9 @@
 // The purchase windows' own keys, from the ribbon's "Documents d'achat": a return to the supplier
 // typed line by line, a supplier order typed, cancelled, resumed and deleted, and the receipt's
 // entry row (a refused quantity, Esc, Up to a written
-// line and its values changed in place, Right and Left between quantity and price). The folder
-// is read back after each step.
+// line and its values changed in place, Right and Left between quantity and price), an order
+// line's notes and colour typed in their window beside the lines. The folder is read back after
+// each step.
 class TestPurchaseWindows : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ private slots:
     void receiptEntryRowKeys();
     void orderTypedCancelledAndDeleted();
     void orderLinesMovedAndPageTexts();
+    void orderLineNotesAndColour();
 };
 
 namespace
@@ -52,6 +54,22 @@ QString Shown()
 double Stock(int Product)
 {
     return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
+}
+
+// "Bon de commande", "Nouveau", the supplier, then a beer and a Coca typed on the new-line row.
+void newOrderOfBeerAndCoca(TBCFF *&W)
+{
+    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_Return);
+    PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    Operator::Key(Qt::Key_F4);
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
+    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    W = w;
 }
 
 } // namespace
@@ -282,16 +300,9 @@ void TestPurchaseWindows::orderTypedCancelledAndDeleted()
 // footer of blanks stored as none.
 void TestPurchaseWindows::orderLinesMovedAndPageTexts()
 {
-    auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    TBCFF *w = nullptr;
+    newOrderOfBeerAndCoca(w);
     QVERIFY(w);
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(50);
-    Operator::Key(Qt::Key_Return);
-    PurchaseSteps::ChooseSupplier(w->Fournisseur);
-    Operator::Key(Qt::Key_F4);
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("BIERE"), QStringLiteral("1"), QStringLiteral("2"));
-    PurchaseSteps::TypeLine(w->rxRef, QStringLiteral("COCA"), QStringLiteral("1"), QStringLiteral("2"));
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
     const auto items = [order] {
         return Operator::Value(QStringLiteral("SELECT LIST(PRODUIT || ':' || ITEM, ' ') FROM (SELECT * FROM "
@@ -339,6 +350,52 @@ void TestPurchaseWindows::orderLinesMovedAndPageTexts()
              qPrintable(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString()));
     QVERIFY(Operator::Value(header.arg(QStringLiteral("BASDEPAGE"))).isNull());
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Détails de la commande")));
+}
+
+// "Informations complémentaires" of an order line: its window opens beside the lines; the notes
+// typed and a colour chosen by keys are stored when the window closes, or when another line is
+// chosen while it is open.
+void TestPurchaseWindows::orderLineNotesAndColour()
+{
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge')")));
+    TBCFF *w = nullptr;
+    newOrderOfBeerAndCoca(w);
+    QVERIFY(w);
+    const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const QString stored = QStringLiteral("SELECT %1 FROM DETAILSBCF WHERE BC=%2 AND PRODUIT=%3");
+
+    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Beer));
+    QVERIFY(w->InfosLine->isVisible());
+    Operator::Click(w->InfosLine);
+    QVERIFY(w->InfosWindow->isVisible());
+    QVERIFY(Operator::FocusOn(w->InfosBCF)); // a click in the window beside the lines
+    Operator::Type(QStringLiteral("Livrer le matin"));
+    QVERIFY(Operator::FocusOn(w->eCouleur));
+    Operator::Type(QStringLiteral("R"));
+    QCOMPARE(w->eCouleur->currentText(), QStringLiteral("Rouge"));
+    Operator::Click(w->InfosLine); // closed by its button
+    QVERIFY(!w->InfosWindow->isVisible());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY2(Operator::Value(stored.arg(QStringLiteral("INFOSBCF")).arg(order).arg(Beer))
+                 .toString()
+                 .contains(QStringLiteral("Livrer le matin")),
+             qPrintable(Operator::Value(stored.arg(QStringLiteral("INFOSBCF")).arg(order).arg(Beer)).toString()));
+    QCOMPARE(Operator::Value(stored.arg(QStringLiteral("COULEUR")).arg(order).arg(Beer)).toInt(), 3);
+
+    // Open again: the line's notes come back; typed further, then another line chosen.
+    Operator::Click(w->InfosLine);
+    QVERIFY(Operator::FocusOn(w->InfosBCF));
+    QCOMPARE(w->eCouleur->currentText(), QStringLiteral("Rouge"));
+    Operator::Key(Qt::Key_End, Qt::ControlModifier);
+    Operator::Type(QStringLiteral(" avant 9h"));
+    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Coca));
+    QVERIFY(!w->InfosWindow->isVisible());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Operator::Value(stored.arg(QStringLiteral("INFOSBCF")).arg(order).arg(Beer))
+                .toString()
+                .contains(QStringLiteral("Livrer le matin avant 9h")));
+    QVERIFY(Operator::Value(stored.arg(QStringLiteral("COULEUR")).arg(order).arg(Coca)).isNull() ||
+            Operator::Value(stored.arg(QStringLiteral("COULEUR")).arg(order).arg(Coca)).toInt() == 2147483647);
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseWindows)

@@ -527,10 +527,20 @@ namespace
 // The offscreen platform gives the main window back no activation when a dialog closes, as a
 // window manager would: the operator's keyboard goes to the main window whenever no dialog or
 // list is open.
+// A tool window of the main window with its own title bar (a line's notes beside the lines),
+// shown and active: the program or a click gave it the keys, as a window manager would.
+bool toolWindowOfMainWindow(QWidget *W)
+{
+    return W && W != MF && W->isVisible() && (W->windowType() == Qt::Tool) &&
+           !(W->windowFlags() & Qt::FramelessWindowHint) && W->parentWidget() && W->parentWidget()->window() == MF;
+}
+
 void keepMainWindowActive()
 {
     TMF *mf = MF;
     if (!mf || !mf->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    if (toolWindowOfMainWindow(QApplication::activeWindow()))
         return;
     if (QApplication::activeWindow() != mf) {
         QApplication::setActiveWindow(mf);
@@ -605,6 +615,11 @@ void Operator::Click(QWidget *Control, QPoint Pos)
 {
     if (!Control)
         return;
+    // A click on the main window or on one of its tool windows activates that window.
+    if (toolWindowOfMainWindow(Control->window()) && QApplication::activeWindow() != Control->window())
+        QApplication::setActiveWindow(Control->window());
+    else if (Control->window() == MF && toolWindowOfMainWindow(QApplication::activeWindow()))
+        QApplication::setActiveWindow(MF);
     if (Control->window() == MF)
         keepMainWindowActive();
     if (Pos.isNull())

@@ -87,7 +87,9 @@ public:
     static void Key(int Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
     // Types Text then Enter.
     static void Enter(const QString &Text);
-    // A left click in the middle of a control (or at Pos).
+    // A left click in the middle of a control (or at Pos). A click on a tool window of the
+    // main window (with a title bar) activates it: the keys go to it while it is shown and
+    // active, and back to the main window on a click there or once it hides.
     static void Click(QWidget *Control, QPoint Pos = QPoint());
     static void DoubleClick(QWidget *Control, QPoint Pos = QPoint());
     // Presses the left button on Control at From, moves by Offset and lets go there.
