@@ -12,6 +12,7 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/data/ActionRenewal.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,10 @@ struct Refusal {
     int Code = 0;
     TUpdateKind Kind = ukModify;
 };
+
+// A write that met another workstation's change of the same row (a product's stock, a
+// customer's balance) is tried again, after a short pause, this many times before it is refused.
+constexpr int MaxConflictRetries = 6;
 
 // The engine's words when another transaction changed (or holds) the row the write needs.
 bool isLockConflict(const QString &ServerText)
@@ -373,7 +378,7 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
             // sees what the other workstation committed; one that wrote something already
             // cannot start again without losing it.
             const bool again = ++conflicts <= MaxConflictRetries &&
-                               (!TActionTransaction::Active(connection) || TActionTransaction::Renew(connection));
+                               (!TActionTransaction::Active(connection) || RenewActionTransaction(connection));
             if (!again) {
                 PendingMessage = PostRefusedText(last.Message);
                 raisePending(D);

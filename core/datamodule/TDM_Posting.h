@@ -24,9 +24,6 @@ extern bool BarcodeEntryActive;
 constexpr int MaxApplyRounds = 25;  // apply calls of one post before giving up
 constexpr int MaxMergeDepth = 2;    // merged re-posts nested in one post
 constexpr int MaxDeleteRetries = 3; // retries of a refused deletion of a generic code
-// A write that met another workstation's change of the same row (a product's stock, a
-// customer's balance) is tried again, after a short pause, this many times before it is refused.
-constexpr int MaxConflictRetries = 6;
 
 // The names the server gives in a refusal: the exception (its name and its own message, the
 // code alone) and the constraint or unique index. Nothing is taken from the values the

@@ -1,5 +1,7 @@
 #include "platform/data/SqlDataSet.h"
 
+#include "platform/data/ActionRenewal.h"
+
 #include "platform/Guard.h"
 
 #include "platform/data/Resolver.h"
@@ -414,7 +416,7 @@ QHash<QString, quint64> &writesAtStart()
 }
 } // namespace
 
-bool TActionTransaction::Renew(const QString &connectionName)
+bool RenewActionTransaction(const QString &connectionName)
 {
     if (!actionTransactions().contains(connectionName) || !undoSteps().value(connectionName).empty())
         return false;

@@ -170,12 +170,6 @@ public:
     // A step that puts back what a dataset believed written, run if the scope's transaction on
     // the connection does not commit. Ignored outside a scope.
     static void OnRollback(const QString &connectionName, std::function<void()> Undo);
-    // Begins the scope's transaction on the connection again, when nothing was written in it yet:
-    // a transaction reads the folder as it stood when it began, so a write refused because
-    // another workstation changed the same row meanwhile can only succeed in a new one. False
-    // when there is no scope, when it wrote something already (that would be lost), or when the
-    // server refuses.
-    static bool Renew(const QString &connectionName);
 
 private:
     void rollBack();
