@@ -44,10 +44,10 @@ double SavedShown()
     return q;
 }
 
-double Stored(int Note)
+double Stored(int Code)
 {
     return Operator::Value(
-               QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(Note).arg(Tatin))
+               QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(Code).arg(Tatin))
         .toDouble();
 }
 

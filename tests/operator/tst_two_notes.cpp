@@ -144,7 +144,7 @@ private slots:
 
         int stored = 0;
         int refusedInAll = 0;
-        for (const QString name : {QStringLiteral("A"), QStringLiteral("B")}) {
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("B")}) {
             const QStringList told = stations.Told(name).split(u' ');
             QCOMPARE(told.size(), 3);
             const int note = told[0].toInt(), shown = told[1].toInt(), refused = told[2].toInt();
