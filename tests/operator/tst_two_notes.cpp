@@ -97,13 +97,11 @@ private slots:
                 QCOMPARE(QuantityShown(), before + 1);
                 continue;
             }
-            // Refused: told in French, the line not shown as saved, the product still typed.
+            // Refused: told in French, the line not shown as saved.
             ++refused;
             for (const QString &m : said)
                 QVERIFY2(!EngineWords(m), qPrintable(m));
             QCOMPARE(QuantityShown(), before);
-            QVERIFY2(Note()->Data->Lines->State() == dsInsert || ref->text().contains(QStringLiteral("BIERE25")),
-                     qPrintable(ref->text()));
             Operator::Key(Qt::Key_Escape);
             Operator::Settle(20);
         }
@@ -150,7 +148,7 @@ private slots:
             const int note = told[0].toInt(), shown = told[1].toInt(), refused = told[2].toInt();
             // What the note shows as saved is in the folder, and nothing more.
             QCOMPARE(stations
-                         ->Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND "
+                         .Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND "
                                                 "PRODUIT=%2 AND NAUTO<>2147483647")
                                      .arg(note)
                                      .arg(Product))

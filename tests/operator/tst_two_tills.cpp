@@ -97,7 +97,7 @@ class TestTwoTills : public QObject
     double charged(int OnTicket, int Product)
     {
         return stations
-            ->Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+            .Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
                         .arg(OnTicket)
                         .arg(Product))
             .toDouble();
@@ -145,7 +145,7 @@ private slots:
 
         // Every line both tills showed as saved is on the table's one ticket, none elsewhere.
         QCOMPARE(stations
-                     ->Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
+                     .Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL D WHERE D.NAUTO<>2147483647 AND D.BL NOT IN "
                                             "(0, 1) AND NOT EXISTS (SELECT 1 FROM BL B WHERE B.CODE=D.BL)"))
                      .toInt(),
                  0);
@@ -153,7 +153,7 @@ private slots:
         const int ticket = stations.Value(QStringLiteral("SELECT CODE FROM BL WHERE TTABLE=%1").arg(table)).toInt();
         QCOMPARE(stations.Value(QStringLiteral("SELECT TICKET FROM TABLES WHERE CODE=%1").arg(table)).toInt(), ticket);
         QCOMPARE(stations
-                     ->Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT IN (4, 5, 6)")
+                     .Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND PRODUIT IN (4, 5, 6)")
                                  .arg(ticket))
                      .toInt(),
                  2 * Rings);

@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -82,6 +83,8 @@ bool Workstations::Run(const QMap<QString, QString> &Environment, QString *Said)
             all = false;
             if (Said)
                 *Said += said;
+            // The test's own report cuts long messages: the workstation's is printed whole.
+            fprintf(stderr, "%s\n", qPrintable(said));
         }
     }
     return all;
