@@ -12,6 +12,7 @@
 #include "core/datamodule/UDataServices.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
+#include "platform/data/ActionRenewal.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 
 QString PendingMessage;
 int StopApplyLoop = 0;
@@ -51,10 +53,31 @@ bool sameValue(const QVariant &a, const QVariant &b)
 struct Refusal {
     bool Seen = false;
     bool Lost = false; // the connection went, not a refusal of the record
+    bool Conflict = false; // another workstation changed the same row meanwhile
     QString Message;
     int Code = 0;
     TUpdateKind Kind = ukModify;
 };
+
+// A write that met another workstation's change of the same row (a product's stock, a
+// customer's balance) is tried again, after a short pause, this many times before it is refused.
+constexpr int MaxConflictRetries = 6;
+
+// The engine's words when another transaction changed (or holds) the row the write needs.
+bool isLockConflict(const QString &ServerText)
+{
+    for (const char *w : {"deadlock", "lock conflict", "update conflicts with concurrent", "concurrent transaction"})
+        if (ServerText.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// Before a write that met another workstation's is tried again: the other's transaction ends
+// meanwhile (a few tens of milliseconds, more at each try, never in step with the other).
+void pauseBeforeRetry(int Try)
+{
+    QThread::msleep(20 * Try + QRandomGenerator::global()->bounded(30));
+}
 
 // Puts a recorder in front of the dataset's reconcile handler for the time of one apply.
 class RefusalRecorder
@@ -74,6 +97,12 @@ public:
             // No repair mends a connection: every retry would fail the same way.
             if (IsConnectionLost(E.Message)) {
                 r.Lost = true;
+                a = raAbort;
+                return;
+            }
+            // Neither a key nor a number is at fault: the same record is written again.
+            if (isLockConflict(E.Message)) {
+                r.Conflict = true;
                 a = raAbort;
                 return;
             }
@@ -333,13 +362,30 @@ void TDM::SAUVEGARDE(TDataSet *DataSet)
     Refusal last;
     RefusalRecorder recorder(D, last);
 
+    const QString connection = D->Provider() ? D->Provider()->connectionName() : SQLConName;
     int n = 0;
+    int conflicts = 0;
     for (int round = 1;; ++round) {
         {
             StallWatch watch(SQLConName);
+            last.Conflict = false;
             n = D->ApplyUpdates(0);
             if (last.Lost)
                 lostConnection(D, watch.Cut());
+        }
+        if (last.Conflict) {
+            // Inside an operator action the write is tried again in a new transaction, which
+            // sees what the other workstation committed; one that wrote something already
+            // cannot start again without losing it.
+            const bool again = ++conflicts <= MaxConflictRetries &&
+                               (!TActionTransaction::Active(connection) || RenewActionTransaction(connection));
+            if (!again) {
+                PendingMessage = PostRefusedText(last.Message);
+                raisePending(D);
+            }
+            PendingMessage.clear();
+            pauseBeforeRetry(conflicts);
+            continue;
         }
         if (!PendingMessage.isEmpty())
             raisePending(D);

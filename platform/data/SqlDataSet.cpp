@@ -1,5 +1,7 @@
 #include "platform/data/SqlDataSet.h"
 
+#include "platform/data/ActionRenewal.h"
+
 #include "platform/Guard.h"
 
 #include "platform/data/Resolver.h"
@@ -405,7 +407,31 @@ QHash<QString, std::vector<std::function<void()>>> &undoSteps()
     static QHash<QString, std::vector<std::function<void()>>> steps;
     return steps;
 }
+
+// The connection's count of writing statements when its scope's transaction began.
+QHash<QString, quint64> &writesAtStart()
+{
+    static QHash<QString, quint64> counts;
+    return counts;
+}
 } // namespace
+
+bool RenewActionTransaction(const QString &connectionName)
+{
+    if (!actionTransactions().contains(connectionName) || !undoSteps().value(connectionName).empty())
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || Statements::Writes(db.driver()) != writesAtStart().value(connectionName))
+        return false;
+    StallWatch bounded(connectionName);
+    db.rollback();
+    if (!db.transaction()) {
+        // The scope's owner finds no transaction to commit and says so.
+        actionTransactions().remove(connectionName);
+        return false;
+    }
+    return true;
+}
 
 void TActionTransaction::OnRollback(const QString &connectionName, std::function<void()> Undo)
 {
@@ -456,6 +482,7 @@ TActionTransaction::TActionTransaction(const QString &connectionName)
     m_started = true;
     actionTransactions().insert(connectionName);
     undoSteps().remove(connectionName);
+    writesAtStart()[connectionName] = Statements::Writes(db.driver());
 }
 
 TActionTransaction::~TActionTransaction()

@@ -2,6 +2,7 @@
 
 #include "platform/data/StallWatch.h"
 
+#include <QHash>
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,7 +30,29 @@ ValuesWatcher valuesWatcher()
     QMutexLocker lock(&valuesLock);
     return valuesWatcherSlot();
 }
+
+QMutex writesLock;
+QHash<const QSqlDriver *, quint64> &writesSlot()
+{
+    static QHash<const QSqlDriver *, quint64> writes;
+    return writes;
+}
+
+bool counted(QSqlQuery &Query, bool Done)
+{
+    if (Done && !Query.isSelect()) {
+        QMutexLocker lock(&writesLock);
+        ++writesSlot()[Query.driver()];
+    }
+    return Done;
+}
 } // namespace
+
+quint64 Writes(const QSqlDriver *Driver)
+{
+    QMutexLocker lock(&writesLock);
+    return writesSlot().value(Driver);
+}
 
 bool Prepare(QSqlQuery &Query, const QString &Sql)
 {
@@ -45,7 +68,7 @@ bool Exec(QSqlQuery &Query)
         w(Query.lastQuery(), Query.boundValues());
     // A server that stops answering fails the statement in a bounded time.
     StallWatch bounded(Query);
-    return Query.exec();
+    return counted(Query, Query.exec());
 }
 
 bool Exec(QSqlQuery &Query, const QString &Sql)
@@ -55,7 +78,7 @@ bool Exec(QSqlQuery &Query, const QString &Sql)
     if (const ValuesWatcher w = valuesWatcher())
         w(Sql, {});
     StallWatch bounded(Query);
-    return Query.exec(Sql);
+    return counted(Query, Query.exec(Sql));
 }
 
 bool Next(QSqlQuery &Query)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <QVariantList>
 
 #include <functional>
 
+class QSqlDriver;
 class QSqlQuery;
 
 // The statements the dataset framework (and the frames that query the server themselves)
@@ -24,6 +26,10 @@ bool Next(QSqlQuery &Query);
 // Fetches the rows of the run Query one by one, handing each to Row until it returns false,
 // the whole read bounded as a run. False when the read failed (Query.lastError() says why).
 bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row);
+
+// How many statements that may write (anything but a query of rows) ran with success on the
+// connection of Driver: a transaction that saw the number unchanged wrote nothing.
+quint64 Writes(const QSqlDriver *Driver);
 
 // Tests only: Watcher is told the text of every statement sent from now on (an empty
 // function stops the watching).

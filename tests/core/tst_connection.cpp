@@ -111,12 +111,8 @@ void TestConnection::serverMode()
         QSKIP(qPrintable(why));
     TestFolder f;
     QVERIFY2(f.isValid(), qPrintable(f.errorString()));
-    // The server runs as its own user: let it reach the copy.
-    QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                          QFile::ExeOther | QFile::WriteOther | QFile::WriteGroup);
     TDM dm;
-    DbServer = QStringLiteral("127.0.0.1");
+    DbServer = serverHost();
     DbFolder = f.folder();
     DbName = QStringLiteral("QVK_TEST");
     QVERIFY(dm.ConnectToDB(true));

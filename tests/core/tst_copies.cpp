@@ -125,16 +125,6 @@ void sameDatabase(const QString &restored, const QString &saved)
     QCOMPARE(seen[1], seen[3]);
 }
 
-void allowServer(const TestFolder &f)
-{
-    // The server runs as its own user: let it reach the copy.
-    QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                          QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                          QFile::ExeOther | QFile::WriteOther | QFile::WriteGroup);
-    QFile::setPermissions(f.databasePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
-}
-
 int scalar(QSqlDatabase db, const QString &sql)
 {
     QSqlQuery q(db);
@@ -597,14 +587,14 @@ void TestCopies::restoreStopsAtAnEntryLongerThanDeclared()
 
 void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected_data()
 {
-    QTest::addColumn<QString>("server");
-    QTest::newRow("folder opened through the server") << QStringLiteral("127.0.0.1");
-    QTest::newRow("folder opened on this computer") << QString();
+    QTest::addColumn<bool>("throughServer");
+    QTest::newRow("folder opened through the server") << true;
+    QTest::newRow("folder opened on this computer") << false;
 }
 
 void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected()
 {
-    QFETCH(QString, server);
+    QFETCH(bool, throughServer);
     const QString why = serverUnavailableReason();
     if (!why.isEmpty())
         QSKIP(qPrintable(why));
@@ -612,7 +602,6 @@ void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected()
     QVERIFY2(f.isValid(), qPrintable(f.errorString()));
     QVERIFY(f.exec(QStringLiteral("CREATE TABLE POSTS_T (ID INTEGER)")));
     f.closeConnections();
-    allowServer(f);
     TDM dm;
     QTemporaryDir out;
     const QString copy = out.filePath(QStringLiteral("c.QVK"));
@@ -623,6 +612,7 @@ void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected()
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), other);
         db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(serverPort());
         db.setDatabaseName(f.databasePath());
         db.setUserName(QStringLiteral("SYSDBA"));
         db.setPassword(QStringLiteral("quillbrix"));
@@ -630,7 +620,7 @@ void TestCopies::restoreRefusedWhileAnotherWorkstationIsConnected()
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("INSERT INTO POSTS_T VALUES (1)")));
     }
-    DbServer = server;
+    DbServer = throughServer ? serverHost() : QString();
     const auto fileIdentity = [&f] {
         struct stat st {
         };

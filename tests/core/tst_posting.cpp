@@ -372,6 +372,80 @@ private slots:
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE CODE=60")), 0);
     }
 
+    // A line whose insertion moves a stock row that another workstation changed since the
+    // operator's action began: the write is tried again in a new transaction and lands; one
+    // that meets a change at every try, or whose action already wrote something, is refused in
+    // French and nothing of the action is stored.
+    void lockConflictRetriedThenRefused_data()
+    {
+        QTest::addColumn<QString>("conflict"); // once, always, afterAWrite
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("changed once since the action began") << "once" << true;
+        QTest::newRow("changed again at every try") << "always" << false;
+        QTest::newRow("the action wrote something before") << "afterAWrite" << false;
+    }
+    void lockConflictRetriedThenRefused()
+    {
+        QFETCH(QString, conflict);
+        QFETCH(bool, stored);
+        PostingFixture f;
+        QVERIFY(f.otherExec(QStringLiteral("CREATE TABLE T_STOCK (CODE INTEGER NOT NULL PRIMARY KEY, QTE DOUBLE PRECISION)")));
+        QVERIFY(f.otherExec(QStringLiteral("CREATE TABLE T_LINES (ID INTEGER NOT NULL PRIMARY KEY, PRODUIT INTEGER, "
+                                           "QTE DOUBLE PRECISION)")));
+        // Product 2 is changed by a transaction of its own at every line, as by a workstation
+        // that never stops selling it.
+        QVERIFY(f.otherExec(QStringLiteral(
+            "CREATE TRIGGER T_LINES_STOCK FOR T_LINES AFTER INSERT AS BEGIN "
+            "IF (NEW.PRODUIT = 2) THEN IN AUTONOMOUS TRANSACTION DO "
+            "UPDATE T_STOCK SET QTE = QTE + 1 WHERE CODE = 2; "
+            "UPDATE T_STOCK SET QTE = QTE - NEW.QTE WHERE CODE = NEW.PRODUIT; END")));
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO T_STOCK VALUES (1, 100)")));
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO T_STOCK VALUES (2, 100)")));
+        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SALLES (CODE, LIBELLE) VALUES (5, 'Terrasse')")));
+        TqoDataSet *lines = f.dataset(QStringLiteral("SELECT * FROM T_LINES"), TDM::ppIncrementedKeys);
+        TqoDataSet *rooms = f.dataset(QStringLiteral("SELECT * FROM SALLES"), TDM::ppRandomKeys);
+        const int product = conflict == QLatin1String("always") ? 2 : 1;
+        // The operator's action, as a frame runs it: a refusal leaves its scope.
+        const QString raised = raisedText([&] {
+            TActionTransaction action(TDM::SQLConName);
+            if (conflict == QLatin1String("afterAWrite")) {
+                QVERIFY(rooms->Locate(QStringLiteral("CODE"), 5));
+                rooms->Edit();
+                rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Jardin"));
+                rooms->Post();
+            }
+            // Another workstation sells product 1 meanwhile.
+            QVERIFY(f.otherExec(QStringLiteral("UPDATE T_STOCK SET QTE = QTE - 5 WHERE CODE = 1")));
+            lines->Append();
+            lines->FieldByName(QStringLiteral("ID"))->setValue(1);
+            lines->FieldByName(QStringLiteral("PRODUIT"))->setValue(product);
+            lines->FieldByName(QStringLiteral("QTE"))->setValue(3);
+            lines->Post();
+            CommitAction(action);
+        });
+        QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM T_LINES")), stored ? 1 : 0);
+        if (stored) {
+            QCOMPARE(raised, QStringLiteral("<none>"));
+            QCOMPARE(f.value(QStringLiteral("SELECT QTE FROM T_STOCK WHERE CODE=1")).toDouble(), 92.0);
+            QCOMPARE(lines->ChangeCount(), 0);
+            QCOMPARE(lines->RecordCount(), 1);
+        } else {
+            QVERIFY2(raised.contains(QStringLiteral("Un autre poste enregistre en ce moment les mêmes données")),
+                     qPrintable(raised));
+            for (const char *w : {"deadlock", "conflict", "concurrent"})
+                QVERIFY2(!raised.contains(QLatin1String(w), Qt::CaseInsensitive), qPrintable(raised));
+            // The line is not shown as saved; the stock only moved by the other's sale.
+            QCOMPARE(lines->RecordCount(), 0);
+            QCOMPARE(f.value(QStringLiteral("SELECT QTE FROM T_STOCK WHERE CODE=1")).toDouble(), 95.0);
+            // What the action wrote before went with it.
+            QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=5")).toString(),
+                     QStringLiteral("Terrasse"));
+        }
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u'|')));
+        QCOMPARE(StopApplyLoop, 0);
+        QVERIFY(PendingMessage.isEmpty());
+    }
+
     void refreshRecordSafeNeverRaises()
     {
         PostingFixture f;

@@ -1,11 +1,12 @@
 #include "tests/support/TestFolder.h"
 
+#include "tests/support/TestServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpSocket>
 #include <QUuid>
 
 QString TestFolder::binDir()
@@ -106,12 +107,32 @@ QVariant TestFolder::value(const QString &sql)
     return q.value(0);
 }
 
+namespace
+{
+// The server of the test's own, started at the first test that asks for it and stopped with
+// the application.
+TestServer &sharedServer()
+{
+    static TestServer *server = [] {
+        auto *s = new TestServer;
+        qAddPostRoutine([] { delete &sharedServer(); });
+        return s;
+    }();
+    return *server;
+}
+} // namespace
+
 QString serverUnavailableReason()
 {
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), 3050);
-    if (!s.waitForConnected(1000))
-        return QStringLiteral(
-            "no Firebird server on 127.0.0.1:3050 (CI starts one; run .ci/run or start fbguard)");
-    return QString();
+    return sharedServer().unavailableReason();
+}
+
+QString serverHost()
+{
+    return sharedServer().host();
+}
+
+int serverPort()
+{
+    return sharedServer().port();
 }

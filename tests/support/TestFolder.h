@@ -43,6 +43,9 @@ private:
     QStringList m_connections;
 };
 
-// The Firebird server the server-mode tests use (CI starts it on 127.0.0.1).
-// Returns an empty string when a server answers, else the reason to skip.
+// The Firebird server the server-mode tests use: one of the test's own (tests/support/TestServer),
+// started by the first call. Returns an empty string when it answers, else the reason to skip.
 QString serverUnavailableReason();
+// That server as the program names it ("127.0.0.1/port"), and its port for a plain connection.
+QString serverHost();
+int serverPort();

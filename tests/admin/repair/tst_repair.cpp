@@ -111,9 +111,7 @@ struct OldFolder {
     // The folder as a workstation of another computer sees it: through the server only.
     void reachThroughServer()
     {
-        QFile::setPermissions(f.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                              QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
-        DbServer = QStringLiteral("127.0.0.1");
+        DbServer = serverHost();
         DbFolder = f.folder();
         DbName = QFileInfo(f.databasePath()).completeBaseName();
         DotDbExt = QStringLiteral(".QVB");
@@ -125,6 +123,7 @@ struct OldFolder {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("look"));
             db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(serverPort());
             db.setDatabaseName(f.databasePath());
             db.setUserName(QStringLiteral("SYSDBA"));
             db.setPassword(QStringLiteral("quillbrix"));

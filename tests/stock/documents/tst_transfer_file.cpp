@@ -175,6 +175,7 @@ void TestTransferFile::foreignFilesRefused_data()
     QTest::newRow("NaN quantity") << "QTE=nan";
     QTest::newRow("infinite price") << "PUHT=inf";
     QTest::newRow("negative multiplier") << "MQX=-1";
+    QTest::newRow("binary noise") << "noise";
     QTest::newRow("FIFO") << "fifo";
     QTest::newRow("huge") << "huge";
     // The database refuses the second line: the first one and the note go with it.
@@ -240,6 +241,21 @@ void TestTransferFile::foreignFilesRefused()
         if (kind == QLatin1String("refused"))
             QVERIFY(f->exec(QStringLiteral("CREATE TRIGGER DETAILSCR_TEST_BI FOR DETAILSCR BEFORE INSERT AS BEGIN "
                                            "IF (NEW.PRODUIT = 31) THEN EXCEPTION E_REFUS 'X3'; END")));
+    } else if (kind == QLatin1String("noise")) {
+        // A note's beginning, then bytes of no meaning where its rows stand.
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        quint32 x = 2463534242u;
+        for (qsizetype i = bytes.size() / 3; i < bytes.size(); ++i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            bytes[i] = char(x & 0xff);
+        }
+        QFile out(bad);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
     } else if (kind == QLatin1String("huge")) {
