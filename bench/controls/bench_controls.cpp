@@ -20,6 +20,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QRandomGenerator>
@@ -376,12 +377,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    const QString path = BenchFolder::ensure(&error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+    // Even reading, the engine writes into the file it opens (its transaction counters): a copy.
+    QTemporaryDir work;
+    const QString path = BenchFolder::copyTo(work.path());
+    if (path.isEmpty())
         return 1;
-    }
     QSqlDatabase db = BenchFolder::open(path, Conn);
     if (!db.isOpen()) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(db.lastError().text()));
