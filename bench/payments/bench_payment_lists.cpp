@@ -89,10 +89,10 @@ int main(int argc, char **argv)
                     return 1;
             }
             std::printf("%s: %d payments in the open year\n", button, rows);
-            BenchProgram::Print(
-                qPrintable(QStringLiteral("Liste des %1: ribbon click to the last row painted")
-                               .arg(QString::fromUtf8(button).toLower())),
-                ours, bareRuns, 100, "within 100 ms");
+            PrintBesideBare(qPrintable(QStringLiteral("Liste des %1: ribbon click to the last row painted")
+                                           .arg(QString::fromUtf8(button).toLower())),
+                            "program (action to painted)", BenchStats::of(ours), "bare (the last 30 rows)",
+                            BenchStats::of(bareRuns), 100, "within 100 ms");
             const auto sentStats = BenchStats::of(sentRuns);
             std::printf("  the statements the program sent, replayed: median %.3f ms (min %.3f, max %.3f)\n",
                         sentStats.median, sentStats.min, sentStats.max);
