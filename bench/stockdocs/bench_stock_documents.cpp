@@ -10,7 +10,8 @@
 //   template into a PDF (budget 1 s).
 //
 // Usage: bench_stock_documents [note|files]  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for
-// every benchmark; "note": the issue note only; "files": the issue note and the transfer file)
+// every benchmark; "note": the issue note only; "files": the issue note and the transfer file;
+// BENCH_REPEATS: runs of the transfer file and the inventory, default 3)
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchReports.h"
@@ -253,7 +254,9 @@ int main(int argc, char **argv)
     }
     std::printf("count file: %lld lines\n", qlonglong(codes.size()));
 
-    const int repeats = 3; // runs of the long parts
+    // runs of the long parts (BENCH_REPEATS, default 3)
+    const int asked = qEnvironmentVariableIntValue("BENCH_REPEATS");
+    const int repeats = asked > 0 ? asked : 3;
 
     // A transfer note of 10,000 lines, written by bare INSERTs, then its file.
     int note = 0;
