@@ -6,7 +6,9 @@
 //      searched in memory; Locate on a fresh list, the reading and the index it needs
 //      included; the "/" filter through the program's own routine;
 //   2. the grid over 1,000,000 document lines in their order: a page at a time (under
-//      16 ms), and the thumb dragged to the bottom of a list not read (under 100 ms).
+//      16 ms), and the thumb dragged to the bottom of a list not read (under 100 ms): as soon
+//      as the list is shown (against its last screen read directly), and after 250 page moves
+//      (against the count and the last screen).
 // Each figure is the median over the runs, with the minimum and the maximum, printed beside
 // the bare cost of the same rows found or read with a plain QSqlQuery prepared once.
 // Run offscreen (QT_QPA_PLATFORM=offscreen) or on a display.
@@ -20,6 +22,7 @@
 #include "platform/data/SqlDataSet.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QRandomGenerator>
@@ -260,18 +263,14 @@ void benchGrid(int runs)
     bareLast.setForwardOnly(true);
     bareLast.prepare(QStringLiteral(
         "SELECT FIRST 100 BL, NAUTO, PRODUIT, QTE, PUHT FROM DETAILBL ORDER BY BL DESC, NAUTO DESC"));
-    std::vector<double> firstScreen, down, up, drag, upAtEnd, bareDrag, bareFirst;
+    std::vector<double> firstScreen, down, up, drag, upAtEnd, bareDrag, bareFirst, freshDrag, bareFreshDrag;
     int expectedLastBl = 0, expectedLastNauto = 0;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer t;
-        t.start();
-        TSQLQuery q;
+    // The list opened as the program's lists open (a first packet of 200 rows) in a grid shown.
+    const auto openList = [&](TSQLQuery &q, TDataSource &src, TProGrid &grid) {
         q.setSQL(sql);
         q.setPacketRecords(200);
-        TDataSource src;
         src.setDataSet(&q);
         q.Open();
-        TProGrid grid;
         grid.resize(900, 700);
         for (const QString &f : cols) {
             TFieldColumn *c = grid.AddColumn();
@@ -282,6 +281,40 @@ void benchGrid(int runs)
         grid.show();
         (void)QTest::qWaitForWindowExposed(&grid);
         grid.viewport()->repaint();
+    };
+    const auto dragToBottom = [](TProGrid &grid) {
+        QScrollBar *bar = grid.verticalScrollBar();
+        QElapsedTimer t;
+        t.start();
+        bar->setSliderDown(true);
+        bar->setSliderPosition(bar->maximum());
+        bar->setSliderDown(false);
+        grid.viewport()->repaint();
+        return ms(t.nsecsElapsed());
+    };
+    for (int run = 0; run < runs; ++run) {
+        // The thumb dragged to the bottom as soon as the list is shown (its rows not counted
+        // yet), against the last screen read directly: what the screen needs.
+        {
+            TSQLQuery q;
+            TDataSource src;
+            TProGrid grid;
+            openList(q, src, grid);
+            freshDrag.push_back(dragToBottom(grid));
+            QElapsedTimer b;
+            b.start();
+            bareLast.exec();
+            while (bareLast.next())
+                for (int c = 0; c < 5; ++c)
+                    (void)bareLast.value(c);
+            bareFreshDrag.push_back(ms(b.nsecsElapsed()));
+        }
+        QElapsedTimer t;
+        t.start();
+        TSQLQuery q;
+        TDataSource src;
+        TProGrid grid;
+        openList(q, src, grid);
         firstScreen.push_back(ms(t.nsecsElapsed()));
         {
             QElapsedTimer b;
@@ -305,14 +338,8 @@ void benchGrid(int runs)
         for (int i = 0; i < 50; ++i)
             up.push_back(page(QAbstractSlider::SliderPageStepSub));
 
-        // The thumb dragged to the bottom and released.
-        QScrollBar *bar = grid.verticalScrollBar();
-        t.restart();
-        bar->setSliderDown(true);
-        bar->setSliderPosition(bar->maximum());
-        bar->setSliderDown(false);
-        grid.viewport()->repaint();
-        drag.push_back(ms(t.nsecsElapsed()));
+        // The thumb dragged to the bottom and released, the rows counted by now.
+        drag.push_back(dragToBottom(grid));
         {
             QElapsedTimer b;
             b.start();
@@ -365,6 +392,7 @@ void benchGrid(int runs)
     report("grid: first screen of a fresh list", firstScreen, bareFirst, 100);
     report("grid: page down (read + paint)", down, bare, 16);
     report("grid: page up (paint)", up, bare, 16);
+    report("grid: thumb dragged to the bottom at once", freshDrag, bareFreshDrag, 100);
     report("grid: thumb dragged to the bottom, last screen", drag, bareDrag, 100);
     report("grid: page up from the end (rows read as shown)", upAtEnd, bare, 16);
 }
@@ -376,12 +404,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString error;
-    const QString path = BenchFolder::ensure(&error);
-    if (path.isEmpty()) {
-        std::fprintf(stderr, "benchmark folder not built: %s\n", qPrintable(error));
+    // Even reading, the engine writes into the file it opens (its transaction counters): a copy.
+    QTemporaryDir work;
+    const QString path = BenchFolder::copyTo(work.path());
+    if (path.isEmpty())
         return 1;
-    }
     QSqlDatabase db = BenchFolder::open(path, Conn);
     if (!db.isOpen()) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(db.lastError().text()));

@@ -4,8 +4,9 @@
 // "Règlements client" and "Règlements fournisseur" of the ribbon's "Documents de vente" and
 // "Documents d'achat" pages clicked in the main window ("Liste des règlements client/fournisseur", criteria
 // of the open year, the list on its last row), timed from the click to the end of the paint of the list's
-// grid on its last row. Beside it: the statements the program sent meanwhile on its own
-// thread, run again directly through Qt Sql (the bare cost). Budget: 100 ms.
+// grid on its last row. Beside it, the bare cost: the last screen (30 rows) of the year read
+// directly; and the statements the program sent meanwhile on its own thread, run again
+// directly through Qt Sql. Budget: 100 ms.
 //
 // Usage: bench_payment_lists [runs, default 7]; BENCH_DETAIL=1 lists the statements sent.
 
@@ -13,6 +14,7 @@
 #include "bench/payments/BenchPayments.h"
 #include "components/ProGrid.h"
 #include "core/datamodule/Globals.h"
+#include "core/datamodule/TDM_Keys.h"
 #include "core/mainwindow/TMF.h"
 #include "documents/payments/PaymentForms.h"
 #include "platform/data/SqlDataSet.h"
@@ -41,10 +43,27 @@ int main(int argc, char **argv)
         QSqlDatabase bare = QSqlDatabase::database(BenchProgram::BareConnection);
         if (!BenchPayments::addPayments(bare, CurrentYear))
             return 1;
-        const std::pair<const char *, const char *> commands[] = {
-            {"Documents de vente", "Règlements client"}, {"Documents d'achat", "Règlements fournisseur"}};
-        for (const auto &[page, button] : commands) {
-            std::vector<double> ours, bareRuns;
+        struct Command {
+            const char *page, *button, *lastScreen;
+        };
+        // The bare side: the list's last screen (30 rows) of the open year read directly, in the
+        // list's order turned round, through the (OPDATE, NUMERO, CODE) index read backwards;
+        // what the program sent is replayed beside it.
+        const Command commands[] = {
+            {"Documents de vente", "Règlements client",
+             "SELECT FIRST 30 R.CODE, R.NUMERO, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, "
+             "R.OBSERVATION, R.COMMERCIAL, R.MP, R.REGLEMENT, R.AVANCE, COALESCE(R.RECU, 0) - COALESCE(R.RENDU, "
+             "0) AS MONTANT FROM REGLEMENT_C R JOIN CLIENTS A ON (A.CODE=R.TIERS) WHERE (R.OPDATE>=?) AND "
+             "(R.OPDATE<?) ORDER BY R.OPDATE DESC, R.NUMERO DESC, R.CODE DESC"},
+            {"Documents d'achat", "Règlements fournisseur",
+             "SELECT FIRST 30 R.CODE, R.NUMERO, R.EXERCICE, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, "
+             "R.OBSERVATION, R.COMMERCIAL, R.MP, R.MONTANT, R.REGLEMENT, R.AVANCE, R.PRINTED, R.DT FROM "
+             "REGLEMENT_F R JOIN CLIENTS A ON (A.CODE=R.TIERS) WHERE (R.OPDATE>=?) AND (R.OPDATE<?) ORDER BY "
+             "R.OPDATE DESC, R.NUMERO DESC, R.CODE DESC"}};
+        const QVariantList year{QDateTime(FiscalYearStart(), QTime(0, 0)),
+                                QDateTime(FiscalYearEnd().addDays(1), QTime(0, 0))};
+        for (const auto &[page, button, lastScreen] : commands) {
+            std::vector<double> ours, bareRuns, sentRuns;
             BenchProgram::SentStatements sent;
             int rows = 0;
             for (int r = 0; r < runs; ++r) {
@@ -63,16 +82,20 @@ int main(int argc, char **argv)
                     return 1;
                 }
                 ours.push_back(ms);
-                bareRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
+                sentRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
+                bareRuns.push_back(BenchProgram::Bare({{QString::fromUtf8(lastScreen), year}}));
                 rows = list()->RG->RecordCount();
                 if (!BenchProgram::CloseActiveWindow())
                     return 1;
             }
             std::printf("%s: %d payments in the open year\n", button, rows);
-            BenchProgram::Print(
-                qPrintable(QStringLiteral("Liste des %1: ribbon click to the last row painted")
-                               .arg(QString::fromUtf8(button).toLower())),
-                ours, bareRuns, 100, "within 100 ms");
+            PrintBesideBare(qPrintable(QStringLiteral("Liste des %1: ribbon click to the last row painted")
+                                           .arg(QString::fromUtf8(button).toLower())),
+                            "program (action to painted)", BenchStats::of(ours), "bare (the last 30 rows)",
+                            BenchStats::of(bareRuns), 100, "within 100 ms");
+            const auto sentStats = BenchStats::of(sentRuns);
+            std::printf("  the statements the program sent, replayed: median %.3f ms (min %.3f, max %.3f)\n",
+                        sentStats.median, sentStats.min, sentStats.max);
         }
         if (!Operator::Messages().isEmpty())
             std::printf("messages shown: %s\n", qPrintable(Operator::Messages().join(u'|')));

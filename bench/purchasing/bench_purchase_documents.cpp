@@ -1,16 +1,18 @@
 // Purchase documents on the large folder (products, customers and sales of BenchFolder),
 // on a copy to which a supplier, an open order of 500 lines and a receipt of 500 lines are
 // added through the database's triggers:
-// - a receipt line through the line entry (TDM_BE::ConfirmQX: the INSERT, the product's
-//   and the header's re-reads) against the bare INSERT and the same re-reads (budget: 2x);
-// - a 500-line receipt entered line by line against the 500 bare INSERTs (budget: 2x);
+// - a receipt line through the line entry (TDM_BE::ConfirmQX: the INSERT, the line's, the
+//   product's and the header's re-reads) against the bare INSERT and the same re-reads in one
+//   transaction, as the program's line (budget: 2x);
+// - a 500-line receipt typed line by line against the same 500 bare lines (budget: 2x), with
+//   the cost of a line among the first and among the last hundred;
 // - opening that receipt's lines (the first screen drawn) against the bare SELECT (300 ms);
 // - its preview through the report runner and the receipt's template, the first page drawn,
 //   against the bare reading of its header and lines (1 s);
 // - the first screen of the order-line and receipt-line pickers against their bare
 //   SELECTs (100 ms);
 // - a 500-line document posted at once (an order's 500 lines delivered into a receipt)
-//   against the same 500 INSERTs run bare (budget: 2x).
+//   against the same 500 INSERTs run bare in one transaction, as the program's (budget: 2x).
 // Each figure is the median of its runs with the minimum and maximum.
 //
 // Usage: bench_purchase_documents   (VORNA_BENCH_SCALE / VORNA_BENCH_CACHE as for every bench)
@@ -30,6 +32,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 #include "platform/report/Report.h"
 #include "purchasing/documents/BE_Data.h"
 #include "purchasing/documents/ConvertFCF.h"
@@ -105,6 +108,25 @@ void newReceipt(TDM_BE &Data)
     Data.OpenDetailsBE();
 }
 
+// The bare side of one typed line: its INSERT, the line, the product and the header read
+// back, in one transaction as the program's line; the time in ms.
+double bareLine(int Receipt, int Line, int Product, double Qte, double Price)
+{
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"), false);
+    QElapsedTimer t;
+    t.start();
+    db.transaction();
+    bare(QStringLiteral("INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, AUTRES) "
+                        "VALUES (?, ?, ?, ?, 0, ?, ?, 0, 0)"),
+         {Receipt, Line, Line, Product, Qte, Price});
+    bare(QStringLiteral("SELECT * FROM DETAILSBR WHERE (NBON=?) AND (NAUTO=?)"), {Receipt, Line});
+    bare(QStringLiteral("SELECT * FROM P_BE WHERE CODE=?"), {Product});
+    bare(QStringLiteral("SELECT * FROM BE WHERE CODE=?"), {Receipt});
+    if (!db.commit())
+        std::fprintf(stderr, "bare commit refused: %s\n", qPrintable(db.lastError().text()));
+    return ms(t);
+}
+
 bool enterLine(TDM_BE &Data, int Product, double Qte, double Price)
 {
     if (!Data.Produits->Locate(QStringLiteral("CODE"), Product))
@@ -157,14 +179,18 @@ int main(int argc, char **argv)
     }
 
     // a receipt header the bare runs write their lines under
-    const auto bareHeader = [&setup, &today](int code) {
-        setup.exec(
-            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (%1, %1, "
-                           "0, %2, '%3', 0)")
-                .arg(code)
-                .arg(Supplier)
-                .arg(today));
+    // (written on the bare connection, which commits it at once: the program's connection may
+    // be inside a transaction of its own)
+    const auto bareHeader = [&today](int code) {
+        bare(QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (?, ?, 0, ?, "
+                            "?, 0)"),
+             {code, code, Supplier, today});
     };
+
+    // Every header the bare runs use, written before the program numbers its receipts: a
+    // receipt's number follows the highest one.
+    for (const int code : {999101, 999200, 999201, 999202, 999400, 999401, 999402})
+        bareHeader(code);
 
     TDM_BE Data;
     Data.Produits->Open();
@@ -175,11 +201,6 @@ int main(int argc, char **argv)
         std::vector<double> ours, bareRuns;
         newReceipt(Data);
         const int nbon = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
-        setup.exec(
-            QStringLiteral("INSERT INTO BE (CODE, NUMERO, CMP, FOURNISSEUR, OPDATE, DETTE) VALUES (999101, "
-                           "999101, 0, %1, '%2', 0)")
-                .arg(Supplier)
-                .arg(today));
         for (int i = 0; i < 25; ++i) {
             const int product = products.at(Lines + i % 50);
             QElapsedTimer t;
@@ -187,43 +208,68 @@ int main(int argc, char **argv)
             if (!enterLine(Data, product, 2, 3.5))
                 std::fprintf(stderr, "line refused\n");
             ours.push_back(ms(t));
-            t.restart();
-            bare(QStringLiteral(
-                     "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, AUTRES) "
-                     "VALUES (?, ?, ?, ?, 0, 2, 3.5, 0, 0)"),
-                 {999101, i + 1, i + 1, product});
-            bare(QStringLiteral("SELECT * FROM P_BE WHERE CODE=?"), {product});
-            bare(QStringLiteral("SELECT PRODUIT FROM KITBE WHERE (BE=?) AND (NAUTO=?)"), {999101, i + 1});
-            bare(QStringLiteral("SELECT * FROM BE WHERE CODE=?"), {999101});
-            bareRuns.push_back(ms(t));
+            bareRuns.push_back(bareLine(999101, i + 1, product, 2, 3.5));
         }
         (void)nbon;
         report("receipt line through the line entry (ConfirmQX)", ours, bareRuns, 2, true);
     }
 
-    // ---- a 500-line receipt entered line by line, against 500 bare INSERTs
+    // BENCH_DETAIL: the statements one typed line sends, on a new receipt and on a 500-line one.
+    const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
+    const auto showStatements = [&](const char *when, int product) {
+        QStringList sent;
+        Statements::WatchValues([&sent](const QString &Sql, const QVariantList &) { sent << Sql.simplified(); });
+        enterLine(Data, product, 1, 2);
+        Statements::WatchValues({});
+        std::printf("statements of a typed line %s: %lld\n", when, qlonglong(sent.size()));
+        for (const QString &s : std::as_const(sent))
+            std::printf("  %s\n", qPrintable(s.left(160)));
+    };
+
+    // ---- a 500-line receipt typed line by line, against the same lines typed bare (each its
+    // INSERT and re-reads in one transaction); the cost per line over the first and the last
+    // hundred lines shows whether a line costs more as the receipt grows.
     int bigReceipt = 0;
     {
-        std::vector<double> ours, bareRuns;
+        std::vector<double> ours, bareRuns, oursFirst, oursLast, bareFirst, bareLast;
         for (int round = 0; round < 3; ++round) {
             newReceipt(Data);
             bigReceipt = Data.BE->FieldByName(QStringLiteral("CODE"))->AsInteger();
-            QElapsedTimer t;
-            t.start();
-            for (int i = 0; i < Lines; ++i)
-                enterLine(Data, products.at(i), 1, 2);
-            ours.push_back(ms(t));
+            double total = 0, first = 0, last = 0;
+            for (int i = 0; i < Lines; ++i) {
+                QElapsedTimer t;
+                t.start();
+                if (!enterLine(Data, products.at(i), 1, 2))
+                    std::fprintf(stderr, "line %d refused\n", i + 1);
+                const double one = ms(t);
+                total += one;
+                if (i < 100)
+                    first += one;
+                else if (i >= Lines - 100)
+                    last += one;
+            }
+            if (detail && round == 0)
+                showStatements("on a 500-line receipt", products.at(Lines + 40));
+            ours.push_back(total);
+            oursFirst.push_back(first / 100);
+            oursLast.push_back(last / 100);
             const int code = 999200 + round;
-            bareHeader(code);
-            t.restart();
-            for (int i = 0; i < Lines; ++i)
-                bare(QStringLiteral(
-                         "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, PRODUIT, LOT, QTE, PUHT, REMISE, "
-                         "AUTRES) VALUES (?, ?, ?, ?, 0, 1, 2, 0, 0)"),
-                     {code, i + 1, i + 1, products.at(i)});
-            bareRuns.push_back(ms(t));
+            total = first = last = 0;
+            for (int i = 0; i < Lines; ++i) {
+                const double one = bareLine(code, i + 1, products.at(i), 1, 2);
+                total += one;
+                if (i < 100)
+                    first += one;
+                else if (i >= Lines - 100)
+                    last += one;
+            }
+            bareRuns.push_back(total);
+            bareFirst.push_back(first / 100);
+            bareLast.push_back(last / 100);
         }
-        report("500-line receipt entered line by line", ours, bareRuns, 2, true);
+        report("500-line receipt typed line by line", ours, bareRuns, 2, true);
+        report("  a line among the first hundred", oursFirst, bareFirst, 2, true);
+        report("  a line among the last hundred", oursLast, bareLast, 2, true);
     }
 
     // ---- opening the 500-line receipt: its lines and the first screen drawn
@@ -361,13 +407,17 @@ int main(int argc, char **argv)
             if (written != Lines)
                 std::fprintf(stderr, "%d lines delivered\n", written);
             const int code = 999400 + round;
-            bareHeader(code);
             t.restart();
+            // in one transaction, as the program writes them
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("bare"), false);
+            db.transaction();
             for (int i = 0; i < Lines; ++i)
                 bare(QStringLiteral(
                          "INSERT INTO DETAILSBR (NBON, NAUTO, ITEM, NBC, BC, PRODUIT, LOT, QTE, PUHT, "
                          "REMISE, AUTRES) VALUES (?, ?, ?, 999001, ?, ?, 0, 1, 2.5, 0, 0)"),
                      {code, i + 1, i + 1, i + 1, products.at(i)});
+            if (!db.commit())
+                std::fprintf(stderr, "bare commit refused: %s\n", qPrintable(db.lastError().text()));
             bareRuns.push_back(ms(t));
         }
         report("500-line order delivered into a receipt at once", ours, bareRuns, 2, true);

@@ -139,7 +139,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
 
-    const QString path = BenchFolder::ensure();
+    // Even reading, the engine writes into the file it opens (its transaction counters): a copy.
+    const QString path = BenchFolder::copyTo(dir.path());
     if (path.isEmpty())
         return 1;
     QSqlDatabase db = BenchFolder::open(path, QStringLiteral("FBConnection"));

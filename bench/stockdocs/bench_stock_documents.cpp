@@ -1,16 +1,17 @@
 // The stock documents on the large folder, each beside the bare Firebird cost of the same
 // work in the same run:
-// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode) and
-// validated, against
-//   the same count writes (UPDATE OR INSERT, prepared once) and the same validation call;
-//   budget 2x;
+// - an inventory count file of one line per barcoded product (10,000 at most) imported (global mode:
+//   every row of the count list gets its count) and validated, against the same count writes
+//   (UPDATE OR INSERT, prepared once, all in one transaction as the program's) and the same
+//   validation call; budget 2x;
 // - a transfer note of as many lines written to its transfer file and read back; budget 1 s;
 // - the folder's 500-line issue note opened in its window (budget 300 ms), a line posted on it
 //   through the frame (budget 2x the bare INSERT and re-reads) and previewed from its
 //   template into a PDF (budget 1 s).
 //
 // Usage: bench_stock_documents [note|files]  (VORNA_BENCH_SCALE, VORNA_BENCH_CACHE as for
-// every benchmark; "note": the issue note only; "files": the issue note and the transfer file)
+// every benchmark; "note": the issue note only; "files": the issue note and the transfer file;
+// BENCH_REPEATS: runs of the transfer file and the inventory, default 3)
 
 #include "bench/data/BenchFolder.h"
 #include "bench/data/BenchReports.h"
@@ -253,7 +254,9 @@ int main(int argc, char **argv)
     }
     std::printf("count file: %lld lines\n", qlonglong(codes.size()));
 
-    const int repeats = 3; // runs of the long parts
+    // runs of the long parts (BENCH_REPEATS, default 3)
+    const int asked = qEnvironmentVariableIntValue("BENCH_REPEATS");
+    const int repeats = asked > 0 ? asked : 3;
 
     // A transfer note of 10,000 lines, written by bare INSERTs, then its file.
     int note = 0;
@@ -344,6 +347,9 @@ int main(int argc, char **argv)
         // as the global mode does), then the validation.
         const QDateTime other(day.addDays(-10), QTime(0, 0));
         bareRuns << timed([&] {
+            // One transaction for the file, as the program's; the statement prepared inside it.
+            if (!bare.transaction())
+                std::fprintf(stderr, "bare transaction: %s\n", qPrintable(bare.lastError().text()));
             QSqlQuery w(bare);
             w.prepare(QStringLiteral(
                 "UPDATE OR INSERT INTO STOCKINIT (PRODUIT, OPDATE, LOT, Q1, T1) VALUES (?, ?, ?, ?, "
@@ -353,8 +359,12 @@ int main(int argc, char **argv)
                 w.addBindValue(other);
                 w.addBindValue(lot);
                 w.addBindValue(counted.value(p, 0.0));
-                w.exec();
+                if (!w.exec())
+                    std::fprintf(stderr, "bare count: %s\n", qPrintable(w.lastError().text()));
             }
+            w.finish();
+            if (!bare.commit())
+                std::fprintf(stderr, "bare commit: %s\n", qPrintable(bare.lastError().text()));
             QSqlQuery v(bare);
             v.prepare(QStringLiteral("EXECUTE PROCEDURE VALIDER_INVENTAIRE(0, ?)"));
             v.addBindValue(other);

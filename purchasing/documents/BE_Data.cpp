@@ -206,9 +206,14 @@ void TDM_BE::BECalcFields(TDataSet *D)
     setCalc(D, "TTC",
             FieldNumber(D, "MHT") + FieldNumber(D, "MTVA") + FieldNumber(D, "TIMBRE") +
                 FieldNumber(D, "TIC") - FieldNumber(D, "REMISE"));
-    if (DM)
-        setCalc(D, "EtabliPar",
-                DM->NomDuCommercial(D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+    if (DM) {
+        // The header is read back after every typed line: its author's name is asked once.
+        const int user = D->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger();
+        auto name = m_userNames.constFind(user);
+        if (name == m_userNames.constEnd())
+            name = m_userNames.insert(user, DM->NomDuCommercial(user));
+        setCalc(D, "EtabliPar", *name);
+    }
     const int supplier = D->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger();
     if (supplier != 0)
         D->FieldByName(QStringLiteral("Dénomination"))->setValue(ThirdPartyName(supplier));

@@ -3,6 +3,7 @@
 #include "purchasing/documents/PurchaseFrame.h"
 #include "platform/Exceptions.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -124,4 +125,5 @@ private:
     void DepensesBeforePost(TDataSet *D);
     void ChargesBEIBeforePost(TDataSet *D);
     bool m_indexDefined = false;
+    QHash<int, QString> m_userNames; // the headers' authors, by user code
 };

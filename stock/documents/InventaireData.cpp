@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QMap>
@@ -320,11 +321,41 @@ QStringList TInventaireData::Import(const QList<CountLine> &Lines, bool Global)
     for (int i = 0; i < Lines.size(); ++i)
         if (found[i] != 0)
             counts[found[i]] += Lines[i].QX;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        Inventaire->setRecNo(it.key());
-        WriteCount(it.value(), Inventaire->FieldByName(QStringLiteral("T") + t)->AsString());
-        QApplication::processEvents();
+    // The whole file in one transaction: a refusal half-way leaves every count as it was,
+    // and the server commits once instead of once per row (a count file is thousands).
+    // The write statement is prepared inside it and dropped with it.
+    m_write.reset();
+    try {
+        TActionTransaction action(TDM::SQLConName);
+        QElapsedTimer shown;
+        shown.start();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            Inventaire->setRecNo(it.key());
+            if (Inventaire->FieldByName(QStringLiteral("VALID"))->AsInteger() == 1)
+                continue;
+            Inventaire->Edit();
+            try {
+                Inventaire->FieldByName(QStringLiteral("E") + t)->setValue(it.value());
+                Inventaire->Post();
+            } catch (...) {
+                Inventaire->Cancel();
+                throw;
+            }
+            // The window repaints and shows its progress during a long file.
+            if (shown.elapsed() >= 100) {
+                QApplication::processEvents();
+                shown.restart();
+            }
+        }
+        action.Commit();
+    } catch (...) {
+        m_write.reset();
+        // The list shows what is stored again: nothing of the file.
+        Inventaire->Refresh();
+        Inventaire->First();
+        throw;
     }
+    m_write.reset();
     Inventaire->First();
     return missing;
 }

@@ -41,6 +41,7 @@ private slots:
     void badCountFilesChangeNothing();
     void globalAndPartial_data();
     void globalAndPartial();
+    void refusedCountChangesNothing();
     void bookStockAtTheCountDate();
     void validation();
     void validationAllOrNone_data();
@@ -237,6 +238,28 @@ void TestInventory::globalAndPartial()
     QCOMPARE(count(32).toDouble(), salt);
     // The other teams' counts are left alone.
     QVERIFY(count(30, 2).isNull());
+}
+
+// A count the database refuses half-way through a file leaves every count as it was, those
+// written before it included, and the list shows the stored counts again.
+void TestInventory::refusedCountChangesNothing()
+{
+    setCount(30, 9);
+    setCount(32, 4);
+    d->SetTeam(1);
+    // The sugar (the list's second row, after the salt) is refused above 100.
+    QVERIFY(f->exec(QStringLiteral("CREATE TRIGGER TEST_REFUSED_COUNT FOR STOCKINIT BEFORE UPDATE AS BEGIN "
+                                   "IF ((NEW.PRODUIT=30) AND (NEW.Q1>100)) THEN NEW.Q1=1/0; END")));
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             d->Import(TInventaireData::ReadCountFile(file("B32,5\nB30,200\n")), true));
+    QCOMPARE(count(32).toDouble(), 4.0);
+    QCOMPARE(count(30).toDouble(), 9.0);
+    QVERIFY(d->Inventaire->Locate(QStringLiteral("PRODUIT"), 32));
+    QCOMPARE(d->Inventaire->FieldByName(QStringLiteral("E1"))->AsFloat(), 4.0);
+    // The next file is written whole.
+    d->Import(TInventaireData::ReadCountFile(file("B32,5\nB30,20\n")), true);
+    QCOMPARE(count(32).toDouble(), 5.0);
+    QCOMPARE(count(30).toDouble(), 20.0);
 }
 
 void TestInventory::bookStockAtTheCountDate()
