@@ -43,8 +43,14 @@ TLineComment::TLineComment(IDocumentLines *Lines, QWidget *parent) : QWidget(par
 
 void TLineComment::Load()
 {
-    if (!m_lines->HasLine())
+    // The insert row is no line yet: it takes no comment.
+    const bool line = m_lines->HasLine();
+    Infos->setReadOnly(!line);
+    Enregistrer->setEnabled(line);
+    if (!line) {
+        Infos->clear();
         return;
+    }
     const IDocumentLines::TLineNote note = m_lines->LineNote();
     if (Couleur) {
         Couleur->clear();

@@ -75,6 +75,8 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
         DBCF->Delete();
         BC->RefreshRecord();
     };
+    OrderedLines.Setup.NoteField = QStringLiteral("INFOSBCF");
+    OrderedLines.Setup.ColourField = QStringLiteral("COULEUR");
     WirePostingHandlers();
 }
 

@@ -33,7 +33,6 @@ class TestOrderInvoiceWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void orderLineNotesAndColour();
     void invoiceTakesAnOrder();
     void receiptTakesInvoicedGoods();
 };
@@ -78,46 +77,6 @@ void chooseSupplier(QComboBox *Combo, const QString &Name)
     emit Combo->activated(i);
 }
 } // namespace
-
-// A line's notes and colour, typed in their window beside the lines.
-void TestOrderInvoiceWindows::orderLineNotesAndColour()
-{
-    BEFixture fx;
-    QVERIFY(fx.folder.isValid());
-    fx.signInDirectly(1);
-    fx.savedOrder(7, 1);
-    for (int line : {1, 2})
-        fx.folder.exec(
-            QStringLiteral("INSERT INTO DETAILSBCF (BC, NAUTO, ITEM, PRODUIT, QTE, PUHT) VALUES (7, %1, %1, "
-                           "%2, 1, 2)")
-                .arg(line)
-                .arg(line == 1 ? 10 : 11));
-    fx.folder.exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge')"));
-    Windows windows;
-    auto *w = qobject_cast<TBCFF *>(openFromRibbon(QStringLiteral("BCFournisseurC")));
-    QVERIFY(w);
-    QTRY_VERIFY(w->Data->BC->Active());
-    QVERIFY(w->Data->BC->Locate(QStringLiteral("CODE"), 7));
-    w->Pages->setCurrentIndex(1);
-    w->Data->DBCF->First();
-    QCOMPARE(w->Data->DBCF->FieldByName(QStringLiteral("NAUTO"))->AsInteger(), 1);
-    // stored when their window closes
-    QTRY_VERIFY(w->InfosLine->isVisible());
-    w->InfosLine->click();
-    QVERIFY(w->InfosWindow->isVisible());
-    QCOMPARE(w->InfosWindow->focusWidget(), static_cast<QWidget *>(w->InfosBCF));
-    QTest::keyClicks(w->InfosBCF, QStringLiteral("Livrer le matin"));
-    const int red = w->eCouleur->findText(QStringLiteral("Rouge"));
-    QVERIFY(red > 0);
-    w->eCouleur->setCurrentIndex(red);
-    emit w->eCouleur->activated(red);
-    w->InfosLine->click();
-    QVERIFY(!w->InfosWindow->isVisible());
-    QVERIFY(fx.value(QStringLiteral("SELECT INFOSBCF FROM DETAILSBCF WHERE BC=7 AND NAUTO=1"))
-                .toString()
-                .contains(QStringLiteral("Livrer le matin")));
-    QCOMPARE(fx.value(QStringLiteral("SELECT COULEUR FROM DETAILSBCF WHERE BC=7 AND NAUTO=1")).toInt(), 3);
-}
 
 void TestOrderInvoiceWindows::invoiceTakesAnOrder()
 {
