@@ -56,8 +56,10 @@ void TLineComment::Load()
         Couleur->clear();
         Couleur->addItem(QString(), QVariant());
         if (DM && DM->Couleurs) {
+            // The colours as the company lists them now (one added meanwhile is offered),
+            // unless a colour is being typed elsewhere.
             TDataSet *c = DM->Couleurs;
-            if (!c->Active())
+            if (!c->Active() || c->State() == dsBrowse)
                 TDM::RefreshDataSet(c);
             const TBookmark b = c->GetBookmark();
             for (c->First(); !c->Eof(); c->Next())

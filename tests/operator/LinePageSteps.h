@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 

@@ -6,6 +6,7 @@
 
 #include "tests/support/Operator.h"
 
+#include "components/Recherche.h"
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 

@@ -188,20 +188,21 @@ void TestProductionDay::recipeTypedOnTheCard()
     // A component typed by mistake goes by its row's "Supprime cette ligne": Non keeps it, Oui
     // deletes it, the others stay.
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
-    typeComponent(QStringLiteral("CREME"), QStringLiteral("1"), QStringLiteral("1"));
+    typeComponent(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("1"));
     const QString components =
         QStringLiteral("SELECT PRODUIT FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(m_limonade);
-    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {2}}));
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {6}}));
     auto *recipe = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
     QVERIFY(recipe);
     for (const int answer : {7, 6}) {
-        QVERIFY(Operator::ClickRow(recipe, QStringLiteral("PRODUIT"), 2,
+        QVERIFY(Operator::ClickRow(recipe, QStringLiteral("PRODUIT"), 6,
                                    qMax(0, recipe->ColumnIndex(QStringLiteral("D")))));
+        Operator::Settle(50); // the row's button follows the row
         Operator::Answer(QStringLiteral("supprimer cette ligne"), answer);
         QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), recipe));
         Operator::Settle(100);
         QCOMPARE(Operator::Rows(components),
-                 answer == 7 ? (QList<QVariantList>{{4}, {5}, {2}}) : (QList<QVariantList>{{4}, {5}}));
+                 answer == 7 ? (QList<QVariantList>{{4}, {5}, {6}}) : (QList<QVariantList>{{4}, {5}}));
     }
     QCOMPARE(Operator::Messages(),
              QStringList(2, QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")));
@@ -473,6 +474,7 @@ void TestProductionDay::consumptionRowsDeleted()
     QCOMPARE(Operator::Value(resource).toInt(), 1);
     QVERIFY(Operator::ClickRow(resources, QStringLiteral("RESSOURCE"), 30,
                                qMax(0, resources->ColumnIndex(QStringLiteral("LIBELLE")))));
+    Operator::Settle(50);
     Operator::Answer(QStringLiteral("supprimer cette ressource"), 6);
     QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ressource"), resources));
     Operator::Settle(100);
@@ -498,6 +500,7 @@ void TestProductionDay::consumptionRowsDeleted()
     const auto deleteRow = [kit](int Product, int Answer) {
         QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), Product,
                                    qMax(0, kit->ColumnIndex(QStringLiteral("D")))));
+        Operator::Settle(50);
         Operator::Answer(QStringLiteral("supprimer cette ligne"), Answer);
         QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), kit));
         Operator::Settle(100);

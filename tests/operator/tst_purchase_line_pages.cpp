@@ -17,8 +17,10 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -298,8 +300,9 @@ void TestPurchaseLinePages::orderNoteAndColour()
     QCOMPARE(w->Details->currentWidget(), static_cast<QWidget *>(page));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(page->Infos));
     Operator::Type(QStringLiteral("Livrer le matin"));
-    QVERIFY(Operator::FocusOn(page->Couleur));
+    QVERIFY(Operator::FocusOn(page->Couleur)); // the click drops the list down
     Operator::Type(QStringLiteral("Rouge"));
+    Operator::Key(Qt::Key_Return);
     QCOMPARE(page->Couleur->currentText(), QStringLiteral("Rouge"));
     QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), page));
     Operator::Settle(50);
