@@ -30,6 +30,8 @@ TLineComment::TLineComment(IDocumentLines *Lines, QWidget *parent) : QWidget(par
         const bool save = b == &Enregistrer;
         *b = new QPushButton(save ? QStringLiteral("Enregistrer") : QStringLiteral("Annuler"), this);
         (*b)->setObjectName(save ? QStringLiteral("EnregistrerInfos") : QStringLiteral("AnnulerInfos"));
+        // A refused save leaves the typing where it was, in the editor.
+        (*b)->setFocusPolicy(Qt::NoFocus);
         h->addWidget(*b);
     }
     v->addLayout(h);
@@ -93,6 +95,16 @@ void TLineComment::done()
 {
     if (OnDone)
         OnDone();
+}
+
+void TLineComment::keyPressEvent(QKeyEvent *Event)
+{
+    // Escape from anywhere on the page (the colour ...) gives the typing up as well.
+    if (Event->key() == Qt::Key_Escape) {
+        Guarded([this] { done(); });
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 bool TLineComment::eventFilter(QObject *Watched, QEvent *Event)

@@ -68,8 +68,9 @@ IDocumentLines::TLineNote TOrderedLines::LineNote() const
         return note;
     TDataSet *L = Setup.Lines;
     note.Text = L->FieldByName(Setup.NoteField)->AsString();
-    if (NotesHaveColour() && !L->FieldByName(Setup.ColourField)->IsNull())
-        note.Colour = L->FieldByName(Setup.ColourField)->AsInteger();
+    TField *colour = NotesHaveColour() ? L->FieldByName(Setup.ColourField) : nullptr;
+    if (colour && !colour->IsNull() && colour->Value() != Setup.NoColour)
+        note.Colour = colour->AsInteger();
     return note;
 }
 
@@ -84,7 +85,7 @@ void TOrderedLines::SetLineNote(const TLineNote &Note)
     try {
         L->FieldByName(Setup.NoteField)->setValue(Note.Text.isEmpty() ? QVariant() : QVariant(Note.Text));
         if (NotesHaveColour())
-            L->FieldByName(Setup.ColourField)->setValue(Note.Colour.isValid() ? Note.Colour : QVariant());
+            L->FieldByName(Setup.ColourField)->setValue(Note.Colour.isValid() ? Note.Colour : Setup.NoColour);
         L->Post();
     } catch (...) {
         // The line stays as stored; the comment page keeps what was typed.

@@ -3,6 +3,7 @@
 #include "documents/editor/LineOperations.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -31,6 +32,8 @@ public:
         // none.
         QString NoteField = {};
         QString ColourField = {};
+        // What the colour column holds for no colour (null unless the table says otherwise).
+        QVariant NoColour = {};
     };
 
     // Filled by the frame once its datasets exist.

@@ -77,6 +77,7 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
     };
     OrderedLines.Setup.NoteField = QStringLiteral("INFOSBCF");
     OrderedLines.Setup.ColourField = QStringLiteral("COULEUR");
+    OrderedLines.Setup.NoColour = Placeholder;
     WirePostingHandlers();
 }
 

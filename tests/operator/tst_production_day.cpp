@@ -632,21 +632,24 @@ void TestProductionDay::productionPlanByKeys()
     QCOMPARE(Operator::Messages(), QStringList());
 }
 
-// A kit rung at the counter by its barcode: without a recipe, or with one that can be made
-// (hidden one-off copies and recipes without components left out), the line takes it without a
-// question; with two, the list opens and the one chosen by keys is the line's; Esc in the list
-// rings nothing.
+// A kit rung at the counter by its barcode: with one recipe that can be made (hidden one-off
+// copies and recipes without components left out), the line takes it without a question;
+// with two, the list opens and the one chosen by keys is the line's; Esc in the list rings
+// nothing; without a recipe that can be made, the till refuses it in French.
 void TestProductionDay::recipeChosenAtSale_data()
 {
     QTest::addColumn<QStringList>("recipes"); // NUM, HIDDEN, components
     QTest::addColumn<int>("keyDown");         // -1: no list expected; else Down pressed that often, -2: Esc
     QTest::addColumn<int>("expected");        // the recipe rung; -1: nothing rung
-    QTest::newRow("none") << QStringList{} << -1 << 0;
-    QTest::newRow("one") << QStringList{"3,0,1"} << -1 << 3;
-    QTest::newRow("one and a hidden copy") << QStringList{"3,0,1", "4,1,1"} << -1 << 3;
-    QTest::newRow("one and an empty recipe") << QStringList{"3,0,1", "5,0,0"} << -1 << 3;
-    QTest::newRow("two, the second chosen") << QStringList{"3,0,1", "6,0,2"} << 1 << 6;
-    QTest::newRow("two, the list left") << QStringList{"3,0,1", "6,0,2"} << -2 << -1;
+    QTest::addColumn<QString>("refusal");     // the till's refusal; empty: none
+    const QString empty = QStringLiteral("La nomenclature du produit que vous venez d'insérer est vide.");
+    QTest::newRow("none, refused") << QStringList{} << -1 << -1 << empty;
+    QTest::newRow("only an empty recipe, refused") << QStringList{"5,0,0"} << -1 << -1 << empty;
+    QTest::newRow("one") << QStringList{"3,0,1"} << -1 << 3 << QString();
+    QTest::newRow("one and a hidden copy") << QStringList{"3,0,1", "4,1,1"} << -1 << 3 << QString();
+    QTest::newRow("one and an empty recipe") << QStringList{"3,0,1", "5,0,0"} << -1 << 3 << QString();
+    QTest::newRow("two, the second chosen") << QStringList{"3,0,1", "6,0,2"} << 1 << 6 << QString();
+    QTest::newRow("two, the list left") << QStringList{"3,0,1", "6,0,2"} << -2 << -1 << QString();
 }
 
 void TestProductionDay::recipeChosenAtSale()
@@ -654,6 +657,7 @@ void TestProductionDay::recipeChosenAtSale()
     QFETCH(QStringList, recipes);
     QFETCH(int, keyDown);
     QFETCH(int, expected);
+    QFETCH(QString, refusal);
     constexpr int Kit = 9100;
     const QString barcode = QStringLiteral("3760123459100");
     if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=%1").arg(Kit)).toInt() == 0) {
@@ -701,7 +705,12 @@ void TestProductionDay::recipeChosenAtSale()
     Operator::Enter(barcode);
     Operator::Settle(100);
     QCOMPARE(listed, keyDown != -1);
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    if (refusal.isEmpty()) {
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    } else {
+        QCOMPARE(Operator::Messages().size(), 1);
+        QVERIFY2(Operator::Messages().first().startsWith(refusal), qPrintable(Operator::Messages().first()));
+    }
     const int ticket = TillSteps::Ticket();
     const auto rung = Operator::Rows(
         QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(ticket).arg(Kit));

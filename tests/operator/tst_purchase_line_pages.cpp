@@ -311,7 +311,7 @@ void TestPurchaseLinePages::orderNoteAndColour()
     QVERIFY(stored("INFOSBCF", Beer).toString().contains(QStringLiteral("Livrer le matin")));
     QCOMPARE(stored("COULEUR", Beer).toInt(), 3);
     QVERIFY(stored("INFOSBCF", Coca).isNull());
-    QVERIFY(stored("COULEUR", Coca).isNull());
+    QCOMPARE(stored("COULEUR", Coca).toInt(), int(TPurchaseFrame::Placeholder)); // the table's "none"
     // Shown again with the line's own colour; the other line has none.
     Operator::Click(w->InfosLine);
     Operator::Settle(50);
