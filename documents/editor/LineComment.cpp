@@ -30,6 +30,8 @@ TLineComment::TLineComment(IDocumentLines *Lines, QWidget *parent) : QWidget(par
         const bool save = b == &Enregistrer;
         *b = new QPushButton(save ? QStringLiteral("Enregistrer") : QStringLiteral("Annuler"), this);
         (*b)->setObjectName(save ? QStringLiteral("EnregistrerInfos") : QStringLiteral("AnnulerInfos"));
+        // A refused save leaves the typing where it was, in the editor.
+        (*b)->setFocusPolicy(Qt::NoFocus);
         h->addWidget(*b);
     }
     v->addLayout(h);
@@ -43,15 +45,23 @@ TLineComment::TLineComment(IDocumentLines *Lines, QWidget *parent) : QWidget(par
 
 void TLineComment::Load()
 {
-    if (!m_lines->HasLine())
+    // The insert row is no line yet: it takes no comment.
+    const bool line = m_lines->HasLine();
+    Infos->setReadOnly(!line);
+    Enregistrer->setEnabled(line);
+    if (!line) {
+        Infos->clear();
         return;
+    }
     const IDocumentLines::TLineNote note = m_lines->LineNote();
     if (Couleur) {
         Couleur->clear();
         Couleur->addItem(QString(), QVariant());
         if (DM && DM->Couleurs) {
+            // The colours as the company lists them now (one added meanwhile is offered),
+            // unless a colour is being typed elsewhere.
             TDataSet *c = DM->Couleurs;
-            if (!c->Active())
+            if (!c->Active() || c->State() == dsBrowse)
                 TDM::RefreshDataSet(c);
             const TBookmark b = c->GetBookmark();
             for (c->First(); !c->Eof(); c->Next())
@@ -85,6 +95,16 @@ void TLineComment::done()
 {
     if (OnDone)
         OnDone();
+}
+
+void TLineComment::keyPressEvent(QKeyEvent *Event)
+{
+    // Escape from anywhere on the page (the colour ...) gives the typing up as well.
+    if (Event->key() == Qt::Key_Escape) {
+        Guarded([this] { done(); });
+        return;
+    }
+    QWidget::keyPressEvent(Event);
 }
 
 bool TLineComment::eventFilter(QObject *Watched, QEvent *Event)

@@ -29,7 +29,9 @@ TLineOperations::TLineOperations(IDocumentLines *Lines, Operations Offered, cons
         connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { DeleteLine(); }));
     }
     if (Offered & Comment) {
-        m_place.Row->AddInfos(QStringLiteral("BtnInfosLine"));
+        // An editor whose lines name their comment button otherwise has put it in its place.
+        if (!m_place.Row->InfosLine)
+            m_place.Row->AddInfos(QStringLiteral("BtnInfosLine"));
         InfosLine = m_place.Row->InfosLine;
         connect(InfosLine, &QToolButton::clicked, this, GuardSlot([this] { ShowComment(); }));
         // The comment goes back to the page of the lines, wherever other pages are put.

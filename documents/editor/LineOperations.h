@@ -88,7 +88,7 @@ public:
     TLineOperations(IDocumentLines *Lines, Operations Offered, const TPlace &Where, QObject *Owner);
 
     QToolButton *Minus = nullptr;     // "Supprime cette ligne"
-    QToolButton *InfosLine = nullptr; // BtnInfosLine: the line's comment
+    QToolButton *InfosLine = nullptr; // the line's comment: BtnInfosLine, or the row's own one
     QToolButton *LineUP = nullptr;
     QToolButton *LineDown = nullptr;
     QPushButton *Affecter = nullptr;  // "Affectation des marges"

@@ -60,3 +60,37 @@ void TOrderedLines::MoveLine(int Direction)
     L->Post();
     L->Locate(keyName, key);
 }
+
+IDocumentLines::TLineNote TOrderedLines::LineNote() const
+{
+    TLineNote note;
+    if (!HasLine() || Setup.NoteField.isEmpty())
+        return note;
+    TDataSet *L = Setup.Lines;
+    note.Text = L->FieldByName(Setup.NoteField)->AsString();
+    TField *colour = NotesHaveColour() ? L->FieldByName(Setup.ColourField) : nullptr;
+    if (colour && !colour->IsNull() && colour->Value() != Setup.NoColour)
+        note.Colour = colour->AsInteger();
+    return note;
+}
+
+void TOrderedLines::SetLineNote(const TLineNote &Note)
+{
+    if (!HasLine() || Setup.NoteField.isEmpty())
+        return;
+    if (Setup.CheckLock)
+        Setup.CheckLock();
+    TDataSet *L = Setup.Lines;
+    L->Edit();
+    try {
+        L->FieldByName(Setup.NoteField)->setValue(Note.Text.isEmpty() ? QVariant() : QVariant(Note.Text));
+        if (NotesHaveColour())
+            L->FieldByName(Setup.ColourField)->setValue(Note.Colour.isValid() ? Note.Colour : Setup.NoColour);
+        L->Post();
+    } catch (...) {
+        // The line stays as stored; the comment page keeps what was typed.
+        if (L->State() != dsBrowse)
+            L->Cancel();
+        throw;
+    }
+}

@@ -3,6 +3,7 @@
 #include "documents/editor/LineOperations.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 
@@ -11,8 +12,9 @@ class TDataSet;
 // The lines of a document kept in a display order (ITEM) beside a key of their own, with
 // permanent placeholder rows (the insert row, the comment row) that are no lines: what the
 // purchase and stock documents' frames hand their editor's line operations. The frame says
-// which row is no line, how its lock refuses and how a line goes; the question, the lock
-// before any change and the swap of the order are done here once.
+// which row is no line, how its lock refuses, how a line goes and where its comment is kept;
+// the question, the lock before any change, the swap of the order and the comment's writing
+// are done here once.
 class TOrderedLines : public IDocumentLines
 {
 public:
@@ -26,6 +28,12 @@ public:
         // Deletes the current line and reads again what it changed (the header's totals,
         // the product's stock).
         std::function<void()> Remove = nullptr;
+        // The line's rich-text comment and its colour (COULEURS.CODE); empty: the lines keep
+        // none.
+        QString NoteField = {};
+        QString ColourField = {};
+        // What the colour column holds for no colour (null unless the table says otherwise).
+        QVariant NoColour = {};
     };
 
     // Filled by the frame once its datasets exist.
@@ -40,4 +48,9 @@ public:
     // Swaps the display order of the current line with its neighbour's; nothing at the first
     // line going up, nor onto a placeholder row going down. The line stays current.
     void MoveLine(int Direction) override;
+
+    bool NotesHaveColour() const override { return !Setup.ColourField.isEmpty(); }
+    TLineNote LineNote() const override;
+    // The lock first: a refused note leaves the line as stored.
+    void SetLineNote(const TLineNote &Note) override;
 };

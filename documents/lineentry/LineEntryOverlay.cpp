@@ -4,6 +4,7 @@
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 
+#include <algorithm>
 #include <QEvent>
 #include <QWidget>
 
@@ -25,10 +26,14 @@ void TLineEntryOverlay::AddEditor(QWidget *Editor, const QString &Field, int Spa
     m_slots.append({Editor, Field, Span});
 }
 
-void TLineEntryOverlay::AddAtRowEnd(QWidget *Widget)
+void TLineEntryOverlay::AddAtRowEnd(QWidget *Widget, bool First)
 {
     Widget->setParent(m_grid->viewport());
-    m_slots.append({Widget, QString(), 1});
+    qsizetype at = m_slots.size();
+    if (First)
+        at = std::find_if(m_slots.cbegin(), m_slots.cend(), [](const Slot &s) { return s.Field.isEmpty(); }) -
+             m_slots.cbegin();
+    m_slots.insert(at, {Widget, QString(), 1});
 }
 
 QRect TLineEntryOverlay::CurrentRowRect() const

@@ -21,8 +21,9 @@ public:
     // Editor laid over the column showing Field (by the grid's columns), Span columns wide; an
     // editor already laid moves to that column.
     void AddEditor(QWidget *Editor, const QString &Field, int Span = 1);
-    // A widget after the row's last column (the row's buttons), beside the ones added before.
-    void AddAtRowEnd(QWidget *Widget);
+    // A widget after the row's last column (the row's buttons), beside the ones added before,
+    // or before them all when First.
+    void AddAtRowEnd(QWidget *Widget, bool First = false);
     void SetFloatingWindow(QWidget *Window) { m_floating = Window; }
     // Places the editors (and the floating window when it is shown) on the current row.
     void Place();

@@ -94,7 +94,7 @@ void TLineEntryRow::AddEditor(QWidget *Editor, const QString &Column, std::optio
         Keys->AddEdit(Editor, *Role);
 }
 
-QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, const QString &Hint)
+QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, const QString &Hint, bool First)
 {
     auto *b = new QToolButton(m_grid->viewport());
     b->setObjectName(Name);
@@ -102,7 +102,7 @@ QToolButton *TLineEntryRow::rowButton(const QString &Name, const QString &Text, 
     b->setToolTip(Hint);
     b->setFocusPolicy(Qt::NoFocus);
     b->hide();
-    Overlay->AddAtRowEnd(b);
+    Overlay->AddAtRowEnd(b, First);
     m_rowButtons << b;
     return b;
 }
@@ -114,7 +114,8 @@ QToolButton *TLineEntryRow::AddButton(const QString &Name, const QString &Text, 
 
 void TLineEntryRow::AddMinus()
 {
-    Minus = rowButton(QStringLiteral("Minus"), QStringLiteral("-"), QStringLiteral("Supprime cette ligne"));
+    // The delete button comes first, whatever the window put on the row before.
+    Minus = rowButton(QStringLiteral("Minus"), QStringLiteral("-"), QStringLiteral("Supprime cette ligne"), true);
 }
 
 void TLineEntryRow::AddInfos(const QString &Name)

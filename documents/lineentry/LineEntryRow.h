@@ -97,7 +97,7 @@ protected:
 
 private:
     void focusChanged(QWidget *Now);
-    QToolButton *rowButton(const QString &Name, const QString &Text, const QString &Hint);
+    QToolButton *rowButton(const QString &Name, const QString &Text, const QString &Hint, bool First = false);
     QList<QToolButton *> m_rowButtons;
     TProGrid *m_grid;
     QHBoxLayout *m_tools = nullptr;

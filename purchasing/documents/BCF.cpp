@@ -65,7 +65,6 @@ TBCFF::TBCFF(TDM_BCF *Frame, QWidget *parent)
     Pages->setObjectName(QStringLiteral("MP"));
     Pages->addWidget(buildList());
     Pages->addWidget(buildDocument());
-    buildInfosWindow();
     // delivered lines refuse the whole order before its header goes
     Actions.HasLines = [this] { return Data->HasRealLines(); };
     Actions.DeleteLines = [this] { Data->DeleteLines(); };
@@ -141,9 +140,10 @@ QWidget *TBCFF::buildDocument()
     Details = new QTabWidget(doc);
     Details->setObjectName(QStringLiteral("Details"));
     Details->addTab(buildLines(doc), QStringLiteral("Détails de la commande"));
-    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, tools);
     Details->addTab(buildAutomatic(doc), QStringLiteral("Création automatique"));
     buildHeaderPages();
+    OfferLineOperations(&Data->OrderedLines,
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, tools, Details);
     dl->addWidget(Details, 1);
     lTotaux = new QLabel(doc);
     lTotaux->setObjectName(QStringLiteral("lTotaux"));
@@ -231,41 +231,6 @@ bool TBCFF::ShowPayments()
     return Mvt->OpenFromDocument(H->FieldByName(QStringLiteral("FOURNISSEUR"))->AsInteger(), 1,
                                  H->FieldByName(QStringLiteral("CODE"))->AsInteger(),
                                  H->FieldByName(QStringLiteral("TTC"))->AsFloat());
-}
-
-// "Informations complémentaires": the current line's notes and colour, in a window beside it.
-void TBCFF::buildInfosWindow()
-{
-    InfosWindow = new QWidget(this, Qt::Tool);
-    InfosWindow->setObjectName(QStringLiteral("InfosWindow"));
-    InfosWindow->setWindowTitle(QStringLiteral("Informations complémentaires"));
-    auto *iw = new QVBoxLayout(InfosWindow);
-    InfosBCF = new TqoRich(InfosWindow);
-    InfosBCF->setObjectName(QStringLiteral("InfosBCF"));
-    InfosBCF->setDataSource(Data->dsDBCF);
-    InfosBCF->setDataField(QStringLiteral("INFOSBCF"));
-    iw->addWidget(InfosBCF, 1);
-    auto *colour = new QHBoxLayout;
-    eCouleur = new QComboBox(InfosWindow);
-    eCouleur->setObjectName(QStringLiteral("eCouleur"));
-    AddCaptioned(colour, QStringLiteral("Couleur :"), eCouleur, 1);
-    iw->addLayout(colour);
-    InfosWindow->resize(360, 240);
-    connect(InfosLine, &QToolButton::clicked, this,
-            GuardSlot([this] { ShowInfos(!InfosWindow->isVisible()); }));
-    connect(eCouleur, &QComboBox::activated, this, GuardSlot([this] {
-                TDataSet *L = Data->DBCF;
-                if (Data->IsPlaceholderLine())
-                    return;
-                if (!Data->Editing(L))
-                    L->Edit();
-                L->FieldByName(QStringLiteral("COULEUR"))->setValue(eCouleur->currentData());
-            }));
-    connect(Details, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
-                // leaving the lines stores a note being typed
-                if (InfosWindow->isVisible() && Details->currentIndex() != 0)
-                    ShowInfos(false);
-            }));
 }
 
 // The supplier and the dates write the header as they are chosen.
@@ -425,42 +390,10 @@ void TBCFF::PostHeader()
 
 // ---- Lines --------------------------------------------------------------------------------
 
-void TBCFF::ShowInfos(bool Show)
-{
-    TDataSet *L = Data->DBCF;
-    if (!Show || Data->IsPlaceholderLine()) {
-        InfosWindow->hide();
-        if (L->Active() && Data->Editing(L))
-            L->Post();
-        return;
-    }
-    // the colours as the company lists them, none first
-    eCouleur->clear();
-    eCouleur->addItem(QString(), 2147483647);
-    if (DM && DM->Couleurs) {
-        if (!DM->Couleurs->Active())
-            TDM::RefreshDataSet(DM->Couleurs);
-        for (DM->Couleurs->First(); !DM->Couleurs->Eof(); DM->Couleurs->Next())
-            eCouleur->addItem(DM->Couleurs->FieldByName(QStringLiteral("COULEUR"))->AsString(),
-                              DM->Couleurs->FieldByName(QStringLiteral("CODE"))->AsInteger());
-    }
-    const QVariant c = L->FieldByName(QStringLiteral("COULEUR"))->Value();
-    eCouleur->setCurrentIndex(qMax(0, eCouleur->findData(c.isNull() ? 2147483647 : c.toInt())));
-    InfosWindow->move(InfosLine->mapToGlobal(QPoint(InfosLine->width(), 0)));
-    InfosWindow->show();
-    InfosWindow->raise();
-    InfosWindow->activateWindow();
-    InfosBCF->LoadMemo();
-    InfosBCF->setFocus();
-}
-
 void TBCFF::ScrollDetails()
 {
     TDataSet *L = Data->DBCF;
     const bool placeholder = Data->IsPlaceholderLine();
-    // the notes follow their line: a note being typed is stored before another line shows
-    if (InfosWindow && InfosWindow->isVisible() && !Data->Editing(L))
-        InfosWindow->hide();
     const bool cameBack = Row->Follow(placeholder);
     if (!placeholder && !Data->Editing(L)) {
         const double tva = L->FieldByName(QStringLiteral("TVA"))->AsFloat();

@@ -54,11 +54,7 @@ public:
     TRGFDOCUMENT *Mvt = nullptr;  // the order's advance payments
     TqoRich *Entete = nullptr;    // the printed order's page header
     TqoRich *BasDePage = nullptr; // and its footer
-    QToolButton *InfosLine = nullptr;
-    // "Informations complémentaires": the notes and colour of the current line, beside it.
-    QWidget *InfosWindow = nullptr;
-    TqoRich *InfosBCF = nullptr;
-    QComboBox *eCouleur = nullptr;
+    QToolButton *InfosLine = nullptr; // the line's notes and colour, on the comment page
 
     // IBusinessForm
     void PrepareData() override;
@@ -74,8 +70,6 @@ public:
     void ScrollBC();
     bool ConfirmBC(bool Forward);
     void FocusNewLine();
-    // Shows or hides the current line's notes; hiding stores what was typed.
-    void ShowInfos(bool Show);
 
 protected:
     TBCFF(TDM_BCF *Frame, QWidget *parent);
@@ -96,7 +90,6 @@ private:
     QWidget *buildLines(QWidget *Doc);
     QWidget *buildAutomatic(QWidget *Doc);
     void buildHeaderPages();
-    void buildInfosWindow();
     void wireHeader();
     void ScrollDetails();
     void ScrollProduits();

@@ -75,6 +75,9 @@ TDM_BCF::TDM_BCF(QObject *parent) : TPurchaseFrame(parent)
         DBCF->Delete();
         BC->RefreshRecord();
     };
+    OrderedLines.Setup.NoteField = QStringLiteral("INFOSBCF");
+    OrderedLines.Setup.ColourField = QStringLiteral("COULEUR");
+    OrderedLines.Setup.NoColour = Placeholder;
     WirePostingHandlers();
 }
 

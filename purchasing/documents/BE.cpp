@@ -24,6 +24,7 @@
 #include "core/dialogs/qoMessages.h"
 #include "purchasing/documents/CumulLots.h"
 #include "purchasing/documents/ConvertFCF.h"
+#include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "documents/editor/NavigatorActions.h"
 #include "documents/lineentry/EntryEdits.h"
@@ -198,8 +199,7 @@ QWidget *TBE::buildDocument()
     auto *tools = new QHBoxLayout;
     buildTools(doc, tools);
     dl->addLayout(tools);
-    buildDetails(doc, buildLines(doc));
-    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, tools);
+    buildDetails(doc, buildLines(doc), tools);
     dl->addWidget(xpDetails, 1);
     auto *footer = new QHBoxLayout;
     lTotaux = new QLabel(doc);
@@ -339,7 +339,7 @@ QWidget *TBE::buildLines(QWidget *Doc)
 
 // The pages beside the lines: the lines with their comments, kit and deviations under them,
 // then the orders, the costs, the documents to take lines from and the sale prices.
-void TBE::buildDetails(QWidget *Doc, QWidget *Lines)
+void TBE::buildDetails(QWidget *Doc, QWidget *Lines, QBoxLayout *Tools)
 {
     const bool invoice = Nature == 4;
     xpDetails = new QTabWidget(Doc);
@@ -350,12 +350,14 @@ void TBE::buildDetails(QWidget *Doc, QWidget *Lines)
     Bas->setObjectName(QStringLiteral("Bas"));
     Bas->setTabPosition(QTabWidget::South);
     Bas->addTab(Lines, linesTitle);
+    OfferLineOperations(&Data->OrderedLines,
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, Tools, Bas);
     // an invoice reaches its line comments by their button only, and keeps no deviations
-    LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption(), !invoice);
-    if (!invoice)
+    if (!invoice) {
         buildKitPage();
+        LinePages.Build(Bas, Data->dsDetailsBE, LotNumberCaption());
+    }
     Bas->tabBar()->setVisible(!invoice);
-    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
     xpDetails->addTab(Bas, linesTitle);
     buildPickerPages();
 }
@@ -368,7 +370,7 @@ void TBE::buildKitPage()
     tbKit = new QWidget(Bas);
     tbKit->setObjectName(QStringLiteral("tbKit"));
     (new QVBoxLayout(tbKit))->setContentsMargins(0, 0, 0, 0);
-    Bas->insertTab(Bas->indexOf(LinePages.Notes) + 1, tbKit, QStringLiteral("Kit"));
+    Bas->insertTab(Bas->indexOf(Operations->Commentaires) + 1, tbKit, QStringLiteral("Kit"));
     connect(Bas, &QTabWidget::currentChanged, this, GuardSlot([this](int) {
                 if (Bas->currentWidget() != tbKit || m_showingKit)
                     return;

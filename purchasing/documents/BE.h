@@ -180,7 +180,7 @@ private:
     void buildHeader(QWidget *Doc, QBoxLayout *Head);
     void buildTools(QWidget *Doc, QBoxLayout *Tools);
     QWidget *buildLines(QWidget *Doc);
-    void buildDetails(QWidget *Doc, QWidget *Lines);
+    void buildDetails(QWidget *Doc, QWidget *Lines, QBoxLayout *Tools);
     void buildKitPage();
     void buildPickerPages();
     void wireActions();

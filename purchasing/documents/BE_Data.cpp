@@ -139,6 +139,7 @@ TDM_BE::TDM_BE(QObject *parent) : TPurchaseFrame(parent)
     SetDocument(BE, DetailsBE, QStringLiteral("DETAILSBR"), QStringLiteral("NBON"));
     OrderedLines.Setup.CheckLock = [this] { CanBE(); };
     OrderedLines.Setup.Remove = [this] { DeleteLine(); };
+    OrderedLines.Setup.NoteField = QStringLiteral("INFOSBE");
     WirePostingHandlers();
 }
 

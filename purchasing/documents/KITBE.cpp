@@ -10,6 +10,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
 #include "core/dialogs/qoMessages.h"
+#include "documents/editor/LineOperations.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -49,6 +50,24 @@ TKitBEData::TKitBEData(QObject *parent) : TDataFrame(parent)
     kitBE->AddField(QStringLiteral("LIV"), ftFloat, 0, fkCalculated);
     kitBE->BeforePost = [this](TDataSet *D) { kitBEBeforePost(D); };
     kitBE->OnCalcFields = [this](TDataSet *D) { kitBECalcFields(D); };
+    KitLines.Setup = {
+        .Lines = kitBE,
+        .Key = QStringLiteral("PRODUIT"),
+        .Placeholder = [this] { return IsPlaceholderRow(); },
+        .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"),
+        .CheckLock =
+            [this] {
+                if (kitBE->RecordCount() <= 2)
+                    throw Exception(QStringLiteral(
+                        "Impossible de supprimer cette ligne.\rIl doit y avoir au moins un produit dans "
+                        "la composition du produit, objet de modification."));
+            },
+        .Remove =
+            [this] {
+                const int product = kitBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
+                kitBE->Delete();
+                refreshProduct(product);
+            }};
 }
 
 void TKitBEData::OpenKit(TDataSet *Lines)
@@ -157,22 +176,6 @@ void TKitBEData::Calculer()
     kitBE->First();
 }
 
-void TKitBEData::DeleteComponent()
-{
-    if (IsPlaceholderRow())
-        return;
-    if (kitBE->RecordCount() <= 2)
-        throw Exception(
-            QStringLiteral("Impossible de supprimer cette ligne.\rIl doit y avoir au moins un produit dans "
-                           "la composition du produit, objet de modification."));
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
-    const int product = kitBE->FieldByName(QStringLiteral("PRODUIT"))->AsInteger();
-    kitBE->Delete();
-    refreshProduct(product);
-}
-
 // ---- The tab --------------------------------------------------------------------------------
 
 TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
@@ -215,14 +218,12 @@ TFKITBE::TFKITBE(QWidget *parent) : QWidget(parent)
     Row->SetSearchColumns(QStringLiteral("REF"), QStringLiteral("D"));
     QteKit = Row->AddValue(QStringLiteral("QteKit"), QStringLiteral("QTE"), TLineEntry::Value);
     PrixKIT = Row->AddValue(QStringLiteral("PrixKIT"), QStringLiteral("PRIX"), TLineEntry::Confirming);
-    Row->AddMinus();
-    MinusKit = Row->Minus;
+    MinusKit = (new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Row = Row}, this))->Minus;
     Entry = Row->Keys;
     Entry->OnConfirm = [this](bool forward) { return ConfirmKit(forward); };
     Entry->OnClear = [this](QWidget *) { clearEntry(); };
     Data->kitBE->AfterScroll = [this](TDataSet *) { MesKits(); };
     connect(Button3, &QPushButton::clicked, this, GuardSlot([this] { Data->Calculer(); }));
-    connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteComponent(); }));
 }
 
 void TFKITBE::OpenKit(TDataSet *Lines)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QWidget>
 
@@ -37,8 +38,11 @@ public:
     bool ConfirmKit(bool NewComponent, int Product, int ProductNature, double Qte, double Prix);
     // "Calculer": the line's value shared in proportion to the theoretical prices.
     void Calculer();
-    // Removes the current component; the last one stays.
-    void DeleteComponent();
+    // The components as the line deletion every editor shares takes them: the last one
+    // refused before the question, the row deleted and its product read again.
+    TOrderedLines KitLines;
+    // Removes the current component (asks); the last one stays.
+    void DeleteComponent() { KitLines.DeleteAsked(); }
 
 private:
     void kitBEBeforePost(TDataSet *D);

@@ -1,7 +1,6 @@
 #include "purchasing/documents/LinePages.h"
 
 #include "components/ProGrid.h"
-#include "components/qoRich.h"
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "platform/Guard.h"
@@ -33,49 +32,8 @@ struct Follower : TDataLink {
 };
 } // namespace
 
-struct TLineNotes::Link : Follower {
-};
 struct TLineDeviations::Link : Follower {
 };
-
-// ---- Commentaires -------------------------------------------------------------------------
-
-TLineNotes::TLineNotes(TDataSource *Lines, QWidget *parent) : QWidget(parent), m_link(new Link)
-{
-    setObjectName(QStringLiteral("TLineNotes"));
-    auto *l = new QVBoxLayout(this);
-    Infos = new TqoRich(this);
-    Infos->setObjectName(QStringLiteral("Infos"));
-    Infos->setTitle(QStringLiteral("Informations complémentaires"));
-    Infos->setDataSource(Lines);
-    Infos->setDataField(QStringLiteral("INFOSBE"));
-    Infos->setShowSave(true);
-    Infos->setShowCancel(true);
-    const auto end = [this](QObject *) {
-        if (OnEnd)
-            OnEnd();
-    };
-    Infos->OnSave = end;
-    Infos->OnCancel = end;
-    l->addWidget(Infos);
-    m_link->Changed = [this] { follow(); };
-    m_link->setDataSource(Lines);
-}
-
-TLineNotes::~TLineNotes() = default;
-
-void TLineNotes::follow()
-{
-    // the insert line is no line yet: it takes no note
-    Infos->setReadOnly(placeholder(m_link->DataSet()));
-}
-
-void TLineNotes::Start()
-{
-    follow();
-    Infos->LoadMemo();
-    Infos->setFocus();
-}
 
 // ---- Ecarts -------------------------------------------------------------------------------
 
@@ -184,22 +142,9 @@ bool TLineDeviations::eventFilter(QObject *o, QEvent *e)
     }
 }
 
-// ---- Both pages ---------------------------------------------------------------------------
-
-void TLinePages::Build(QTabWidget *Bottom, TDataSource *Lines, const QString &LotCaption, bool WithDeviations)
+void TLinePages::Build(QTabWidget *Bottom, TDataSource *Lines, const QString &LotCaption)
 {
     Pages = Bottom;
-    Notes = new TLineNotes(Lines, Bottom);
-    Bottom->addTab(Notes, QStringLiteral("Commentaires"));
-    Notes->OnEnd = [Bottom] { Bottom->setCurrentIndex(0); };
-    if (WithDeviations) {
-        Deviations = new TLineDeviations(Lines, LotCaption, Bottom);
-        Bottom->addTab(Deviations, QStringLiteral("Ecarts"));
-    }
-}
-
-void TLinePages::ShowNotes()
-{
-    Pages->setCurrentWidget(Notes);
-    Notes->Start();
+    Deviations = new TLineDeviations(Lines, LotCaption, Bottom);
+    Bottom->addTab(Deviations, QStringLiteral("Ecarts"));
 }

@@ -271,21 +271,21 @@ QWidget *TBEI::buildPurchasePage()
     DF->setObjectName(QStringLiteral("DF"));
     DF->setTabPosition(QTabWidget::South);
     DF->addTab(linesArea, QStringLiteral("Facture d'achat"));
-    LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption(), true);
     pl->addWidget(DF, 1);
     LineEntry(DBRGrid, eRef, QStringLiteral("eRef"), eD, QStringLiteral("eD"));
     eD10 = Row->AddValue(QStringLiteral("eD10"), QStringLiteral("LIGNED10"), TLineEntry::Value);
     QteEdit = Row->AddValue(QStringLiteral("QteEdit"), QStringLiteral("QTE"), TLineEntry::Value);
     PUEdit = Row->AddValue(QStringLiteral("PUEdit"), QStringLiteral("PUHTEURO"), TLineEntry::Value);
     eONDA = Row->AddValue(QStringLiteral("eONDA"), QStringLiteral("ONDA"), TLineEntry::Confirming);
-    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete | TLineOperations::Move, tools);
+    Row->AddInfos(QStringLiteral("InfosLineBE"));
+    InfosLineBE = Row->InfosLine;
+    OfferLineOperations(&Data->OrderedLines,
+                        TLineOperations::Delete | TLineOperations::Move | TLineOperations::Comment, tools, DF);
     Operations->Changed = [this] {
         ShowHeader();
         MesAffichages();
     };
-    Row->AddInfos(QStringLiteral("InfosLineBE"));
-    InfosLineBE = Row->InfosLine;
-    connect(InfosLineBE, &QToolButton::clicked, this, GuardSlot([this] { LinePages.ShowNotes(); }));
+    LinePages.Build(DF, Data->dsDetailsBE, LotNumberCaption());
     Row->SetProductColumns(Data->dsProduits, TLineEntryRow::StockColumns(), 110);
     VueProduits = Row->ProductList;
     qoFilter =

@@ -79,7 +79,8 @@ TBEIData::TBEIData(QObject *parent) : TDataFrame(parent)
                           .Key = QStringLiteral("NL"),
                           .Placeholder = [this] { return IsPlaceholderLine(); },
                           .CheckLock = [this] { CanBE(); },
-                          .Remove = [this] { DeleteLine(); }};
+                          .Remove = [this] { DeleteLine(); },
+                          .NoteField = QStringLiteral("INFOSBE")};
     for (const char *f : {"REF", "D", "TD", "NUMERO"})
         DetailsBE->AddField(QString::fromLatin1(f), ftString, 300, fkCalculated);
     for (const char *f : {"PHT", "MHT", "MHTEuro"})

@@ -102,6 +102,7 @@ TDataFabF::TDataFabF(QObject *parent) : TDataFrame(parent)
              QStringLiteral("SELECT *\nFROM RESSOURCESFABRICATION\nWHERE ((FABRICATION=:FABRICATION)"
                             "AND(NL=:NL))OR(RESSOURCE=2147483647)"),
              {"REF", "LIBELLE"}, QRessources, Ressources, dsRessources, &TDataFabF::ressourcesCalcFields);
+    setupConsumptionLines();
 
     Formules = productList(this, "Formules", QStringLiteral("SELECT *\nFROM FORMULES"), {"REF", "D"});
     // The main window names the list to read (FORMULES, or FORMULAS when empty recipes are
@@ -563,14 +564,29 @@ void TDataFabF::postConsumption(TDataSet *D, const QString &Fields, const QVaria
     D->Locate(Fields, Key);
 }
 
-bool TDataFabF::MinusKit()
+void TDataFabF::setupConsumptionLines()
 {
-    checkConsumptionRight(CanEditConsumption());
-    if (!onStoredRow(KitFab, "PRODUIT"))
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
+    const auto right = [this] { checkConsumptionRight(CanEditConsumption()); };
+    KitLines.Setup = {.Lines = KitFab,
+                      .Key = QStringLiteral("PRODUIT"),
+                      .Placeholder = [this] { return !onStoredRow(KitFab, "PRODUIT"); },
+                      .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"),
+                      .CheckLock = right,
+                      .Remove = [this] { removeComponent(); }};
+    ResourceLines.Setup = {.Lines = Ressources,
+                           .Key = QStringLiteral("RESSOURCE"),
+                           .Placeholder = [this] { return !onStoredRow(Ressources, "RESSOURCE"); },
+                           .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"),
+                           .CheckLock = right,
+                           .Remove = [this] {
+                               Ressources->Delete();
+                               refreshLine();
+                               OpenKITFab();
+                           }};
+}
+
+void TDataFabF::removeComponent()
+{
     int components = 0;
     {
         QSqlQuery q(QSqlDatabase::database(TDM::SQLConName));
@@ -590,7 +606,6 @@ bool TDataFabF::MinusKit()
         RefreshRecordSafe(Produits);
     refreshLine();
     OpenKITFab();
-    return true;
 }
 
 bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
@@ -620,16 +635,3 @@ bool TDataFabF::ConfirmRessource(bool EntryRow, double Quantity, double Unit)
     return true;
 }
 
-bool TDataFabF::MinusRessource()
-{
-    checkConsumptionRight(CanEditConsumption());
-    if (!onStoredRow(Ressources, "RESSOURCE"))
-        return false;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?"), mtConfirmation,
-               mbYes | mbNo) != mrYes)
-        return false;
-    Ressources->Delete();
-    refreshLine();
-    OpenKITFab();
-    return true;
-}

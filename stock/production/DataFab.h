@@ -73,11 +73,16 @@ public:
     // lot asked when managed; an existing row (or the same product and lot, after asking)
     // gets Quantity. True when a row was written.
     bool ConfirmKit(bool EntryRow, double Quantity, int Cumul, QWidget *DialogParent = nullptr);
-    // Deletes the current component (asks; the last one only when empty recipes are accepted).
-    bool MinusKit();
+    // The components and the resources of the current line as the line deletion every editor
+    // shares takes them: the right, the question, the row deleted and the line read again;
+    // the last component only when empty recipes are accepted.
+    TOrderedLines KitLines;
+    TOrderedLines ResourceLines;
+    // Deletes the current component (asks): false when nothing was deleted.
+    bool MinusKit() { return KitLines.DeleteAsked(); }
     // A resource: on the entry row DataG's current resource; Unit 0 leaves the unit.
     bool ConfirmRessource(bool EntryRow, double Quantity, double Unit);
-    bool MinusRessource();
+    bool MinusRessource() { return ResourceLines.DeleteAsked(); }
     // The lines as the order's line deletion takes them: the question, the line deleted and
     // the consumption read again.
     TOrderedLines OrderedLines;
@@ -132,6 +137,8 @@ private:
     void childBeforePost(TDataSet *D);
     void writeLine(int Produit, int Formule, int Lot, const LineEntry &E);
     void refreshLine();
+    void setupConsumptionLines();
+    void removeComponent();
     // On the entry row: the row of Key after Question when there is one, else a new row.
     bool editOrAppend(TDataSet *D, const QString &Fields, const QVariant &Key, const QString &Question);
     void postConsumption(TDataSet *D, const QString &Fields, const QVariant &Key);

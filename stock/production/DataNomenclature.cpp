@@ -97,6 +97,20 @@ TNomenclatureData::TNomenclatureData(QObject *parent) : TDataFrame(parent)
     Ressources->AddIndex(QStringLiteral("NL"), QStringLiteral("NL"));
     Ressources->setIndexName(QStringLiteral("NL"));
     Ressources->OnCalcFields = [this](TDataSet *D) { RessourcesCalcFields(D); };
+    const auto lines = [this](TqoDataSet *Lines, const char *Key) {
+        const QString key = QString::fromLatin1(Key);
+        return TOrderedLines::TLinesSetup{
+            .Lines = Lines,
+            .Key = key,
+            .Placeholder = [Lines, key] { return Lines->FieldByName(key)->AsInteger() == None; },
+            .DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"),
+            .Remove = [this, Lines] {
+                Lines->Delete();
+                FormulaValue();
+            }};
+    };
+    ComponentLines.Setup = lines(Formule, "PRODUIT");
+    ResourceLines.Setup = lines(Ressources, "RESSOURCE");
 
     Produits = new TSimpleDataSet(this);
     Produits->setObjectName(QStringLiteral("Produits"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/datamodule/DataFrame.h"
+#include "documents/editor/OrderedLines.h"
 
 #include <QPointer>
 #include <QString>
@@ -52,6 +53,11 @@ public:
     // The "Cumul" choices: 0 "Non", 1 "Oui" (filled by the editor).
     TClientDataSet *Natures = nullptr;
     TDataSource *dsNatures = nullptr;
+
+    // The components and the resources as the line deletion every editor shares takes them:
+    // the question, the row deleted, the cost shown again.
+    TOrderedLines ComponentLines;
+    TOrderedLines ResourceLines;
 
     // Opens the scratch record and brings the shared resources (and the component products,
     // once read) up to date. Once, by the editor.

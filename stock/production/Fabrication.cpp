@@ -16,7 +16,6 @@
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDM_Keys.h"
 #include "core/datamodule/TDataG.h"
-#include "core/mainwindow/WindowPlacement.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "documents/lineentry/RowCells.h"
@@ -59,51 +58,41 @@ bool realRow(TDataSet *d, const char *keyField)
 }
 } // namespace
 
-namespace
-{
-const QString PlacementKey = QStringLiteral("SOFTWARE/ZQ/N8/CONFIG/Fabrication");
-}
+TFabF::TFabF(QWidget *parent) : TFabF(new TDataFabF, parent) {}
 
-TFabF::TFabF(QWidget *parent) : QWidget(parent)
+TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
+    : TDocumentEditor({.Caption = QStringLiteral("Fabrication et/ou transformation"),
+                       .NavigatorCaption = QStringLiteral("Fiches de production"),
+                       .Header = Frame->dsFab,
+                       .Lines = Frame->dsLines,
+                       .Produits = Frame->Produits},
+                      parent),
+      Data(Frame)
 {
     setObjectName(QStringLiteral("FabF"));
-    setWindowTitle(QStringLiteral("Fabrication et/ou transformation"));
-    Data = new TDataFabF(this);
-
-    Pages = new QStackedWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
+    Data->setParent(this);
     Pages->addWidget(buildList());
     Pages->addWidget(buildOrder());
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(2, 2, 2, 2);
-    lay->addWidget(Pages);
 
-    Navigator = new TqoDataLink(this);
-    Navigator->setObjectName(QStringLiteral("Navigator"));
-    Navigator->setCaption(QStringLiteral("Fiches de production"));
-    Navigator->setDataSource(Data->dsFab);
-    Navigator->setVisibleBtns(
-        {dxFirst, dxPrior, dxNext, dxLast, dxInsert, dxDelete, dxEdit, dxPost, dxCancel, dxSearch, dxPrint});
-    Navigator->OnExecute = [this](QObject *, int Index, bool &Continue) {
-        if (Index == 5) {
-            // The order's question first; on Oui the bar deletes the header, asking again
-            // only for an order that has lines.
-            Details->setCurrentIndex(0);
-            dropPendingCopy();
-            const TDataFabF::Deletion d = Data->AskDeleteOrder();
-            Continue = d == TDataFabF::Deletion::Stored;
-            Navigator->setConfirmDelete(Continue && Data->LineCount() > 0);
-            if (d == TDataFabF::Deletion::Dropped)
-                ScrollFab();
-        } else if (Index == 4 || Index == 6 || Index == 7 || Index == 10 || Index == 11) {
-            Continue = false;
-            NavigatorExecute(Index);
-        } else {
-            // any other action first drops a pending recipe copy, on the lines' page
-            Details->setCurrentIndex(0);
-            dropPendingCopy();
-        }
+    // Any action first drops a pending recipe copy, on the lines' page.
+    Actions.BeforeAction = [this] {
+        Details->setCurrentIndex(0);
+        dropPendingCopy();
     };
+    Actions.DeleteQuestion = QStringLiteral("Êtes vous sûr de vouloir supprimer ce bon de production ?");
+    // The bar asks again only for an order that has lines; an order being changed is left as
+    // stored before it goes.
+    Actions.HasLines = [this] { return Data->LineCount() > 0; };
+    Actions.DeleteLines = [this] {
+        if (Data->Fab->State() == dsEdit)
+            Data->Fab->Cancel();
+    };
+    Actions.AfterDeleteAsked = [this] { ScrollFab(); };
+    Actions.EditRuns = false;
+    Actions.NewWhenEmpty = false;
+    Actions.PrintsNewDocument = true;
+    Actions.ReportKind = QStringLiteral("Fabrication");
+    Actions.BoundName = QStringLiteral("Fabrication");
     Navigator->OnScroll = [this](QObject *) { Guarded([this] { ScrollFab(); }); };
     Navigator->PostDelete = [this](QObject *) {
         Data->OrderDeleted();
@@ -115,7 +104,7 @@ TFabF::TFabF(QWidget *parent) : QWidget(parent)
     };
 
     TDM::ApplyFormLook(this);
-    RestoreWindowPlacement(this, PlacementKey, true);
+    KeepPlacement(QStringLiteral("Fabrication"));
     Guarded([this] {
         Data->OpenFormules();
         PrepareData();
@@ -208,17 +197,10 @@ QWidget *TFabF::buildOrder()
     auto *page = new QWidget;
     auto *v = new QVBoxLayout(page);
     auto *band = new QHBoxLayout;
-    band->addWidget(new QLabel(QStringLiteral("N° :"), page));
-    NumFab = new QLineEdit(page);
-    NumFab->setObjectName(QStringLiteral("NumFab"));
-    NumFab->setMaximumWidth(80);
-    NumFab->installEventFilter(this);
-    band->addWidget(NumFab);
-    band->addWidget(new QLabel(QStringLiteral("Date :"), page));
-    DateFab = new QDateEdit(page);
-    DateFab->setObjectName(QStringLiteral("DateFab"));
-    DateFab->setCalendarPopup(true);
-    band->addWidget(DateFab);
+    NumFab = NumberEdit(page, QStringLiteral("NumFab"), 80);
+    AddCaptioned(band, QStringLiteral("N° :"), NumFab);
+    DateFab = eDate = PlainDateEdit(page, QStringLiteral("DateFab"));
+    AddCaptioned(band, QStringLiteral("Date :"), DateFab);
     band->addWidget(new QLabel(QStringLiteral("Lieu de déstockage :"), page));
     Bdot = new QComboBox(page);
     Bdot->setObjectName(QStringLiteral("Bdot"));
@@ -317,8 +299,7 @@ QWidget *TFabF::buildLines()
         {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys, rxRef, rxD,
         QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
     // The deletion every document editor shares, on the button of the order's own row.
-    auto *operations = new TLineOperations(&Data->OrderedLines, TLineOperations::Delete, {.Minus = Minus}, this);
-    operations->Changed = [this] { ScrollFab(); };
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
     LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
     };
@@ -413,7 +394,7 @@ QWidget *TFabF::buildConsumption()
         SearchDropDown(this, "VueKit", Data->Produits,
                        {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys,
                        xRef, xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
-    connect(MinusKit, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusKit(); }));
+    new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Minus = MinusKit}, this);
     KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
     };
@@ -449,7 +430,7 @@ QWidget *TFabF::buildConsumption()
                                    {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
                                    REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"),
                                    QStringLiteral("LIBELLE"), GRessources, Data->Ressources, QTE_RESSOURCE);
-    connect(MinusRessource, &QToolButton::clicked, this, GuardSlot([this] { Data->MinusRessource(); }));
+    new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
     GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
     };
@@ -642,53 +623,20 @@ void TFabF::ScrollFab()
     placeLineControls();
 }
 
-void TFabF::numberEntered()
+void TFabF::NumberEntered(int Number)
 {
-    if (Data->Fab->State() == dsInsert) {
-        DateFab->setFocus();
-        return;
-    }
-    if (Data->Fab->State() == dsEdit)
-        Data->Fab->Cancel();
-    bool ok = false;
-    const int n = NumFab->text().toInt(&ok);
-    if (ok)
-        TDataFrame::GoToNumber(Data->Fab, n);
+    TDocumentEditor::NumberEntered(Number);
     ScrollFab();
 }
 
-void TFabF::NavigatorExecute(int Index)
+void TFabF::NewDocument()
 {
-    Details->setCurrentIndex(0);
-    dropPendingCopy();
-    switch (Index) {
-    case 4:
-        Pages->setCurrentIndex(1);
-        Data->NewOrder();
-        ScrollFab();
-        NumFab->setText(QString::number(Data->NextNumero()));
-        FocusAndSelect(NumFab);
-        break;
-    case 5:
-        if (Data->DeleteOrder())
-            ScrollFab();
-        break;
-    case 6:
-        Pages->setCurrentIndex(1);
-        ScrollFab();
-        break;
-    case 7:
-        PostHeader();
-        break;
-    case 10:
-        Pages->setCurrentIndex(0);
-        break;
-    case 11:
-        Data->Print();
-        break;
-    default:
-        break;
-    }
+    Data->NewOrder();
+}
+
+int TFabF::NextDocumentNumber()
+{
+    return Data->NextNumero();
 }
 
 TDataSet *TFabF::WindowDataSet(WindowData Role)
@@ -703,16 +651,6 @@ TDataSet *TFabF::WindowDataSet(WindowData Role)
     }
 }
 
-TDataSet *TFabF::HeaderDataSet()
-{
-    return Data->Fab;
-}
-
-TDataSet *TFabF::LinesDataSet()
-{
-    return Data->Lines;
-}
-
 void TFabF::PostHeader()
 {
     Data->PostFabrication(NumFab->text().toInt());
@@ -721,7 +659,7 @@ void TFabF::PostHeader()
 
 bool TFabF::CanCloseTab()
 {
-    StoreWindowPlacement(this, PlacementKey, true);
+    StorePlacement();
     dropPendingCopy();
     if (Data->Fab->State() == dsEdit || Data->Fab->State() == dsInsert)
         Data->Fab->Cancel();
@@ -731,7 +669,7 @@ bool TFabF::CanCloseTab()
 void TFabF::closeEvent(QCloseEvent *Event)
 {
     Guarded([this] { CanCloseTab(); });
-    QWidget::closeEvent(Event);
+    TDocumentEditor::closeEvent(Event);
 }
 
 // ---- Line entry -------------------------------------------------------------------------
@@ -844,10 +782,6 @@ bool TFabF::eventFilter(QObject *Watched, QEvent *Event)
         auto *k = static_cast<QKeyEvent *>(Event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (enter && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            if (Watched == NumFab) {
-                Guarded([this] { numberEntered(); });
-                return true;
-            }
             if (Watched == QteEdit && !PUEdit->isVisible()) {
                 Guarded([this] {
                     if (ConfirmerFab())
@@ -857,5 +791,5 @@ bool TFabF::eventFilter(QObject *Watched, QEvent *Event)
             }
         }
     }
-    return QWidget::eventFilter(Watched, Event);
+    return TDocumentEditor::eventFilter(Watched, Event);
 }

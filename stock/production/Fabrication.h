@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/contracts/BusinessForm.h"
+#include "documents/editor/DocumentEditor.h"
 
 #include <QWidget>
 
@@ -20,15 +20,15 @@ class TLineEntry;
 class TProGrid;
 class TRowDropDown;
 class TRxCalcEdit;
-class TqoDataLink;
 
 // "Fabrication et/ou transformation": the production orders of the fiscal year (list page)
 // and one order (order page) with its lines, the consumption of the current line, and the
-// recipe editor where a line's recipe is copied and changed before the line is written.
-class TFabF : public QWidget, public IBusinessForm, public IDocumentForm
+// recipe editor where a line's recipe is copied and changed before the line is written. The
+// pages, the number, the navigator's actions, the print and the placement are the editor
+// base's.
+class TFabF : public TDocumentEditor
 {
     Q_OBJECT
-    Q_INTERFACES(IBusinessForm IDocumentForm)
 public:
     explicit TFabF(QWidget *parent = nullptr);
     ~TFabF() override;
@@ -36,12 +36,9 @@ public:
     // IBusinessForm
     void PrepareData() override;
     void RefreshData() override;
-    void NavigatorExecute(int Index) override;
     TDataSet *WindowDataSet(WindowData Role) override;
     bool CanCloseTab() override;
     // IDocumentForm
-    TDataSet *HeaderDataSet() override;
-    TDataSet *LinesDataSet() override;
     void PostHeader() override;
 
     // Follows the current order: its number, its lines, what may be changed.
@@ -57,14 +54,12 @@ public:
     void ShowConsumption();
 
     TDataFabF *Data = nullptr;
-    TqoDataLink *Navigator = nullptr;
-    QStackedWidget *Pages = nullptr;
     // List page
     QLineEdit *eNUMERO = nullptr;
     QDateEdit *eDebut = nullptr, *eFin = nullptr;
     QComboBox *eProduit = nullptr; // "Tous les produits" or the product the orders made
     TProGrid *Grille = nullptr, *GrilleLines = nullptr;
-    // Order page
+    // Order page: the number (the base's eCODE) and the date (its eDate)
     QLineEdit *NumFab = nullptr;
     QDateEdit *DateFab = nullptr;
     QComboBox *Bdot = nullptr;
@@ -74,7 +69,6 @@ public:
     TProGrid *LinesG = nullptr;
     QLineEdit *rxRef = nullptr, *rxD = nullptr;
     TRxCalcEdit *QteEdit = nullptr, *PUEdit = nullptr;
-    QToolButton *Minus = nullptr;
     QCheckBox *SaisieAuto = nullptr, *cbBeforeValidation = nullptr;
     TFNomenclatures *TNomenclature = nullptr;
     QPushButton *Accepter = nullptr, *Annuler = nullptr;
@@ -92,8 +86,14 @@ public:
     TRowDropDown *VueProduits = nullptr, *VueKit = nullptr, *VueRessources = nullptr;
 
 protected:
+    TFabF(TDataFabF *Frame, QWidget *parent);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
+    void NewDocument() override;
+    int NextDocumentNumber() override;
+    void ShowHeader() override { ScrollFab(); }
+    void GoToNewLine() override { focusFirstSearch(); }
+    void NumberEntered(int Number) override;
 
 private:
     QWidget *buildList();
@@ -105,7 +105,6 @@ private:
     void placeResourceControls();
     void focusFirstSearch();
     void dropPendingCopy();
-    void numberEntered();
     void headerEdited(const char *Field, const QVariant &Value);
     void fillDepots();
     void fillProducts();

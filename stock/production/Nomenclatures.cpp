@@ -13,6 +13,7 @@
 #include "components/RxToolEdit.h"
 #include "core/dialogs/TwoDates.h"
 #include "core/dialogs/qoMessages.h"
+#include "documents/editor/LineOperations.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
@@ -236,8 +237,8 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     connect(qoButton5, &QToolButton::clicked, this, [this] { Guarded([this] { ValidateFormula(); }); });
     connect(qoDuplicate, &QToolButton::clicked, this, [this] { Guarded([this] { DuplicateFormula(); }); });
     connect(qoApplyFormula, &QToolButton::clicked, this, [this] { Guarded([this] { ApplyFormula(); }); });
-    connect(Minus, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteComponent(); }); });
-    connect(MinusRessource, &QToolButton::clicked, this, [this] { Guarded([this] { DeleteRessource(); }); });
+    new TLineOperations(&Data->ComponentLines, TLineOperations::Delete, {.Minus = Minus}, this);
+    new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
 
     TDM::ApplyFormLook(this);
     Data->PrepareData();
@@ -436,27 +437,6 @@ void TFNomenclatures::ConfirmRessource()
     }
     RessourcesG->setSelectedIndex(1);
     navRessourcesScroll();
-}
-
-void TFNomenclatures::deleteLine(TDataSet *Lines, bool EntryLine)
-{
-    if (EntryLine)
-        return;
-    if (MsgDlg(QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?"), mtConfirmation,
-               mbYes | mbNo) != 6)
-        return;
-    Lines->Delete();
-    Data->FormulaValue();
-}
-
-void TFNomenclatures::DeleteComponent()
-{
-    deleteLine(Data->Formule, onComponentEntryLine());
-}
-
-void TFNomenclatures::DeleteRessource()
-{
-    deleteLine(Data->Ressources, onResourceEntryLine());
 }
 
 void TFNomenclatures::DeleteFormula()

@@ -42,8 +42,6 @@ public:
     void ConfirmQX(int Direction);
     // Resource line entry (Enter in QTE_RESSOURCE).
     void ConfirmRessource();
-    void DeleteComponent();
-    void DeleteRessource();
     void DeleteFormula();
     void InsertFormula();
     void ValidateFormula();
@@ -83,7 +81,6 @@ private:
     void focusColumnControl(int Column);
     bool onComponentEntryLine() const;
     bool onResourceEntryLine() const;
-    void deleteLine(TDataSet *Lines, bool EntryLine);
     void sortProducts(int Tag);
     void sortResources(int Tag);
     bool KD(QWidget *Edit, int Key);

@@ -6,12 +6,13 @@
 #include "tests/support/Operator.h"
 
 #include "components/qoDataSet.h"
-#include "components/qoRich.h"
-#include "components/qoSpeedButton.h"
+#include "documents/editor/LineComment.h"
+#include "documents/editor/LineOperations.h"
 #include "purchasing/documents/LinePages.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -88,30 +89,30 @@ inline void DeviationRefused(TLinePages &Pages, QTabWidget *Under, TDataSet *Lin
     Operator::Key(Qt::Key_Escape);
 }
 
-// The current line's comment: its button, Text typed in the editor it shows, then the save button
-// of the editor's toolbar. The editor, or nullptr (with a warning) when a step cannot be taken.
-inline TqoRich *TypeComment(TLinePages &Pages, QToolButton *Button, const QString &Text)
+// The current line's comment: its button, Text typed on the comment page it shows, then the
+// page's "Enregistrer". The page, or nullptr (with a warning) when a step cannot be taken.
+inline TLineComment *TypeComment(TLineOperations *Ops, const QString &Text)
 {
-    if (!Operator::WaitFor([Button] { return Button->isVisible(); }, 2000)) {
+    QToolButton *button = Ops->InfosLine;
+    if (!Operator::WaitFor([button] { return button->isVisible(); }, 2000)) {
         qWarning("line pages: the line has no comment button");
         return nullptr;
     }
-    Operator::Click(Button);
+    Operator::Click(button);
     Operator::Settle(50);
-    TqoRich *editor = Pages.Notes->Infos;
-    if (Pages.Pages->currentWidget() != Pages.Notes ||
-        !Operator::WaitFor([editor] { return Operator::Focus() == static_cast<QWidget *>(editor); }, 2000)) {
+    TLineComment *page = Ops->Commentaires;
+    if (!page->isVisible() ||
+        !Operator::WaitFor([page] { return Operator::Focus() == static_cast<QWidget *>(page->Infos); }, 2000)) {
         qWarning("line pages: the comment is not ready to be typed, %s focused", qPrintable(Operator::FocusName()));
         return nullptr;
     }
     Operator::Type(Text);
-    if (!RichControl || RichControl->Editor != editor || !RichControl->Enregistrer->isVisible()) {
-        qWarning("line pages: the editor's toolbar offers no save");
+    if (!Operator::ClickButton(QStringLiteral("Enregistrer"), page)) {
+        qWarning("line pages: the comment page offers no save");
         return nullptr;
     }
-    Operator::Click(RichControl->Enregistrer);
     Operator::Settle(50);
-    return editor;
+    return page;
 }
 
 } // namespace LinePageSteps

@@ -6,6 +6,8 @@
 
 #include "tests/support/Operator.h"
 
+#include "components/Recherche.h"
+#include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 
 #include <QComboBox>
@@ -59,6 +61,22 @@ inline TBE *NewReceipt()
         return nullptr;
     Operator::Key(Qt::Key_Return);
     ChooseSupplier(w->TiersCode);
+    return w;
+}
+
+// "Bon de commande", "Nouveau", the number as proposed, the supplier by his name, then F4 and
+// the lines (reference, quantity, price) typed: the order's window, or nullptr.
+inline TBCFF *NewOrder(const QList<QStringList> &Lines)
+{
+    auto *w = Open<TBCFF>(QStringLiteral("Bon de commande"), QStringLiteral("TBCFF"));
+    if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        return nullptr;
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_Return);
+    ChooseSupplier(w->Fournisseur);
+    Operator::Key(Qt::Key_F4);
+    for (const QStringList &l : Lines)
+        TypeLine(w->rxRef, l.value(0), l.value(1), l.value(2));
     return w;
 }
 

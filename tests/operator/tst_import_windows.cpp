@@ -171,11 +171,12 @@ void TestImportWindows::commentSaved()
     QVERIFY(w && m_file != 0);
     Operator::ClearMessages();
     QVERIFY(Operator::ClickRow(w->DBRGrid, QStringLiteral("PRODUIT"), Coca, 1));
-    QVERIFY(LinePageSteps::TypeComment(w->LinePages, w->InfosLineBE, QStringLiteral("Carton ouvert")));
+    QCOMPARE(w->Operations->InfosLine, w->InfosLineBE);
+    QVERIFY(LinePageSteps::TypeComment(w->Operations, QStringLiteral("Carton ouvert")));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Stored("INFOSBE", m_file, Coca).toString().contains(QStringLiteral("Carton ouvert")));
     QVERIFY(Stored("INFOSBE", m_file, Beer).isNull());
-    QCOMPARE(w->LinePages.Pages->currentIndex(), 0);
+    QCOMPARE(w->DF->currentIndex(), 0);
 }
 
 // "Taux de change" of a new file: adding a rate stores the file first; the rate typed with Enter

@@ -3,9 +3,9 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoButton.h"
-#include "components/qoRich.h"
 #include "components/qoDataSet.h"
 #include "core/mainwindow/TMF.h"
+#include "documents/editor/DocumentEditor.h"
 #include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "platform/data/DataSet.h"
@@ -319,13 +319,13 @@ const LinedEditor LinedEditors[] = {
      "DETAILSFABRICATION", "FABRICATION", "NL", false, Selected, {"CROQUE", "NICOISE"}, {7, 8}},
 };
 
-// The column of a line's comment, where the editor keeps one on a page of its own.
+// The column of a line's comment, where the editor's lines keep one.
 QString NoteColumn(const LinedEditor &E)
 {
-    return QLatin1String(E.LinesTable) == QLatin1String("DETAILSBR") ||
-                   QLatin1String(E.LinesTable) == QLatin1String("DETAILSBEI")
-               ? QStringLiteral("INFOSBE")
-               : QString();
+    const QLatin1String table(E.LinesTable);
+    if (table == QLatin1String("DETAILSBR") || table == QLatin1String("DETAILSBEI"))
+        return QStringLiteral("INFOSBE");
+    return table == QLatin1String("DETAILSBCF") ? QStringLiteral("INFOSBCF") : QString();
 }
 
 const LinedEditor &LinedEditorNamed(const QString &Name)
@@ -604,16 +604,16 @@ void TestLineOperations::lineOperation()
         QCOMPARE(stored(), (QStringList{first, second}));
     } else if (operation == QLatin1String("commented")) {
         QVERIFY(pick(e.Products[0]));
+        // The comment page shared with the sales editors, its editor focused.
+        auto *editorWindow = qobject_cast<TDocumentEditor *>(window);
+        QVERIFY(editorWindow && editorWindow->Operations && editorWindow->Operations->Commentaires);
+        TLineComment *page = editorWindow->Operations->Commentaires;
         QVERIFY(Operator::ClickButton(QStringLiteral("Informations complémentaires"), grid));
-        // The comment's editor takes the focus, its tool bar floating over it. That tool bar
-        // leaves the activation to the main window on a desktop; the offscreen platform gives
-        // it the activation all the same.
-        QVERIFY(Operator::WaitFor([] { return RichControl && RichControl->isVisible(); }, 2000));
-        if (QApplication::activeWindow() != Operator::MainWindow())
-            QApplication::setActiveWindow(Operator::MainWindow());
-        QVERIFY(Operator::WaitFor([] { return RichControl->Editor && RichControl->Editor->hasFocus(); }, 2000));
+        Operator::Settle(50);
+        QVERIFY(page->isVisible());
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(page->Infos));
         Operator::Type(QStringLiteral("Carton ouvert"));
-        Operator::Click(RichControl->Enregistrer);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), page));
         Operator::Settle(100);
         const QString note = QStringLiteral("SELECT %1 FROM %2 WHERE %3=%4 AND PRODUIT=%5")
                                  .arg(NoteColumn(e), QLatin1String(e.LinesTable), QLatin1String(e.DocumentColumn), code);

@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
 #include "core/mainwindow/TMF.h"
@@ -16,7 +17,11 @@
 // What the house makes, as the operator drives it through the main window: a lemonade created
 // on the product card with its recipe typed on the card's recipe page, then production orders
 // typed by keys: the cost typed on the line, the recipes' list under the entry row, a recipe
-// changed for one line before it is written, an order deleted after its questions.
+// changed for one line before it is written, the consumption typed over and its rows deleted,
+// an order deleted after its questions.
+//
+// At the till, a kit sold rings the recipe it is made by: the only one without asking, the one
+// chosen in the list when it has several.
 class TestProductionDay : public QObject
 {
     Q_OBJECT
@@ -28,8 +33,11 @@ private slots:
     void recipeChangedForOneLine();
     void pendingCopyDroppedByTheBar();
     void consumptionTypedOver();
+    void consumptionRowsDeleted();
     void orderDeletedAfterItsQuestions();
     void productionPlanByKeys();
+    void recipeChosenAtSale_data();
+    void recipeChosenAtSale();
 
 private:
     // Ctrl+A in the focused edit, to type over its text.
@@ -56,6 +64,8 @@ private:
     static void typeComponent(const QString &Ref, const QString &Qte, const QString &Divider);
     // A production line typed on the entry row: reference, Enter, quantity, Enter, cost, Enter.
     static void typeLine(const QString &Qte, const QString &Cost);
+    // The order's first line clicked, then its "Nomenclature" page: the order's pages, or nullptr.
+    static QTabWidget *showFirstLineConsumption();
     static bool newOrder();
 
     int m_limonade = 0;
@@ -85,6 +95,18 @@ void TestProductionDay::typeLine(const QString &Qte, const QString &Cost)
     QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
     Operator::Enter(Cost);
     Operator::Settle(100);
+}
+
+QTabWidget *TestProductionDay::showFirstLineConsumption()
+{
+    auto *details = Operator::Shown<QTabWidget>(QStringLiteral("Details"));
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
+    if (!details || !grid ||
+        !Operator::ClickRow(grid, QStringLiteral("NL"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))) ||
+        !Operator::ShowTab(details, QStringLiteral("Nomenclature")))
+        return nullptr;
+    Operator::Settle(100);
+    return details;
 }
 
 bool TestProductionDay::newOrder()
@@ -162,6 +184,29 @@ void TestProductionDay::recipeTypedOnTheCard()
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0], (QVariantList{1, 4, 2.0, 4}));
     QCOMPARE(rows[1], (QVariantList{2, 5, 1.0, 1}));
+
+    // A component typed by mistake goes by its row's "Supprime cette ligne": Non keeps it, Oui
+    // deletes it, the others stay.
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    typeComponent(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("1"));
+    const QString components =
+        QStringLiteral("SELECT PRODUIT FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(m_limonade);
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {6}}));
+    auto *recipe = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    QVERIFY(recipe);
+    for (const int answer : {7, 6}) {
+        QVERIFY(Operator::ClickRow(recipe, QStringLiteral("PRODUIT"), 6,
+                                   qMax(0, recipe->ColumnIndex(QStringLiteral("D")))));
+        Operator::Settle(50); // the row's button follows the row
+        Operator::Answer(QStringLiteral("supprimer cette ligne"), answer);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), recipe));
+        Operator::Settle(100);
+        QCOMPARE(Operator::Rows(components),
+                 answer == 7 ? (QList<QVariantList>{{4}, {5}, {6}}) : (QList<QVariantList>{{4}, {5}}));
+    }
+    QCOMPARE(Operator::Messages(),
+             QStringList(2, QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne ?")));
+    Operator::ClearMessages();
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
 }
@@ -364,10 +409,13 @@ void TestProductionDay::consumptionTypedOver()
     QVERIFY(details);
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("LinesG"));
     QVERIFY(grid);
-    QVERIFY(
-        Operator::ClickRow(grid, QStringLiteral("NL"), 1, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
-    QVERIFY(Operator::ShowTab(details, QStringLiteral("Nomenclature")));
-    Operator::Settle(100);
+    // The entry row has no consumption: the lines stay shown.
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 2147483647,
+                               qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    Operator::ShowTab(details, QStringLiteral("Nomenclature"));
+    Operator::Settle(50);
+    QCOMPARE(details->currentIndex(), 0);
+    QCOMPARE(showFirstLineConsumption(), details);
     auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
     QVERIFY(kit);
     const double consumed =
@@ -392,6 +440,86 @@ void TestProductionDay::consumptionTypedOver()
     const double made = number(
         QStringLiteral("SELECT QTE FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND NL=1").arg(m_limonade));
     QCOMPARE(stockOf(4), coca + (consumed - 3) * made);
+    QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
+}
+
+// The rows of a line's consumption go by their own "Supprime cette ligne", the line deletion of
+// every editor: a resource, and a component (Non keeps it, Oui deletes it and its stock comes
+// back); the last component is refused after the question while empty recipes are not
+// accepted, and stays.
+void TestProductionDay::consumptionRowsDeleted()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NULL_FORMULAS=0")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) "
+                                          "VALUES (30, 'MO', 'Main d''oeuvre', 1.5) MATCHING (CODE)")));
+    const QString line = QStringLiteral("SELECT FABRICATION FROM DETAILSFABRICATION WHERE PRODUIT=%1 AND NL=1")
+                             .arg(m_limonade);
+    const int order = Operator::Value(line).toInt();
+    QVERIFY(order != 0);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO RESSOURCESFABRICATION (FABRICATION, NL, RESSOURCE, QTE) "
+                                          "VALUES (%1, 1, 30, 2)")
+                               .arg(order)));
+    QTabWidget *details = showFirstLineConsumption();
+    QVERIFY(details);
+    auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("KitPages"));
+    QVERIFY(pages);
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Ressources")));
+    Operator::Settle(50);
+    auto *resources = Operator::Shown<TProGrid>(QStringLiteral("GRessources"));
+    QVERIFY(resources);
+    const QString resource =
+        QStringLiteral("SELECT COUNT(*) FROM RESSOURCESFABRICATION WHERE FABRICATION=%1 AND NL=1 AND RESSOURCE=30")
+            .arg(order);
+    QCOMPARE(Operator::Value(resource).toInt(), 1);
+    QVERIFY(Operator::ClickRow(resources, QStringLiteral("RESSOURCE"), 30,
+                               qMax(0, resources->ColumnIndex(QStringLiteral("LIBELLE")))));
+    Operator::Settle(50);
+    Operator::Answer(QStringLiteral("supprimer cette ressource"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ressource"), resources));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ressource ?")});
+    Operator::ClearMessages();
+    QCOMPARE(Operator::Value(resource).toInt(), 0);
+
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Composition")));
+    Operator::Settle(50);
+    auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
+    QVERIFY(kit);
+    const QString components =
+        QStringLiteral("SELECT PRODUIT FROM KITFAB WHERE FABRICATION=%1 AND NL=1 AND PRODUIT<>2147483647 "
+                       "ORDER BY PRODUIT")
+            .arg(order);
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}}));
+    const double made = number(QStringLiteral("SELECT QTE FROM DETAILSFABRICATION WHERE FABRICATION=%1 AND NL=1")
+                                   .arg(order));
+    const double perUnit =
+        number(QStringLiteral("SELECT QTE FROM KITFAB WHERE FABRICATION=%1 AND NL=1 AND PRODUIT=5").arg(order));
+    const double orangina = stockOf(5);
+    const QString question = QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?");
+    const auto deleteRow = [kit](int Product, int Answer) {
+        QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), Product,
+                                   qMax(0, kit->ColumnIndex(QStringLiteral("D")))));
+        Operator::Settle(50);
+        Operator::Answer(QStringLiteral("supprimer cette ligne"), Answer);
+        QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), kit));
+        Operator::Settle(100);
+    };
+    deleteRow(5, 7);
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}}));
+    deleteRow(5, 6);
+    QCOMPARE(Operator::Messages(), (QStringList{question, question}));
+    Operator::ClearMessages();
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}}));
+    QCOMPARE(stockOf(5), orangina + perUnit * made);
+    // The last component stays.
+    deleteRow(4, 6);
+    QCOMPARE(Operator::Messages().size(), 2);
+    QCOMPARE(Operator::Messages().first(), question);
+    QVERIFY2(Operator::Messages().last().startsWith(QStringLiteral("Impossible de supprimer cette ligne.")),
+             qPrintable(Operator::Messages().last()));
+    Operator::ClearMessages();
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}}));
     QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
 }
 
@@ -502,6 +630,96 @@ void TestProductionDay::productionPlanByKeys()
     QVERIFY(Operator::ActiveClass() != QLatin1String("TSPF"));
     QCOMPARE(plan(), (QStringList{first + QStringLiteral("5"), second + QStringLiteral("3")}));
     QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// A kit rung at the counter by its barcode: with one recipe that can be made (hidden one-off
+// copies and recipes without components left out), the line takes it without a question;
+// with two, the list opens and the one chosen by keys is the line's; Esc in the list rings
+// nothing; without a recipe that can be made, the till refuses it in French.
+void TestProductionDay::recipeChosenAtSale_data()
+{
+    QTest::addColumn<QStringList>("recipes"); // NUM, HIDDEN, components
+    QTest::addColumn<int>("keyDown");         // -1: no list expected; else Down pressed that often, -2: Esc
+    QTest::addColumn<int>("expected");        // the recipe rung; -1: nothing rung
+    QTest::addColumn<QString>("refusal");     // the till's refusal; empty: none
+    const QString empty = QStringLiteral("La nomenclature du produit que vous venez d'insérer est vide.");
+    QTest::newRow("none, refused") << QStringList{} << -1 << -1 << empty;
+    QTest::newRow("only an empty recipe, refused") << QStringList{"5,0,0"} << -1 << -1 << empty;
+    QTest::newRow("one") << QStringList{"3,0,1"} << -1 << 3 << QString();
+    QTest::newRow("one and a hidden copy") << QStringList{"3,0,1", "4,1,1"} << -1 << 3 << QString();
+    QTest::newRow("one and an empty recipe") << QStringList{"3,0,1", "5,0,0"} << -1 << 3 << QString();
+    QTest::newRow("two, the second chosen") << QStringList{"3,0,1", "6,0,2"} << 1 << 6 << QString();
+    QTest::newRow("two, the list left") << QStringList{"3,0,1", "6,0,2"} << -2 << -1 << QString();
+}
+
+void TestProductionDay::recipeChosenAtSale()
+{
+    QFETCH(QStringList, recipes);
+    QFETCH(int, keyDown);
+    QFETCH(int, expected);
+    QFETCH(QString, refusal);
+    constexpr int Kit = 9100;
+    const QString barcode = QStringLiteral("3760123459100");
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PRODUITS WHERE CODE=%1").arg(Kit)).toInt() == 0) {
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO PRODUITS (CODE, REF, D, NATURE, TVA, FAMILLE, ABREVUM, "
+                                              "PRIX, PRINTON) VALUES (%1, 'COFFRET', 'Coffret apéritif', 4, 10, "
+                                              "12, 'U', 1, 2)")
+                                   .arg(Kit)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (%1, 1, 0, 9.50)").arg(Kit)));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO CODEBARRE (CODEBARRE, PRODUIT) VALUES ('%1', %2)").arg(barcode).arg(Kit)));
+    }
+    QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM FORMULE WHERE PC=%1").arg(Kit)));
+    QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM LESFORMULES WHERE PC=%1").arg(Kit)));
+    for (const QString &r : std::as_const(recipes)) {
+        const QStringList v = r.split(QLatin1Char(','));
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) "
+                                              "VALUES (%1, %2, 'F%2', %3)")
+                                   .arg(Kit)
+                                   .arg(v[0], v[1])));
+        for (int nl = 1; nl <= v[2].toInt(); ++nl)
+            QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) "
+                                                  "VALUES (%1, %2, %3, 4, 1)")
+                                       .arg(Kit)
+                                       .arg(v[0])
+                                       .arg(nl)));
+    }
+    Operator::ClearMessages();
+    TillSteps::OpenTill();
+    TillSteps::NewCounterTicket();
+    bool listed = false;
+    if (keyDown != -1)
+        Operator::OnDialog([&listed, keyDown](QWidget *Dialog) {
+            listed = QLatin1String(Dialog->metaObject()->className()) == QLatin1String("TfrmSelect");
+            if (keyDown == -2) {
+                Operator::Key(Qt::Key_Escape);
+                return true;
+            }
+            for (int i = 0; i < keyDown; ++i)
+                Operator::Key(Qt::Key_Down);
+            Operator::Key(Qt::Key_Return);
+            return true;
+        });
+    TillSteps::FocusEntry();
+    Operator::Enter(barcode);
+    Operator::Settle(100);
+    QCOMPARE(listed, keyDown != -1);
+    if (refusal.isEmpty()) {
+        QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    } else {
+        QCOMPARE(Operator::Messages().size(), 1);
+        QVERIFY2(Operator::Messages().first().startsWith(refusal), qPrintable(Operator::Messages().first()));
+    }
+    const int ticket = TillSteps::Ticket();
+    const auto rung = Operator::Rows(
+        QStringLiteral("SELECT NOMENCLATURE FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2").arg(ticket).arg(Kit));
+    if (expected < 0) {
+        QVERIFY(rung.isEmpty());
+    } else {
+        QCOMPARE(rung.size(), 1);
+        QCOMPARE(rung[0].value(0).toInt(), expected);
+    }
 }
 
 OPERATOR_TEST_MAIN(TestProductionDay)

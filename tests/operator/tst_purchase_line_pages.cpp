@@ -5,8 +5,10 @@
 #include "components/qoDataSet.h"
 #include "components/Recherche.h"
 #include "core/mainwindow/TMF.h"
-#include "components/qoRich.h"
+#include "documents/editor/LineComment.h"
+#include "documents/editor/LineOperations.h"
 #include "components/qoSpeedButton.h"
+#include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 #include "purchasing/documents/LinePages.h"
 
@@ -15,8 +17,10 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -33,6 +37,7 @@ private slots:
     void deviations();
     void comments_data();
     void comments();
+    void orderNoteAndColour();
 
 private:
     QMap<QString, int> m_documents; // the document typed for each kind, by the administrator
@@ -201,9 +206,10 @@ void TestPurchaseLinePages::deviations()
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 
-// The second line's comment button, the comment typed and saved from the editor's toolbar: stored
-// on that line only and the lines shown again; the insert line's comment cannot be typed. Locked:
-// the refusal, nothing stored, the typing kept in the editor.
+// The line's comment button, the comment typed on the comment page and saved: stored on that
+// line only, the lines shown again, and the comment shown again on the page for that line; the
+// insert line's comment cannot be typed. Locked: the refusal, nothing stored, the typing kept on
+// the page until Escape.
 void TestPurchaseLinePages::comments_data()
 {
     QTest::addColumn<QString>("kind");
@@ -226,29 +232,102 @@ void TestPurchaseLinePages::comments()
     QCOMPARE(w->LinePages.Deviations == nullptr, IsInvoice(kind));
     const QString before = Stored("INFOSBE", code, Coca).toString();
     const QString note = locked ? QStringLiteral("Colis perdu") : QStringLiteral("Carton ouvert");
-    TqoRich *editor = LinePageSteps::TypeComment(w->LinePages, w->InfosLineBE, note);
-    QVERIFY(editor);
+    QCOMPARE(w->Operations->InfosLine, w->InfosLineBE);
+    TLineComment *page = LinePageSteps::TypeComment(w->Operations, note);
+    QVERIFY(page);
     if (locked) {
         QCOMPARE(Operator::Messages().size(), 1);
         QVERIFY2(Operator::Messages().first().startsWith(Locked), qPrintable(Shown()));
         QCOMPARE(Stored("INFOSBE", code, Coca).toString(), before);
-        QVERIFY(editor->toPlainText().contains(note));
+        QVERIFY(page->isVisible());
+        QVERIFY(page->Infos->toPlainText().contains(note));
+        QVERIFY(w->Data->DetailsBE->State() != dsEdit);
+        // Escape gives the typing up and shows the lines again.
         Operator::Key(Qt::Key_Escape);
+        QCOMPARE(w->Bas->currentIndex(), 0);
+        QCOMPARE(Stored("INFOSBE", code, Coca).toString(), before);
         Operator::Key(Qt::Key_F6, Qt::ControlModifier);
         return;
     }
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Stored("INFOSBE", code, Coca).toString().contains(QStringLiteral("Carton ouvert")));
     QVERIFY(Stored("INFOSBE", code, Beer).isNull());
-    QCOMPARE(w->LinePages.Pages->currentIndex(), 0);
+    QCOMPARE(w->Bas->currentIndex(), 0);
+    // Shown again, the stored comment comes back on its page.
+    QVERIFY(Operator::ClickRow(w->GrilleBE, QStringLiteral("PRODUIT"), Coca, 1));
+    Operator::Click(w->InfosLineBE);
+    Operator::Settle(50);
+    QVERIFY(page->Infos->toPlainText().contains(QStringLiteral("Carton ouvert")));
+    Operator::Key(Qt::Key_Escape);
     // the insert line has no comment to take
     QVERIFY(Operator::ClickRow(w->GrilleBE, QStringLiteral("PRODUIT"), 2147483647, 1));
     QVERIFY(w->Data->IsPlaceholderLine());
     QVERIFY(!w->InfosLineBE->isVisible());
     if (!IsInvoice(kind)) {
         QVERIFY(Operator::ShowTab(w->Bas, QStringLiteral("Commentaires")));
-        QVERIFY(editor->isReadOnly());
+        QVERIFY(page->Infos->isReadOnly());
+        QVERIFY(!page->Enregistrer->isEnabled());
     }
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// A supplier order's line takes its notes and colour on the same comment page: the colour
+// chosen by keys in "Couleur :", both stored on that line only; shown again for the line, and
+// "Annuler" leaves them as stored. The page stands beside the lines.
+void TestPurchaseLinePages::orderNoteAndColour()
+{
+    QVERIFY(SignInAs(false));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge') "
+                                          "MATCHING (CODE)")));
+    Operator::ClearMessages();
+    TBCFF *w = PurchaseSteps::NewOrder({{QStringLiteral("BIERE25"), QStringLiteral("24"), QStringLiteral("1,10")},
+                                        {QStringLiteral("COCA33"), QStringLiteral("12"), QStringLiteral("0,60")}});
+    QVERIFY(w);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
+    const auto stored = [order](const char *Column, int Product) {
+        return Operator::Value(QStringLiteral("SELECT %1 FROM DETAILSBCF WHERE BC=%2 AND PRODUIT=%3")
+                                   .arg(QString::fromLatin1(Column))
+                                   .arg(order)
+                                   .arg(Product));
+    };
+    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Beer, 1));
+    QCOMPARE(w->Operations->InfosLine, w->InfosLine);
+    TLineComment *page = w->Operations->Commentaires;
+    QVERIFY(page->Couleur);
+    Operator::Click(w->InfosLine);
+    Operator::Settle(50);
+    QCOMPARE(w->Details->currentWidget(), static_cast<QWidget *>(page));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(page->Infos));
+    Operator::Type(QStringLiteral("Livrer le matin"));
+    QVERIFY(Operator::FocusOn(page->Couleur)); // the click drops the list down
+    Operator::Type(QStringLiteral("Rouge"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(page->Couleur->currentText(), QStringLiteral("Rouge"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), page));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(w->Details->currentIndex(), 0);
+    QVERIFY(stored("INFOSBCF", Beer).toString().contains(QStringLiteral("Livrer le matin")));
+    QCOMPARE(stored("COULEUR", Beer).toInt(), 3);
+    QVERIFY(stored("INFOSBCF", Coca).isNull());
+    QCOMPARE(stored("COULEUR", Coca).toInt(), int(TPurchaseFrame::Placeholder)); // the table's "none"
+    // Shown again with the line's own colour; the other line has none.
+    Operator::Click(w->InfosLine);
+    Operator::Settle(50);
+    QVERIFY(page->Infos->toPlainText().contains(QStringLiteral("Livrer le matin")));
+    QCOMPARE(page->Couleur->currentText(), QStringLiteral("Rouge"));
+    Operator::Type(QStringLiteral(" et le soir"));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler"), page));
+    Operator::Settle(50);
+    QVERIFY(!stored("INFOSBCF", Beer).toString().contains(QStringLiteral("le soir")));
+    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Coca, 1));
+    Operator::Click(w->InfosLine);
+    Operator::Settle(50);
+    QCOMPARE(page->Couleur->currentIndex(), 0);
+    QVERIFY(page->Infos->toPlainText().isEmpty());
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
 }
 

@@ -37,7 +37,6 @@ private slots:
     void receiptEntryRowKeys();
     void orderTypedCancelledAndDeleted();
     void orderLinesMovedAndPageTexts();
-    void orderLineNotesAndColour();
 };
 
 namespace
@@ -350,52 +349,6 @@ void TestPurchaseWindows::orderLinesMovedAndPageTexts()
              qPrintable(Operator::Value(header.arg(QStringLiteral("ENTETE"))).toString()));
     QVERIFY(Operator::Value(header.arg(QStringLiteral("BASDEPAGE"))).isNull());
     QVERIFY(Operator::ShowTab(w->Details, QStringLiteral("Détails de la commande")));
-}
-
-// "Informations complémentaires" of an order line: its window opens beside the lines; the notes
-// typed and a colour chosen by keys are stored when the window closes, or when another line is
-// chosen while it is open.
-void TestPurchaseWindows::orderLineNotesAndColour()
-{
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (3, 'Rouge')")));
-    TBCFF *w = nullptr;
-    newOrderOfBeerAndCoca(w);
-    QVERIFY(w);
-    const int order = w->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger();
-    const QString stored = QStringLiteral("SELECT %1 FROM DETAILSBCF WHERE BC=%2 AND PRODUIT=%3");
-
-    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Beer));
-    QVERIFY(w->InfosLine->isVisible());
-    Operator::Click(w->InfosLine);
-    QVERIFY(w->InfosWindow->isVisible());
-    QVERIFY(Operator::FocusOn(w->InfosBCF)); // a click in the window beside the lines
-    Operator::Type(QStringLiteral("Livrer le matin"));
-    QVERIFY(Operator::FocusOn(w->eCouleur));
-    Operator::Type(QStringLiteral("R"));
-    QCOMPARE(w->eCouleur->currentText(), QStringLiteral("Rouge"));
-    Operator::Click(w->InfosLine); // closed by its button
-    QVERIFY(!w->InfosWindow->isVisible());
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QVERIFY2(Operator::Value(stored.arg(QStringLiteral("INFOSBCF")).arg(order).arg(Beer))
-                 .toString()
-                 .contains(QStringLiteral("Livrer le matin")),
-             qPrintable(Operator::Value(stored.arg(QStringLiteral("INFOSBCF")).arg(order).arg(Beer)).toString()));
-    QCOMPARE(Operator::Value(stored.arg(QStringLiteral("COULEUR")).arg(order).arg(Beer)).toInt(), 3);
-
-    // Open again: the line's notes come back; typed further, then another line chosen.
-    Operator::Click(w->InfosLine);
-    QVERIFY(Operator::FocusOn(w->InfosBCF));
-    QCOMPARE(w->eCouleur->currentText(), QStringLiteral("Rouge"));
-    Operator::Key(Qt::Key_End, Qt::ControlModifier);
-    Operator::Type(QStringLiteral(" avant 9h"));
-    QVERIFY(Operator::ClickRow(w->dProfGrid, QStringLiteral("PRODUIT"), Coca));
-    QVERIFY(!w->InfosWindow->isVisible());
-    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    QVERIFY(Operator::Value(stored.arg(QStringLiteral("INFOSBCF")).arg(order).arg(Beer))
-                .toString()
-                .contains(QStringLiteral("Livrer le matin avant 9h")));
-    QVERIFY(Operator::Value(stored.arg(QStringLiteral("COULEUR")).arg(order).arg(Coca)).isNull() ||
-            Operator::Value(stored.arg(QStringLiteral("COULEUR")).arg(order).arg(Coca)).toInt() == 2147483647);
 }
 
 OPERATOR_TEST_MAIN(TestPurchaseWindows)

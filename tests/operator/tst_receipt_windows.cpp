@@ -417,6 +417,25 @@ void TestReceiptWindows::kitBrokenDownByKeys()
     QCOMPARE(w->Bas->currentWidget(), w->tbKit);
     QCOMPARE(w->Kit->Data->kitBE->RecordCount(), 4);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    // A component goes by the row's "Supprime cette ligne", the line deletion of every editor:
+    // Non keeps it, Oui deletes it.
+    const QString components = QStringLiteral("SELECT COUNT(*) FROM KITBE WHERE BE=%1").arg(receipt);
+    QVERIFY(Operator::ClickRow(w->Kit->kitGrid, QStringLiteral("PRODUIT"), Beer, 1));
+    QVERIFY(w->Kit->MinusKit->isVisible());
+    Operator::Answer(QStringLiteral("supprimer cette ligne"), 7);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), w->Kit->kitGrid));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Value(components).toInt(), 3);
+    QVERIFY(Operator::ClickRow(w->Kit->kitGrid, QStringLiteral("PRODUIT"), Beer, 1));
+    Operator::Answer(QStringLiteral("supprimer cette ligne"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), w->Kit->kitGrid));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), (QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?"),
+                                                QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")}));
+    Operator::ClearMessages();
+    QCOMPARE(Operator::Value(components).toInt(), 2);
+    QVERIFY(Operator::Rows(component.arg(Beer)).isEmpty());
     Operator::Click(w->Kit->Revenir);
     Operator::Settle(50);
 }

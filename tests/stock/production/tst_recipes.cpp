@@ -1,13 +1,13 @@
-// Recipes as the product card and the till use them: the editor's line entry, the cost of a
-// recipe, its copies (one-off and duplicated), its application to past production, what the
-// database keeps of them, and the recipe choice at sale.
+// Recipes as the product card uses them: the editor's line entry, the cost of a recipe, its
+// copies (one-off and duplicated), its application to past production and what the database
+// keeps of them. (The recipe typed by keys on the card, the product refused as its own
+// component and the recipe choice at sale: operator.tst_production_day.)
 
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueriesXI.h"
 #include "core/dialogs/TwoDates.h"
 #include "stock/production/DataNomenclature.h"
-#include "stock/production/FormulaSelect.h"
 #include "stock/production/Nomenclatures.h"
 #include "stock/products/Lots.h"
 #include "tests/stock/StockFixture.h"
@@ -29,7 +29,6 @@ private slots:
     void firstComponentMakesFirstRecipe();
     void sameComponentAndLotReplaces();
     void entryLineWithNothingChosenWritesNothing();
-    void ownProductRefused();
     void cost_data();
     void cost();
     void costThatCannotBeReadShowsNoFigure();
@@ -39,9 +38,6 @@ private slots:
     void duplication();
     void failedDuplicationRemovesTheEmptyRecipe();
     void applyToPastProduction();
-    void choiceAtSale_data();
-    void choiceAtSale();
-    void choiceDialogAcceptsAndCancels();
 
 private:
     std::unique_ptr<StockFixture> f;
@@ -190,17 +186,6 @@ void TestRecipes::entryLineWithNothingChosenWritesNothing()
     editor->QTE_RESSOURCE->setValue(2);
     editor->ConfirmRessource();
     QCOMPARE(f->count("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE PC=20"), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
-}
-
-void TestRecipes::ownProductRefused()
-{
-    QVERIFY(f->exec("UPDATE PRODUITS SET NATURE=1 WHERE CODE=20"));
-    openEditor(20);
-    choose(20, 1, 1);
-    QCOMPARE(f->refusals,
-             QStringList{"Le produit que vous tentez d'introduire est identique au produit dont vous "
-                         "saisissez la nomenclature.\rImpossible de continuer."});
     QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
 }
 
@@ -434,67 +419,6 @@ void TestRecipes::applyToPastProduction()
     editor->ApplyFormula();
     DeuxDates = nullptr;
     QVERIFY(f->questions.last().startsWith(QStringLiteral("La procédure n'a pas pu être réalisée.\r")));
-}
-
-void TestRecipes::choiceAtSale_data()
-{
-    QTest::addColumn<QStringList>("recipes"); // NUM, HIDDEN, components
-    QTest::addColumn<int>("expected");
-    QTest::addColumn<bool>("dialog");
-    QTest::newRow("none") << QStringList{} << 0 << false;
-    QTest::newRow("one") << QStringList{"3,0,1"} << 3 << false;
-    QTest::newRow("one and a hidden copy") << QStringList{"3,0,1", "4,1,1"} << 3 << false;
-    QTest::newRow("one and an empty recipe") << QStringList{"3,0,1", "5,0,0"} << 3 << false;
-    QTest::newRow("only an empty recipe") << QStringList{"5,0,0"} << 0 << false;
-    QTest::newRow("two") << QStringList{"3,0,1", "6,0,2"} << 3 << true;
-}
-
-void TestRecipes::choiceAtSale()
-{
-    QFETCH(QStringList, recipes);
-    QFETCH(int, expected);
-    QFETCH(bool, dialog);
-    for (const QString &r : recipes) {
-        const QStringList v = r.split(',');
-        QVERIFY(
-            f->exec(QStringLiteral(
-                        "INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION, HIDDEN) VALUES (20, %1, 'F%1', %2)")
-                        .arg(v[0], v[1])));
-        for (int nl = 1; nl <= v[2].toInt(); ++nl)
-            QVERIFY(
-                f->exec(QStringLiteral(
-                            "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, %2, 21, 1)")
-                            .arg(v[0])
-                            .arg(nl)));
-    }
-    bool shown = false;
-    if (dialog)
-        WhenModal<TfrmSelect>([&shown](TfrmSelect *d) {
-            shown = true;
-            QTest::keyClick(d->GFormules, Qt::Key_Return);
-        });
-    std::optional<int> num = ChooseFormula(nullptr, 20);
-    QVERIFY(num.has_value());
-    QCOMPARE(*num, expected);
-    QCOMPARE(shown, dialog);
-}
-
-void TestRecipes::choiceDialogAcceptsAndCancels()
-{
-    for (int n : {3, 6})
-        QVERIFY(
-            f->exec(QStringLiteral("INSERT INTO LESFORMULES (PC, NUM, DESCRIPTION) VALUES (20, %1, 'F%1')")
-                        .arg(n)) &&
-            f->exec(QStringLiteral(
-                        "INSERT INTO FORMULE (PC, FORMULE, NL, PRODUIT, QTE) VALUES (20, %1, 1, 21, 1)")
-                        .arg(n)));
-    WhenModal<TfrmSelect>([](TfrmSelect *d) {
-        QTest::keyClick(d->GFormules, Qt::Key_Down);
-        QTest::keyClick(d->GFormules, Qt::Key_Return);
-    });
-    QCOMPARE(ChooseFormula(nullptr, 20), std::optional<int>(6));
-    WhenModal<TfrmSelect>([](TfrmSelect *d) { QTest::keyClick(d->GFormules, Qt::Key_Escape); });
-    QCOMPARE(ChooseFormula(nullptr, 20), std::optional<int>());
 }
 
 QTEST_MAIN(TestRecipes)
