@@ -741,7 +741,9 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     // exactly n times the price including tax, as the totals of the database count them.
     const bool whole = T.WholePrice || T.Ttc;
     const auto stored = [&](double Unit) { return whole ? Unit : RoundHalfUp(factor, Unit); };
-    if (existing && std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 &&
+    // A line still holding values a refused save left pending is written again, not taken as
+    // unchanged.
+    if (existing && Lines->UpdateStatus() == usUnmodified && std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 &&
         Q == F(Lines, "QTE")->AsFloat() && R == F(Lines, "REMISE")->AsFloat() &&
         (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
         return Unchanged;
