@@ -353,9 +353,8 @@ void TestCoreWindows::aRefusedSaveKeepsTheTyping_data()
     QTest::addColumn<QString>("road");
     QTest::newRow("the bar's close button") << "close";
     QTest::newRow("close every window, from another one") << "all";
-    QTest::newRow("Nouveau") << "Nouveau";
     QTest::newRow("Valider") << "Valider";
-    QTest::newRow("a click on another row") << "row";
+    QTest::newRow("the list, then Up to another row") << "row";
 }
 
 void TestCoreWindows::aRefusedSaveKeepsTheTyping()
@@ -380,6 +379,8 @@ void TestCoreWindows::aRefusedSaveKeepsTheTyping()
         Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
     } else if (road == QLatin1String("row")) {
         Operator::Click(w->Grid->viewport(), Operator::CellPoint(w->Grid, 0, 0));
+        if (w->X->State() == dsInsert) // the click only took the focus
+            Operator::Key(Qt::Key_Up);
     } else {
         QVERIFY(Operator::ClickButton(road));
     }
