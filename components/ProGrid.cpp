@@ -1175,8 +1175,18 @@ void TProGrid::keyPressEvent(QKeyEvent *e)
     if (!isEnabled())
         return;
     int key = e->key();
+    // Esc gives up the row being edited; with nothing to give up it is the window's (a
+    // dialog's cancel button), as it is for an edit.
+    bool windowsKey = false;
     const bool ok = Guarded([&] {
         switch (key) {
+        case Qt::Key_Escape:
+            if (TDataSet *ds = DataLink->Active() ? DataLink->DataSet() : nullptr;
+                ds && (ds->State() == dsEdit || ds->State() == dsInsert))
+                ds->Cancel();
+            else
+                windowsKey = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Right:
@@ -1198,7 +1208,10 @@ void TProGrid::keyPressEvent(QKeyEvent *e)
             OnKeyDown(this, key, e->modifiers());
     });
     Q_UNUSED(ok)
-    e->accept();
+    if (windowsKey && key == Qt::Key_Escape)
+        e->ignore();
+    else
+        e->accept();
 }
 
 void TProGrid::contextMenuEvent(QContextMenuEvent *e)

@@ -1,7 +1,7 @@
 // Every change an operator makes is applied to the database the moment it is posted or
 // deleted, with no wider transaction: key and number clashes are repaired, a change that
 // met a concurrent one is merged onto the fresh record, and a refusal comes back as a
-// French message with the change undone.
+// French message with the record still being edited as the operator typed it.
 
 #include "core/datamodule/TDM.h"
 
@@ -122,20 +122,24 @@ private:
     TReconcileErrorEvent m_saved;
 };
 
-// The pending message ends the apply: the change is undone (unless Tag 2 keeps it) and the
-// record shows the database's values again.
+// The pending message ends the apply. Nothing typed is lost to a refusal: the record is
+// re-read from the database and edited again holding what the operator posted, so that the
+// window still shows it, any road that posts before leaving (a move, "Nouveau", closing the
+// tab, quitting) stops on it, and the operator corrects it or gives it up with Esc.
 [[noreturn]] void raisePending(TClientDataSet *D)
 {
     const QString text = PendingMessage;
     PendingMessage.clear();
     StopApplyLoop = 0;
-    if (D->Tag() != 2) {
-        try {
-            D->RevertRecord();
-            D->CancelUpdates();
-        } catch (...) {
-        }
-        RefreshRecordSafe(D);
+    TClientDataSet::TTakenChange typed;
+    try {
+        typed = D->TakeBackChange();
+    } catch (...) {
+    }
+    RefreshRecordSafe(D);
+    try {
+        D->ResumeChange(typed);
+    } catch (...) {
     }
     if (D->Tag() == 1)
         D->setTag(0);

@@ -690,6 +690,46 @@ void TClientDataSet::CancelUpdates()
     DataEvent(deDataSetChange);
 }
 
+TClientDataSet::TTakenChange TClientDataSet::TakeBackChange()
+{
+    checkActive();
+    TTakenChange c;
+    if (State() == dsBrowse) {
+        const int row = rowIndexOfCurrent();
+        if (row >= 0) {
+            const Row &r = rows()[size_t(row)];
+            if (!r.dead && (r.status == usInserted || r.status == usModified)) {
+                c.Values = r.v;
+                c.Original = r.orig;
+                c.Inserting = r.status == usInserted;
+                c.Position = currentRow();
+                c.Row = row;
+            }
+        }
+    }
+    CancelUpdates();
+    return c;
+}
+
+bool TClientDataSet::ResumeChange(const TTakenChange &Change)
+{
+    if (Change.Row < 0 || !Active() || State() != dsBrowse)
+        return false;
+    if (!Change.Inserting) {
+        // The same record, found by its key (a full re-read renumbers the store).
+        if (Change.Row >= int(rows().size()) || rows()[size_t(Change.Row)].dead)
+            return false;
+        const QVector<int> ks = keySlots();
+        if (!ks.isEmpty() && !keysEqual(rows()[size_t(Change.Row)].v, Change.Original, ks))
+            return false;
+        gotoRowIndex(Change.Row);
+        if (rowIndexOfCurrent() != Change.Row)
+            return false;
+    }
+    resumeEditing(Change.Values, Change.Inserting, Change.Position);
+    return State() != dsBrowse;
+}
+
 bool TClientDataSet::UndoLastChange(bool FollowChange)
 {
     checkActive();

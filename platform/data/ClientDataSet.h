@@ -101,6 +101,20 @@ public:
     // Re-reads the current record from the table by its key (values kept by triggers come
     // back); refuses when the record has a pending change; raises when it is gone.
     void RefreshRecord();
+    // A change the database refused, given back to the operator in two steps: TakeBackChange
+    // takes the current record's pending change out of the change log (every other pending
+    // change is cancelled) and shows the record as it was; ResumeChange, once the record is
+    // re-read, edits it again (or inserts it again at its place) holding what was posted,
+    // without the events of Edit or Insert. ResumeChange is false when the record is gone.
+    struct TTakenChange {
+        QVector<QVariant> Values;   // as posted
+        QVector<QVariant> Original; // as read, for a modification
+        bool Inserting = false;
+        int Position = -1; // in the view
+        int Row = -1;      // in the store
+    };
+    TTakenChange TakeBackChange();
+    bool ResumeChange(const TTakenChange &Change);
     // Re-reads from the table, in a few statements, the rows whose KeyField holds one of Keys (values kept
     // by triggers come back); rows with a pending change and rows not read yet are left as they are.
     void RefreshRecords(const QString &KeyField, const QVariantList &Keys);

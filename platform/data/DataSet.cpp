@@ -1327,6 +1327,30 @@ void TDataSet::Edit()
     fire(AfterEdit);
 }
 
+void TDataSet::resumeEditing(const QVector<QVariant> &Values, bool Inserting, int InsertPos)
+{
+    if (!Active() || isEditState(m_state))
+        return;
+    if (Inserting) {
+        m_insertPos = qBound(0, InsertPos, int(m_view.size()));
+        m_editRow = -1;
+        if (!m_view.isEmpty())
+            m_cur = qMin(m_insertPos, int(m_view.size()) - 1);
+        m_bof = m_eof = false;
+    } else {
+        m_editRow = rowIndexOfCurrent();
+        if (m_editRow < 0)
+            return;
+    }
+    m_edit = Values;
+    m_edit.resize(m_slotCount);
+    m_modified = true;
+    if (m_hasCalc)
+        calculateFields(m_edit);
+    setState(Inserting ? dsInsert : dsEdit);
+    DataEvent(deDataSetChange);
+}
+
 void TDataSet::checkRequiredFields()
 {
     for (TField *f : std::as_const(m_fields)) {

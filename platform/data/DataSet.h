@@ -404,6 +404,9 @@ protected:
     const QVector<QVariant> &editBuffer() const { return m_edit; }
     QVector<QVariant> &editBuffer() { return m_edit; }
     void setState(TDataSetState s);
+    // Back in edit (or in insertion at view position InsertPos) holding Values, without the
+    // events of Edit or Insert: the dataset is where it was just before a Post.
+    void resumeEditing(const QVector<QVariant> &Values, bool Inserting, int InsertPos);
     void setTempRow(QVector<QVariant> *buf, TDataSetState tempState);
     void clearTempRow();
     bool rowPassesFilter(int rowIndex);

@@ -4,6 +4,7 @@
 #include "platform/data/DataSetModel.h"
 #include "components/qoGraphics.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QScrollBar>
 
@@ -28,6 +29,8 @@ private slots:
     void columnNeverKeepsADestroyedField();
     void mouseMovesRecordAndResizesColumns();
     void keysAndWheel();
+    void escapeGivesUpTheRowThenReachesTheDialog_data();
+    void escapeGivesUpTheRowThenReachesTheDialog();
     void onDrawPaintsEachCell();
     void largeTableReadOnDemand();
     void thumbAtTheBottomShowsTheTrueLastRows_data();
@@ -323,6 +326,52 @@ void TestGrid::keysAndWheel()
     other->setFocus();
     wheel(-120); // without the focus the wheel does nothing
     QCOMPARE(m_data->X->RecNo(), 2);
+}
+
+// Esc in the grid, or in an edit laid over one of its cells, of a dialog: a row being edited
+// is given up first and the dialog stays; with nothing to give up the dialog is cancelled.
+void TestGrid::escapeGivesUpTheRowThenReachesTheDialog_data()
+{
+    QTest::addColumn<bool>("inCellEdit");
+    QTest::addColumn<bool>("rowEdited");
+    QTest::newRow("grid, nothing edited") << false << false;
+    QTest::newRow("grid, a row edited") << false << true;
+    QTest::newRow("edit over a cell, nothing edited") << true << false;
+    QTest::newRow("edit over a cell, a row edited") << true << true;
+}
+
+void TestGrid::escapeGivesUpTheRowThenReachesTheDialog()
+{
+    QFETCH(bool, inCellEdit);
+    QFETCH(bool, rowEdited);
+    QDialog dialog;
+    auto *grid = new TProGrid(&dialog);
+    grid->setGeometry(0, 0, 300, 200);
+    FormData *data = makeTriplet(&dialog, QStringLiteral("SELECT * FROM T_GRID ORDER BY CODE"));
+    grid->setDataSource(data->ds);
+    grid->AddColumn()->setFieldName(QStringLiteral("D"));
+    data->X->Open();
+    auto *cell = new QLineEdit(grid->viewport());
+    cell->setGeometry(0, 20, 100, 20);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *typing = inCellEdit ? static_cast<QWidget *>(cell) : grid;
+    typing->setFocus();
+    if (rowEdited) {
+        data->X->Edit();
+        data->X->FieldByName(QStringLiteral("D"))->setAsString(QStringLiteral("Moka"));
+    }
+
+    QTest::keyClick(typing, Qt::Key_Escape);
+    QCOMPARE(dialog.isVisible(), rowEdited);
+    QCOMPARE(data->X->State(), dsBrowse);
+    QCOMPARE(data->X->FieldByName(QStringLiteral("D"))->AsString(), QStringLiteral("Café"));
+    if (rowEdited) { // and the next Esc is the dialog's
+        QTest::keyClick(typing, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(data->applied.isEmpty());
 }
 
 void TestGrid::onDrawPaintsEachCell()

@@ -127,18 +127,21 @@ private slots:
     {
         QTest::addColumn<QString>("answer");
         QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
         QTest::addColumn<QString>("raised");
         const QString refused = QStringLiteral("Numéro en double, impossible de continuer");
-        QTest::newRow("1") << "1" << 6 << refused;
-        QTest::newRow("0") << "0" << 6 << refused;
-        QTest::newRow("letters") << "5a" << 6 << refused;
-        QTest::newRow("annuler") << "<annuler>" << 6 << refused;
-        QTest::newRow("57") << " 57 " << 57 << "<none>";
+        // Refused, the number typed stays on screen, still to be saved.
+        QTest::newRow("1") << "1" << 6 << 5 << refused;
+        QTest::newRow("0") << "0" << 6 << 5 << refused;
+        QTest::newRow("letters") << "5a" << 6 << 5 << refused;
+        QTest::newRow("annuler") << "<annuler>" << 6 << 5 << refused;
+        QTest::newRow("57") << " 57 " << 57 << 57 << "<none>";
     }
     void numberPromptOnAModifiedDocument()
     {
         QFETCH(QString, answer);
         QFETCH(int, stored);
+        QFETCH(int, shown);
         QFETCH(QString, raised);
         PostingFixture f;
         addBL(f, 1, 5);
@@ -153,27 +156,28 @@ private slots:
                  QStringList{QStringLiteral("Référence en double\rLe n° que vous avez introduit existe déjà, "
                                             "Veuillez introduire un autre numéro")});
         QCOMPARE(f.value(QStringLiteral("SELECT NUMERO FROM BL WHERE CODE=2")).toInt(), stored);
-        QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), stored);
+        QCOMPARE(bl->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), shown);
+        QCOMPARE(bl->State(), stored == shown ? dsBrowse : dsEdit);
+        QCOMPARE(bl->FieldByName(QStringLiteral("CODE"))->AsInteger(), 2);
         QCOMPARE(bl->ChangeCount(), 0);
         QCOMPARE(StopApplyLoop, 0);
         QVERIFY(PendingMessage.isEmpty());
     }
 
-    // A line refused by the stock trigger: the French text of its code; Tag 2 keeps the line
-    // in the cache, any other Tag undoes it (Tag 1 back to 0).
+    // A line refused by the stock trigger: the French text of its code, and the line still being
+    // inserted as it was typed, whatever the dataset's Tag (Tag 1 back to 0); the cache keeps
+    // no change of it. Given up, nothing is left.
     void translatedRefusalAndTags_data()
     {
         QTest::addColumn<int>("tag");
-        QTest::addColumn<int>("lines");
         QTest::addColumn<int>("tagAfter");
-        QTest::newRow("tag 0") << 0 << 0 << 0;
-        QTest::newRow("tag 1") << 1 << 0 << 0;
-        QTest::newRow("tag 2") << 2 << 1 << 2;
+        QTest::newRow("tag 0") << 0 << 0;
+        QTest::newRow("tag 1") << 1 << 0;
+        QTest::newRow("tag 2") << 2 << 2;
     }
     void translatedRefusalAndTags()
     {
         QFETCH(int, tag);
-        QFETCH(int, lines);
         QFETCH(int, tagAfter);
         PostingFixture f(QStringLiteral("NEGATIFS"), QStringLiteral("1"));
         QVERIFY(f.otherExec(
@@ -191,11 +195,15 @@ private slots:
         lines_->FieldByName(QStringLiteral("MQX"))->setValue(1);
         QCOMPARE(raisedText([&] { lines_->Post(); }),
                  QStringLiteral("Stock négatif.\rImpossible de continuer"));
-        QCOMPARE(lines_->RecordCount(), lines);
-        QCOMPARE(lines_->ChangeCount(), lines);
+        QCOMPARE(lines_->State(), dsInsert);
+        QCOMPARE(lines_->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 10);
+        QCOMPARE(lines_->FieldByName(QStringLiteral("QTE"))->AsFloat(), 5.0);
+        QCOMPARE(lines_->ChangeCount(), 0);
         QCOMPARE(lines_->Tag(), tagAfter);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=100")), 0);
         QVERIFY(PendingMessage.isEmpty());
+        lines_->Cancel();
+        QCOMPARE(lines_->RecordCount(), 0);
     }
 
     void refusedDeletionComesBackWithAMessage()
@@ -334,6 +342,9 @@ private slots:
         const QString text = raisedText([&] { rooms->Post(); });
         QVERIFY2(text.startsWith(QStringLiteral("Enregistrement impossible")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("U_SALLES")));
+        QCOMPARE(rooms->State(), dsInsert);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Terrasse"));
+        rooms->Cancel();
         QCOMPARE(rooms->RecordCount(), before);
         QCOMPARE(rooms->ChangeCount(), 0);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE LIBELLE='Terrasse'")), 1);
@@ -352,7 +363,12 @@ private slots:
         QVERIFY(raisedText([&] { rooms->Post(); }).startsWith(QStringLiteral("Enregistrement impossible")));
         QCOMPARE(f.value(QStringLiteral("SELECT LIBELLE FROM SALLES WHERE CODE=6")).toString(),
                  QStringLiteral("Jardin"));
-        QVERIFY(rooms->Locate(QStringLiteral("CODE"), 6));
+        // Still being edited, as typed; given up, the record reads as the database holds it.
+        QCOMPARE(rooms->State(), dsEdit);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("CODE"))->AsInteger(), 6);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Terrasse"));
+        rooms->Cancel();
+        QCOMPARE(rooms->FieldByName(QStringLiteral("CODE"))->AsInteger(), 6);
         QCOMPARE(rooms->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Jardin"));
         QCOMPARE(rooms->ChangeCount(), 0);
         QCOMPARE(StopApplyLoop, 0);
@@ -368,6 +384,8 @@ private slots:
         rooms->FieldByName(QStringLiteral("CODE"))->setValue(60);
         rooms->FieldByName(QStringLiteral("LIBELLE"))->setValue(QStringLiteral("Terrasse"));
         QVERIFY(raisedText([&] { rooms->Post(); }).startsWith(QStringLiteral("Enregistrement impossible")));
+        QCOMPARE(rooms->State(), dsInsert);
+        QCOMPARE(rooms->FieldByName(QStringLiteral("CODE"))->AsInteger(), 60);
         QCOMPARE(rooms->RecordCount(), before);
         QCOMPARE(f.count(QStringLiteral("SELECT COUNT(*) FROM SALLES WHERE CODE=60")), 0);
     }

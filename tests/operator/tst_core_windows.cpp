@@ -2,12 +2,14 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
+#include "core/dialogs/Options.h"
 #include "core/dialogs/TRefTableF.h"
 #include "components/qoSpeedButton.h"
 #include "core/mainwindow/NavigatorBar.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMF.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QMap>
@@ -31,7 +33,9 @@ private slots:
     void closingATabSavesTheTyping();
     void anUntouchedNewRowIsNotCreated();
     void tillButtonFollowsTheRight();
-    void aRefusedSaveKeepsTheTabOpen();
+    void escapeInAGridOfADialog();
+    void aRefusedSaveKeepsTheTyping_data();
+    void aRefusedSaveKeepsTheTyping();
     void aRefusedSaveKeepsTheProgramOpen();
 };
 
@@ -298,54 +302,131 @@ void TestCoreWindows::tillButtonFollowsTheRight()
     Operator::Settle(100);
 }
 
-// A tab whose typing the folder refuses: the bar's close button shows the refusal and keeps the
-// window open; closing every window from another one brings it to the front and closes nothing;
-// a label the folder takes is stored when the tab closes.
-void TestCoreWindows::aRefusedSaveKeepsTheTabOpen()
+// The folder's options on "Comptes comptables": an account typed, then Esc in the list of
+// accounts gives up that account and the dialog stays; Esc again leaves the dialog. Nothing
+// is stored.
+void TestCoreWindows::escapeInAGridOfADialog()
 {
-    QVERIFY(RefuseWriteOffKinds());
     Operator::ClearMessages();
     Operator::MainWindowActive();
-    TRefTableF *w = TypeWriteOffKind(QStringLiteral("Refusé un"));
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM CCE WHERE COMPTE IS NOT NULL");
+    const int before = Operator::Value(stored).toInt();
+    QStringList steps;
+    bool shown = false;
+    Operator::OnDialog([&](QWidget *d) {
+        auto *options = qobject_cast<TOptionsF *>(d);
+        if (!options)
+            return false;
+        shown = true;
+        TDataSet *accounts = options->dsCCE->DataSet();
+        auto *account = Operator::Shown<QLineEdit>(QStringLiteral("eCOMPTE"), d);
+        if (!account || !Operator::FocusOn(account))
+            return false;
+        Operator::Type(QStringLiteral("411000"));
+        TProGrid *grid = options->GridCCE;
+        Operator::Click(grid->viewport(), Operator::CellPoint(grid, accounts->RecNo() - 1, 1));
+        steps << QStringLiteral("%1 %2").arg(Operator::FocusName(), accounts->State() == dsEdit ? "typed" : "?");
+        Operator::Key(Qt::Key_Escape);
+        Operator::Settle(50);
+        steps << QStringLiteral("%1 %2 [%3]")
+                     .arg(d->isVisible() ? "open" : "closed", accounts->State() == dsBrowse ? "given up" : "edited",
+                          accounts->FieldByName(QStringLiteral("COMPTE"))->AsString());
+        Operator::Key(Qt::Key_Escape);
+        Operator::Settle(50);
+        steps << QString::fromLatin1(d->isVisible() ? "open" : "closed");
+        if (d->isVisible())
+            Operator::ClickButton(QStringLiteral("Annuler"), d);
+        return true;
+    });
+    QVERIFY(Operator::Menu(QStringLiteral("Outils/Options du dossier/Comptes comptables")));
+    QVERIFY(Operator::WaitFor([&shown] { return shown && !QApplication::activeModalWidget(); }));
+    QCOMPARE(steps.join(QLatin1Char('|')), QStringLiteral("GridCCE typed|open given up []|closed"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+    QCOMPARE(Operator::Value(stored).toInt(), before);
+}
+
+// A label the folder refuses, then each road that saves before it goes on: the refusal is
+// shown in French, the window stays with the label as typed, still to be saved, and nothing is
+// stored; the label corrected, the bar's close button stores it and closes the tab.
+void TestCoreWindows::aRefusedSaveKeepsTheTyping_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::newRow("the bar's close button") << "close";
+    QTest::newRow("close every window, from another one") << "all";
+    QTest::newRow("Valider") << "Valider";
+    QTest::newRow("the list, then Up to another row") << "row";
+}
+
+void TestCoreWindows::aRefusedSaveKeepsTheTyping()
+{
+    QFETCH(QString, road);
+    QVERIFY(RefuseWriteOffKinds());
+    // A row to click on besides the new one.
+    if (Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE CODE<>2147483647")).toInt() == 0)
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TCASSE (CODE, LIBELLE) VALUES (7, 'Vol')")));
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    const QString typed = QStringLiteral("Refusé ") + road;
+    TRefTableF *w = TypeWriteOffKind(typed);
     QVERIFY(w);
-    Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+
+    if (road == QLatin1String("close")) {
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+    } else if (road == QLatin1String("all")) {
+        QVERIFY(Operator::Home(QStringLiteral("Autres taxes")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TTaxesF")));
+        Operator::Answer(QStringLiteral("Fermer toutes les fenêtres ouvertes"), 6);
+        Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
+    } else if (road == QLatin1String("row")) {
+        Operator::Click(w->Grid->viewport(), Operator::CellPoint(w->Grid, 0, 0));
+        if (w->X->State() == dsInsert) // the click only took the focus
+            Operator::Key(Qt::Key_Up);
+    } else {
+        QVERIFY(Operator::ClickButton(road));
+    }
     Operator::Settle(100);
-    QVERIFY2(Refused(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
+
+    QStringList shown = Operator::Messages();
+    if (road == QLatin1String("all")) {
+        QVERIFY2(shown.removeAll(QStringLiteral("Fermer toutes les fenêtres ouvertes ?")) == 1,
+                 qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(Operator::MainWindow()->FindTab(QStringLiteral("TTaxesF")));
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown.first().startsWith(QStringLiteral("Enregistrement impossible")) &&
+                 shown.first().contains(QStringLiteral("Libellé refusé")),
+             qPrintable(shown.first()));
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
     QVERIFY(Operator::MainWindow()->isEnabled());
-    QEXPECT_FAIL("", "A record the database refuses is undone by the posting routine (TDM::SAUVEGARDE): "
-                     "the window stays open but the typing is gone",
-                 Continue);
-    QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Refusé un"));
+    QCOMPARE(w->X->State(), dsInsert);
+    QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), typed);
+    auto *label = qobject_cast<QLineEdit *>(w->LabelEdit);
+    QVERIFY(label);
+    QCOMPARE(label->text(), typed);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
+             0);
 
-    // Typed again, then every window closed from another one.
-    Operator::Key(Qt::Key_Escape);
-    QVERIFY(TypeWriteOffKind(QStringLiteral("Refusé deux")));
-    QVERIFY(Operator::Home(QStringLiteral("Autres taxes")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TTaxesF")));
+    // Corrected, and the tab closed by its button: stored.
     Operator::ClearMessages();
-    Operator::Answer(QStringLiteral("Fermer toutes les fenêtres ouvertes"), 6);
-    Operator::Click(Operator::MainWindow()->ShortCuts->ToutFermer);
-    Operator::Settle(100);
-    QVERIFY2(Operator::Messages().contains(QStringLiteral("Fermer toutes les fenêtres ouvertes ?")),
-             qPrintable(Operator::Messages().join(QLatin1Char('|'))));
-    QVERIFY(Operator::Messages().join(QLatin1Char('|')).contains(QStringLiteral("Libellé refusé")));
-    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
-    QVERIFY(Operator::MainWindow()->FindTab(QStringLiteral("TTaxesF")));
-
-    // A label the folder takes: the tab closes and the row is stored.
-    Operator::ClearMessages();
-    Operator::Key(Qt::Key_Escape);
-    QVERIFY(TypeWriteOffKind(QStringLiteral("Casses du jour")));
+    QVERIFY(Operator::FocusOn(label));
+    Operator::Key(Qt::Key_End);
+    Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
+    const QString corrected = QStringLiteral("Casse ") + road;
+    Operator::Type(corrected);
     Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Operator::Messages().join(QLatin1Char('|'))));
     QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TCasseF")));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='Casses du jour'")).toInt(), 1);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE='%1'").arg(corrected)).toInt(),
+             1);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
              0);
-    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
-    Operator::Settle(50);
+    if (Operator::MainWindow()->FindTab(QStringLiteral("TTaxesF"))) {
+        QVERIFY(Operator::Home(QStringLiteral("Autres taxes")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TTaxesF")));
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(50);
+    }
 }
 
 // "Quitter" with a typing the folder refuses: the refusal and no question, the program stays
@@ -364,12 +445,11 @@ void TestCoreWindows::aRefusedSaveKeepsTheProgramOpen()
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TCasseF"));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TCASSE WHERE LIBELLE STARTING WITH 'Refus'")).toInt(),
              0);
-    QEXPECT_FAIL("", "A record the database refuses is undone by the posting routine (TDM::SAUVEGARDE): "
-                     "the program stays open but the typing is gone",
-                 Continue);
+    QCOMPARE(w->X->State(), dsInsert);
     QCOMPARE(w->X->FieldByName(QStringLiteral("LIBELLE"))->AsString(), QStringLiteral("Refusé trois"));
     // The typing given up, so that the program ends as the operator leaves it.
-    Operator::Key(Qt::Key_Escape);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    QCOMPARE(w->X->State(), dsBrowse);
     Operator::Key(Qt::Key_F6, Qt::ControlModifier);
     Operator::Settle(100);
     QVERIFY(!Operator::MainWindow()->FindTab(QStringLiteral("TCasseF")));
