@@ -3,8 +3,8 @@
 // from the home screen's "Salle" as the waiter does:
 //  - a line rung up by barcode at the counter: the barcode typed into the order entry, then
 //    Enter, timed from the Enter to the end of the paints of the ticket grid and of the total
-//    that show it; beside it the same statements run directly through Qt Sql (the barcode and
-//    product reads, GET_PRICE, the line numbers, the INSERT, the line and header re-reads) on
+//    that show it; beside it the same statements run directly through Qt Sql (the barcode read
+//    with its product, GET_PRICE, the line numbers, the INSERT, the line and header re-reads) on
 //    a ticket of their own; budget 16 ms and 2x the bare cost. The first line of each new
 //    counter ticket is reported apart;
 //  - opening the till on an occupied table (budget 200 ms);
@@ -174,11 +174,12 @@ int main(int argc, char **argv)
             if (!exec(q))
                 return 1;
         }
-        QSqlQuery qCb(bare), qProduct(bare), qPrice(bare), qMax(bare), qInsert(bare), qLine(bare),
+        QSqlQuery qCb(bare), qPrice(bare), qMax(bare), qInsert(bare), qLine(bare),
             qHeader(bare);
-        qCb.prepare(QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
-        qProduct.prepare(
-            QStringLiteral("SELECT REF, D, NATURE, LOT, JUMELABLE, PRINTON FROM PRODUITS WHERE CODE=?"));
+        // The barcode and its product in one read, as the till reads them.
+        qCb.prepare(QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, P.PRINTON "
+                                   "FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
+                                   "WHERE C.CODEBARRE=?"));
         qPrice.prepare(QStringLiteral("EXECUTE PROCEDURE GET_PRICE(?, ?, ?)"));
         qMax.prepare(QStringLiteral("SELECT MAX(NAUTO), MAX(ITEM) FROM DETAILBL WHERE BL=?"));
         qInsert.prepare(QStringLiteral(
@@ -213,11 +214,9 @@ int main(int argc, char **argv)
             if (!exec(qCb) || !qCb.next())
                 return 1;
             const int p = qCb.value(0).toInt();
+            for (int c = 1; c < qCb.record().count(); ++c)
+                (void)qCb.value(c);
             qCb.finish();
-            qProduct.addBindValue(p);
-            if (!exec(qProduct))
-                return 1;
-            readAll(qProduct);
             qPrice.addBindValue(bareCustomer);
             qPrice.addBindValue(p);
             qPrice.addBindValue(1);

@@ -516,6 +516,23 @@ void TVACData::PostPrinter(int KitchenCode, const QString &Printer)
     reg.WriteString(QString::number(KitchenCode), Printer);
 }
 
+namespace
+{
+// The product's columns the till needs, from Column on: REF, D, NATURE, LOT, JUMELABLE, PRINTON.
+TVACData::ProductInfo productInfoAt(const QSqlQuery &q, int Column)
+{
+    TVACData::ProductInfo info;
+    info.Found = true;
+    info.Ref = q.value(Column).toString();
+    info.D = q.value(Column + 1).toString();
+    info.Nature = q.value(Column + 2).toInt();
+    info.Lot = q.value(Column + 3).toInt();
+    info.Jumelable = q.value(Column + 4).toInt();
+    info.PrintOn = q.value(Column + 5).toInt();
+    return info;
+}
+} // namespace
+
 const TVACData::ProductInfo &TVACData::Product(int Code)
 {
     auto it = m_products.find(Code);
@@ -529,15 +546,8 @@ const TVACData::ProductInfo &TVACData::Product(int Code)
         q.addBindValue(Code);
         if (!Statements::Exec(q))
             RaiseSqlError(q.lastError());
-        if (q.next()) {
-            info.Found = true;
-            info.Ref = q.value(0).toString();
-            info.D = q.value(1).toString();
-            info.Nature = q.value(2).toInt();
-            info.Lot = q.value(3).toInt();
-            info.Jumelable = q.value(4).toInt();
-            info.PrintOn = q.value(5).toInt();
-        }
+        if (q.next())
+            info = productInfoAt(q, 0);
         m_productQuery.reset();
     }
     return *m_products.insert(Code, info);
@@ -555,12 +565,20 @@ int TVACData::ProductOfCode(const QString &Barcode)
 {
     if (Barcode.trimmed().isEmpty())
         return NoneKey;
-    QSqlQuery &q =
-        prepared(m_barcodeQuery, QStringLiteral("SELECT PRODUIT FROM CODEBARRE WHERE CODEBARRE=?"));
+    // The product is read with its barcode, fresh: the line rung next asks for it by code.
+    QSqlQuery &q = prepared(m_barcodeQuery,
+                            QStringLiteral("SELECT C.PRODUIT, P.CODE, P.REF, P.D, P.NATURE, P.LOT, P.JUMELABLE, "
+                                           "P.PRINTON FROM CODEBARRE C LEFT JOIN PRODUITS P ON P.CODE = C.PRODUIT "
+                                           "WHERE C.CODEBARRE=?"));
     q.addBindValue(Barcode.trimmed().toUpper());
     if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
-    const int product = q.next() ? q.value(0).toInt() : 0;
+    int product = 0;
+    if (q.next()) {
+        product = q.value(0).toInt();
+        if (IsRealProduct(product))
+            m_products.insert(product, q.value(1).isNull() ? ProductInfo() : productInfoAt(q, 2));
+    }
     m_barcodeQuery.reset();
     return product;
 }
