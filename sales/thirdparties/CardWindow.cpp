@@ -470,14 +470,16 @@ void TCardWindow::NavigatorExecute(QObject *, int Index, bool &Continue)
             return;
         showCard();
         LaPage->setCurrentIndex(0);
-        T->Append();
-        m_syncing = true;
-        CodeClt->clear();
-        m_syncing = false;
+        // The cursor leaves the list before the new card starts: the list's search, left
+        // afterwards, would take the card for a blank row and drop it.
         if (HandTyped())
             CodeClt->setFocus();
         else
             rxClient->setFocus();
+        T->Append();
+        m_syncing = true;
+        CodeClt->clear();
+        m_syncing = false;
     } else if (Index == dxDelete) {
         Continue = false;
         if (!rxClient->isEnabled() || T->IsEmpty() || Undeletable())
