@@ -428,14 +428,22 @@ TMoney TPaymentData::AffecterPiece(int Numero)
     {
         // The payment and the allocation it is saved for are written together or not at all.
         TActionTransaction action(TDM::SQLConName);
-        PostRG(Numero);
-        RefreshPayment();
-        amount = HandAllocation(kind, DocumentSolde());
-        if (Allocates(kind, amount)) {
-            const TField *ech = Documents->FindField(QStringLiteral("ECHEANCE"));
-            AppendDetail(kind, field(Documents, "CODE")->AsInteger(), ech ? ech->AsInteger() : 0, amount);
+        try {
+            PostRG(Numero);
+            RefreshPayment();
+            amount = HandAllocation(kind, DocumentSolde());
+            if (Allocates(kind, amount)) {
+                const TField *ech = Documents->FindField(QStringLiteral("ECHEANCE"));
+                AppendDetail(kind, field(Documents, "CODE")->AsInteger(), ech ? ech->AsInteger() : 0, amount);
+            }
+            CommitAction(action);
+        } catch (...) {
+            // The allocation is the program's own row, made again by the next try: a refused one
+            // is not kept waiting like a row the operator typed.
+            if (Details->State() == dsInsert || Details->State() == dsEdit)
+                Details->Cancel();
+            throw;
         }
-        CommitAction(action);
     }
     if (!Allocates(kind, amount))
         return amount;
