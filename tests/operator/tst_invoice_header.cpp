@@ -170,7 +170,12 @@ void TestInvoiceHeader::paidInvoiceKeepsItsCustomer()
     QVERIFY(ChangeCustomer(w, QStringLiteral("CL0002")));
     QVERIFY2(Shown().contains(QStringLiteral("Impossible de modifier le client.")), qPrintable(Shown()));
     QCOMPARE(Column("CLIENT", m_invoice).toInt(), 1003);
+    // The refusal keeps what was typed until the operator gives it up.
+    QCOMPARE(w->Data->BL->State(), dsEdit);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(100);
     QCOMPARE(w->Data->BL->State(), dsBrowse);
+    QCOMPARE(w->Data->BL->FieldByName(QStringLiteral("CLIENT"))->AsInteger(), 1003);
 }
 
 // "Remise", "TIC", "Timbre" and "Débours" show what the invoice carries.

@@ -114,14 +114,15 @@ void answerDialog(QWidget *d)
 {
     State &s = state();
     const bool isMessage = d->objectName() == QLatin1String("MsgDlg");
-    // Each queued answer waits for the dialog it was meant for: one that does not take this
-    // dialog stays queued, so a question nobody expected between them cannot consume it.
-    // (An answer may queue further answers: the queue is walked by position.)
-    for (std::size_t i = 0; i < s.handlers.size(); ++i) {
+    // The newest answer that takes the dialog answers it: answers queued before it were for
+    // questions that never came, and are dropped. One that does not take this dialog stays
+    // queued, so a question nobody expected cannot consume the answer meant for the next one.
+    // (An answer may queue further answers: positions are taken before it runs.)
+    for (std::size_t i = s.handlers.size(); i-- > 0;) {
         const auto handler = s.handlers[i];
         if (handler(d)) {
             if (i < s.handlers.size())
-                s.handlers.erase(s.handlers.begin() + std::ptrdiff_t(i));
+                s.handlers.erase(s.handlers.begin(), s.handlers.begin() + std::ptrdiff_t(i) + 1);
             return;
         }
     }
