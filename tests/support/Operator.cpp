@@ -53,6 +53,7 @@ struct State {
     QString server; // the Firebird server the folder is opened through; empty: embedded
     bool shown = false;
     std::deque<std::function<bool(QWidget *)>> handlers;
+    std::deque<QString> handlerOwners; // the test row each answer was queued in
     QStringList messages;
     QList<QPointer<QWidget>> answered;
     QTimer *watcher = nullptr;
@@ -108,23 +109,39 @@ QWidget *openDialog()
     return nullptr;
 }
 
+// The test function and data row running now.
+QString currentRow()
+{
+    return QString::fromLatin1(QTest::currentTestFunction()) + QLatin1Char('/') +
+           QString::fromLatin1(QTest::currentDataTag());
+}
+
 // What the operator does with a dialog that opens: the queued handler if any, else the
 // default answer.
 void answerDialog(QWidget *d)
 {
     State &s = state();
     const bool isMessage = d->objectName() == QLatin1String("MsgDlg");
-    // The newest answer that takes the dialog answers it: answers queued before it were for
-    // questions that never came, and are dropped. One that does not take this dialog stays
-    // queued, so a question nobody expected cannot consume the answer meant for the next one.
-    // (An answer may queue further answers: positions are taken before it runs.)
-    for (std::size_t i = s.handlers.size(); i-- > 0;) {
+    // Answers queued by an earlier test row were for questions that never came: dropped. Of the
+    // others, the first that takes the dialog answers it; one that does not stays queued, so a
+    // question nobody expected cannot consume the answer meant for the next one. (An answer may
+    // queue further answers: the queue is walked by position.)
+    const QString row = currentRow();
+    for (std::size_t i = 0; i < s.handlers.size();) {
+        if (s.handlerOwners[i] != row) {
+            s.handlers.erase(s.handlers.begin() + std::ptrdiff_t(i));
+            s.handlerOwners.erase(s.handlerOwners.begin() + std::ptrdiff_t(i));
+            continue;
+        }
         const auto handler = s.handlers[i];
         if (handler(d)) {
-            if (i < s.handlers.size())
-                s.handlers.erase(s.handlers.begin(), s.handlers.begin() + std::ptrdiff_t(i) + 1);
+            if (i < s.handlers.size()) {
+                s.handlers.erase(s.handlers.begin() + std::ptrdiff_t(i));
+                s.handlerOwners.erase(s.handlerOwners.begin() + std::ptrdiff_t(i));
+            }
             return;
         }
+        ++i;
     }
     if (isMessage) {
         Operator::Key(Qt::Key_Return);
@@ -392,6 +409,7 @@ bool Operator::SignIn(const QString &User, const QString &Password)
         qWarning("operator: not signed in; messages: %s", qPrintable(s.messages.join(QStringLiteral(" | "))));
     if (!seen)
         s.handlers.clear();
+        s.handlerOwners.clear();
     Settle(100);
     return signedIn;
 }
@@ -826,6 +844,7 @@ bool Operator::ClickButton(const QString &Caption, QWidget *Within)
 void Operator::OnDialog(const std::function<bool(QWidget *)> &Handler)
 {
     state().handlers.push_back(Handler);
+    state().handlerOwners.push_back(currentRow());
 }
 
 std::shared_ptr<bool> Operator::ChooseReport(const QString &Report)
