@@ -159,6 +159,13 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     GridNames->AppendAtEnd = false;
     GridNames->AddField(QStringLiteral("LIBELLE"), TLineEntry::Confirming)->setObjectName(QStringLiteral("eLIBELLE"));
     GridNames->OnRowChanged = [this] { Guarded([this] { Data->OpenDetails(); }); };
+    // "Nouveau" starts a grid: its name is what the operator types next.
+    Data->Parents->AfterInsert = [this](TDataSet *) {
+        QTimer::singleShot(0, this, [this] {
+            if (auto *name = findChild<QWidget *>(QStringLiteral("eLIBELLE")); name && name->isVisible())
+                name->setFocus();
+        });
+    };
     ApplyButton = new QPushButton(QStringLiteral("Appliquer ces valeurs"), this);
     ApplyButton->setObjectName(QStringLiteral("ApplyButton"));
     left->addWidget(ApplyButton);

@@ -233,7 +233,8 @@ void TestPriceWindows::minimumStockRowTyped()
     auto *label = Operator::Shown<QLineEdit>(QStringLiteral("eLIBELLE"));
     QVERIFY(label);
     QCOMPARE(label->parentWidget(), w->Grids->viewport());
-    QVERIFY(Operator::FocusOn(label));
+    // The name is typed at once, without a click.
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(label));
     Operator::Type(QStringLiteral("Hiver"));
     Operator::Key(Qt::Key_Return);
     Operator::Settle(100);
