@@ -52,7 +52,8 @@ void PrintDocument(TDataSet *Header, const QString &Kind, const QString &BoundNa
             // An unreadable record prints as it was read.
         }
     }
-    BindReportDocuments(Header, BoundName);
+    // The document on screen is printed, whatever else its window's dataset lists.
+    BindReportDocuments(Header, BoundName, true);
     const auto runner = Service<IReportRunner>::Get();
     runner->SetReportFolder(DocumentReportFolder(Kind));
     runner->SetLoadedDataSet(Header);

@@ -257,10 +257,11 @@ void TfrDM::PublishDataSets()
     }
 }
 
-void BindReportDocuments(TDataSet *DataSet, const QString &UserName)
+void BindReportDocuments(TDataSet *DataSet, const QString &UserName, bool CurrentOnly)
 {
     if (!frDM)
         new TfrDM(qApp);
+    frDM->Documents->setRange(CurrentOnly ? ReportDataSetSource::CurrentRecord : ReportDataSetSource::AllRecords);
     frDM->Bind(frDM->Documents, DataSet, UserName);
 }
 

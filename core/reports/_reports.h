@@ -140,7 +140,9 @@ private:
 extern TfrDM *frDM;
 
 // Binds the document being printed: frDM->Documents reads DataSet under UserName, enabled.
-void BindReportDocuments(TDataSet *DataSet, const QString &UserName);
+// CurrentOnly: the report sees the dataset's current record alone (one document printed from a
+// window whose dataset lists several).
+void BindReportDocuments(TDataSet *DataSet, const QString &UserName, bool CurrentOnly = false);
 
 // The run's suffix: "_" + the CODE of the run's EVENTS row (DM->A); a negative code gives
 // "__" followed by its digits.

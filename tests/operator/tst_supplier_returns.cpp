@@ -424,19 +424,18 @@ void TestSupplierReturns::documentsPrinted()
     const QString numero = w->eRF->text();
 
     Operator::PrintToFiles();
-    const int before = Operator::Printed().size();
+    const QStringList before = Operator::Printed();
     const auto chosen = Operator::ChooseReport();
     QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
     Operator::Settle(300);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(messages()));
-    const QStringList pdfs = Operator::Printed();
-    QCOMPARE(pdfs.size(), before + 1);
-    const QString text = Operator::PrintedText(pdfs.last());
+    // The file this print made (the files are listed by name, not by time).
+    QStringList pdfs = Operator::Printed();
+    for (const QString &old : before)
+        pdfs.removeOne(old);
+    QCOMPARE(pdfs.size(), 1);
+    const QString text = Operator::PrintedText(pdfs.first());
     QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")), qPrintable(text));
-    // Fault recorded, not mended here: the printed title and totals are those of the first
-    // document of the list, the lines those of the document shown. The returns' row prints
-    // after other returns were stored, the credit note is the first of its kind.
-    QEXPECT_FAIL("return", "the printed header is read from the list's first document", Continue);
     QVERIFY2(text.contains(title + numero + QLatin1Char('/')), qPrintable(text));
     Q_UNUSED(chosen);
     closeTab();
