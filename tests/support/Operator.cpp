@@ -407,9 +407,10 @@ bool Operator::SignIn(const QString &User, const QString &Password)
     const bool signedIn = WaitFor([] { return DataSetsOpen && UserCode != 0; }, 30000);
     if (!signedIn)
         qWarning("operator: not signed in; messages: %s", qPrintable(s.messages.join(QStringLiteral(" | "))));
-    if (!seen)
+    if (!seen) {
         s.handlers.clear();
         s.handlerOwners.clear();
+    }
     Settle(100);
     return signedIn;
 }
