@@ -743,8 +743,8 @@ TSalesDocumentData::TConfirmResult TSalesDocumentData::ConfirmLine(const TTypedL
     const auto stored = [&](double Unit) { return whole ? Unit : RoundHalfUp(factor, Unit); };
     // A line still holding values a refused save left pending is written again, not taken as
     // unchanged.
-    if (existing && Lines->UpdateStatus() == usUnmodified && std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 &&
-        Q == F(Lines, "QTE")->AsFloat() && R == F(Lines, "REMISE")->AsFloat() &&
+    if (existing && Lines->UpdateStatus() == usUnmodified &&
+        std::abs(stored(U) - F(Lines, "PUHT")->AsFloat()) < 1e-9 && Q == F(Lines, "QTE")->AsFloat() && R == F(Lines, "REMISE")->AsFloat() &&
         (!T.VatShown || T.Vat == F(Lines, "TVA")->AsFloat()))
         return Unchanged;
 

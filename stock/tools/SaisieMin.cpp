@@ -162,7 +162,7 @@ TSaisieMinF::TSaisieMinF(QWidget *parent) : QWidget(parent)
     // "Nouveau" starts a grid: its name is what the operator types next.
     Data->Parents->AfterInsert = [this](TDataSet *) {
         QTimer::singleShot(0, this, [this] {
-            if (auto *name = findChild<QWidget *>(QStringLiteral("eLIBELLE")); name && name->isVisible())
+            if (QWidget *name = GridNames->LandingEditor())
                 name->setFocus();
         });
     };

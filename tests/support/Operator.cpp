@@ -52,8 +52,11 @@ struct State {
     QString folderFile;
     QString server; // the Firebird server the folder is opened through; empty: embedded
     bool shown = false;
-    std::deque<std::function<bool(QWidget *)>> handlers;
-    std::deque<QString> handlerOwners; // the test row each answer was queued in
+    struct Answer {
+        std::function<bool(QWidget *)> Handler;
+        QString Row; // the test row it was queued in
+    };
+    std::deque<Answer> handlers;
     QStringList messages;
     QList<QPointer<QWidget>> answered;
     QTimer *watcher = nullptr;
@@ -128,17 +131,14 @@ void answerDialog(QWidget *d)
     // queue further answers: the queue is walked by position.)
     const QString row = currentRow();
     for (std::size_t i = 0; i < s.handlers.size();) {
-        if (s.handlerOwners[i] != row) {
+        if (s.handlers[i].Row != row) {
             s.handlers.erase(s.handlers.begin() + std::ptrdiff_t(i));
-            s.handlerOwners.erase(s.handlerOwners.begin() + std::ptrdiff_t(i));
             continue;
         }
-        const auto handler = s.handlers[i];
+        const auto handler = s.handlers[i].Handler;
         if (handler(d)) {
-            if (i < s.handlers.size()) {
+            if (i < s.handlers.size())
                 s.handlers.erase(s.handlers.begin() + std::ptrdiff_t(i));
-                s.handlerOwners.erase(s.handlerOwners.begin() + std::ptrdiff_t(i));
-            }
             return;
         }
         ++i;
@@ -407,10 +407,8 @@ bool Operator::SignIn(const QString &User, const QString &Password)
     const bool signedIn = WaitFor([] { return DataSetsOpen && UserCode != 0; }, 30000);
     if (!signedIn)
         qWarning("operator: not signed in; messages: %s", qPrintable(s.messages.join(QStringLiteral(" | "))));
-    if (!seen) {
+    if (!seen)
         s.handlers.clear();
-        s.handlerOwners.clear();
-    }
     Settle(100);
     return signedIn;
 }
@@ -547,20 +545,10 @@ namespace
 // The offscreen platform gives the main window back no activation when a dialog closes, as a
 // window manager would: the operator's keyboard goes to the main window whenever no dialog or
 // list is open.
-// A tool window of the main window with its own title bar (a line's notes beside the lines),
-// shown and active: the program or a click gave it the keys, as a window manager would.
-bool toolWindowOfMainWindow(QWidget *W)
-{
-    return W && W != MF && W->isVisible() && (W->windowType() == Qt::Tool) &&
-           !(W->windowFlags() & Qt::FramelessWindowHint) && W->parentWidget() && W->parentWidget()->window() == MF;
-}
-
 void keepMainWindowActive()
 {
     TMF *mf = MF;
     if (!mf || !mf->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return;
-    if (toolWindowOfMainWindow(QApplication::activeWindow()))
         return;
     if (QApplication::activeWindow() != mf) {
         QApplication::setActiveWindow(mf);
@@ -635,11 +623,6 @@ void Operator::Click(QWidget *Control, QPoint Pos)
 {
     if (!Control)
         return;
-    // A click on the main window or on one of its tool windows activates that window.
-    if (toolWindowOfMainWindow(Control->window()) && QApplication::activeWindow() != Control->window())
-        QApplication::setActiveWindow(Control->window());
-    else if (Control->window() == MF && toolWindowOfMainWindow(QApplication::activeWindow()))
-        QApplication::setActiveWindow(MF);
     if (Control->window() == MF)
         keepMainWindowActive();
     if (Pos.isNull())
@@ -844,8 +827,7 @@ bool Operator::ClickButton(const QString &Caption, QWidget *Within)
 
 void Operator::OnDialog(const std::function<bool(QWidget *)> &Handler)
 {
-    state().handlers.push_back(Handler);
-    state().handlerOwners.push_back(currentRow());
+    state().handlers.push_back({Handler, currentRow()});
 }
 
 std::shared_ptr<bool> Operator::ChooseReport(const QString &Report)
