@@ -4,6 +4,7 @@
 #include "platform/data/FilterExpression.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace
 {
@@ -284,6 +285,8 @@ void TDataSet::doOpen()
     m_rows.clear();
     ++m_rowsGen;
     m_unreadRows = 0;
+    m_gapAt = -1;
+    m_shifts.clear();
     m_view.clear();
     m_cur = -1;
     m_fetchComplete = true;
@@ -301,6 +304,7 @@ void TDataSet::doOpen()
         ++m_rowsGen;
         ++m_rowsGen;
         m_unreadRows = 0;
+        m_gapAt = -1;
         m_view.clear();
         m_state = dsInactive;
         throw;
@@ -333,6 +337,8 @@ void TDataSet::Close()
     m_rows.clear();
     ++m_rowsGen;
     m_unreadRows = 0;
+    m_gapAt = -1;
+    m_shifts.clear();
     m_view.clear();
     m_sortedAll.clear();
     m_cur = -1;
@@ -353,12 +359,15 @@ void TDataSet::Refresh()
 
 void TDataSet::InternalRefresh()
 {
-    // Re-reads everything and keeps the position.
+    // Re-reads everything and keeps the position (known once a gap is).
+    ensureGapClosed();
     const int recNo = m_cur;
     InternalClose();
     m_rows.clear();
     ++m_rowsGen;
     m_unreadRows = 0;
+    m_gapAt = -1;
+    m_shifts.clear();
     m_view.clear();
     m_fetchComplete = true;
     InternalOpen();
@@ -803,8 +812,55 @@ int TDataSet::FetchMore(int count)
 
 void TDataSet::readAllRows()
 {
+    ensureGapClosed();
     while (m_unreadRows > 0 && !m_fetchComplete && Active())
         InternalFetch(5000);
+}
+
+void TDataSet::closeGap(int missing)
+{
+    const int at = m_gapAt;
+    m_gapAt = -1;
+    if (at < 0 || missing <= 0)
+        return;
+    // No filter nor index while a gap is open: view positions are store positions.
+    Row place;
+    place.unread = true;
+    m_rows.insert(m_rows.begin() + at, size_t(missing), place);
+    ++m_rowsGen;
+    m_unreadRows += missing;
+    m_sortedAll.clear();
+    qsizetype vp = 0;
+    while (vp < m_view.size() && m_view[vp] < at)
+        ++vp;
+    for (qsizetype i = vp; i < m_view.size(); ++i)
+        m_view[i] += missing;
+    m_view.insert(vp, missing, 0);
+    std::iota(m_view.begin() + vp, m_view.begin() + vp + missing, at);
+    const auto below = [vp, missing](int &pos) {
+        if (pos >= vp)
+            pos += missing;
+    };
+    below(m_cur);
+    below(m_displayRow);
+    if (m_insertPos >= 0)
+        below(m_insertPos);
+    if (m_editRow >= at)
+        m_editRow += missing;
+    if (m_reconcileRow >= at)
+        m_reconcileRow += missing;
+    m_shifts.push_back({at, missing});
+}
+
+int TDataSet::rowOfBookmark(TBookmark b) const
+{
+    if (b < 0)
+        return -1;
+    qint64 row = b & 0xffffffffLL;
+    for (size_t e = size_t(b >> 32); e < m_shifts.size(); ++e)
+        if (row >= m_shifts[e].at)
+            row += m_shifts[e].by;
+    return int(row);
 }
 
 void TDataSet::FetchAll()
@@ -864,6 +920,9 @@ void TDataSet::setRecNo(int recNo)
 {
     checkActive();
     CheckBrowseMode();
+    // A position beyond a gap is not known until the gap is.
+    if (m_gapAt >= 0 && recNo - 1 >= m_gapAt && recNo - 1 != m_cur)
+        InternalCloseGap();
     ensureFetchedTo(recNo - 1);
     if (m_view.isEmpty())
         return;
@@ -911,6 +970,9 @@ int TDataSet::MoveBy(int distance)
     fire(BeforeScroll);
     if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
         return 0;
+    // Walking across a gap needs the rows in it.
+    if (m_gapAt >= 0 && m_cur >= 0 && (m_cur < m_gapAt) != (qint64(m_cur) + distance < m_gapAt))
+        InternalCloseGap();
     m_bof = m_eof = false;
     int moved = 0;
     if (m_view.isEmpty() && m_fetchComplete) {
@@ -943,14 +1005,16 @@ TBookmark TDataSet::GetBookmark() const
 {
     if (!Active() || m_state == dsInsert)
         return -1;
-    return rowIndexOfCurrent();
+    const int row = rowIndexOfCurrent();
+    return row < 0 ? -1 : (qint64(m_shifts.size()) << 32) | row;
 }
 
 bool TDataSet::BookmarkValid(TBookmark b) const
 {
-    if (b < 0 || b >= qint64(m_rows.size()))
+    const int row = rowOfBookmark(b);
+    if (row < 0 || row >= qint64(m_rows.size()))
         return false;
-    return m_view.contains(int(b));
+    return m_view.contains(row);
 }
 
 void TDataSet::GotoBookmark(TBookmark b)
@@ -963,7 +1027,7 @@ void TDataSet::GotoBookmark(TBookmark b)
     if (!BookmarkValid(b))
         databaseError(QStringLiteral("Enregistrement introuvable"));
     fire(BeforeScroll);
-    m_cur = int(m_view.indexOf(int(b)));
+    m_cur = int(m_view.indexOf(rowOfBookmark(b)));
     m_bof = m_eof = false;
     DataEvent(deDataSetChange);
     fire(AfterScroll);
@@ -971,9 +1035,10 @@ void TDataSet::GotoBookmark(TBookmark b)
 
 int TDataSet::CompareBookmarks(TBookmark a, TBookmark b) const
 {
-    if (a == b)
+    const int ra = rowOfBookmark(a), rb = rowOfBookmark(b);
+    if (ra == rb)
         return 0;
-    const qsizetype pa = m_view.indexOf(int(a)), pb = m_view.indexOf(int(b));
+    const qsizetype pa = m_view.indexOf(ra), pb = m_view.indexOf(rb);
     return pa < pb ? -1 : 1;
 }
 

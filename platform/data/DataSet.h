@@ -352,6 +352,11 @@ protected:
     virtual bool InternalLast() { return false; }
     // Reads the unread rows of the view positions [first, first + count).
     virtual void InternalReadRows(int first, int count) {}
+    // Last may also read the end of the result before its length is known: the rows from
+    // m_gapAt on are its end, and an unknown number of rows is missing just before them.
+    // The subclass learns the length and calls closeGap with the rows missing; it is asked
+    // before anything would walk across the gap, read every row or add one.
+    virtual void InternalCloseGap() {}
     virtual void InternalInitRecord(QVector<QVariant> &) {}
     // Stores the edit buffer: `row` is -1 for an insertion (the subclass calls storeNewRow).
     virtual void InternalPost(bool inserting);
@@ -388,6 +393,17 @@ protected:
     // Rows kept as places, not read yet; every row is read before a search, a filter, an
     // index, an insertion or a deletion needs them all.
     int m_unreadRows = 0;
+    // Store (and view) position of the first row read from the end while the rows before it
+    // are not counted yet; -1 when the rows are contiguous.
+    int m_gapAt = -1;
+    // Puts `missing` places (Row::unread) at m_gapAt: the rows after it move down, and so do
+    // the cursor and the record being edited; bookmarks taken before still name their rows.
+    void closeGap(int missing);
+    void ensureGapClosed()
+    {
+        if (m_gapAt >= 0)
+            InternalCloseGap();
+    }
     void readAllRows();
     void readRowAt(int viewPos) const
     {
@@ -502,6 +518,14 @@ private:
 
     QString m_indexFieldNames, m_indexName;
     QList<TIndexDef> m_indexDefs;
+
+    // Each gap closed moved the rows from `at` on by `by`: a bookmark carries in its high
+    // bits how many had been closed when it was taken.
+    struct Shift {
+        int at, by;
+    };
+    std::vector<Shift> m_shifts;
+    int rowOfBookmark(TBookmark b) const;
 
     friend class TClientDataSet;
     friend class TSQLQuery;

@@ -17,6 +17,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -948,6 +949,24 @@ QString TSQLQuery::windowSql() const
     return sql;
 }
 
+QString TSQLQuery::countSql(QVariantList &values) const
+{
+    QStringList names;
+    QString sql;
+    if (m_countSql.isEmpty()) {
+        sql = QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
+        names = m_paramOrder;
+    } else {
+        sql = ParseSqlParams(m_countSql, &names);
+    }
+    values.clear();
+    for (const QString &n : std::as_const(names)) {
+        const TParam *p = m_params.FindParam(n);
+        values << (p ? p->Value() : QVariant());
+    }
+    return sql;
+}
+
 void TSQLQuery::AnticipateLast()
 {
     if (m_counting || !cursorOpen() || IsFetchComplete() || m_packetRecords < 0 ||
@@ -957,19 +976,8 @@ void TSQLQuery::AnticipateLast()
     static QAtomicInt serial;
     const QString source = m_connectionName;
     const QString name = QStringLiteral("%1-count-%2").arg(source).arg(serial.fetchAndAddRelaxed(1));
-    QStringList names;
-    QString sql;
-    if (m_countSql.isEmpty()) {
-        sql = QStringLiteral("SELECT COUNT(*) FROM (\n") + unorderedSql() + QStringLiteral("\n) T_");
-        names = m_paramOrder;
-    } else {
-        sql = ParseSqlParams(m_countSql, &names);
-    }
     QVariantList values;
-    for (const QString &n : std::as_const(names)) {
-        const TParam *p = m_params.FindParam(n);
-        values << (p ? p->Value() : QVariant());
-    }
+    const QString sql = countSql(values);
     m_count = QtConcurrent::run([source, name, sql, values] {
         int total = -1;
         {
@@ -989,6 +997,21 @@ void TSQLQuery::AnticipateLast()
         QSqlDatabase::removeDatabase(name);
         return total;
     });
+    // An end read before the count is placed as soon as the count comes.
+    const quint64 mine = ++m_countSerial;
+    m_count.then(this, [this, mine](int) { countArrived(mine); });
+}
+
+void TSQLQuery::countArrived(quint64 serial)
+{
+    if (serial != m_countSerial || m_gapAt < 0 || State() != dsBrowse || ControlsDisabled())
+        return; // placed when next needed
+    try {
+        InternalCloseGap();
+    } catch (const std::exception &) {
+        return; // the reading that needs the rows says why
+    }
+    DataEvent(deDataSetChange);
 }
 
 QVector<QVariant> TSQLQuery::convertRow(const QSqlQuery &q) const
@@ -1066,7 +1089,7 @@ bool TSQLQuery::InternalLast()
 {
     // Only a plain on-demand read in a known order: the rows kept as places are the rows
     // the reading in order would give there.
-    if (m_unreadRows > 0)
+    if (m_unreadRows > 0 || m_gapAt >= 0)
         return true; // the end is read already: places are kept for the rows between
     if (!cursorOpen() || Filtered() || OnFilterRecord || !IndexFieldNames().isEmpty() ||
         !IndexName().isEmpty() || State() != dsBrowse || m_packetRecords < 0)
@@ -1075,12 +1098,18 @@ bool TSQLQuery::InternalLast()
     if (reversed.isEmpty())
         return false;
     const int read = int(rows().size());
-    // Counted aside since a grid showed the list, else now.
+    const int tail = qMax(100, m_packetRecords);
+    // Counted aside since a grid showed the list, else from now on. Counting a long list
+    // takes the server longer than reading its end: the end is not kept waiting for it.
     AnticipateLast();
-    const int total = m_counting ? m_count.result() : -1;
+    if (!m_counting)
+        return false;
+    // (A count aside that failed is made again when the rows are needed.)
+    if ((!m_count.isFinished() || m_count.result() < 0) && !m_wrote)
+        return readEndBeforeCount(reversed, tail);
+    const int total = m_count.result();
     if (total < 0)
         return false;
-    const int tail = qMax(100, m_packetRecords);
     if (total - read <= 2 * tail)
         return false;
     // A place for every row not read yet, then the last rows read from the end. The places
@@ -1096,6 +1125,63 @@ bool TSQLQuery::InternalLast()
     m_nextPlace = read;
     readInto(reversed + QStringLiteral(" ROWS %1").arg(tail), [total](int n) { return total - 1 - n; });
     return true;
+}
+
+bool TSQLQuery::readEndBeforeCount(const QString &reversed, int tail)
+{
+    std::vector<QVector<QVariant>> end;
+    {
+        QSqlQuery q(Connection());
+        runSelect(q, reversed + QStringLiteral(" ROWS %1").arg(tail));
+        QVector<QVariant> raw;
+        if (!Statements::Fetch(q, [&] {
+                rawRow(q, raw);
+                end.push_back(raw);
+                return true;
+            }))
+            RaiseSqlError(q.lastError());
+    }
+    // A short list, or an end that reaches the last row read in order: what is left is
+    // read in order.
+    if (int(end.size()) < tail || m_tail.empty() ||
+        std::find(end.begin(), end.end(), m_tail.back()) != end.end())
+        return false;
+    m_gapAt = int(rows().size());
+    for (auto it = end.rbegin(); it != end.rend(); ++it)
+        appendRow(convertRaw(*it));
+    return true;
+}
+
+void TSQLQuery::InternalCloseGap()
+{
+    if (m_gapAt < 0)
+        return;
+    int total = m_counting ? m_count.result() : -1;
+    if (total < 0) {
+        // Not counted aside (no second connection): counted here, where a refusal reaches
+        // whoever needs the rows.
+        QVariantList values;
+        const QString sql = countSql(values);
+        QSqlQuery q(Connection());
+        q.setForwardOnly(true);
+        if (!Statements::Prepare(q, sql))
+            RaiseSqlError(q.lastError());
+        for (const QVariant &v : std::as_const(values))
+            q.addBindValue(v);
+        if (!Statements::Exec(q) || !Statements::Next(q))
+            RaiseSqlError(q.lastError());
+        total = q.value(0).toInt();
+    }
+    const int at = m_gapAt;
+    const int missing = total - int(rows().size());
+    closeGap(missing);
+    if (missing > 0) {
+        m_nextPlace = at;
+    } else {
+        // Rows deleted since by another workstation: the ends meet.
+        endCursor();
+        setFetchComplete(true);
+    }
 }
 
 void TSQLQuery::InternalReadRows(int first, int count)
@@ -1123,6 +1209,9 @@ void TSQLQuery::InternalReadRows(int first, int count)
 
 int TSQLQuery::InternalFetch(int count)
 {
+    // Rows read in order go before the end already read: its place first.
+    if (m_gapAt >= 0)
+        InternalCloseGap();
     if (!cursorOpen()) {
         setFetchComplete(true);
         return 0;
@@ -1312,6 +1401,7 @@ void TSQLQuery::InternalClose()
     // A count still running finishes on its own connection; its result is not used.
     m_count = QFuture<int>();
     m_counting = false;
+    ++m_countSerial;
 }
 
 int TSQLQuery::ExecSQL()

@@ -242,6 +242,7 @@ protected:
     void InternalClose() override;
     int InternalFetch(int count) override;
     bool InternalLast() override;
+    void InternalCloseGap() override;
 
 public:
     void AnticipateLast() override;
@@ -272,6 +273,12 @@ private:
     // The rows counted on a connection of its own, on another thread; -1 on failure.
     QFuture<int> m_count;
     bool m_counting = false;
+    quint64 m_countSerial = 0; // which count a late answer belongs to
+    // The statement counting the rows, with its values.
+    QString countSql(QVariantList &values) const;
+    // The end read before the count came (see TDataSet::m_gapAt): the count places it.
+    bool readEndBeforeCount(const QString &reversed, int tail);
+    void countArrived(quint64 serial);
     int m_nextPlace = -1; // store place the reading in order fills next, once places are kept
     // The list is read in windows, each by a statement that ends at once with its
     // transaction: `count` rows from the server's position m_served (all when negative). A

@@ -469,9 +469,12 @@ void TestGrid::thumbAtTheBottomShowsTheTrueLastRows()
     bar->setSliderDown(true);
     bar->setSliderPosition(bar->maximum());
     bar->setSliderDown(false);
-    QCOMPARE(big.RecNo(), 5000);
+    // The last row at once; its place in the list, and the thumb's, once the rows are counted.
+    QCOMPARE(big.FieldByName(QStringLiteral("LIB"))->AsString(), lib(5000));
+    QTRY_COMPARE(big.RecNo(), 5000);
     QCOMPARE(big.RecordCount(), 5000);
     QCOMPARE(bar->maximum(), 5000);
+    QCOMPARE(bar->value(), 5000);
     QVERIFY2(!big.IsFetchComplete(), "the rows before the last screen are not read");
     QImage img;
     grid.PaintTo(img);

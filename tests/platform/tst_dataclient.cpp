@@ -43,6 +43,8 @@ private slots:
     void queryParamsAndTypes();
     void queryFetchesOnDemand();
     void queryCountedByItsOwnStatement();
+    void endShownBeforeTheCount_data();
+    void endShownBeforeTheCount();
     void queryLiveEditing();
     void storedProcedures();
     void applyInsertModifyDelete();
@@ -206,7 +208,8 @@ void TestDataClient::queryCountedByItsOwnStatement()
     q.Open();
     q.Last();
     QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 949);
-    QCOMPARE(q.RecordCount(), 850);
+    QTRY_COMPARE(q.RecordCount(), 850); // once counted
+    QCOMPARE(q.RecNo(), 850);
     QVERIFY(!q.IsFetchComplete()); // the rows between are read when shown
     q.Prior();
     QCOMPARE(q.FieldByName(QStringLiteral("ID"))->AsInteger(), 948);
@@ -780,7 +783,7 @@ void TestDataClient::listsKeepNoTransaction()
     QCOMPARE(openTransactions(), 0);
     // The whole list still reads in order (a row found ahead where it was found), each row once.
     ds.Last();
-    QCOMPARE(ds.RecordCount(), kind == SelfLimited ? 500 : 1000);
+    QCOMPARE(ds.Fields()[0]->AsInteger(), kind == SelfLimited ? 499 : (kind == ProcedureRows ? 1000 : 999));
     int expected = kind == ProcedureRows ? 1 : 0;
     QSet<int> ids;
     for (ds.First(); !ds.Eof(); ds.Next()) {
@@ -790,6 +793,90 @@ void TestDataClient::listsKeepNoTransaction()
             QCOMPARE(id, expected++);
     }
     QCOMPARE(ids.size(), ds.RecordCount());
+    QCOMPARE(ds.RecordCount(), kind == SelfLimited ? 500 : 1000);
+    QCOMPARE(openTransactions(), 0);
+}
+
+void TestDataClient::endShownBeforeTheCount_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("walked up over the rows not read") << QStringLiteral("walk");
+    QTest::newRow("searched") << QStringLiteral("locate");
+    QTest::newRow("placed by the count, bookmark kept") << QStringLiteral("count");
+    QTest::newRow("edited, then counted") << QStringLiteral("edit");
+    QTest::newRow("refreshed") << QStringLiteral("refresh");
+    QTest::newRow("moved to a row number") << QStringLiteral("recno");
+    QTest::newRow("row added") << QStringLiteral("append");
+}
+
+// A long list opened on its end shows its last rows before the server has counted the list;
+// the count then puts them in their place. Whatever comes meanwhile sees every row in its
+// place, once.
+void TestDataClient::endShownBeforeTheCount()
+{
+    QFETCH(QString, step);
+    fillLines(1000);
+    TSQLQuery q;
+    q.setSQL(QStringLiteral("SELECT ID, V FROM T_LINES ORDER BY ID"));
+    // A count that keeps the server busy a while (every pair of rows): the end comes first.
+    q.setCountSQL(QStringLiteral("SELECT COUNT(*) / 1000 FROM T_LINES A CROSS JOIN T_LINES B"));
+    q.setPacketRecords(50);
+    q.Open();
+    const auto id = [&q] { return q.FieldByName(QStringLiteral("ID"))->AsInteger(); };
+    q.Last();
+    QCOMPARE(id(), 999);
+    QVERIFY2(q.RecordCount() < 1000, "the end waited for the count");
+    const TBookmark end = q.GetBookmark();
+    if (step == QLatin1String("walk")) {
+        q.MoveBy(-600);
+        QCOMPARE(id(), 399);
+        QCOMPARE(q.RecNo(), 400);
+    } else if (step == QLatin1String("locate")) {
+        QVERIFY(q.Locate(QStringLiteral("V"), 1500));
+        QCOMPARE(id(), 500);
+        QCOMPARE(q.RecNo(), 501);
+        q.GotoBookmark(end);
+        QCOMPARE(id(), 999);
+    } else if (step == QLatin1String("count")) {
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 999);
+        QCOMPARE(q.RecNo(), 1000);
+        q.First();
+        q.GotoBookmark(end);
+        QCOMPARE(id(), 999);
+    } else if (step == QLatin1String("edit")) {
+        q.Prior();
+        q.Edit();
+        q.FieldByName(QStringLiteral("V"))->setAsInteger(-1);
+        q.Post();
+        QTRY_COMPARE(q.RecordCount(), 1000);
+        QCOMPARE(id(), 998);
+        QCOMPARE(q.RecNo(), 999);
+        QCOMPARE(SelectValue(Conn, QStringLiteral("SELECT V FROM T_LINES WHERE ID = 998")).toInt(), -1);
+    } else if (step == QLatin1String("refresh")) {
+        q.Refresh();
+        QCOMPARE(id(), 999);
+        QCOMPARE(q.RecNo(), 1000);
+    } else if (step == QLatin1String("recno")) {
+        q.setRecNo(700);
+        QCOMPARE(id(), 699);
+    } else if (step == QLatin1String("append")) {
+        q.Append();
+        q.FieldByName(QStringLiteral("ID"))->setAsInteger(1000);
+        q.FieldByName(QStringLiteral("V"))->setAsInteger(3000);
+        q.Post();
+        QCOMPARE(id(), 1000);
+        q.GotoBookmark(end);
+        QCOMPARE(id(), 999);
+    }
+    const int rows = step == QLatin1String("append") ? 1001 : 1000;
+    int expected = 0;
+    for (q.First(); !q.Eof(); q.Next())
+        QCOMPARE(id(), expected++);
+    QCOMPARE(expected, rows);
+    QCOMPARE(q.RecordCount(), rows);
+    if (step == QLatin1String("edit"))
+        QVERIFY(q.Locate(QStringLiteral("V"), -1));
     QCOMPARE(openTransactions(), 0);
 }
 
