@@ -426,11 +426,24 @@ TDataSet::TSeekResult TClientDataSet::SeekPrefixOnServer(const QString &fieldNam
     } catch (const EDatabaseError &) {
         return srUnsupported; // a source the server cannot wrap: searched in memory
     }
+    const qsizetype pos = placeFoundRow(raw);
+    if (pos < 0)
+        return srUnsupported;
+    fire(BeforeScroll);
+    m_cur = int(pos);
+    m_bof = m_eof = false;
+    DataEvent(deDataSetChange);
+    fire(AfterScroll);
+    return srFound;
+}
+
+qsizetype TClientDataSet::placeFoundRow(const QVector<QVariant> &raw)
+{
     QVector<QVariant> v(slotCount());
     for (int c = 0; c < int(m_sourceSlots.size()) && c < raw.size(); ++c)
         if (m_sourceSlots[c] >= 0)
             v[m_sourceSlots[c]] = raw[c];
-    // Already read, or found by an earlier keystroke: that row.
+    // Already read, or found by an earlier search: that row.
     int found = -1;
     for (int r = 0; r < int(rows().size()) && found < 0; ++r) {
         const Row &row = rows()[size_t(r)];
@@ -448,14 +461,48 @@ TDataSet::TSeekResult TClientDataSet::SeekPrefixOnServer(const QString &fieldNam
         m_readAhead.push_back(v);
         found = appendRow(std::move(v));
     }
-    const qsizetype pos = view().indexOf(found);
-    if (pos < 0)
+    return view().indexOf(found);
+}
+
+TDataSet::TSeekResult TClientDataSet::LocateOnServer(const QString &keyFields, const QVariant &keyValues,
+                                                     TLocateOptions options, int &pos)
+{
+    auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
+    if (!Active() || IsFetchComplete() || m_memory || !m_providerOpen || !q || State() != dsBrowse ||
+        Filtered() || OnFilterRecord || ChangeCount() > 0 || !IndexFieldNames().isEmpty() ||
+        !IndexName().isEmpty())
         return srUnsupported;
-    fire(BeforeScroll);
-    m_cur = int(pos);
-    m_bof = m_eof = false;
-    DataEvent(deDataSetChange);
-    fire(AfterScroll);
+    QVector<int> slotList;
+    QList<TField *> fields;
+    QVariantList values;
+    if (!locateKeys(keyFields, keyValues, options, slotList, fields, values))
+        return srNotFound;
+    // Each searched field a column of the source: the server can compare it.
+    QStringList columns;
+    for (int i = 0; i < fields.size(); ++i) {
+        const qsizetype column = m_sourceSlots.indexOf(slotList[i]);
+        if (fields[i]->FieldKind() != fkData || column < 0)
+            return srUnsupported;
+        columns << q->sourceFieldDefs().at(column).Name;
+    }
+    // The rows read come first in the list's order: the first of them that matches is the
+    // first match.
+    for (qsizetype p = 0; p < view().size(); ++p)
+        if (matchLocate(view()[p], slotList, values, options)) {
+            pos = int(p);
+            return srFound;
+        }
+    QVector<QVariant> raw;
+    try {
+        if (!q->selectFirstMatch(columns, values, options, raw))
+            return srNotFound;
+    } catch (const EDatabaseError &) {
+        return srUnsupported; // a source the server cannot wrap: searched in memory
+    }
+    const qsizetype found = placeFoundRow(raw);
+    if (found < 0)
+        return srUnsupported;
+    pos = int(found);
     return srFound;
 }
 

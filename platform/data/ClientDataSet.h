@@ -140,6 +140,10 @@ public:
     // The row the server finds is added to the rows read so far (unless already read) and
     // is not read a second time when the reading reaches it.
     TSeekResult SeekPrefixOnServer(const QString &fieldName, const QString &prefix) override;
+    // Locate on a list not read to its end, in its own order (no index): the rows read, then
+    // the server's first match, added as above.
+    TSeekResult LocateOnServer(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
+                               int &pos) override;
 
     // ---- Unique keys ------------------------------------------------------------------
     // Fields whose values must be unique in the cache: by default the provider's key fields
@@ -205,6 +209,8 @@ private:
     // Rows found on the server ahead of the reading: their values as read, to be skipped
     // when the reading reaches them.
     std::vector<QVector<QVariant>> m_readAhead;
+    // A row the server found (by source column): its view position, added when not read yet.
+    qsizetype placeFoundRow(const QVector<QVariant> &raw);
     bool isReadAhead(const QVector<QVariant> &values);
     // Rows written since the list opened: the server gives them again in a later packet
     // (each packet is read afresh), where they are skipped by their key.

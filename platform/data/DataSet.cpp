@@ -1605,12 +1605,11 @@ bool TDataSet::matchLocate(int rowIndex, const QVector<int> &slotList, const QVa
     return true;
 }
 
-int TDataSet::locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
+bool TDataSet::locateKeys(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
+                          QVector<int> &slotList, QList<TField *> &fields, QVariantList &values) const
 {
-    readAllRows();
-    QList<TField *> fields;
-    const QVector<int> slotList = slotsOf(keyFields, &fields);
-    QVariantList values;
+    slotList = slotsOf(keyFields, &fields);
+    values.clear();
     if (slotList.size() == 1)
         values << (keyValues.typeId() == QMetaType::QVariantList && keyValues.toList().size() == 1
                        ? keyValues.toList().first()
@@ -1631,10 +1630,21 @@ int TDataSet::locateRow(const QString &keyFields, const QVariant &keyValues, TLo
                 if (!c.isNull())
                     values[i] = c;
             } catch (const EDatabaseError &) {
-                return -1; // a value the field cannot hold matches nothing
+                return false; // a value the field cannot hold matches nothing
             }
         }
     }
+    return true;
+}
+
+int TDataSet::locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
+{
+    readAllRows();
+    QList<TField *> fields;
+    QVector<int> slotList;
+    QVariantList values;
+    if (!locateKeys(keyFields, keyValues, options, slotList, fields, values))
+        return -1;
     if (m_hasCalc)
         for (TField *f : std::as_const(fields))
             if (f->FieldKind() != fkData) {
@@ -1701,7 +1711,11 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     checkActive();
     CheckBrowseMode();
     fire(BeforeScroll);
-    const int pos = locateRow(keyFields, keyValues, options);
+    int pos = -1;
+    const TSeekResult onServer =
+        m_fetchComplete ? srUnsupported : LocateOnServer(keyFields, keyValues, options, pos);
+    if (onServer == srUnsupported)
+        pos = locateRow(keyFields, keyValues, options);
     if (pos < 0)
         return false;
     m_cur = pos;

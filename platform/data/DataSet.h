@@ -286,6 +286,17 @@ public:
         Q_UNUSED(prefix);
         return srUnsupported;
     }
+    // Locate's first match, from the rows read so far, else asked of the server, instead of
+    // reading every row first; srFound sets `pos` (view position). srUnsupported as above.
+    virtual TSeekResult LocateOnServer(const QString &keyFields, const QVariant &keyValues,
+                                       TLocateOptions options, int &pos)
+    {
+        Q_UNUSED(keyFields);
+        Q_UNUSED(keyValues);
+        Q_UNUSED(options);
+        Q_UNUSED(pos);
+        return srUnsupported;
+    }
 
     // ---- Fetching on demand -----------------------------------------------------------
     bool IsFetchComplete() const { return m_fetchComplete; }
@@ -466,6 +477,10 @@ private:
     bool matchLocate(int rowIndex, const QVector<int> &slotList, const QVariantList &values,
                      TLocateOptions options) const;
     int locateRow(const QString &keyFields, const QVariant &keyValues, TLocateOptions options);
+    // The slots, fields and values of a search, the values in each field's type; false when
+    // a value cannot match (a text where a number is kept).
+    bool locateKeys(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
+                    QVector<int> &slotList, QList<TField *> &fields, QVariantList &values) const;
     int findRecord(bool forward, int from);
     QVector<int> slotsOf(const QString &fieldNames, QList<TField *> *fields = nullptr) const;
     void ensureFetchedTo(int row);

@@ -1519,22 +1519,60 @@ QString withoutFinalOrder(const QString &Sql)
 bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &prefix,
                                       QVector<QVariant> &values) const
 {
+    const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);
+    return selectFirst(false,
+                       QStringLiteral("LOWER(") + col +
+                           QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) ORDER BY LOWER(") +
+                           col + QLatin1Char(')'),
+                       {prefix.left(1000)}, values);
+}
+
+bool TSQLQuery::selectFirstMatch(const QStringList &columns, const QVariantList &keys, TLocateOptions options,
+                                 QVector<QVariant> &values) const
+{
+    QStringList conditions;
+    QVariantList bound;
+    for (int i = 0; i < columns.size(); ++i) {
+        QString col = QStringLiteral("T_.") + QuoteIdentifier(columns[i]);
+        const QVariant &k = keys.value(i);
+        if (k.isNull()) {
+            conditions << col + QStringLiteral(" IS NULL");
+            continue;
+        }
+        if (k.typeId() != QMetaType::QString) {
+            conditions << col + QStringLiteral(" = ?");
+            bound << k;
+            continue;
+        }
+        QString key = QStringLiteral("CAST(? AS VARCHAR(1000))");
+        if (options & loCaseInsensitive) {
+            col = QStringLiteral("LOWER(") + col + QLatin1Char(')');
+            key = QStringLiteral("LOWER(") + key + QLatin1Char(')');
+        }
+        conditions << col + ((options & loPartialKey) ? QStringLiteral(" STARTING WITH ") : QStringLiteral(" = ")) +
+                          key;
+        bound << k.toString().left(1000);
+    }
+    return selectFirst(true, conditions.join(QStringLiteral(" AND ")), bound, values);
+}
+
+bool TSQLQuery::selectFirst(bool inOrder, const QString &condition, const QVariantList &bound,
+                            QVector<QVariant> &values) const
+{
     if (m_defs.isEmpty())
         return false;
-    // Prepared at each keystroke: a statement kept would keep its transaction.
+    // Prepared at each search: a statement kept would keep its transaction.
     QSqlQuery seek(Connection());
     {
         QString inner = m_parsedSql.trimmed();
         while (inner.endsWith(QLatin1Char(';')))
             inner.chop(1);
-        inner = withoutFinalOrder(inner);
+        if (!inOrder)
+            inner = withoutFinalOrder(inner);
         // The query's own text stays whole inside (its parameters first); a comment at its
         // end stops at the line break.
-        const QString col = QStringLiteral("T_.") + QuoteIdentifier(column);
         const QString sql =
-            QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner + QStringLiteral("\n) T_ WHERE LOWER(") +
-            col + QStringLiteral(") STARTING WITH LOWER(CAST(? AS VARCHAR(1000))) ORDER BY LOWER(") + col +
-            QLatin1Char(')');
+            QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner + QStringLiteral("\n) T_ WHERE ") + condition;
         seek.setForwardOnly(true);
         if (!Statements::Prepare(seek, sql))
             RaiseSqlError(seek.lastError());
@@ -1542,7 +1580,8 @@ bool TSQLQuery::selectFirstWithPrefix(const QString &column, const QString &pref
     QSqlQuery &q = seek;
     for (const QString &n : std::as_const(m_paramOrder))
         q.addBindValue(m_params.ParamByName(n)->Value());
-    q.addBindValue(prefix.left(1000));
+    for (const QVariant &v : bound)
+        q.addBindValue(v);
     if (!Statements::Exec(q))
         RaiseSqlError(q.lastError());
     if (!Statements::Next(q)) {

@@ -236,6 +236,10 @@ public:
     // through an index on that expression where there is one. Converted as this query's
     // rows are; false when none. Needs the query described (opened for its provider).
     bool selectFirstWithPrefix(const QString &column, const QString &prefix, QVector<QVariant> &values) const;
+    // The first row, in this query's order, whose `columns` hold `keys` as Locate compares
+    // them (options loCaseInsensitive, loPartialKey for texts; a null key matches a null).
+    bool selectFirstMatch(const QStringList &columns, const QVariantList &keys, TLocateOptions options,
+                          QVector<QVariant> &values) const;
 
 protected:
     void InternalOpen() override;
@@ -276,6 +280,11 @@ private:
     quint64 m_countSerial = 0; // which count a late answer belongs to
     // The statement counting the rows, with its values.
     QString countSql(QVariantList &values) const;
+    // The first row of this query's rows meeting `condition` (on the columns of "T_", its
+    // markers bound to `bound`), in the query's order or, when `inOrder` is false, in the
+    // order the condition gives.
+    bool selectFirst(bool inOrder, const QString &condition, const QVariantList &bound,
+                     QVector<QVariant> &values) const;
     // The end read before the count came (see TDataSet::m_gapAt): the count places it.
     bool readEndBeforeCount(const QString &reversed, int tail);
     void countArrived(quint64 serial);

@@ -45,6 +45,8 @@ private slots:
     void queryCountedByItsOwnStatement();
     void endShownBeforeTheCount_data();
     void endShownBeforeTheCount();
+    void locateAsksTheServer_data();
+    void locateAsksTheServer();
     void queryLiveEditing();
     void storedProcedures();
     void applyInsertModifyDelete();
@@ -1067,4 +1069,44 @@ void TestDataClient::actionInOneTransaction()
     cds->Post();
     QCOMPARE(cds->ApplyUpdates(0), 0);
     QCOMPARE(SelectValue(Other, QStringLiteral("SELECT TOTAL FROM T_ITEMS WHERE CODE = 20")).toDouble(), 12.0);
+}
+
+void TestDataClient::locateAsksTheServer_data()
+{
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("expected"); // ID found, -1 none
+    QTest::newRow("a number beyond the rows read") << "ID" << QVariant(800) << 0 << 800;
+    QTest::newRow("a number among the rows read") << "V" << QVariant(30) << 0 << 10;
+    QTest::newRow("a text, letter case ignored") << "LIB" << QVariant(QStringLiteral("N0900")) << int(loCaseInsensitive)
+                                                 << 900;
+    QTest::newRow("the beginning of a text, first in order")
+        << "LIB" << QVariant(QStringLiteral("n07")) << int(loPartialKey) << 700;
+    QTest::newRow("two fields") << "ID;V" << QVariant(QVariantList{650, 1950}) << 0 << 650;
+    QTest::newRow("no match") << "ID" << QVariant(5000) << 0 << -1;
+    QTest::newRow("a text where a number is kept") << "ID" << QVariant(QStringLiteral("abc")) << 0 << -1;
+}
+
+// Locate on a long list not read to its end finds its row without reading the list: the
+// rows read first, then the server. The list still reads every row once, in order.
+void TestDataClient::locateAsksTheServer()
+{
+    QFETCH(QString, fields);
+    QFETCH(QVariant, key);
+    QFETCH(int, options);
+    QFETCH(int, expected);
+    fillLines(1000);
+    OpenedList l = openList(ClientSearched);
+    TDataSet &ds = *l.ds;
+    ds.MoveBy(3);
+    QCOMPARE(ds.Locate(fields, key, options), expected >= 0);
+    QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), expected >= 0 ? expected : 3);
+    QVERIFY2(ds.RecordCount() < 200, "the list was read to find the row");
+    QCOMPARE(openTransactions(), 0);
+    QSet<int> ids;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        ids.insert(ds.FieldByName(QStringLiteral("ID"))->AsInteger());
+    QCOMPARE(ids.size(), 1000);
+    QCOMPARE(ds.RecordCount(), 1000);
 }
