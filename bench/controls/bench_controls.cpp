@@ -3,8 +3,9 @@
 //      customers), as the shared lists open (a first packet of 200 rows): the first
 //      keystroke (target: under 50 ms) and the first screen of the list beside it, painted
 //      (under 100 ms); the next keystrokes; the list read while idle, then keystrokes
-//      searched in memory; Locate on a fresh list, the reading and the index it needs
-//      included; the "/" filter through the program's own routine;
+//      searched in memory; Locate on a fresh list in its own order (under 100 ms), and
+//      after a local index (the reading and the sort it needs included); the "/" filter
+//      through the program's own routine;
 //   2. the grid over 1,000,000 document lines in their order: a page at a time (under
 //      16 ms), and the thumb dragged to the bottom of a list not read (under 100 ms): as soon
 //      as the list is shown (against its last screen read directly), and after 250 page moves
@@ -199,8 +200,38 @@ void benchSearch(const char *title, const QString &sql, const QString &table, co
     report("rest of the list read while idle, sorted", idleRead, {}, 0);
     report("keystrokes once the list is read", memKey, bareMem, 50);
 
-    // Locate on a fresh list: the whole list read and its index built, then the search.
+    // Locate on a fresh list in its own order, as the program's callers do (a key typed at
+    // the till, a picker's value): from the call to the record current, beside the first
+    // match in the list's order read directly.
+    QSqlQuery bareInOrder(QSqlDatabase::database(Conn));
+    bareInOrder.setForwardOnly(true);
+    bareInOrder.prepare(QStringLiteral("SELECT FIRST 1 T_.* FROM (%1) T_ WHERE LOWER(T_.%2) STARTING WITH "
+                                       "LOWER(CAST(? AS VARCHAR(1000)))")
+                            .arg(sql, field));
     std::vector<double> locate, bareLocate;
+    for (const QString &target : targets) {
+        List list(sql, field);
+        list.x.Open();
+        QElapsedTimer t;
+        t.start();
+        const bool found = list.x.Locate(field, target, loCaseInsensitive | loPartialKey);
+        locate.push_back(ms(t.nsecsElapsed()));
+        if (!found || !list.x.FieldByName(field)->AsString().startsWith(target, Qt::CaseInsensitive)) {
+            std::fprintf(stderr, "Locate missed %s\n", qPrintable(target));
+            std::exit(1);
+        }
+        t.restart();
+        bareInOrder.addBindValue(target);
+        bareInOrder.exec();
+        bareInOrder.next();
+        for (int i = 0; i < bareInOrder.record().count(); ++i)
+            (void)bareInOrder.value(i);
+        bareLocate.push_back(ms(t.nsecsElapsed()));
+    }
+    report("Locate on a fresh list, in its own order", locate, bareLocate, 100);
+    // A local index orders the rows in memory: it needs every row, so the whole list is read
+    // and sorted before the search.
+    std::vector<double> indexed, bareIndexed;
     for (int i = 0; i < 3 && i < targets.size(); ++i) {
         List list(sql, field);
         list.x.Open();
@@ -208,10 +239,10 @@ void benchSearch(const char *title, const QString &sql, const QString &table, co
         t.start();
         list.x.setIndexName(QStringLiteral("IDX_") + field);
         list.x.Locate(field, targets[i], loCaseInsensitive | loPartialKey);
-        locate.push_back(ms(t.nsecsElapsed()));
-        bareLocate.push_back(bareFind(targets[i]));
+        indexed.push_back(ms(t.nsecsElapsed()));
+        bareIndexed.push_back(bareFind(targets[i]));
     }
-    report("Locate on a fresh list, reading + index included", locate, bareLocate, 0);
+    report("Locate after a local index, reading + index", indexed, bareIndexed, 0);
 }
 
 void benchFilter(const QStringList &words)
@@ -304,10 +335,24 @@ void benchGrid(int runs)
             QElapsedTimer b;
             b.start();
             bareLast.exec();
-            while (bareLast.next())
+            int lastBl = -1, lastNauto = -1;
+            while (bareLast.next()) {
+                if (lastBl < 0) {
+                    lastBl = bareLast.value(0).toInt();
+                    lastNauto = bareLast.value(1).toInt();
+                }
                 for (int c = 0; c < 5; ++c)
                     (void)bareLast.value(c);
+            }
             bareFreshDrag.push_back(ms(b.nsecsElapsed()));
+            // The row painted current is the true last line.
+            if (q.FieldByName(QStringLiteral("BL"))->AsInteger() != lastBl ||
+                q.FieldByName(QStringLiteral("NAUTO"))->AsInteger() != lastNauto) {
+                std::fprintf(stderr, "drag at once: line %d/%d shown, the last is %d/%d\n",
+                             q.FieldByName(QStringLiteral("BL"))->AsInteger(),
+                             q.FieldByName(QStringLiteral("NAUTO"))->AsInteger(), lastBl, lastNauto);
+                std::exit(1);
+            }
         }
         QElapsedTimer t;
         t.start();
