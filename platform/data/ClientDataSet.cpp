@@ -470,7 +470,7 @@ TDataSet::TSeekResult TClientDataSet::LocateOnServer(const QString &keyFields, c
     auto *q = m_provider ? qobject_cast<TSQLQuery *>(m_provider->DataSet()) : nullptr;
     if (!Active() || IsFetchComplete() || m_memory || !m_providerOpen || !q || State() != dsBrowse ||
         Filtered() || OnFilterRecord || ChangeCount() > 0 || !IndexFieldNames().isEmpty() ||
-        !IndexName().isEmpty())
+        !IndexName().isEmpty() || q->HasOwnOrder())
         return srUnsupported;
     QVector<int> slotList;
     QList<TField *> fields;
@@ -485,8 +485,9 @@ TDataSet::TSeekResult TClientDataSet::LocateOnServer(const QString &keyFields, c
             return srUnsupported;
         columns << q->sourceFieldDefs().at(column).Name;
     }
-    // The rows read come first in the list's order: the first of them that matches is the
-    // first match.
+    // Only a list that has no order of its own: the row the server finds first is the
+    // first match as well as any, and a row added ahead of the reading breaks no order. The
+    // rows read come first: one of them that matches is the match.
     for (qsizetype p = 0; p < view().size(); ++p)
         if (matchLocate(view()[p], slotList, values, options)) {
             pos = int(p);

@@ -140,8 +140,9 @@ public:
     // The row the server finds is added to the rows read so far (unless already read) and
     // is not read a second time when the reading reaches it.
     TSeekResult SeekPrefixOnServer(const QString &fieldName, const QString &prefix) override;
-    // Locate on a list not read to its end, in its own order (no index): the rows read, then
-    // the server's first match, added as above.
+    // Locate on a list not read to its end whose text orders nothing (and no index): the
+    // rows read, then the server's first match, added as above. An ordered list is read up
+    // to its match, so that its rows stay in order.
     TSeekResult LocateOnServer(const QString &keyFields, const QVariant &keyValues, TLocateOptions options,
                                int &pos) override;
 

@@ -922,6 +922,11 @@ QString TSQLQuery::reversedOrderSql() const
     return sql.left(start) + QLatin1Char(' ') + items.join(QStringLiteral(", "));
 }
 
+bool TSQLQuery::HasOwnOrder() const
+{
+    return unorderedSql() != statementText(m_parsedSql);
+}
+
 QString TSQLQuery::unorderedSql() const
 {
     QString sql = statementText(m_parsedSql);

@@ -236,6 +236,8 @@ public:
     // through an index on that expression where there is one. Converted as this query's
     // rows are; false when none. Needs the query described (opened for its provider).
     bool selectFirstWithPrefix(const QString &column, const QString &prefix, QVector<QVariant> &values) const;
+    // Whether the text orders its rows itself (a top-level ORDER BY).
+    bool HasOwnOrder() const;
     // The first row, in this query's order, whose `columns` hold `keys` as Locate compares
     // them (options loCaseInsensitive, loPartialKey for texts; a null key matches a null).
     bool selectFirstMatch(const QStringList &columns, const QVariantList &keys, TLocateOptions options,

@@ -1077,15 +1077,18 @@ void TestDataClient::locateAsksTheServer_data()
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<int>("options");
     QTest::addColumn<int>("expected"); // ID found, -1 none
-    QTest::newRow("a number beyond the rows read") << "ID" << QVariant(800) << 0 << 800;
-    QTest::newRow("a number among the rows read") << "V" << QVariant(30) << 0 << 10;
-    QTest::newRow("a text, letter case ignored") << "LIB" << QVariant(QStringLiteral("N0900")) << int(loCaseInsensitive)
-                                                 << 900;
-    QTest::newRow("the beginning of a text, first in order")
-        << "LIB" << QVariant(QStringLiteral("n07")) << int(loPartialKey) << 700;
-    QTest::newRow("two fields") << "ID;V" << QVariant(QVariantList{650, 1950}) << 0 << 650;
-    QTest::newRow("no match") << "ID" << QVariant(5000) << 0 << -1;
-    QTest::newRow("a text where a number is kept") << "ID" << QVariant(QStringLiteral("abc")) << 0 << -1;
+    QTest::addColumn<bool>("ordered"); // the list orders its rows: read up to the match
+    QTest::newRow("a number beyond the rows read") << "ID" << QVariant(800) << 0 << 800 << false;
+    QTest::newRow("a number among the rows read") << "V" << QVariant(30) << 0 << 10 << false;
+    QTest::newRow("a text, letter case ignored")
+        << "LIB" << QVariant(QStringLiteral("N0900")) << int(loCaseInsensitive) << 900 << false;
+    QTest::newRow("the beginning of a text")
+        << "LIB" << QVariant(QStringLiteral("n0777")) << int(loPartialKey) << 777 << false;
+    QTest::newRow("two fields") << "ID;V" << QVariant(QVariantList{650, 1950}) << 0 << 650 << false;
+    QTest::newRow("no match") << "ID" << QVariant(5000) << 0 << -1 << false;
+    QTest::newRow("a text where a number is kept") << "ID" << QVariant(QStringLiteral("abc")) << 0 << -1 << false;
+    QTest::newRow("an ordered list, first match in its order")
+        << "LIB" << QVariant(QStringLiteral("n07")) << int(loPartialKey) << 799 << true;
 }
 
 // Locate on a long list not read to its end finds its row without reading the list: the
@@ -1096,13 +1099,18 @@ void TestDataClient::locateAsksTheServer()
     QFETCH(QVariant, key);
     QFETCH(int, options);
     QFETCH(int, expected);
+    QFETCH(bool, ordered);
     fillLines(1000);
-    OpenedList l = openList(ClientSearched);
+    const QString sql = QStringLiteral("SELECT ID, V, CAST('n' || LPAD(ID, 4, '0') AS VARCHAR(10)) AS LIB "
+                                       "FROM T_LINES");
+    OpenedList l = openList(ClientInPackets, ordered ? sql + QStringLiteral(" ORDER BY ID DESC") : sql);
     TDataSet &ds = *l.ds;
     ds.MoveBy(3);
+    const int third = ds.FieldByName(QStringLiteral("ID"))->AsInteger();
     QCOMPARE(ds.Locate(fields, key, options), expected >= 0);
-    QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), expected >= 0 ? expected : 3);
-    QVERIFY2(ds.RecordCount() < 200, "the list was read to find the row");
+    QCOMPARE(ds.FieldByName(QStringLiteral("ID"))->AsInteger(), expected >= 0 ? expected : third);
+    if (!ordered)
+        QVERIFY2(ds.RecordCount() < 200, "the list was read to find the row");
     QCOMPARE(openTransactions(), 0);
     QSet<int> ids;
     for (ds.First(); !ds.Eof(); ds.Next())
