@@ -187,9 +187,14 @@ void addListFields(TDataSet *RG, bool withThirdParty)
         if (name == names->constEnd())
             name = names->insert(user, DM->NomDuCommercial(user));
         D->FieldByName(QStringLiteral("Utilisateur"))->setAsString(*name);
-        if (withThirdParty)
+        // The list's own text brings the name with the row (no lookup per row shown); a
+        // template changed on site without it asks the shared list of third parties.
+        if (withThirdParty) {
+            const TField *name = D->FindField(QStringLiteral("TIERS_NOM"));
             D->FieldByName(QStringLiteral("Denomination"))
-                ->setAsString(ThirdPartyName(D->FieldByName(QStringLiteral("TIERS"))->AsInteger()));
+                ->setAsString(name ? name->AsString()
+                                   : ThirdPartyName(D->FieldByName(QStringLiteral("TIERS"))->AsInteger()));
+        }
     };
 }
 

@@ -1554,7 +1554,9 @@ bool TSQLQuery::selectFirstMatch(const QStringList &columns, const QVariantList 
             col = QStringLiteral("LOWER(") + col + QLatin1Char(')');
             key = QStringLiteral("LOWER(") + key + QLatin1Char(')');
         }
-        conditions << col + ((options & loPartialKey) ? QStringLiteral(" STARTING WITH ") : QStringLiteral(" = ")) +
+        conditions << col +
+                          ((options & loPartialKey) ? QStringLiteral(" STARTING WITH ")
+                                                    : QStringLiteral(" = ")) +
                           key;
         bound << k.toString().left(1000);
     }
@@ -1576,8 +1578,8 @@ bool TSQLQuery::selectFirst(bool inOrder, const QString &condition, const QVaria
             inner = withoutFinalOrder(inner);
         // The query's own text stays whole inside (its parameters first); a comment at its
         // end stops at the line break.
-        const QString sql =
-            QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner + QStringLiteral("\n) T_ WHERE ") + condition;
+        const QString sql = QStringLiteral("SELECT FIRST 1 T_.* FROM (\n") + inner +
+                            QStringLiteral("\n) T_ WHERE ") + condition;
         seek.setForwardOnly(true);
         if (!Statements::Prepare(seek, sql))
             RaiseSqlError(seek.lastError());

@@ -1086,7 +1086,8 @@ void TestDataClient::locateAsksTheServer_data()
         << "LIB" << QVariant(QStringLiteral("n0777")) << int(loPartialKey) << 777 << false;
     QTest::newRow("two fields") << "ID;V" << QVariant(QVariantList{650, 1950}) << 0 << 650 << false;
     QTest::newRow("no match") << "ID" << QVariant(5000) << 0 << -1 << false;
-    QTest::newRow("a text where a number is kept") << "ID" << QVariant(QStringLiteral("abc")) << 0 << -1 << false;
+    QTest::newRow("a text where a number is kept")
+        << "ID" << QVariant(QStringLiteral("abc")) << 0 << -1 << false;
     QTest::newRow("an ordered list, first match in its order")
         << "LIB" << QVariant(QStringLiteral("n07")) << int(loPartialKey) << 799 << true;
 }

@@ -1,7 +1,7 @@
 -- Supplier payments of a period, as the signed-in user may see them: suppliers of his
 -- families, activity, territory and regions, cash desks and banks listed for him.
 SELECT R.CODE, R.NUMERO, R.EXERCICE, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, R.OBSERVATION, R.COMMERCIAL,
-  R.MP, R.MONTANT, R.REGLEMENT, R.AVANCE, R.PRINTED, R.DT
+  R.MP, R.MONTANT, R.REGLEMENT, R.AVANCE, R.PRINTED, R.DT, A.RSOUNOM AS TIERS_NOM
 FROM REGLEMENT_F R
 JOIN CLIENTS A ON (A.CODE=R.TIERS)
 !DFX JOIN DECOUPAGES B ON (B.DECOUPAGE=A.DECOUPAGE) AND (B.PARENT=:DFX)!DFX

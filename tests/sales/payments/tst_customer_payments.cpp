@@ -525,7 +525,8 @@ private slots:
         QCOMPARE(list.RG->RecordCount(), rows);
     }
 
-    // "Etabli par" names the user who wrote each payment, rows of different users mixed.
+    // "Etabli par" names the user who wrote each payment, rows of different users mixed; each
+    // row names its customer.
     void listNamesEachPaymentsUser()
     {
         for (int i = 0; i < 6; ++i)
@@ -545,9 +546,12 @@ private slots:
         TRGC list;
         list.PrepareData();
         QCOMPARE(list.RG->RecordCount(), 6);
-        for (list.RG->First(); !list.RG->Eof(); list.RG->Next())
+        for (list.RG->First(); !list.RG->Eof(); list.RG->Next()) {
             QCOMPARE(list.RG->FieldByName(QStringLiteral("Utilisateur"))->AsString(),
                      names.value(list.RG->FieldByName(QStringLiteral("COMMERCIAL"))->AsInteger()));
+            QCOMPARE(list.RG->FieldByName(QStringLiteral("Denomination"))->AsString(),
+                     QStringLiteral("Client Dix"));
+        }
     }
 
     // A year of payments opens on its last row without reading the year; going up shows the
@@ -576,9 +580,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QVERIFY(list.RG->Active());
         QVERIFY(!list.RG->IsFetchComplete()); // the rows above the last screen are not read
-        QCOMPARE(list.RG->RecordCount(), count);
         QVERIFY(list.RG->Eof());
         QCOMPARE(list.RG->FieldByName(QStringLiteral("CODE"))->AsInteger(), expected.last());
+        QTRY_COMPARE(list.RG->RecordCount(), count); // its place once the year is counted
+        QCOMPARE(list.RG->RecNo(), count);
         QCOMPARE(list.RG->FieldByName(QStringLiteral("NotAffected"))->AsFloat(),
                  double(expected.last() - 1000 + 1));
         QList<int> seen;
