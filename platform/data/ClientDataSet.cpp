@@ -419,16 +419,14 @@ TDataSet::TSeekResult TClientDataSet::SeekPrefixOnServer(const QString &fieldNam
     const qsizetype column = m_sourceSlots.indexOf(slot);
     if (column < 0)
         return srUnsupported;
-    QVector<QVariant> raw;
-    try {
-        if (!q->selectFirstWithPrefix(q->sourceFieldDefs().at(column).Name, prefix, raw))
-            return srNotFound;
-    } catch (const EDatabaseError &) {
-        return srUnsupported; // a source the server cannot wrap: searched in memory
-    }
-    const qsizetype pos = placeFoundRow(raw);
-    if (pos < 0)
-        return srUnsupported;
+    qsizetype pos = -1;
+    const TSeekResult found = findOnServer(
+        [&](QVector<QVariant> &raw) {
+            return q->selectFirstWithPrefix(q->sourceFieldDefs().at(column).Name, prefix, raw);
+        },
+        pos);
+    if (found != srFound)
+        return found;
     fire(BeforeScroll);
     m_cur = int(pos);
     m_bof = m_eof = false;
@@ -437,8 +435,16 @@ TDataSet::TSeekResult TClientDataSet::SeekPrefixOnServer(const QString &fieldNam
     return srFound;
 }
 
-qsizetype TClientDataSet::placeFoundRow(const QVector<QVariant> &raw)
+TDataSet::TSeekResult TClientDataSet::findOnServer(const std::function<bool(QVector<QVariant> &)> &select,
+                                                   qsizetype &pos)
 {
+    QVector<QVariant> raw;
+    try {
+        if (!select(raw))
+            return srNotFound;
+    } catch (const EDatabaseError &) {
+        return srUnsupported; // a source the server cannot wrap: searched in memory
+    }
     QVector<QVariant> v(slotCount());
     for (int c = 0; c < int(m_sourceSlots.size()) && c < raw.size(); ++c)
         if (m_sourceSlots[c] >= 0)
@@ -461,7 +467,8 @@ qsizetype TClientDataSet::placeFoundRow(const QVector<QVariant> &raw)
         m_readAhead.push_back(v);
         found = appendRow(std::move(v));
     }
-    return view().indexOf(found);
+    pos = view().indexOf(found);
+    return pos < 0 ? srUnsupported : srFound;
 }
 
 TDataSet::TSeekResult TClientDataSet::LocateOnServer(const QString &keyFields, const QVariant &keyValues,
@@ -493,18 +500,11 @@ TDataSet::TSeekResult TClientDataSet::LocateOnServer(const QString &keyFields, c
             pos = int(p);
             return srFound;
         }
-    QVector<QVariant> raw;
-    try {
-        if (!q->selectFirstMatch(columns, values, options, raw))
-            return srNotFound;
-    } catch (const EDatabaseError &) {
-        return srUnsupported; // a source the server cannot wrap: searched in memory
-    }
-    const qsizetype found = placeFoundRow(raw);
-    if (found < 0)
-        return srUnsupported;
+    qsizetype found = -1;
+    const TSeekResult result = findOnServer(
+        [&](QVector<QVariant> &raw) { return q->selectFirstMatch(columns, values, options, raw); }, found);
     pos = int(found);
-    return srFound;
+    return result;
 }
 
 int TClientDataSet::InternalFetch(int count)

@@ -210,8 +210,9 @@ private:
     // Rows found on the server ahead of the reading: their values as read, to be skipped
     // when the reading reaches them.
     std::vector<QVector<QVariant>> m_readAhead;
-    // A row the server found (by source column): its view position, added when not read yet.
-    qsizetype placeFoundRow(const QVector<QVariant> &raw);
+    // The row `select` asks of the server (by source column), added when not read yet; its
+    // view position in `pos`.
+    TSeekResult findOnServer(const std::function<bool(QVector<QVariant> &)> &select, qsizetype &pos);
     bool isReadAhead(const QVector<QVariant> &values);
     // Rows written since the list opened: the server gives them again in a later packet
     // (each packet is read afresh), where they are skipped by their key.
