@@ -130,16 +130,18 @@ void benchSearch(const char *title, const QString &sql, const QString &table, co
     bare.prepare(QStringLiteral("SELECT FIRST 1 * FROM %1 WHERE LOWER(%2) STARTING WITH LOWER(CAST(? AS "
                                 "VARCHAR(100))) ORDER BY LOWER(%2)")
                      .arg(table, field));
-    const auto bareFind = [&](const QString &prefix) {
+    // The first row a prepared statement gives for `key`, each column read.
+    const auto firstRow = [](QSqlQuery &q, const QString &key) {
         QElapsedTimer t;
         t.start();
-        bare.addBindValue(prefix);
-        bare.exec();
-        bare.next();
-        for (int i = 0; i < bare.record().count(); ++i)
-            (void)bare.value(i);
+        q.addBindValue(key);
+        q.exec();
+        q.next();
+        for (int i = 0; i < q.record().count(); ++i)
+            (void)q.value(i);
         return ms(t.nsecsElapsed());
     };
+    const auto bareFind = [&](const QString &prefix) { return firstRow(bare, prefix); };
     std::vector<double> open, first, firstMove, screen, next, bareFirst, bareMove, bareNext, idleRead, memKey,
         bareMem;
     int wrong = 0;
@@ -220,13 +222,7 @@ void benchSearch(const char *title, const QString &sql, const QString &table, co
             std::fprintf(stderr, "Locate missed %s\n", qPrintable(target));
             std::exit(1);
         }
-        t.restart();
-        bareInOrder.addBindValue(target);
-        bareInOrder.exec();
-        bareInOrder.next();
-        for (int i = 0; i < bareInOrder.record().count(); ++i)
-            (void)bareInOrder.value(i);
-        bareLocate.push_back(ms(t.nsecsElapsed()));
+        bareLocate.push_back(firstRow(bareInOrder, target));
     }
     report("Locate on a fresh list, in its own order", locate, bareLocate, 100);
     // A local index orders the rows in memory: it needs every row, so the whole list is read
