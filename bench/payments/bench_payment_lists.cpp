@@ -52,15 +52,16 @@ int main(int argc, char **argv)
         const Command commands[] = {
             {"Documents de vente", "Règlements client",
              "SELECT FIRST 30 R.CODE, R.NUMERO, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, "
-             "R.OBSERVATION, R.COMMERCIAL, R.MP, R.REGLEMENT, R.AVANCE, COALESCE(R.RECU, 0) - COALESCE(R.RENDU, "
-             "0) AS MONTANT, A.RSOUNOM AS TIERS_NOM FROM REGLEMENT_C R JOIN CLIENTS A ON (A.CODE=R.TIERS) "
-             "WHERE (R.OPDATE>=?) AND (R.OPDATE<?) ORDER BY R.OPDATE DESC, R.NUMERO DESC, R.CODE DESC"},
+             "R.OBSERVATION, R.COMMERCIAL, R.MP, R.REGLEMENT, R.AVANCE, "
+             "COALESCE(R.RECU, 0) - COALESCE(R.RENDU, 0) AS MONTANT, A.RSOUNOM AS TIERS_NOM "
+             "FROM REGLEMENT_C R JOIN CLIENTS A ON (A.CODE=R.TIERS) WHERE (R.OPDATE>=?) AND (R.OPDATE<?) "
+             "ORDER BY R.OPDATE DESC, R.NUMERO DESC, R.CODE DESC"},
             {"Documents d'achat", "Règlements fournisseur",
-             "SELECT FIRST 30 R.CODE, R.NUMERO, R.EXERCICE, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, R.CAISSE, "
-             "R.OBSERVATION, R.COMMERCIAL, R.MP, R.MONTANT, R.REGLEMENT, R.AVANCE, R.PRINTED, R.DT, "
-             "A.RSOUNOM AS TIERS_NOM FROM "
-             "REGLEMENT_F R JOIN CLIENTS A ON (A.CODE=R.TIERS) WHERE (R.OPDATE>=?) AND (R.OPDATE<?) ORDER BY "
-             "R.OPDATE DESC, R.NUMERO DESC, R.CODE DESC"}};
+             "SELECT FIRST 30 R.CODE, R.NUMERO, R.EXERCICE, R.OPDATE, R.DATEVALEUR, R.TIERS, R.ETAT, "
+             "R.CAISSE, R.OBSERVATION, R.COMMERCIAL, R.MP, R.MONTANT, R.REGLEMENT, R.AVANCE, R.PRINTED, "
+             "R.DT, A.RSOUNOM AS TIERS_NOM "
+             "FROM REGLEMENT_F R JOIN CLIENTS A ON (A.CODE=R.TIERS) WHERE (R.OPDATE>=?) AND (R.OPDATE<?) "
+             "ORDER BY R.OPDATE DESC, R.NUMERO DESC, R.CODE DESC"}};
         const QVariantList year{QDateTime(FiscalYearStart(), QTime(0, 0)),
                                 QDateTime(FiscalYearEnd().addDays(1), QTime(0, 0))};
         for (const auto &[page, button, lastScreen] : commands) {
@@ -85,7 +86,27 @@ int main(int argc, char **argv)
                 ours.push_back(ms);
                 sentRuns.push_back(BenchProgram::Bare(opening, detail && r == 0));
                 bareRuns.push_back(BenchProgram::Bare({{QString::fromUtf8(lastScreen), year}}));
-                rows = list()->RG->RecordCount();
+                // The row painted current is the year's true last payment.
+                QSqlQuery last(bare);
+                last.prepare(QString::fromUtf8(lastScreen));
+                for (const QVariant &v : year)
+                    last.addBindValue(v);
+                if (!last.exec() || !last.next() ||
+                    last.value(0).toInt() != list()->RG->FieldByName(QStringLiteral("CODE"))->AsInteger()) {
+                    std::fprintf(stderr, "%s: payment %d shown, the year's last is %d\n", button,
+                                 list()->RG->FieldByName(QStringLiteral("CODE"))->AsInteger(),
+                                 last.value(0).toInt());
+                    return 1;
+                }
+                // The rows of the year, counted aside (the list places its last rows before it
+                // has counted them).
+                QSqlQuery counted(bare);
+                counted.prepare(
+                    QStringLiteral("SELECT COUNT(*) FROM (%1) T_")
+                        .arg(QString::fromUtf8(lastScreen).replace(QStringLiteral("FIRST 30 "), QString())));
+                for (const QVariant &v : year)
+                    counted.addBindValue(v);
+                rows = counted.exec() && counted.next() ? counted.value(0).toInt() : -1;
                 if (!BenchProgram::CloseActiveWindow())
                     return 1;
             }
