@@ -135,8 +135,11 @@ void benchSearch(const char *title, const QString &sql, const QString &table, co
         QElapsedTimer t;
         t.start();
         q.addBindValue(key);
-        q.exec();
-        q.next();
+        if (!q.exec() || !q.next()) {
+            std::fprintf(stderr, "the bare statement found nothing for %s: %s\n", qPrintable(key),
+                         qPrintable(q.lastError().text()));
+            std::exit(1);
+        }
         for (int i = 0; i < q.record().count(); ++i)
             (void)q.value(i);
         return ms(t.nsecsElapsed());

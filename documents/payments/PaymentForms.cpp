@@ -190,10 +190,10 @@ void addListFields(TDataSet *RG, bool withThirdParty)
         // The list's own text brings the name with the row (no lookup per row shown); a
         // template changed on site without it asks the shared list of third parties.
         if (withThirdParty) {
-            const TField *name = D->FindField(QStringLiteral("TIERS_NOM"));
+            const TField *listed = D->FindField(QStringLiteral("TIERS_NOM"));
             D->FieldByName(QStringLiteral("Denomination"))
-                ->setAsString(name ? name->AsString()
-                                   : ThirdPartyName(D->FieldByName(QStringLiteral("TIERS"))->AsInteger()));
+                ->setAsString(listed ? listed->AsString()
+                                     : ThirdPartyName(D->FieldByName(QStringLiteral("TIERS"))->AsInteger()));
         }
     };
 }
