@@ -9,6 +9,7 @@
 #include "platform/data/Statements.h"
 
 #include <QAtomicInt>
+#include <QFutureWatcher>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QtConcurrent/QtConcurrentRun>
@@ -1002,9 +1003,15 @@ void TSQLQuery::AnticipateLast()
         QSqlDatabase::removeDatabase(name);
         return total;
     });
-    // An end read before the count is placed as soon as the count comes.
+    // An end read before the count is placed as soon as the count comes. The watcher goes
+    // with this query: a count that ends after the list is gone reaches nobody.
     const quint64 mine = ++m_countSerial;
-    m_count.then(this, [this, mine](int) { countArrived(mine); });
+    auto *watch = new QFutureWatcher<int>(this);
+    connect(watch, &QFutureWatcher<int>::finished, this, [this, watch, mine] {
+        watch->deleteLater();
+        countArrived(mine);
+    });
+    watch->setFuture(m_count);
 }
 
 void TSQLQuery::countArrived(quint64 serial)
