@@ -57,6 +57,7 @@ private slots:
     void waitersGetTheirCodes();
     void partnerKindsFollowTheUser_data();
     void partnerKindsFollowTheUser();
+    void packagingUnchangedWithoutTheRight();
 
 private:
     int m_customer = 0;
@@ -480,6 +481,15 @@ void TestThirdPartyWindows::packagingByKeys()
     QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")});
     QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE FROM EMBTIERS WHERE TIERS=%1").arg(code)),
              (QList<QVariantList>{{801}}));
+
+    // The crate picked again on the entry line: its one line takes the quantity.
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 2147483647, 1));
+    QVERIFY(Operator::FocusOn(P->Picker));
+    PickProduct(P->Picker, QStringLiteral("Casier"));
+    Operator::Enter(QStringLiteral("7"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(code)),
+             (QList<QVariantList>{{801, stored * 0.7}}));
 }
 
 // Contacts: Enter walks the columns and posts on the last one, numbered per owner whatever
@@ -949,6 +959,34 @@ void TestThirdPartyWindows::partnerKindsFollowTheUser()
     if (selected >= 0)
         QCOMPARE(w->Data->TX, selected);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// A user who may open the customers but not change their packaging (no right 118) sees the
+// crates held; what he types there changes nothing.
+void TestThirdPartyWindows::packagingUnchangedWithoutTheRight()
+{
+    QVERIFY(m_customer);
+    // The customers (301: third word, bit 1) for the waiter, without right 118 (first word, bit 18).
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=BIN_OR(COALESCE(V3, 0), 1), "
+                                          "V1=BIN_AND(COALESCE(V1, 0), %1) WHERE CODE=2")
+                               .arg(~(1 << 17))));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    const QString held = QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(m_customer);
+    const QList<QVariantList> before = Operator::Rows(held);
+    QCOMPARE(before.size(), 1);
+    CustomerCard(m_customer, QStringLiteral("Emballages"));
+    TTiersF *w = Card();
+    QVERIFY(w && w->Emballage);
+    TEmbTiers *P = w->Emballage;
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 801, 1));
+    TypeOver(P->QteEdit, QStringLiteral("99"));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 2147483647, 1));
+    QVERIFY(Operator::FocusOn(P->Picker));
+    PickProduct(P->Picker, QStringLiteral("Fût"));
+    Operator::Enter(QStringLiteral("5"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Rows(held), before);
 }
 
 OPERATOR_TEST_MAIN(TestThirdPartyWindows)

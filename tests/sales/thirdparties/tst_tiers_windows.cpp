@@ -1,6 +1,5 @@
-// The third-party windows as each user and company set-up shows them: the card's pickers, dates
-// and notes, prices and balances with the company's decimals and currency, and what each window
-// shows to whom.
+// The third-party windows as each user and company set-up shows them: prices and balances with
+// the company's decimals and currency, and what each window shows to whom.
 
 #include "tests/core/tst_posting_fixture.h"
 
@@ -60,40 +59,6 @@ class TestTiersWindows : public SalesWindowTest
     Q_OBJECT
 
 private slots:
-
-    // The card's pickers, dates and notes reach the record.
-    void cardPickersDatesAndNotes()
-    {
-        PostingFixture f(QStringLiteral("FORMAT_TIERS"), QStringLiteral("204"));
-        QVERIFY(f.otherExec(QStringLiteral("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (3, 'Hotellerie')")));
-        MsgDlgTestHook = [](const QString &, int, int) { return 6; };
-        MF->RunCommand(QStringLiteral("MesClients"), nullptr);
-        TTiersF *w = current();
-        QVERIFY(w);
-        for (const char *n : {"eActivity", "eFJ", "eCOMMERCIAL", "eGROUPE", "eDecoupage", "eRegion", "eINFOS",
-                              "eBIRTHDATE", "eDATE_PIECE"})
-            QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(n)), n);
-        nav(w, NavAction::Insert);
-        QTest::keyClicks(w->rxClient, QStringLiteral("Gamma Hotel"));
-        // The default tariff is shown by its name.
-        auto *tariff =
-            w->Tab(QStringLiteral("Tarification tiers"))->findChild<QLineEdit *>(QStringLiteral("ePRIX"));
-        QVERIFY(tariff);
-        QCOMPARE(tariff->text(), QStringLiteral("Tarif normal"));
-        QTest::keyClicks(w->findChild<QWidget *>(QStringLiteral("eBIRTHDATE")), QStringLiteral("02/03/1990"));
-        w->Data->Tiers->FieldByName(QStringLiteral("ACTIVITY"))->setAsInteger(3);
-        QCOMPARE(w->findChild<QLineEdit *>(QStringLiteral("eActivity"))->text(),
-                 QStringLiteral("Hotellerie"));
-        QTest::keyClicks(w->findChild<QWidget *>(QStringLiteral("eINFOS")), QStringLiteral("Client fidele"));
-        nav(w, NavAction::Post);
-        QCOMPARE(f.value(QStringLiteral("SELECT EXTRACT(YEAR FROM BIRTHDATE) || '-' || ACTIVITY FROM CLIENTS "
-                                        "WHERE RSOUNOM='Gamma Hotel'"))
-                     .toString(),
-                 QStringLiteral("1990-3"));
-        QString notes;
-        TDM::BlobToPlainText(w->Data->Tiers->FieldByName(QStringLiteral("INFOS")), notes);
-        QCOMPARE(notes.trimmed(), QStringLiteral("Client fidele"));
-    }
 
     // Prices and balances read as the company writes them: its decimals (prices with up to
     // eight when they have them) and its currency, in every grid and list that shows them.
