@@ -697,7 +697,10 @@ void ApplyUserRights(const TRightsSurface &S, const TSignedInUser &User)
         r.page(QStringLiteral("tbAchats"), fournitures);
         r.page(QStringLiteral("tbAutres"), fournitures);
         r.page(QStringLiteral("tbFichiers"), true);
-        r.page(QStringLiteral("tbVentes"), !IsTG2());
+        // A company keeping its orders without prices still delivers, takes returns and credits
+        // and keeps its customer orders: the page stays, with the buttons its profile leaves
+        // (no invoices, quotes or payments there).
+        r.page(QStringLiteral("tbVentes"), true);
         RightsApplier::pump();
 
         r.enable(QStringLiteral("DataImportation"), admin);

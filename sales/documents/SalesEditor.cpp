@@ -1179,8 +1179,10 @@ bool TSalesEditor::eventFilter(QObject *Watched, QEvent *Event)
         InfosEdit->selectAll();
         return true;
     }
+    // A key whose action raised was answered: the controls around it must not run it again.
     bool taken = false;
-    Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(key); });
+    if (!Guarded([&] { taken = FormKey(key) || RunNavigatorKeyAlone(key); }))
+        return true;
     return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 

@@ -82,7 +82,9 @@ TEmbTiers::TEmbTiers(QWidget *parent) : QWidget(parent)
     Lines->OnRowChanged = [this] {
         const bool entry = OnEntryLine();
         QteEdit->setText(entry ? QString() : EmbTiers->FieldByName(QStringLiteral("INITIAL"))->AsString());
-        if (entry && Codes->DataSet()->State() == dsBrowse) {
+        // The entry line starts empty: the packaging picked for the line just recorded would
+        // otherwise take the next quantity typed there.
+        if (entry) {
             Codes->DataSet()->Edit();
             Codes->DataSet()->FieldByName(QStringLiteral("EMBALLAGE"))->Clear();
         }

@@ -275,8 +275,9 @@ private slots:
         QTest::addColumn<QStringList>("hidden");
         QTest::newRow("profile 3") << 3 << QStringList{"Fournitures", "tbAchats", "tbAutres", "tbVentes"}
                                    << QStringList{"Livraisons", "Factures", "qoCart"};
-        QTest::newRow("profile 2") << 2 << QStringList{"Fournitures", "Livraisons", "tbAchats"}
-                                   << QStringList{"tbVentes", "Factures"};
+        // Orders without prices: the sales page stays for its delivery notes and orders.
+        QTest::newRow("profile 2") << 2 << QStringList{"Fournitures", "Livraisons", "tbAchats", "tbVentes"}
+                                   << QStringList{"Factures"};
         QTest::newRow("profile 0") << 0 << QStringList{"Livraisons", "Factures", "tbVentes", "qoCart"}
                                    << QStringList{"tbTresorerie", "Production", "TTPM", "TestPage"};
         QTest::newRow("profile 4") << 4 << QStringList{"TTPM", "tbVentes"}

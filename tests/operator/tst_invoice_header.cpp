@@ -12,7 +12,8 @@
 
 // The header of a product invoice as the administrator keys it: its number changed through
 // the renumbering button, its customer changed through "Modifier le client" while it is
-// unpaid and refused once it is paid, and the totals it carries beside HT, TVA and TTC.
+// unpaid and refused once it is paid, the totals it carries beside HT, TVA and TTC, and a
+// "bis" invoice typed under the number of another where the company allows it.
 class TestInvoiceHeader : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,7 @@ private slots:
     void customerChanged();
     void paidInvoiceKeepsItsCustomer();
     void totalsBesideTheAmounts();
+    void bisInvoiceTakesATakenNumber();
 
 private:
     qint64 m_invoice = 0;
@@ -191,6 +193,46 @@ void TestInvoiceHeader::totalsBesideTheAmounts()
     }
     QCOMPARE(w->TotalTTC->text(), QLocale().toString(Column("TTC", m_invoice).toDouble(), 'f', 2));
     Operator::Shot(QStringLiteral("invoice_totals"));
+}
+
+// With "bis" and "ter" invoices allowed, a new invoice typed under the number of another, "bis"
+// picked beside it, is stored beside that one in the "bis" series; the invoices' own series goes
+// on from where it was, and the choice is no longer offered once the invoice is saved.
+void TestInvoiceHeader::bisInvoiceTakesATakenNumber()
+{
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), %1)").arg(1 << 29)));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Factures")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TFactureF")));
+    TFF *w = Invoice();
+    QVERIFY(w);
+    const QString series = QStringLiteral(" FROM BL WHERE COMPLEMENT=10 AND EXERCICE=(SELECT EXERCICE FROM BL "
+                                          "WHERE CODE=9400)");
+    const int next = Operator::Value(QStringLiteral("SELECT MAX(NUMERO) + 1") + series).toInt();
+    QVERIFY(!w->eSUPP->isVisible());
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QVERIFY(w->eSUPP->isVisible());
+    QCOMPARE(w->eCODE->text(), QString::number(next));
+    SalesSteps::TypeOver(w->eCODE, QStringLiteral("4400"));
+    SalesSteps::Choose(w->eSUPP, 20);
+    QVERIFY(Operator::FocusOn(w->eCODE));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(SalesSteps::TypeCustomer(w, QStringLiteral("CL0003")));
+    Operator::Key(Qt::Key_E, Qt::ControlModifier);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(!w->eSUPP->isVisible());
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT COMPLEMENT, CLIENT FROM BL WHERE NUMERO=4400 ORDER BY COMPLEMENT")),
+             (QList<QVariantList>{{10, 1002}, {20, 1003}}));
+    // The next invoice follows the invoices' own series.
+    Operator::Key(Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    Operator::Settle(100);
+    QCOMPARE(w->eCODE->text(), QString::number(next));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    SalesSteps::AbandonNew();
 }
 
 OPERATOR_TEST_MAIN(TestInvoiceHeader)

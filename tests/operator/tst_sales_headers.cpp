@@ -54,6 +54,7 @@ private slots:
     void instalmentsTypedByEnter();
     void tariffFollowsRights_data();
     void tariffFollowsRights();
+    void retentionRefusedOnALockedInvoice();
 };
 
 using SalesSteps::Choose;
@@ -647,6 +648,47 @@ void TestSalesHeaders::tariffFollowsRights()
     QVERIFY(w->HeaderWidgets->eTarif->isVisible());
     QCOMPARE(w->HeaderWidgets->eTarif->isEnabled(), enabled);
     SalesSteps::AbandonNew();
+}
+
+// A user whose documents lock at once (a delay of 0) may change only the invoice he saved last:
+// F9 on another one is refused in French before any question, and no retention is stored.
+void TestSalesHeaders::retentionRefusedOnALockedInvoice()
+{
+    const int code = 9700;
+    // The invoices (514: fifth word, bit 14) for the waiter, whose documents lock at once.
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET BLOCAGE_BL=0, V5=BIN_OR(COALESCE(V5, 0), 8192) WHERE CODE=2")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, COMMERCIAL, "
+                                          "OPDATE) VALUES (%1, %1, 10, 7, 1002, 2, CURRENT_DATE)")
+                               .arg(code)));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    OpenEditor(true);
+    auto *w = qobject_cast<TFactureF *>(Editor());
+    QVERIFY(w);
+    if (!w->eCODE->isVisible()) {
+        // The window opens on its list of documents: a double click shows the invoice.
+        QVERIFY(Operator::ClickRow(w->Grille, QStringLiteral("CODE"), code, 0, true));
+        Operator::Settle(100);
+    } else {
+        SalesSteps::TypeNumber(w->eCODE, code);
+    }
+    QCOMPARE(DocumentCode(), code);
+    auto asked = std::make_shared<bool>(false);
+    Operator::OnDialog([asked](QWidget *d) {
+        auto *q = qobject_cast<TxiQuery *>(d);
+        if (!q)
+            return false;
+        *asked = true;
+        Operator::Click(q->CancelBtn);
+        return true;
+    });
+    Operator::ClearMessages();
+    Operator::MainWindowActive();
+    Operator::Key(Qt::Key_F9);
+    Operator::Settle(100);
+    QVERIFY(!*asked);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Modification impossible.")});
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM RETENUEGARANTIE WHERE BL=%1").arg(code)).toInt(), 0);
 }
 
 OPERATOR_TEST_MAIN(TestSalesHeaders)

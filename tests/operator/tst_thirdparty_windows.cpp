@@ -3,6 +3,7 @@
 #include "components/ProGrid.h"
 #include "components/Recherche.h"
 #include "components/qoDBEdit.h"
+#include "components/qoDBLookupEdit.h"
 #include "components/qoDataSet.h"
 #include "documents/lineentry/GridRowEditor.h"
 #include "sales/thirdparties/Contacts.h"
@@ -17,6 +18,7 @@
 #include "sales/thirdparties/StockTiers.h"
 #include "sales/thirdparties/Tiers.h"
 #include "sales/thirdparties/Tiers_Data.h"
+#include "sales/thirdparties/Tiers_Emballage.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -39,15 +41,23 @@ private slots:
     void locationPickedInItsTree();
     void openingBalanceByKeys();
     void specialPricesByKeys();
+    void transportTariffsByKeys();
+    void packagingByKeys_data();
+    void packagingByKeys();
     void contactsByKeys();
     void listSearchedByName();
     void prospectConvertedIntoACustomer();
     void delegateLinesByKeys();
+    void stockHeldLandsOnItsPicker_data();
     void stockHeldLandsOnItsPicker();
     void groupCreatedPlacedAndRenamed();
     void closingTheTabWithAPendingCard_data();
     void closingTheTabWithAPendingCard();
+    void waitersGetTheirCodes_data();
     void waitersGetTheirCodes();
+    void partnerKindsFollowTheUser_data();
+    void partnerKindsFollowTheUser();
+    void packagingUnchangedWithoutTheRight();
 
 private:
     int m_customer = 0;
@@ -76,23 +86,32 @@ QWidget *Editor(TGridRowEditor *Lines, const QString &Name)
     return Lines ? Lines->Grid()->viewport()->findChild<QWidget *>(Name) : nullptr;
 }
 
-// The customers window of the ribbon, on the card of the customer the test created.
-void CustomerCard(int Code, const QString &Tab = QString())
+// The third-party window of the ribbon's Button (page Page) on screen, on the card of Code.
+void ThirdPartyCard(const QString &Page, const QString &Button, const QString &Class, int Code,
+                    const QString &Tab = QString())
 {
     Operator::ClearMessages();
-    if (Operator::ActiveClass() != QLatin1String("TClientsF")) {
-        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
-        QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    if (Operator::ActiveClass() != Class) {
+        QVERIFY(Operator::Ribbon(Page, Button));
+        QVERIFY(Operator::WaitForWindow(Class));
     }
     TTiersF *w = Card();
     QVERIFY(w);
-    if (w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger() != Code)
+    // A double click on its row shows the card (the list may already stand on it).
+    if (w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger() != Code || w->Pages->currentIndex() == 0)
         QVERIFY(Operator::ClickRow(w->CltGrid, QStringLiteral("CODE"), Code, 1, true));
     Operator::Settle(100);
     QCOMPARE(w->Data->Tiers->FieldByName(QStringLiteral("CODE"))->AsInteger(), Code);
     if (!Tab.isEmpty())
         QVERIFY2(Operator::ShowTab(w->LaPage, Tab), qPrintable(Tab));
     Operator::Settle(100);
+}
+
+// The customers window of the ribbon, on the card of the customer the test created.
+void CustomerCard(int Code, const QString &Tab = QString())
+{
+    ThirdPartyCard(QStringLiteral("Documents de vente"), QStringLiteral("Clients"), QStringLiteral("TClientsF"),
+                   Code, Tab);
 }
 
 // A product picker of an entry line: the reference typed drops its list down, Enter takes the
@@ -113,8 +132,16 @@ void TestThirdPartyWindows::initTestCase()
     // The company works with depots and rounds (delegates) and keeps its treasury (other third
     // parties).
     // Third parties coded from their names ("AL0001" for "Alpha Café").
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 68), "
+    // It lends returnable packaging (a crate) and carries goods on routes at tariffs of its own.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 76), "
                                           "FORMAT_TIERS = 204")));
+    for (const char *sql : {"INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (801, 'C1', 'Casier', 2)",
+                            "INSERT INTO PRODUITS (CODE, REF, D, NATURE) VALUES (802, 'F1', 'Fût', 2)",
+                            "INSERT INTO ITINERAIRE (CODE, ORIGINE, DESTINATION) VALUES (1, 'Oran', 'Alger')",
+                            "INSERT INTO TC (CODE, LIBELLE) VALUES (1, 'Vrac')",
+                            "INSERT INTO PT (CODE, LIBELLE) VALUES (1, 'Ciment')"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO SECTEURS (CODE, SECTEUR) VALUES (3, 'Hôtellerie')")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     // The territorial tree the card picks a place in, and an activity.
@@ -126,8 +153,8 @@ void TestThirdPartyWindows::initTestCase()
 }
 
 // "Nouveau" in "Clients": the name typed, "Valider" stores the customer with a code made from his
-// name; then the birth date and the notes typed on their tabs are stored as well; the default
-// tariff is shown by its name.
+// name; then the birth date, the notes and the activity typed on their tabs are stored as well;
+// the default tariff is shown by its name.
 void TestThirdPartyWindows::customerCreatedByKeys()
 {
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
@@ -145,6 +172,11 @@ void TestThirdPartyWindows::customerCreatedByKeys()
     QCOMPARE(w->CodeClt->text(), QStringLiteral("AL0001"));
     TypeOver(Operator::Child<QWidget>(QStringLiteral("eBIRTHDATE")), QStringLiteral("02/03/1990"));
     TypeOver(Operator::Child<QWidget>(QStringLiteral("eINFOS")), QStringLiteral("Client fidèle"));
+    // The activity picked by the start of its name.
+    auto *activity = Operator::Child<QLineEdit>(QStringLiteral("eActivity"));
+    TypeOver(activity, QStringLiteral("Hôtel"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(activity->text(), QStringLiteral("Hôtellerie"));
     auto *tariff = Operator::Child<QLineEdit>(QStringLiteral("ePRIX"));
     QVERIFY(Reach(tariff));
     QCOMPARE(tariff->text(), QStringLiteral("Tarif normal"));
@@ -155,12 +187,14 @@ void TestThirdPartyWindows::customerCreatedByKeys()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 
     const QList<QVariantList> rows = Operator::Rows(QStringLiteral(
-        "SELECT CODE, FRCLT, PRINCIPAL, EXTRACT(YEAR FROM BIRTHDATE) FROM CLIENTS WHERE RSOUNOM='Alpha Café'"));
+        "SELECT CODE, FRCLT, PRINCIPAL, EXTRACT(YEAR FROM BIRTHDATE), ACTIVITY FROM CLIENTS "
+        "WHERE RSOUNOM='Alpha Café'"));
     QCOMPARE(rows.size(), 1);
     m_customer = rows.first().at(0).toInt();
     QCOMPARE(rows.first().at(1).toInt(), 1);
     QCOMPARE(rows.first().at(2).toString(), QStringLiteral("AL0001"));
     QCOMPARE(rows.first().at(3).toInt(), 1990);
+    QCOMPARE(rows.first().at(4).toInt(), 3);
     QVERIFY2(Operator::Value(QStringLiteral("SELECT INFOS FROM CLIENTS WHERE CODE=%1").arg(m_customer))
                  .toString()
                  .contains(QStringLiteral("Client fidèle")),
@@ -321,6 +355,141 @@ void TestThirdPartyWindows::specialPricesByKeys()
     Operator::Settle(50);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Rows(stored), QList<QVariantList>());
+}
+
+// Transport tariffs: route, loading type and goods picked by their names on a new line, the price
+// typed and Enter records it; Esc drops the next line; on a stored line only the price is typed.
+void TestThirdPartyWindows::transportTariffsByKeys()
+{
+    QVERIFY(m_customer);
+    CustomerCard(m_customer, QStringLiteral("Tarification tiers"));
+    TTiersF *w = Card();
+    auto *pages = Operator::Child<QTabWidget>(QStringLiteral("TarifPages"));
+    QVERIFY(pages);
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Tarifs TPM")));
+    TqoDataSet *T = w->Data->PrixTPM;
+    TGridRowEditor *E = w->PrixTPMLines;
+    QWidget *route = Editor(E, QStringLiteral("xITINERAIRE"));
+    QWidget *price = Editor(E, QStringLiteral("xPUHT"));
+    QVERIFY(route && price);
+    QVERIFY(route->isVisible()); // an empty list takes a new line
+    const QString stored = QStringLiteral("SELECT ITINERAIRE, TC, PT, PUHT FROM PRIX_TPM WHERE CLIENT=%1").arg(m_customer);
+
+    QVERIFY(Operator::FocusOn(route));
+    for (const char *name : {"Oran", "Vrac", "Ciment"}) {
+        QWidget *picker = Operator::Focus();
+        Operator::Type(QString::fromLatin1(name));
+        Operator::Key(Qt::Key_Return);
+        if (Operator::Focus() == picker)
+            Operator::Key(Qt::Key_Return);
+    }
+    QCOMPARE(Operator::Focus(), price);
+    Operator::Enter(QStringLiteral("800"));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(stored), (QList<QVariantList>{{1, 1, 1, 800.0}}));
+    QCOMPARE(T->State(), dsInsert); // the next line is open...
+    Operator::Key(Qt::Key_Escape);  // ...and Esc drops it
+    QCOMPARE(T->State(), dsBrowse);
+    QCOMPARE(T->FieldByName(QStringLiteral("eItineraire"))->AsString(), QStringLiteral("Oran->Alger"));
+    QVERIFY(!route->isVisible()); // the key of a stored line stays as it is
+    TypeOver(price, QStringLiteral("950"));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Rows(stored), (QList<QVariantList>{{1, 1, 1, 950.0}}));
+}
+
+void TestThirdPartyWindows::packagingByKeys_data()
+{
+    QTest::addColumn<bool>("supplier");
+    QTest::addColumn<double>("stored"); // the crates typed (10), as the folder keeps them
+    QTest::newRow("customer") << false << 10.0;
+    QTest::newRow("supplier, kept in its own direction") << true << -10.0;
+}
+
+// Packaging held: a crate picked by its name on the entry line, its quantity typed and Enter
+// records it; the listed line shows the quantity as typed and only the entry line offers the
+// picker; a quantity typed over it is recorded by Down; what is still out follows the movements,
+// and only a line without movements can be deleted.
+void TestThirdPartyWindows::packagingByKeys()
+{
+    QFETCH(bool, supplier);
+    QFETCH(double, stored);
+    const int code = supplier ? 2001 : m_customer;
+    QVERIFY(code);
+    if (supplier)
+        ThirdPartyCard(QStringLiteral("Fichiers"), QStringLiteral("Fournisseurs"), QStringLiteral("TFournisseursF"),
+                       code, QStringLiteral("Emballages"));
+    else
+        CustomerCard(code, QStringLiteral("Emballages"));
+    TTiersF *w = Card();
+    QVERIFY(w && w->Emballage);
+    TEmbTiers *P = w->Emballage;
+    QVERIFY(P->OnEntryLine());
+    QVERIFY(P->Picker->isVisible());
+    QVERIFY(Operator::FocusOn(P->Picker));
+    PickProduct(P->Picker, QStringLiteral("Casier"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(P->QteEdit));
+    Operator::Enter(QStringLiteral("10"));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString held = QStringLiteral("SELECT QTEINIT FROM EMBTIERS WHERE TIERS=%1 AND EMBALLAGE=801").arg(code);
+    QCOMPARE(Operator::Value(held).toDouble(), stored);
+    QVERIFY(P->OnEntryLine()); // ready for the next packaging, nothing picked
+    QVERIFY2(P->Picker->text().isEmpty(), qPrintable(P->Picker->text()));
+
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 801, 1));
+    QVERIFY(!P->OnEntryLine());
+    QVERIFY(!P->Picker->isVisible());
+    QCOMPARE(P->QteEdit->text().toDouble(), 10.0);
+    TypeOver(P->QteEdit, QStringLiteral("4"));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Value(held).toDouble(), stored * 0.4);
+
+    // One crate gone out: shown again, the line tells the four lent and the three still out,
+    // and a line with movements is not deleted.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE EMBTIERS SET MVT=%1 WHERE TIERS=%2 AND EMBALLAGE=801")
+                               .arg(supplier ? -1 : 1)
+                               .arg(code)));
+    QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Contacts")));
+    QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Emballages")));
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 801, 1));
+    QCOMPARE(P->QteEdit->text().toDouble(), 4.0);
+    QCOMPARE(P->EmbTiers->FieldByName(QStringLiteral("EnCours"))->AsFloat(), 3.0);
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), P));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString lines = QStringLiteral("SELECT COUNT(*) FROM EMBTIERS WHERE TIERS=%1").arg(code);
+    QCOMPARE(Operator::Value(lines).toInt(), 1);
+
+    // A barrel lent and given back at once: its line goes after the question.
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 2147483647, 1));
+    QVERIFY(P->OnEntryLine());
+    QVERIFY(Operator::FocusOn(P->Picker));
+    PickProduct(P->Picker, QStringLiteral("Fût"));
+    Operator::Enter(QStringLiteral("2"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Value(lines).toInt(), 2);
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 802, 1));
+    Operator::Answer(QStringLiteral("supprimer cette ligne"), 6);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Supprime cette ligne"), P));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Êtes vous sûr de vouloir supprimer cette ligne?")});
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE FROM EMBTIERS WHERE TIERS=%1").arg(code)),
+             (QList<QVariantList>{{801}}));
+
+    // The crate picked again on the entry line: its one line takes the quantity.
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 2147483647, 1));
+    QVERIFY(Operator::FocusOn(P->Picker));
+    PickProduct(P->Picker, QStringLiteral("Casier"));
+    Operator::Enter(QStringLiteral("7"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(code)),
+             (QList<QVariantList>{{801, stored * 0.7}}));
 }
 
 // Contacts: Enter walks the columns and posts on the last one, numbered per owner whatever
@@ -495,30 +664,54 @@ void TestThirdPartyWindows::delegateLinesByKeys()
     QVERIFY(S->OnEntryLine());
 }
 
-// The stock held's entry line is met on the reference picker (the company enters its lines by
-// reference): when the tab opens, after a line is recorded, and when Down comes back onto it
-// from a listed line.
+void TestThirdPartyWindows::stockHeldLandsOnItsPicker_data()
+{
+    QTest::addColumn<bool>("byDesignation"); // the company enters its lines by designation
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("by reference") << false << "ORANGINA";
+    QTest::newRow("by designation") << true << "Café expresso";
+}
+
+// The stock held's entry line is met on the picker the company enters its lines with (the
+// designation or the reference): when the tab opens, after a line is recorded, and when Down
+// comes back onto it from a listed line.
 void TestThirdPartyWindows::stockHeldLandsOnItsPicker()
 {
+    QFETCH(bool, byDesignation);
+    QFETCH(QString, typed);
     QVERIFY(m_delegate);
+    if (byDesignation) {
+        // The company's choice is read at sign-in.
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), 32)")));
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+        QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Délégués commerciaux")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TDelCom")));
+        auto *w = Operator::Active<TDelCom>();
+        QVERIFY(w);
+        QVERIFY(Operator::ClickRow(w->CltGrid, QStringLiteral("CODE"), m_delegate, 1, true));
+        Operator::Settle(100);
+    }
     auto *w = Operator::Active<TDelCom>();
     QVERIFY(w);
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Chargement minimal")));
     QVERIFY(Operator::ShowTab(w->LaPage, QStringLiteral("Etat des stocks")));
     TStockTiers *S = w->Dotations;
+    QWidget *landing = byDesignation ? S->DesignationPicker : S->RefPicker;
     QVERIFY(S->OnEntryLine());
-    QCOMPARE(Operator::Focus(), S->RefPicker); // the tab opens on its entry line
-    PickProduct(S->RefPicker, QStringLiteral("ORANGINA"));
+    QCOMPARE(Operator::Focus(), landing); // the tab opens on its entry line
+    PickProduct(landing, typed);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(S->RayonEdit));
     Operator::Key(Qt::Key_Return);
     Operator::Enter(QStringLiteral("6"));
     Operator::Settle(50);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM STOCKDOT WHERE TIERS=%1 AND PRODUIT=5")
-                                 .arg(m_delegate))
+    const int product = byDesignation ? 1 : 5;
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM STOCKDOT WHERE TIERS=%1 AND PRODUIT=%2")
+                                 .arg(m_delegate)
+                                 .arg(product))
                  .toInt(),
              1);
     QVERIFY(S->OnEntryLine());
-    QCOMPARE(Operator::Focus(), S->RefPicker);
+    QCOMPARE(Operator::Focus(), landing);
 
     // Up to the line just recorded, then Down back onto the entry line.
     QVERIFY(Operator::FocusOn(S->QteEdit));
@@ -527,8 +720,12 @@ void TestThirdPartyWindows::stockHeldLandsOnItsPicker()
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(S->RayonEdit));
     Operator::Key(Qt::Key_Down);
     QVERIFY(S->OnEntryLine());
-    QCOMPARE(Operator::Focus(), S->RefPicker);
+    QCOMPARE(Operator::Focus(), landing);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    if (byDesignation) {
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_AND(TYPEGEST, %1)").arg(~32)));
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    }
 }
 
 // "Groupes de clients": a group typed by keys with its place picked in the tree gets a code of
@@ -601,17 +798,26 @@ void TestThirdPartyWindows::groupCreatedPlacedAndRenamed()
 }
 
 // Closing the tab of "Groupes de clients" on a card being created: without a name it is dropped
-// without a word; with one it is stored.
+// without a word; with one it is stored. Where the operator types the codes himself, a named
+// card without its code is refused in French and the tab stays open on what was typed.
 void TestThirdPartyWindows::closingTheTabWithAPendingCard_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("nameless") << QString();
-    QTest::newRow("named") << QStringLiteral("Chaîne Sud");
+    QTest::addColumn<bool>("typedCodes");
+    QTest::newRow("nameless") << QString() << false;
+    QTest::newRow("named") << QStringLiteral("Chaîne Sud") << false;
+    QTest::newRow("named, its code not typed") << QStringLiteral("Chaîne Est") << true;
 }
 
 void TestThirdPartyWindows::closingTheTabWithAPendingCard()
 {
     QFETCH(QString, name);
+    QFETCH(bool, typedCodes);
+    if (typedCodes) {
+        // The company's code format is read at sign-in.
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS = 0")));
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    }
     Operator::ClearMessages();
     if (Operator::ActiveClass() != QLatin1String("TGroupesF")) {
         QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Groupes de clients")));
@@ -628,6 +834,19 @@ void TestThirdPartyWindows::closingTheTabWithAPendingCard()
     }
     QVERIFY(Operator::ClickButton(QStringLiteral("Ferme cette fenêtre")));
     Operator::Settle(200);
+    if (typedCodes) {
+        QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Le champ \"Code client\" doit avoir une valeur")});
+        QCOMPARE(Operator::Active<TGroupesF>(), w);
+        QCOMPARE(w->Data->Groupes->State(), dsInsert);
+        QCOMPARE(w->Data->Groupes->FieldByName(QStringLiteral("RSOUNOM"))->AsString(), name);
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES")).toInt(), before);
+        // The operator gives the card up.
+        QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+        Operator::Settle(100);
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET FORMAT_TIERS = 204")));
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+        return;
+    }
     QVERIFY(Operator::ActiveClass() != QLatin1String("TGroupesF"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES")).toInt(), before + (name.isEmpty() ? 0 : 1));
@@ -635,28 +854,49 @@ void TestThirdPartyWindows::closingTheTabWithAPendingCard()
         QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM GROUPES WHERE RSOUNOM='%1'").arg(name)).toInt(), 1);
 }
 
+void TestThirdPartyWindows::waitersGetTheirCodes_data()
+{
+    QTest::addColumn<bool>("numbered"); // customers numbered (NCLIENT 0)
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("customers coded") << false << QStringList{"Samir", "Sami"} << QStringList{"SA0001", "SA0002"};
+    QTest::newRow("customers numbered") << true << QStringList{"Nadia", "Nadir"} << QStringList{"NA0001", "NA0002"};
+}
+
 // "Autres tiers", the waiters' tab: a waiter created by keys is a partner of kind 3 with a code
-// made from his name, a second one of the same start the next code.
+// made from his name, a second one of the same start the next code; numbered customers leave
+// the partners their codes.
 void TestThirdPartyWindows::waitersGetTheirCodes()
 {
+    QFETCH(bool, numbered);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, codes);
+    if (numbered) {
+        QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET NCLIENT = 0")));
+        QVERIFY(Operator::ChangeUser(QStringLiteral("Administrateur")));
+    }
     Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Autres tiers")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPartnersF")));
+    if (Operator::ActiveClass() != QLatin1String("TPartnersF")) {
+        QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Autres tiers")));
+        QVERIFY(Operator::WaitForWindow(QStringLiteral("TPartnersF")));
+    }
     auto *w = Operator::Active<TPartnersF>();
     QVERIFY(w);
     TIceTab *waiters = w->Selector->Tabs()->Items(3);
     QVERIFY(waiters);
-    QPoint at;
-    for (int x = 0; x < w->Selector->width() && at.isNull(); x += 2)
-        for (int y = 1; y < w->Selector->height() && at.isNull(); y += 2)
-            if (w->Selector->GetItemFromPos(x, y) == waiters)
-                at = QPoint(x + 4, y + 2);
-    QVERIFY(!at.isNull());
-    Operator::Click(w->Selector, at);
-    Operator::Settle(100);
+    if (w->Data->TX != 3) {
+        QPoint at;
+        for (int x = 0; x < w->Selector->width() && at.isNull(); x += 2)
+            for (int y = 1; y < w->Selector->height() && at.isNull(); y += 2)
+                if (w->Selector->GetItemFromPos(x, y) == waiters)
+                    at = QPoint(x + 4, y + 2);
+        QVERIFY(!at.isNull());
+        Operator::Click(w->Selector, at);
+        Operator::Settle(100);
+    }
     QCOMPARE(w->Data->TX, 3);
-    QStringList codes;
-    for (const QString &name : {QStringLiteral("Samir"), QStringLiteral("Sami")}) {
+    QStringList stored;
+    for (const QString &name : names) {
         QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
         Operator::Settle(100);
         QVERIFY(Operator::FocusOn(w->rxClient));
@@ -669,9 +909,84 @@ void TestThirdPartyWindows::waitersGetTheirCodes()
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows.first().at(0).toInt(), 4);
         QCOMPARE(rows.first().at(1).toInt(), 3);
-        codes << rows.first().at(2).toString().trimmed();
+        stored << rows.first().at(2).toString().trimmed();
     }
-    QCOMPARE(codes, (QStringList{QStringLiteral("SA0001"), QStringLiteral("SA0002")}));
+    QCOMPARE(stored, codes);
+}
+
+void TestThirdPartyWindows::partnerKindsFollowTheUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("tx");         // the user's COMMERCIAUX.TX: every kind when 1
+    QTest::addColumn<QList<int>>("ctx"); // else the kinds he is given
+    QTest::addColumn<QList<bool>>("enabled");
+    QTest::addColumn<int>("selected"); // the kind listed on opening, -1: none
+    QTest::newRow("administrator") << "Administrateur" << 0 << QList<int>{} << QList<bool>{true, true, true, true}
+                                   << 0;
+    QTest::newRow("every kind") << "Lucas (serveur)" << 1 << QList<int>{} << QList<bool>{true, true, true, true}
+                                << 0;
+    QTest::newRow("associates only") << "Lucas (serveur)" << 0 << QList<int>{1}
+                                     << QList<bool>{false, true, false, true} << 1;
+    QTest::newRow("waiters only") << "Lucas (serveur)" << 0 << QList<int>{3}
+                                  << QList<bool>{false, false, false, true} << -1;
+}
+
+// "Autres tiers" signed in as each user: the kinds of partner he may see are the tabs he can
+// pick, and the window opens on the first of them (the waiters' tab is always there, the list
+// stays closed when it is his only one).
+void TestThirdPartyWindows::partnerKindsFollowTheUser()
+{
+    QFETCH(QString, user);
+    QFETCH(int, tx);
+    QFETCH(QList<int>, ctx);
+    QFETCH(QList<bool>, enabled);
+    QFETCH(int, selected);
+    // "Autres tiers" (402: fourth word, bit 2) for the waiter, and his kinds.
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET TX=%1, V4=BIN_OR(COALESCE(V4, 0), 2) WHERE CODE=2")
+                               .arg(tx)));
+    QVERIFY(Operator::Exec(QStringLiteral("DELETE FROM CTX WHERE UID=2")));
+    for (int k : ctx)
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CTX (UID, TX) VALUES (2, %1)").arg(k)));
+    QVERIFY(Operator::ChangeUser(user, user.startsWith(QLatin1String("Lucas")) ? QStringLiteral("LUCAS") : QString()));
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Trésorerie"), QStringLiteral("Autres tiers")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TPartnersF")));
+    auto *w = Operator::Active<TPartnersF>();
+    QVERIFY(w);
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(w->Selector->Tabs()->Items(i)->Enabled() == enabled[i], qPrintable(QString::number(i)));
+    QCOMPARE(w->Data->Tiers->Active(), selected >= 0);
+    if (selected >= 0)
+        QCOMPARE(w->Data->TX, selected);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+// A user who may open the customers but not change their packaging (no right 118) sees the
+// crates held; what he types there changes nothing.
+void TestThirdPartyWindows::packagingUnchangedWithoutTheRight()
+{
+    QVERIFY(m_customer);
+    // The customers (301: third word, bit 1) for the waiter, without right 118 (first word, bit 18).
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V3=BIN_OR(COALESCE(V3, 0), 1), "
+                                          "V1=BIN_AND(COALESCE(V1, 0), %1) WHERE CODE=2")
+                               .arg(~(1 << 17))));
+    QVERIFY(Operator::ChangeUser(QStringLiteral("Lucas (serveur)"), QStringLiteral("LUCAS")));
+    const QString held = QStringLiteral("SELECT EMBALLAGE, QTEINIT FROM EMBTIERS WHERE TIERS=%1").arg(m_customer);
+    const QList<QVariantList> before = Operator::Rows(held);
+    QCOMPARE(before.size(), 1);
+    CustomerCard(m_customer, QStringLiteral("Emballages"));
+    TTiersF *w = Card();
+    QVERIFY(w && w->Emballage);
+    TEmbTiers *P = w->Emballage;
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 801, 1));
+    TypeOver(P->QteEdit, QStringLiteral("99"));
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(Operator::ClickRow(P->Grid, QStringLiteral("EMBALLAGE"), 2147483647, 1));
+    QVERIFY(Operator::FocusOn(P->Picker));
+    PickProduct(P->Picker, QStringLiteral("Fût"));
+    Operator::Enter(QStringLiteral("5"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Rows(held), before);
 }
 
 OPERATOR_TEST_MAIN(TestThirdPartyWindows)
