@@ -454,7 +454,9 @@ bool TPaymentWindow::eventFilter(QObject *Watched, QEvent *Event)
     } else if (Watched == eMontantDetail && Event->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(Event);
         bool taken = false;
-        Guarded([&] { taken = eMontantDetailKeyDown(k->key()); });
+        // a refused amount was answered: Enter must not go on to the next field as well
+        if (!Guarded([&] { taken = eMontantDetailKeyDown(k->key()); }))
+            return true;
         return taken;
     }
     return QWidget::eventFilter(Watched, Event);

@@ -890,8 +890,10 @@ bool TRC::eventFilter(QObject *Watched, QEvent *Event)
     if (Event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(Watched, Event);
     auto *key = static_cast<QKeyEvent *>(Event);
+    // A key whose action raised was answered: the controls around it must not run it again.
     bool taken = false;
-    Guarded([&] { taken = RunNavigatorKeyAlone(key); });
+    if (!Guarded([&] { taken = RunNavigatorKeyAlone(key); }))
+        return true;
     return taken || TDocumentEditor::eventFilter(Watched, Event);
 }
 
