@@ -86,6 +86,13 @@ void TProductLineEntry::AddChoice(QWidget *Choice, const QString &Column)
     Overlay->AddEditor(Choice, Column);
 }
 
+void TProductLineEntry::SetListColumns(std::initializer_list<RowColumn> Columns)
+{
+    DropDown->Columns().Clear();
+    for (const RowColumn &c : Columns)
+        DropDown->AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
+}
+
 QLineEdit *TProductLineEntry::AddMiddleEdit(const QString &Name, const QString &Field)
 {
     auto *e = new QLineEdit(m_grid->viewport());
@@ -276,10 +283,12 @@ void TProductLineEntry::Sync()
     if (!(newRow && any))
         DropDown->hide();
     place();
+    const bool focus = !TakesFocus || TakesFocus();
     if (newRow && any && !wasSearching) {
         Clear();
-        StartSearch()->setFocus();
-    } else if (!newRow && any) {
+        if (focus)
+            StartSearch()->setFocus();
+    } else if (!newRow && any && focus) {
         QteEdit->setFocus();
         QteEdit->selectAll();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/lineentry/RowCells.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -60,6 +62,8 @@ public:
     TRowDropDown *DropDown = nullptr; // "VueProduit", the product list under the row
     TLineEntryOverlay *Overlay = nullptr;
 
+    // The product list's columns, in place of the stock columns it shows by default.
+    void SetListColumns(std::initializer_list<RowColumn> Columns);
     // A control of the window's own between the searches and the quantity (a list of
     // depots ...), over Column, shown on the new-line row.
     void AddChoice(QWidget *Choice, const QString &Column);
@@ -83,6 +87,9 @@ public:
     std::function<bool()> Deletable;
     // Esc, after the searches and the edits were emptied.
     std::function<void()> OnClear;
+    // Whether Sync may take the focus to the row (always, when unset): a window whose lines
+    // move while the operator types elsewhere (its header) keeps the focus there.
+    std::function<bool()> TakesFocus;
     // After each Sync, for the window's own controls of the row.
     std::function<void()> OnSync;
 

@@ -18,6 +18,7 @@
 #include "core/datamodule/TDataG.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "documents/lineentry/ProductLineEntry.h"
 #include "documents/lineentry/RowCells.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
@@ -100,7 +101,7 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
     };
     Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
         if (!F)
-            QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
+            QTimer::singleShot(0, this, [this] { Guarded([this] { syncLineEntry(); }); });
     };
 
     TDM::ApplyFormLook(this);
@@ -267,42 +268,8 @@ QWidget *TFabF::buildLines()
             GuardSlot([this](bool on) { headerEdited("AUTOPRICE", on ? 1 : 0); }));
     LinesStack->addWidget(linesPage);
 
-    QWidget *vp = LinesG->viewport();
-    rxRef = floating(vp, "rxRef");
-    rxD = floating(vp, "rxD");
-    QteEdit = calc(vp, "QteEdit");
-    PUEdit = calc(vp, "PUEdit");
-    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
-    Minus->hide();
-    LinkSearchPair(rxRef, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
-    m_lineKeys = new TLineEntry(vp, this);
-    m_lineKeys->AddEdit(rxRef, TLineEntry::Search);
-    m_lineKeys->AddEdit(rxD, TLineEntry::Search);
-    m_lineKeys->AddEdit(QteEdit, TLineEntry::Value);
-    m_lineKeys->AddEdit(PUEdit, TLineEntry::Confirming);
-    // Enter in the quantity confirms when no cost is typed (installed last: seen first).
-    QteEdit->installEventFilter(this);
-    m_lineKeys->OnConfirm = [this](bool Forward) {
-        if (ConfirmerFab())
-            moveLines(Data->Lines, Forward);
-        return true;
-    };
-    m_lineKeys->OnClear = [this](QWidget *) {
-        rxRef->clear();
-        rxD->clear();
-        QteEdit->setValue(0);
-        PUEdit->setValue(0);
-        FocusAndSelect(QteEdit);
-    };
-    VueProduits = SearchDropDown(
-        this, "VueProduits", Data->Formules,
-        {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys, rxRef, rxD,
-        QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
-    // The deletion every document editor shares, on the button of the order's own row.
-    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
-    LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
-    };
+    buildLineEntry();
+    LinesG->installEventFilter(this);
     LinesG->OnDblClick = [this](QObject *) {
         if (Data->CanEditConsumption())
             Details->setCurrentIndex(1);
@@ -330,6 +297,31 @@ QWidget *TFabF::buildLines()
     LinesStack->addWidget(recipePage);
     v->addWidget(LinesStack);
     return page;
+}
+
+void TFabF::buildLineEntry()
+{
+    LineRow = new TProductLineEntry(LinesG, Data->Formules, QStringLiteral("rxRef"), QStringLiteral("rxD"),
+                                    QStringLiteral("QTE"), QStringLiteral("D"), this);
+    // The recipes: a product made by two recipes is listed twice, by its recipe's number.
+    LineRow->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
+    PUEdit = LineRow->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
+    rxRef = LineRow->Ref;
+    rxD = LineRow->D;
+    QteEdit = LineRow->QteEdit;
+    LineRow->IsNewRow = [this] { return Data->OnEntryLine(); };
+    // The cost is typed when the order does not compute it.
+    LineRow->PriceEditable = [this] { return Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0; };
+    // The lines follow the header: while it is typed, the keys stay there.
+    LineRow->TakesFocus = [this] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == LinesG || LinesG->isAncestorOf(focus));
+    };
+    LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
+    LineRow->Keys();
+    // The deletion every document editor shares, on the button of the order's own row.
+    Minus = LineRow->Minus;
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
 }
 
 QWidget *TFabF::buildConsumption()
@@ -439,28 +431,10 @@ QWidget *TFabF::buildConsumption()
 
 // ---- Floating controls ------------------------------------------------------------------
 
-void TFabF::placeLineControls()
+void TFabF::syncLineEntry()
 {
-    if (!Data->Lines->Active() || Data->Lines->State() != dsBrowse || !LinesG->isVisible())
-        return;
-    const bool entry = Data->OnEntryLine();
-    const bool typedCost = Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0;
-    LayInRow(rxRef, LinesG, Data->Lines, "REF", entry);
-    LayInRow(rxD, LinesG, Data->Lines, "D", entry);
-    LayInRow(QteEdit, LinesG, Data->Lines, "QTE", true);
-    LayInRow(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
-    LayInRow(Minus, LinesG, Data->Lines, "Extension", !entry);
-    // A repaint while the quantity and the cost are typed must not put back the row's values.
-    const QVariantList row{Data->CODEFAB, intOf(Data->Lines, "NL")};
-    const bool arrived = entry && m_lineShown != row;
-    if (!showRowValues(m_lineShown, row, {rxRef, rxD, QteEdit, PUEdit}))
-        return;
-    QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
-    // Arriving on the entry row from another line of the grid: the next product is typed at once.
-    QWidget *focus = QApplication::focusWidget();
-    if (arrived && focus && (focus == LinesG || LinesG->isAncestorOf(focus)))
-        focusFirstSearch();
+    if (Data->Lines->Active() && Data->Lines->State() == dsBrowse && LinesG->isVisible())
+        LineRow->Sync();
 }
 
 bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row,
@@ -507,13 +481,10 @@ void TFabF::placeResourceControls()
     U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
 }
 
-void TFabF::focusFirstSearch()
+void TFabF::GoToNewLine()
 {
-    QLineEdit *first = OptTypeGest[5] ? rxD : rxRef;
-    if (first->isVisible())
-        FocusAndSelect(first);
-    else
-        LinesG->setFocus();
+    if (LinesG->isVisible())
+        LineRow->GoToNewLine();
 }
 
 void TFabF::moveLines(TDataSet *D, bool Forward)
@@ -594,7 +565,7 @@ void TFabF::headerEdited(const char *Field, const QVariant &Value)
         f->Edit();
     f->FieldByName(QString::fromLatin1(Field))->setValue(Value);
     if (qstrcmp(Field, "AUTOPRICE") == 0)
-        placeLineControls();
+        syncLineEntry();
 }
 
 void TFabF::ScrollFab()
@@ -620,7 +591,7 @@ void TFabF::ScrollFab()
     infosCompEdit->setEnabled(order);
     SaisieAuto->setEnabled(order && Data->Lines->RecordCount() < 2);
     m_syncing = false;
-    placeLineControls();
+    syncLineEntry();
 }
 
 void TFabF::NumberEntered(int Number)
@@ -674,12 +645,21 @@ void TFabF::closeEvent(QCloseEvent *Event)
 
 // ---- Line entry -------------------------------------------------------------------------
 
-bool TFabF::ConfirmerFab()
+bool TFabF::ConfirmerFab(const ProductEntry &E)
 {
+    if (E.NewRow && E.Produit == 0) {
+        // Nothing written for a recipe the searches did not find: the list's current row is
+        // not what the operator typed.
+        if (!E.SearchEmpty) {
+            QApplication::beep();
+            FocusAndSelect(LineRow->StartSearch());
+        }
+        return false;
+    }
     TDataFabF::LineEntry e;
-    e.NewLine = rxRef->isVisible() || Data->OnEntryLine();
-    e.Quantity = QteEdit->Value();
-    e.UnitCost = PUEdit->Value();
+    e.NewLine = E.NewRow;
+    e.Quantity = E.QuantityValid ? E.Quantity : 0;
+    e.UnitCost = E.Price;
     e.EditRecipe = cbBeforeValidation->isChecked();
     e.Number = NumFab->text().toInt();
     const TDataFabF::Entry r = Data->ConfirmerFab(e, this);
@@ -698,10 +678,6 @@ bool TFabF::ConfirmerFab()
         return false;
     }
     ScrollFab();
-    rxRef->clear();
-    rxD->clear();
-    m_lineShown.clear();
-    focusFirstSearch();
     return true;
 }
 
@@ -711,12 +687,12 @@ void TFabF::AcceptCopy()
     if (!copy->Active() || copy->IsEmpty())
         return;
     TDataFabF::LineEntry e;
-    e.Quantity = QteEdit->Value();
-    e.UnitCost = PUEdit->Value();
+    e.Quantity = TProductLineEntry::Number(QteEdit).value_or(0);
+    e.UnitCost = TProductLineEntry::Number(PUEdit).value_or(0);
     Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);
     LinesStack->setCurrentIndex(0);
     ScrollFab();
-    focusFirstSearch();
+    LineRow->GoToNewLine();
 }
 
 void TFabF::CancelCopy()
@@ -778,18 +754,8 @@ bool TFabF::ConfirmRessource()
 
 bool TFabF::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(Event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            if (Watched == QteEdit && !PUEdit->isVisible()) {
-                Guarded([this] {
-                    if (ConfirmerFab())
-                        moveLines(Data->Lines, true);
-                });
-                return true;
-            }
-        }
-    }
+    // The lines shown again (another page or tab left): the entry row is laid over them.
+    if (Watched == LinesG && Event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] { Guarded([this] { syncLineEntry(); }); });
     return TDocumentEditor::eventFilter(Watched, Event);
 }

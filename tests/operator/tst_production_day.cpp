@@ -211,8 +211,9 @@ void TestProductionDay::recipeTypedOnTheCard()
     Operator::Settle(100);
 }
 
-// The cost is typed on the line when the order does not compute it: a quantity of 0 is refused
-// without a word and nothing is written; 3 at 2,50 come in, their components go out.
+// The cost is typed on the line when the order does not compute it: a line without a recipe
+// named, or a quantity of 0, is refused without a word and nothing is written; 3 at 2,50 come
+// in, their components go out.
 void TestProductionDay::lineWithTypedCost()
 {
     QVERIFY(m_limonade != 0);
@@ -220,6 +221,18 @@ void TestProductionDay::lineWithTypedCost()
     const double coca = stockOf(4), orangina = stockOf(5);
     QVERIFY(newOrder());
     QVERIFY(!Operator::Shown<QCheckBox>(QStringLiteral("SaisieAuto"))->isChecked());
+    // No recipe named in the searches: the quantity and the cost confirmed write nothing (the
+    // recipes list's current row is not the operator's choice).
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    Operator::Enter(QStringLiteral("1"));
+    Operator::Settle(100);
+    QCOMPARE(lines(), 0);
+    QCOMPARE(Operator::Messages(), QStringList());
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
     typeLine(QStringLiteral("0"), QStringLiteral("1"));
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     QCOMPARE(lines(), 0);
@@ -251,7 +264,7 @@ void TestProductionDay::recipeListUnderTheEntryRow()
     QWidget *rxRef = Operator::Focus();
     TProGrid *list = nullptr;
     for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == QLatin1String("VueProduits") && w->parentWidget() &&
+        if (w->objectName() == QLatin1String("VueProduit") && w->parentWidget() &&
             Operator::ActiveWindow()->isAncestorOf(w->parentWidget()))
             list = qobject_cast<TProGrid *>(w);
     QVERIFY(list);
