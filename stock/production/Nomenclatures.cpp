@@ -402,7 +402,7 @@ void TFNomenclatures::ConfirmQX(int Direction)
     const TNomenclatureData::Entry r = Data->ConfirmComponent(e, this);
     if (r == TNomenclatureData::Entry::Nothing)
         return;
-    if (r == TNomenclatureData::Entry::Added) {
+    if (e.EntryLine) {
         eREF->RefreshValues();
         eD->RefreshValues();
     } else {
@@ -427,7 +427,7 @@ void TFNomenclatures::ConfirmRessource()
     const TNomenclatureData::Entry r = Data->ConfirmResource(e);
     if (r == TNomenclatureData::Entry::Nothing)
         return;
-    if (r == TNomenclatureData::Entry::Added) {
+    if (e.EntryLine) {
         REF_RESSOURCE->RefreshValues();
         LIBELLE_RESSOURCE->RefreshValues();
         REF_RESSOURCE->setFocus(Qt::OtherFocusReason);
