@@ -103,6 +103,16 @@ TqoDBLookupEdit *lookup(QWidget *parent, const char *name, TDataSource *data, co
     return e;
 }
 
+// A link following Source's moves, named Name, running Scroll (its refusals shown) on each.
+TqoDataLink *scrollLink(QObject *Owner, const char *Name, TDataSource *Source, std::function<void()> Scroll)
+{
+    auto *l = new TqoDataLink(Owner);
+    l->setObjectName(QString::fromLatin1(Name));
+    l->setDataSource(Source);
+    l->OnScroll = [Scroll = std::move(Scroll)](QObject *) { Guarded(Scroll); };
+    return l;
+}
+
 int intValue(TDataSet *d, const char *field)
 {
     return d->FieldByName(QString::fromLatin1(field))->AsInteger();
@@ -211,10 +221,7 @@ void TFNomenclatures::buildComponents()
                        static_cast<QWidget *>(eD), static_cast<QWidget *>(QteEdit),
                        static_cast<QWidget *>(Divider)})
         w->installEventFilter(this);
-    navFormule = new TqoDataLink(this);
-    navFormule->setObjectName(QStringLiteral("navFormule"));
-    navFormule->setDataSource(Data->dsFormule);
-    navFormule->OnScroll = [this](QObject *) { Guarded([this] { navFormuleScroll(); }); };
+    navFormule = scrollLink(this, "navFormule", Data->dsFormule, [this] { navFormuleScroll(); });
     FormuleGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { placeComponentControls(); });
     };
@@ -244,10 +251,7 @@ void TFNomenclatures::buildResources()
     for (QWidget *w : {static_cast<QWidget *>(REF_RESSOURCE), static_cast<QWidget *>(LIBELLE_RESSOURCE),
                        static_cast<QWidget *>(QTE_RESSOURCE)})
         w->installEventFilter(this);
-    navRessources = new TqoDataLink(this);
-    navRessources->setObjectName(QStringLiteral("navRessources"));
-    navRessources->setDataSource(Data->dsRessources);
-    navRessources->OnScroll = [this](QObject *) { Guarded([this] { navRessourcesScroll(); }); };
+    navRessources = scrollLink(this, "navRessources", Data->dsRessources, [this] { navRessourcesScroll(); });
     RessourcesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { placeResourceControls(); });
     };
@@ -256,10 +260,7 @@ void TFNomenclatures::buildResources()
 
 void TFNomenclatures::wireActions()
 {
-    navFormules = new TqoDataLink(this);
-    navFormules->setObjectName(QStringLiteral("navFormules"));
-    navFormules->setDataSource(Data->dsFormules);
-    navFormules->OnScroll = [this](QObject *) { Guarded([this] { navFormulesScroll(); }); };
+    navFormules = scrollLink(this, "navFormules", Data->dsFormules, [this] { navFormulesScroll(); });
     connect(qoButton4, &QToolButton::clicked, this, [this] { Guarded([this] { PriorFormula(); }); });
     connect(qoButton2, &QToolButton::clicked, this, [this] { Guarded([this] { NextFormula(); }); });
     connect(qoButton1, &QToolButton::clicked, this, [this] { Guarded([this] { InsertFormula(); }); });

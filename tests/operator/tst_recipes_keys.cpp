@@ -24,6 +24,13 @@ class TestRecipesKeys : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void init() { Operator::ClearMessages(); }
+    // Each test's card closes after it.
+    void cleanup()
+    {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(100);
+    }
     void componentsTyped();
     void sameComponentAndLotReplaces();
     void resourcesTyped();
@@ -99,20 +106,15 @@ void TestRecipesKeys::answerLot(const QString &Lot, int *Kind)
 void TestRecipesKeys::initTestCase()
 {
     // Production and lots are in use, as the owner sets them in the company's options.
-    QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(BIN_OR(COALESCE(MODULES, 0), 2), 512)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (9201, 'SUCRE', 'Sucre', 1, 10)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (9202, 'FARINE', 'Farine', 1, 4, 1)")));
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 5, 'F-1', 0)")));
-    QVERIFY(Operator::Exec(
-        QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 6, 'F-2', 1)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)")));
+    for (const char *sql :
+         {"UPDATE ENTREPRISE SET MODULES = BIN_OR(BIN_OR(COALESCE(MODULES, 0), 2), 512)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (9201, 'SUCRE', 'Sucre', 1, 10)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (9202, 'FARINE', 'Farine', 1, 4, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 5, 'F-1', 0)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 6, 'F-2', 1)",
+          "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)",
+          "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
     QVERIFY(Operator::SignIn());
 }
 
@@ -122,7 +124,6 @@ void TestRecipesKeys::initTestCase()
 // component takes line 2.
 void TestRecipesKeys::componentsTyped()
 {
-    Operator::ClearMessages();
     const int kit = newKit(QStringLiteral("KITA"));
     QVERIFY(kit != 0);
     // The quantity and the divider typed with no component chosen.
@@ -181,8 +182,6 @@ void TestRecipesKeys::componentsTyped()
     RecipeSteps::TypeComponent(QStringLiteral("COCA33"), QStringLiteral("3"), QStringLiteral("1"));
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(rows(stored), QStringLiteral("1,9201,1,1,0;2,4,3,1,0"));
-    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
-    Operator::Settle(100);
 }
 
 // A lot-managed component asks its lot (lots of resale and production): the same component and
@@ -190,7 +189,6 @@ void TestRecipesKeys::componentsTyped()
 // line; the lot dialog cancelled writes nothing.
 void TestRecipesKeys::sameComponentAndLotReplaces()
 {
-    Operator::ClearMessages();
     const int kit = newKit(QStringLiteral("KITB"));
     QVERIFY(kit != 0);
     int kind = -1;
@@ -222,8 +220,6 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     TDataSet *lines = grid->DataSource()->DataSet();
     QVERIFY(lines->Locate(QStringLiteral("NL"), 1));
     QCOMPARE(lines->FieldByName(QStringLiteral("NUMERO"))->AsString(), QStringLiteral("F-1"));
-    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
-    Operator::Settle(100);
 }
 
 // Resources typed by reference and quantity: the first makes the recipe; the same resource
@@ -232,7 +228,6 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
 // one unit counts them.
 void TestRecipesKeys::resourcesTyped()
 {
-    Operator::ClearMessages();
     const int kit = newKit(QStringLiteral("KITC"));
     QVERIFY(kit != 0);
     auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("Pages"));
@@ -256,8 +251,6 @@ void TestRecipesKeys::resourcesTyped()
              QStringLiteral("30,3,1;31,1,2"));
     QCOMPARE(Operator::Shown<QLabel>(QStringLiteral("ValeurPC"))->text(),
              TNomenclatureData::CostText(3 * 1.5 + 1 * 2));
-    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
-    Operator::Settle(100);
 }
 
 OPERATOR_TEST_MAIN(TestRecipesKeys)
