@@ -13,6 +13,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -335,6 +336,13 @@ bool TProductLineEntry::ConfirmLine()
     e.Price = PUEdit ? Number(PUEdit).value_or(0) : 0;
     for (QLineEdit *m : std::as_const(Middle))
         e.Middle << Number(m).value_or(0);
+    if (ProductRequired && e.NewRow && e.Produit == 0) {
+        if (!e.SearchEmpty) {
+            QApplication::beep();
+            FocusAndSelect(StartSearch());
+        }
+        return false;
+    }
     if (!Confirm || !Confirm(e))
         return false;
     if (e.NewRow && !e.SearchEmpty) {

@@ -80,6 +80,10 @@ public:
     std::function<bool()> PriceEditable;
     // What the document already holds of a product: its quantity and price (none: 0 and 0).
     std::function<QPair<QVariant, QVariant>(int Produit)> Infos;
+    // On the new-line row only a product the searches found reaches Confirm: while they are
+    // empty nothing happens, when they name none the search takes the keys again (a beep).
+    // For lists whose current row would otherwise be taken for the operator's choice.
+    bool ProductRequired = false;
     // Writes the entry; true when the caller may move to another row. Refusals raise.
     std::function<bool(const ProductEntry &)> Confirm;
     // Whether the delete button shows on the current row (unset: on real lines of an

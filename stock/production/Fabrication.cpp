@@ -317,6 +317,8 @@ void TFabF::buildLineEntry()
         QWidget *focus = QApplication::focusWidget();
         return focus && (focus == LinesG || LinesG->isAncestorOf(focus));
     };
+    // The recipes list's current row is never taken for a recipe the searches did not name.
+    LineRow->ProductRequired = true;
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
     // The deletion every document editor shares, on the button of the order's own row.
@@ -647,15 +649,6 @@ void TFabF::closeEvent(QCloseEvent *Event)
 
 bool TFabF::ConfirmerFab(const ProductEntry &E)
 {
-    if (E.NewRow && E.Produit == 0) {
-        // Nothing written for a recipe the searches did not find: the list's current row is
-        // not what the operator typed.
-        if (!E.SearchEmpty) {
-            QApplication::beep();
-            FocusAndSelect(LineRow->StartSearch());
-        }
-        return false;
-    }
     TDataFabF::LineEntry e;
     e.NewLine = E.NewRow;
     e.Quantity = E.QuantityValid ? E.Quantity : 0;

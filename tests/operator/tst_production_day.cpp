@@ -527,9 +527,10 @@ void TestProductionDay::orderDeletedAfterItsQuestions()
     QCOMPARE(stockOf(5), m_orangina);
 }
 
-// "Prévisions de production": rows typed by reference and quantity (a quantity of 0 refused,
-// nothing written), keyed from the bottom of the range; a row's quantity typed over; the plan
-// printed with the needs of its components; a row being typed dropped when the window closes.
+// "Prévisions de production": rows typed by reference and quantity (no recipe named or a
+// quantity of 0 refused, nothing written), keyed from the bottom of the range; a row's quantity
+// typed over; the plan printed with the needs of its components; a row being typed dropped when
+// the window closes.
 void TestProductionDay::productionPlanByKeys()
 {
     Operator::ClearMessages();
@@ -556,6 +557,13 @@ void TestProductionDay::productionPlanByKeys()
         Operator::Enter(Qte);
         Operator::Settle(50);
     };
+    // No recipe named: the quantity confirmed writes nothing.
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("4"));
+    Operator::Settle(50);
+    QCOMPARE(plan(), QStringList());
     type(QStringLiteral("0"));
     QCOMPARE(plan(), QStringList());
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
