@@ -399,8 +399,8 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntr
 }
 
 TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine,
-                                                      const QString &KeyFields,
-                                                      const QVariantList &Key, const QString &ChosenField,
+                                                      const QString &KeyFields, const QVariantList &Key,
+                                                      const QString &ChosenField,
                                                       const std::function<void(TDataSet *)> &Fill)
 {
     const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;

@@ -99,10 +99,6 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
         Data->OrderDeleted();
         ScrollFab();
     };
-    Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            QTimer::singleShot(0, this, [this] { Guarded([this] { syncLineEntry(); }); });
-    };
 
     TDM::ApplyFormLook(this);
     KeepPlacement(QStringLiteral("Fabrication"));
@@ -113,10 +109,7 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
     Pages->setCurrentIndex(0);
 }
 
-TFabF::~TFabF()
-{
-    Data->dsLines->OnDataChange = nullptr;
-}
+TFabF::~TFabF() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------
 
@@ -269,7 +262,6 @@ QWidget *TFabF::buildLines()
     LinesStack->addWidget(linesPage);
 
     buildLineEntry();
-    LinesG->installEventFilter(this);
     LinesG->OnDblClick = [this](QObject *) {
         if (Data->CanEditConsumption())
             Details->setCurrentIndex(1);
@@ -301,10 +293,7 @@ QWidget *TFabF::buildLines()
 
 void TFabF::buildLineEntry()
 {
-    LineRow = new TProductLineEntry(LinesG, Data->Formules, QStringLiteral("rxRef"), QStringLiteral("rxD"),
-                                    QStringLiteral("QTE"), QStringLiteral("D"), this);
-    // The recipes: a product made by two recipes is listed twice, by its recipe's number.
-    LineRow->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
+    LineRow = recipeEntryRow(LinesG, Data->Formules, QStringLiteral("rxRef"), this);
     PUEdit = LineRow->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
     rxRef = LineRow->Ref;
     rxD = LineRow->D;
@@ -312,13 +301,6 @@ void TFabF::buildLineEntry()
     LineRow->IsNewRow = [this] { return Data->OnEntryLine(); };
     // The cost is typed when the order does not compute it.
     LineRow->PriceEditable = [this] { return Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0; };
-    // The lines follow the header: while it is typed, the keys stay there.
-    LineRow->TakesFocus = [this] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && (focus == LinesG || LinesG->isAncestorOf(focus));
-    };
-    // The recipes list's current row is never taken for a recipe the searches did not name.
-    LineRow->ProductRequired = true;
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
     // The deletion every document editor shares, on the button of the order's own row.
@@ -432,12 +414,6 @@ QWidget *TFabF::buildConsumption()
 }
 
 // ---- Floating controls ------------------------------------------------------------------
-
-void TFabF::syncLineEntry()
-{
-    if (Data->Lines->Active() && Data->Lines->State() == dsBrowse && LinesG->isVisible())
-        LineRow->Sync();
-}
 
 bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row,
                           std::initializer_list<QWidget *> Entry)
@@ -567,7 +543,7 @@ void TFabF::headerEdited(const char *Field, const QVariant &Value)
         f->Edit();
     f->FieldByName(QString::fromLatin1(Field))->setValue(Value);
     if (qstrcmp(Field, "AUTOPRICE") == 0)
-        syncLineEntry();
+        syncRecipeRow(LineRow);
 }
 
 void TFabF::ScrollFab()
@@ -593,7 +569,7 @@ void TFabF::ScrollFab()
     infosCompEdit->setEnabled(order);
     SaisieAuto->setEnabled(order && Data->Lines->RecordCount() < 2);
     m_syncing = false;
-    syncLineEntry();
+    syncRecipeRow(LineRow);
 }
 
 void TFabF::NumberEntered(int Number)
@@ -743,12 +719,4 @@ bool TFabF::ConfirmRessource()
         m_resourceShown.clear();
     }
     return wrote;
-}
-
-bool TFabF::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // The lines shown again (another page or tab left): the entry row is laid over them.
-    if (Watched == LinesG && Event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, [this] { Guarded([this] { syncLineEntry(); }); });
-    return TDocumentEditor::eventFilter(Watched, Event);
 }

@@ -91,7 +91,6 @@ public:
 
 protected:
     TFabF(TDataFabF *Frame, QWidget *parent);
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
     void NewDocument() override;
     int NextDocumentNumber() override;
@@ -105,7 +104,6 @@ private:
     QWidget *buildLines();
     QWidget *buildConsumption();
     void buildLineEntry();
-    void syncLineEntry();
     void placeKitControls();
     void placeResourceControls();
     void dropPendingCopy();

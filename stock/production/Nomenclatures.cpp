@@ -217,9 +217,9 @@ void TFNomenclatures::buildComponents()
     QteEdit = calcEdit(vp, "QteEdit", 15);
     Divider = calcEdit(vp, "Divider", 0);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
-    for (QWidget *w : {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF),
-                       static_cast<QWidget *>(eD), static_cast<QWidget *>(QteEdit),
-                       static_cast<QWidget *>(Divider)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
+          static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(Divider)})
         w->installEventFilter(this);
     navFormule = scrollLink(this, "navFormule", Data->dsFormule, [this] { navFormuleScroll(); });
     FormuleGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {

@@ -55,55 +55,25 @@ TSPF::TSPF(QWidget *parent) : QWidget(parent)
     Guarded([this] { OpenFab(); });
 }
 
-TSPF::~TSPF()
-{
-    Data->dsLines->OnDataChange = nullptr;
-}
+TSPF::~TSPF() = default;
 
 void TSPF::buildLineEntry()
 {
-    LineRow = new TProductLineEntry(LinesG, Data->Formules, QStringLiteral("eREF"), QStringLiteral("rxD"),
-                                    QStringLiteral("QTE"), QStringLiteral("D"), this);
-    LineRow->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
+    LineRow = recipeEntryRow(LinesG, Data->Formules, QStringLiteral("eREF"), this);
     eREF = LineRow->Ref;
     rxD = LineRow->D;
     QteEdit = LineRow->QteEdit;
     Minus = LineRow->Minus;
     LineRow->IsNewRow = [this] { return Data->OnEntryRow(); };
-    LineRow->TakesFocus = [this] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && (focus == LinesG || LinesG->isAncestorOf(focus));
-    };
-    // The recipes list's current row is never taken for a recipe the searches did not name.
-    LineRow->ProductRequired = true;
     LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
     LineRow->Keys();
     connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteLine(); }));
-    Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            QTimer::singleShot(0, this, [this] { Guarded([this] { syncLineEntry(); }); });
-    };
-    LinesG->installEventFilter(this);
-}
-
-void TSPF::syncLineEntry()
-{
-    if (Data->Lines->Active() && Data->Lines->State() == dsBrowse && LinesG->isVisible())
-        LineRow->Sync();
-}
-
-bool TSPF::eventFilter(QObject *Watched, QEvent *Event)
-{
-    // The grid shown again: the entry row is laid over it.
-    if (Watched == LinesG && Event->type() == QEvent::Show)
-        QTimer::singleShot(0, this, [this] { Guarded([this] { syncLineEntry(); }); });
-    return QWidget::eventFilter(Watched, Event);
 }
 
 void TSPF::OpenFab()
 {
     Data->OpenFabrication();
-    syncLineEntry();
+    syncRecipeRow(LineRow);
 }
 
 void TSPF::RefreshData()

@@ -39,10 +39,8 @@ public:
     QToolButton *Minus = nullptr;
 
 protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
 
 private:
     void buildLineEntry();
-    void syncLineEntry();
 };

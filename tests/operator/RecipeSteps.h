@@ -23,7 +23,8 @@ inline void SelectAll()
 inline int NewProduct(const QString &Ref, const QString &Designation)
 {
     if (!Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")) ||
-        !Operator::WaitForWindow(QStringLiteral("TProductsF")) || !Operator::ClickButton(QStringLiteral("Nouveau")))
+        !Operator::WaitForWindow(QStringLiteral("TProductsF")) ||
+        !Operator::ClickButton(QStringLiteral("Nouveau")))
         return 0;
     Operator::Settle(100);
     if (Operator::FocusName() != QLatin1String("CodeArt"))

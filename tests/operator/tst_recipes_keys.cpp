@@ -76,7 +76,9 @@ void TestRecipesKeys::cumul(const QString &Choice)
     // The click may have opened the list: the choice is then taken from it.
     const bool listed = groupe->view()->isVisible();
     const int target = groupe->findText(Choice);
-    const auto at = [groupe, listed] { return listed ? groupe->view()->currentIndex().row() : groupe->currentIndex(); };
+    const auto at = [groupe, listed] {
+        return listed ? groupe->view()->currentIndex().row() : groupe->currentIndex();
+    };
     for (int step = 0; step < groupe->count() && at() != target; ++step)
         Operator::Key(at() < target ? Qt::Key_Down : Qt::Key_Up);
     if (listed)
@@ -153,9 +155,10 @@ void TestRecipesKeys::componentsTyped()
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(rows(QStringLiteral("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=%1").arg(kit)),
              QStringLiteral("1,1e formule,0"));
-    QCOMPARE(rows(QStringLiteral("SELECT FORMULE, NL, PRODUIT, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1")
-                      .arg(kit)),
-             QStringLiteral("1,1,9201,0,2,4,1"));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT FORMULE, NL, PRODUIT, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1")
+                 .arg(kit)),
+        QStringLiteral("1,1,9201,0,2,4,1"));
     // The line shows its product, its "Cumul" and its cost; the entry line follows; the cost of
     // one unit is 2 / 4 at 10.
     auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
@@ -172,7 +175,8 @@ void TestRecipesKeys::componentsTyped()
     QCOMPARE(Operator::Shown<QLabel>(QStringLiteral("ValeurPC"))->text(), TNomenclatureData::CostText(5));
 
     const QString stored =
-        QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(kit);
+        QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL")
+            .arg(kit);
     cumul(QStringLiteral("Non"));
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
     RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("0"), QStringLiteral("0"));
