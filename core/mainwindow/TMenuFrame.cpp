@@ -112,8 +112,25 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(24, 16, 24, 12);
     root->setSpacing(12);
+    root->addLayout(buildHeader());
 
-    // Top: the header in the middle, the user and his buttons at the right.
+    auto *blocks = new QHBoxLayout;
+    blocks->setSpacing(24);
+    buildFolderCommands(commandBlock(blocks, QStringLiteral("Dossiers")));
+    buildCompanyCommands(commandBlock(blocks, QStringLiteral("Entreprise")));
+    buildTableCommands(commandBlock(blocks, QStringLiteral("Tables")));
+    blocks->addStretch(1);
+    root->addLayout(blocks);
+    registerButtonRights();
+    root->addStretch(1);
+
+    root->addLayout(buildFooter());
+    buildMenus();
+}
+
+// Top: the header in the middle, the user and his buttons at the right.
+QBoxLayout *TMenuFrame::buildHeader()
+{
     auto *top = new QHBoxLayout;
     LogoEntreprise = new QLabel(this);
     LogoEntreprise->setObjectName(QStringLiteral("LogoEntreprise"));
@@ -129,7 +146,12 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     Entete->setMinimumHeight(72);
     Entete->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(Entete, 1);
+    top->addLayout(buildUserBox());
+    return top;
+}
 
+QBoxLayout *TMenuFrame::buildUserBox()
+{
     auto *userBox = new QVBoxLayout;
     _User = new QLabel(QStringLiteral("(Non connecté)"), this);
     _User->setObjectName(QStringLiteral("_User"));
@@ -173,25 +195,24 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
         QStringLiteral("btnOptions"), QStringLiteral("Options du dossier"), [this] { FolderOptions(); },
         true);
     userBox->addLayout(userButtons);
-    top->addLayout(userBox);
-    root->addLayout(top);
+    return userBox;
+}
 
-    // Blocks of commands.
-    auto *blocks = new QHBoxLayout;
-    blocks->setSpacing(24);
-    auto block = [this, blocks](const QString &caption) {
-        auto *w = new QWidget(this);
-        auto *v = new QVBoxLayout(w);
-        v->setContentsMargins(0, 0, 0, 0);
-        v->setSpacing(6);
-        auto *l = new QLabel(caption, w);
-        StyleBlockCaption(l);
-        v->addWidget(l);
-        blocks->addWidget(w, 0, Qt::AlignTop);
-        return w;
-    };
+QWidget *TMenuFrame::commandBlock(QBoxLayout *Blocks, const QString &Caption)
+{
+    auto *w = new QWidget(this);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(6);
+    auto *l = new QLabel(Caption, w);
+    StyleBlockCaption(l);
+    v->addWidget(l);
+    Blocks->addWidget(w, 0, Qt::AlignTop);
+    return w;
+}
 
-    QWidget *folders = block(QStringLiteral("Dossiers"));
+void TMenuFrame::buildFolderCommands(QWidget *folders)
+{
     AddButton(folders, QStringLiteral("NewFolder"), QStringLiteral("Nouveau dossier"),
               [] { Service<IFolderDialogs>::Get()->OpenNewCompanyWizard(); });
     AddButton(folders, QStringLiteral("OpenFolder"), QStringLiteral("Ouvrir &un dossier"),
@@ -205,8 +226,10 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     connect(save, &TqoButton::clicked, this, GuardSlot([this, save] { DoSave(save); }));
     AddButton(folders, QStringLiteral("DataImportation"), QStringLiteral("Importation des données"),
               [] { MF->ShowModalForm(QStringLiteral("TiForm")); });
+}
 
-    QWidget *company = block(QStringLiteral("Entreprise"));
+void TMenuFrame::buildCompanyCommands(QWidget *company)
+{
     AddButton(company, QStringLiteral("MonEntreprise"), QStringLiteral("Identifiez votre entreprise"),
               [] { MF->MonEntrepriseClick(); });
     AddButton(company, QStringLiteral("ChangeExe"), QStringLiteral("Ouvrir un exercice"),
@@ -222,8 +245,10 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     cf.setBold(true);
     cf.setPointSize(cf.pointSize() + 3);
     cart->setFont(cf);
+}
 
-    QWidget *tables = block(QStringLiteral("Tables"));
+void TMenuFrame::buildTableCommands(QWidget *tables)
+{
     AddButton(tables, QStringLiteral("qoMP"), QStringLiteral("Modes de paiement"),
               [this] { OpenTab(QStringLiteral("TMP_F")); });
     AddButton(tables, QStringLiteral("qoTaxes"), QStringLiteral("Autres taxes"),
@@ -239,18 +264,22 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     grille->hide();
     AddButton(tables, QStringLiteral("Saisierapidedesprix"), QStringLiteral("Saisie rapide des prix"),
               [this] { OpenTab(QStringLiteral("TSaisiePrixF")); });
-    blocks->addStretch(1);
-    root->addLayout(blocks);
-    // The windows of the home screen hold the rights of their buttons.
+}
+
+// The windows of the home screen hold the rights of their buttons.
+void TMenuFrame::registerButtonRights()
+{
     RegisterWindowRights(QStringLiteral("TTarifsF"), {322});
     RegisterWindowRights(QStringLiteral("TVAC"), {523});
     RegisterWindowRights(QStringLiteral("TSaisiePrixF"), {103, 104});
     RegisterWindowRights(QStringLiteral("TSaisieMinF"), {309});
     for (const char *cls : {"TMP_F", "TTaxesF", "TFormesF"})
         RegisterWindowRights(QString::fromLatin1(cls), {AdministratorOnly});
-    root->addStretch(1);
+}
 
-    // Bottom: the update offer, the script progress line, the logo and "Quitter".
+// Bottom: the update offer, the script progress line, the logo and "Quitter".
+QBoxLayout *TMenuFrame::buildFooter()
+{
     auto *bottom = new QHBoxLayout;
     Regulariser = new TqoSpeedButton(QStringLiteral("&Mettre à jour ..."), this);
     Regulariser->setObjectName(QStringLiteral("Regulariser"));
@@ -274,9 +303,12 @@ TMenuFrame::TMenuFrame(QWidget *parent) : QWidget(parent)
     quit->setFixedSize(110, 30);
     connect(quit, &TqoButton::clicked, this, GuardSlot([this] { QuitterClick(); }));
     bottom->addWidget(quit);
-    root->addLayout(bottom);
+    return bottom;
+}
 
-    // The favourites and save menus.
+// The favourites and save menus.
+void TMenuFrame::buildMenus()
+{
     Favoris = new QMenu(this);
     Favoris->setObjectName(QStringLiteral("Favoris"));
     AjouterAuxFavoris = Favoris->addAction(QStringLiteral("Ajouter aux favoris"));

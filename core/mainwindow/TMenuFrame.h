@@ -5,6 +5,7 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class TqoButton;
@@ -79,6 +80,18 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The building steps, top to bottom: the header with the user's box, the blocks of
+    // commands (each a captioned column of buttons), the rights of their windows, the footer,
+    // the menus.
+    QBoxLayout *buildHeader();
+    QBoxLayout *buildUserBox();
+    QWidget *commandBlock(QBoxLayout *Blocks, const QString &Caption);
+    void buildFolderCommands(QWidget *Block);
+    void buildCompanyCommands(QWidget *Block);
+    void buildTableCommands(QWidget *Block);
+    void registerButtonRights();
+    QBoxLayout *buildFooter();
+    void buildMenus();
     TqoButton *AddButton(QWidget *parent, const QString &name, const QString &caption,
                          const std::function<void()> &command);
     void FreeTagged101();

@@ -13,6 +13,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -84,6 +85,13 @@ void TProductLineEntry::AddChoice(QWidget *Choice, const QString &Column)
     Choice->hide();
     m_choices << Choice;
     Overlay->AddEditor(Choice, Column);
+}
+
+void TProductLineEntry::SetListColumns(std::initializer_list<RowColumn> Columns)
+{
+    DropDown->Columns().Clear();
+    for (const RowColumn &c : Columns)
+        DropDown->AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
 }
 
 QLineEdit *TProductLineEntry::AddMiddleEdit(const QString &Name, const QString &Field)
@@ -276,10 +284,12 @@ void TProductLineEntry::Sync()
     if (!(newRow && any))
         DropDown->hide();
     place();
+    const bool focus = !TakesFocus || TakesFocus();
     if (newRow && any && !wasSearching) {
         Clear();
-        StartSearch()->setFocus();
-    } else if (!newRow && any) {
+        if (focus)
+            StartSearch()->setFocus();
+    } else if (!newRow && any && focus) {
         QteEdit->setFocus();
         QteEdit->selectAll();
     }
@@ -326,6 +336,13 @@ bool TProductLineEntry::ConfirmLine()
     e.Price = PUEdit ? Number(PUEdit).value_or(0) : 0;
     for (QLineEdit *m : std::as_const(Middle))
         e.Middle << Number(m).value_or(0);
+    if (ProductRequired && e.NewRow && e.Produit == 0) {
+        if (!e.SearchEmpty) {
+            QApplication::beep();
+            FocusAndSelect(StartSearch());
+        }
+        return false;
+    }
     if (!Confirm || !Confirm(e))
         return false;
     if (e.NewRow && !e.SearchEmpty) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/lineentry/RowCells.h"
+
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -60,6 +62,8 @@ public:
     TRowDropDown *DropDown = nullptr; // "VueProduit", the product list under the row
     TLineEntryOverlay *Overlay = nullptr;
 
+    // The product list's columns, in place of the stock columns it shows by default.
+    void SetListColumns(std::initializer_list<RowColumn> Columns);
     // A control of the window's own between the searches and the quantity (a list of
     // depots ...), over Column, shown on the new-line row.
     void AddChoice(QWidget *Choice, const QString &Column);
@@ -76,6 +80,10 @@ public:
     std::function<bool()> PriceEditable;
     // What the document already holds of a product: its quantity and price (none: 0 and 0).
     std::function<QPair<QVariant, QVariant>(int Produit)> Infos;
+    // On the new-line row only a product the searches found reaches Confirm: while they are
+    // empty nothing happens, when they name none the search takes the keys again (a beep).
+    // For lists whose current row would otherwise be taken for the operator's choice.
+    bool ProductRequired = false;
     // Writes the entry; true when the caller may move to another row. Refusals raise.
     std::function<bool(const ProductEntry &)> Confirm;
     // Whether the delete button shows on the current row (unset: on real lines of an
@@ -83,6 +91,9 @@ public:
     std::function<bool()> Deletable;
     // Esc, after the searches and the edits were emptied.
     std::function<void()> OnClear;
+    // Whether Sync may take the focus to the row (always, when unset): a window whose lines
+    // move while the operator types elsewhere (its header) keeps the focus there.
+    std::function<bool()> TakesFocus;
     // After each Sync, for the window's own controls of the row.
     std::function<void()> OnSync;
 

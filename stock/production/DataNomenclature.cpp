@@ -390,7 +390,7 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntr
             isNew = false;
     }
     return writeLine(
-        formule, isNew, QStringLiteral("PRODUIT;LOT"), {E.Produit, lot}, QStringLiteral("CODE"),
+        formule, isNew, E.EntryLine, QStringLiteral("PRODUIT;LOT"), {E.Produit, lot}, QStringLiteral("CODE"),
         [&](TDataSet *Row) {
             Row->FieldByName(QStringLiteral("GROUPE"))->setAsInteger(E.Groupe);
             Row->FieldByName(QStringLiteral("DIVIDER"))->setAsInteger(E.Divider < 1 ? 1 : E.Divider);
@@ -398,8 +398,9 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmComponent(const ComponentEntr
         });
 }
 
-TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, const QString &KeyFields,
-                                                      const QVariantList &Key, const QString &ChosenField,
+TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine,
+                                                      const QString &KeyFields, const QVariantList &Key,
+                                                      const QString &ChosenField,
                                                       const std::function<void(TDataSet *)> &Fill)
 {
     const bool hadRecipe = !Formules->IsEmpty() && Formules->State() == dsBrowse;
@@ -421,14 +422,15 @@ TNomenclatureData::Entry TNomenclatureData::writeLine(TDataSet *Lines, bool IsNe
     Fill(Lines);
     Lines->Post();
     FormulaValue();
-    if (!IsNew)
+    if (!FromEntryLine)
         return Entry::Changed;
-    // Back on the entry line, nothing chosen on it.
+    // Back on the entry line, nothing chosen on it, also when what was typed there went onto
+    // the row already holding it: the next one typed is a new choice.
     Lines->Last();
     Codes->Edit();
     Codes->FieldByName(ChosenField)->Clear();
     Codes->Post();
-    return Entry::Added;
+    return IsNew ? Entry::Added : Entry::Changed;
 }
 
 TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry &E)
@@ -444,7 +446,7 @@ TNomenclatureData::Entry TNomenclatureData::ConfirmResource(const ResourceEntry 
             isNew = false;
     }
     return writeLine(
-        res, isNew, QStringLiteral("RESSOURCE"), {E.Ressource}, QStringLiteral("RESSOURCE"),
+        res, isNew, E.EntryLine, QStringLiteral("RESSOURCE"), {E.Ressource}, QStringLiteral("RESSOURCE"),
         [&](TDataSet *Row) {
             Row->FieldByName(QStringLiteral("QTE"))->setAsFloat(E.Quantity <= 0 ? 1 : E.Quantity);
         });

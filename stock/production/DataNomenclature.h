@@ -121,7 +121,8 @@ private:
     // row takes Key in KeyFields, an existing one is edited; Fill sets its values. The product's
     // first recipe is made first when it has none; a new row leaves the entry line's choice
     // (ChosenField of Codes) empty.
-    Entry writeLine(TDataSet *Lines, bool IsNew, const QString &KeyFields, const QVariantList &Key,
-                    const QString &ChosenField, const std::function<void(TDataSet *)> &Fill);
+    Entry writeLine(TDataSet *Lines, bool IsNew, bool FromEntryLine, const QString &KeyFields,
+                    const QVariantList &Key, const QString &ChosenField,
+                    const std::function<void(TDataSet *)> &Fill);
     void reopenLines(TqoDataSet *Lines, TSQLQuery *Query);
 };

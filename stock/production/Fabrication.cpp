@@ -18,6 +18,7 @@
 #include "core/datamodule/TDataG.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
+#include "documents/lineentry/ProductLineEntry.h"
 #include "documents/lineentry/RowCells.h"
 #include "stock/production/DataFab.h"
 #include "stock/production/DataNomenclature.h"
@@ -98,10 +99,6 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
         Data->OrderDeleted();
         ScrollFab();
     };
-    Data->dsLines->OnDataChange = [this](TDataSource *, TField *F) {
-        if (!F)
-            QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
-    };
 
     TDM::ApplyFormLook(this);
     KeepPlacement(QStringLiteral("Fabrication"));
@@ -112,10 +109,7 @@ TFabF::TFabF(TDataFabF *Frame, QWidget *parent)
     Pages->setCurrentIndex(0);
 }
 
-TFabF::~TFabF()
-{
-    Data->dsLines->OnDataChange = nullptr;
-}
+TFabF::~TFabF() = default;
 
 // ---- Layout ---------------------------------------------------------------------------------
 
@@ -267,42 +261,7 @@ QWidget *TFabF::buildLines()
             GuardSlot([this](bool on) { headerEdited("AUTOPRICE", on ? 1 : 0); }));
     LinesStack->addWidget(linesPage);
 
-    QWidget *vp = LinesG->viewport();
-    rxRef = floating(vp, "rxRef");
-    rxD = floating(vp, "rxD");
-    QteEdit = calc(vp, "QteEdit");
-    PUEdit = calc(vp, "PUEdit");
-    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
-    Minus->hide();
-    LinkSearchPair(rxRef, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
-    m_lineKeys = new TLineEntry(vp, this);
-    m_lineKeys->AddEdit(rxRef, TLineEntry::Search);
-    m_lineKeys->AddEdit(rxD, TLineEntry::Search);
-    m_lineKeys->AddEdit(QteEdit, TLineEntry::Value);
-    m_lineKeys->AddEdit(PUEdit, TLineEntry::Confirming);
-    // Enter in the quantity confirms when no cost is typed (installed last: seen first).
-    QteEdit->installEventFilter(this);
-    m_lineKeys->OnConfirm = [this](bool Forward) {
-        if (ConfirmerFab())
-            moveLines(Data->Lines, Forward);
-        return true;
-    };
-    m_lineKeys->OnClear = [this](QWidget *) {
-        rxRef->clear();
-        rxD->clear();
-        QteEdit->setValue(0);
-        PUEdit->setValue(0);
-        FocusAndSelect(QteEdit);
-    };
-    VueProduits = SearchDropDown(
-        this, "VueProduits", Data->Formules,
-        {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_lineKeys, rxRef, rxD,
-        QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
-    // The deletion every document editor shares, on the button of the order's own row.
-    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
-    LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { Guarded([this] { placeLineControls(); }); });
-    };
+    buildLineEntry();
     LinesG->OnDblClick = [this](QObject *) {
         if (Data->CanEditConsumption())
             Details->setCurrentIndex(1);
@@ -330,6 +289,23 @@ QWidget *TFabF::buildLines()
     LinesStack->addWidget(recipePage);
     v->addWidget(LinesStack);
     return page;
+}
+
+void TFabF::buildLineEntry()
+{
+    LineRow = recipeEntryRow(LinesG, Data->Formules, QStringLiteral("rxRef"), this);
+    PUEdit = LineRow->AddPrice(QStringLiteral("PUEdit"), QStringLiteral("PMP"));
+    rxRef = LineRow->Ref;
+    rxD = LineRow->D;
+    QteEdit = LineRow->QteEdit;
+    LineRow->IsNewRow = [this] { return Data->OnEntryLine(); };
+    // The cost is typed when the order does not compute it.
+    LineRow->PriceEditable = [this] { return Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0; };
+    LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
+    LineRow->Keys();
+    // The deletion every document editor shares, on the button of the order's own row.
+    Minus = LineRow->Minus;
+    OfferLineOperations(&Data->OrderedLines, TLineOperations::Delete);
 }
 
 QWidget *TFabF::buildConsumption()
@@ -439,30 +415,6 @@ QWidget *TFabF::buildConsumption()
 
 // ---- Floating controls ------------------------------------------------------------------
 
-void TFabF::placeLineControls()
-{
-    if (!Data->Lines->Active() || Data->Lines->State() != dsBrowse || !LinesG->isVisible())
-        return;
-    const bool entry = Data->OnEntryLine();
-    const bool typedCost = Data->Fab->Active() && intOf(Data->Fab, "AUTOPRICE") == 0;
-    LayInRow(rxRef, LinesG, Data->Lines, "REF", entry);
-    LayInRow(rxD, LinesG, Data->Lines, "D", entry);
-    LayInRow(QteEdit, LinesG, Data->Lines, "QTE", true);
-    LayInRow(PUEdit, LinesG, Data->Lines, "PMP", typedCost);
-    LayInRow(Minus, LinesG, Data->Lines, "Extension", !entry);
-    // A repaint while the quantity and the cost are typed must not put back the row's values.
-    const QVariantList row{Data->CODEFAB, intOf(Data->Lines, "NL")};
-    const bool arrived = entry && m_lineShown != row;
-    if (!showRowValues(m_lineShown, row, {rxRef, rxD, QteEdit, PUEdit}))
-        return;
-    QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    PUEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("PMP"))->AsFloat());
-    // Arriving on the entry row from another line of the grid: the next product is typed at once.
-    QWidget *focus = QApplication::focusWidget();
-    if (arrived && focus && (focus == LinesG || LinesG->isAncestorOf(focus)))
-        focusFirstSearch();
-}
-
 bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row,
                           std::initializer_list<QWidget *> Entry)
 {
@@ -507,13 +459,10 @@ void TFabF::placeResourceControls()
     U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
 }
 
-void TFabF::focusFirstSearch()
+void TFabF::GoToNewLine()
 {
-    QLineEdit *first = OptTypeGest[5] ? rxD : rxRef;
-    if (first->isVisible())
-        FocusAndSelect(first);
-    else
-        LinesG->setFocus();
+    if (LinesG->isVisible())
+        LineRow->GoToNewLine();
 }
 
 void TFabF::moveLines(TDataSet *D, bool Forward)
@@ -594,7 +543,7 @@ void TFabF::headerEdited(const char *Field, const QVariant &Value)
         f->Edit();
     f->FieldByName(QString::fromLatin1(Field))->setValue(Value);
     if (qstrcmp(Field, "AUTOPRICE") == 0)
-        placeLineControls();
+        syncRecipeRow(LineRow);
 }
 
 void TFabF::ScrollFab()
@@ -620,7 +569,7 @@ void TFabF::ScrollFab()
     infosCompEdit->setEnabled(order);
     SaisieAuto->setEnabled(order && Data->Lines->RecordCount() < 2);
     m_syncing = false;
-    placeLineControls();
+    syncRecipeRow(LineRow);
 }
 
 void TFabF::NumberEntered(int Number)
@@ -674,12 +623,12 @@ void TFabF::closeEvent(QCloseEvent *Event)
 
 // ---- Line entry -------------------------------------------------------------------------
 
-bool TFabF::ConfirmerFab()
+bool TFabF::ConfirmerFab(const ProductEntry &E)
 {
     TDataFabF::LineEntry e;
-    e.NewLine = rxRef->isVisible() || Data->OnEntryLine();
-    e.Quantity = QteEdit->Value();
-    e.UnitCost = PUEdit->Value();
+    e.NewLine = E.NewRow;
+    e.Quantity = E.QuantityValid ? E.Quantity : 0;
+    e.UnitCost = E.Price;
     e.EditRecipe = cbBeforeValidation->isChecked();
     e.Number = NumFab->text().toInt();
     const TDataFabF::Entry r = Data->ConfirmerFab(e, this);
@@ -698,10 +647,6 @@ bool TFabF::ConfirmerFab()
         return false;
     }
     ScrollFab();
-    rxRef->clear();
-    rxD->clear();
-    m_lineShown.clear();
-    focusFirstSearch();
     return true;
 }
 
@@ -711,12 +656,12 @@ void TFabF::AcceptCopy()
     if (!copy->Active() || copy->IsEmpty())
         return;
     TDataFabF::LineEntry e;
-    e.Quantity = QteEdit->Value();
-    e.UnitCost = PUEdit->Value();
+    e.Quantity = TProductLineEntry::Number(QteEdit).value_or(0);
+    e.UnitCost = TProductLineEntry::Number(PUEdit).value_or(0);
     Data->AcceptCopy(intOf(copy, "PC"), intOf(copy, "NUM"), e);
     LinesStack->setCurrentIndex(0);
     ScrollFab();
-    focusFirstSearch();
+    LineRow->GoToNewLine();
 }
 
 void TFabF::CancelCopy()
@@ -774,22 +719,4 @@ bool TFabF::ConfirmRessource()
         m_resourceShown.clear();
     }
     return wrote;
-}
-
-bool TFabF::eventFilter(QObject *Watched, QEvent *Event)
-{
-    if (Event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(Event);
-        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-        if (enter && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-            if (Watched == QteEdit && !PUEdit->isVisible()) {
-                Guarded([this] {
-                    if (ConfirmerFab())
-                        moveLines(Data->Lines, true);
-                });
-                return true;
-            }
-        }
-    }
-    return TDocumentEditor::eventFilter(Watched, Event);
 }

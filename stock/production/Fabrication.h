@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+struct ProductEntry;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -17,6 +18,7 @@ class TDataFabF;
 class TDataSet;
 class TFNomenclatures;
 class TLineEntry;
+class TProductLineEntry;
 class TProGrid;
 class TRowDropDown;
 class TRxCalcEdit;
@@ -43,8 +45,8 @@ public:
 
     // Follows the current order: its number, its lines, what may be changed.
     void ScrollFab();
-    // The production line entry; true when a line was written (or the copy opened).
-    bool ConfirmerFab();
+    // The production line entry; true when the entry row may move on.
+    bool ConfirmerFab(const ProductEntry &E);
     bool ConfirmKit();
     bool ConfirmRessource();
     // "Accepter" and "Annuler" of the recipe copy.
@@ -67,8 +69,10 @@ public:
     QTabWidget *Details = nullptr;
     QStackedWidget *LinesStack = nullptr;
     TProGrid *LinesG = nullptr;
-    QLineEdit *rxRef = nullptr, *rxD = nullptr;
-    TRxCalcEdit *QteEdit = nullptr, *PUEdit = nullptr;
+    // The order's entry row: the documents level's product row over LinesG, its recipes list
+    // ("VueProduit") over the recipes, and its edits.
+    TProductLineEntry *LineRow = nullptr;
+    QLineEdit *rxRef = nullptr, *rxD = nullptr, *QteEdit = nullptr, *PUEdit = nullptr;
     QCheckBox *SaisieAuto = nullptr, *cbBeforeValidation = nullptr;
     TFNomenclatures *TNomenclature = nullptr;
     QPushButton *Accepter = nullptr, *Annuler = nullptr;
@@ -83,16 +87,15 @@ public:
     TRxCalcEdit *QTE_RESSOURCE = nullptr, *U_RESSOURCE = nullptr;
     QToolButton *MinusRessource = nullptr;
     // The lists dropping down under the current row while a search edit is typed in.
-    TRowDropDown *VueProduits = nullptr, *VueKit = nullptr, *VueRessources = nullptr;
+    TRowDropDown *VueKit = nullptr, *VueRessources = nullptr;
 
 protected:
     TFabF(TDataFabF *Frame, QWidget *parent);
-    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
     void NewDocument() override;
     int NextDocumentNumber() override;
     void ShowHeader() override { ScrollFab(); }
-    void GoToNewLine() override { focusFirstSearch(); }
+    void GoToNewLine() override;
     void NumberEntered(int Number) override;
 
 private:
@@ -100,10 +103,9 @@ private:
     QWidget *buildOrder();
     QWidget *buildLines();
     QWidget *buildConsumption();
-    void placeLineControls();
+    void buildLineEntry();
     void placeKitControls();
     void placeResourceControls();
-    void focusFirstSearch();
     void dropPendingCopy();
     void headerEdited(const char *Field, const QVariant &Value);
     void fillDepots();
@@ -114,6 +116,6 @@ private:
     static bool showRowValues(QVariantList &Shown, const QVariantList &Row,
                               std::initializer_list<QWidget *> Entry);
     bool m_syncing = false;
-    QVariantList m_lineShown, m_resourceShown; // the rows whose values the edits took last
-    TLineEntry *m_lineKeys = nullptr, *m_kitKeys = nullptr, *m_resourceKeys = nullptr;
+    QVariantList m_resourceShown; // the row whose values the edits took last
+    TLineEntry *m_kitKeys = nullptr, *m_resourceKeys = nullptr;
 };

@@ -103,6 +103,16 @@ TqoDBLookupEdit *lookup(QWidget *parent, const char *name, TDataSource *data, co
     return e;
 }
 
+// A link following Source's moves, named Name, running Scroll (its refusals shown) on each.
+TqoDataLink *scrollLink(QObject *Owner, const char *Name, TDataSource *Source, std::function<void()> Scroll)
+{
+    auto *l = new TqoDataLink(Owner);
+    l->setObjectName(QString::fromLatin1(Name));
+    l->setDataSource(Source);
+    l->OnScroll = [Scroll = std::move(Scroll)](QObject *) { Guarded(Scroll); };
+    return l;
+}
+
 int intValue(TDataSet *d, const char *field)
 {
     return d->FieldByName(QString::fromLatin1(field))->AsInteger();
@@ -118,7 +128,34 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(2);
+    root->addWidget(buildCostBand());
+    Data = new TNomenclatureData(this);
+    Data->PCValue = ValeurPC;
 
+    auto *body = new QHBoxLayout;
+    root->addLayout(body, 1);
+    body->addLayout(buildRecipeList());
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->setTabPosition(QTabWidget::South);
+    body->addWidget(Pages, 1);
+    buildComponents();
+    buildResources();
+    wireActions();
+
+    TDM::ApplyFormLook(this);
+    Data->PrepareData();
+    if (DM) {
+        Data->WirePostingHandlers();
+        // A clash of line numbers is repaired on the server's refusal only.
+        Data->Formule->OnPostError = nullptr;
+    }
+    // Applying a recipe to past production is a production right.
+    qoApplyFormula->setEnabled(HasRight(503));
+}
+
+QWidget *TFNomenclatures::buildCostBand()
+{
     TopBand = new QWidget(this);
     TopBand->setObjectName(QStringLiteral("TopBand"));
     auto *top = new QHBoxLayout(TopBand);
@@ -131,14 +168,11 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     ValeurPC->setFont(bold);
     top->addWidget(ValeurPC);
     top->addStretch(1);
-    root->addWidget(TopBand);
+    return TopBand;
+}
 
-    auto *body = new QHBoxLayout;
-    root->addLayout(body, 1);
-
-    Data = new TNomenclatureData(this);
-    Data->PCValue = ValeurPC;
-
+QBoxLayout *TFNomenclatures::buildRecipeList()
+{
     auto *left = new QVBoxLayout;
     GF = new TProGrid(this);
     GF->setObjectName(QStringLiteral("GF"));
@@ -161,13 +195,11 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
          {qoButton4, qoButton2, qoButton1, qoButton3, qoButton5, qoDuplicate, qoApplyFormula})
         buttons->addWidget(b);
     left->addLayout(buttons);
-    body->addLayout(left);
+    return left;
+}
 
-    Pages = new QTabWidget(this);
-    Pages->setObjectName(QStringLiteral("Pages"));
-    Pages->setTabPosition(QTabWidget::South);
-    body->addWidget(Pages, 1);
-
+void TFNomenclatures::buildComponents()
+{
     FormuleGrid = linesPage(Pages, "FormuleGrid", Data->dsFormule, QStringLiteral("Composition"),
                             {{"Groupage", QStringLiteral("Cumul"), 50},
                              {"REF", QStringLiteral("Réf."), 90},
@@ -185,7 +217,22 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     QteEdit = calcEdit(vp, "QteEdit", 15);
     Divider = calcEdit(vp, "Divider", 0);
     Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
+          static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(Divider)})
+        w->installEventFilter(this);
+    navFormule = scrollLink(this, "navFormule", Data->dsFormule, [this] { navFormuleScroll(); });
+    FormuleGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
+        QTimer::singleShot(0, this, [this] { placeComponentControls(); });
+    };
+    FormuleGrid->OnClick = [this](QObject *) {
+        Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); });
+    };
+    new TLineOperations(&Data->ComponentLines, TLineOperations::Delete, {.Minus = Minus}, this);
+}
 
+void TFNomenclatures::buildResources()
+{
     RessourcesG = linesPage(Pages, "RessourcesG", Data->dsRessources, QStringLiteral("Ressources"),
                             {{"REF", QStringLiteral("Réf."), 90},
                              {"LIBELLE", QStringLiteral("Ressource"), 260},
@@ -201,35 +248,19 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     QTE_RESSOURCE = calcEdit(rvp, "QTE_RESSOURCE", 15);
     MinusRessource =
         RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
-
-    for (QWidget *w : {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF),
-                       static_cast<QWidget *>(eD), static_cast<QWidget *>(QteEdit),
-                       static_cast<QWidget *>(Divider), static_cast<QWidget *>(REF_RESSOURCE),
-                       static_cast<QWidget *>(LIBELLE_RESSOURCE), static_cast<QWidget *>(QTE_RESSOURCE)})
+    for (QWidget *w : {static_cast<QWidget *>(REF_RESSOURCE), static_cast<QWidget *>(LIBELLE_RESSOURCE),
+                       static_cast<QWidget *>(QTE_RESSOURCE)})
         w->installEventFilter(this);
-
-    navFormules = new TqoDataLink(this);
-    navFormules->setObjectName(QStringLiteral("navFormules"));
-    navFormules->setDataSource(Data->dsFormules);
-    navFormules->OnScroll = [this](QObject *) { Guarded([this] { navFormulesScroll(); }); };
-    navFormule = new TqoDataLink(this);
-    navFormule->setObjectName(QStringLiteral("navFormule"));
-    navFormule->setDataSource(Data->dsFormule);
-    navFormule->OnScroll = [this](QObject *) { Guarded([this] { navFormuleScroll(); }); };
-    navRessources = new TqoDataLink(this);
-    navRessources->setObjectName(QStringLiteral("navRessources"));
-    navRessources->setDataSource(Data->dsRessources);
-    navRessources->OnScroll = [this](QObject *) { Guarded([this] { navRessourcesScroll(); }); };
-    FormuleGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { placeComponentControls(); });
-    };
+    navRessources = scrollLink(this, "navRessources", Data->dsRessources, [this] { navRessourcesScroll(); });
     RessourcesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
         QTimer::singleShot(0, this, [this] { placeResourceControls(); });
     };
-    FormuleGrid->OnClick = [this](QObject *) {
-        Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); });
-    };
+    new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
+}
 
+void TFNomenclatures::wireActions()
+{
+    navFormules = scrollLink(this, "navFormules", Data->dsFormules, [this] { navFormulesScroll(); });
     connect(qoButton4, &QToolButton::clicked, this, [this] { Guarded([this] { PriorFormula(); }); });
     connect(qoButton2, &QToolButton::clicked, this, [this] { Guarded([this] { NextFormula(); }); });
     connect(qoButton1, &QToolButton::clicked, this, [this] { Guarded([this] { InsertFormula(); }); });
@@ -237,18 +268,6 @@ TFNomenclatures::TFNomenclatures(QWidget *parent) : QWidget(parent)
     connect(qoButton5, &QToolButton::clicked, this, [this] { Guarded([this] { ValidateFormula(); }); });
     connect(qoDuplicate, &QToolButton::clicked, this, [this] { Guarded([this] { DuplicateFormula(); }); });
     connect(qoApplyFormula, &QToolButton::clicked, this, [this] { Guarded([this] { ApplyFormula(); }); });
-    new TLineOperations(&Data->ComponentLines, TLineOperations::Delete, {.Minus = Minus}, this);
-    new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
-
-    TDM::ApplyFormLook(this);
-    Data->PrepareData();
-    if (DM) {
-        Data->WirePostingHandlers();
-        // A clash of line numbers is repaired on the server's refusal only.
-        Data->Formule->OnPostError = nullptr;
-    }
-    // Applying a recipe to past production is a production right.
-    qoApplyFormula->setEnabled(HasRight(503));
 }
 
 TFNomenclatures::~TFNomenclatures() = default;
@@ -402,7 +421,7 @@ void TFNomenclatures::ConfirmQX(int Direction)
     const TNomenclatureData::Entry r = Data->ConfirmComponent(e, this);
     if (r == TNomenclatureData::Entry::Nothing)
         return;
-    if (r == TNomenclatureData::Entry::Added) {
+    if (e.EntryLine) {
         eREF->RefreshValues();
         eD->RefreshValues();
     } else {
@@ -427,7 +446,7 @@ void TFNomenclatures::ConfirmRessource()
     const TNomenclatureData::Entry r = Data->ConfirmResource(e);
     if (r == TNomenclatureData::Entry::Nothing)
         return;
-    if (r == TNomenclatureData::Entry::Added) {
+    if (e.EntryLine) {
         REF_RESSOURCE->RefreshValues();
         LIBELLE_RESSOURCE->RefreshValues();
         REF_RESSOURCE->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -76,6 +77,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The building steps: the cost band, the recipes' list with its buttons, the components'
+    // page and the resources' page (each grid with its entry line and its deletion), the
+    // recipes' navigation and buttons.
+    QWidget *buildCostBand();
+    QBoxLayout *buildRecipeList();
+    void buildComponents();
+    void buildResources();
+    void wireActions();
     void placeComponentControls();
     void placeResourceControls();
     void focusColumnControl(int Column);

@@ -10,11 +10,57 @@
 #include "platform/Guard.h"
 #include "documents/lineentry/RowCells.h"
 
+#include "documents/lineentry/ProductLineEntry.h"
+
+#include <QApplication>
+#include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 
 namespace production
 {
+
+namespace
+{
+// Lays a recipe row again on the lines' moves and when its grid shows again.
+class TRecipeRowFollower : public QObject
+{
+public:
+    TRecipeRowFollower(TProductLineEntry *Row, TProGrid *Grid)
+        : QObject(Row), m_row(Row), m_lines(Grid->DataSource())
+    {
+        Grid->installEventFilter(this);
+        if (m_lines)
+            m_lines->OnDataChange = [this](TDataSource *, TField *F) {
+                if (!F)
+                    later();
+            };
+    }
+    ~TRecipeRowFollower() override
+    {
+        if (m_lines)
+            m_lines->OnDataChange = nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Show)
+            later();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    void later()
+    {
+        QTimer::singleShot(0, this, [this] { Guarded([this] { syncRecipeRow(m_row); }); });
+    }
+    TProductLineEntry *m_row;
+    QPointer<TDataSource> m_lines;
+};
+} // namespace
 
 TProGrid *grid(QWidget *parent, const char *name, TDataSource *source, std::initializer_list<Col> cols,
                bool readOnly)
@@ -47,6 +93,28 @@ TRxCalcEdit *calc(QWidget *parent, const char *name)
     e->setDecimalPlaces(10);
     e->hide();
     return e;
+}
+
+TProductLineEntry *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QString &RefName, QObject *Owner)
+{
+    auto *row = new TProductLineEntry(Grid, Formules, RefName, QStringLiteral("rxD"), QStringLiteral("QTE"),
+                                      QStringLiteral("D"), Owner);
+    row->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
+    row->ProductRequired = true;
+    row->TakesFocus = [Grid] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == Grid || Grid->isAncestorOf(focus));
+    };
+    new TRecipeRowFollower(row, Grid);
+    return row;
+}
+
+void syncRecipeRow(TProductLineEntry *Row)
+{
+    TProGrid *grid = Row->Grid();
+    TDataSet *lines = grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+    if (lines && lines->Active() && lines->State() == dsBrowse && grid->isVisible())
+        Row->Sync();
 }
 
 } // namespace production

@@ -7,7 +7,10 @@
 #include <initializer_list>
 
 class QLineEdit;
+class QObject;
 class QWidget;
+class TDataSet;
+class TProductLineEntry;
 class TDataSource;
 class TProGrid;
 class TRxCalcEdit;
@@ -25,4 +28,14 @@ TProGrid *grid(QWidget *parent, const char *name, TDataSource *source, std::init
 // A hidden search edit, and a hidden calculator edit with 10 decimals.
 QLineEdit *floating(QWidget *parent, const char *name);
 TRxCalcEdit *calc(QWidget *parent, const char *name);
+
+// The entry row of a grid whose lines are typed by recipe (production orders, the production
+// plan): the documents level's product row over Grid (searches named RefName and "rxD", the
+// quantity over QTE), listing the recipes of Formules and never taking the list's current row
+// for a recipe its searches did not name. It is laid again whenever the lines move or the grid
+// shows again, and takes the focus on those moves only while the operator is in the grid: the
+// lines follow the header while it is typed. The window gives its hooks, then calls Keys().
+TProductLineEntry *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QString &RefName, QObject *Owner);
+// Lays the row over the current line, when the lines are browsed and the grid is shown.
+void syncRecipeRow(TProductLineEntry *Row);
 } // namespace production

@@ -5,7 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
-#include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/ProductLineEntry.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
@@ -16,6 +16,7 @@
 #include "stock/production/DataSP.h"
 #include "stock/production/ProductionWidgets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -37,40 +38,7 @@ TSPF::TSPF(QWidget *parent) : QWidget(parent)
                    {"FORMULE", "Formule", 80},
                    {"QTE", "Quantité", 100}});
     lay->addWidget(LinesG);
-    QWidget *vp = LinesG->viewport();
-    eREF = floating(vp, "eREF");
-    rxD = floating(vp, "rxD");
-    QteEdit = calc(vp, "QteEdit");
-    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
-    Minus->hide();
-    LinkSearchPair(eREF, rxD, Data->Formules, QStringLiteral("REF"), QStringLiteral("D"));
-    m_keys = new TLineEntry(vp, this);
-    m_keys->AddEdit(eREF, TLineEntry::Search);
-    m_keys->AddEdit(rxD, TLineEntry::Search);
-    m_keys->AddEdit(QteEdit, TLineEntry::Confirming);
-    m_keys->OnConfirm = [this](bool Forward) {
-        if (ConfirmerFab()) {
-            if (Forward)
-                Data->Lines->Next();
-            else
-                Data->Lines->Prior();
-        }
-        return true;
-    };
-    m_keys->OnClear = [this](QWidget *) {
-        eREF->clear();
-        rxD->clear();
-        QteEdit->setValue(0);
-        FocusAndSelect(QteEdit);
-    };
-    VueProduits =
-        SearchDropDown(this, "VueProduits", Data->Formules,
-                       {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}}, m_keys,
-                       eREF, rxD, QStringLiteral("REF"), QStringLiteral("D"), LinesG, Data->Lines, QteEdit);
-    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteLine(); }));
-    LinesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { Guarded([this] { placeControls(); }); });
-    };
+    buildLineEntry();
 
     Navigator = new TqoDataLink(this);
     Navigator->setObjectName(QStringLiteral("Navigator"));
@@ -89,10 +57,23 @@ TSPF::TSPF(QWidget *parent) : QWidget(parent)
 
 TSPF::~TSPF() = default;
 
+void TSPF::buildLineEntry()
+{
+    LineRow = recipeEntryRow(LinesG, Data->Formules, QStringLiteral("eREF"), this);
+    eREF = LineRow->Ref;
+    rxD = LineRow->D;
+    QteEdit = LineRow->QteEdit;
+    Minus = LineRow->Minus;
+    LineRow->IsNewRow = [this] { return Data->OnEntryRow(); };
+    LineRow->Confirm = [this](const ProductEntry &E) { return ConfirmerFab(E); };
+    LineRow->Keys();
+    connect(Minus, &QToolButton::clicked, this, GuardSlot([this] { Data->DeleteLine(); }));
+}
+
 void TSPF::OpenFab()
 {
     Data->OpenFabrication();
-    placeControls();
+    syncRecipeRow(LineRow);
 }
 
 void TSPF::RefreshData()
@@ -107,39 +88,12 @@ void TSPF::NavigatorExecute(int Index)
         Data->Print();
 }
 
-void TSPF::placeControls()
+bool TSPF::ConfirmerFab(const ProductEntry &E)
 {
-    if (!Data->Lines->Active() || Data->Lines->State() != dsBrowse || !LinesG->isVisible())
-        return;
-    const bool entry = Data->OnEntryRow();
-    LayInRow(eREF, LinesG, Data->Lines, "REF", entry);
-    LayInRow(rxD, LinesG, Data->Lines, "D", entry);
-    LayInRow(QteEdit, LinesG, Data->Lines, "QTE", true);
-    LayInRow(Minus, LinesG, Data->Lines, "FORMULE", !entry);
-    if (!QteEdit->hasFocus())
-        QteEdit->setValue(entry ? 0 : Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat());
-}
-
-void TSPF::focusFirstSearch()
-{
-    QLineEdit *first = OptTypeGest[5] ? rxD : eREF;
-    if (first->isVisible())
-        FocusAndSelect(first);
-    else
-        LinesG->setFocus();
-}
-
-bool TSPF::ConfirmerFab()
-{
-    const bool newRow = eREF->isVisible() || Data->OnEntryRow();
-    if (!Data->ConfirmerFab(newRow, QteEdit->Value())) {
+    if (!Data->ConfirmerFab(E.NewRow, E.QuantityValid ? E.Quantity : 0)) {
         FocusAndSelect(QteEdit);
         return false;
     }
-    eREF->clear();
-    rxD->clear();
-    placeControls();
-    focusFirstSearch();
     return true;
 }
 

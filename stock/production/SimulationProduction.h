@@ -7,10 +7,9 @@
 class QLineEdit;
 class QToolButton;
 class TDataSPF;
-class TLineEntry;
 class TProGrid;
-class TRowDropDown;
-class TRxCalcEdit;
+class TProductLineEntry;
+struct ProductEntry;
 class TqoDataLink;
 
 // "Simulation de production": the worksheet of planned production, typed over its grid; the
@@ -24,8 +23,8 @@ public:
     ~TSPF() override;
 
     void OpenFab();
-    // The line entry: true when a row was written.
-    bool ConfirmerFab();
+    // The line entry: true when the entry row may move on.
+    bool ConfirmerFab(const ProductEntry &E);
     void RefreshData() override;
     void NavigatorExecute(int Index) override;
     bool CanCloseTab() override;
@@ -33,16 +32,15 @@ public:
     TDataSPF *Data = nullptr;
     TqoDataLink *Navigator = nullptr;
     TProGrid *LinesG = nullptr;
-    QLineEdit *eREF = nullptr, *rxD = nullptr;
-    TRxCalcEdit *QteEdit = nullptr;
+    // The entry row: the documents level's product row over LinesG, its recipes list
+    // ("VueProduit") over the recipes, and its edits.
+    TProductLineEntry *LineRow = nullptr;
+    QLineEdit *eREF = nullptr, *rxD = nullptr, *QteEdit = nullptr;
     QToolButton *Minus = nullptr;
-    TRowDropDown *VueProduits = nullptr; // the recipes dropping down under the entry row
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    void placeControls();
-    void focusFirstSearch();
-    TLineEntry *m_keys = nullptr;
+    void buildLineEntry();
 };

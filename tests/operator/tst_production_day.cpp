@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/RecipeSteps.h"
 #include "tests/operator/TillSteps.h"
 
 #include "components/ProGrid.h"
@@ -40,8 +41,7 @@ private slots:
     void recipeChosenAtSale();
 
 private:
-    // Ctrl+A in the focused edit, to type over its text.
-    static void selectAll() { Operator::Key(Qt::Key_A, Qt::ControlModifier); }
+    static void selectAll() { RecipeSteps::SelectAll(); }
     static double number(const QString &Sql) { return Operator::Value(Sql).toDouble(); }
     static double stockOf(int Produit)
     {
@@ -59,9 +59,6 @@ private:
                                    .arg(m_limonade))
             .toInt();
     }
-    // A component typed on the recipe editor's entry line: reference, Enter to take the row
-    // of the list, Enter, quantity, Enter, divider, Enter.
-    static void typeComponent(const QString &Ref, const QString &Qte, const QString &Divider);
     // A production line typed on the entry row: reference, Enter, quantity, Enter, cost, Enter.
     static void typeLine(const QString &Qte, const QString &Cost);
     // The order's first line clicked, then its "Nomenclature" page: the order's pages, or nullptr.
@@ -71,20 +68,6 @@ private:
     int m_limonade = 0;
     double m_coca = 0, m_orangina = 0; // the stocks before any production
 };
-
-void TestProductionDay::typeComponent(const QString &Ref, const QString &Qte, const QString &Divider)
-{
-    Operator::Type(Ref);
-    Operator::Key(Qt::Key_Return);
-    Operator::Key(Qt::Key_Return);
-    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
-    selectAll();
-    Operator::Enter(Qte);
-    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
-    selectAll();
-    Operator::Enter(Divider);
-    Operator::Settle(50);
-}
 
 void TestProductionDay::typeLine(const QString &Qte, const QString &Cost)
 {
@@ -137,38 +120,19 @@ void TestProductionDay::initTestCase()
 void TestProductionDay::recipeTypedOnTheCard()
 {
     Operator::ClearMessages();
-    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
-    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
-    Operator::Settle(100);
-    QCOMPARE(Operator::FocusName(), QStringLiteral("CodeArt"));
-    Operator::Type(QStringLiteral("LIMONADE"));
-    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eDesignation"))));
-    Operator::Type(QStringLiteral("Limonade maison"));
-    QVERIFY(Operator::ClickButton(QStringLiteral("Valider")));
-    Operator::Settle(100);
+    m_limonade = RecipeSteps::NewProduct(QStringLiteral("LIMONADE"), QStringLiteral("Limonade maison"));
     QCOMPARE(Operator::Messages(), QStringList());
-    m_limonade = Operator::Value(QStringLiteral("SELECT CODE FROM PRODUITS WHERE REF='LIMONADE'")).toInt();
     QVERIFY(m_limonade != 0);
-
-    bool shown = false;
-    for (QTabWidget *t : Operator::ActiveWindow()->findChildren<QTabWidget *>())
-        for (int i = 0; t->isVisible() && i < t->count(); ++i)
-            if (t->tabText(i) == QLatin1String("Nomenclatures")) {
-                Operator::Click(t->tabBar(), t->tabBar()->tabRect(i).center());
-                shown = t->currentIndex() == i;
-            }
-    QVERIFY(shown);
-    Operator::Settle(100);
+    QVERIFY(RecipeSteps::ShowRecipes());
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
-    typeComponent(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("4"));
+    RecipeSteps::TypeComponent(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("4"));
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(Operator::Rows(
                  QStringLiteral("SELECT NUM, DESCRIPTION FROM LESFORMULES WHERE PC=%1").arg(m_limonade)),
              (QList<QVariantList>{{1, QStringLiteral("1e formule")}}));
     QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
 
-    typeComponent(QStringLiteral("LIMONADE"), QStringLiteral("1"), QStringLiteral("1"));
+    RecipeSteps::TypeComponent(QStringLiteral("LIMONADE"), QStringLiteral("1"), QStringLiteral("1"));
     QCOMPARE(
         Operator::Messages(),
         QStringList{QStringLiteral("Le produit que vous tentez d'introduire est identique au produit dont "
@@ -176,7 +140,7 @@ void TestProductionDay::recipeTypedOnTheCard()
     Operator::ClearMessages();
     Operator::Key(Qt::Key_Escape);
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
-    typeComponent(QStringLiteral("ORANGINA"), QStringLiteral("0"), QStringLiteral("0"));
+    RecipeSteps::TypeComponent(QStringLiteral("ORANGINA"), QStringLiteral("0"), QStringLiteral("0"));
     QCOMPARE(Operator::Messages(), QStringList());
     const auto rows =
         Operator::Rows(QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER FROM FORMULE WHERE PC=%1 ORDER BY NL")
@@ -188,7 +152,7 @@ void TestProductionDay::recipeTypedOnTheCard()
     // A component typed by mistake goes by its row's "Supprime cette ligne": Non keeps it, Oui
     // deletes it, the others stay.
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
-    typeComponent(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("1"));
+    RecipeSteps::TypeComponent(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("1"));
     const QString components =
         QStringLiteral("SELECT PRODUIT FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(m_limonade);
     QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {6}}));
@@ -211,8 +175,9 @@ void TestProductionDay::recipeTypedOnTheCard()
     Operator::Settle(100);
 }
 
-// The cost is typed on the line when the order does not compute it: a quantity of 0 is refused
-// without a word and nothing is written; 3 at 2,50 come in, their components go out.
+// The cost is typed on the line when the order does not compute it: a line without a recipe
+// named, or a quantity of 0, is refused without a word and nothing is written; 3 at 2,50 come
+// in, their components go out.
 void TestProductionDay::lineWithTypedCost()
 {
     QVERIFY(m_limonade != 0);
@@ -220,6 +185,18 @@ void TestProductionDay::lineWithTypedCost()
     const double coca = stockOf(4), orangina = stockOf(5);
     QVERIFY(newOrder());
     QVERIFY(!Operator::Shown<QCheckBox>(QStringLiteral("SaisieAuto"))->isChecked());
+    // No recipe named in the searches: the quantity and the cost confirmed write nothing (the
+    // recipes list's current row is not the operator's choice).
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("PUEdit"));
+    Operator::Enter(QStringLiteral("1"));
+    Operator::Settle(100);
+    QCOMPARE(lines(), 0);
+    QCOMPARE(Operator::Messages(), QStringList());
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("rxRef"))));
     typeLine(QStringLiteral("0"), QStringLiteral("1"));
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     QCOMPARE(lines(), 0);
@@ -251,7 +228,7 @@ void TestProductionDay::recipeListUnderTheEntryRow()
     QWidget *rxRef = Operator::Focus();
     TProGrid *list = nullptr;
     for (QWidget *w : QApplication::allWidgets())
-        if (w->objectName() == QLatin1String("VueProduits") && w->parentWidget() &&
+        if (w->objectName() == QLatin1String("VueProduit") && w->parentWidget() &&
             Operator::ActiveWindow()->isAncestorOf(w->parentWidget()))
             list = qobject_cast<TProGrid *>(w);
     QVERIFY(list);
@@ -550,9 +527,10 @@ void TestProductionDay::orderDeletedAfterItsQuestions()
     QCOMPARE(stockOf(5), m_orangina);
 }
 
-// "Prévisions de production": rows typed by reference and quantity (a quantity of 0 refused,
-// nothing written), keyed from the bottom of the range; a row's quantity typed over; the plan
-// printed with the needs of its components; a row being typed dropped when the window closes.
+// "Prévisions de production": rows typed by reference and quantity (no recipe named or a
+// quantity of 0 refused, nothing written), keyed from the bottom of the range; a row's quantity
+// typed over; the plan printed with the needs of its components; a row being typed dropped when
+// the window closes.
 void TestProductionDay::productionPlanByKeys()
 {
     Operator::ClearMessages();
@@ -579,6 +557,13 @@ void TestProductionDay::productionPlanByKeys()
         Operator::Enter(Qte);
         Operator::Settle(50);
     };
+    // No recipe named: the quantity confirmed writes nothing.
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    Operator::Enter(QStringLiteral("4"));
+    Operator::Settle(50);
+    QCOMPARE(plan(), QStringList());
     type(QStringLiteral("0"));
     QCOMPARE(plan(), QStringList());
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));

@@ -1,7 +1,8 @@
-// Recipes as the product card uses them: the editor's line entry, the cost of a recipe, its
-// copies (one-off and duplicated), its application to past production and what the database
-// keeps of them. (The recipe typed by keys on the card, the product refused as its own
-// component and the recipe choice at sale: operator.tst_production_day.)
+// Recipes as the product card uses them: the cost of a recipe, its copies (one-off and
+// duplicated), its application to past production and what the database keeps of them. (The
+// recipe typed by keys on the card, its entry lines and the lot of a component:
+// operator.tst_recipes_keys; the product refused as its own component and the recipe choice at
+// sale: operator.tst_production_day.)
 
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
@@ -9,7 +10,6 @@
 #include "core/dialogs/TwoDates.h"
 #include "stock/production/DataNomenclature.h"
 #include "stock/production/Nomenclatures.h"
-#include "stock/products/Lots.h"
 #include "tests/stock/StockFixture.h"
 
 #include <QComboBox>
@@ -26,13 +26,9 @@ class TestRecipes : public QObject
 private slots:
     void init();
     void cleanup();
-    void firstComponentMakesFirstRecipe();
-    void sameComponentAndLotReplaces();
-    void entryLineWithNothingChosenWritesNothing();
     void cost_data();
     void cost();
     void costThatCannotBeReadShowsNoFigure();
-    void resourcesAreNumberedAndCosted();
     void oneOffCopyIsHiddenAndItsNumberReused();
     void deletedRecipeTakesItsRows();
     void duplication();
@@ -118,77 +114,6 @@ QString TestRecipes::rows(const QString &sql)
     return out.join(';');
 }
 
-void TestRecipes::firstComponentMakesFirstRecipe()
-{
-    openEditor(20);
-    QVERIFY(editor->Data->Formules->IsEmpty());
-    choose(21, 2, 4, 1);
-    QVERIFY(f->refusals.isEmpty());
-    QCOMPARE(rows("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=20"),
-             QStringLiteral("1,1e formule,0"));
-    QCOMPARE(rows("SELECT FORMULE, NL, PRODUIT, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20"),
-             QStringLiteral("1,1,21,0,2,4,1"));
-    // The grid shows the line with its product and the entry line after it.
-    TDataSet *lines = editor->Data->Formule;
-    QCOMPARE(lines->RecordCount(), 2);
-    lines->First();
-    QCOMPARE(lines->FieldByName("REF")->AsString(), QStringLiteral("SUC"));
-    QCOMPARE(lines->FieldByName("Groupage")->AsString(), QStringLiteral("Oui"));
-    QCOMPARE(lines->FieldByName("PMP")->AsFloat(), 10.0);
-    lines->Last();
-    QCOMPARE(lines->FieldByName("D")->AsString(),
-             QStringLiteral("Cliquez ici pour insérer un nouveau produit"));
-    QCOMPARE(editor->ValeurPC->text(), TNomenclatureData::CostText(5));
-    // A second component gets line 2; a quantity and a divider below 1 are stored as 1.
-    choose(21, 0, 0);
-    choose(0, 1, 1); // nothing chosen
-    QCOMPARE(rows("SELECT NL, QTE, DIVIDER FROM FORMULE WHERE PC=20 ORDER BY NL"), QStringLiteral("1,1,1"));
-}
-
-void TestRecipes::sameComponentAndLotReplaces()
-{
-    OptModules[9] = true; // lots managed: the lines show their lot numbers
-    openEditor(20);
-    int lot = 5;
-    // The lot dialog opens for a lot-managed component (lots of resale and production).
-    auto answerLots = [&lot] {
-        WhenModal<TFLots>([&lot](TFLots *d) {
-            QCOMPARE(d->LK, 1);
-            QVERIFY(d->Lots->Locate("LOT", lot));
-            d->OKClick();
-        });
-    };
-    answerLots();
-    choose(22, 3, 1);
-    answerLots();
-    choose(22, 7, 2, 1); // same product, same lot: replaces quantity, divider and "Cumul"
-    lot = 6;
-    answerLots();
-    choose(22, 1, 1); // another lot: a second line
-    QCOMPARE(rows("SELECT NL, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=20 ORDER BY NL"),
-             QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
-    editor->Data->Formule->First();
-    QCOMPARE(editor->Data->Formule->FieldByName("NUMERO")->AsString(), QStringLiteral("F-1"));
-    // A cancelled lot dialog writes nothing.
-    WhenModal<TFLots>([](TFLots *d) { d->AnnulerClick(); });
-    choose(22, 9, 1);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 2);
-    OptModules[9] = false;
-}
-
-void TestRecipes::entryLineWithNothingChosenWritesNothing()
-{
-    openEditor(20);
-    choose(0, 5, 1);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 0);
-    // The same on the resources' entry line.
-    editor->QTE_RESSOURCE->setValue(2);
-    editor->ConfirmRessource();
-    QCOMPARE(f->count("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE PC=20"), 0);
-    QCOMPARE(f->count("SELECT COUNT(*) FROM LESFORMULES WHERE PC=20"), 0);
-}
-
 void TestRecipes::cost_data()
 {
     QTest::addColumn<QStringList>("components"); // PRODUIT, QTE, DIVIDER
@@ -248,30 +173,6 @@ void TestRecipes::costThatCannotBeReadShowsNoFigure()
     QVERIFY(!TNomenclatureData::RecipeCost(TDM::SQLConName, 20, 1).has_value());
     openEditor(20);
     QCOMPARE(editor->ValeurPC->text(), QString());
-}
-
-void TestRecipes::resourcesAreNumberedAndCosted()
-{
-    QVERIFY(
-        f->exec("INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"));
-    openEditor(20);
-    for (int r : {30, 31, 30}) {
-        editor->Data->Codes->Edit();
-        editor->Data->Codes->FieldByName("RESSOURCE")->setAsInteger(r);
-        editor->Data->Codes->Post();
-        editor->Data->Ressources->Last();
-        editor->QTE_RESSOURCE->setValue(r == 31 ? -1 : 3);
-        editor->QTE_RESSOURCE->setFocus();
-        QTest::keyClick(editor->QTE_RESSOURCE, Qt::Key_Return);
-    }
-    QVERIFY(f->refusals.isEmpty());
-    // The recipe "1e formule" was made; the same resource twice stays one row; NL follows entry.
-    QCOMPARE(rows("SELECT DESCRIPTION FROM LESFORMULES WHERE PC=20"), QStringLiteral("1e formule"));
-    QCOMPARE(rows("SELECT RESSOURCE, QTE, NL FROM RESSOURCESFORMULE WHERE PC=20 ORDER BY NL"),
-             QStringLiteral("30,3,1;31,1,2"));
-    editor->Data->Ressources->First();
-    QCOMPARE(editor->Data->Ressources->FieldByName("LIBELLE")->AsString(), QStringLiteral("Main d'oeuvre"));
-    QCOMPARE(editor->ValeurPC->text(), TNomenclatureData::CostText(3 * 1.5 + 1 * 2));
 }
 
 void TestRecipes::oneOffCopyIsHiddenAndItsNumberReused()

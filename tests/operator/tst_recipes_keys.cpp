@@ -1,0 +1,261 @@
+#include "tests/support/Operator.h"
+#include "tests/operator/RecipeSteps.h"
+
+#include "components/ProGrid.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "stock/production/DataNomenclature.h"
+#include "stock/products/Lots.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <QtTest>
+
+// A recipe typed by keys on the product card's "Nomenclatures" page: the entry line of its
+// components (the "Cumul" choice, the reference, the quantity and the divider), the lot asked
+// for a lot-managed component, the entry line of its resources, and what the database keeps.
+// Sugar (cost 10) and flour (lot-managed, cost 4, lots F-1 and F-2) are the components; labour
+// (1,50 a unit) and power (2) the resources.
+class TestRecipesKeys : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init() { Operator::ClearMessages(); }
+    // Each test's card closes after it.
+    void cleanup()
+    {
+        Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+        Operator::Settle(100);
+    }
+    void componentsTyped();
+    void sameComponentAndLotReplaces();
+    void resourcesTyped();
+
+private:
+    static QString rows(const QString &Sql);
+    // A product of its own for each test, its recipe page shown: its code.
+    static int newKit(const QString &Ref);
+    // "Cumul" on the entry line set to Choice by keys.
+    static void cumul(const QString &Choice);
+    // The lot dialog answered by typing Lot (Enter), or "Annuler" when Lot is empty; the lot
+    // kind it was opened for is kept in Kind.
+    static void answerLot(const QString &Lot, int *Kind = nullptr);
+    static int count(const QString &Sql) { return Operator::Value(Sql).toInt(); }
+};
+
+QString TestRecipesKeys::rows(const QString &Sql)
+{
+    QStringList out;
+    for (const QVariantList &r : Operator::Rows(Sql)) {
+        QStringList cols;
+        for (const QVariant &v : r)
+            cols << v.toString();
+        out << cols.join(QLatin1Char(','));
+    }
+    return out.join(QLatin1Char(';'));
+}
+
+int TestRecipesKeys::newKit(const QString &Ref)
+{
+    const int code = RecipeSteps::NewProduct(Ref, QStringLiteral("Coffret ") + Ref);
+    if (code == 0 || !RecipeSteps::ShowRecipes())
+        return 0;
+    return code;
+}
+
+void TestRecipesKeys::cumul(const QString &Choice)
+{
+    auto *groupe = Operator::Shown<QComboBox>(QStringLiteral("eGROUPE"));
+    QVERIFY(groupe);
+    QVERIFY(Operator::FocusOn(groupe));
+    Operator::Settle(50);
+    // The click may have opened the list: the choice is then taken from it.
+    const bool listed = groupe->view()->isVisible();
+    const int target = groupe->findText(Choice);
+    const auto at = [groupe, listed] {
+        return listed ? groupe->view()->currentIndex().row() : groupe->currentIndex();
+    };
+    for (int step = 0; step < groupe->count() && at() != target; ++step)
+        Operator::Key(at() < target ? Qt::Key_Down : Qt::Key_Up);
+    if (listed)
+        Operator::Key(Qt::Key_Return);
+    Operator::Settle(50);
+    QCOMPARE(groupe->currentText(), Choice);
+}
+
+void TestRecipesKeys::answerLot(const QString &Lot, int *Kind)
+{
+    Operator::OnDialog([Lot, Kind](QWidget *d) {
+        auto *lots = qobject_cast<TFLots *>(d);
+        if (!lots)
+            return false;
+        if (Kind)
+            *Kind = lots->LK;
+        if (Lot.isEmpty())
+            return Operator::ClickButton(QStringLiteral("Annuler"), d);
+        if (!Operator::FocusOn(lots->rxLot))
+            return false;
+        Operator::Type(Lot);
+        Operator::Key(Qt::Key_Return);
+        return true;
+    });
+}
+
+void TestRecipesKeys::initTestCase()
+{
+    // Production and lots are in use, as the owner sets them in the company's options.
+    for (const char *sql :
+         {"UPDATE ENTREPRISE SET MODULES = BIN_OR(BIN_OR(COALESCE(MODULES, 0), 2), 512)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP) VALUES (9201, 'SUCRE', 'Sucre', 1, 10)",
+          "INSERT INTO PRODUITS (CODE, REF, D, NATURE, CMUP, LOT) VALUES (9202, 'FARINE', 'Farine', 1, 4, 1)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 5, 'F-1', 0)",
+          "INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (9202, 6, 'F-2', 1)",
+          "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (30, 'MO', 'Main d''oeuvre', 1.5)",
+          "INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) VALUES (31, 'EL', 'Electricité', 2)"})
+        QVERIFY2(Operator::Exec(QString::fromUtf8(sql)), sql);
+    QVERIFY(Operator::SignIn());
+}
+
+// Nothing chosen on either entry line writes nothing, not even the recipe. The first component
+// makes the recipe "1e formule" and is shown on its line with its cost, the entry line after
+// it; typed again, it is changed in place, a quantity and a divider of 0 stored as 1; another
+// component takes line 2.
+void TestRecipesKeys::componentsTyped()
+{
+    const int kit = newKit(QStringLiteral("KITA"));
+    QVERIFY(kit != 0);
+    // The quantity and the divider typed with no component chosen.
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QteEdit"))));
+    RecipeSteps::SelectAll();
+    Operator::Enter(QStringLiteral("5"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
+    RecipeSteps::SelectAll();
+    Operator::Enter(QStringLiteral("1"));
+    Operator::Settle(50);
+    auto *resources = Operator::Shown<QTabWidget>(QStringLiteral("Pages"));
+    QVERIFY(resources);
+    QVERIFY(Operator::ShowTab(resources, QStringLiteral("Ressources")));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("QTE_RESSOURCE"))));
+    RecipeSteps::SelectAll();
+    Operator::Enter(QStringLiteral("2"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM LESFORMULES WHERE PC=%1").arg(kit)), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM FORMULE WHERE PC=%1").arg(kit)), 0);
+    QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE PC=%1").arg(kit)), 0);
+
+    QVERIFY(Operator::ShowTab(resources, QStringLiteral("Composition")));
+    cumul(QStringLiteral("Oui"));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("2"), QStringLiteral("4"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(rows(QStringLiteral("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=%1").arg(kit)),
+             QStringLiteral("1,1e formule,0"));
+    QCOMPARE(
+        rows(QStringLiteral("SELECT FORMULE, NL, PRODUIT, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1")
+                 .arg(kit)),
+        QStringLiteral("1,1,9201,0,2,4,1"));
+    // The line shows its product, its "Cumul" and its cost; the entry line follows; the cost of
+    // one unit is 2 / 4 at 10.
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    QVERIFY(grid);
+    TDataSet *lines = grid->DataSource()->DataSet();
+    QCOMPARE(lines->RecordCount(), 2);
+    QVERIFY(lines->Locate(QStringLiteral("PRODUIT"), 9201));
+    QCOMPARE(lines->FieldByName(QStringLiteral("REF"))->AsString(), QStringLiteral("SUCRE"));
+    QCOMPARE(lines->FieldByName(QStringLiteral("Groupage"))->AsString(), QStringLiteral("Oui"));
+    QCOMPARE(lines->FieldByName(QStringLiteral("PMP"))->AsFloat(), 10.0);
+    lines->Last();
+    QCOMPARE(lines->FieldByName(QStringLiteral("D"))->AsString(),
+             QStringLiteral("Cliquez ici pour insérer un nouveau produit"));
+    QCOMPARE(Operator::Shown<QLabel>(QStringLiteral("ValeurPC"))->text(), TNomenclatureData::CostText(5));
+
+    const QString stored =
+        QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL")
+            .arg(kit);
+    cumul(QStringLiteral("Non"));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("0"), QStringLiteral("0"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(rows(stored), QStringLiteral("1,9201,1,1,0"));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    RecipeSteps::TypeComponent(QStringLiteral("COCA33"), QStringLiteral("3"), QStringLiteral("1"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(rows(stored), QStringLiteral("1,9201,1,1,0;2,4,3,1,0"));
+}
+
+// A lot-managed component asks its lot (lots of resale and production): the same component and
+// lot typed again replaces the quantity, the divider and "Cumul"; another lot makes a second
+// line; the lot dialog cancelled writes nothing.
+void TestRecipesKeys::sameComponentAndLotReplaces()
+{
+    const int kit = newKit(QStringLiteral("KITB"));
+    QVERIFY(kit != 0);
+    int kind = -1;
+    const auto typeFlour = [](const QString &Qte, const QString &Divider) {
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+        RecipeSteps::TypeComponent(QStringLiteral("FARINE"), Qte, Divider);
+        Operator::Settle(100);
+    };
+    answerLot(QStringLiteral("F-1"), &kind);
+    typeFlour(QStringLiteral("3"), QStringLiteral("1"));
+    QCOMPARE(kind, 1);
+    QCOMPARE(Operator::Messages(), QStringList());
+    cumul(QStringLiteral("Oui"));
+    answerLot(QStringLiteral("F-1"));
+    typeFlour(QStringLiteral("7"), QStringLiteral("2"));
+    cumul(QStringLiteral("Non"));
+    answerLot(QStringLiteral("F-2"));
+    typeFlour(QStringLiteral("1"), QStringLiteral("1"));
+    const QString stored =
+        QStringLiteral("SELECT NL, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(kit);
+    QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
+    answerLot(QString());
+    typeFlour(QStringLiteral("9"), QStringLiteral("1"));
+    QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    // The lines show their lot's number.
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    QVERIFY(grid);
+    TDataSet *lines = grid->DataSource()->DataSet();
+    QVERIFY(lines->Locate(QStringLiteral("NL"), 1));
+    QCOMPARE(lines->FieldByName(QStringLiteral("NUMERO"))->AsString(), QStringLiteral("F-1"));
+}
+
+// Resources typed by reference and quantity: the first makes the recipe; the same resource
+// again stays one row, with the quantity typed last, and the entry line is empty again for the
+// next one; a quantity below 0 is stored as 1; the lines are numbered as typed and the cost of
+// one unit counts them.
+void TestRecipesKeys::resourcesTyped()
+{
+    const int kit = newKit(QStringLiteral("KITC"));
+    QVERIFY(kit != 0);
+    auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("Pages"));
+    QVERIFY(pages);
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Ressources")));
+    for (const auto &[ref, qte] : {std::pair{"MO", "2"}, std::pair{"MO", "3"}, std::pair{"EL", "-1"}}) {
+        QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("REF_RESSOURCE"))));
+        Operator::Type(QString::fromLatin1(ref));
+        Operator::Key(Qt::Key_Return);
+        Operator::Key(Qt::Key_Return);
+        QCOMPARE(Operator::FocusName(), QStringLiteral("QTE_RESSOURCE"));
+        RecipeSteps::SelectAll();
+        Operator::Enter(QString::fromLatin1(qte));
+        Operator::Settle(50);
+    }
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(rows(QStringLiteral("SELECT DESCRIPTION FROM LESFORMULES WHERE PC=%1").arg(kit)),
+             QStringLiteral("1e formule"));
+    QCOMPARE(rows(QStringLiteral("SELECT RESSOURCE, QTE, NL FROM RESSOURCESFORMULE WHERE PC=%1 ORDER BY NL")
+                      .arg(kit)),
+             QStringLiteral("30,3,1;31,1,2"));
+    QCOMPARE(Operator::Shown<QLabel>(QStringLiteral("ValeurPC"))->text(),
+             TNomenclatureData::CostText(3 * 1.5 + 1 * 2));
+}
+
+OPERATOR_TEST_MAIN(TestRecipesKeys)
+#include "tst_recipes_keys.moc"
