@@ -4,6 +4,7 @@
 #include "core/datamodule/DataSetAccess.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorBar.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/contracts/BusinessForm.h"
 #include "core/contracts/FormRegistry.h"
 
@@ -38,7 +39,7 @@ public:
     void dm(const char *name) const
     {
         if (TDataSet *d = shared(name))
-            m_ds->RefreshDataSet(d);
+            refresh(d);
     }
     void dm(std::initializer_list<const char *> names) const
     {
@@ -59,6 +60,11 @@ public:
     void refreshOwn(WindowData role) const
     {
         if (TDataSet *d = own(role))
+            refresh(d);
+    }
+    void refresh(TDataSet *d) const
+    {
+        if (RefreshReadOnce::First(m_ds, d))
             m_ds->RefreshDataSet(d);
     }
     void refreshOwnIgnoringErrors(WindowData role) const
@@ -426,19 +432,44 @@ void RunRules(const std::vector<ClassRule> &rules, const Step &step)
 }
 } // namespace
 
+RefreshReadOnce *RefreshReadOnce::s_current = nullptr;
+
+RefreshReadOnce::RefreshReadOnce() : m_outer(s_current == nullptr)
+{
+    if (m_outer)
+        s_current = this;
+}
+
+RefreshReadOnce::~RefreshReadOnce()
+{
+    if (m_outer)
+        s_current = nullptr;
+}
+
+bool RefreshReadOnce::First(DataSetAccess *ds, TDataSet *D)
+{
+    if (!s_current)
+        return true;
+    if (s_current->m_read.contains(D) && ds->StateOf(D) != DataSetAccess::stInactive)
+        return false;
+    s_current->m_read.insert(D);
+    return true;
+}
+
 void TMF::RefreshLookupData()
 {
     QCoreApplication::processEvents();
     if (!DataSetsOpen)
         return;
     WindowDisabled disabled(this);
+    RefreshReadOnce once;
     DataSetAccess *ds = DataSets();
-    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
-        ds->RefreshDataSet(mp);
+    Step step(CurrentSheet, ds);
+    step.dm("MP");
     InfoPanel->clear();
     if (ds && CurrentSheet && CurrentSheet->Fenetre)
         ds->ReconnectDataSets(CurrentSheet->Fenetre);
-    RunRules(LookupRules(), Step(CurrentSheet, ds));
+    RunRules(LookupRules(), step);
 }
 
 void TMF::RefreshWindowData()
@@ -446,10 +477,10 @@ void TMF::RefreshWindowData()
     QCoreApplication::processEvents();
     if (!DataSetsOpen)
         return;
+    RefreshReadOnce once;
     RefreshLookupData();
     WindowDisabled disabled(this);
-    DataSetAccess *ds = DataSets();
-    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
-        ds->RefreshDataSet(mp);
-    RunRules(WindowRules(), Step(CurrentSheet, ds));
+    Step step(CurrentSheet, DataSets());
+    step.dm("MP");
+    RunRules(WindowRules(), step);
 }

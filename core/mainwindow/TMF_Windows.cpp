@@ -12,6 +12,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/contracts/BusinessForm.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -122,11 +123,15 @@ bool TMF::InsertW(const QString &C, int Index)
     CheckWindowRight(C);
 
     WindowDisabled disabled(this);
+    RefreshReadOnce once;
 
     if (TqoTabsheet *found = FindTab(C)) {
-        WindowsPanel->setCurrentWidget(found); // runs WindowsPanelChange when it is another tab
+        // Another tab: the panel's change handler re-reads it as it brings it forward.
+        const bool changes = m_panelChangeOn && WindowsPanel->currentWidget() != found;
+        WindowsPanel->setCurrentWidget(found);
         found->ParentW = Index;
-        RefreshWindowData();
+        if (!changes)
+            RefreshWindowData();
         return true;
     }
 
@@ -182,8 +187,6 @@ bool TMF::InsertW(const QString &C, int Index)
 
     WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
     form->show();
-    EnableWindow(); // focus needs an enabled window
-    DisableWindow();
     FocusForm(form);
     ProcessMessages();
     return true;
@@ -209,8 +212,6 @@ void TMF::WindowsPanelChange()
     ProcessMessages();
 
     SetNavigator(sheet->Navigator);
-    EnableWindow();
-    DisableWindow();
     FocusForm(sheet->Fenetre);
 }
 
