@@ -327,7 +327,15 @@ void TMF::EnableWindow()
 void TMF::ForceEnable()
 {
     m_disableDepth = 0;
+    if (MainWindowInput::Taken())
+        return;
     MainWindowInput::Unblock();
+    // The keys go to the window on screen once the main window takes them again, whatever
+    // its opening moved meanwhile (the tab row, the home screen hidden).
+    QWidget *form = CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
+    QWidget *focused = QApplication::focusWidget();
+    if (form && form->isVisible() && !QApplication::activeModalWidget() && (!focused || !form->isAncestorOf(focused)))
+        FocusForm(form);
 }
 
 int TMF::TabCount() const

@@ -212,12 +212,7 @@ public:
     // RefreshDataSet of one of the window's datasets.
     void refreshOwn(WindowData role) const
     {
-        if (TDataSet *d = own(role))
-            refresh(d);
-    }
-    void refresh(TDataSet *d) const
-    {
-        if (RefreshReadOnce::First(m_ds, d))
+        if (TDataSet *d = own(role); d && RefreshReadOnce::FirstOfWindow(m_ds, d))
             m_ds->RefreshDataSet(d);
     }
     void refreshOwnIgnoringErrors(WindowData role) const
@@ -609,6 +604,19 @@ bool RefreshReadOnce::First(DataSetAccess *ds, TDataSet *D)
         return false;
     s_current->m_read.insert(D);
     return true;
+}
+
+void RefreshReadOnce::WindowMade()
+{
+    if (s_current)
+        s_current->m_windowMade = true;
+}
+
+bool RefreshReadOnce::FirstOfWindow(DataSetAccess *ds, TDataSet *D)
+{
+    const bool fresh = s_current && s_current->m_windowMade && !s_current->m_read.contains(D) &&
+                       ds->StateOf(D) == DataSetAccess::stBrowse;
+    return First(ds, D) && !fresh;
 }
 
 void TMF::RefreshLookupData()

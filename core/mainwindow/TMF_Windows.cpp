@@ -78,9 +78,13 @@ void TMF::FocusForm(QWidget *form)
     if (!form)
         return;
     try {
-        // The first control of the form in tab order, its text selected.
+        // The control the form last gave the focus to, or the first one in tab order, its
+        // text selected.
         QWidget *first = nullptr;
-        for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (QWidget *kept = form->focusWidget();
+            kept && kept != form && form->isAncestorOf(kept) && kept->isEnabled() && kept->isVisibleTo(form))
+            first = kept;
+        for (QWidget *w = form->nextInFocusChain(); !first && w && w != form; w = w->nextInFocusChain()) {
             if (!form->isAncestorOf(w))
                 break;
             if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) &&
@@ -178,6 +182,7 @@ bool TMF::InsertW(const QString &C, int Index)
     BarFollows follows(this, sheet);
     DockForm(sheet);
 
+    RefreshReadOnce::WindowMade();
     RefreshLookupData();
 
     ShortCuts->SetCaption(form->windowTitle());

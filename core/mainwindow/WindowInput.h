@@ -31,9 +31,14 @@ public:
     RefreshReadOnce &operator=(const RefreshReadOnce &) = delete;
     // False when D was already read during the outermost RefreshReadOnce and is still open.
     static bool First(DataSetAccess *ds, TDataSet *D);
+    // The window being re-read was made during this one: the datasets it opened are fresh.
+    static void WindowMade();
+    // First, and false for a dataset the window made during this one has open already.
+    static bool FirstOfWindow(DataSetAccess *ds, TDataSet *D);
 
 private:
     static RefreshReadOnce *s_current;
     const bool m_outer;
+    bool m_windowMade = false;
     QSet<TDataSet *> m_read;
 };

@@ -152,6 +152,7 @@ void TestWindowRefresh::aListReadAgainWhenItsTableChanged()
     QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
     QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
     QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    const QString customers = tabs->tabText(tabs->currentIndex()).remove(u'&');
     Watch watch;
 
     watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits"))); });
@@ -159,8 +160,8 @@ void TestWindowRefresh::aListReadAgainWhenItsTableChanged()
     QCOMPARE(watch.Reads(QStringLiteral("MP")), 0);
 
     QVERIFY(Operator::Exec(
-        QStringLiteral("UPDATE MP SET LIBELLE = LIBELLE WHERE CODE = (SELECT MIN(CODE) FROM MP WHERE CODE <> 2147483647)")));
-    watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Clients"))); });
+        QStringLiteral("UPDATE MP SET MPAIEMENT = MPAIEMENT WHERE CODE = (SELECT MIN(CODE) FROM MP WHERE CODE <> 2147483647)")));
+    watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, customers)); });
     QCOMPARE(Operator::ActiveClass(), QStringLiteral("TClientsF"));
     QCOMPARE(watch.Reads(QStringLiteral("MP")), 1);
 
