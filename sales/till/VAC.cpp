@@ -656,18 +656,6 @@ void TVAC::showEvent(QShowEvent *Event)
     }
 }
 
-void TVAC::changeEvent(QEvent *Event)
-{
-    QWidget::changeEvent(Event);
-    // The main window is disabled while it opens or refreshes a tab: once it is usable
-    // again, the cashier types into the order entry.
-    if (Event->type() == QEvent::EnabledChange && isEnabled() && m_shown) {
-        QWidget *focused = QApplication::focusWidget();
-        if (!focused || !isAncestorOf(focused))
-            QTimer::singleShot(0, this, [this] { focusEntry(); });
-    }
-}
-
 void TVAC::closeEvent(QCloseEvent *Event)
 {
     QWidget::closeEvent(Event);

@@ -172,7 +172,6 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
-    void changeEvent(QEvent *Event) override;
 
 private:
     void watchWidgets(QObject *Root);
