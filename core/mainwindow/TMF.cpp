@@ -9,6 +9,7 @@
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/mainwindow/TabLayout.h"
 #include "core/mainwindow/WindowInput.h"
 #include "core/dialogs/qoMessages.h"
 
@@ -135,6 +136,7 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
 
     WindowsPanel = new QTabWidget(this);
     WindowsPanel->setObjectName(QStringLiteral("WindowsPanel"));
+    KeepTabLayoutStill(WindowsPanel);
     WindowsPanel->setMovable(true);
     WindowsPanel->setFocusPolicy(Qt::NoFocus);
     WindowsPanel->tabBar()->setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoSpeedButton.h"
+#include "core/mainwindow/TabLayout.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
@@ -160,6 +161,7 @@ void TVAC::buildPages()
 
     SwitchBL = new QTabWidget(PageBL);
     SwitchBL->setObjectName(QStringLiteral("SwitchBL"));
+    KeepTabLayoutStill(SwitchBL);
     SwitchBL->setTabPosition(QTabWidget::South);
     auto *pl = new QVBoxLayout(PageBL);
     pl->setContentsMargins(0, 0, 0, 0);
