@@ -341,6 +341,17 @@ void TVACData::PostLine()
 
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
+    // One transaction for the whole ring (the barcode, the ticket's first save, the price, the
+    // line and the totals read back): the engine's start and commit cost more than the
+    // statements; a ring refused half-way writes nothing and its datasets are put back.
+    TActionTransaction line(TDM::SQLConName);
+    const TTillRingOutcome o = ringInOne(E);
+    line.Commit();
+    return o;
+}
+
+TTillRingOutcome TVACData::ringInOne(TTillRing &E)
+{
     TTillRingOutcome o;
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.
@@ -348,6 +359,14 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
         bool &flag;
         ~Checked() { flag = false; }
     } checked{m_lockChecked};
+    // The barcode is read in the line's own transaction; an unknown one begins no ticket.
+    if (E.Produit == 0 && !E.Barcode.isEmpty()) {
+        E.Produit = ProductOfCode(E.Barcode);
+        if (E.Produit == 0) {
+            o.What = TTillRingOutcome::UnknownBarcode;
+            return o;
+        }
+    }
     if (!E.Started) {
         if (E.FromBarcode && VC->Active() && VC->IsEmpty() && VC->State() != dsInsert) {
             VC->Append();

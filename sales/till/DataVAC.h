@@ -20,6 +20,7 @@ class QSqlQuery;
 // cashier and ringing again reads nothing twice.
 struct TTillRing {
     int Produit = 0;
+    QString Barcode;                // with no product yet: the frame reads the barcode's product first
     bool FromBarcode = false;       // a barcode begins a ticket when none is shown
     bool LockChecked = false;       // the window has just checked the edit lock (Enter)
     bool ZeroPriceAccepted = false; // "Oui" to "Vous avez introduit un prix nul ..."
@@ -38,6 +39,7 @@ struct TTillRingOutcome {
         AskZeroPrice, // the cashier confirms a zero price, then rings again
         AskFormula,   // the cashier chooses the kit's formula
         AskLot,       // the cashier chooses the lot
+        UnknownBarcode, // no product has the barcode: nothing was written
         Nothing       // unknown product
     };
     Kind What = Nothing;
@@ -116,7 +118,8 @@ public:
     QPair<int, int> MaxLine();
     void PostLine();
     // Rings Entry up (the rules of minimum price, zero price, kits, lots and mergeable
-    // products); the window asks what the outcome asks and rings again with the answer.
+    // products), in one transaction; the window asks what the outcome asks and rings again
+    // with the answer.
     TTillRingOutcome Ring(TTillRing &Entry);
     // Changes the current line and posts it; a refused change leaves the line as it was.
     void ChangeLine(const std::function<void()> &Change);
@@ -167,6 +170,7 @@ public:
 
 private:
     void declareFields();
+    TTillRingOutcome ringInOne(TTillRing &Entry);
     QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
     std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery, m_maxLineQuery;
     QHash<int, ProductInfo> m_products;

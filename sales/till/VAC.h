@@ -18,6 +18,7 @@ class TClientDataSet;
 class TComPort;
 class TDataSet;
 class TFindVAC;
+struct TTillRing;
 class TProGrid;
 class TqoButton;
 class TqoDataLink;
@@ -175,7 +176,9 @@ protected:
 
 private:
     void watchWidgets(QObject *Root);
-    void ring(int Produit, bool FromBarcode, bool LockChecked = false);
+    void ring(TTillRing &Entry);
+    // An unknown barcode: created when the user may and wants to; false when nothing is rung.
+    bool unknownBarcode(TTillRing &Entry);
     void refreshAfterRing(bool FocusPrice);
     void buildPages();
     void buildTicketPage();
