@@ -341,9 +341,15 @@ void TVACData::PostLine()
 
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
-    // One transaction for the whole ring (the barcode, the ticket's first save, the price, the
-    // line and the totals read back): the engine's start and commit cost more than the
-    // statements; a ring refused half-way writes nothing and its datasets are put back.
+    // The ticket's own save (a new ticket, a header changed) is stored by itself, as it always
+    // was: should a transaction around it roll back, the header could not be put back pending.
+    const bool headerToSave =
+        VC->State() != dsBrowse || (E.FromBarcode && VC->Active() && VC->IsEmpty());
+    if (headerToSave)
+        return ringInOne(E);
+    // Otherwise one transaction for the whole ring (the barcode, the price, the line and the
+    // totals read back): the engine's start and commit cost more than the statements; a ring
+    // refused half-way writes nothing and the line is put back.
     TActionTransaction line(TDM::SQLConName);
     const TTillRingOutcome o = ringInOne(E);
     line.Commit();
