@@ -341,23 +341,9 @@ void TVACData::PostLine()
 
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
-    // The ticket's own save (a new ticket, a header changed) is stored by itself, as it always
-    // was: should a transaction around it roll back, the header could not be put back pending.
-    const bool headerToSave =
-        VC->State() != dsBrowse || (E.FromBarcode && VC->Active() && VC->IsEmpty());
-    if (headerToSave)
-        return ringInOne(E);
-    // Otherwise one transaction for the whole ring (the barcode, the price, the line and the
-    // totals read back): the engine's start and commit cost more than the statements; a ring
-    // refused half-way writes nothing and the line is put back.
-    TActionTransaction line(TDM::SQLConName);
-    const TTillRingOutcome o = ringInOne(E);
-    line.Commit();
-    return o;
-}
-
-TTillRingOutcome TVACData::ringInOne(TTillRing &E)
-{
+    // Each statement of a ring runs in a transaction of its own: in one transaction around
+    // the ring, its snapshot would hide the lines another till rang meanwhile on the same
+    // ticket, and the line would take a number already given.
     TTillRingOutcome o;
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.

@@ -118,8 +118,7 @@ public:
     QPair<int, int> MaxLine();
     void PostLine();
     // Rings Entry up (the rules of minimum price, zero price, kits, lots and mergeable
-    // products), in one transaction; the window asks what the outcome asks and rings again
-    // with the answer.
+    // products); the window asks what the outcome asks and rings again with the answer.
     TTillRingOutcome Ring(TTillRing &Entry);
     // Changes the current line and posts it; a refused change leaves the line as it was.
     void ChangeLine(const std::function<void()> &Change);
@@ -170,7 +169,6 @@ public:
 
 private:
     void declareFields();
-    TTillRingOutcome ringInOne(TTillRing &Entry);
     QSqlQuery &prepared(std::unique_ptr<QSqlQuery> &Query, const QString &Sql);
     std::unique_ptr<QSqlQuery> m_barcodeQuery, m_productQuery, m_maxLineQuery;
     QHash<int, ProductInfo> m_products;
