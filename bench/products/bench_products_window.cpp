@@ -7,7 +7,8 @@
 // Beside each figure: the statements the program sent meanwhile on its own thread, run again
 // directly through Qt Sql (the bare cost). Budget: 100 ms each.
 //
-// Usage: bench_products_window [runs, default 7]; BENCH_DETAIL=1 lists the statements sent.
+// Usage: bench_products_window [runs, default 7]; BENCH_DETAIL=1 lists the statements a second
+// opening sent.
 
 #include "bench/data/BenchProgram.h"
 #include "components/ProGrid.h"
@@ -68,8 +69,10 @@ int main(int argc, char **argv)
                 return 1;
             }
             open.push_back(ms);
-            openBare.push_back(BenchProgram::Bare(opening, detail && r == 0));
-            if (r == 0)
+            // The first opening also reads what the program reads once (the tables' columns and
+            // keys); the detail is that of a later one, as most are.
+            openBare.push_back(BenchProgram::Bare(opening, detail && r == qMin(1, runs - 1)));
+            if (r == qMin(1, runs - 1))
                 std::printf("opened on %s: %d rows in the list, %d STOCKS rows read, %lld statements\n",
                             qPrintable(currentRef()), window()->Data->Produits->RecordCount(),
                             window()->Data->StockRowsRead(), qlonglong(opening.size()));

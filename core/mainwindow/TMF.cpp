@@ -9,8 +9,11 @@
 #include "core/mainwindow/NavigatorLink.h"
 #include "core/mainwindow/Ribbon.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/mainwindow/TabLayout.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/dialogs/qoMessages.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -133,6 +136,7 @@ TMF::TMF(QWidget *parent) : QWidget(parent)
 
     WindowsPanel = new QTabWidget(this);
     WindowsPanel->setObjectName(QStringLiteral("WindowsPanel"));
+    KeepTabLayoutStill(WindowsPanel);
     WindowsPanel->setMovable(true);
     WindowsPanel->setFocusPolicy(Qt::NoFocus);
     WindowsPanel->tabBar()->setFocusPolicy(Qt::NoFocus);
@@ -232,15 +236,86 @@ void TMF::showEvent(QShowEvent *event)
     }
 }
 
+namespace
+{
+class InputGate : public QObject
+{
+public:
+    explicit InputGate(TMF *mf) : QObject(mf), m_mf(mf) {}
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+            return onMainWindow(o);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool onMainWindow(QObject *o) const
+    {
+        QWidget *w = qobject_cast<QWidget *>(o);
+        if (!w) {
+            if (auto *s = qobject_cast<QShortcut *>(o)) {
+                w = qobject_cast<QWidget *>(s->parent());
+            } else if (auto *a = qobject_cast<QAction *>(o)) {
+                for (QObject *x : a->associatedObjects())
+                    if ((w = qobject_cast<QWidget *>(x)))
+                        break;
+            }
+        }
+        return w && w->window() == m_mf;
+    }
+
+    TMF *m_mf;
+};
+
+QPointer<InputGate> &gate()
+{
+    static QPointer<InputGate> g;
+    return g;
+}
+} // namespace
+
+void MainWindowInput::Block(TMF *Window)
+{
+    if (gate() || !Window)
+        return;
+    gate() = new InputGate(Window);
+    qApp->installEventFilter(gate());
+}
+
+void MainWindowInput::Unblock()
+{
+    if (!gate())
+        return;
+    qApp->removeEventFilter(gate());
+    delete gate();
+}
+
+bool MainWindowInput::Taken()
+{
+    return !gate();
+}
+
 void TMF::DisableWindow()
 {
-    if (m_disableDepth++ == 0 && isEnabled()) {
-        m_menuStates.clear();
-        for (QAction *a : MenuItems())
-            if (a->menu())
-                m_menuStates.append({a, a->isEnabled()});
-        setEnabled(false);
-    }
+    if (m_disableDepth++ == 0)
+        MainWindowInput::Block(this);
 }
 
 void TMF::EnableWindow()
@@ -254,13 +329,15 @@ void TMF::EnableWindow()
 void TMF::ForceEnable()
 {
     m_disableDepth = 0;
-    if (isEnabled())
+    if (MainWindowInput::Taken())
         return;
-    setEnabled(true);
-    for (const auto &[a, enabled] : m_menuStates)
-        if (a)
-            a->setEnabled(enabled);
-    m_menuStates.clear();
+    MainWindowInput::Unblock();
+    // The keys go to the window on screen once the main window takes them again, whatever
+    // its opening moved meanwhile (the tab row, the home screen hidden).
+    QWidget *form = CurrentSheet ? CurrentSheet->Fenetre.data() : nullptr;
+    QWidget *focused = QApplication::focusWidget();
+    if (form && form->isVisible() && !QApplication::activeModalWidget() && (!focused || !form->isAncestorOf(focused)))
+        FocusForm(form);
 }
 
 int TMF::TabCount() const

@@ -141,8 +141,9 @@ public:
     void AppException(std::exception_ptr E);
     void AppException(const std::exception &E);
 
-    // The main window is disabled while windows open and refresh. Nested: enabled again
-    // when the outermost caller is done, and always by AppException.
+    // The operator's clicks and keys on the main window are dropped while windows open and
+    // refresh (see WindowInput.h). Nested: taken again when the outermost caller is done,
+    // and always by AppException; the window on screen then has the keys.
     void DisableWindow();
     void EnableWindow();
     void ForceEnable();
@@ -204,16 +205,13 @@ private:
     bool m_shown = false;
     bool m_panelChangeOn = true;
     int m_disableDepth = 0;
-    // Sub-menu items follow their menu's enabled state, which follows the window's: kept
-    // aside while the window is disabled so that re-enabling it leaves the rights alone.
-    QList<QPair<QPointer<QAction>, bool>> m_menuStates;
     QPointer<QObject> m_barNavigatorObject;
     NavigatorLink *m_barNavigator = nullptr;
 };
 
 extern TMF *MF;
 
-// Keeps the main window disabled for a scope: no click reaches it while a window opens,
+// Keeps the main window deaf for a scope: no click reaches it while a window opens,
 // closes or re-reads its data, whatever way the scope is left.
 class WindowDisabled
 {

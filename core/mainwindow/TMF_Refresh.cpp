@@ -2,13 +2,23 @@
 
 #include "core/mainwindow/Application.h"
 #include "core/datamodule/DataSetAccess.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "platform/data/Resolver.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/data/Statements.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/NavigatorBar.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/contracts/BusinessForm.h"
 #include "core/contracts/FormRegistry.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <functional>
 #include <vector>
@@ -20,6 +30,138 @@
 
 namespace
 {
+
+// A shared list is read again when its table changed since it was read, here or on another
+// workstation: the table's row count and a digest of its record versions (each record carries
+// the number of the transaction that wrote it) are asked of the database, for all the small
+// tables of one opening in one statement. A list over a view, or over a table too long to
+// count at every opening, is read every time.
+class TableStamps
+{
+public:
+    // True when D holds its table as it stands: read since, with nothing of its own pending.
+    static bool Unchanged(TDataSet *D)
+    {
+        if (D->State() != dsBrowse || !D->Filter().isEmpty())
+            return false;
+        if (auto *c = qobject_cast<TClientDataSet *>(D); c && c->ChangeCount() > 0)
+            return false;
+        const QString table = tableOf(D);
+        const auto read = readAt().constFind(D);
+        if (table.isEmpty() || read == readAt().constEnd() || !read->first)
+            return false;
+        const QString now = stampOf(table);
+        return !now.isEmpty() && now == read->second;
+    }
+    // After D was read: what its table stood at.
+    static void Read(TDataSet *D)
+    {
+        const QString table = tableOf(D);
+        const QString stamp = table.isEmpty() ? QString() : stampOf(table);
+        if (stamp.isEmpty())
+            readAt().remove(D);
+        else
+            readAt().insert(D, {QPointer<TDataSet>(D), stamp});
+    }
+    // A new opening asks the database again.
+    static void Forget() { passStamps().clear(); }
+
+private:
+    enum Kind { Unknown, Small, Always };
+    static constexpr int SmallRows = 2000;
+
+    static QHash<TDataSet *, QPair<QPointer<TDataSet>, QString>> &readAt()
+    {
+        static QHash<TDataSet *, QPair<QPointer<TDataSet>, QString>> h;
+        return h;
+    }
+    static QHash<QString, Kind> &kinds()
+    {
+        static QHash<QString, Kind> h;
+        return h;
+    }
+    static QHash<QString, QString> &passStamps()
+    {
+        static QHash<QString, QString> h;
+        return h;
+    }
+
+    static QString tableOf(TDataSet *D)
+    {
+        QString sql;
+        if (auto *simple = qobject_cast<TSimpleDataSet *>(D))
+            sql = simple->CommandText();
+        else if (auto *qo = qobject_cast<TqoDataSet *>(D))
+            sql = qo->QueryText();
+        static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+        const QString table = Resolver::firstTableOfSelect(sql).toUpper();
+        return plain.match(table).hasMatch() ? table : QString();
+    }
+
+    static QString stampSql(const QString &table)
+    {
+        return QStringLiteral("(SELECT COUNT(*) || ':' || COALESCE(MAX(RDB$RECORD_VERSION), 0) || ':' || "
+                              "COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)")
+            .arg(table);
+    }
+
+    // The stamps of Tables, in one statement; empty when the database could not tell.
+    static QStringList ask(const QStringList &tables)
+    {
+        QStringList parts;
+        for (const QString &t : tables)
+            parts << stampSql(t);
+        QSqlQuery q(ConnectionByName(TDM::SQLConName));
+        q.setForwardOnly(true);
+        QStringList stamps;
+        if (!Statements::Exec(q, QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(parts.join(u','))) ||
+            !q.next())
+            return {};
+        for (int i = 0; i < tables.size(); ++i)
+            stamps << q.value(i).toString();
+        return stamps;
+    }
+
+    // A table seen for the first time: a plain table of few rows is stamped from now on.
+    static Kind kindOf(const QString &table)
+    {
+        Kind &k = kinds()[table];
+        if (k != Unknown)
+            return k;
+        k = Always;
+        const QVariant plain = SelectValue(
+            TDM::SQLConName,
+            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NULL"),
+            {table});
+        if (plain.toInt() != 1)
+            return k;
+        const QStringList stamp = ask({table});
+        if (stamp.size() == 1 && stamp.first().section(u':', 0, 0).toInt() <= SmallRows) {
+            k = Small;
+            passStamps().insert(table, stamp.first());
+        }
+        return k;
+    }
+
+    static QString stampOf(const QString &table)
+    {
+        if (const auto it = passStamps().constFind(table); it != passStamps().constEnd())
+            return *it;
+        if (kindOf(table) != Small)
+            return QString();
+        if (const auto it = passStamps().constFind(table); it != passStamps().constEnd())
+            return *it;
+        // Every small table known, at once: the lists of this opening ask no more.
+        QStringList small;
+        for (auto it = kinds().cbegin(); it != kinds().cend(); ++it)
+            if (it.value() == Small && !passStamps().contains(it.key()))
+                small << it.key();
+        const QStringList stamps = ask(small);
+        for (int i = 0; i < stamps.size(); ++i)
+            passStamps().insert(small.at(i), stamps.at(i));
+        return passStamps().value(table);
+    }
+};
 
 class Step
 {
@@ -37,8 +179,20 @@ public:
     // RefreshDataSet of a shared dataset.
     void dm(const char *name) const
     {
-        if (TDataSet *d = shared(name))
-            m_ds->RefreshDataSet(d);
+        TDataSet *d = shared(name);
+        if (!d || !RefreshReadOnce::First(m_ds, d))
+            return;
+        try {
+            if (TableStamps::Unchanged(d))
+                return;
+        } catch (...) {
+            // The stamp could not be taken: the list is read as it always was.
+        }
+        m_ds->RefreshDataSet(d);
+        try {
+            TableStamps::Read(d);
+        } catch (...) {
+        }
     }
     void dm(std::initializer_list<const char *> names) const
     {
@@ -58,7 +212,7 @@ public:
     // RefreshDataSet of one of the window's datasets.
     void refreshOwn(WindowData role) const
     {
-        if (TDataSet *d = own(role))
+        if (TDataSet *d = own(role); d && RefreshReadOnce::FirstOfWindow(m_ds, d))
             m_ds->RefreshDataSet(d);
     }
     void refreshOwnIgnoringErrors(WindowData role) const
@@ -426,19 +580,59 @@ void RunRules(const std::vector<ClassRule> &rules, const Step &step)
 }
 } // namespace
 
+RefreshReadOnce *RefreshReadOnce::s_current = nullptr;
+
+RefreshReadOnce::RefreshReadOnce() : m_outer(s_current == nullptr)
+{
+    if (m_outer) {
+        s_current = this;
+        TableStamps::Forget();
+    }
+}
+
+RefreshReadOnce::~RefreshReadOnce()
+{
+    if (m_outer)
+        s_current = nullptr;
+}
+
+bool RefreshReadOnce::First(DataSetAccess *ds, TDataSet *D)
+{
+    if (!s_current)
+        return true;
+    if (s_current->m_read.contains(D) && ds->StateOf(D) != DataSetAccess::stInactive)
+        return false;
+    s_current->m_read.insert(D);
+    return true;
+}
+
+void RefreshReadOnce::WindowMade()
+{
+    if (s_current)
+        s_current->m_windowMade = true;
+}
+
+bool RefreshReadOnce::FirstOfWindow(DataSetAccess *ds, TDataSet *D)
+{
+    const bool fresh = s_current && s_current->m_windowMade && !s_current->m_read.contains(D) &&
+                       ds->StateOf(D) == DataSetAccess::stBrowse;
+    return First(ds, D) && !fresh;
+}
+
 void TMF::RefreshLookupData()
 {
     QCoreApplication::processEvents();
     if (!DataSetsOpen)
         return;
     WindowDisabled disabled(this);
+    RefreshReadOnce once;
     DataSetAccess *ds = DataSets();
-    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
-        ds->RefreshDataSet(mp);
+    Step step(CurrentSheet, ds);
+    step.dm("MP");
     InfoPanel->clear();
     if (ds && CurrentSheet && CurrentSheet->Fenetre)
         ds->ReconnectDataSets(CurrentSheet->Fenetre);
-    RunRules(LookupRules(), Step(CurrentSheet, ds));
+    RunRules(LookupRules(), step);
 }
 
 void TMF::RefreshWindowData()
@@ -446,10 +640,10 @@ void TMF::RefreshWindowData()
     QCoreApplication::processEvents();
     if (!DataSetsOpen)
         return;
+    RefreshReadOnce once;
     RefreshLookupData();
     WindowDisabled disabled(this);
-    DataSetAccess *ds = DataSets();
-    if (TDataSet *mp = ds ? ds->Shared(QStringLiteral("MP")) : nullptr)
-        ds->RefreshDataSet(mp);
-    RunRules(WindowRules(), Step(CurrentSheet, ds));
+    Step step(CurrentSheet, DataSets());
+    step.dm("MP");
+    RunRules(WindowRules(), step);
 }

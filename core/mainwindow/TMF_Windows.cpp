@@ -12,6 +12,7 @@
 #include "core/datamodule/TDM.h"
 #include "core/dialogs/qoMessages.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/contracts/BusinessForm.h"
 #include "platform/Exceptions.h"
 #include "platform/Guard.h"
@@ -77,9 +78,13 @@ void TMF::FocusForm(QWidget *form)
     if (!form)
         return;
     try {
-        // The first control of the form in tab order, its text selected.
+        // The control the form last gave the focus to, or the first one in tab order, its
+        // text selected.
         QWidget *first = nullptr;
-        for (QWidget *w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (QWidget *kept = form->focusWidget();
+            kept && kept != form && form->isAncestorOf(kept) && kept->isEnabled() && kept->isVisibleTo(form))
+            first = kept;
+        for (QWidget *w = form->nextInFocusChain(); !first && w && w != form; w = w->nextInFocusChain()) {
             if (!form->isAncestorOf(w))
                 break;
             if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(form) &&
@@ -122,11 +127,15 @@ bool TMF::InsertW(const QString &C, int Index)
     CheckWindowRight(C);
 
     WindowDisabled disabled(this);
+    RefreshReadOnce once;
 
     if (TqoTabsheet *found = FindTab(C)) {
-        WindowsPanel->setCurrentWidget(found); // runs WindowsPanelChange when it is another tab
+        // Another tab: the panel's change handler re-reads it as it brings it forward.
+        const bool changes = m_panelChangeOn && WindowsPanel->currentWidget() != found;
+        WindowsPanel->setCurrentWidget(found);
         found->ParentW = Index;
-        RefreshWindowData();
+        if (!changes)
+            RefreshWindowData();
         return true;
     }
 
@@ -173,6 +182,7 @@ bool TMF::InsertW(const QString &C, int Index)
     BarFollows follows(this, sheet);
     DockForm(sheet);
 
+    RefreshReadOnce::WindowMade();
     RefreshLookupData();
 
     ShortCuts->SetCaption(form->windowTitle());
@@ -182,8 +192,6 @@ bool TMF::InsertW(const QString &C, int Index)
 
     WindowsPanel->tabBar()->moveTab(WindowsPanel->indexOf(sheet), WindowsPanel->count() - 1);
     form->show();
-    EnableWindow(); // focus needs an enabled window
-    DisableWindow();
     FocusForm(form);
     ProcessMessages();
     return true;
@@ -209,8 +217,6 @@ void TMF::WindowsPanelChange()
     ProcessMessages();
 
     SetNavigator(sheet->Navigator);
-    EnableWindow();
-    DisableWindow();
     FocusForm(sheet->Fenetre);
 }
 

@@ -341,6 +341,9 @@ void TVACData::PostLine()
 
 TTillRingOutcome TVACData::Ring(TTillRing &E)
 {
+    // Each statement of a ring runs in a transaction of its own: in one transaction around
+    // the ring, its snapshot would hide the lines another till rang meanwhile on the same
+    // ticket, and the line would take a number already given.
     TTillRingOutcome o;
     // The ring passes the edit lock once (below, or the window's check of a barcode): its
     // posts of the ticket and of the line do not ask again.
@@ -348,6 +351,14 @@ TTillRingOutcome TVACData::Ring(TTillRing &E)
         bool &flag;
         ~Checked() { flag = false; }
     } checked{m_lockChecked};
+    // The barcode is read in the line's own transaction; an unknown one begins no ticket.
+    if (E.Produit == 0 && !E.Barcode.isEmpty()) {
+        E.Produit = ProductOfCode(E.Barcode);
+        if (E.Produit == 0) {
+            o.What = TTillRingOutcome::UnknownBarcode;
+            return o;
+        }
+    }
     if (!E.Started) {
         if (E.FromBarcode && VC->Active() && VC->IsEmpty() && VC->State() != dsInsert) {
             VC->Append();

@@ -20,6 +20,7 @@ class QSqlQuery;
 // cashier and ringing again reads nothing twice.
 struct TTillRing {
     int Produit = 0;
+    QString Barcode;                // with no product yet: the frame reads the barcode's product first
     bool FromBarcode = false;       // a barcode begins a ticket when none is shown
     bool LockChecked = false;       // the window has just checked the edit lock (Enter)
     bool ZeroPriceAccepted = false; // "Oui" to "Vous avez introduit un prix nul ..."
@@ -38,6 +39,7 @@ struct TTillRingOutcome {
         AskZeroPrice, // the cashier confirms a zero price, then rings again
         AskFormula,   // the cashier chooses the kit's formula
         AskLot,       // the cashier chooses the lot
+        UnknownBarcode, // no product has the barcode: nothing was written
         Nothing       // unknown product
     };
     Kind What = Nothing;

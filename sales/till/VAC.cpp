@@ -5,6 +5,7 @@
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "components/qoSpeedButton.h"
+#include "core/mainwindow/TabLayout.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
@@ -160,6 +161,7 @@ void TVAC::buildPages()
 
     SwitchBL = new QTabWidget(PageBL);
     SwitchBL->setObjectName(QStringLiteral("SwitchBL"));
+    KeepTabLayoutStill(SwitchBL);
     SwitchBL->setTabPosition(QTabWidget::South);
     auto *pl = new QVBoxLayout(PageBL);
     pl->setContentsMargins(0, 0, 0, 0);
@@ -653,18 +655,6 @@ void TVAC::showEvent(QShowEvent *Event)
     if (!m_shown) {
         m_shown = true;
         runGuarded([this] { FormShow(); });
-    }
-}
-
-void TVAC::changeEvent(QEvent *Event)
-{
-    QWidget::changeEvent(Event);
-    // The main window is disabled while it opens or refreshes a tab: once it is usable
-    // again, the cashier types into the order entry.
-    if (Event->type() == QEvent::EnabledChange && isEnabled() && m_shown) {
-        QWidget *focused = QApplication::focusWidget();
-        if (!focused || !isAncestorOf(focused))
-            QTimer::singleShot(0, this, [this] { focusEntry(); });
     }
 }
 

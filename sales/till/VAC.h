@@ -18,6 +18,7 @@ class TClientDataSet;
 class TComPort;
 class TDataSet;
 class TFindVAC;
+struct TTillRing;
 class TProGrid;
 class TqoButton;
 class TqoDataLink;
@@ -172,11 +173,12 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void showEvent(QShowEvent *Event) override;
     void closeEvent(QCloseEvent *Event) override;
-    void changeEvent(QEvent *Event) override;
 
 private:
     void watchWidgets(QObject *Root);
-    void ring(int Produit, bool FromBarcode, bool LockChecked = false);
+    void ring(TTillRing &Entry);
+    // An unknown barcode: created when the user may and wants to; false when nothing is rung.
+    bool unknownBarcode(TTillRing &Entry);
     void refreshAfterRing(bool FocusPrice);
     void buildPages();
     void buildTicketPage();

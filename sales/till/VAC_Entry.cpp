@@ -52,41 +52,49 @@ void TVAC::EnterBarcode()
         ShowCustomerOrders();
         return;
     }
-    int produit = Data->ProductOfCode(text);
-    if (produit == 0) {
-        if (!(IsAdmin() || RightBit(309))) {
-            e1->clear();
-            ShowMsg(QStringLiteral(
-                "Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
-                "à le créer.\rVeuillez le déclarer à votre administrateur."));
-            return;
-        }
-        if (MsgDlg(QStringLiteral(
-                       "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
-                   mtConfirmation, mbYes | mbNo) == 6)
-            NewProduct(text);
-        produit = Data->ProductOfCode(text);
-        if (produit == 0) {
-            e1->clear();
-            eCB->clear();
-            return;
-        }
+    TTillRing entry;
+    entry.Barcode = text;
+    entry.FromBarcode = true;
+    entry.LockChecked = true;
+    ring(entry);
+}
+
+bool TVAC::unknownBarcode(TTillRing &Entry)
+{
+    if (!(IsAdmin() || RightBit(309))) {
+        e1->clear();
+        ShowMsg(QStringLiteral(
+            "Le code à barres que vous avez introduit n'existe pas.\rVous n'êtes pas autorisé "
+            "à le créer.\rVeuillez le déclarer à votre administrateur."));
+        return false;
     }
-    eCB->clear();
-    ring(produit, true, true);
+    if (MsgDlg(QStringLiteral(
+                   "Le code à barres que vous avez introduit n'existe pas.\rDésirez-vous le créer ?"),
+               mtConfirmation, mbYes | mbNo) == 6)
+        NewProduct(Entry.Barcode);
+    Entry.Produit = Data->ProductOfCode(Entry.Barcode);
+    if (Entry.Produit == 0) {
+        e1->clear();
+        eCB->clear();
+        return false;
+    }
+    return true;
 }
 
 void TVAC::InsertProduct(int Produit)
 {
-    ring(Produit, false);
-}
-
-void TVAC::ring(int Produit, bool FromBarcode, bool LockChecked)
-{
     TTillRing entry;
     entry.Produit = Produit;
-    entry.FromBarcode = FromBarcode;
-    entry.LockChecked = LockChecked;
+    ring(entry);
+}
+
+void TVAC::ring(TTillRing &entry)
+{
+    // The barcode typed goes once its product is known.
+    const auto productKnown = [this, &entry] {
+        if (!entry.Barcode.isEmpty() && entry.Produit != 0)
+            eCB->clear();
+    };
     // A table chosen while it was free, which another till may have opened since.
     int freeTable = Data->NewTicketTable();
     for (;;) {
@@ -94,6 +102,7 @@ void TVAC::ring(int Produit, bool FromBarcode, bool LockChecked)
         try {
             o = Data->Ring(entry);
         } catch (const Exception &e) {
+            productKnown();
             // The other till's ticket is the table's: this till is told so and its lines go
             // on that one ticket, this one first.
             const int taken = freeTable != 0 && !entry.Started ? Data->TableTicket(freeTable) : 0;
@@ -104,7 +113,13 @@ void TVAC::ring(int Produit, bool FromBarcode, bool LockChecked)
             freeTable = 0;
             continue;
         }
+        productKnown();
         switch (o.What) {
+        case TTillRingOutcome::UnknownBarcode:
+            if (!unknownBarcode(entry))
+                return;
+            productKnown();
+            continue;
         case TTillRingOutcome::AskZeroPrice:
             if (MsgDlg(QStringLiteral("Vous avez introduit un prix nul\rDésirez-vous continuer ?"),
                        mtConfirmation, mbYes | mbNo) != 6)
@@ -112,14 +127,14 @@ void TVAC::ring(int Produit, bool FromBarcode, bool LockChecked)
             entry.ZeroPriceAccepted = true;
             continue;
         case TTillRingOutcome::AskFormula: {
-            const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(Produit, this);
+            const std::optional<int> chosen = Service<IFormulaChoice>::Get()->ChooseFormula(entry.Produit, this);
             if (!chosen)
                 return refreshAfterRing(false);
             entry.Formula = *chosen;
             continue;
         }
         case TTillRingOutcome::AskLot: {
-            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(Produit, 0, this);
+            const std::optional<int> chosen = Service<ILotDialog>::Get()->OpenLots(entry.Produit, 0, this);
             if (!chosen)
                 return refreshAfterRing(false);
             entry.Lot = *chosen;

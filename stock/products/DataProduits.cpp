@@ -18,6 +18,7 @@
 #include "platform/data/Statements.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -502,14 +503,21 @@ bool TDataProduitsF::PositionAt(int Code)
     // a few products before it stay in view
     const QVariant start = SelectValue(
         TDM::SQLConName,
-        QStringLiteral("SELECT FIRST 1 SKIP 8 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC").arg(orderExpr(), where),
+        QStringLiteral("SELECT FIRST 1 SKIP %3 %1 %2\nAND (%1 < ?)\nORDER BY %1 DESC")
+            .arg(orderExpr(), where)
+            .arg(RowsBefore - 1),
         {key});
+    return openAt(start, Code);
+}
+
+bool TDataProduitsF::openAt(const QVariant &Start, int Code)
+{
     // the controls see the list once, on the product
     Produits->DisableControls();
     bool found = false;
     m_positioning = true;
     try {
-        reopenList(start.isNull() ? QVariant() : start);
+        reopenList(Start.isNull() ? QVariant() : Start);
         found = Produits->Locate(QStringLiteral("CODE"), Code);
     } catch (...) {
         m_positioning = false;
@@ -543,14 +551,30 @@ bool TDataProduitsF::Seek(const QString &Field, const QString &Text)
 
 bool TDataProduitsF::GoToLastProduct()
 {
+    // The last product and the key of the row the list starts from above it, in one read.
     const QString where = ListSql.mid(ListSql.indexOf(QLatin1String("FROM"), 0, Qt::CaseInsensitive));
-    const QVariant code = SelectValue(
-        TDM::SQLConName, QStringLiteral("SELECT FIRST 1 CODE %2\nORDER BY %1 DESC").arg(orderExpr(), where));
-    if (code.isNull()) {
+    QSqlQuery q(ConnectionByName(TDM::SQLConName));
+    q.setForwardOnly(true);
+    if (!Statements::Prepare(q, QStringLiteral("SELECT FIRST %3 CODE, %1 %2\nORDER BY %1 DESC")
+                                    .arg(orderExpr(), where)
+                                    .arg(RowsBefore + 1)) ||
+        !Statements::Exec(q))
+        RaiseSqlError(q.lastError());
+    int code = 0, rows = 0;
+    QVariant start;
+    while (Statements::Next(q)) {
+        if (rows++ == 0)
+            code = q.value(0).toInt();
+        start = q.value(1);
+    }
+    if (q.lastError().isValid())
+        RaiseSqlError(q.lastError());
+    if (rows == 0) {
         OpenList();
         return false;
     }
-    return PositionAt(code.toInt());
+    // Fewer products than that: the list from its beginning.
+    return openAt(rows > RowsBefore ? start : QVariant(), code);
 }
 
 int TDataProduitsF::CurrentCode() const

@@ -194,6 +194,10 @@ private:
     StockRow stocksOf(int Code);
     void setupProductFields();
     void reopenList(const QVariant &Start);
+    // Opens the list from Start (null: from its beginning) and makes Code current.
+    bool openAt(const QVariant &Start, int Code);
+    // Products kept in view above the one the list is opened on.
+    static constexpr int RowsBefore = 9;
     QString orderExpr() const;
     void openDetail(TqoDataSet *X, TSQLQuery *Q, const QString &Param, const QString &ProductField);
 

@@ -11,6 +11,7 @@
 #include "core/session/Rights.h"
 #include "core/mainwindow/TMF.h"
 #include "core/mainwindow/TMenuFrame.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/dialogs/qoMessages.h"
 #include "components/qoSpeedButton.h"
 #include "platform/Registry.h"
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(MF->TabCount(), 3);
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
         QCOMPARE(CurrentSheet->ParentW, 0);
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
 
         QVERIFY(MF->InsertW(QStringLiteral("TFakeC"), 0));
         MF->FreeW();
@@ -133,7 +134,7 @@ private slots:
         QVERIFY(!MF->WindowsPanel->tabBar()->isVisible());
         QCOMPARE(MF->MainTab->ActivePageName(), QStringLiteral("TestPage"));
         QVERIFY(MF->MainTab->IsCollapsed());
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
     }
 
     void homeScreenIsNeverClosed()
@@ -206,7 +207,7 @@ private slots:
                                                "version du programme."));
         }
         QCOMPARE(MF->TabCount(), 1);
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
 
         // A ribbon command of such a window carries its right and says so when clicked; it
         // comes alive when the subsystem registers the form.
@@ -222,7 +223,7 @@ private slots:
         QCOMPARE(m_shown[0].text, QStringLiteral("La fenêtre « Fabrication et/ou transformation » n'est pas "
                                                  "encore disponible dans cette version du programme."));
         QCOMPARE(m_shown[0].kind, int(mtInformation));
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
         RegisterFakeForm(QStringLiteral("TFabF"), QStringLiteral("Fabrication et/ou transformation"));
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFabF"));
@@ -263,7 +264,7 @@ private slots:
             QCOMPARE(MF->TabCount(), tabs);
             QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
         }
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
         // A window without a right of its own opens for him.
         QVERIFY(MF->InsertW(QStringLiteral("TFakeB"), parent));
     }
@@ -397,7 +398,7 @@ private slots:
         QTest::keyClick(activeForm()->w("Edit1"), Qt::Key_F6, Qt::ControlModifier);
         QVERIFY(!MF->FindTab(QStringLiteral("TFakeB")));
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TFakeA"));
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
     }
 
     void ctrlROpensThePaymentLists_data()
@@ -470,13 +471,13 @@ private slots:
         QCOMPARE(m_shown[0].text, QStringLiteral("Suppression impossible."));
         QCOMPARE(m_shown[0].kind, 1);
         QCOMPARE(m_shown[0].buttons, 4);
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
 
         // A silent abort shows nothing.
         f->onExecute = [](int, bool &) { throw EAbort(); };
         QTest::mouseClick(MF->ShortCuts->InsertData, Qt::LeftButton);
         QCOMPARE(m_shown.size(), 1);
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
     }
 
     void exceptionWhileAWindowOpensIsShownAndTheWindowEnabled()
@@ -489,7 +490,7 @@ private slots:
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(m_shown[0].text, QStringLiteral("Impossible d'ouvrir la fenêtre."));
         QCOMPARE(MF->TabCount(), tabs);
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
     }
 
     void exceptionEscapingAnEventHandlerIsCaughtByTheApplication()
@@ -502,7 +503,7 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(m_shown.size(), 1);
         QCOMPARE(m_shown[0].text, QStringLiteral("Refusé."));
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
     }
 
     // ---- Data re-read on activation ------------------------------------------------------
@@ -522,7 +523,7 @@ private slots:
         MF->ActiverFenetre(false);
         QVERIFY(ds.log.isEmpty());
         QVERIFY(form(QStringLiteral("TProductsF"))->calls.isEmpty());
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
         SetDataSetAccess(nullptr);
     }
 
@@ -553,7 +554,7 @@ private slots:
         QCOMPARE(products->remembered.value(WindowData::Produits).toInt(), 42);
         // The window's own refreshes still run after the refused save.
         QVERIFY(products->calls.contains(QStringLiteral("RefreshPrices")));
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
 
         // Saved: re-read and found again.
         p.failPost = false;

@@ -64,6 +64,7 @@ private slots:
     void exactTotals_data();
     void exactTotals();
     void refusedQuantityRestoresTheLine();
+    void refusedLineLeavesTheTicket();
     void oneBarcodeRunsEachStatementOnce_data();
     void oneBarcodeRunsEachStatementOnce();
     void transferTable();
@@ -390,6 +391,39 @@ void TestTill::refusedQuantityRestoresTheLine()
     QCOMPARE(till()->Data->Lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 1.0);
     QCOMPARE(TillSteps::Charged(t, 4), 1.0);
     QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+}
+
+// A line the folder refuses on a stored ticket: the refusal is shown in French, the ticket keeps
+// its lines and total as they were, and the same barcode rings once the refusal is lifted.
+void TestTill::refusedLineLeavesTheTicket()
+{
+    TillSteps::NewCounterTicket();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450041"));
+    const int t = TillSteps::Ticket();
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "CREATE TRIGGER DETAILBL_TEST_BI FOR DETAILBL BEFORE INSERT AS BEGIN EXCEPTION E_C5; END")));
+    Operator::ClearMessages();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450058"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages().size(), 1);
+    QVERIFY2(Operator::Messages().first().contains(
+                 QStringLiteral("La somme des détails du règlement dépasse le montant du règlement")),
+             qPrintable(Operator::Messages().first()));
+    QCOMPARE(TillSteps::Ticket(), t);
+    QCOMPARE(till()->Data->Lines->RecordCount(), 1);
+    QCOMPARE(TillSteps::Charged(t, 5), 0.0);
+    QCOMPARE(till()->lTotal->text(), QStringLiteral("3,80"));
+
+    QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER DETAILBL_TEST_BI")));
+    Operator::ClearMessages();
+    TillSteps::FocusEntry();
+    Operator::Enter(QStringLiteral("3760123450058"));
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(TillSteps::Charged(t, 5), 1.0);
+    QCOMPARE(till()->lTotal->text(), QStringLiteral("7,60"));
 }
 
 // A barcode rung sends each statement it needs once: the price asked once, the ticket

@@ -9,6 +9,7 @@
 #include "core/contracts/FormRegistry.h"
 #include "core/datamodule/Globals.h"
 #include "core/mainwindow/TMF.h"
+#include "core/mainwindow/WindowInput.h"
 #include "core/dialogs/qoMessages.h"
 #include "platform/Exceptions.h"
 #include "platform/Registry.h"
@@ -204,7 +205,7 @@ private slots:
         QCOMPARE(m_shown, QStringList{note->refusal});
         QCOMPARE(CurrentSheet->Classe, QStringLiteral("TBLF"));
         QVERIFY(!MF->FindTab(QStringLiteral("TFactureF")));
-        QVERIFY(MF->isEnabled());
+        QVERIFY(MainWindowInput::Taken());
     }
 
     void invoicingFromAnotherWindowSavesNothing()

@@ -1,0 +1,174 @@
+#include "tests/support/Operator.h"
+
+#include "core/mainwindow/TMF.h"
+#include "core/mainwindow/WindowInput.h"
+#include "platform/data/Statements.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QtTest>
+
+// A window opened, or its tab shown again: the shared lists it shows are read once each (the
+// steps of a window and of its families name the same lists, and the tab change and the opening
+// both ran them), and the main window is never disabled meanwhile (disabling it restyled and
+// repainted every widget it holds) while it still takes the operator's keys afterwards.
+class TestWindowRefresh : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sharedListsReadOnce_data();
+    void sharedListsReadOnce();
+    void aListReadAgainWhenItsTableChanged();
+};
+
+namespace
+{
+// Counts what the main window goes through while Action runs: the statements sent, by text,
+// and the changes of its enabled state.
+class Watch : public QObject
+{
+public:
+    QHash<QString, int> sent;
+    int enabledChanges = 0;
+
+    void Run(const std::function<void()> &Action)
+    {
+        sent.clear();
+        enabledChanges = 0;
+        Operator::MainWindow()->installEventFilter(this);
+        Statements::Watch([this](const QString &Sql) { ++sent[Sql.simplified()]; });
+        Action();
+        Operator::Settle(100);
+        Statements::Watch({});
+        Operator::MainWindow()->removeEventFilter(this);
+    }
+
+    // The statements sent that read Table.
+    int Reads(const QString &Table) const
+    {
+        const QRegularExpression from(QStringLiteral("^SELECT \\* FROM %1\\b").arg(Table),
+                                      QRegularExpression::CaseInsensitiveOption);
+        int n = 0;
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            if (it.key().contains(from))
+                n += it.value();
+        return n;
+    }
+
+    // The shared lists' statements sent more than once.
+    QStringList Repeated() const
+    {
+        static const QRegularExpression shared(
+            QStringLiteral("FROM (MP|DEPOTS|COULEURS|TAILLE|MARQUES|TIC|FAMILLE|CLIENTS|PX|PFX|LOTS)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        QStringList twice;
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            if (it.value() > 1 && it.key().contains(shared) && !it.key().contains(u'?'))
+                twice << QStringLiteral("%1 x %2").arg(it.value()).arg(it.key().left(120));
+        return twice;
+    }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == Operator::MainWindow() && e->type() == QEvent::EnabledChange)
+            ++enabledChanges;
+        return false;
+    }
+};
+} // namespace
+
+void TestWindowRefresh::initTestCase()
+{
+    // Depots and packagings on, so that the windows show their depot lists.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 72)")));
+    QVERIFY(Operator::SignIn());
+}
+
+void TestWindowRefresh::sharedListsReadOnce_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("products") << "Fichiers"
+                              << "Produits"
+                              << "TProductsF"
+                              << "Produits";
+    QTest::newRow("internal transfers") << "Documents d'achat"
+                                        << "Bon de dotation"
+                                        << "TDotation"
+                                        << "Transferts inetrnes";
+}
+
+void TestWindowRefresh::sharedListsReadOnce()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, caption);
+    Operator::ClearMessages();
+    Watch watch;
+
+    watch.Run([&] { QVERIFY(Operator::Ribbon(page, button)); });
+    QVERIFY(Operator::WaitForWindow(windowClass));
+    QVERIFY2(watch.Repeated().isEmpty(), qPrintable(watch.Repeated().join(u'\n')));
+    QCOMPARE(watch.enabledChanges, 0);
+
+    // Another window, then back on the tab, by the tab and by the ribbon.
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    watch.Run([&] { QVERIFY(Operator::ShowTab(Operator::MainWindow()->WindowsPanel, caption)); });
+    QCOMPARE(Operator::ActiveClass(), windowClass);
+    QVERIFY2(watch.Repeated().isEmpty(), qPrintable(watch.Repeated().join(u'\n')));
+    QCOMPARE(watch.enabledChanges, 0);
+
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    watch.Run([&] { QVERIFY(Operator::Ribbon(page, button)); });
+    QCOMPARE(Operator::ActiveClass(), windowClass);
+    QVERIFY2(watch.Repeated().isEmpty(), qPrintable(watch.Repeated().join(u'\n')));
+    QCOMPARE(watch.enabledChanges, 0);
+
+    // The main window takes input again: the bar's close key closes the window.
+    QVERIFY(MainWindowInput::Taken());
+    const int tabs = Operator::MainWindow()->TabCount();
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+    QVERIFY(Operator::WaitFor([tabs] { return Operator::MainWindow()->TabCount() < tabs; }, 5000));
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+// The payment modes' list, shown by every window: not read again while its table stands as it
+// was, read again once another workstation changed it (a row written over with its own values is
+// a change all the same).
+void TestWindowRefresh::aListReadAgainWhenItsTableChanged()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Ribbon(QStringLiteral("Fichiers"), QStringLiteral("Produits")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TProductsF")));
+    QVERIFY(Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Clients")));
+    QVERIFY(Operator::WaitForWindow(QStringLiteral("TClientsF")));
+    QTabWidget *tabs = Operator::MainWindow()->WindowsPanel;
+    const QString customers = tabs->tabText(tabs->currentIndex()).remove(u'&');
+    Watch watch;
+
+    watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits"))); });
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TProductsF"));
+    QCOMPARE(watch.Reads(QStringLiteral("MP")), 0);
+
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE MP SET MPAIEMENT = MPAIEMENT WHERE CODE = (SELECT MIN(CODE) FROM MP WHERE CODE <> 2147483647)")));
+    watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, customers)); });
+    QCOMPARE(Operator::ActiveClass(), QStringLiteral("TClientsF"));
+    QCOMPARE(watch.Reads(QStringLiteral("MP")), 1);
+
+    watch.Run([&] { QVERIFY(Operator::ShowTab(tabs, QStringLiteral("Produits"))); });
+    QCOMPARE(watch.Reads(QStringLiteral("MP")), 0);
+    QCOMPARE(Operator::Messages(), QStringList());
+}
+
+OPERATOR_TEST_MAIN(TestWindowRefresh)
+#include "tst_window_refresh.moc"
