@@ -451,7 +451,7 @@ void TActionTransaction::Commit()
         bool committed = false;
         {
             StallWatch bounded(m_connectionName);
-            committed = db.commit();
+            committed = Statements::Commit(db, &error);
         }
         if (committed) {
             m_done = true;
@@ -459,7 +459,6 @@ void TActionTransaction::Commit()
             undoSteps().remove(m_connectionName);
             return;
         }
-        error = db.lastError();
     }
     const bool cut = StallWatch::TakeCut();
     rollBack();
