@@ -7,6 +7,19 @@
 
 SET TERM ^ ;
 
+-- Holds the product's row until the transaction ends, before a row of its own is inserted (its day's
+-- movements, its lot, its stock at a place). Two workstations making such a first movement at once would
+-- each find no row and both insert it, and the second would be refused on the key. Held first, they
+-- go one after the other: the second waits for the first and, once that one has committed, meets the
+-- engine's update conflict, which the program retries in a new transaction that sees the row. An update
+-- retried in the same transaction could not see it.
+CREATE OR ALTER PROCEDURE LOCK_PRODUCT (P INTEGER)
+AS
+DECLARE VARIABLE K INTEGER;
+BEGIN
+  SELECT CODE FROM PRODUITS WHERE CODE = :P WITH LOCK INTO :K;
+END^
+
 -- Stock and average cost of (P, L) from day D on, then the lot's and the product's stock and cost.
 CREATE OR ALTER PROCEDURE STOCK_RECALC (P INTEGER, L INTEGER, D DATE)
 AS
@@ -47,7 +60,10 @@ BEGIN
     INTO :LOT_STOCK, :LOT_CMUP;
   UPDATE LOTS SET STOCK = :LOT_STOCK, CMUP = :LOT_CMUP WHERE PRODUIT = :P AND LOT = :L;
   IF (ROW_COUNT = 0) THEN
+  BEGIN
+    EXECUTE PROCEDURE LOCK_PRODUCT(:P);
     INSERT INTO LOTS (PRODUIT, LOT, NATURE, STOCK, CMUP) VALUES (:P, :L, 0, :LOT_STOCK, :LOT_CMUP);
+  END
 
   -- Product: total stock; average over the lots in stock, else the cost of the latest entry.
   SELECT SUM(STOCK), SUM(IIF(STOCK > 0, STOCK * COALESCE(CMUP, 0), 0)), SUM(IIF(STOCK > 0, STOCK, 0)),
@@ -84,7 +100,10 @@ BEGIN
   IF (X IS NULL OR X = 0 OR Q IS NULL OR Q = 0) THEN EXIT;
   UPDATE STOCKDOT SET MOVEMENT = COALESCE(MOVEMENT, 0) + :Q WHERE PRODUIT = :P AND LOT = :L AND TIERS = :X;
   IF (ROW_COUNT = 0) THEN
+  BEGIN
+    EXECUTE PROCEDURE LOCK_PRODUCT(:P);
     INSERT INTO STOCKDOT (PRODUIT, LOT, TIERS, NL, QTEINIT, MOVEMENT, CONSTAT) VALUES (:P, :L, :X, :P, 0, :Q, 0);
+  END
   EXECUTE PROCEDURE PLACE_TOTALS(:P, :L);
   IF (Q < 0) THEN
   BEGIN
@@ -137,8 +156,11 @@ BEGIN
     UPDATE INPUTOUTPUT SET ENTREES = ENTREES + :Q, VALENTREES = VALENTREES + :Q * :C
       WHERE PRODUIT = :P AND LOT = :L AND OPDATE = :D;
   IF (ROW_COUNT = 0) THEN
+  BEGIN
+    EXECUTE PROCEDURE LOCK_PRODUCT(:P);
     INSERT INTO INPUTOUTPUT (PRODUIT, LOT, OPDATE, ENTREES, SORTIES, VALENTREES)
       VALUES (:P, :L, :D, IIF(:C IS NULL, 0, :Q), IIF(:C IS NULL, -:Q, 0), IIF(:C IS NULL, 0, :Q * :C));
+  END
   -- a day whose documents were all undone has not moved
   DELETE FROM INPUTOUTPUT WHERE PRODUIT = :P AND LOT = :L AND OPDATE = :D
     AND ABS(ENTREES) < 0.000000001 AND ABS(SORTIES) < 0.000000001 AND ABS(VALENTREES) < 0.000001;

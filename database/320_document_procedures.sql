@@ -104,7 +104,11 @@ BEGIN
   IF (EMBALLAGE IS NULL OR EMBALLAGE IN (0, 2147483647) OR TIERS IS NULL OR Q IS NULL OR Q = 0) THEN EXIT;
   UPDATE EMBTIERS SET MVT = COALESCE(MVT, 0) + :Q WHERE EMBALLAGE = :EMBALLAGE AND TIERS = :TIERS;
   IF (ROW_COUNT = 0) THEN
+  BEGIN
+    -- a third party's first packaging of this kind, perhaps from two workstations at once
+    EXECUTE PROCEDURE LOCK_PRODUCT(:EMBALLAGE);
     INSERT INTO EMBTIERS (EMBALLAGE, TIERS, QTEINIT, MVT) VALUES (:EMBALLAGE, :TIERS, 0, :Q);
+  END
 END^
 
 -- Stock effect of one sales line, applied (SIGN 1) or undone (SIGN -1) under the given header values:

@@ -962,8 +962,7 @@ int TClientDataSet::ApplyUpdates(int MaxErrors)
     if (ownTransaction) {
         if (rollBack) {
             db.rollback();
-        } else if (!db.commit()) {
-            const QSqlError e = db.lastError();
+        } else if (QSqlError e; !Statements::Commit(db, &e)) {
             db.rollback();
             RaiseSqlError(e);
         }

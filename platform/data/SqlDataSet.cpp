@@ -453,7 +453,7 @@ void TActionTransaction::Commit()
         bool committed = false;
         {
             StallWatch bounded(m_connectionName);
-            committed = db.commit();
+            committed = Statements::Commit(db, &error);
         }
         if (committed) {
             m_done = true;
@@ -461,7 +461,6 @@ void TActionTransaction::Commit()
             undoSteps().remove(m_connectionName);
             return;
         }
-        error = db.lastError();
     }
     const bool cut = StallWatch::TakeCut();
     rollBack();

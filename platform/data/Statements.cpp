@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -97,6 +98,33 @@ bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row)
                 break;
     }
     return !Query.lastError().isValid();
+}
+
+bool Commit(QSqlDatabase &Db, QSqlError *Error)
+{
+    if (Db.driverName() != QLatin1String("QIBASE")) {
+        const bool done = Db.commit();
+        if (!done && Error)
+            *Error = Db.lastError();
+        return done;
+    }
+    // Qt's Firebird driver forgets its transaction even when the server refuses to commit it:
+    // its rollback then does nothing, and the transaction stays open on the server, holding
+    // the rows it wrote locked, until the connection closes. The commit is therefore sent as a
+    // statement inside the transaction, which leaves the driver holding it when it fails.
+    bool done = false;
+    {
+        QSqlQuery q(Db);
+        done = q.exec(QStringLiteral("COMMIT"));
+        if (!done && Error)
+            *Error = q.lastError();
+    }
+    // Committed, the transaction is gone from the server and the client, but the driver still
+    // holds its number: the rollback makes it let go (the client answers that it knows no such
+    // transaction, and nothing reaches the server).
+    if (done)
+        Db.rollback();
+    return done;
 }
 
 void Watch(Watcher W)

@@ -6,7 +6,9 @@
 
 #include <functional>
 
+class QSqlDatabase;
 class QSqlDriver;
+class QSqlError;
 class QSqlQuery;
 
 // The statements the dataset framework (and the frames that query the server themselves)
@@ -30,6 +32,11 @@ bool Fetch(QSqlQuery &Query, const std::function<bool()> &Row);
 // How many statements that may write (anything but a query of rows) ran with success on the
 // connection of Driver: a transaction that saw the number unchanged wrote nothing.
 quint64 Writes(const QSqlDriver *Driver);
+
+// Commits the transaction begun on Db with QSqlDatabase::transaction(), as QSqlDatabase::commit.
+// When the server refuses (a rule checked at commit, a full disk, a lost connection), the
+// transaction is still Db's, so that QSqlDatabase::rollback ends it; Error then says why.
+bool Commit(QSqlDatabase &Db, QSqlError *Error);
 
 // Tests only: Watcher is told the text of every statement sent from now on (an empty
 // function stops the watching).

@@ -995,6 +995,7 @@ void TestDataClient::refusedCommitLeavesTheRowsPending()
     const auto seenByOther = [](int code) {
         return SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM T_ITEMS WHERE CODE = ?"), {code}).toInt();
     };
+    const int attachment = SelectValue(Conn, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
     bool refused = false;
     {
         TActionTransaction action(Conn);
@@ -1014,12 +1015,24 @@ void TestDataClient::refusedCommitLeavesTheRowsPending()
     }
     QVERIFY(refused);
     QCOMPARE(seenByOther(30), 0);
+    // Nothing of it stays open on the server, holding the row it wrote locked.
+    QCOMPARE(SelectValue(Other, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ?"),
+                         {attachment})
+                 .toInt(),
+             0);
     // The row is still there, typed, and pending.
     QVERIFY(cds->Locate(QStringLiteral("CODE"), 30));
     QCOMPARE(cds->FieldByName(QStringLiteral("QTE"))->AsFloat(), 5.0);
     QCOMPARE(cds->ChangeCount(), 1);
     QCOMPARE(cds->UpdateStatus(), usInserted);
     refuse(false);
+    // Once the cause is gone it is written, and the other connection sees it at once.
+    {
+        TActionTransaction again(Conn);
+        QCOMPARE(cds->ApplyUpdates(0), 0);
+    }
+    QCOMPARE(cds->ChangeCount(), 0);
+    QCOMPARE(seenByOther(30), 1);
     QVERIFY(ddl.exec(QStringLiteral("DROP TRIGGER T_REFUSE_COMMIT")));
 }
 

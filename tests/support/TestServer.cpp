@@ -45,9 +45,20 @@ int freePort()
 
 TestServer::TestServer()
 {
-    if (!start() && m_server) {
-        m_server->kill();
-        m_server->waitForFinished(5000);
+    // Another test's server may take the port between the probe and the start: tried again on
+    // another port, from a clean folder.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_reason.clear();
+        if (start())
+            return;
+        if (m_server) {
+            m_server->kill();
+            m_server->waitForFinished(5000);
+            m_server.reset();
+        }
+        if (m_reason.contains(QLatin1String("not installed")))
+            return;
+        QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("security3.fdb")));
     }
 }
 
@@ -91,9 +102,14 @@ bool TestServer::start()
         QFile f(dir.filePath(QLatin1String(name)));
         return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) == text.toUtf8().size();
     };
+    // The security database is named in full: left to the default, the engine opens the
+    // system's own (/var/lib/firebird/3.0/system/security3.fdb) for the users and their
+    // mappings, so that the login below was written there, and two servers starting at once
+    // each opened that file under a lock folder of their own and one of them was refused.
     if (!write("firebird.conf", QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
-                                               "UdfAccess = None\n")
-                                    .arg(m_port)) ||
+                                               "UdfAccess = None\nSecurityDatabase = %2\n")
+                                    .arg(m_port)
+                                    .arg(security)) ||
         !write("databases.conf", QStringLiteral("security.db = %1\n").arg(security))) {
         m_reason = QStringLiteral("cannot write the Firebird server's configuration");
         return false;
@@ -132,8 +148,15 @@ bool TestServer::start()
     for (int i = 0; i < 100; ++i) {
         QTcpSocket s;
         s.connectToHost(QStringLiteral("127.0.0.1"), quint16(m_port));
-        if (s.waitForConnected(200))
-            return true;
+        if (s.waitForConnected(200)) {
+            // The one answering is this server, not another one that took the port first
+            // (this one then ends, unable to listen).
+            s.abort();
+            QThread::msleep(100);
+            if (m_server->state() == QProcess::Running)
+                return true;
+            break;
+        }
         if (m_server->state() != QProcess::Running)
             break;
         QThread::msleep(100);

@@ -1,0 +1,140 @@
+// A delivery-note line whose commit the server refuses (as a full disk or a rule checked at commit
+// would): the line is not shown as saved, the operator is told in French, what was typed stays on
+// the entry row, and nothing of it is stored or left holding the folder's rows. Once the cause is
+// gone, the same line is accepted and the operator goes on.
+
+#include "tests/support/Operator.h"
+
+#include "SalesSteps.h"
+
+#include "components/qoDataSet.h"
+#include "sales/documents/BLU.h"
+
+class TestRefusedCommit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void refusedLineStaysTyped();
+};
+
+namespace
+{
+
+constexpr int Orangina = 5;
+
+TBLF *Note()
+{
+    return Operator::Active<TBLF>();
+}
+
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// What the engine says in its own words; the operator must never read it.
+bool EngineWords(const QString &Text)
+{
+    for (const char *w : {"exception", "trigger", "refused at commit", "Unable to", "transaction"})
+        if (Text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+int NoteCode()
+{
+    return Note()->Data->BL->FieldByName(QStringLiteral("CODE"))->AsInteger();
+}
+
+double StoredOf(int Product)
+{
+    return Operator::Value(QStringLiteral("SELECT COALESCE(SUM(QTE), 0) FROM DETAILBL WHERE BL=%1 AND PRODUIT=%2")
+                               .arg(NoteCode())
+                               .arg(Product))
+        .toDouble();
+}
+
+double StockOf(int Product)
+{
+    return Operator::Value(QStringLiteral("SELECT STOCK FROM PRODUITS WHERE CODE=%1").arg(Product)).toDouble();
+}
+
+// The line of Product the note shows as saved.
+bool ShownAsSaved(int Product)
+{
+    TqoDataSet *lines = Note()->Data->Lines;
+    if (lines->State() != dsBrowse)
+        return false;
+    for (lines->First(); !lines->Eof(); lines->Next())
+        if (lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger() == Product)
+            return lines->UpdateStatus() == usUnmodified;
+    return false;
+}
+
+} // namespace
+
+void TestRefusedCommit::initTestCase()
+{
+    // The server's refusal, in place before the program attaches (a connection reads the
+    // folder's commit rules when it attaches): while G_REFUSE_COMMIT is 1, a transaction that
+    // holds a line of 7 units is refused when it commits.
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE SEQUENCE G_REFUSE_COMMIT")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_REFUSE_COMMIT 'refused at commit'")));
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "CREATE TRIGGER T_REFUSE_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
+        "IF (GEN_ID(G_REFUSE_COMMIT, 0) = 1 AND EXISTS (SELECT 1 FROM DETAILBL WHERE QTE = 7)) THEN "
+        "EXCEPTION E_REFUSE_COMMIT; END")));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+}
+
+void TestRefusedCommit::refusedLineStaysTyped()
+{
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("3,5"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(StoredOf(4), 2.0);
+    const double stock = StockOf(Orangina);
+
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_COMMIT TO 1")));
+    SalesSteps::TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("7"), QStringLiteral("3,8"));
+    // Told, in French.
+    const QStringList said = Operator::Messages();
+    QVERIFY2(!said.isEmpty(), "the refused line was taken as saved");
+    for (const QString &m : said)
+        QVERIFY2(!EngineWords(m), qPrintable(m));
+    Operator::ClearMessages();
+    // Not shown as saved, not stored, the stock as it was.
+    QVERIFY(!ShownAsSaved(Orangina));
+    QCOMPARE(StoredOf(Orangina), 0.0);
+    QCOMPARE(StockOf(Orangina), stock);
+    QCOMPARE(StoredOf(4), 2.0);
+    // What was typed is still there, waiting to be written.
+    TqoDataSet *lines = Note()->Data->Lines;
+    QCOMPARE(lines->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), Orangina);
+    QCOMPARE(lines->FieldByName(QStringLiteral("QTE"))->AsFloat(), 7.0);
+    QCOMPARE(lines->UpdateStatus(), usInserted);
+    // Nothing of the refused line is left open on the server.
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS T JOIN MON$ATTACHMENTS A "
+                                            "ON A.MON$ATTACHMENT_ID = T.MON$ATTACHMENT_ID "
+                                            "WHERE A.MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND A.MON$SYSTEM_FLAG = 0"))
+                 .toInt(),
+             0);
+
+    // The cause gone, the next line is written, and the one kept with it.
+    QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_COMMIT TO 0")));
+    SalesSteps::TypeLine(QStringLiteral("BIERE25"), QStringLiteral("1"), QStringLiteral("4"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(StoredOf(6), 1.0);
+    QCOMPARE(StoredOf(Orangina), 7.0);
+    QCOMPARE(StockOf(Orangina), stock - 7);
+    QVERIFY(ShownAsSaved(Orangina));
+}
+
+OPERATOR_TEST_MAIN(TestRefusedCommit)
+
+#include "tst_refused_commit.moc"
