@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "platform/data/Statements.h"
 
 void ExecuteInOneTransaction(const QList<TBoundStatement> &Statements)
 {
@@ -33,8 +34,8 @@ void ExecuteInOneTransaction(const QList<TBoundStatement> &Statements)
             throw Exception(known.isEmpty() ? server : known);
         }
     }
-    if (!db.commit()) {
-        const QString server = SqlErrorText(db.lastError());
+    if (QSqlError e; !Statements::Commit(db, &e)) {
+        const QString server = SqlErrorText(e);
         db.rollback();
         throw Exception(server);
     }

@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include "platform/data/Statements.h"
 
 namespace
 {
@@ -66,12 +67,13 @@ bool runDdl(QSqlDatabase &Db, const QString &Sql, QString *Error = nullptr)
         if (!ok && Error)
             *Error = serverText(q.lastError());
     }
+    QSqlError commitError;
     if (ok)
-        ok = Db.commit();
-    else
+        ok = Statements::Commit(Db, &commitError);
+    if (!ok)
         Db.rollback();
     if (!ok && Error && Error->isEmpty())
-        *Error = serverText(Db.lastError());
+        *Error = serverText(commitError);
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include "platform/data/Statements.h"
 
 // The same definitions as the template's: a folder upgraded here must search exactly as a
 // new one does.
@@ -86,7 +87,7 @@ QStringList AddMissingSearchIndexes(QSqlDatabase db, const QList<qint64> &ownAtt
             QSqlQuery q(db);
             ok = q.exec(sql);
         }
-        if (ok && db.commit()) {
+        if (ok && Statements::Commit(db, nullptr)) {
             built << name;
         } else {
             db.rollback();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include "platform/data/Statements.h"
 
 QString ReportFolder;
 std::unique_ptr<QStringList> ReportViewList;
@@ -341,8 +342,8 @@ bool RunReportDdl(const QString &Sql, QString *Error)
             error = q.lastError().text();
     }
     if (own) {
-        if (error.isEmpty() && !db.commit())
-            error = db.lastError().text();
+        if (QSqlError e; error.isEmpty() && !Statements::Commit(db, &e))
+            error = e.text();
         if (!error.isEmpty())
             db.rollback();
     }
