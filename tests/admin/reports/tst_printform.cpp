@@ -425,6 +425,7 @@ void TestPrintForm::lotAndChargeBesideTheProduct()
     fx.dm->Events->FieldByName(QStringLiteral("LOT"))->setValue(7);
     fx.dm->Events->Post();
     p->Designation->setFocus();
+    p->Designation->selectAll();
     QTest::keyClicks(p->Designation, QStringLiteral("Ca"));
     QVERIFY(p->List->isVisible());
     p->List->DoCloseUp(true);
