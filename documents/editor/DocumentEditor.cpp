@@ -299,10 +299,31 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
     Entry = Row->Keys;
-    Entry->OnConfirm = [this](bool Forward) { return ConfirmLine(Forward); };
+    Entry->OnConfirm = [this](bool Forward) { return confirmTyped(Forward); };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
     return Row;
+}
+
+// A new line the database refuses is not left half-written under the grid's cursor: the row it
+// was to become is let go and the new-line row comes back holding what the operator typed, with
+// the refusal shown, so that he corrects it and confirms again.
+bool TDocumentEditor::confirmTyped(bool Forward)
+{
+    TDataSet *lines = m_lines ? m_lines->DataSet() : nullptr;
+    if (!lines || !lines->Active() || lines->State() == dsInsert)
+        return ConfirmLine(Forward);
+    const TLineEntryRow::TTypedRow typed = Row->Typed();
+    try {
+        return ConfirmLine(Forward);
+    } catch (...) {
+        if (lines->State() == dsInsert) {
+            lines->Cancel();
+            GoToNewLine();
+            Row->PutBack(typed, [this](QWidget *Search) { SearchEntered(Search); });
+        }
+        throw;
+    }
 }
 
 bool TDocumentEditor::SearchEntered(QWidget *)

@@ -210,6 +210,8 @@ protected:
 private:
     // F4: the new-product row (a new document first when none is shown).
     bool newLineKey(QEvent *Event);
+    // ConfirmLine, the typed row kept when the database refuses a new line.
+    bool confirmTyped(bool Forward);
     void build(const QString &Caption, const QString &NavigatorCaption);
     struct Choice {
         QComboBox *Combo;

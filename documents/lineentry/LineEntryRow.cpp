@@ -12,9 +12,12 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
     : QObject(Owner), m_grid(Grid)
@@ -33,6 +36,11 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
     Keys->AddEdit(Ref, TLineEntry::Search);
     Keys->AddEdit(Designation, TLineEntry::Search);
     Keys->OnSearchKey = [this](QWidget *) { ShowProducts(); };
+    for (TRecherche *r : {Ref, Designation}) {
+        r->installEventFilter(this);
+        connect(r, &QLineEdit::textChanged, this, [this, r] { keepBlank(r); });
+        connect(r, &QLineEdit::textEdited, this, [this] { m_blank = false; });
+    }
 
     ProductWindow = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     ProductWindow->setObjectName(QStringLiteral("VueProduit"));
@@ -51,6 +59,7 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
     ProductList->OnClick = [this](QObject *) {
         Guarded([this] {
             HideProducts();
+            m_blank = false;
             if (OnProductClicked) {
                 OnProductClicked();
                 return;
@@ -90,6 +99,8 @@ QLineEdit *TLineEntryRow::AddValue(const QString &Name, const QString &Column, T
 void TLineEntryRow::AddEditor(QWidget *Editor, const QString &Column, std::optional<TLineEntry::Role> Role)
 {
     Overlay->AddEditor(Editor, Column);
+    if (auto *e = qobject_cast<QLineEdit *>(Editor))
+        m_values << e;
     if (Role)
         Keys->AddEdit(Editor, *Role);
 }
@@ -186,6 +197,20 @@ bool TLineEntryRow::ProductsShown() const
 
 bool TLineEntryRow::eventFilter(QObject *Watched, QEvent *Event)
 {
+    // The operator's own key in a search: what the searches show from now on is his choice.
+    if ((Watched == Ref || Watched == Designation) && Event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent *>(Event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            break;
+        default:
+            m_blank = false;
+        }
+        return false;
+    }
     // Some window systems activate a new tool window whatever its flags: unless the operator
     // clicked into it, he is still typing in the search, which gets the activation back.
     if (Watched == ProductWindow && Event->type() == QEvent::WindowActivate &&
@@ -237,6 +262,62 @@ void TLineEntryRow::ClearSearches()
     HideProducts();
     Ref->ForceClear();
     Designation->ForceClear();
+    m_blank = true;
+}
+
+// The searches show the product list's current product when it moves, which is the product
+// being chosen while the operator types. On a row nobody typed into yet, a list re-read or moved
+// by the window (a supplier chosen, a line written) would show a product nobody chose.
+void TLineEntryRow::keepBlank(TRecherche *Search)
+{
+    if (Ref->text().isEmpty() && Designation->text().isEmpty())
+        m_blank = true;
+    else if (m_blank && !Search->text().isEmpty())
+        Search->ForceClear();
+}
+
+TLineEntryRow::TTypedRow TLineEntryRow::Typed() const
+{
+    TTypedRow t;
+    for (QLineEdit *e : {static_cast<QLineEdit *>(Ref), static_cast<QLineEdit *>(Designation)})
+        t.Texts.append({e, e->text()});
+    for (const QPointer<QLineEdit> &e : m_values)
+        if (e)
+            t.Texts.append({e, e->text()});
+    t.Focus = QApplication::focusWidget();
+    return t;
+}
+
+void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWidget *)> &Search)
+{
+    QString ref, designation;
+    for (const auto &[edit, text] : Typed.Texts) {
+        if (edit == Ref)
+            ref = text;
+        else if (edit == Designation)
+            designation = text;
+    }
+    TRecherche *search = !ref.isEmpty() ? Ref : Designation;
+    const QString typed = !ref.isEmpty() ? ref : designation;
+    if (typed.isEmpty() || !search->isVisible())
+        return;
+    // In the search as the operator left it: the product found by its text, then taken by the
+    // window as Enter there takes it.
+    search->setFocus(Qt::OtherFocusReason);
+    m_blank = false;
+    search->setText(typed);
+    if (Search)
+        Search(search);
+    HideProducts();
+    for (const auto &[edit, text] : Typed.Texts)
+        if (edit && edit != Ref && edit != Designation)
+            edit->setText(text);
+    QWidget *back = Typed.Focus;
+    const bool inRow = back && back != Ref && back != Designation && back->isVisible() && back->isEnabled() &&
+                       std::any_of(m_values.cbegin(), m_values.cend(), [back](const QPointer<QLineEdit> &e) {
+                           return e == back;
+                       });
+    FocusAndSelect(inRow ? back : Keys->FirstValueEdit());
 }
 
 void TLineEntryRow::Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, bool NewRow)

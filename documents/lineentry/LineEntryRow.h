@@ -85,6 +85,15 @@ public:
     // The search a new line starts from (the company's choice: designation or reference).
     QWidget *StartSearch() const;
     void ClearSearches();
+    // What the row holds typed (every edit's text and the focused edit), and the same put back
+    // on the new-line row: the searches first, the product found again through Search (the
+    // window's own step for Enter in a search), then the values over what it proposes.
+    struct TTypedRow {
+        QList<QPair<QPointer<QLineEdit>, QString>> Texts;
+        QPointer<QWidget> Focus;
+    };
+    TTypedRow Typed() const;
+    void PutBack(const TTypedRow &Typed, const std::function<void(QWidget *)> &Search);
     // Empties the searches and the Zeroed edits, then takes the operator where the entry goes
     // on: the search on the new-line row, Resume on a saved line.
     void Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, bool NewRow);
@@ -97,9 +106,12 @@ protected:
 
 private:
     void focusChanged(QWidget *Now);
+    void keepBlank(TRecherche *Search);
     QToolButton *rowButton(const QString &Name, const QString &Text, const QString &Hint, bool First = false);
     QList<QToolButton *> m_rowButtons;
+    QList<QPointer<QLineEdit>> m_values; // the row's own edits, after the searches
     TProGrid *m_grid;
     QHBoxLayout *m_tools = nullptr;
     QPointer<QWidget> m_typing; // the search the window was shown for
+    bool m_blank = true;        // nothing typed in the searches since they were emptied
 };

@@ -483,6 +483,7 @@ void TBE::buildReferences(QWidget *Doc, QBoxLayout *Head, QBoxLayout *Foot)
     Head->addWidget(Dateliv);
     Head->addWidget(new QLabel(QStringLiteral("BC N° :"), Doc));
     Head->addWidget(eBC);
+    Head->addWidget(new QLabel(QStringLiteral("du :"), Doc));
     Head->addWidget(DateBC);
     Head->addWidget(new QLabel(QStringLiteral("Dette fournisseur :"), Doc));
     Head->addWidget(SF);

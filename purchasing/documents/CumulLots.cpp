@@ -356,6 +356,12 @@ void TFCumulLots::OpenLots(int Produit, int Kind)
         natures.append({kinds->FieldByName(QStringLiteral("CODE"))->Value(),
                         kinds->FieldByName(QStringLiteral("LIBELLE"))->AsString()});
     fill(eNature, natures);
+    // The nature's column as wide as its list's longest choice, which would be cut otherwise.
+    if (const int c = GLots->ColumnIndex(QStringLiteral("eNature")); c >= 0) {
+        eNature->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        TFieldColumn *column = GLots->Columns()[c];
+        column->setWidth(qMax(column->Width(), eNature->sizeHint().width()));
+    }
     for (const auto &[combo, list, label] :
          {std::tuple{eCouleur, DM ? DM->Couleurs : nullptr, "COULEUR"},
           std::tuple{eTaille, DM ? DM->Taille : nullptr, "LIBELLE"}}) {

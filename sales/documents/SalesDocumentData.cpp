@@ -147,7 +147,10 @@ TSalesDocumentData::TSalesDocumentData(const TSalesDocumentKind &K, QObject *par
         AddCalc(Lines, QString::fromLatin1(name), ftString, 100);
     for (const char *name : {"MHT", "PUTTC", "MTTC"})
         AddCalc(Lines, QString::fromLatin1(name), ftFloat);
-    Lines->setIndexFieldNames(QStringLiteral("ITEM;") + L1(Kind.LineNumber));
+    // The placeholder rows share their order and number: the document column keeps the new-product
+    // row before the new-comment row however the rows were last read, so that the line written
+    // from it is followed by it.
+    Lines->setIndexFieldNames(QStringLiteral("ITEM;") + L1(Kind.LineNumber) + QLatin1Char(';') + L1(Kind.LineDocument));
     Lines->OnCalcFields = [this](TDataSet *D) { linesCalcFields(D); };
     Lines->BeforePost = [this](TDataSet *D) {
         checkLock(D);

@@ -88,13 +88,17 @@ class TestNewCompany : public QObject
 {
     Q_OBJECT
 private slots:
-    void wizardEndToEnd();
+    void scriptRunOnTheNewFolderVersion();
     void newDirectoryBelowTheSelectedOne();
     void existingFolderRefusedBeforeClosing();
     void failureAfterClosingRestoresPreviousFolder();
 };
 
-void TestNewCompany::wizardEndToEnd()
+// The creation's own steps beside the program: the template archive made first, the script's
+// numbered blocks run on the new folder's version whatever the previous folder's was, nothing
+// but the new folder left in its directory. (The wizard typed to its end from the home screen,
+// and the program then on the new folder: operator.tst_new_folder.)
+void TestNewCompany::scriptRunOnTheNewFolderVersion()
 {
     FolderWorkstation ws;
     QTemporaryDir root;
@@ -113,50 +117,10 @@ void TestNewCompany::wizardEndToEnd()
     QDir().mkpath(work);
 
     TNewEXO wizard;
-    wizard.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&wizard));
     QVERIFY(wizard.eDirectory->SelectDirectory(work));
-    QVERIFY(!wizard.Suivant->isEnabled());
-    QTest::keyClicks(wizard.eDossier, QStringLiteral("Caf"));
-    wizard.eDossier->insert(QStringLiteral("é")); // typed keys are ASCII here
-    QTest::keyClicks(wizard.eDossier, QStringLiteral("* du \"port\"?: <2>|/\\"));
-    // A colon would make the database's path read as "server:path": refused with the others.
-    QCOMPARE(wizard.eDossier->text(), QStringLiteral("Café du port 2"));
-    QVERIFY(!wizard.Suivant->isEnabled()); // no start date yet
-    QTest::keyClicks(wizard.Debut, QStringLiteral("15/03/2023"));
-    QVERIFY(wizard.Suivant->isEnabled());
-    screenshot(&wizard, QStringLiteral("wizard-0-emplacement"));
-    QTest::keyClick(wizard.Debut, Qt::Key_Return); // Enter in the date goes on
-    QCOMPARE(wizard.PageIndex(), 1);
-    QVERIFY(wizard.qoPrior->isEnabled());
-    QTest::keyClicks(wizard.FieldEdit("ABRV_RAISON_SOCIALE"), QStringLiteral("Restauration"));
-    QTest::keyClicks(wizard.FieldEdit("CAPITAL"), QStringLiteral("100000,50"));
-    screenshot(&wizard, QStringLiteral("wizard-1-coordonnees"));
-    wizard.Suivant->Click();
-    QTest::keyClicks(wizard.FieldEdit("EMAIL"), QStringLiteral("contact@port.example"));
-    screenshot(&wizard, QStringLiteral("wizard-2-contacts"));
-    wizard.Suivant->Click();
-    QCOMPARE(wizard.PageIndex(), 3);
-    for (QCheckBox *box : wizard.ModuleBoxes) {
-        if (box->property("Tag").toInt() == 302)
-            box->setChecked(true); // Production: flag 1
-        if (box->property("Tag").toInt() == 310)
-            box->setChecked(true); // lots: flag 9
-    }
-    screenshot(&wizard, QStringLiteral("wizard-3-modules"));
-    wizard.Suivant->Click();
-    screenshot(&wizard, QStringLiteral("wizard-4-fiscalite"));
-    wizard.Suivant->Click();
-    QTest::keyClicks(wizard.eCurrency->lineEdit(), QStringLiteral("da"));
-    QCOMPARE(wizard.eCurrency->currentText(), QStringLiteral("DA"));
-    screenshot(&wizard, QStringLiteral("wizard-5-monnaie"));
-    wizard.Suivant->Click();
-    QCOMPARE(wizard.PageIndex(), 6);
-    QCOMPARE(wizard.Suivant->Caption(), QStringLiteral("&Terminer"));
-    QVERIFY(wizard.SideLabels[6]->font().bold());
-    QVERIFY(!wizard.SideLabels[5]->font().bold());
-    screenshot(&wizard, QStringLiteral("wizard-6-pret"));
-
+    wizard.eDossier->setText(QStringLiteral("Café du port 2"));
+    wizard.Debut->setText(QStringLiteral("15/03/2023"));
+    wizard.Label2Click(6);
     QString refusal;
     try {
         wizard.NextScreen();
@@ -170,33 +134,13 @@ void TestNewCompany::wizardEndToEnd()
     QVERIFY(QFileInfo(ExeFolder + "QVK.IP").isFile()); // made from the template first
     QCOMPARE(QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList({QStringLiteral("Café du port 2.QVB")}));
-    QCOMPARE(wizard.result(), int(QDialog::Accepted));
-
-    // Signed in as the administrator on the new folder, which is remembered.
-    QVERIFY(DataSetsOpen);
-    QCOMPARE(UserCode, 1);
-    QCOMPARE(DbServer, QString());
     QCOMPARE(DbFolder, work);
-    QCOMPARE(DbName, QStringLiteral("Café du port 2"));
     QCOMPARE(FolderWorkstation::registryValue(QStringLiteral("Pth")), work);
-    QCOMPARE(FolderWorkstation::registryValue(QStringLiteral("Dossier")), QStringLiteral("Café du port 2"));
-    QCOMPARE(ws.dm->Entreprise->FieldByName("RSENTREPRISE")->AsString(), QStringLiteral("Café du port 2"));
-    QCOMPARE(CurrentYear, 2023);
-    QVERIFY(OptModules[1] && OptModules[2] && OptModules[9] && !OptModules[3]); // treasury is on at first
 
     ws.dm->CloseDataSets();
     QCOMPARE(companyValue(db, "DBVERSION").toInt(), 131);
-    QCOMPARE(companyValue(db, "FIN").toInt(), 2023);
-    QCOMPARE(companyValue(db, "DEBUT").toDateTime().date(), QDate(2023, 3, 15));
-    QCOMPARE(companyValue(db, "MODULES").toInt(), (1 << 1) | (1 << 2) | (1 << 9));
-    QCOMPARE(companyValue(db, "TG").toInt(), 0);
-    QCOMPARE(companyValue(db, "CURRENCY").toString(), QStringLiteral("DA"));
-    QCOMPARE(companyValue(db, "ABRV_RAISON_SOCIALE").toString(), QStringLiteral("Restauration"));
-    QCOMPARE(companyValue(db, "CAPITAL").toDouble(), 100000.5);
-    QCOMPARE(companyValue(db, "EMAIL").toString(), QStringLiteral("contact@port.example"));
     QCOMPARE(companyValue(db, "TVA").toDouble(), 17.0);
     QCOMPARE(companyValue(db, "MAXTIMBRE").toDouble(), 2500.0);
-    QCOMPARE(companyValue(db, "MAJTIMBRE").toInt(), 1);
     QCOMPARE(companyValue(db, "PREFIXE").toString(), QStringLiteral("########"));
     QVERIFY(companyValue(db, "FAX").isNull());
     QVERIFY(!tableExists(db, "MARK100"));

@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -61,6 +63,21 @@ void clickFirstRow(TProGrid *Grid, const QString &Field)
     const int c = qMax(0, Grid->ColumnIndex(Field));
     Operator::Click(Grid->viewport(), QPoint(Grid->ColumnLeft(c) + 6, Grid->PaintedTitleHeight() + 4));
     Operator::Settle(50);
+}
+
+// The choices of Box its box cuts: wider than the text field beside the arrow.
+QStringList cutChoices(QComboBox *Box)
+{
+    QStyleOptionComboBox o;
+    o.initFrom(Box);
+    o.editable = Box->isEditable();
+    const int room =
+        Box->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, Box).width();
+    QStringList cut;
+    for (int i = 0; i < Box->count(); ++i)
+        if (Box->fontMetrics().horizontalAdvance(Box->itemText(i)) > room)
+            cut << Box->itemText(i);
+    return cut;
 }
 
 QString messages()
@@ -230,6 +247,8 @@ void TestPurchaseChain::lotManagedProductReceivedOverANewLot()
     Operator::Key(Qt::Key_Return);
     // The new lot's nature next, in its list: kept as proposed.
     QVERIFY2(lots->eNature->hasFocus(), qPrintable(Operator::FocusName()));
+    QVERIFY(lots->eNature->findText(QStringLiteral("Production et revente en état")) >= 0);
+    QCOMPARE(cutChoices(lots->eNature), QStringList());
     Operator::Key(Qt::Key_Return);
     QVERIFY(lots->eQX->hasFocus());
     Operator::Type(QStringLiteral("6"));

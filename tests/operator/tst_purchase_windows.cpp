@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -34,6 +35,8 @@ private slots:
     void initTestCase();
     void returnLineTypedByKeys_data();
     void returnLineTypedByKeys();
+    void newDocumentEntryRowEmpty_data();
+    void newDocumentEntryRowEmpty();
     void receiptEntryRowKeys();
     void orderTypedCancelledAndDeleted();
     void orderLinesMovedAndPageTexts();
@@ -160,6 +163,67 @@ void TestPurchaseWindows::returnLineTypedByKeys()
         Operator::Key(Qt::Key_Escape);
     }
     QCOMPARE(Stock(Beer), before - back);
+}
+
+// A new purchase document with only its supplier chosen: the entry row shows no product, as
+// nothing was typed in it, and F4 leaves it empty for typing. The receipt's and the invoice's
+// supplier order date is captioned.
+void TestPurchaseWindows::newDocumentEntryRowEmpty_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("supplier"); // the header's supplier list
+    QTest::addColumn<QString>("ref");      // the entry row's searches
+    QTest::addColumn<QString>("designation");
+    QTest::newRow("receipt") << "Bon d'entrée" << "TBE" << "TiersCode" << "rxREF" << "rxD";
+    QTest::newRow("purchase invoice") << "Facture d'achat" << "TFactureAchatF" << "TiersCode" << "rxREF" << "rxD";
+    QTest::newRow("supplier order") << "Bon de commande" << "TBCFF" << "Fournisseur" << "rxRef" << "eD";
+}
+
+void TestPurchaseWindows::newDocumentEntryRowEmpty()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, supplier);
+    QFETCH(QString, ref);
+    QFETCH(QString, designation);
+    auto *w = PurchaseSteps::Open<QWidget>(button, window);
+    QVERIFY(w);
+    QVERIFY(Operator::ClickButton(QStringLiteral("Nouveau")));
+    Operator::Settle(50);
+    Operator::Key(Qt::Key_Return); // the number as proposed
+    auto *suppliers = Operator::Child<QComboBox>(supplier, w);
+    QVERIFY(suppliers);
+    PurchaseSteps::ChooseSupplier(suppliers);
+    QCOMPARE(suppliers->currentData().toInt(), 2001);
+    auto *refSearch = Operator::Child<TRecherche>(ref, w);
+    auto *dSearch = Operator::Child<TRecherche>(designation, w);
+    QVERIFY(refSearch && dSearch);
+    QVERIFY(refSearch->isVisible());
+    QCOMPARE(refSearch->text(), QString());
+    QCOMPARE(dSearch->text(), QString());
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(refSearch));
+    QCOMPARE(refSearch->text(), QString());
+    QCOMPARE(dSearch->text(), QString());
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    if (auto *receipt = qobject_cast<TBE *>(w)) {
+        // "BC N° :", the order's number, then its date with its own caption right before it.
+        QLabel *caption = nullptr;
+        for (QLabel *l : receipt->DateBC->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+            if (l->isVisible() && l->geometry().right() < receipt->DateBC->geometry().left() &&
+                l->geometry().center().y() > receipt->DateBC->geometry().top() &&
+                l->geometry().center().y() < receipt->DateBC->geometry().bottom() &&
+                (!caption || l->geometry().right() > caption->geometry().right()))
+                caption = l;
+        QVERIFY(caption);
+        QCOMPARE(caption->text(), QStringLiteral("du :"));
+    }
+    // The untyped document let go.
+    QVERIFY(Operator::ClickButton(QStringLiteral("Annuler")));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
 // The receipt's entry row: F4 from the date edit; a line written; a zero quantity refused with the focus kept on it and

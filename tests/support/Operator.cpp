@@ -193,16 +193,30 @@ void answerDialogs()
         Qt::QueuedConnection);
 }
 
+// The database file the program works on: the run's copy until the operator opens or creates
+// another folder on this workstation, which the reads then follow.
+QString currentFolderFile()
+{
+    const State &s = state();
+    if (!s.server.isEmpty() || DbName.isEmpty() || DbFolder.isEmpty())
+        return s.folderFile;
+    return QDir::cleanPath(QDir(DbFolder).filePath(DbName + DotDbExt));
+}
+
 QSqlDatabase readConnection()
 {
     const QString name = QStringLiteral("operator-read");
+    const QString file = currentFolderFile();
     if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name);
-        if (db.isOpen())
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.isOpen() && db.databaseName() == file)
             return db;
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-    db.setDatabaseName(state().folderFile);
+    db.setDatabaseName(file);
     db.setUserName(QStringLiteral("SYSDBA"));
     if (!state().server.isEmpty()) {
         db.setHostName(state().server.section(QLatin1Char('/'), 0, 0));
@@ -307,7 +321,7 @@ int Operator::Run(int argc, char **argv, const std::function<int(int, char **)> 
 
 QString Operator::FolderFile()
 {
-    return state().folderFile;
+    return currentFolderFile();
 }
 
 QVariant Operator::Value(const QString &sql)

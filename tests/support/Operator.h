@@ -41,7 +41,8 @@ public:
                            const QString &Folder, const QString &Server);
 
     // ---- The folder --------------------------------------------------------------------
-    // The database file of this run's copy of the demo folder.
+    // The database file of this run's copy of the demo folder, or of the folder the operator
+    // opened or created since (the reads below follow it).
     static QString FolderFile();
     // Reads the database as it is now, on a connection of the harness's own.
     static QVariant Value(const QString &sql);

@@ -67,7 +67,6 @@ private slots:
     void xfrShowsPanels();
     void periods_data();
     void periods();
-    void periodMenuSetsCriteria();
     void tagLimitsPreview_data();
     void tagLimitsPreview();
     void sharedQueryNamedByItsName();
@@ -79,7 +78,7 @@ private slots:
     void fileActionsNeedRight114();
     void filesGoWhereTheOperatorMayWrite_data();
     void filesGoWhereTheOperatorMayWrite();
-    void pickersByKeyboard();
+    void lotAndChargeBesideTheProduct();
 };
 
 void TestPrintForm::cleanup()
@@ -149,42 +148,6 @@ void TestPrintForm::periods()
     const auto p = month > 0 ? TPrintData::MonthOf(year, month) : TPrintData::QuarterOf(year, quarter);
     QCOMPARE(p.first, from);
     QCOMPARE(p.second, to);
-}
-
-void TestPrintForm::periodMenuSetsCriteria()
-{
-    ReportFixture fx;
-    QVERIFY(fx.ok);
-    CatalogueReport rep(fx, QStringLiteral("0;\nDEBUT\nFIN"));
-    rep.showInWindow();
-    CurrentYear = 2024;
-    TPrintForm w;
-    w.ShowData();
-    QAction *february = nullptr, *q4 = nullptr;
-    const QList<QAction *> actions = w.Periode->actions();
-    for (QAction *a : actions) {
-        if (a->text() == QStringLiteral("Février"))
-            february = a;
-        if (a->text() == QStringLiteral("4 trimsetre"))
-            q4 = a;
-    }
-    QVERIFY(february && q4);
-    february->trigger();
-    QCOMPARE(w.eFIN->date(), QDate(2024, 2, 29));
-    QCOMPARE(fx.dm->Events->FieldByName(QStringLiteral("FIN"))->AsDateTime().date(), QDate(2024, 2, 29));
-    q4->trigger();
-    QCOMPARE(w.eDEBUT->date(), QDate(2024, 10, 1));
-    QCOMPARE(fx.dm->Events->FieldByName(QStringLiteral("DEBUT"))->AsDateTime().date(), QDate(2024, 10, 1));
-    // An end before the start stops the run before anything is written.
-    w.eFIN->setDate(QDate(2024, 9, 1));
-    try {
-        w.ImprimerEtat();
-        QFAIL("a reversed period ran");
-    } catch (const Exception &e) {
-        QCOMPARE(e.Message,
-                 QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin"));
-    }
-    QCOMPARE(fx.eventsRows(), 0);
 }
 
 void TestPrintForm::tagLimitsPreview_data()
@@ -417,10 +380,11 @@ void TestPrintForm::filesGoWhereTheOperatorMayWrite()
     QStandardPaths::setTestModeEnabled(false);
 }
 
-// The product and charge criteria as an operator picks them: typing opens the floating list on
-// the matching row, Enter takes it (every lot again), Escape forgets it, a click takes the row
-// and keeps the lot, and leaving without taking shows the choice in force again.
-void TestPrintForm::pickersByKeyboard()
+// The lot and the charge criteria beside the product's, which no shipped report declares: Enter
+// in the product's list takes every lot again, a click keeps the lot, and the charge picker
+// offers the charges alone. (The product typed, taken, left and forgotten, and the period
+// menu, in the program: operator.tst_report_criteria.)
+void TestPrintForm::lotAndChargeBesideTheProduct()
 {
     ReportFixture fx;
     QVERIFY(fx.ok);
@@ -456,26 +420,12 @@ void TestPrintForm::pickersByKeyboard()
     QCOMPARE(event("LOT").toInt(), -1);
     QCOMPARE(p->Designation->text(), QStringLiteral("Thé"));
 
-    // Typed but not taken: leaving shows the product chosen again.
-    p->Ref->selectAll();
-    QTest::keyClicks(p->Ref, QStringLiteral("CA"));
-    QVERIFY(p->List->isVisible());
-    w.Etats->setFocus();
-    QVERIFY(!p->List->isVisible());
-    QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
-    QCOMPARE(event("PRODUIT").toInt(), 102);
-
-    // Escape forgets the product.
-    p->Designation->setFocus();
-    QTest::keyClick(p->Designation, Qt::Key_Escape);
-    QCOMPARE(event("PRODUIT").toInt(), 0);
-    QVERIFY(p->Ref->text().isEmpty() && p->Designation->text().isEmpty());
-
     // A click in the list takes the row under it and keeps the lot.
     fx.dm->Events->Edit();
     fx.dm->Events->FieldByName(QStringLiteral("LOT"))->setValue(7);
     fx.dm->Events->Post();
     p->Designation->setFocus();
+    p->Designation->selectAll();
     QTest::keyClicks(p->Designation, QStringLiteral("Ca"));
     QVERIFY(p->List->isVisible());
     p->List->DoCloseUp(true);

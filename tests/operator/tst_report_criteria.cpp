@@ -1,0 +1,182 @@
+#include "tests/support/Operator.h"
+
+#include "admin/reports/CriteriaPicker.h"
+#include "admin/reports/TPrintForm.h"
+#include "components/Recherche.h"
+#include "components/qoLookupWindow.h"
+#include "core/datamodule/Globals.h"
+
+#include <QDateEdit>
+#include <QListWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+// The criteria of a custom report ("Editions" → Ventes → "Etat des ventes") as the operator
+// gives them: the product typed in its picker (the floating list follows, Enter takes the row,
+// leaving without taking shows the product in force again, Escape forgets it, a click in the
+// list takes the row under it) and printed for that product alone; the period chosen from the
+// period menu, and a period typed backwards refused before anything runs.
+class TestReportCriteria : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void productPickedByKeys();
+    void periodFromTheMenu_data();
+    void periodFromTheMenu();
+    void periodTypedBackwardsRefused();
+
+private:
+    static TPrintForm *openSalesReport();
+};
+
+namespace
+{
+QString Shown()
+{
+    return Operator::Messages().join(QLatin1Char('|'));
+}
+} // namespace
+
+void TestReportCriteria::initTestCase()
+{
+    // A till ticket of today: two coffees and a Coca-Cola.
+    QVERIFY(Operator::Exec(QStringLiteral(
+        "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, EXERCICE, DETAIL, COMMERCIAL, CLIENT, OPDATE, MP, PRIX) "
+        "VALUES (900001, 1, 3, EXTRACT(YEAR FROM CURRENT_DATE), 1, 1, 2147483647, CURRENT_DATE, 1, 1)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
+                                          "VALUES (900001, 1, 1, 1, 2, 1, 1.7273, 1, 10)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
+                                          "VALUES (900001, 2, 2, 4, 1, 1, 3.4545, 1, 10)")));
+    QVERIFY(Operator::SignIn());
+    QVERIFY(Operator::MainWindowActive());
+    Operator::PrintToFiles();
+}
+
+TPrintForm *TestReportCriteria::openSalesReport()
+{
+    Operator::ClearMessages();
+    if (!Operator::Menu(QStringLiteral("Editions/Ventes/Etat des ventes")) ||
+        !Operator::WaitForWindow(QStringLiteral("TPrintForm")))
+        return nullptr;
+    Operator::Settle(100);
+    return Operator::Active<TPrintForm>();
+}
+
+void TestReportCriteria::productPickedByKeys()
+{
+    TPrintForm *w = openSalesReport();
+    QVERIFY(w);
+    TCriteriaPicker *p = w->ProductPicker;
+    QVERIFY(p && p->Ref->isVisible());
+
+    // Typed: the list drops down on the first product that begins so; Enter takes it.
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Type(QStringLiteral("TH"));
+    QVERIFY(p->List->isVisible());
+    Operator::Key(Qt::Key_Return);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
+    QCOMPARE(p->Designation->text(), QStringLiteral("Thé à la menthe"));
+
+    // Typed but not taken: leaving shows the product in force again.
+    QVERIFY(Operator::FocusOn(p->Ref));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("CA"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::FocusOn(w->Etats));
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("THE"));
+
+    // Escape forgets it.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Key(Qt::Key_Escape);
+    QVERIFY(p->Ref->text().isEmpty() && p->Designation->text().isEmpty());
+
+    // A click in the list takes the row under it.
+    QVERIFY(Operator::FocusOn(p->Designation));
+    Operator::Type(QStringLiteral("Caf"));
+    QVERIFY(p->List->isVisible());
+    QVERIFY(Operator::ClickRow(p->List, QStringLiteral("CODE"), 1));
+    Operator::Settle(50);
+    QVERIFY(!p->List->isVisible());
+    QCOMPARE(p->Ref->text(), QStringLiteral("CAFE"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+
+    // Printed for that product alone.
+    const int before = Operator::Printed().size();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    QVERIFY(Operator::WaitFor([&] { return Operator::Printed().size() > before; }, 20000));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString text = Operator::PrintedText(Operator::Printed().constLast());
+    QVERIFY2(text.contains(QStringLiteral("Café expresso")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("Coca-Cola 33 cl")), qPrintable(text));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+void TestReportCriteria::periodFromTheMenu_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("a month") << "Février" << QDate(CurrentYear, 2, 1) << QDate(CurrentYear, 3, 1).addDays(-1);
+    QTest::newRow("a quarter") << "4 trimsetre" << QDate(CurrentYear, 10, 1) << QDate(CurrentYear, 12, 31);
+    QTest::newRow("the year") << "Toute l'année" << QDate(CurrentYear, 1, 1) << QDate(CurrentYear, 12, 31);
+}
+
+// "Période" drops its menu down; the item picked sets both dates.
+void TestReportCriteria::periodFromTheMenu()
+{
+    QFETCH(QString, item);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    TPrintForm *w = openSalesReport();
+    QVERIFY(w);
+    QVERIFY(w->bPeriode->isVisible());
+    // The menu runs its own loop: the item is picked from inside it.
+    bool picked = false;
+    QTimer::singleShot(0, w, [&picked, item] { picked = Operator::PickMenuItem(item); });
+    Operator::Click(w->bPeriode);
+    Operator::Settle(50);
+    QVERIFY(picked);
+    QCOMPARE(w->eDEBUT->date(), from);
+    QCOMPARE(w->eFIN->date(), to);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+// An end set before the start by keys: refused in French, nothing run nor printed.
+void TestReportCriteria::periodTypedBackwardsRefused()
+{
+    TPrintForm *w = openSalesReport();
+    QVERIFY(w);
+    // The last quarter from the menu, then its end typed back into September.
+    bool picked = false;
+    QTimer::singleShot(0, w, [&picked] { picked = Operator::PickMenuItem(QStringLiteral("4 trimsetre")); });
+    Operator::Click(w->bPeriode);
+    Operator::Settle(50);
+    QVERIFY(picked);
+    // The end's month stepped back from December to September with the arrows.
+    QVERIFY(Operator::FocusOn(w->eFIN));
+    Operator::Key(Qt::Key_Home);
+    for (int i = 0; i < 3; ++i)
+        Operator::Key(Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        Operator::Key(Qt::Key_Down);
+    QCOMPARE(w->eDEBUT->date(), QDate(CurrentYear, 10, 1));
+    QCOMPARE(w->eFIN->date(), QDate(CurrentYear, 9, 30));
+    const int printed = Operator::Printed().size();
+    const int criteria = Operator::Value(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt();
+    Operator::ClearMessages();
+    QVERIFY(Operator::ClickButton(QStringLiteral("Imprimer")));
+    Operator::Settle(200);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("La date de début doit être inférieure ou égale à celle de la fin")});
+    QCOMPARE(Operator::Printed().size(), printed);
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM EVENTS")).toInt(), criteria);
+    Operator::Key(Qt::Key_F6, Qt::ControlModifier);
+}
+
+OPERATOR_TEST_MAIN(TestReportCriteria)
+#include "tst_report_criteria.moc"
