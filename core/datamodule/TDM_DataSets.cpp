@@ -606,11 +606,11 @@ int TDM::ChooseOpenYear(bool Admin, const QVariant &Courant, const QVariant &Exe
         year = pinnedYear;
     else
         year = (asked == 0 || asked > LastYear) ? LastYear : FirstYear; // nothing recorded: the latest year
-    if (Note) {
-        *Note =
-            (asked == 0 ? QStringLiteral("Aucun exercice n'est enregistré pour cet utilisateur")
-                        : QStringLiteral("L'exercice %1 est en dehors des exercices du dossier").arg(asked)) +
-            QStringLiteral(" (%1 à %2) : l'exercice %3 est ouvert.").arg(FirstYear).arg(LastYear).arg(year);
+    // A user with no year recorded yet (a new folder's first sign-in) simply opens the latest:
+    // only a recorded year the folder no longer holds is worth telling.
+    if (Note && asked != 0) {
+        *Note = QStringLiteral("L'exercice %1 est en dehors des exercices du dossier").arg(asked) +
+                QStringLiteral(" (%1 à %2) : l'exercice %3 est ouvert.").arg(FirstYear).arg(LastYear).arg(year);
     }
     return year;
 }

@@ -91,10 +91,8 @@ void TestNewFolder::newFolderTypedToTheEnd()
     QVERIFY(Operator::Home(QStringLiteral("Nouveau dossier")));
     QVERIFY2(Operator::WaitForWindow(QStringLiteral("TEntrepriseF"), 30000), qPrintable(Operator::ActiveClass()));
     Operator::Settle(200);
-    // The administrator had no year of his own in the new folder: its first one is opened.
-    QCOMPARE(Operator::Messages(),
-             QStringList{QStringLiteral("Aucun exercice n'est enregistré pour cet utilisateur (2023 à 2023) : "
-                                        "l'exercice 2023 est ouvert.")});
+    // The administrator had no year of his own in the new folder: its only one opens, unannounced.
+    QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(proposedDirectory, folder);
     QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("2 &Suivant >>"), QStringLiteral("3 &Suivant >>"),
                                  QStringLiteral("4 &Suivant >>"), QStringLiteral("5 &Suivant >>"),
