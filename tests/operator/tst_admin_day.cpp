@@ -1,5 +1,6 @@
 #include "core/mainwindow/TMF.h"
 #include "tests/support/Operator.h"
+#include "tests/operator/ReportSteps.h"
 
 #include "admin/users/TUsersF.h"
 #include "components/ProGrid.h"
@@ -137,13 +138,7 @@ void TestAdminDay::initTestCase()
     // What the demo folder lacks for the reports: treasury and production switched on, a
     // till ticket paid in cash, and a production order made from a recipe.
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = 6")));
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, EXERCICE, DETAIL, COMMERCIAL, CLIENT, OPDATE, MP, PRIX) "
-        "VALUES (900001, 1, 3, EXTRACT(YEAR FROM CURRENT_DATE), 1, 1, 2147483647, CURRENT_DATE, 1, 1)")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
-                                          "VALUES (900001, 1, 1, 1, 2, 1, 1.7273, 1, 10)")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
-                                          "VALUES (900001, 2, 2, 4, 1, 1, 3.4545, 1, 10)")));
+    QVERIFY(ReportSteps::TodaysTillTicket());
     QVERIFY(Operator::Exec(QStringLiteral(
         "INSERT INTO REGLEMENT_C (CODE, NUMERO, TIERS, ETAT, CAISSE, OPDATE, COMMERCIAL, MP, RECU, RENDU, "
         "REGLEMENT) VALUES (900001, 1, 2147483647, 0, 1, CURRENT_DATE, 1, 1, 10, 2.41, 7.59)")));

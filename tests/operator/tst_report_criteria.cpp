@@ -1,4 +1,5 @@
 #include "tests/support/Operator.h"
+#include "tests/operator/ReportSteps.h"
 
 #include "admin/reports/CriteriaPicker.h"
 #include "admin/reports/TPrintForm.h"
@@ -41,14 +42,7 @@ QString Shown()
 
 void TestReportCriteria::initTestCase()
 {
-    // A till ticket of today: two coffees and a Coca-Cola.
-    QVERIFY(Operator::Exec(QStringLiteral(
-        "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, EXERCICE, DETAIL, COMMERCIAL, CLIENT, OPDATE, MP, PRIX) "
-        "VALUES (900001, 1, 3, EXTRACT(YEAR FROM CURRENT_DATE), 1, 1, 2147483647, CURRENT_DATE, 1, 1)")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
-                                          "VALUES (900001, 1, 1, 1, 2, 1, 1.7273, 1, 10)")));
-    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DETAILBL (BL, NAUTO, ITEM, PRODUIT, QTE, MQX, PUHT, MPRIX, TVA) "
-                                          "VALUES (900001, 2, 2, 4, 1, 1, 3.4545, 1, 10)")));
+    QVERIFY(ReportSteps::TodaysTillTicket());
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
     Operator::PrintToFiles();
