@@ -32,6 +32,7 @@ private slots:
     void freeLineInAQuote();
     void orderDeliveredInPartAndRestCancelled();
     void invoiceDeliversPendingOrders();
+    void aRefusedNoteKeepsItsTab();
 };
 
 namespace
@@ -337,6 +338,45 @@ void TestOrdersDelivered::invoiceDeliversPendingOrders()
     QCOMPARE(Num(QStringLiteral("SELECT LIV FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=5").arg(InvoicedOrder)), 3.0);
     // Nothing is left to deliver: the order leaves the page.
     QVERIFY(!pending->BCC->Locate(QStringLiteral("CODE"), InvoicedOrder));
+}
+
+// A delivery note whose order number the folder refuses: closing its tab says why in French
+// and keeps the tab, with what was typed, on screen; once the folder takes it the tab closes
+// and the number is stored.
+void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
+{
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de livraison"), QStringLiteral("TBLF"));
+    SalesSteps::BeginDocument(QStringLiteral("CL0001"));
+    if (QTest::currentTestFailed())
+        return;
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("3"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const qint64 note = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=1001")).toLongLong();
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_TEST_NOTE 'Refus du serveur pour ce bon'")));
+    QVERIFY(Operator::Exec(QStringLiteral("CREATE TRIGGER T_TEST_NOTE FOR BL BEFORE UPDATE AS BEGIN "
+                                          "IF (NEW.NBC = 'REFUS') THEN EXCEPTION E_TEST_NOTE; END")));
+    auto *number = Operator::Child<QLineEdit>(QStringLiteral("BCN"));
+    QVERIFY(number);
+    for (const QString &typed : {QStringLiteral("REFUS"), QStringLiteral("CL-900")}) {
+        if (typed != QLatin1String("REFUS")) {
+            QVERIFY(Operator::Exec(QStringLiteral("DROP TRIGGER T_TEST_NOTE")));
+            QVERIFY(Operator::Exec(QStringLiteral("DROP EXCEPTION E_TEST_NOTE")));
+        }
+        SalesSteps::TypeOver(number, typed);
+        Operator::ClearMessages();
+        Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
+        Operator::Settle(100);
+        const bool refused = typed == QLatin1String("REFUS");
+        QCOMPARE(Operator::ActiveClass() == QLatin1String("TBLF"), refused);
+        QCOMPARE(Operator::Messages().size(), refused ? 1 : 0);
+        if (refused) {
+            QVERIFY2(Operator::Messages().first().contains(QStringLiteral("Refus du serveur pour ce bon")),
+                     qPrintable(Shown()));
+            QCOMPARE(number->text(), typed);
+        }
+        QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(NBC, '') FROM BL WHERE CODE=%1").arg(note)).toString(),
+                 refused ? QString() : typed);
+    }
 }
 
 OPERATOR_TEST_MAIN(TestOrdersDelivered)
