@@ -107,26 +107,10 @@ void Pick(TRC *W, int Source, const QList<QPair<int, QString>> &Quantities)
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
-// The text of what F11 printed, the report chosen in the chooser as the operator does.
-QString PrintedWithF11()
+// The document the returns window shows (its codes are not in the order of their creation).
+qint64 Current(TRC *W)
 {
-    Operator::PrintToFiles();
-    const QStringList before = Operator::Printed();
-    const auto chosen = Operator::ChooseReport();
-    Operator::MainWindowActive();
-    Operator::Key(Qt::Key_F11);
-    Operator::WaitFor([&before] { return Operator::Printed().size() > before.size(); }, 10000);
-    QStringList added = Operator::Printed();
-    for (const QString &old : before)
-        added.removeOne(old);
-    if (!*chosen || added.size() != 1)
-        return QStringLiteral("printed: ") + added.join(QLatin1Char(' ')) + QLatin1Char(' ') + Shown();
-    return Operator::PrintedText(added.first());
-}
-
-qint64 LastReturn(int Customer)
-{
-    return Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM RL WHERE CLIENT=%1").arg(Customer)).toLongLong();
+    return W->Data->RL->FieldByName(QStringLiteral("CODE"))->AsInteger();
 }
 
 } // namespace
@@ -271,7 +255,7 @@ void TestCustomerReturns::deliveryReturnedInPart()
     Pick(w, Delivery, {{4, QStringLiteral("2")}});
     if (QTest::currentTestFailed())
         return;
-    const qint64 code = LastReturn(1002);
+    const qint64 code = Current(w);
     QVERIFY(code);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSRL WHERE RL=%1").arg(code)).toInt(), 1);
     QCOMPARE(Stock(4), coca + 2);
@@ -305,7 +289,7 @@ void TestCustomerReturns::deliveryReturnedInPart()
     // What is left to return of the delivery is 3 Coca-Cola and the Orangina.
     QCOMPARE(Num(QStringLiteral("SELECT QX FROM PREPARE_RL WHERE BL=%1 AND NL=1").arg(Delivery)), 3.0);
 
-    const QString text = PrintedWithF11();
+    const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Bon de réintégration N° ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Coca-Cola 33 cl")) && text.contains(QStringLiteral("Bière blonde pression 25 cl")),
              qPrintable(text));
@@ -334,7 +318,7 @@ void TestCustomerReturns::deleteAsksOnceAndGivesBack()
     Pick(w, Delivery, {{4, QStringLiteral("3")}, {5, QStringLiteral("4")}});
     if (QTest::currentTestFailed())
         return;
-    const qint64 code = LastReturn(1002);
+    const qint64 code = Current(w);
     QCOMPARE(Stock(4), coca + 3);
     QCOMPARE(Stock(5), orangina + 4);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM PREPARE_RL WHERE BL=%1").arg(Delivery)).toInt(), 0);
@@ -384,7 +368,7 @@ void TestCustomerReturns::invoiceCreditedWithItsVoucher()
     QVERIFY(Operator::ClickButton(QStringLiteral("Ajouter aux débours"), w));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const qint64 code = LastReturn(1003);
+    const qint64 code = Current(w);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT RL FROM BED WHERE CODE=900")).toLongLong(), code);
     QCOMPARE(Num(QStringLiteral("SELECT MHT + TVA + DEBOURS FROM RL WHERE CODE=%1").arg(code)), 60.8);
     QCOMPARE(Balance(1003), balance - 60.8);
@@ -408,7 +392,7 @@ void TestCustomerReturns::invoiceCreditedWithItsVoucher()
     QCOMPARE(w->eRL->currentData().toInt(), 10);
     Operator::ClearMessages();
 
-    const QString text = PrintedWithF11();
+    const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Facture d'avoir N° ")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("60,80")) || text.contains(QStringLiteral("60.80")), qPrintable(text));
 }

@@ -56,23 +56,6 @@ QString Shown()
     return Operator::Messages().join(QLatin1Char('\n'));
 }
 
-// The text of what F11 printed, the report chosen in the chooser as the operator does.
-QString PrintedWithF11()
-{
-    Operator::PrintToFiles();
-    const QStringList before = Operator::Printed();
-    const auto chosen = Operator::ChooseReport();
-    Operator::MainWindowActive();
-    Operator::Key(Qt::Key_F11);
-    Operator::WaitFor([&before] { return Operator::Printed().size() > before.size(); }, 10000);
-    QStringList added = Operator::Printed();
-    for (const QString &old : before)
-        added.removeOne(old);
-    if (!*chosen || added.size() != 1)
-        return QStringLiteral("printed: ") + added.join(QLatin1Char(' ')) + QLatin1Char(' ') + Shown();
-    return Operator::PrintedText(added.first());
-}
-
 bool AddOrder(int Code, const QList<std::tuple<int, double, double>> &Lines)
 {
     if (!Operator::Exec(QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) "
@@ -170,7 +153,7 @@ void TestOrdersDelivered::freeLineInAQuote()
     Operator::Enter(QStringLiteral("40"));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const qint64 id = Operator::Value(QStringLiteral("SELECT MAX(ID) FROM DEVIS WHERE CLIENT=1002")).toLongLong();
+    const qint64 id = quote->Frame()->DocumentKey().toLongLong();
     QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM DETAILSDEVIS WHERE ID=%1 AND PRODUIT=0").arg(id))
                  .toString(),
              QStringLiteral("Pose et montage"));
@@ -178,7 +161,7 @@ void TestOrdersDelivered::freeLineInAQuote()
     // The editors are back on the new-line row for the next free line.
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quote->eLIBRE));
 
-    const QString text = PrintedWithF11();
+    const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Devis N°")) && text.contains(QStringLiteral("Pose et montage")) &&
                  text.contains(QStringLiteral("Cabinet Dr Lefèvre")),
              qPrintable(text));
@@ -199,7 +182,7 @@ void TestOrdersDelivered::orderDeliveredInPartAndRestCancelled()
     ShowOrder(orders, PartOrder);
     QCOMPARE(orders->Data->BC->FieldByName(QStringLiteral("CODE"))->AsInteger(), PartOrder);
 
-    const QString text = PrintedWithF11();
+    const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Bon de commande N°")) &&
                  text.contains(QStringLiteral("Bière blonde pression 25 cl")),
              qPrintable(text));
@@ -226,8 +209,7 @@ void TestOrdersDelivered::orderDeliveredInPartAndRestCancelled()
     QVERIFY(Operator::ClickButton(QStringLiteral("Livrer la sélection")));
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const qint64 note =
-        Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=1001 AND COMPLEMENT=3")).toLongLong();
+    const qint64 note = SalesSteps::Editor()->Frame()->DocumentKey().toLongLong();
     QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILBL WHERE BL=%1 AND DOCUMENT=%2 AND LINE<0")
                                  .arg(note)
                                  .arg(PartOrder))
@@ -351,7 +333,7 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
         return;
     SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("3"));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
-    const qint64 note = Operator::Value(QStringLiteral("SELECT MAX(CODE) FROM BL WHERE CLIENT=1001")).toLongLong();
+    const qint64 note = SalesSteps::Editor()->Frame()->DocumentKey().toLongLong();
     QVERIFY(Operator::Exec(QStringLiteral("CREATE EXCEPTION E_TEST_NOTE 'Refus du serveur pour ce bon'")));
     QVERIFY(Operator::Exec(QStringLiteral("CREATE TRIGGER T_TEST_NOTE FOR BL BEFORE UPDATE AS BEGIN "
                                           "IF (NEW.NBC = 'REFUS') THEN EXCEPTION E_TEST_NOTE; END")));
@@ -374,7 +356,7 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
                      qPrintable(Shown()));
             QCOMPARE(number->text(), typed);
         }
-        QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(NBC, '') FROM BL WHERE CODE=%1").arg(note)).toString(),
+            QCOMPARE(Operator::Value(QStringLiteral("SELECT COALESCE(NBC, '') FROM BL WHERE CODE=%1").arg(note)).toString(),
                  refused ? QString() : typed);
     }
 }
