@@ -242,8 +242,12 @@ void TBCCF::LineEditorsShown(bool NewRow, bool)
     Reservation->setChecked(present &&
                             Data->BC->FieldByName(QStringLiteral("RESERVATION"))->AsInteger() == 1);
     Reservation->setEnabled(present);
+    // The first key typed into a reference puts the order in edit and shows it again: the
+    // text being typed is not yet in the record and must not be replaced by it.
+    const bool editing = present && Data->BC->State() != dsBrowse;
     for (const auto &[e, field] : m_texts) {
-        e->setText(present ? Data->BC->FieldByName(QString::fromLatin1(field))->AsString() : QString());
+        if (!(editing && e->hasFocus()))
+            e->setText(present ? Data->BC->FieldByName(QString::fromLatin1(field))->AsString() : QString());
         e->setEnabled(present);
     }
     for (const auto &[d, field] : m_dates) {

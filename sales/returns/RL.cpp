@@ -362,10 +362,7 @@ QWidget *TRC::buildDocument()
     v->addWidget(Corps, 1);
 
     TakeEnter(rxClient, [this] { customerEntered(); });
-    connect(InfosComp, &QLineEdit::editingFinished, this, GuardSlot([this] {
-                if (Data->RL->Active() && F(Data->RL, "INFOS")->AsString() != InfosComp->text())
-                    editHeader("INFOS", InfosComp->text());
-            }));
+    connect(InfosComp, &QLineEdit::editingFinished, this, GuardSlot([this] { takeInfos(); }));
     connect(Corps, &QTabWidget::currentChanged, this, [this](int Index) {
         if (m_busy)
             return;
@@ -494,8 +491,17 @@ void TRC::PostHeader()
     Data->PostRL(eCODE->text().trimmed().toInt());
 }
 
+void TRC::takeInfos()
+{
+    if (Data->RL->Active() && F(Data->RL, "INFOS")->AsString() != InfosComp->text())
+        editHeader("INFOS", InfosComp->text());
+}
+
 bool TRC::CanCloseTab()
 {
+    // The bar's close button takes no focus: information still being typed has not left its
+    // edit yet and would be lost with the tab.
+    takeInfos();
     if (Data->RL->State() == dsEdit || (Data->RL->State() == dsInsert && Data->HasLines()))
         PostHeader();
     return true;

@@ -120,6 +120,8 @@ private:
     double amount(QLineEdit *Edit) const;
     void clearEntry();
     void editHeader(const char *Field, const QVariant &Value);
+    // The information typed handed to the header when it differs from the stored one.
+    void takeInfos();
 
     TqoDataSet *m_criteria = nullptr;
     QLabel *m_totals[7] = {};

@@ -162,7 +162,7 @@ void TestEditors::screenshots()
     editor.show();
     editor.Editor->setFocus();
     editor.Editor->setCursorPosition(8, 15);
-    QTest::keyClicks(editor.Editor, QStringLiteral(", 1"));
+    editor.Editor->insert(QStringLiteral(", 1"));
     QApplication::processEvents();
     QTest::qWait(300);
     QVERIFY(editor.grab().save(out + QStringLiteral("/editor-sql.png")));

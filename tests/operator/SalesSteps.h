@@ -4,7 +4,7 @@
 // third-party cards: a control on a page of tabs brought into sight, what an edit holds typed
 // over, an item of a list picked with the arrows, a number typed into a window's number edit, a
 // sales window opened from the ribbon and a new document begun in it, the customer typed by its
-// code, a line typed on the entry row.
+// code, a line typed on the entry row, what a key printed.
 
 #include "tests/support/Operator.h"
 
@@ -161,6 +161,26 @@ inline void TypeLine(const QString &Ref, const QString &Quantity, const QString 
     Operator::Enter(Quantity);
     Operator::Enter(Price);
     Operator::Settle(100);
+}
+
+// The text of what Key printed (F11, F12...), the first report of the chooser taken as the
+// operator does; when nothing or more than one file came out, what was printed and the messages
+// shown, for the failure to say.
+inline QString PrintedWith(Qt::Key Key)
+{
+    Operator::PrintToFiles();
+    const QStringList before = Operator::Printed();
+    const auto chosen = Operator::ChooseReport();
+    Operator::MainWindowActive();
+    Operator::Key(Key);
+    Operator::WaitFor([&before] { return Operator::Printed().size() > before.size(); }, 10000);
+    QStringList added = Operator::Printed();
+    for (const QString &old : before)
+        added.removeOne(old);
+    if (!*chosen || added.size() != 1)
+        return QStringLiteral("printed: ") + added.join(QLatin1Char(' ')) + QLatin1Char(' ') +
+               Operator::Messages().join(QLatin1Char('\n'));
+    return Operator::PrintedText(added.first());
 }
 
 } // namespace SalesSteps

@@ -89,23 +89,6 @@ void TypeInto(const char *Name, const QString &Text)
     SalesSteps::TypeOver(e, Text);
 }
 
-// The text of what the key printed, the report chosen in the chooser as the operator does.
-QString PrintedWith(Qt::Key Key)
-{
-    Operator::PrintToFiles();
-    const QStringList before = Operator::Printed();
-    const auto chosen = Operator::ChooseReport();
-    Operator::MainWindowActive();
-    Operator::Key(Key);
-    Operator::WaitFor([&before] { return Operator::Printed().size() > before.size(); }, 10000);
-    QStringList added = Operator::Printed();
-    for (const QString &old : before)
-        added.removeOne(old);
-    if (!*chosen || added.size() != 1)
-        return QStringLiteral("printed: ") + added.join(QLatin1Char(' ')) + QLatin1Char(' ') + Shown();
-    return Operator::PrintedText(added.first());
-}
-
 } // namespace
 
 void TestFleetWindows::initTestCase()
@@ -162,7 +145,7 @@ void TestFleetWindows::missionTypedAndInvoiced()
     const int mission = Operator::Value(QStringLiteral("SELECT CODE FROM MISSIONS")).toInt();
 
     // F11 prints the mission shown.
-    QVERIFY(PrintedWith(Qt::Key_F11).contains(QStringLiteral("Mission N° 00001")));
+    QVERIFY(SalesSteps::PrintedWith(Qt::Key_F11).contains(QStringLiteral("Mission N° 00001")));
 
     // The invoice window: a new invoice for the customer, the mission invoiced from the page
     // "Missions", then taken off again.
@@ -200,7 +183,7 @@ void TestFleetWindows::missionTypedAndInvoiced()
     QVERIFY(!t->rxClient->isEnabled());
     QVERIFY(t->MinusDF->isVisible());
     // Printed with French amounts.
-    const QString invoiceText = PrintedWith(Qt::Key_F11);
+    const QString invoiceText = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(invoiceText.contains(QStringLiteral("Facture N° 00001")) &&
                  invoiceText.contains(QStringLiteral("Total HT : 250,00")),
              qPrintable(invoiceText));
@@ -304,7 +287,7 @@ void TestFleetWindows::numberTypedShowsItsMission()
     Operator::Settle(100);
     QCOMPARE(w->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
     QCOMPARE(Operator::Value(QStringLiteral("SELECT PUHT FROM MISSIONS WHERE NUMERO=3")).toDouble(), 175.0);
-    const QString text = PrintedWith(Qt::Key_F11);
+    const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(text.contains(QStringLiteral("Mission N° 00002")) && !text.contains(QStringLiteral("00003")),
              qPrintable(text));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
@@ -334,7 +317,7 @@ void TestFleetWindows::numberTypedShowsItsMission()
     QCOMPARE(Operator::Value(QStringLiteral("SELECT INFOS FROM FACTURE WHERE CODE=702")).toString(),
              QStringLiteral("Payable sous 30 jours"));
     QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 1);
-    const QString invoice = PrintedWith(Qt::Key_F11);
+    const QString invoice = SalesSteps::PrintedWith(Qt::Key_F11);
     QVERIFY2(invoice.contains(QStringLiteral("Facture N° 00001")) && invoice.count(QStringLiteral("Total HT :")) == 1,
              qPrintable(invoice));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));

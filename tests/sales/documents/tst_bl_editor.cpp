@@ -1,5 +1,5 @@
-// The delivery-note editor's interfaces to the main window and a refused post on closing; the
-// note typed, printed and deleted by keys: operator.tst_sales_note.
+// The delivery-note editor's interfaces to the main window; the note typed, printed and deleted
+// by keys: operator.tst_sales_note; a refused post on closing: operator.tst_orders_delivered.
 
 #include "EditorFixture.h"
 
@@ -31,7 +31,6 @@ class TestBLEditor : public QObject
 
 private slots:
     void mainWindowReachesTheNote();
-    void aRefusedPostKeepsTheWindowOpen();
 };
 
 // What the main window asks of the note through its interfaces: the ribbon's form, the
@@ -61,25 +60,6 @@ void TestBLEditor::mainWindowReachesTheNote()
     QVERIFY(!note->CreanceClient->text().isEmpty());
     QCOMPARE(form->ShownPage(), QStringLiteral("TabSheet5"));
     QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join(QLatin1Char('\n'))));
-}
-
-void TestBLEditor::aRefusedPostKeepsTheWindowOpen()
-{
-    EditorFixture f;
-    QVERIFY(f.ok);
-    TBLF w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    Key(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    // The server refuses every new note.
-    QVERIFY(f.folder.exec(QStringLiteral("CREATE EXCEPTION E_TEST_NOTE 'Refus du serveur pour ce bon'")));
-    QVERIFY(f.folder.exec(QStringLiteral("CREATE TRIGGER T_TEST_NOTE FOR BL BEFORE INSERT AS BEGIN "
-                                         "EXCEPTION E_TEST_NOTE; END")));
-    QVERIFY(!w.close());
-    QVERIFY(w.isVisible());
-    QCOMPARE(f.errors.size(), 1);
-    QVERIFY2(f.errors.first().contains(QStringLiteral("Refus du serveur pour ce bon")),
-             qPrintable(f.errors.first()));
 }
 
 QTEST_MAIN(TestBLEditor)
