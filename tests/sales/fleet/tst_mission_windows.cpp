@@ -433,7 +433,8 @@ void TestMissionWindows::longYearShownFromItsEnd()
         // The finder too opens on the year's end, its rows counted, every one in its place.
         TDataSet *list = w.Finder->List;
         QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 450);
-        QCOMPARE(list->RecordCount(), 450);
+        // the count of the year lands from the background, after the last rows are shown
+        QTRY_COMPARE(list->RecordCount(), 450);
         QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(),
                  QStringLiteral("Transports Atlas"));
         list->Prior();
