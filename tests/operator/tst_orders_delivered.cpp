@@ -9,6 +9,9 @@
 #include "components/qoDataSet.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "platform/data/DataSet.h"
+#include "documents/editor/LineComment.h"
+#include "documents/editor/LineOperations.h"
+#include "sales/documents/SharedDialogs.h"
 #include "sales/orders/BCC.h"
 #include "sales/orders/Devis.h"
 #include "sales/orders/PendingOrdersPage.h"
@@ -17,6 +20,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -33,6 +38,7 @@ private slots:
     void orderDeliveredInPartAndRestCancelled();
     void invoiceDeliversPendingOrders();
     void aRefusedNoteKeepsItsTab();
+    void customerAndLineInformation();
 };
 
 namespace
@@ -362,4 +368,76 @@ void TestOrdersDelivered::aRefusedNoteKeepsItsTab()
 }
 
 OPERATOR_TEST_MAIN(TestOrdersDelivered)
+// On a new order: "Informations tiers" shows the notes of the order's customer; a line's
+// information button is hidden on the new-line row and shown once the arrow goes up to a typed
+// line; its comment and colour are stored on that line, and a blank comment clears it.
+void TestOrdersDelivered::customerAndLineInformation()
+{
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET INFOS='Livre le matin' WHERE CODE=1003")));
+    // A colour the company adds while the program runs is offered on the next comment.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (4, 'Rouge')")));
+    SalesSteps::OpenSalesWindow(QStringLiteral("Bon de commande"), QStringLiteral("TBCCF"));
+    auto *w = Operator::Active<TBCCF>();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("CL0003"));
+    if (QTest::currentTestFailed())
+        return;
+    auto info = std::make_shared<QString>(QStringLiteral("(no dialog)"));
+    Operator::OnDialog([info](QWidget *d) {
+        auto *f = qobject_cast<TInfosTiersF *>(d);
+        if (!f)
+            return false;
+        *info = f->Infos->toPlainText();
+        return Operator::ClickButton(QStringLiteral("Fermer"), d);
+    });
+    Operator::Click(w->InformationsTiers);
+    Operator::Settle(100);
+    QCOMPARE(*info, QStringLiteral("Livre le matin"));
+
+    SalesSteps::TypeLine(QStringLiteral("COCA33"), QStringLiteral("2"), QStringLiteral("3"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    TLineOperations *ops = w->Operations;
+    QVERIFY(ops->InfosLine->isHidden()); // on the new-line row
+    QVERIFY(Operator::FocusOn(w->QteEdit));
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(!ops->InfosLine->isHidden());
+    Operator::Click(ops->InfosLine);
+    Operator::Settle(50);
+    QCOMPARE(w->Corps->currentWidget(), static_cast<QWidget *>(ops->Commentaires));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(ops->Commentaires->Infos));
+    Operator::Type(QStringLiteral("Livrer avant midi"));
+    SalesSteps::Choose(ops->Commentaires->Couleur, 4);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), ops->Commentaires));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(w->Corps->currentIndex(), 0);
+    const QString order = w->Frame()->DocumentKey().toString();
+    QVERIFY(Operator::Value(QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
+                .toString()
+                .contains(QStringLiteral("Livrer avant midi")));
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COULEUR FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order)).toInt(),
+        4);
+
+    // The comment shown again holds what was stored; typed blank, the line has none.
+    QVERIFY(Operator::FocusOn(w->QteEdit));
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(50);
+    Operator::Click(ops->InfosLine);
+    Operator::Settle(50);
+    QVERIFY(ops->Commentaires->Infos->toPlainText().contains(QStringLiteral("Livrer avant midi")));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(ops->Commentaires->Infos));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Type(QStringLiteral("   "));
+    QVERIFY(Operator::ClickButton(QStringLiteral("Enregistrer"), ops->Commentaires));
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(Operator::Value(QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
+                .isNull());
+}
+
 #include "tst_orders_delivered.moc"

@@ -1,6 +1,5 @@
 // The pages an order and a quote add to their lines, driven by keys: the tariff list (F3) and
-// its rights, the default tariff, the lot of an order line, the customer's information and a
-// line's information page.
+// its rights, the default tariff and the lot of an order line.
 
 #include "tests/sales/documents/EditorFixture.h"
 #include "tests/sales/orders/OrdersFixture.h"
@@ -9,7 +8,6 @@
 #include "core/session/Rights.h"
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/services/LotChoice.h"
-#include "core/services/ThirdPartyInfo.h"
 #include "sales/SalesModule.h"
 #include "sales/documents/BLU.h"
 #include "sales/documents/Facture.h"
@@ -18,7 +16,6 @@
 #include "sales/orders/BCC.h"
 #include "sales/orders/Devis.h"
 #include "sales/orders/DevisTPM.h"
-#include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "sales/orders/ReliquatsBCC.h"
 
@@ -45,11 +42,6 @@ struct FakeLots : ILotDialog {
         Asked.append({Produit, LotKind});
         return Answer;
     }
-};
-
-struct FakeInfo : IThirdPartyInfo {
-    QList<int> Shown;
-    void ShowThirdPartyInfo(int Code, QWidget *) override { Shown.append(Code); }
 };
 
 // A new order for customer C001, begun and given its customer with the keys.
@@ -102,7 +94,6 @@ private slots:
     void priceListRights_data();
     void priceListRights();
     void lotOfAnOrderLine();
-    void customerAndLineInformation();
     void transportQuoteByKeys();
     void listsOrderedByTheirTitles_data();
     void listsOrderedByTheirTitles();
@@ -330,60 +321,6 @@ void TestOrderPages::lotOfAnOrderLine()
     QCOMPARE(f.errors,
              QStringList{QStringLiteral("Le produit en question n'est pas un produit gérable par lot")});
     QCOMPARE(lots->Asked.size(), 3);
-}
-
-// "Informations sur le tiers" shows the order's customer; a line's information page keeps its
-// text and colour, blank text is none, and saving goes back to the lines.
-void TestOrderPages::customerAndLineInformation()
-{
-    EditorFixture f;
-    QVERIFY(f.ok);
-    registerSalesModule();
-    f.folder.exec(QStringLiteral("INSERT INTO COULEURS (CODE, COULEUR) VALUES (4, 'Rouge')"));
-    DM->Couleurs->Close();
-    DM->Couleurs->Open();
-    auto info = std::make_shared<FakeInfo>();
-    ScopedService<IThirdPartyInfo> scoped(info);
-    TBCCF w;
-    BeginOrder(w);
-    w.InformationsTiers->click();
-    QCOMPARE(info->Shown, QList<int>{10});
-    TypeLine(w, QStringLiteral("CAF-01"), QStringLiteral("2"), QStringLiteral("10"));
-    NO_ERRORS(f);
-    TLineOperations *ops = w.Operations;
-    QVERIFY(ops->InfosLine->isHidden()); // on the new-line row
-    w.QteEdit->setFocus();
-    Key(w.QteEdit, Qt::Key_Up);
-    NO_ERRORS(f);
-    QVERIFY(!ops->InfosLine->isHidden());
-    ops->InfosLine->click();
-    QCOMPARE(w.Corps->currentWidget(), static_cast<QWidget *>(ops->Commentaires));
-    QCOMPARE(Focused(), static_cast<QWidget *>(ops->Commentaires->Infos));
-    Type(ops->Commentaires->Infos, QStringLiteral("Livrer avant midi"));
-    ops->Commentaires->Couleur->setCurrentIndex(ops->Commentaires->Couleur->findData(4));
-    Shot(&w, QStringLiteral("line_information"));
-    ops->Commentaires->Enregistrer->click();
-    NO_ERRORS(f);
-    QCOMPARE(w.Corps->currentIndex(), 0);
-    const QVariant order = w.Data->DocumentKey();
-    QVERIFY(f.value(QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=? AND PRODUIT=21"), {order})
-                .toString()
-                .contains(QStringLiteral("Livrer avant midi")));
-    QCOMPARE(
-        f.value(QStringLiteral("SELECT COULEUR FROM DETAILSBCC WHERE BC=? AND PRODUIT=21"), {order}).toInt(),
-        4);
-
-    QVERIFY(w.Data->Lines->Locate(QStringLiteral("PRODUIT"), 21));
-    ops->ShowComment();
-    QVERIFY(ops->Commentaires->Infos->toPlainText().contains(QStringLiteral("Livrer avant midi")));
-    ops->Commentaires->Infos->setPlainText(QStringLiteral("   "));
-    ops->Commentaires->Enregistrer->click();
-    NO_ERRORS(f);
-    QCOMPARE(f.value(QStringLiteral(
-                         "SELECT COUNT(*) FROM DETAILSBCC WHERE BC=? AND PRODUIT=21 AND INFOSBCC IS NULL"),
-                     {order})
-                 .toInt(),
-             1);
 }
 
 // A transport quote typed with the keys: F4 begins a transport line, Enter goes through the row
