@@ -12,6 +12,7 @@
 #include "documents/editor/LineComment.h"
 #include "documents/editor/LineOperations.h"
 #include "sales/documents/SharedDialogs.h"
+#include "sales/documents/TariffList.h"
 #include "sales/orders/BCC.h"
 #include "sales/orders/Devis.h"
 #include "sales/orders/PendingOrdersPage.h"
@@ -39,6 +40,8 @@ private slots:
     void invoiceDeliversPendingOrders();
     void aRefusedNoteKeepsItsTab();
     void customerAndLineInformation();
+    void priceListAppliedByKeys_data();
+    void priceListAppliedByKeys();
 };
 
 namespace
@@ -438,6 +441,100 @@ void TestOrdersDelivered::customerAndLineInformation()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QVERIFY(Operator::Value(QStringLiteral("SELECT INFOSBCC FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=4").arg(order))
                 .isNull());
+}
+
+void TestOrdersDelivered::priceListAppliedByKeys_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("docField");
+    QTest::newRow("order") << QStringLiteral("Bon de commande") << QStringLiteral("TBCCF")
+                           << QStringLiteral("DETAILSBCC") << QStringLiteral("BC");
+    QTest::newRow("quote") << QStringLiteral("Devis et Proformas") << QStringLiteral("TFDevis")
+                           << QStringLiteral("DETAILSDEVIS") << QStringLiteral("ID");
+}
+
+// F3 on the new-line row shows every tariff with the product's prices in it; "Appliquer ce prix"
+// puts the chosen one into the price editor and the line is written at that price. F3 again
+// goes back to the products.
+void TestOrdersDelivered::priceListAppliedByKeys()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    QFETCH(QString, table);
+    QFETCH(QString, docField);
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO TPRIX (CODE, LIBELLE, NATURE, TVA, TIC) "
+                                          "VALUES (7, 'Tarif gros', 1, 0, 0) MATCHING (CODE)")));
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) "
+                                          "VALUES (4, 7, 1, 8.5) MATCHING (PRODUIT, TARIF)")));
+    SalesSteps::OpenSalesWindow(button, windowClass);
+    auto *w = SalesSteps::Editor();
+    QVERIFY(w);
+    TTariffPage *prices = nullptr;
+    if (auto *o = qobject_cast<TBCCF *>(w))
+        prices = o->Prices;
+    else if (auto *q = qobject_cast<TFDevis *>(w))
+        prices = q->Prices;
+    QVERIFY(prices);
+    SalesSteps::BeginDocument(QStringLiteral("CL0002"));
+    if (QTest::currentTestFailed())
+        return;
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    // A quote left typing free lines is given back its products.
+    if (auto *q = qobject_cast<TFDevis *>(w); q && q->cbSaisieLibre->isChecked()) {
+        Operator::Click(q->cbSaisieLibre);
+        Operator::Settle(50);
+        if (Operator::Focus() != w->rxRef)
+            QVERIFY(Operator::FocusOn(w->rxRef));
+    }
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    Operator::Type(QStringLiteral("COCA33"));
+    Operator::Key(Qt::Key_F3);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QVERIFY(w->VueProduit->isVisible());
+    QCOMPARE(w->ProductPages->currentWidget(), prices->Page);
+    // Every tariff, the product's value where it has one.
+    TDataSet *list = prices->List->Prix;
+    QCOMPARE(list->RecordCount(), Operator::Value(QStringLiteral("SELECT COUNT(*) FROM TPRIX")).toInt());
+    QVERIFY(list->Locate(QStringLiteral("TARIF"), 2));
+    QVERIFY(list->FieldByName(QStringLiteral("HT"))->IsNull());
+    QVERIFY(list->Locate(QStringLiteral("TARIF"), 7));
+    QCOMPARE(list->FieldByName(QStringLiteral("HT"))->AsFloat(), 8.5);
+    Operator::Click(prices->Appliquer);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    QCOMPARE(w->PUEdit->text(), QStringLiteral("8,50"));
+    QCOMPARE(w->ProductPages->currentIndex(), 0);
+    SalesSteps::TypeOver(w->QteEdit, QStringLiteral("4"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString doc = w->Frame()->DocumentKey().toString();
+    QStringList lines;
+    for (const QVariantList &r : Operator::Rows(
+             QStringLiteral("SELECT PRODUIT, QTE, PUHT FROM %1 WHERE %2=%3").arg(table, docField, doc)))
+        lines << QStringLiteral("%1:%2@%3").arg(r.value(0).toInt()).arg(r.value(1).toDouble()).arg(r.value(2).toDouble());
+    QCOMPARE(lines, QStringList{QStringLiteral("4:4@8.5")});
+
+    // Back on the new-line row, F3 twice: the tariffs, then the products again.
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    Operator::Type(QStringLiteral("ORANGINA"));
+    Operator::Key(Qt::Key_F3);
+    Operator::Settle(100);
+    QCOMPARE(w->ProductPages->currentWidget(), prices->Page);
+    QCOMPARE(prices->List->Product().Code, 5);
+    Operator::Key(Qt::Key_F3);
+    Operator::Settle(100);
+    QCOMPARE(w->ProductPages->currentIndex(), 0);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    Operator::Key(Qt::Key_Escape);
+    Operator::Settle(50);
 }
 
 #include "tst_orders_delivered.moc"

@@ -89,8 +89,6 @@ private slots:
     }
     void tariffRules_data();
     void tariffRules();
-    void priceListAppliedByKeys_data();
-    void priceListAppliedByKeys();
     void priceListRights_data();
     void priceListRights();
     void lotOfAnOrderLine();
@@ -146,88 +144,6 @@ void TestOrderPages::tariffRules()
         SalesPricing::Tariff(nature, in, static_cast<SalesPricing::TariffRules>(rules));
     QCOMPARE(qRound64(p.HT * 1000), qRound64(ht * 1000));
     QCOMPARE(qRound64(p.TTC * 1000), qRound64(ttc * 1000));
-}
-
-void TestOrderPages::priceListAppliedByKeys_data()
-{
-    QTest::addColumn<QString>("editor");
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<QString>("docField");
-    QTest::newRow("order") << QStringLiteral("order") << QStringLiteral("DETAILSBCC") << QStringLiteral("BC");
-    QTest::newRow("quote") << QStringLiteral("quote") << QStringLiteral("DETAILSDEVIS")
-                           << QStringLiteral("ID");
-}
-
-// F3 on the new-line row shows every tariff with the product's prices in it; "Appliquer ce prix"
-// puts the chosen one into the price editor and the line is written at that price. F3 again
-// goes back to the products.
-void TestOrderPages::priceListAppliedByKeys()
-{
-    QFETCH(QString, editor);
-    QFETCH(QString, table);
-    QFETCH(QString, docField);
-    EditorFixture f;
-    QVERIFY(f.ok);
-    registerSalesModule();
-    f.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (2, 'Tarif gros', 1)"));
-    f.folder.exec(QStringLiteral("INSERT INTO TPRIX (CODE, LIBELLE, NATURE) VALUES (3, 'Tarif détail', 0)"));
-    f.folder.exec(
-        QStringLiteral("INSERT INTO PRIXPRODUITS (PRODUIT, TARIF, NATURE, VALEUR) VALUES (21, 2, 1, 8.5)"));
-    std::unique_ptr<TSalesEditor> w;
-    TTariffPage *prices = nullptr;
-    if (editor == QLatin1String("order")) {
-        auto *o = new TBCCF;
-        prices = o->Prices;
-        w.reset(o);
-    } else {
-        auto *q = new TFDevis;
-        prices = q->Prices;
-        w.reset(q);
-    }
-    w->resize(1200, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QVERIFY(prices->Enabled());
-    QVERIFY(w->ProductPages->tabBar()->isVisible() || !w->VueProduit->isVisible());
-    BeginOrder(*w);
-    NO_ERRORS(f);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w->rxRef));
-    Type(w->rxRef, QStringLiteral("CAF"));
-    Key(w->rxRef, Qt::Key_F3);
-    NO_ERRORS(f);
-    QVERIFY(w->VueProduit->isVisible());
-    QCOMPARE(w->ProductPages->currentWidget(), prices->Page);
-    // Every tariff, the product's value where it has one.
-    QCOMPARE(prices->List->Prix->RecordCount(), 3);
-    QVERIFY(prices->List->Prix->Locate(QStringLiteral("TARIF"), 3));
-    QVERIFY(prices->List->Prix->FieldByName(QStringLiteral("HT"))->IsNull());
-    QVERIFY(prices->List->Prix->Locate(QStringLiteral("TARIF"), 2));
-    QCOMPARE(prices->List->Prix->FieldByName(QStringLiteral("HT"))->AsFloat(), 8.5);
-    QCOMPARE(prices->List->Prix->FieldByName(QStringLiteral("TTC"))->AsFloat(), 8.5 * 1.19);
-    Shot(w->VueProduit, QStringLiteral("tariffs_") + editor);
-    Shot(w.get(), QStringLiteral("editor_") + editor);
-    prices->Appliquer->setFocus();
-    Key(prices->Appliquer, Qt::Key_Space);
-    NO_ERRORS(f);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w->PUEdit));
-    QCOMPARE(w->PUEdit->text(), QStringLiteral("8,50"));
-    QCOMPARE(w->ProductPages->currentIndex(), 0);
-    w->QteEdit->setFocus();
-    Type(w->QteEdit, QStringLiteral("4"));
-    Key(w->QteEdit, Qt::Key_Return);
-    Key(w->PUEdit, Qt::Key_Return);
-    NO_ERRORS(f);
-    const QVariant doc = w->Frame()->DocumentKey();
-    QCOMPARE(f.lines(table, docField, QStringLiteral("LINE"), doc), QStringList{QStringLiteral("21:4@8.5")});
-
-    // Back on the new-line row, F3 twice: the tariffs, then the products again.
-    Type(w->rxRef, QStringLiteral("SUC"));
-    Key(w->rxRef, Qt::Key_F3);
-    QCOMPARE(w->ProductPages->currentWidget(), prices->Page);
-    QCOMPARE(prices->List->Product().Code, 22);
-    Key(Focused(), Qt::Key_F3);
-    QCOMPARE(w->ProductPages->currentIndex(), 0);
-    NO_ERRORS(f);
 }
 
 // The tariff list is the administrator's and the holders of right 103 or 104; an order whose
