@@ -1,11 +1,14 @@
 #include "documents/lineentry/LineEntryOverlay.h"
 
 #include "components/ProGrid.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
 #include "platform/data/DataSource.h"
 
 #include <algorithm>
+#include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 TLineEntryOverlay::TLineEntryOverlay(TProGrid *Grid) : QObject(Grid), m_grid(Grid)
@@ -85,5 +88,12 @@ bool TLineEntryOverlay::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == m_grid->viewport() && (Event->type() == QEvent::Paint || Event->type() == QEvent::Resize))
         Place();
+    if (Watched == m_grid->viewport() && Event->type() == QEvent::MouseButtonRelease && ClickTarget) {
+        const auto *e = static_cast<QMouseEvent *>(Event);
+        if (e->button() == Qt::LeftButton && QApplication::focusWidget() == m_grid &&
+            CurrentRowRect().contains(e->position().toPoint()))
+            if (QWidget *target = ClickTarget(); target && target->isVisible() && target->isEnabled())
+                FocusAndSelect(target);
+    }
     return QObject::eventFilter(Watched, Event);
 }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TProGrid;
 
@@ -29,6 +31,10 @@ public:
     void Place();
     // The rectangle of the current row in the grid's viewport.
     QRect CurrentRowRect() const;
+    // The control of the row that takes the keys after a click on the row (none: the grid
+    // keeps them). The grid takes the focus once the click has moved its cursor, after the row
+    // was laid over the new line: without this the operator's next keys would move the grid.
+    std::function<QWidget *()> ClickTarget;
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -74,6 +74,8 @@ TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
         });
     };
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *Now) { focusChanged(Now); });
+    // A click on the new-line row begins a line there.
+    Overlay->ClickTarget = [this] { return StartSearch(); };
 }
 
 TLineEntryRow::~TLineEntryRow()

@@ -60,6 +60,8 @@ TProductLineEntry::TProductLineEntry(TProGrid *Grid, TDataSet *Produits, const Q
 
     Overlay = new TLineEntryOverlay(Grid);
     Overlay->AddEditor(D, m_designation);
+    // A click on the new-line row begins a line there.
+    Overlay->ClickTarget = [this]() -> QWidget * { return StartSearch(); };
 
     auto *source = new TDataSource(this);
     source->setDataSet(Produits);

@@ -261,15 +261,20 @@ void TestCustomerReturns::deliveryReturnedInPart()
     QCOMPARE(Stock(4), coca + 2);
     QCOMPARE(Stock(5), orangina);
 
-    // The lines are back on screen, the entry row under the last one: a click on it, then into
-    // its search, begins a line (the returns have no new-line key).
+    // The lines are back on screen, the entry row under the last one: a click on it gives its
+    // search the keys and begins a line (the returns have no new-line key), whether the row was
+    // current already or the click moves there from a line.
     QVERIFY(Operator::ShowTab(w->Corps, w->Corps->tabText(0)));
     Operator::Settle(50);
-    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("ID"), 2147483647));
+    QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("PRODUIT"), 4, 4));
     Operator::Settle(50);
-    if (Operator::Focus() != w->rxRef)
-        QVERIFY(Operator::FocusOn(w->rxRef));
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    QCOMPARE(w->Data->DetailsRL->FieldByName(QStringLiteral("PRODUIT"))->AsInteger(), 4);
+    for (int click = 0; click < 2; ++click) {
+        QVERIFY(Operator::ClickRow(w->GRL, QStringLiteral("ID"), 2147483647, 4));
+        Operator::Settle(50);
+        QCOMPARE(w->Data->DetailsRL->FieldByName(QStringLiteral("ID"))->AsInteger(), 2147483647);
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->rxRef));
+    }
     Operator::Enter(QStringLiteral("BIERE25"));
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->QteEdit));
     Operator::Enter(QStringLiteral("3"));
