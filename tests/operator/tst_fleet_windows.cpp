@@ -11,7 +11,9 @@
 #include "sales/fleet/FactureTPM.h"
 #include "sales/fleet/FleetFinder.h"
 #include "sales/fleet/Missions.h"
+#include "sales/orders/DevisTPM.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,8 +23,8 @@
 // The transport company's mission and mission invoice windows as the operator works them from
 // the ribbon's "TPM": a mission typed and saved with Ctrl+E, invoiced from the invoice window's
 // "Missions" page, taken off again and the invoice deleted; the finder (Ctrl+F) showing the
-// mission chosen; the pickers ordering their lists. The folder is read
-// back after each step.
+// mission chosen; the pickers ordering their lists; a transport quote typed and printed. The
+// folder is read back after each step.
 class TestFleetWindows : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,9 @@ private slots:
     void numberTypedShowsItsMission();
     void pickerOrdersItsList_data();
     void pickerOrdersItsList();
+    void transportQuoteByKeys();
+    void deleteButtonRidesTheCurrentMission();
+    void longYearShownFromItsEnd();
 };
 
 namespace
@@ -222,21 +227,27 @@ void TestFleetWindows::missionTypedAndInvoiced()
     QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=%1").arg(mission)).isNull());
 }
 
-// Ctrl+F shows the finder on the year's missions with their driver and route; the row chosen
-// with "Sélectionner" becomes the mission shown.
+// Ctrl+F shows the finder on the year's missions with their driver and route; its pickers narrow
+// the list; the row chosen with "Sélectionner" becomes the mission shown.
 void TestFleetWindows::finderShowsTheMissionChosen()
 {
-    // Missions 2 (with its driver) and 3 of the working year, beside the one typed.
+    // Missions 2 (with its driver and loading type) and 3 of the working year, beside the one
+    // typed; one of the year before, which the finder never lists.
     const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
     for (int n : {2, 3})
         QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
-                                              "PRODUIT, CHAUFFEUR, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, %4, 1, "
-                                              "1, %5, 100, 0)")
+                                              "PRODUIT, CHAUFFEUR, TC, PUHT, TTVA) VALUES (%1, %2, %3, CURRENT_DATE, "
+                                              "%4, 1, 1, %5, %5, 100, 0)")
                                    .arg(100 + n)
                                    .arg(year)
                                    .arg(n)
                                    .arg(Customer)
                                    .arg(n == 2 ? QStringLiteral("1") : QStringLiteral("NULL"))));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, ITINERAIRE, "
+                                          "PRODUIT, PUHT, TTVA) VALUES (109, %1, 9, DATEADD(-1 YEAR TO CURRENT_DATE), "
+                                          "%2, 1, 1, 100, 0)")
+                               .arg(year - 1)
+                               .arg(Customer)));
     Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
     TMissions *w = Missions();
     QVERIFY(w);
@@ -256,6 +267,18 @@ void TestFleetWindows::finderShowsTheMissionChosen()
     QCOMPARE(list->FieldByName(QStringLiteral("NomChauffeur"))->AsString(), QStringLiteral("Karim Benali"));
     QCOMPARE(list->FieldByName(QStringLiteral("Marchandise"))->AsString(), QStringLiteral("Ciment"));
     QCOMPARE(list->FieldByName(QStringLiteral("Itinéraire"))->AsString(), QStringLiteral("Blida->Oran"));
+
+    // The loading type picked alone waits for the next search; the driver picked searches with
+    // both: mission 1 has the driver and no loading type, mission 2 both.
+    Pick(finder->findChild<TqoDBLookupEdit *>(QStringLiteral("cTC")), QStringLiteral("Benne"));
+    Operator::Settle(100);
+    QCOMPARE(list->RecordCount(), 3);
+    Pick(finder->findChild<TqoDBLookupEdit *>(QStringLiteral("cCHAUFFEUR")), QStringLiteral("Karim"));
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(list->RecordCount(), 1);
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    QVERIFY(Operator::ClickRow(finder->Grid, QStringLiteral("NUMERO"), 2));
     Operator::Click(finder->Selectionner);
     Operator::Settle(100);
     QCOMPARE(w->ShownPage(), QStringLiteral("SheetPage"));
@@ -330,6 +353,7 @@ void TestFleetWindows::pickerOrdersItsList_data()
     QTest::addColumn<bool>("customers"); // the shared list of customers, else of suppliers
     QTest::newRow("mission customer") << "missions" << "rCLIENT" << true;
     QTest::newRow("mission subcontractor") << "missions" << "rFOURNISSEUR" << false;
+    QTest::newRow("invoice customer") << "invoice" << "rCLIENT" << true;
     QTest::newRow("mission finder customer") << "finder" << "cCLIENT" << true;
 }
 
@@ -372,6 +396,223 @@ void TestFleetWindows::pickerOrdersItsList()
         Operator::Key(Qt::Key_Escape);
         Operator::Settle(50);
     }
+}
+
+// A transport quote typed with the keys: F4 begins a transport line, Enter goes through the row
+// and writes it from the last editor; it numbers apart from the quotes, its totals come from its
+// transport lines, an incomplete line is refused, and F11 prints it as a transport quote.
+void TestFleetWindows::transportQuoteByKeys()
+{
+    // A quote of the ordinary kind already holds number 1 of the year.
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
+                                          "VALUES (9001, 1, 0, %1, CURRENT_DATE, EXTRACT(YEAR FROM CURRENT_DATE))")
+                               .arg(Customer)));
+    Open(QStringLiteral("Devis"), QStringLiteral("TFDevisTPM"));
+    auto *w = Operator::Active<TFDevisTPM>();
+    QVERIFY(w);
+    SalesSteps::BeginDocument(QStringLiteral("TA01"));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(w->eCODE->text(), QStringLiteral("1"));
+    Operator::Key(Qt::Key_F4);
+    Operator::Settle(50);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eItineraire));
+    // A list takes its choice by the first letters typed.
+    for (QComboBox *list : {w->eItineraire, w->eTC, w->ePT}) {
+        QCOMPARE(Operator::Focus(), static_cast<QWidget *>(list));
+        Operator::Enter(list == w->ePT ? QStringLiteral("C") : QStringLiteral("B"));
+    }
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eDistance));
+    Operator::Enter(QStringLiteral("120"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->ePUHT));
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eTVATPM));
+    Operator::Key(Qt::Key_A, Qt::ControlModifier);
+    Operator::Enter(QStringLiteral("19"));
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eRemiseTPM));
+    Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    const QString id = w->Frame()->DocumentKey().toString();
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT NATURE, NUMERO, MHT FROM DEVIS WHERE ID=%1").arg(id)),
+             (QList<QVariantList>{{1, 1, 240.0}}));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT ITINERAIRE || ':' || TC || ':' || PT || ':' || CAST(DISTANCE AS "
+                                            "INTEGER) || '@' || CAST(PUHT AS INTEGER) FROM DEVIS_TPM WHERE ID=%1")
+                                 .arg(id))
+                 .toString(),
+             QStringLiteral("1:1:1:120@2"));
+
+    // The row is ready for the next line: without a route nothing is written.
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eItineraire));
+    QCOMPARE(w->eItineraire->currentIndex(), 0);
+    for (int i = 0; i < 3; ++i)
+        Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->eDistance));
+    Operator::Enter(QStringLiteral("80"));
+    for (int i = 0; i < 3; ++i)
+        Operator::Key(Qt::Key_Return);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList{QStringLiteral("Choisissez l'itinéraire de la ligne.")});
+    Operator::ClearMessages();
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DEVIS_TPM WHERE ID=%1").arg(id)).toInt(), 1);
+
+    QVERIFY(Operator::MainWindowActive());
+    const QString text = SalesSteps::PrintedWith(Qt::Key_F11);
+    QVERIFY2(text.contains(QStringLiteral("Devis transport N°")) && text.contains(QStringLiteral("Blida->Oran")) &&
+                 text.contains(QStringLiteral("Ciment")),
+             qPrintable(text));
+}
+
+// The delete button sits on the invoice's current mission: Down in the grid carries it to the
+// next row, a click on it takes that mission off (after its question) and the one that followed
+// becomes current; with no mission left it goes and the customer may change again.
+void TestFleetWindows::deleteButtonRidesTheCurrentMission()
+{
+    const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO FACTURE (CODE, NATURE, PREFIXE, NUMERO, CLIENT, OPDATE) "
+                                          "VALUES (730, 1, %1, 30, %2, CURRENT_DATE)")
+                               .arg(year)
+                               .arg(Customer)));
+    for (int n : {1, 2, 3})
+        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, "
+                                              "ITINERAIRE, PRODUIT, PUHT, TTVA, FACTURE) VALUES (%1, %2, %3, "
+                                              "CURRENT_DATE, %4, 1, 1, %5, 0, 730)")
+                                   .arg(730 + n)
+                                   .arg(year)
+                                   .arg(30 + n)
+                                   .arg(Customer)
+                                   .arg(n * 100)));
+    Open(QStringLiteral("Facture de vente"), QStringLiteral("TTPMF"), true);
+    TTPMF *t = Invoices();
+    QVERIFY(t);
+    if (t->ShownPage() != QLatin1String("SheetPage")) {
+        QVERIFY(Operator::ClickRow(t->Finder->Grid, QStringLiteral("NUMERO"), 30));
+        Operator::Click(t->Finder->Selectionner);
+        Operator::Settle(100);
+    } else {
+        SalesSteps::TypeNumber(t->eNUMERO, 30);
+    }
+    QCOMPARE(t->Data->Facture->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 30);
+    TDataSet *df = t->Data->DF;
+    QCOMPARE(df->RecordCount(), 3);
+    QVERIFY(t->MinusDF->isVisible());
+    QCOMPARE(t->MinusDF->parentWidget(), t->DF_G->viewport());
+    const auto rowTop = [t](int Row) { return t->DF_G->PaintedTitleHeight() + Row * t->DF_G->RowHeight(); };
+    QVERIFY(Operator::ClickRow(t->DF_G, QStringLiteral("NUMERO"), 31, 1));
+    Operator::Settle(50);
+    QCOMPARE(t->MinusDF->y(), rowTop(0));
+    Operator::Key(Qt::Key_Down);
+    Operator::Settle(50);
+    QCOMPARE(df->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 32);
+    QCOMPARE(t->MinusDF->y(), rowTop(1));
+    QCOMPARE(t->MinusDF->toolTip(), QStringLiteral("Supprime cette ligne"));
+
+    const QString question = QStringLiteral("Êtes vous sûr de vouloir supprimer cette mission ?");
+    Operator::ClearMessages();
+    Operator::Answer(question, 6);
+    Operator::Click(t->MinusDF);
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList{question});
+    QVERIFY(Operator::Value(QStringLiteral("SELECT FACTURE FROM MISSIONS WHERE CODE=732")).isNull());
+    QCOMPARE(df->RecordCount(), 2);
+    QCOMPARE(df->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 33);
+    QCOMPARE(t->MinusDF->y(), rowTop(1));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT HT FROM FACTURE WHERE CODE=730")).toDouble(), 400.0);
+
+    for (int left : {1, 0}) {
+        Operator::Answer(question, 6);
+        Operator::Click(t->MinusDF);
+        Operator::Settle(100);
+        QCOMPARE(df->RecordCount(), left);
+    }
+    QVERIFY(!t->MinusDF->isVisible());
+    QVERIFY(t->rxClient->isEnabled());
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE FACTURE=730")).toInt(), 0);
+}
+
+// A year of many missions opens on its last one without reading the year; going back to the
+// first (Ctrl+D), before the first one held (Ctrl+P), to a typed number or to a mission chosen
+// in the finder reads the rest. The finder opens on the year's end as well.
+void TestFleetWindows::longYearShownFromItsEnd()
+{
+    const int year = Operator::Value(QStringLiteral("SELECT MAX(PREFIXE) FROM MISSIONS")).toInt();
+    // The numbers the year lacks up to 450, beside those of the missions typed before.
+    const int last = 450;
+    QVERIFY(Operator::Exec(QStringLiteral("EXECUTE BLOCK AS DECLARE N INTEGER = 1; BEGIN WHILE (N <= %1) DO BEGIN "
+                                          "IF (NOT EXISTS (SELECT 1 FROM MISSIONS WHERE PREFIXE=%2 AND NUMERO=:N)) "
+                                          "THEN INSERT INTO MISSIONS (CODE, PREFIXE, NUMERO, OPDATE, CLIENT, "
+                                          "ITINERAIRE, PRODUIT, PUHT, TTVA) VALUES (10000 + :N, %2, :N, CURRENT_DATE, "
+                                          "%3, 1, 1, 100, 0); N = N + 1; END END")
+                               .arg(last)
+                               .arg(year)
+                               .arg(Customer)));
+    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM MISSIONS WHERE PREFIXE=%1").arg(year)).toInt(), last);
+    const auto number = [] { return Missions()->Data->Missions->FieldByName(QStringLiteral("NUMERO"))->AsInteger(); };
+    const auto navigate = [](Qt::Key Key) {
+        Operator::MainWindowActive();
+        Operator::Key(Key, Qt::ControlModifier);
+        Operator::Settle(100);
+    };
+    const auto openAfresh = [] {
+        Open(QStringLiteral("Missions"), QStringLiteral("TMissions"), true);
+        QVERIFY(Missions());
+        if (Missions()->ShownPage() != QLatin1String("SheetPage")) {
+            Operator::Click(Missions()->Finder->Selectionner);
+            Operator::Settle(100);
+        }
+    };
+
+    openAfresh();
+    TMissions *w = Missions();
+    QCOMPARE(w->eNUMERO->text(), QString::number(last));
+    QVERIFY(!w->Data->HoldsWholeYear());
+    QVERIFY(w->Data->Missions->RecordCount() < last);
+    navigate(Qt::Key_D);
+    QCOMPARE(number(), 1);
+    QCOMPARE(w->eNUMERO->text(), QStringLiteral("1"));
+    QCOMPARE(w->Data->Missions->RecordCount(), last);
+
+    // Ctrl+P on the first mission held shows the one before it.
+    openAfresh();
+    w = Missions();
+    QVERIFY(!w->Data->HoldsWholeYear());
+    TDataSet *held = w->Data->Missions;
+    held->First();
+    const int first = number();
+    QVERIFY(first > 1);
+    held->Next();
+    navigate(Qt::Key_P);
+    QCOMPARE(number(), first);
+    navigate(Qt::Key_P);
+    QCOMPARE(number(), first - 1);
+    QCOMPARE(w->eNUMERO->text(), QString::number(first - 1));
+
+    openAfresh();
+    w = Missions();
+    SalesSteps::TypeNumber(w->eNUMERO, 3);
+    QCOMPARE(number(), 3);
+
+    // The finder too opens on the year's end, its rows counted, every one in its place.
+    openAfresh();
+    w = Missions();
+    navigate(Qt::Key_F);
+    QVERIFY(w->Finder);
+    TDataSet *list = w->Finder->List;
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), last);
+    // the count of the year lands from the background, after the last rows are shown
+    QTRY_COMPARE(list->RecordCount(), last);
+    QCOMPARE(list->FieldByName(QStringLiteral("Denomination"))->AsString(), QStringLiteral("Transports Atlas"));
+    // A number typed in the finder goes to its row, far from the end.
+    SalesSteps::TypeOver(w->Finder->eNUMERO, QStringLiteral("2"));
+    Operator::Settle(100);
+    QCOMPARE(list->FieldByName(QStringLiteral("NUMERO"))->AsInteger(), 2);
+    Operator::Click(w->Finder->Selectionner);
+    Operator::Settle(100);
+    QCOMPARE(w->ShownPage(), QStringLiteral("SheetPage"));
+    QCOMPARE(number(), 2);
+    QCOMPARE(w->eNUMERO->text(), QStringLiteral("2"));
+    QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
 }
 
 OPERATOR_TEST_MAIN(TestFleetWindows)
