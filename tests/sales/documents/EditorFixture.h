@@ -1,7 +1,7 @@
 #pragma once
 
-// The signed-in folder with the report engine ready, for the sales editors driven by keys:
-// a runner that prints one template by name into PDF files, and the key helpers.
+// The signed-in folder with the report engine ready, for the frame checks of the sales editors:
+// a runner that prints one template by name into PDF files, and an editor shown over it.
 
 #include "DocumentFixture.h"
 #include "tests/support/ReportCapture.h"
@@ -20,8 +20,6 @@
 #include "sales/documents/BLU.h"
 #include "sales/documents/Facture.h"
 #include "sales/documents/SalesEditor.h"
-
-#include <QLineEdit>
 
 #include <QApplication>
 #include <QProcess>
@@ -42,35 +40,6 @@ struct EditorFixture : DocumentFixture {
     QString failures() const { return errors.join(QLatin1Char('\n')); }
 };
 
-inline void Type(QWidget *W, const QString &Text)
-{
-    QTest::keyClicks(W, Text);
-}
-
-inline void Key(QWidget *W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier)
-{
-    QTest::keyClick(W, K, M);
-}
-
-inline QWidget *Focused()
-{
-    return QApplication::focusWidget();
-}
-
-// A product line typed on the new-product row: reference, quantity, price, each with Enter.
-inline void TypeLine(TSalesEditor &w, const QString &Ref, const QString &Qty, const QString &Price)
-{
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.rxRef));
-    Type(w.rxRef, Ref);
-    Key(w.rxRef, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.QteEdit));
-    Type(w.QteEdit, Qty);
-    Key(w.QteEdit, Qt::Key_Return);
-    QCOMPARE(Focused(), static_cast<QWidget *>(w.PUEdit));
-    Type(w.PUEdit, Price);
-    Key(w.PUEdit, Qt::Key_Return);
-}
-
 // The delivery-note (or product invoice) editor shown over the folder.
 inline std::unique_ptr<TSalesEditor> ShownEditor(bool Invoice)
 {
@@ -82,15 +51,4 @@ inline std::unique_ptr<TSalesEditor> ShownEditor(bool Invoice)
     w->resize(1300, 760);
     w->show();
     return w;
-}
-
-// A new document begun by keys for the customer of code Customer (Ctrl++, Enter on the
-// number, the customer's code).
-inline void BeginDocument(TSalesEditor &w, const QString &Customer)
-{
-    QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
-    Key(w.eCODE, Qt::Key_Return);
-    w.rxClient->setFocus();
-    Type(w.rxClient, Customer);
-    Key(w.rxClient, Qt::Key_Return);
 }
