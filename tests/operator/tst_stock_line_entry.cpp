@@ -182,6 +182,22 @@ void TestStockLineEntry::lineTypedByKeys_data()
                        QStringLiteral("expect:rxRef")}
         << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
                           "QTE=14 AND PMP=0.5");
+    // A click on the new-line row, where no editor lies, gives its search the keys as F4 does.
+    QTest::newRow("reintegration, row clicked")
+        << QStringList{QStringLiteral("open:Stock|Bons de réintégration|TFReintegration"),
+                       QStringLiteral("button:Nouveau"),
+                       QStringLiteral("focus:eStructure"),
+                       QStringLiteral("type:Atel"),
+                       QStringLiteral("cell:GRL|MHT"),
+                       QStringLiteral("expect:rxRef"),
+                       QStringLiteral("enter:COCA33"),
+                       QStringLiteral("expect:QteEdit"),
+                       QStringLiteral("enter:19"),
+                       QStringLiteral("expect:PUEdit"),
+                       QStringLiteral("enter:0,5"),
+                       QStringLiteral("expect:rxRef")}
+        << QStringLiteral("SELECT COUNT(*) FROM REINTEGRATIONS WHERE PRODUIT=4 AND "
+                          "QTE=19 AND PMP=0.5");
     QTest::newRow("packaging")
         << QStringList{QStringLiteral("open:Documents d'achat|Bon de sortie|TSortieEmballage"),
                        QStringLiteral("button:Nouveau"),
