@@ -88,14 +88,15 @@ QVariant LotOf(const QString &Order, int Product)
 void TestOrderPages::initTestCase()
 {
     // The company chooses the lots on its orders; the beer is managed by lot, with two lots.
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), %1)")
-                               .arg(1 << 24)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE ENTREPRISE SET TYPEGEST = BIN_OR(COALESCE(TYPEGEST, 0), %1)").arg(1 << 24)));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE PRODUITS SET LOT = 1 WHERE CODE = %1").arg(Beer)));
     for (const auto &[lot, number] : {std::pair{7, "B-07"}, std::pair{9, "B-09"}})
-        QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, '%3', 0)")
-                                   .arg(Beer)
-                                   .arg(lot)
-                                   .arg(QLatin1String(number))));
+        QVERIFY(Operator::Exec(
+            QStringLiteral("INSERT INTO LOTS (PRODUIT, LOT, NUMERO, NATURE) VALUES (%1, %2, '%3', 0)")
+                .arg(Beer)
+                .arg(lot)
+                .arg(QLatin1String(number))));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -107,19 +108,23 @@ void TestOrderPages::listsOrderedByTheirTitles_data()
     QTest::addColumn<QString>("insert"); // %1 code, %2 number, %3 date
     QTest::addColumn<int>("code");       // before the first document's (notes and invoices share BL)
     QTest::newRow("orders") << QStringLiteral("Bon de commande") << QStringLiteral("TBCCF")
-                            << QStringLiteral("INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (%1, %2, 1003, %3)")
+                            << QStringLiteral(
+                                   "INSERT INTO BCC (CODE, NUMERO, CLIENT, OPDATE) VALUES (%1, %2, 1003, %3)")
                             << 100;
     QTest::newRow("quotes") << QStringLiteral("Devis et Proformas") << QStringLiteral("TFDevis")
-                            << QStringLiteral("INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
-                                              "VALUES (%1, %2, 0, 1003, %3, EXTRACT(YEAR FROM CURRENT_DATE))")
+                            << QStringLiteral(
+                                   "INSERT INTO DEVIS (ID, NUMERO, NATURE, CLIENT, OPDATE, CREATION) "
+                                   "VALUES (%1, %2, 0, 1003, %3, EXTRACT(YEAR FROM CURRENT_DATE))")
                             << 100;
-    QTest::newRow("delivery notes") << QStringLiteral("Bon de livraison") << QStringLiteral("TBLF")
-                                    << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                                                      "VALUES (%1, %2, 3, 0, 1003, %3)")
-                                    << 200;
+    QTest::newRow("delivery notes")
+        << QStringLiteral("Bon de livraison") << QStringLiteral("TBLF")
+        << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                          "VALUES (%1, %2, 3, 0, 1003, %3)")
+        << 200;
     QTest::newRow("invoices") << QStringLiteral("Factures") << QStringLiteral("TFactureF")
-                              << QStringLiteral("INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
-                                                "VALUES (%1, %2, 10, 10, 1003, %3)")
+                              << QStringLiteral(
+                                     "INSERT INTO BL (CODE, NUMERO, COMPLEMENT, DETAIL, CLIENT, OPDATE) "
+                                     "VALUES (%1, %2, 10, 10, 1003, %3)")
                               << 300;
 }
 
@@ -134,9 +139,8 @@ void TestOrderPages::listsOrderedByTheirTitles()
     // Number 1 is the latest by date, number 2 the earliest.
     const QStringList days = {QStringLiteral("06-01"), QStringLiteral("02-01"), QStringLiteral("03-01")};
     for (int n = 1; n <= 3; ++n)
-        QVERIFY(Operator::Exec(
-            insert.arg(code + n).arg(n).arg(
-                QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%1' AS DATE)").arg(days[n - 1]))));
+        QVERIFY(Operator::Exec(insert.arg(code + n).arg(n).arg(
+            QStringLiteral("CAST(EXTRACT(YEAR FROM CURRENT_DATE) || '-%1' AS DATE)").arg(days[n - 1]))));
     SalesSteps::OpenSalesWindow(button, windowClass);
     TSalesEditor *w = SalesSteps::Editor();
     QVERIFY(w);
@@ -170,8 +174,10 @@ void TestOrderPages::listsOrderedByTheirTitles()
     SalesSteps::OpenSalesWindow(button, windowClass);
     w = SalesSteps::Editor();
     QVERIFY(w);
-    QCOMPARE(column("Dénomintation"), QStringLiteral("Association des commerçants unis|").repeated(3).chopped(1));
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE CLIENTS SET RSOUNOM='Association des commerçants' WHERE CODE=1003")));
+    QCOMPARE(column("Dénomintation"),
+             QStringLiteral("Association des commerçants unis|").repeated(3).chopped(1));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE CLIENTS SET RSOUNOM='Association des commerçants' WHERE CODE=1003")));
     Operator::Click(Operator::MainWindow()->ShortCuts->CloseBtn);
     Operator::Settle(100);
 }
@@ -193,7 +199,9 @@ void TestOrderPages::lotOfAnOrderLine()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown())); // the cancelled choice says nothing
     QVERIFY(Operator::MainWindowActive());
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(w->PUEdit));
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCC WHERE PRODUIT=%1").arg(Beer)).toInt(), 0);
+    QCOMPARE(
+        Operator::Value(QStringLiteral("SELECT COUNT(*) FROM DETAILSBCC WHERE PRODUIT=%1").arg(Beer)).toInt(),
+        0);
 
     asked = AnswerLot(QStringLiteral("B-07"));
     Operator::Key(Qt::Key_Return);
@@ -202,7 +210,8 @@ void TestOrderPages::lotOfAnOrderLine()
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     const QString order = w->Frame()->DocumentKey().toString();
     QCOMPARE(LotOf(order, Beer).toInt(), 7);
-    QCOMPARE(Operator::Value(QStringLiteral("SELECT QTE FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=%2").arg(order).arg(Beer))
+    QCOMPARE(Operator::Value(
+                 QStringLiteral("SELECT QTE FROM DETAILSBCC WHERE BC=%1 AND PRODUIT=%2").arg(order).arg(Beer))
                  .toDouble(),
              3.0);
 
@@ -257,9 +266,11 @@ void TestOrderPages::priceListRights()
     QFETCH(bool, tariffs);
     QFETCH(bool, defaultTariff);
     // The waiter reaches the customer orders through right 510 (the fifth word's tenth bit).
-    QVERIFY(Operator::Exec(QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V5=%2 WHERE CODE=2").arg(v1).arg(1 << 9)));
+    QVERIFY(Operator::Exec(
+        QStringLiteral("UPDATE COMMERCIAUX SET V1=%1, V5=%2 WHERE CODE=2").arg(v1).arg(1 << 9)));
     QVERIFY(Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET TG=%1").arg(profile)));
-    QVERIFY(Operator::ChangeUser(user, user == QLatin1String("Administrateur") ? QString() : QStringLiteral("LUCAS")));
+    QVERIFY(Operator::ChangeUser(user, user == QLatin1String("Administrateur") ? QString()
+                                                                               : QStringLiteral("LUCAS")));
     SalesSteps::OpenSalesWindow(QStringLiteral("Bon de commande"), QStringLiteral("TBCCF"));
     auto *w = Operator::Active<TBCCF>();
     QVERIFY(w);
