@@ -231,10 +231,12 @@ inline std::unique_ptr<TVAC> openTill(TillFixture &fx, int user)
     return till;
 }
 
+// A barcode rung as the till's Enter rings it; the keys themselves are driven through the
+// whole program (operator tests).
 inline void ring(TVAC &till, const QString &barcode)
 {
-    QTest::keyClicks(till.eCB, barcode);
-    QTest::keyClick(till.eCB, Qt::Key_Return);
+    till.eCB->setText(barcode);
+    till.EnterBarcode();
 }
 
 inline double currentQte(TVAC &till)
