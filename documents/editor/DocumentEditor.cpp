@@ -21,6 +21,7 @@
 #include "documents/lineentry/LineEntryRow.h"
 #include "documents/lineentry/ProductLineEntry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -328,7 +329,9 @@ void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
 // A new line the database refuses is not left half-written under the grid's cursor, nor lost
 // with the row the frame let go: the new-line row comes back holding what the operator typed,
 // with the refusal shown, so that he corrects it and confirms again. A line the frame keeps
-// (written, its commit refused) stays where it is.
+// (written, its commit refused) stays where it is; the keys too, when the row's controls hid
+// under them while the line was written (a window that sends them elsewhere on purpose is left
+// to do so).
 bool TDocumentEditor::confirmTyped(const TTypedKeeper &Keeper, const std::function<bool()> &Confirm)
 {
     TDataSet *lines = m_lines ? m_lines->DataSet() : nullptr;
@@ -337,9 +340,17 @@ bool TDocumentEditor::confirmTyped(const TTypedKeeper &Keeper, const std::functi
     const TTypedRow typed = Keeper.Take();
     const bool fromNewRow = Keeper.OnNewRow();
     const int count = lines->RecordCount();
+    bool keysDropped = false;
+    const QMetaObject::Connection watch =
+        connect(qApp, &QApplication::focusChanged, this, [&keysDropped](QWidget *Old, QWidget *) {
+            keysDropped = Old && (!Old->isVisible() || !Old->isEnabled());
+        });
     try {
-        return Confirm();
+        const bool moved = Confirm();
+        disconnect(watch);
+        return moved;
     } catch (...) {
+        disconnect(watch);
         const bool halfWritten = lines->State() == dsInsert;
         if (halfWritten)
             lines->Cancel();
@@ -350,6 +361,8 @@ bool TDocumentEditor::confirmTyped(const TTypedKeeper &Keeper, const std::functi
         if (halfWritten || letGo) {
             GoToNewLine();
             Keeper.PutBack(typed);
+        } else if (keysDropped) {
+            typed.Refocus();
         }
         throw;
     }
