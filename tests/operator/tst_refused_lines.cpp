@@ -41,12 +41,13 @@ QPair<int, double> LinesOf(const QString &Table, int Product)
     return r.isEmpty() ? qMakePair(-1, 0.0) : qMakePair(r[0][0].toInt(), r[0][1].toDouble());
 }
 
-// A stock document's window from the "Stock" ribbon, "Nouveau" on the navigator bar, and the
-// header's party typed into its list when the document needs one before its lines.
+// A stock document's window from the ribbon's page ("Stock" unless told), "Nouveau" on the
+// navigator bar, and the header's party typed into its list when the document needs one before
+// its lines.
 bool BeginStockNote(const QString &Button, const QString &Class, const QString &Party = QString(),
-                    const QString &Typed = QString())
+                    const QString &Typed = QString(), const QString &Page = QStringLiteral("Stock"))
 {
-    if (!Operator::Ribbon(QStringLiteral("Stock"), Button) || !Operator::WaitForWindow(Class))
+    if (!Operator::Ribbon(Page, Button) || !Operator::WaitForWindow(Class))
         return false;
     Operator::Settle(100);
     Operator::MainWindowActive();
@@ -100,6 +101,9 @@ QWidget *Begin(const QString &Class)
     } else if (Class == QLatin1String("TFReintegration")) {
         begun = BeginStockNote(QStringLiteral("Bons de réintégration"), Class, QStringLiteral("eStructure"),
                                QStringLiteral("Chantier R"));
+    } else if (Class == QLatin1String("TDotation")) {
+        begun = BeginStockNote(QStringLiteral("Bon de dotation"), Class, QStringLiteral("eDestination"),
+                               QStringLiteral("ATE"), QStringLiteral("Documents d'achat"));
     }
     if (!begun)
         return nullptr;
@@ -113,14 +117,15 @@ QWidget *Begin(const QString &Class)
 void TestRefusedLines::initTestCase()
 {
     for (const char *table : {"DETAILBL", "DETAILSBR", "DETAILSBCF", "DETAILSBS", "DETAILSPV", "DETAILSCF",
-                              "DETAILSCR", "REINTEGRATIONS"})
+                              "DETAILSCR", "REINTEGRATIONS", "DETAILSDOTATION"})
         QVERIFY(Operator::Exec(
             QStringLiteral("CREATE TRIGGER FIXTURE_REFUSE_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
                            "BEGIN IF (NEW.QTE = 7) THEN EXCEPTION E_REFUS 'Sept unités : refusé par le dépôt.'; END")
                 .arg(QString::fromLatin1(table))));
-    // The units module on (the transfers between units), a unit and a structure to take goods.
+    // The depots and units modules on (the transfers between places and units), a unit and a
+    // structure to take goods.
     QVERIFY(
-        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 256)")));
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 320)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
                                           "VALUES (%1, 'U9', 'Unité Sud', 2)")
                                .arg(Unit)));
@@ -144,7 +149,7 @@ void TestRefusedLines::refusedLineKeptTyped_data()
     QTest::newRow("delivery note") << "TBLF" << "DETAILBL" << "rxRef" << "ORANGINA" << 5
                                    << QStringList{"QteEdit=7", "PUEdit=4,5"};
     QTest::newRow("goods receipt") << "TBE" << "DETAILSBR" << "rxREF" << "COCA33" << 4
-                                   << QStringList{"QteEdit=7", "PUEdit=0,6"};
+                                   << QStringList{"eDestination=", "QteEdit=7", "PUEdit=0,6"};
     QTest::newRow("supplier order") << "TBCFF" << "DETAILSBCF" << "rxRef" << "BIERE25" << 6
                                     << QStringList{"QteEdit=7", "PUEdit=1,1"};
     QTest::newRow("issue note") << "TBonDeSortie" << "DETAILSBS" << "eREF" << "COCA33" << 4
@@ -157,6 +162,8 @@ void TestRefusedLines::refusedLineKeptTyped_data()
                                        << QStringList{"QteEdit=7", "PUEdit=0,5"};
     QTest::newRow("reintegration") << "TFReintegration" << "REINTEGRATIONS" << "rxRef" << "ORANGINA" << 5
                                    << QStringList{"QteEdit=7", "PUEdit=0,5"};
+    QTest::newRow("internal transfer") << "TDotation" << "DETAILSDOTATION" << "rxRef" << "BIERE25" << 6
+                                       << QStringList{"QteEdit=7", "eQX=5", "eQL=1", "PUEdit=2"};
 }
 
 void TestRefusedLines::refusedLineKeptTyped()
