@@ -5,6 +5,7 @@
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -31,6 +32,21 @@ constexpr int Unit = 3102;      // a unit of the group that hands goods over
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// An item of a list on the entry row: "@" and its text.
+QString ItemOf(const QString &Typed)
+{
+    return Typed.startsWith(QLatin1Char('@')) ? Typed.mid(1) : QString();
+}
+
+// Control holds what was typed into it: an edit its text, a list the item chosen.
+bool Holds(QWidget *Control, const QString &Typed)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(Control))
+        return Typed.isEmpty() || edit->text() == Typed;
+    auto *list = qobject_cast<QComboBox *>(Control);
+    return !list || ItemOf(Typed).isEmpty() || list->currentText() == ItemOf(Typed);
 }
 
 // Count and total quantity of the lines of Product in Table.
@@ -123,7 +139,7 @@ void TestRefusedLines::initTestCase()
                            "BEGIN IF (NEW.QTE = 7) THEN EXCEPTION E_REFUS 'Sept unités : refusé par le dépôt.'; END")
                 .arg(QString::fromLatin1(table))));
     // The depots and units modules on (the transfers between places and units), a unit and a
-    // structure to take goods.
+    // structure to take goods, a kind of loss to write off.
     QVERIFY(
         Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 320)")));
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
@@ -132,6 +148,7 @@ void TestRefusedLines::initTestCase()
     QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
                                           "VALUES (%1, 'S9', 'Chantier Rive', 8)")
                                .arg(Structure)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TCASSE (CODE, LIBELLE) VALUES (31, 'Casse')")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -144,7 +161,8 @@ void TestRefusedLines::refusedLineKeptTyped_data()
     QTest::addColumn<QString>("ref");
     QTest::addColumn<int>("product");
     // The row's controls after the search, in their order, each "name=typed" then Enter (a list
-    // passed with Enter as it stands); the last one confirms the line.
+    // passed with Enter as it stands, or "@item" chosen with Down first); the last one confirms
+    // the line.
     QTest::addColumn<QStringList>("values");
     QTest::newRow("delivery note") << "TBLF" << "DETAILBL" << "rxRef" << "ORANGINA" << 5
                                    << QStringList{"QteEdit=7", "PUEdit=4,5"};
@@ -155,7 +173,7 @@ void TestRefusedLines::refusedLineKeptTyped_data()
     QTest::newRow("issue note") << "TBonDeSortie" << "DETAILSBS" << "eREF" << "COCA33" << 4
                                 << QStringList{"eDepot=", "eDestination=", "QteEdit=7"};
     QTest::newRow("write-off") << "TPV_F" << "DETAILSPV" << "eREF" << "ORANGINA" << 5
-                               << QStringList{"eDestination=", "QteEdit=7"};
+                               << QStringList{"eDestination=@Casse", "QteEdit=7"};
     QTest::newRow("transfer out") << "TBonDeCessionF" << "DETAILSCF" << "eREF" << "BIERE25" << 6
                                   << QStringList{"QteEdit=7"};
     QTest::newRow("transfer received") << "TCRF" << "DETAILSCR" << "rxRef" << "COCA33" << 4
@@ -195,7 +213,12 @@ void TestRefusedLines::refusedLineKeptTyped()
     Operator::Enter(ref);
     for (const auto &[control, typed] : std::as_const(row)) {
         QVERIFY2(Operator::Focus() == control, qPrintable(Operator::FocusName()));
-        Operator::Enter(typed);
+        if (auto *list = qobject_cast<QComboBox *>(control)) {
+            for (int i = 0; i < list->count() && !Holds(list, typed); ++i)
+                Operator::Key(Qt::Key_Down);
+            QVERIFY2(Holds(list, typed), qPrintable(typed));
+        }
+        Operator::Enter(ItemOf(typed).isEmpty() ? typed : QString());
     }
     Operator::Settle(100);
     QCOMPARE(Operator::Messages().size(), 1);
@@ -205,8 +228,7 @@ void TestRefusedLines::refusedLineKeptTyped()
     QVERIFY(refEdit->isVisible());
     QCOMPARE(refEdit->text(), ref);
     for (const auto &[control, typed] : std::as_const(row))
-        if (auto *edit = qobject_cast<QLineEdit *>(control); edit && !typed.isEmpty())
-            QCOMPARE(edit->text(), typed);
+        QVERIFY2(Holds(control, typed), qPrintable(control->objectName() + QLatin1Char('=') + typed));
     QVERIFY2(Operator::Focus() == confirming, qPrintable(Operator::FocusName()));
 
     // The quantity corrected: back to it with Left, typed over, the rest passed as it was kept
@@ -223,8 +245,7 @@ void TestRefusedLines::refusedLineKeptTyped()
     for (const auto &[control, typed] : std::as_const(row)) {
         if (after) {
             QVERIFY2(Operator::Focus() == control, qPrintable(Operator::FocusName()));
-            if (auto *edit = qobject_cast<QLineEdit *>(control); edit && !typed.isEmpty())
-                QCOMPARE(edit->text(), typed);
+            QVERIFY2(Holds(control, typed), qPrintable(control->objectName() + QLatin1Char('=') + typed));
         }
         after = after || control == quantity;
         if (after)
