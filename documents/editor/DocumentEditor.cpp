@@ -19,7 +19,9 @@
 #include "documents/lineentry/DocumentLineGrids.h"
 #include "documents/lineentry/EntryEdits.h"
 #include "documents/lineentry/LineEntryRow.h"
+#include "documents/lineentry/ProductLineEntry.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -299,28 +301,68 @@ TLineEntryRow *TDocumentEditor::LineEntry(TProGrid *Grid, TRecherche *&Ref, cons
     D->setObjectName(DName);
     Row->SetSearchColumns(QStringLiteral("REF"), DColumn);
     Entry = Row->Keys;
-    Entry->OnConfirm = [this](bool Forward) { return confirmTyped(Forward); };
+    Entry->OnConfirm = [this](bool Forward) {
+        return confirmTyped({.Take = [this] { return Row->Typed(); },
+                             .PutBack =
+                                 [this](const TTypedRow &T) {
+                                     Row->PutBack(T, [this](QWidget *Search) { SearchEntered(Search); });
+                                 },
+                             .OnNewRow = [this] { return IsNewLineRow(); }},
+                            [&] { return ConfirmLine(Forward); });
+    };
     Entry->OnClear = [this](QWidget *From) { ClearLine(From); };
     Entry->OnSearchEnter = [this](QWidget *Search) { return SearchEntered(Search); };
     return Row;
 }
 
-// A new line the database refuses is not left half-written under the grid's cursor: the row it
-// was to become is let go and the new-line row comes back holding what the operator typed, with
-// the refusal shown, so that he corrects it and confirms again.
-bool TDocumentEditor::confirmTyped(bool Forward)
+void TDocumentEditor::KeepTyped(TProductLineEntry *Product)
+{
+    TLineEntry *keys = Product->Keys();
+    keys->OnConfirm = [this, Product, confirm = keys->OnConfirm](bool Forward) {
+        return confirmTyped({.Take = [Product] { return Product->Typed(); },
+                             .PutBack = [Product](const TTypedRow &T) { Product->PutBack(T); },
+                             .OnNewRow = [Product] { return Product->IsNewRow && Product->IsNewRow(); }},
+                            [&] { return confirm(Forward); });
+    };
+}
+
+// A new line the database refuses is not left half-written under the grid's cursor, nor lost
+// with the row the frame let go: the new-line row comes back holding what the operator typed,
+// with the refusal shown, so that he corrects it and confirms again. A line the frame keeps
+// (written, its commit refused) stays where it is; the keys too, when the row's controls hid
+// under them while the line was written (a window that sends them elsewhere on purpose is left
+// to do so).
+bool TDocumentEditor::confirmTyped(const TTypedKeeper &Keeper, const std::function<bool()> &Confirm)
 {
     TDataSet *lines = m_lines ? m_lines->DataSet() : nullptr;
     if (!lines || !lines->Active() || lines->State() == dsInsert)
-        return ConfirmLine(Forward);
-    const TLineEntryRow::TTypedRow typed = Row->Typed();
+        return Confirm();
+    const TTypedRow typed = Keeper.Take();
+    const bool fromNewRow = Keeper.OnNewRow();
+    const int count = lines->RecordCount();
+    bool keysDropped = false;
+    const QMetaObject::Connection watch =
+        connect(qApp, &QApplication::focusChanged, this, [&keysDropped](QWidget *Old, QWidget *) {
+            keysDropped = Old && (!Old->isVisible() || !Old->isEnabled());
+        });
     try {
-        return ConfirmLine(Forward);
+        const bool moved = Confirm();
+        disconnect(watch);
+        return moved;
     } catch (...) {
-        if (lines->State() == dsInsert) {
+        disconnect(watch);
+        const bool halfWritten = lines->State() == dsInsert;
+        if (halfWritten)
             lines->Cancel();
+        // The row written and let go: the cursor elsewhere, or back on the new-line row that was
+        // emptied when the written row showed.
+        const bool letGo = fromNewRow && lines->State() == dsBrowse && lines->RecordCount() == count &&
+                           (!Keeper.OnNewRow() || !typed.Holds(Keeper.Take()));
+        if (halfWritten || letGo) {
             GoToNewLine();
-            Row->PutBack(typed, [this](QWidget *Search) { SearchEntered(Search); });
+            Keeper.PutBack(typed);
+        } else if (keysDropped) {
+            typed.Refocus();
         }
         throw;
     }

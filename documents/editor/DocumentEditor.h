@@ -4,6 +4,7 @@
 
 #include "documents/editor/DocumentWidgets.h"
 #include "documents/editor/NavigatorActions.h"
+#include "documents/lineentry/TypedRow.h"
 
 #include <QList>
 #include <QPair>
@@ -25,6 +26,7 @@ class TDataSource;
 class TLineEntry;
 class TLineEntryRow;
 class TLineOperations;
+class TProductLineEntry;
 class IDocumentLines;
 class TProGrid;
 class TRecherche;
@@ -133,6 +135,9 @@ protected:
     TLineOperations *OfferLineOperations(IDocumentLines *Lines, int Offered, QBoxLayout *Tools = nullptr,
                                          QTabWidget *Body = nullptr,
                                          const QString &RateCaption = QStringLiteral("+/- les prix (%)"));
+    // A product entry row of the window's own (made once its edits are known): a new line the
+    // database refuses comes back on it as typed, as on the row of LineEntry.
+    void KeepTyped(TProductLineEntry *Product);
     // A document is shown (stored or being typed).
     bool HasDocument() const;
     // "Nouvelle ligne (F4)" (GoToNewLine), into Bar.
@@ -210,8 +215,13 @@ protected:
 private:
     // F4: the new-product row (a new document first when none is shown).
     bool newLineKey(QEvent *Event);
-    // ConfirmLine, the typed row kept when the database refuses a new line.
-    bool confirmTyped(bool Forward);
+    // Confirm, the typed row kept when the database refuses a new line.
+    struct TTypedKeeper {
+        std::function<TTypedRow()> Take;
+        std::function<void(const TTypedRow &)> PutBack;
+        std::function<bool()> OnNewRow;
+    };
+    bool confirmTyped(const TTypedKeeper &Keeper, const std::function<bool()> &Confirm);
     void build(const QString &Caption, const QString &NavigatorCaption);
     struct Choice {
         QComboBox *Combo;

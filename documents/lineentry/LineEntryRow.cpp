@@ -17,8 +17,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 TLineEntryRow::TLineEntryRow(TProGrid *Grid, TDataSet *Products, QObject *Owner)
     : QObject(Owner), m_grid(Grid)
 {
@@ -278,29 +276,20 @@ void TLineEntryRow::keepBlank(TRecherche *Search)
         Search->ForceClear();
 }
 
-TLineEntryRow::TTypedRow TLineEntryRow::Typed() const
+TTypedRow TLineEntryRow::Typed() const
 {
-    TTypedRow t;
-    for (QLineEdit *e : {static_cast<QLineEdit *>(Ref), static_cast<QLineEdit *>(Designation)})
-        t.Texts.append({e, e->text()});
+    QList<QWidget *> edits{Ref, Designation};
     for (const QPointer<QLineEdit> &e : m_values)
         if (e)
-            t.Texts.append({e, e->text()});
-    t.Focus = QApplication::focusWidget();
-    return t;
+            edits << e;
+    return TTypedRow::Take(edits);
 }
 
 void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWidget *)> &Search)
 {
-    QString ref, designation;
-    for (const auto &[edit, text] : Typed.Texts) {
-        if (edit == Ref)
-            ref = text;
-        else if (edit == Designation)
-            designation = text;
-    }
+    const QString ref = Typed.TextOf(Ref);
     TRecherche *search = !ref.isEmpty() ? Ref : Designation;
-    const QString typed = !ref.isEmpty() ? ref : designation;
+    const QString typed = !ref.isEmpty() ? ref : Typed.TextOf(Designation);
     if (typed.isEmpty() || !search->isVisible())
         return;
     // In the search as the operator left it: the product found by its text, then taken by the
@@ -311,15 +300,7 @@ void TLineEntryRow::PutBack(const TTypedRow &Typed, const std::function<void(QWi
     if (Search)
         Search(search);
     HideProducts();
-    for (const auto &[edit, text] : Typed.Texts)
-        if (edit && edit != Ref && edit != Designation)
-            edit->setText(text);
-    QWidget *back = Typed.Focus;
-    const bool inRow = back && back != Ref && back != Designation && back->isVisible() && back->isEnabled() &&
-                       std::any_of(m_values.cbegin(), m_values.cend(), [back](const QPointer<QLineEdit> &e) {
-                           return e == back;
-                       });
-    FocusAndSelect(inRow ? back : Keys->FirstValueEdit());
+    Typed.Restore({Ref, Designation}, Keys->FirstValueEdit());
 }
 
 void TLineEntryRow::Restart(const QList<QLineEdit *> &Zeroed, QWidget *Resume, bool NewRow)

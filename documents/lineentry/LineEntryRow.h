@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/lineentry/DocumentLineEntry.h"
+#include "documents/lineentry/TypedRow.h"
 
 #include <QList>
 #include <QObject>
@@ -88,10 +89,6 @@ public:
     // What the row holds typed (every edit's text and the focused edit), and the same put back
     // on the new-line row: the searches first, the product found again through Search (the
     // window's own step for Enter in a search), then the values over what it proposes.
-    struct TTypedRow {
-        QList<QPair<QPointer<QLineEdit>, QString>> Texts;
-        QPointer<QWidget> Focus;
-    };
     TTypedRow Typed() const;
     void PutBack(const TTypedRow &Typed, const std::function<void(QWidget *)> &Search);
     // Empties the searches and the Zeroed edits, then takes the operator where the entry goes

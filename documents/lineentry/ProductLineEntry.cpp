@@ -166,6 +166,33 @@ TLineEntry *TProductLineEntry::Keys()
     return m_keys;
 }
 
+TTypedRow TProductLineEntry::Typed() const
+{
+    QList<QWidget *> row{Ref, D};
+    row << m_choices << QteEdit;
+    for (QLineEdit *m : Middle)
+        row << m;
+    if (PUEdit)
+        row << PUEdit;
+    return TTypedRow::Take(row);
+}
+
+void TProductLineEntry::PutBack(const TTypedRow &Typed)
+{
+    QLineEdit *search = !Typed.TextOf(Ref).isEmpty() ? Ref : D;
+    const QString text = Typed.TextOf(search);
+    if (text.isEmpty() || !search->isVisible())
+        return;
+    search->setFocus(Qt::OtherFocusReason);
+    search->setText(text);
+    if (search == Ref && m_index == CbIndex)
+        barcodeEntered();
+    else
+        searchChanged(search);
+    DropDown->hide();
+    Typed.Restore({Ref, D}, Keys()->FirstValueEdit());
+}
+
 void TProductLineEntry::SetSearchField(int Field)
 {
     m_index = Field >= RefIndex && Field <= CbIndex ? Field : RefIndex;

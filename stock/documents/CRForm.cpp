@@ -148,6 +148,7 @@ QWidget *TCRF::buildDocument()
         ShowHeader();
         return true;
     };
+    KeepTyped(Entry);
 
     auto *bar = new QHBoxLayout;
     AddNewLineButton(page, bar);

@@ -167,6 +167,7 @@ QWidget *TDotation::buildDocument()
         ShowHeader();
         return true;
     };
+    KeepTyped(Entry);
     auto *foot = new QHBoxLayout;
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "MHT", "Total HT :", 70));
     foot->addWidget(HeaderEdit(page, Data->dsDotations, "CHAUFFEUR", "Enlevée par :", 90));

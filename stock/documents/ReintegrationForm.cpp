@@ -281,6 +281,7 @@ QWidget *TFReintegration::buildDocument()
         ShowHeader();
         return true;
     };
+    KeepTyped(Entry);
     Corps->addTab(linesPage, QStringLiteral("Détails du retour"));
     auto *pickPage = new QWidget;
     auto *pv = new QVBoxLayout(pickPage);

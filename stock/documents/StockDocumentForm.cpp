@@ -194,6 +194,7 @@ QWidget *TStockDocumentForm::buildDocument()
     DetailsTabs->addTab(linesPage, QStringLiteral("Détails du bon"));
     v->addWidget(DetailsTabs, 1);
     Entry = new TStockLineEntry(Data, lines, Multiplicateurs, this);
+    KeepTyped(Entry->Row);
 
     auto *bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("Détails du bon"), page));

@@ -102,12 +102,15 @@ void TestRefusedCommit::refusedLineStaysTyped()
 
     QVERIFY(Operator::Exec(QStringLiteral("SET GENERATOR G_REFUSE_COMMIT TO 1")));
     SalesSteps::TypeLine(QStringLiteral("ORANGINA"), QStringLiteral("7"), QStringLiteral("3,8"));
-    // Told, in French.
+    // Told, in French; the keys back in the entry row's edit the line was confirmed from, not
+    // somewhere in the header.
     const QStringList said = Operator::Messages();
     QVERIFY2(!said.isEmpty(), "the refused line was taken as saved");
     for (const QString &m : said)
         QVERIFY2(!EngineWords(m), qPrintable(m));
     Operator::ClearMessages();
+    QVERIFY2(Operator::Focus() == Note()->PUEdit, qPrintable(Operator::FocusName()));
+    QCOMPARE(Note()->PUEdit->text(), QStringLiteral("3,80"));
     // Not shown as saved, not stored, the stock as it was.
     QVERIFY(!ShownAsSaved(Orangina));
     QCOMPARE(StoredOf(Orangina), 0.0);

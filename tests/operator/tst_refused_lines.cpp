@@ -5,11 +5,12 @@
 #include "purchasing/documents/BCF.h"
 #include "purchasing/documents/BE.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QtTest>
 
 // A line the database refuses, typed on a document's entry row: the refusal is shown in French,
-// nothing is stored, and the row still holds the reference, quantity and price as typed, on the
+// nothing is stored, and the row still holds the reference and every value as typed, on the
 // new-line row, so that the operator corrects what was refused and confirms once more; the
 // corrected line is then stored once. The refusal is a trigger of the fixture's: seven units of
 // a product on one line.
@@ -25,9 +26,27 @@ private slots:
 namespace
 {
 
+constexpr int Structure = 3101; // takes goods out and brings them back
+constexpr int Unit = 3102;      // a unit of the group that hands goods over
+
 QString Shown()
 {
     return Operator::Messages().join(QLatin1Char('|'));
+}
+
+// An item of a list on the entry row: "@" and its text.
+QString ItemOf(const QString &Typed)
+{
+    return Typed.startsWith(QLatin1Char('@')) ? Typed.mid(1) : QString();
+}
+
+// Control holds what was typed into it: an edit its text, a list the item chosen.
+bool Holds(QWidget *Control, const QString &Typed)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(Control))
+        return Typed.isEmpty() || edit->text() == Typed;
+    auto *list = qobject_cast<QComboBox *>(Control);
+    return !list || ItemOf(Typed).isEmpty() || list->currentText() == ItemOf(Typed);
 }
 
 // Count and total quantity of the lines of Product in Table.
@@ -38,11 +57,34 @@ QPair<int, double> LinesOf(const QString &Table, int Product)
     return r.isEmpty() ? qMakePair(-1, 0.0) : qMakePair(r[0][0].toInt(), r[0][1].toDouble());
 }
 
+// A stock document's window from the ribbon's page ("Stock" unless told), "Nouveau" on the
+// navigator bar, and the header's party typed into its list when the document needs one before
+// its lines.
+bool BeginStockNote(const QString &Button, const QString &Class, const QString &Party = QString(),
+                    const QString &Typed = QString(), const QString &Page = QStringLiteral("Stock"))
+{
+    if (!Operator::Ribbon(Page, Button) || !Operator::WaitForWindow(Class))
+        return false;
+    Operator::Settle(100);
+    Operator::MainWindowActive();
+    if (!Operator::ClickButton(QStringLiteral("Nouveau")))
+        return false;
+    Operator::Settle(100);
+    if (!Party.isEmpty()) {
+        if (!Operator::FocusOn(Operator::Shown(Party)))
+            return false;
+        Operator::Type(Typed);
+        Operator::Settle(50);
+    }
+    return true;
+}
+
 // A new document of Class begun as the operator begins one, its party chosen and the keys on its
 // entry row's reference: its window, or nullptr.
 QWidget *Begin(const QString &Class)
 {
     Operator::ClearMessages();
+    bool begun = true;
     if (Class == QLatin1String("TBLF")) {
         if (!Operator::Ribbon(QStringLiteral("Documents de vente"), QStringLiteral("Bon de livraison")) ||
             !Operator::WaitForWindow(Class))
@@ -55,16 +97,32 @@ QWidget *Begin(const QString &Class)
         Operator::Enter(QStringLiteral("CL0001"));
         Operator::Settle(50);
     } else if (Class == QLatin1String("TBE")) {
-        if (!PurchaseSteps::NewReceipt())
-            return nullptr;
-    } else {
+        begun = PurchaseSteps::NewReceipt();
+    } else if (Class == QLatin1String("TBCFF")) {
         auto *w = PurchaseSteps::Open<TBCFF>(QStringLiteral("Bon de commande"), Class);
         if (!w || !Operator::ClickButton(QStringLiteral("Nouveau")))
             return nullptr;
         Operator::Settle(50);
         Operator::Key(Qt::Key_Return);
         PurchaseSteps::ChooseSupplier(w->Fournisseur);
+    } else if (Class == QLatin1String("TBonDeSortie")) {
+        begun = BeginStockNote(QStringLiteral("Bons de sortie"), Class);
+    } else if (Class == QLatin1String("TPV_F")) {
+        begun = BeginStockNote(QStringLiteral("PV de sortie"), Class);
+    } else if (Class == QLatin1String("TBonDeCessionF")) {
+        begun = BeginStockNote(QStringLiteral("Cessions faites"), Class);
+    } else if (Class == QLatin1String("TCRF")) {
+        begun = BeginStockNote(QStringLiteral("Cessions reçues"), Class, QStringLiteral("eUnit"),
+                               QStringLiteral("Unité S"));
+    } else if (Class == QLatin1String("TFReintegration")) {
+        begun = BeginStockNote(QStringLiteral("Bons de réintégration"), Class, QStringLiteral("eStructure"),
+                               QStringLiteral("Chantier R"));
+    } else if (Class == QLatin1String("TDotation")) {
+        begun = BeginStockNote(QStringLiteral("Bon de dotation"), Class, QStringLiteral("eDestination"),
+                               QStringLiteral("ATE"), QStringLiteral("Documents d'achat"));
     }
+    if (!begun)
+        return nullptr;
     Operator::Key(Qt::Key_F4);
     Operator::Settle(50);
     return Operator::ActiveWindow();
@@ -74,11 +132,23 @@ QWidget *Begin(const QString &Class)
 
 void TestRefusedLines::initTestCase()
 {
-    for (const char *table : {"DETAILBL", "DETAILSBR", "DETAILSBCF"})
+    for (const char *table : {"DETAILBL", "DETAILSBR", "DETAILSBCF", "DETAILSBS", "DETAILSPV", "DETAILSCF",
+                              "DETAILSCR", "REINTEGRATIONS", "DETAILSDOTATION"})
         QVERIFY(Operator::Exec(
             QStringLiteral("CREATE TRIGGER FIXTURE_REFUSE_%1 FOR %1 ACTIVE BEFORE INSERT OR UPDATE POSITION 99 AS "
                            "BEGIN IF (NEW.QTE = 7) THEN EXCEPTION E_REFUS 'Sept unités : refusé par le dépôt.'; END")
                 .arg(QString::fromLatin1(table))));
+    // The depots and units modules on (the transfers between places and units), a unit and a
+    // structure to take goods, a kind of loss to write off.
+    QVERIFY(
+        Operator::Exec(QStringLiteral("UPDATE ENTREPRISE SET MODULES = BIN_OR(COALESCE(MODULES, 0), 320)")));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
+                                          "VALUES (%1, 'U9', 'Unité Sud', 2)")
+                               .arg(Unit)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO CLIENTS (CODE, PRINCIPAL, RSOUNOM, FRCLT) "
+                                          "VALUES (%1, 'S9', 'Chantier Rive', 8)")
+                               .arg(Structure)));
+    QVERIFY(Operator::Exec(QStringLiteral("INSERT INTO TCASSE (CODE, LIBELLE) VALUES (31, 'Casse')")));
     QVERIFY(Operator::SignIn());
     QVERIFY(Operator::MainWindowActive());
 }
@@ -90,10 +160,28 @@ void TestRefusedLines::refusedLineKeptTyped_data()
     QTest::addColumn<QString>("search"); // the reference's search on the entry row
     QTest::addColumn<QString>("ref");
     QTest::addColumn<int>("product");
-    QTest::addColumn<QString>("price");
-    QTest::newRow("delivery note") << "TBLF" << "DETAILBL" << "rxRef" << "ORANGINA" << 5 << "4,5";
-    QTest::newRow("goods receipt") << "TBE" << "DETAILSBR" << "rxREF" << "COCA33" << 4 << "0,6";
-    QTest::newRow("supplier order") << "TBCFF" << "DETAILSBCF" << "rxRef" << "BIERE25" << 6 << "1,1";
+    // The row's controls after the search, in their order, each "name=typed" then Enter (a list
+    // passed with Enter as it stands, or "@item" chosen with Down first); the last one confirms
+    // the line.
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("delivery note") << "TBLF" << "DETAILBL" << "rxRef" << "ORANGINA" << 5
+                                   << QStringList{"QteEdit=7", "PUEdit=4,5"};
+    QTest::newRow("goods receipt") << "TBE" << "DETAILSBR" << "rxREF" << "COCA33" << 4
+                                   << QStringList{"eDestination=", "QteEdit=7", "PUEdit=0,6"};
+    QTest::newRow("supplier order") << "TBCFF" << "DETAILSBCF" << "rxRef" << "BIERE25" << 6
+                                    << QStringList{"QteEdit=7", "PUEdit=1,1"};
+    QTest::newRow("issue note") << "TBonDeSortie" << "DETAILSBS" << "eREF" << "COCA33" << 4
+                                << QStringList{"eDepot=", "eDestination=", "QteEdit=7"};
+    QTest::newRow("write-off") << "TPV_F" << "DETAILSPV" << "eREF" << "ORANGINA" << 5
+                               << QStringList{"eDestination=@Casse", "QteEdit=7"};
+    QTest::newRow("transfer out") << "TBonDeCessionF" << "DETAILSCF" << "eREF" << "BIERE25" << 6
+                                  << QStringList{"QteEdit=7"};
+    QTest::newRow("transfer received") << "TCRF" << "DETAILSCR" << "rxRef" << "COCA33" << 4
+                                       << QStringList{"QteEdit=7", "PUEdit=0,5"};
+    QTest::newRow("reintegration") << "TFReintegration" << "REINTEGRATIONS" << "rxRef" << "ORANGINA" << 5
+                                   << QStringList{"QteEdit=7", "PUEdit=0,5"};
+    QTest::newRow("internal transfer") << "TDotation" << "DETAILSDOTATION" << "rxRef" << "BIERE25" << 6
+                                       << QStringList{"QteEdit=7", "eQX=5", "eQL=1", "PUEdit=2"};
 }
 
 void TestRefusedLines::refusedLineKeptTyped()
@@ -103,21 +191,35 @@ void TestRefusedLines::refusedLineKeptTyped()
     QFETCH(QString, search);
     QFETCH(QString, ref);
     QFETCH(int, product);
-    QFETCH(QString, price);
+    QFETCH(QStringList, values);
     const QPair<int, double> before = LinesOf(table, product);
 
     QWidget *w = Begin(window);
-    QVERIFY2(w, qPrintable(Operator::ActiveClass()));
-    auto *refEdit = Operator::Child<TRecherche>(search, w);
-    auto *quantity = Operator::Child<QLineEdit>(QStringLiteral("QteEdit"), w);
-    auto *priceEdit = Operator::Child<QLineEdit>(QStringLiteral("PUEdit"), w);
-    QVERIFY(refEdit && quantity && priceEdit);
+    QVERIFY2(w && Operator::ActiveClass() == window, qPrintable(Operator::ActiveClass()));
+    auto *refEdit = Operator::Shown<QLineEdit>(search, w);
+    QVERIFY(refEdit);
     QVERIFY2(Operator::Focus() == refEdit, qPrintable(Operator::FocusName()));
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
+    QList<QPair<QWidget *, QString>> row; // the controls after the search, what is typed in each
+    for (const QString &v : std::as_const(values)) {
+        QWidget *c = Operator::Shown(v.section(QLatin1Char('='), 0, 0), w);
+        QVERIFY2(c, qPrintable(v));
+        row.append({c, v.section(QLatin1Char('='), 1)});
+    }
+    auto *quantity = qobject_cast<QLineEdit *>(Operator::Shown(QStringLiteral("QteEdit"), w));
+    QVERIFY(quantity);
+    QWidget *confirming = row.constLast().first;
 
     Operator::Enter(ref);
-    Operator::Enter(QStringLiteral("7"));
-    Operator::Enter(price);
+    for (const auto &[control, typed] : std::as_const(row)) {
+        QVERIFY2(Operator::Focus() == control, qPrintable(Operator::FocusName()));
+        if (auto *list = qobject_cast<QComboBox *>(control)) {
+            for (int i = 0; i < list->count() && !Holds(list, typed); ++i)
+                Operator::Key(Qt::Key_Down);
+            QVERIFY2(Holds(list, typed), qPrintable(typed));
+        }
+        Operator::Enter(ItemOf(typed).isEmpty() ? typed : QString());
+    }
     Operator::Settle(100);
     QCOMPARE(Operator::Messages().size(), 1);
     QVERIFY2(Operator::Messages().constFirst().contains(QStringLiteral("Sept unités : refusé par le dépôt.")), qPrintable(Shown()));
@@ -125,21 +227,30 @@ void TestRefusedLines::refusedLineKeptTyped()
     // The entry row as the operator left it, on the new-line row, the keys where they were.
     QVERIFY(refEdit->isVisible());
     QCOMPARE(refEdit->text(), ref);
-    QCOMPARE(quantity->text(), QStringLiteral("7"));
-    QCOMPARE(priceEdit->text(), price);
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(priceEdit));
+    for (const auto &[control, typed] : std::as_const(row))
+        QVERIFY2(Holds(control, typed), qPrintable(control->objectName() + QLatin1Char('=') + typed));
+    QVERIFY2(Operator::Focus() == confirming, qPrintable(Operator::FocusName()));
 
-    // The quantity corrected: back to it with Left, typed over, the price confirms the line.
+    // The quantity corrected: back to it with Left, typed over, the rest passed as it was kept
+    // and the line confirmed.
     Operator::ClearMessages();
     Operator::Key(Qt::Key_Home);
-    Operator::Key(Qt::Key_Left);
+    for (int i = 0; i < row.size() && Operator::Focus() != quantity; ++i)
+        Operator::Key(Qt::Key_Left);
     QCOMPARE(Operator::Focus(), static_cast<QWidget *>(quantity));
     Operator::Key(Qt::Key_End);
     Operator::Key(Qt::Key_Home, Qt::ShiftModifier);
-    Operator::Enter(QStringLiteral("6"));
-    QCOMPARE(Operator::Focus(), static_cast<QWidget *>(priceEdit));
-    QCOMPARE(priceEdit->text(), price);
-    Operator::Key(Qt::Key_Return);
+    Operator::Type(QStringLiteral("6"));
+    bool after = false;
+    for (const auto &[control, typed] : std::as_const(row)) {
+        if (after) {
+            QVERIFY2(Operator::Focus() == control, qPrintable(Operator::FocusName()));
+            QVERIFY2(Holds(control, typed), qPrintable(control->objectName() + QLatin1Char('=') + typed));
+        }
+        after = after || control == quantity;
+        if (after)
+            Operator::Key(Qt::Key_Return);
+    }
     Operator::Settle(100);
     QVERIFY2(Operator::Messages().isEmpty(), qPrintable(Shown()));
     QCOMPARE(LinesOf(table, product), qMakePair(before.first + 1, before.second + 6));
