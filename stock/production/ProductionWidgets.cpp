@@ -24,11 +24,11 @@ namespace production
 
 namespace
 {
-// Lays a recipe row again on the lines' moves and when its grid shows again.
-class TRecipeRowFollower : public QObject
+// Lays an entry row again on its lines' moves and when its grid shows again.
+class TEntryRowFollower : public QObject
 {
 public:
-    TRecipeRowFollower(TProductLineEntry *Row, TProGrid *Grid)
+    TEntryRowFollower(TProductLineEntry *Row, TProGrid *Grid)
         : QObject(Row), m_row(Row), m_lines(Grid->DataSource())
     {
         Grid->installEventFilter(this);
@@ -38,7 +38,7 @@ public:
                     later();
             };
     }
-    ~TRecipeRowFollower() override
+    ~TEntryRowFollower() override
     {
         if (m_lines)
             m_lines->OnDataChange = nullptr;
@@ -101,12 +101,18 @@ TProductLineEntry *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QStr
                                       QStringLiteral("D"), Owner);
     row->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
     row->ProductRequired = true;
-    row->TakesFocus = [Grid] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && (focus == Grid || Grid->isAncestorOf(focus));
-    };
-    new TRecipeRowFollower(row, Grid);
+    followLines(row);
     return row;
+}
+
+void followLines(TProductLineEntry *Row)
+{
+    TProGrid *grid = Row->Grid();
+    Row->TakesFocus = [grid] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == grid || grid->isAncestorOf(focus));
+    };
+    new TEntryRowFollower(Row, grid);
 }
 
 void syncRecipeRow(TProductLineEntry *Row)

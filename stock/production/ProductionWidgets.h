@@ -36,6 +36,10 @@ TRxCalcEdit *calc(QWidget *parent, const char *name);
 // shows again, and takes the focus on those moves only while the operator is in the grid: the
 // lines follow the header while it is typed. The window gives its hooks, then calls Keys().
 TProductLineEntry *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QString &RefName, QObject *Owner);
+// Lays Row again whenever its grid's lines move or the grid shows again; on those moves it
+// takes the focus only while the operator is in the grid (the recipe rows, the components and
+// resources of a recipe or of an order's line).
+void followLines(TProductLineEntry *Row);
 // Lays the row over the current line, when the lines are browsed and the grid is shown.
 void syncRecipeRow(TProductLineEntry *Row);
 } // namespace production
