@@ -344,9 +344,7 @@ QWidget *TFabF::buildConsumption()
     KitRow = new TProductLineEntry(KitGrid, Data->Produits, QStringLiteral("xRef"), QStringLiteral("xD"),
                                    QStringLiteral("QTE"), QStringLiteral("D"), this);
     KitRow->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}});
-    rxNatures = new QComboBox(KitGrid->viewport());
-    rxNatures->setObjectName(QStringLiteral("rxNatures"));
-    rxNatures->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
+    rxNatures = cumulChoice(KitGrid, "rxNatures");
     KitRow->AddLeadingChoice(rxNatures, QStringLiteral("eNature"), false);
     xRef = KitRow->Ref;
     xD = KitRow->D;
@@ -363,32 +361,16 @@ QWidget *TFabF::buildConsumption()
     followLines(KitRow);
     new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Minus = MinusKit}, this);
 
-    TDataSet *resources = DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr;
-    ResourceRow = new TProductLineEntry(GRessources, resources, QStringLiteral("REF_RESSOURCE"),
-                                        QStringLiteral("LIBELLE_RESSOURCE"), QStringLiteral("QTE"),
-                                        QStringLiteral("LIBELLE"), this);
-    ResourceRow->SetListFields(QStringLiteral("REF"), QStringLiteral("LIBELLE"));
-    ResourceRow->SetListColumns({{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}});
+    ResourceRow = resourceEntryRow(GRessources, this);
     U_RESSOURCE = ResourceRow->AddPrice(QStringLiteral("U_RESSOURCE"), QStringLiteral("UNITE"));
     REF_RESSOURCE = ResourceRow->Ref;
     LIBELLE_RESSOURCE = ResourceRow->D;
     QTE_RESSOURCE = ResourceRow->QteEdit;
-    QTE_RESSOURCE->setObjectName(QStringLiteral("QTE_RESSOURCE"));
     MinusRessource = ResourceRow->Minus;
-    MinusRessource->setObjectName(QStringLiteral("MinusRessource"));
-    MinusRessource->setToolTip(QStringLiteral("Supprime cette ressource"));
     VueRessources = ResourceRow->DropDown;
-    VueRessources->setObjectName(QStringLiteral("VueRessources"));
-    // Resources created since the order opened are offered too.
-    ResourceRow->OnSearchFocus = [resources](QLineEdit *) {
-        if (resources)
-            TDM::RefreshDataSet(resources);
-    };
-    ResourceRow->ProductRequired = true;
     ResourceRow->IsNewRow = [this] { return !realRow(Data->Ressources, "RESSOURCE"); };
     ResourceRow->Confirm = [this](const ProductEntry &E) { return ConfirmRessource(E); };
     ResourceRow->Keys();
-    followLines(ResourceRow);
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
     return page;
 }

@@ -86,6 +86,14 @@ TqoDataLink *scrollLink(QObject *Owner, const char *Name, TDataSource *Source, s
     return l;
 }
 
+// A quantity that is no number: refused, the edit selected for another.
+[[noreturn]] void refuseQuantity(QLineEdit *Edit)
+{
+    QApplication::beep();
+    FocusAndSelect(Edit);
+    throw Exception(QStringLiteral("Quantité invalide"));
+}
+
 int intValue(TDataSet *d, const char *field)
 {
     return d->FieldByName(QString::fromLatin1(field))->AsInteger();
@@ -185,9 +193,7 @@ void TFNomenclatures::buildComponents()
                                          QStringLiteral("QTE"), QStringLiteral("D"), this);
     ComponentRow->SetListColumns({{"REF", "Réf.", 90}, {"D", "Désignation", 220}});
     ComponentRow->DropDown->setObjectName(QStringLiteral("VueComposants"));
-    eGROUPE = new QComboBox(FormuleGrid->viewport());
-    eGROUPE->setObjectName(QStringLiteral("eGROUPE"));
-    eGROUPE->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
+    eGROUPE = production::cumulChoice(FormuleGrid, "eGROUPE");
     // "Cumul" edits the row it stands on, real lines included.
     ComponentRow->AddLeadingChoice(eGROUPE, QStringLiteral("Groupage"), true);
     Divider = ComponentRow->AddMiddleEdit(QStringLiteral("Divider"), QStringLiteral("DIVIDER"));
@@ -219,29 +225,14 @@ void TFNomenclatures::buildResources()
                              {"LIBELLE", QStringLiteral("Ressource"), 260},
                              {"QTE", QStringLiteral("Quantité"), 80},
                              {"UNITE", QStringLiteral("valeur(U)"), 80}});
-    TDataSet *resources = DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr;
-    ResourceRow = new TProductLineEntry(RessourcesG, resources, QStringLiteral("REF_RESSOURCE"),
-                                        QStringLiteral("LIBELLE_RESSOURCE"), QStringLiteral("QTE"),
-                                        QStringLiteral("LIBELLE"), this);
-    ResourceRow->SetListFields(QStringLiteral("REF"), QStringLiteral("LIBELLE"));
-    ResourceRow->SetListColumns({{"REF", "Réf.", 90}, {"LIBELLE", "Ressource", 220}});
-    ResourceRow->DropDown->setObjectName(QStringLiteral("VueRessources"));
+    ResourceRow = production::resourceEntryRow(RessourcesG, this);
     REF_RESSOURCE = ResourceRow->Ref;
     LIBELLE_RESSOURCE = ResourceRow->D;
     QTE_RESSOURCE = ResourceRow->QteEdit;
-    QTE_RESSOURCE->setObjectName(QStringLiteral("QTE_RESSOURCE"));
     MinusRessource = ResourceRow->Minus;
-    MinusRessource->setObjectName(QStringLiteral("MinusRessource"));
-    MinusRessource->setToolTip(QStringLiteral("Supprime cette ressource"));
-    ResourceRow->OnSearchFocus = [resources](QLineEdit *) {
-        if (resources)
-            TDM::RefreshDataSet(resources);
-    };
-    ResourceRow->ProductRequired = true;
     ResourceRow->IsNewRow = [this] { return onResourceEntryLine(); };
     ResourceRow->Confirm = [this](const ProductEntry &E) { return ConfirmRessource(E); };
     ResourceRow->Keys();
-    production::followLines(ResourceRow);
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
 }
 
@@ -342,11 +333,8 @@ void TFNomenclatures::focusColumnControl(int Column)
 
 bool TFNomenclatures::ConfirmQX(const ProductEntry &E)
 {
-    if (!E.QuantityValid) {
-        QApplication::beep();
-        FocusAndSelect(QteEdit);
-        throw Exception(QStringLiteral("Quantité invalide"));
-    }
+    if (!E.QuantityValid)
+        refuseQuantity(QteEdit);
     TNomenclatureData::ComponentEntry e;
     e.EntryLine = E.NewRow;
     e.Produit = E.Produit;
@@ -362,11 +350,8 @@ bool TFNomenclatures::ConfirmQX(const ProductEntry &E)
 
 bool TFNomenclatures::ConfirmRessource(const ProductEntry &E)
 {
-    if (!E.QuantityValid) {
-        QApplication::beep();
-        FocusAndSelect(QTE_RESSOURCE);
-        throw Exception(QStringLiteral("Quantité invalide"));
-    }
+    if (!E.QuantityValid)
+        refuseQuantity(QTE_RESSOURCE);
     TNomenclatureData::ResourceEntry e;
     e.EntryLine = E.NewRow;
     e.Ressource = E.Produit;
