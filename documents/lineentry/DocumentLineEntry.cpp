@@ -46,7 +46,7 @@ QWidget *TLineEntry::PreviousEdit(QWidget *From) const
 QWidget *TLineEntry::FirstValueEdit() const
 {
     for (const Item &i : m_items)
-        if (i.R != Search && usable(i.Edit))
+        if (i.R != Search && i.R != Choice && usable(i.Edit))
             return i.Edit;
     return nullptr;
 }
@@ -124,7 +124,7 @@ bool TLineEntry::handleKey(QWidget *Edit, int Key)
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
-        if (role == Search)
+        if (role == Search || role == Choice)
             return false;
         if (OnConfirm)
             OnConfirm(Key == Qt::Key_Down);

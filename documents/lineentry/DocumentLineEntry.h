@@ -15,12 +15,13 @@ class QWidget;
 // at the end move to the previous or next visible edit; Enter moves on, or confirms on an edit
 // that confirms or on the last edit offered; Up and Down confirm and move backward and forward (not in a
 // search, where they step through the products); Esc clears the entry. A search's Enter goes to the first
-// value edit. The owner decides what confirming and clearing do.
+// value edit. The owner decides what confirming and clearing do. A choice is a list of the
+// row's own (a combo box): Up and Down step its items, and a search's Enter passes it by.
 class TLineEntry : public QObject
 {
     Q_OBJECT
 public:
-    enum Role { Search, Value, Confirming };
+    enum Role { Search, Value, Confirming, Choice };
     explicit TLineEntry(QWidget *Panel, QObject *Parent = nullptr);
 
     void AddEdit(QWidget *Edit, Role R);

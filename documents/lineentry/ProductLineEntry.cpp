@@ -89,6 +89,19 @@ void TProductLineEntry::AddChoice(QWidget *Choice, const QString &Column)
     Overlay->AddEditor(Choice, Column);
 }
 
+void TProductLineEntry::AddLeadingChoice(QWidget *Choice, const QString &Column, bool EveryRow)
+{
+    Choice->hide();
+    m_leading << Leading{Choice, EveryRow};
+    Overlay->AddEditor(Choice, Column);
+}
+
+void TProductLineEntry::SetListFields(const QString &RefField, const QString &DField)
+{
+    m_refField = RefField;
+    m_dField = DField;
+}
+
 void TProductLineEntry::SetListColumns(std::initializer_list<RowColumn> Columns)
 {
     DropDown->Columns().Clear();
@@ -128,6 +141,8 @@ TLineEntry *TProductLineEntry::Keys()
     if (PUEdit)
         Overlay->AddEditor(PUEdit, m_price);
     m_keys = new TLineEntry(m_grid->viewport(), this);
+    for (const Leading &l : std::as_const(m_leading))
+        m_keys->AddEdit(l.Choice, TLineEntry::Choice);
     m_keys->AddEdit(Ref, TLineEntry::Search);
     m_keys->AddEdit(D, TLineEntry::Search);
     for (QWidget *c : std::as_const(m_choices))
@@ -196,7 +211,7 @@ void TProductLineEntry::PutBack(const TTypedRow &Typed)
 void TProductLineEntry::SetSearchField(int Field)
 {
     m_index = Field >= RefIndex && Field <= CbIndex ? Field : RefIndex;
-    const QString field = m_index == RefOIndex ? QStringLiteral("REF_O") : QStringLiteral("REF");
+    const QString field = m_index == RefOIndex ? QStringLiteral("REF_O") : m_refField;
     if (m_produits->FindField(field))
         m_produits->setIndexName(field);
     Ref->setPlaceholderText(m_index == CbIndex ? QStringLiteral("Code à barres") : QString());
@@ -221,8 +236,8 @@ void TProductLineEntry::takeProduct(bool Chosen)
 {
     if (!m_produits->Active() || m_produits->IsEmpty())
         return;
-    Ref->setText(m_produits->FieldByName(QStringLiteral("REF"))->AsString());
-    D->setText(m_produits->FieldByName(QStringLiteral("D"))->AsString());
+    Ref->setText(m_produits->FieldByName(m_refField)->AsString());
+    D->setText(m_produits->FieldByName(m_dField)->AsString());
     setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
     if (Chosen)
         FocusAndSelect(Keys()->FirstValueEdit());
@@ -232,9 +247,7 @@ void TProductLineEntry::searchChanged(QLineEdit *Edit)
 {
     if (Edit == Ref && m_index == CbIndex)
         return; // a barcode is looked up whole, on Enter
-    const QString field = Edit == D              ? QStringLiteral("D")
-                          : m_index == RefOIndex ? QStringLiteral("REF_O")
-                                                 : QStringLiteral("REF");
+    const QString field = Edit == D ? m_dField : m_index == RefOIndex ? QStringLiteral("REF_O") : m_refField;
     if (!m_produits->Active() || Edit->text().isEmpty()) {
         setProduct(0);
         return;
@@ -245,8 +258,7 @@ void TProductLineEntry::searchChanged(QLineEdit *Edit)
         return;
     }
     QLineEdit *other = Edit == Ref ? D : Ref;
-    other->setText(
-        m_produits->FieldByName(Edit == Ref ? QStringLiteral("D") : QStringLiteral("REF"))->AsString());
+    other->setText(m_produits->FieldByName(Edit == Ref ? m_dField : m_refField)->AsString());
     setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
 }
 
@@ -260,7 +272,7 @@ bool TProductLineEntry::barcodeEntered()
         Ref->selectAll();
         return false;
     }
-    D->setText(m_produits->FieldByName(QStringLiteral("D"))->AsString());
+    D->setText(m_produits->FieldByName(m_dField)->AsString());
     setProduct(m_produits->FieldByName(QStringLiteral("CODE"))->AsInteger());
     return true;
 }
@@ -310,6 +322,8 @@ void TProductLineEntry::Sync()
         w->setVisible(newRow && any);
     for (QWidget *c : std::as_const(m_choices))
         c->setVisible(newRow && any);
+    for (const Leading &lead : std::as_const(m_leading))
+        lead.Choice->setVisible(any && (newRow || lead.EveryRow));
     if (!(newRow && any))
         DropDown->hide();
     place();
@@ -331,9 +345,10 @@ void TProductLineEntry::place()
 {
     Overlay->Place();
     TDataSet *l = lines();
-    // The reference edit covers the first column, whatever the search field shows there.
+    // The reference edit covers the first column after the leading choices, whatever the
+    // search field shows there.
     if (Ref->isVisible())
-        LayOverCurrentRow(Ref, m_grid, l, m_grid->Columns().GetItem(0)->FieldName());
+        LayOverCurrentRow(Ref, m_grid, l, m_grid->Columns().GetItem(int(m_leading.size()))->FieldName());
     if (Minus->isVisible()) {
         const QRect r = CurrentRowCell(m_grid, l);
         Minus->setGeometry(r.right() - r.height(), r.top(), r.height(), r.height());
@@ -383,6 +398,10 @@ bool TProductLineEntry::ConfirmLine()
 
 bool TProductLineEntry::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::FocusIn && OnSearchFocus && (Watched == Ref || Watched == D)) {
+        Guarded([&] { OnSearchFocus(static_cast<QLineEdit *>(Watched)); });
+        return false;
+    }
     auto *k = Event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(Event) : nullptr;
     const bool plain = k && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (!plain || (Watched != Ref && Watched != D) || !DropDown->isVisible())

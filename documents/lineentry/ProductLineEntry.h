@@ -65,9 +65,16 @@ public:
 
     // The product list's columns, in place of the stock columns it shows by default.
     void SetListColumns(std::initializer_list<RowColumn> Columns);
+    // The list's fields the searches read and fill (REF and D unless set): a list of
+    // resources is searched by REF and LIBELLE.
+    void SetListFields(const QString &RefField, const QString &DField);
     // A control of the window's own between the searches and the quantity (a list of
     // depots ...), over Column, shown on the new-line row.
     void AddChoice(QWidget *Choice, const QString &Column);
+    // A list of the row's own before its searches (a recipe's "Cumul"), over Column: Up and
+    // Down step its items, Enter goes on to the searches (the quantity on a real line), and a
+    // search's Enter passes it by. Shown on the new-line row, or on every row when EveryRow.
+    void AddLeadingChoice(QWidget *Choice, const QString &Column, bool EveryRow);
     // A number edit after the quantity, showing Field of the line.
     QLineEdit *AddMiddleEdit(const QString &Name, const QString &Field);
     QList<QLineEdit *> Middle;
@@ -97,6 +104,8 @@ public:
     std::function<bool()> TakesFocus;
     // After each Sync, for the window's own controls of the row.
     std::function<void()> OnSync;
+    // A search edit takes the focus: a list read late is read again (what was created since).
+    std::function<void(QLineEdit *Search)> OnSearchFocus;
 
     void SetSearchField(int Field);
     int SearchFieldIndex() const { return m_index; }
@@ -134,6 +143,12 @@ private:
     void takeProduct(bool Chosen);
     QStringList m_middleFields;
     QList<QWidget *> m_choices;
+    struct Leading {
+        QWidget *Choice;
+        bool EveryRow;
+    };
+    QList<Leading> m_leading;
+    QString m_refField = QStringLiteral("REF"), m_dField = QStringLiteral("D");
     TProGrid *m_grid;
     TDataSet *m_produits;
     TLineEntry *m_keys = nullptr;

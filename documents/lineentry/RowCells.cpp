@@ -2,9 +2,6 @@
 
 #include "components/ProGrid.h"
 #include "components/qoDataSet.h"
-#include "core/mainwindow/FocusRoutines.h"
-#include "documents/lineentry/DocumentLineEntry.h"
-#include "documents/lineentry/RowDropDown.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DataSet.h"
@@ -72,33 +69,6 @@ void LinkSearchEdits(std::initializer_list<SearchEdit> Edits, TDataSet *List)
                                      other.Edit->setText(List->FieldByName(other.Field)->AsString());
                          }));
     }
-}
-
-void LinkSearchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField,
-                    const QString &DField)
-{
-    LinkSearchEdits({{Ref, RefField}, {D, DField}}, List);
-}
-
-TRowDropDown *SearchDropDown(QWidget *Owner, const char *Name, TDataSet *List,
-                             std::initializer_list<RowColumn> Cols, TLineEntry *Keys, QLineEdit *Ref,
-                             QLineEdit *D, const QString &RefField, const QString &DField, TProGrid *Grid,
-                             TDataSet *Rows, QWidget *Next)
-{
-    auto *source = new TDataSource(Owner);
-    source->setDataSet(List);
-    auto *list = new TRowDropDown(Owner, QString::fromLatin1(Name), source, {Ref, D});
-    for (const RowColumn &c : Cols)
-        list->AddColumn(QString::fromLatin1(c.Field), QString::fromUtf8(c.Title), c.Width);
-    Keys->OnSearchKey = [=](QWidget *) { list->Popup(Grid->viewport(), CurrentRowCell(Grid, Rows)); };
-    list->OnChoose = [=] {
-        if (!List || !List->Active() || List->IsEmpty())
-            return;
-        Ref->setText(List->FieldByName(RefField)->AsString());
-        D->setText(List->FieldByName(DField)->AsString());
-        FocusAndSelect(Next);
-    };
-    return list;
 }
 
 void LayInRow(QWidget *Control, TProGrid *Grid, TDataSet *DataSet, const char *Field, bool Shown)

@@ -7,8 +7,6 @@
 
 class QLineEdit;
 class QToolButton;
-class TLineEntry;
-class TRowDropDown;
 class QWidget;
 class TDataSet;
 class TProGrid;
@@ -40,12 +38,3 @@ struct SearchEdit {
     QString Field;
 };
 void LinkSearchEdits(std::initializer_list<SearchEdit> Edits, TDataSet *List);
-void LinkSearchPair(QLineEdit *Ref, QLineEdit *D, TDataSet *List, const QString &RefField,
-                    const QString &DField);
-// The list dropping down under Grid's current row (Rows' current record) while Ref or D is
-// typed in: a click copies the list row's RefField and DField into the two edits and moves the
-// focus to Next. Esc and any move out of the two edits hide it.
-TRowDropDown *SearchDropDown(QWidget *Owner, const char *Name, TDataSet *List,
-                             std::initializer_list<RowColumn> Cols, TLineEntry *Keys, QLineEdit *Ref,
-                             QLineEdit *D, const QString &RefField, const QString &DField, TProGrid *Grid,
-                             TDataSet *Rows, QWidget *Next);

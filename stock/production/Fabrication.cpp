@@ -7,7 +7,6 @@
 #include "components/qoDataSet.h"
 #include "components/qoTypes.h"
 #include "core/datamodule/DataFrame.h"
-#include "documents/lineentry/DocumentLineEntry.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "core/datamodule/Globals.h"
 #include "core/session/Rights.h"
@@ -31,7 +30,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -340,137 +338,47 @@ QWidget *TFabF::buildConsumption()
     KitPages->addTab(GRessources, QStringLiteral("Ressources"));
     v->addWidget(KitPages, 1);
 
-    QWidget *kvp = KitGrid->viewport();
-    rxNatures = new QComboBox(kvp);
-    rxNatures->setObjectName(QStringLiteral("rxNatures"));
-    rxNatures->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
-    rxNatures->hide();
-    xRef = floating(kvp, "xRef");
-    xD = floating(kvp, "xD");
-    QteKIT = calc(kvp, "QteKIT");
-    MinusKit = RowDeleteButton(kvp, QStringLiteral("MinusKit"), QStringLiteral("Supprime cette ligne"));
-    MinusKit->hide();
-    LinkSearchPair(xRef, xD, Data->Produits, QStringLiteral("REF"), QStringLiteral("D"));
-    m_kitKeys = new TLineEntry(kvp, this);
-    m_kitKeys->AddEdit(xRef, TLineEntry::Search);
-    m_kitKeys->AddEdit(xD, TLineEntry::Search);
-    m_kitKeys->AddEdit(QteKIT, TLineEntry::Confirming);
-    m_kitKeys->OnConfirm = [this](bool Forward) {
-        if (ConfirmKit())
-            moveLines(Data->KitFab, Forward);
-        return true;
-    };
-    m_kitKeys->OnClear = [this](QWidget *) {
-        xRef->clear();
-        xD->clear();
-        QteKIT->setValue(0);
-        FocusAndSelect(QteKIT);
-    };
-    VueKit =
-        SearchDropDown(this, "VueKit", Data->Produits,
-                       {{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}}, m_kitKeys,
-                       xRef, xD, QStringLiteral("REF"), QStringLiteral("D"), KitGrid, Data->KitFab, QteKIT);
+    // The consumption's entry rows: the components searched among the products that may go
+    // into it, with the "Cumul" of a new one; the resources among the shared resources, with
+    // their unit value.
+    KitRow = new TProductLineEntry(KitGrid, Data->Produits, QStringLiteral("xRef"), QStringLiteral("xD"),
+                                   QStringLiteral("QTE"), QStringLiteral("D"), this);
+    KitRow->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"STOCK", "Stock", 80}});
+    rxNatures = cumulChoice(KitGrid, "rxNatures");
+    KitRow->AddLeadingChoice(rxNatures, QStringLiteral("eNature"), false);
+    xRef = KitRow->Ref;
+    xD = KitRow->D;
+    QteKIT = KitRow->QteEdit;
+    QteKIT->setObjectName(QStringLiteral("QteKIT"));
+    MinusKit = KitRow->Minus;
+    MinusKit->setObjectName(QStringLiteral("MinusKit"));
+    VueKit = KitRow->DropDown;
+    VueKit->setObjectName(QStringLiteral("VueKit"));
+    KitRow->ProductRequired = true;
+    KitRow->IsNewRow = [this] { return !realRow(Data->KitFab, "PRODUIT"); };
+    KitRow->Confirm = [this](const ProductEntry &E) { return ConfirmKit(E); };
+    KitRow->Keys();
+    followLines(KitRow);
     new TLineOperations(&Data->KitLines, TLineOperations::Delete, {.Minus = MinusKit}, this);
-    KitGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { Guarded([this] { placeKitControls(); }); });
-    };
 
-    QWidget *rvp = GRessources->viewport();
-    REF_RESSOURCE = floating(rvp, "REF_RESSOURCE");
-    LIBELLE_RESSOURCE = floating(rvp, "LIBELLE_RESSOURCE");
-    QTE_RESSOURCE = calc(rvp, "QTE_RESSOURCE");
-    U_RESSOURCE = calc(rvp, "U_RESSOURCE");
-    MinusRessource =
-        RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
-    MinusRessource->hide();
-    LinkSearchPair(REF_RESSOURCE, LIBELLE_RESSOURCE, DataG ? DataG->Ressources : nullptr,
-                   QStringLiteral("REF"), QStringLiteral("LIBELLE"));
-    m_resourceKeys = new TLineEntry(rvp, this);
-    m_resourceKeys->AddEdit(REF_RESSOURCE, TLineEntry::Search);
-    m_resourceKeys->AddEdit(LIBELLE_RESSOURCE, TLineEntry::Search);
-    m_resourceKeys->AddEdit(QTE_RESSOURCE, TLineEntry::Value);
-    m_resourceKeys->AddEdit(U_RESSOURCE, TLineEntry::Confirming);
-    m_resourceKeys->OnConfirm = [this](bool Forward) {
-        if (ConfirmRessource())
-            moveLines(Data->Ressources, Forward);
-        return true;
-    };
-    m_resourceKeys->OnClear = [this](QWidget *) {
-        REF_RESSOURCE->clear();
-        LIBELLE_RESSOURCE->clear();
-        QTE_RESSOURCE->setValue(0);
-        U_RESSOURCE->setValue(0);
-        FocusAndSelect(QTE_RESSOURCE);
-    };
-    VueRessources = SearchDropDown(this, "VueRessources", DataG ? DataG->Ressources : nullptr,
-                                   {{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}}, m_resourceKeys,
-                                   REF_RESSOURCE, LIBELLE_RESSOURCE, QStringLiteral("REF"),
-                                   QStringLiteral("LIBELLE"), GRessources, Data->Ressources, QTE_RESSOURCE);
+    ResourceRow = resourceEntryRow(GRessources, this);
+    U_RESSOURCE = ResourceRow->AddPrice(QStringLiteral("U_RESSOURCE"), QStringLiteral("UNITE"));
+    REF_RESSOURCE = ResourceRow->Ref;
+    LIBELLE_RESSOURCE = ResourceRow->D;
+    QTE_RESSOURCE = ResourceRow->QteEdit;
+    MinusRessource = ResourceRow->Minus;
+    VueRessources = ResourceRow->DropDown;
+    ResourceRow->IsNewRow = [this] { return !realRow(Data->Ressources, "RESSOURCE"); };
+    ResourceRow->Confirm = [this](const ProductEntry &E) { return ConfirmRessource(E); };
+    ResourceRow->Keys();
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
-    GRessources->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { Guarded([this] { placeResourceControls(); }); });
-    };
     return page;
-}
-
-// ---- Floating controls ------------------------------------------------------------------
-
-bool TFabF::showRowValues(QVariantList &Shown, const QVariantList &Row,
-                          std::initializer_list<QWidget *> Entry)
-{
-    bool typing = false;
-    for (QWidget *w : Entry)
-        typing = typing || w->hasFocus();
-    if (typing && Shown == Row)
-        return false;
-    Shown = Row;
-    return true;
-}
-
-void TFabF::placeKitControls()
-{
-    if (!Data->KitFab->Active() || Data->KitFab->State() != dsBrowse || !KitGrid->isVisible())
-        return;
-    const bool entry = !realRow(Data->KitFab, "PRODUIT");
-    LayInRow(rxNatures, KitGrid, Data->KitFab, "eNature", entry);
-    LayInRow(xRef, KitGrid, Data->KitFab, "REF", entry);
-    LayInRow(xD, KitGrid, Data->KitFab, "D", entry);
-    LayInRow(QteKIT, KitGrid, Data->KitFab, "QTE", true);
-    LayInRow(MinusKit, KitGrid, Data->KitFab, "NUMERO", !entry);
-    if (!QteKIT->hasFocus())
-        QteKIT->setValue(entry ? 0 : Data->KitFab->FieldByName(QStringLiteral("QTE"))->AsFloat());
-}
-
-void TFabF::placeResourceControls()
-{
-    if (!Data->Ressources->Active() || Data->Ressources->State() != dsBrowse || !GRessources->isVisible())
-        return;
-    const bool entry = !realRow(Data->Ressources, "RESSOURCE");
-    LayInRow(REF_RESSOURCE, GRessources, Data->Ressources, "REF", entry);
-    LayInRow(LIBELLE_RESSOURCE, GRessources, Data->Ressources, "LIBELLE", entry);
-    LayInRow(QTE_RESSOURCE, GRessources, Data->Ressources, "QTE", true);
-    LayInRow(U_RESSOURCE, GRessources, Data->Ressources, "UNITE", true);
-    LayInRow(MinusRessource, GRessources, Data->Ressources, "REF", !entry);
-    if (!showRowValues(m_resourceShown,
-                       {Data->CODEFAB, intOf(Data->Lines, "NL"), intOf(Data->Ressources, "RESSOURCE")},
-                       {REF_RESSOURCE, LIBELLE_RESSOURCE, QTE_RESSOURCE, U_RESSOURCE}))
-        return;
-    QTE_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    U_RESSOURCE->setValue(entry ? 0 : Data->Ressources->FieldByName(QStringLiteral("UNITE"))->AsFloat());
 }
 
 void TFabF::GoToNewLine()
 {
     if (LinesG->isVisible())
         LineRow->GoToNewLine();
-}
-
-void TFabF::moveLines(TDataSet *D, bool Forward)
-{
-    if (Forward)
-        D->Next();
-    else
-        D->Prior();
 }
 
 // ---- Orders -----------------------------------------------------------------------------
@@ -690,33 +598,22 @@ void TFabF::ShowConsumption()
                        Data->Lines->FieldByName(QStringLiteral("D"))->AsString());
     QTimer::singleShot(0, this, [this] {
         Guarded([this] {
-            placeKitControls();
-            placeResourceControls();
+            syncRecipeRow(KitRow);
+            syncRecipeRow(ResourceRow);
         });
     });
 }
 
-bool TFabF::ConfirmKit()
+bool TFabF::ConfirmKit(const ProductEntry &E)
 {
-    const bool entry = !realRow(Data->KitFab, "PRODUIT");
-    const bool wrote = Data->ConfirmKit(entry, QteKIT->Value(), rxNatures->currentIndex(), this);
-    if (!wrote) {
+    const bool wrote =
+        E.QuantityValid && Data->ConfirmKit(E.NewRow, E.Quantity, rxNatures->currentIndex(), this);
+    if (!wrote)
         FocusAndSelect(QteKIT);
-        return false;
-    }
-    xRef->clear();
-    xD->clear();
-    return true;
+    return wrote;
 }
 
-bool TFabF::ConfirmRessource()
+bool TFabF::ConfirmRessource(const ProductEntry &E)
 {
-    const bool entry = !realRow(Data->Ressources, "RESSOURCE");
-    const bool wrote = Data->ConfirmRessource(entry, QTE_RESSOURCE->Value(), U_RESSOURCE->Value());
-    if (wrote) {
-        REF_RESSOURCE->clear();
-        LIBELLE_RESSOURCE->clear();
-        m_resourceShown.clear();
-    }
-    return wrote;
+    return E.QuantityValid && Data->ConfirmRessource(E.NewRow, E.Quantity, E.Price);
 }

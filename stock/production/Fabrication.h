@@ -17,11 +17,9 @@ class QToolButton;
 class TDataFabF;
 class TDataSet;
 class TFNomenclatures;
-class TLineEntry;
 class TProductLineEntry;
 class TProGrid;
 class TRowDropDown;
-class TRxCalcEdit;
 
 // "Fabrication et/ou transformation": the production orders of the fiscal year (list page)
 // and one order (order page) with its lines, the consumption of the current line, and the
@@ -47,8 +45,9 @@ public:
     void ScrollFab();
     // The production line entry; true when the entry row may move on.
     bool ConfirmerFab(const ProductEntry &E);
-    bool ConfirmKit();
-    bool ConfirmRessource();
+    // The consumption's entry rows: true when a row was written.
+    bool ConfirmKit(const ProductEntry &E);
+    bool ConfirmRessource(const ProductEntry &E);
     // "Accepter" and "Annuler" of the recipe copy.
     void AcceptCopy();
     void CancelCopy();
@@ -79,12 +78,15 @@ public:
     QLabel *LineTitle = nullptr; // the line's REF and D over its consumption
     QTabWidget *KitPages = nullptr;
     TProGrid *KitGrid = nullptr, *GRessources = nullptr;
+    // The consumption's entry rows (the documents level's product rows over KitGrid and
+    // GRessources) and their controls.
+    TProductLineEntry *KitRow = nullptr, *ResourceRow = nullptr;
     QComboBox *rxNatures = nullptr;
     QLineEdit *xRef = nullptr, *xD = nullptr;
-    TRxCalcEdit *QteKIT = nullptr;
+    QLineEdit *QteKIT = nullptr;
     QToolButton *MinusKit = nullptr;
     QLineEdit *REF_RESSOURCE = nullptr, *LIBELLE_RESSOURCE = nullptr;
-    TRxCalcEdit *QTE_RESSOURCE = nullptr, *U_RESSOURCE = nullptr;
+    QLineEdit *QTE_RESSOURCE = nullptr, *U_RESSOURCE = nullptr;
     QToolButton *MinusRessource = nullptr;
     // The lists dropping down under the current row while a search edit is typed in.
     TRowDropDown *VueKit = nullptr, *VueRessources = nullptr;
@@ -104,18 +106,9 @@ private:
     QWidget *buildLines();
     QWidget *buildConsumption();
     void buildLineEntry();
-    void placeKitControls();
-    void placeResourceControls();
     void dropPendingCopy();
     void headerEdited(const char *Field, const QVariant &Value);
     void fillDepots();
     void fillProducts();
-    void moveLines(TDataSet *D, bool Forward);
-    // Whether the value edits must show the current row's values: the row changed since they
-    // last did, or the operator is not typing in that row's entry controls.
-    static bool showRowValues(QVariantList &Shown, const QVariantList &Row,
-                              std::initializer_list<QWidget *> Entry);
     bool m_syncing = false;
-    QVariantList m_resourceShown; // the row whose values the edits took last
-    TLineEntry *m_kitKeys = nullptr, *m_resourceKeys = nullptr;
 };

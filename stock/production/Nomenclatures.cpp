@@ -2,7 +2,6 @@
 
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
-#include "components/qoDBLookupEdit.h"
 #include "components/qoDataLink.h"
 #include "components/qoDataSet.h"
 #include "core/datamodule/QueriesXI.h"
@@ -10,21 +9,23 @@
 #include "core/datamodule/SimpleDataSet.h"
 #include "core/datamodule/TDM.h"
 #include "core/datamodule/TDataG.h"
-#include "components/RxToolEdit.h"
 #include "core/dialogs/TwoDates.h"
 #include "core/dialogs/qoMessages.h"
+#include "core/mainwindow/FocusRoutines.h"
 #include "documents/editor/LineOperations.h"
+#include "documents/lineentry/ProductLineEntry.h"
+#include "documents/lineentry/RowDropDown.h"
 #include "platform/Guard.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/SqlDataSet.h"
-#include "documents/lineentry/RowCells.h"
 #include "stock/production/DataNomenclature.h"
+#include "stock/production/ProductionWidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -75,34 +76,6 @@ TProGrid *linesPage(QTabWidget *Pages, const char *Name, TDataSource *Lines, con
     return g;
 }
 
-TRxCalcEdit *calcEdit(QWidget *Parent, const char *Name, int Decimals)
-{
-    auto *e = new TRxCalcEdit(Parent);
-    e->setObjectName(QString::fromLatin1(Name));
-    e->setDecimalPlaces(Decimals);
-    return e;
-}
-
-TqoDBLookupEdit *lookup(QWidget *parent, const char *name, TDataSource *data, const char *field,
-                        TDataSource *list, const char *key, const QStringList &columns, int tag)
-{
-    auto *e = new TqoDBLookupEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setDataSource(data);
-    e->setDataField(QString::fromLatin1(field));
-    e->setLookupSource(list);
-    e->setLookupField(QString::fromLatin1(key));
-    e->setLookupDisplay(columns.first());
-    e->setShowTitle(false);
-    e->setProperty("Tag", tag);
-    for (const QString &c : columns) {
-        TLookupColumn *lc = e->LookupColumns().Add();
-        lc->setFieldName(c);
-        lc->setWidth(c == QLatin1String("REF") ? 90 : 220);
-    }
-    return e;
-}
-
 // A link following Source's moves, named Name, running Scroll (its refusals shown) on each.
 TqoDataLink *scrollLink(QObject *Owner, const char *Name, TDataSource *Source, std::function<void()> Scroll)
 {
@@ -111,6 +84,14 @@ TqoDataLink *scrollLink(QObject *Owner, const char *Name, TDataSource *Source, s
     l->setDataSource(Source);
     l->OnScroll = [Scroll = std::move(Scroll)](QObject *) { Guarded(Scroll); };
     return l;
+}
+
+// A quantity that is no number: refused, the edit selected for another.
+[[noreturn]] void refuseQuantity(QLineEdit *Edit)
+{
+    QApplication::beep();
+    FocusAndSelect(Edit);
+    throw Exception(QStringLiteral("Quantité invalide"));
 }
 
 int intValue(TDataSet *d, const char *field)
@@ -208,25 +189,31 @@ void TFNomenclatures::buildComponents()
                              {"DIVIDER", QStringLiteral("Diviseur"), 60},
                              {"NUMERO", QStringLiteral("N° de lot"), 90},
                              {"PMP", QStringLiteral("PMP"), 80}});
-    QWidget *vp = FormuleGrid->viewport();
-    eGROUPE = new QComboBox(vp);
-    eGROUPE->setObjectName(QStringLiteral("eGROUPE"));
-    eGROUPE->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
-    eREF = lookup(vp, "eREF", Data->dsCodes, "CODE", Data->dsProduits, "CODE", {"REF", "D"}, 0);
-    eD = lookup(vp, "eD", Data->dsCodes, "CODE", Data->dsProduits, "CODE", {"D", "REF"}, 1);
-    QteEdit = calcEdit(vp, "QteEdit", 15);
-    Divider = calcEdit(vp, "Divider", 0);
-    Minus = RowDeleteButton(vp, QStringLiteral("Minus"), QStringLiteral("Supprime cette ligne"));
-    for (QWidget *w :
-         {static_cast<QWidget *>(eGROUPE), static_cast<QWidget *>(eREF), static_cast<QWidget *>(eD),
-          static_cast<QWidget *>(QteEdit), static_cast<QWidget *>(Divider)})
-        w->installEventFilter(this);
-    navFormule = scrollLink(this, "navFormule", Data->dsFormule, [this] { navFormuleScroll(); });
-    FormuleGrid->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { placeComponentControls(); });
-    };
+    ComponentRow = new TProductLineEntry(FormuleGrid, Data->Produits, QStringLiteral("eREF"), QStringLiteral("eD"),
+                                         QStringLiteral("QTE"), QStringLiteral("D"), this);
+    ComponentRow->SetListColumns({{"REF", "Réf.", 90}, {"D", "Désignation", 220}});
+    ComponentRow->DropDown->setObjectName(QStringLiteral("VueComposants"));
+    eGROUPE = production::cumulChoice(FormuleGrid, "eGROUPE");
+    // "Cumul" edits the row it stands on, real lines included.
+    ComponentRow->AddLeadingChoice(eGROUPE, QStringLiteral("Groupage"), true);
+    Divider = ComponentRow->AddMiddleEdit(QStringLiteral("Divider"), QStringLiteral("DIVIDER"));
+    eREF = ComponentRow->Ref;
+    eD = ComponentRow->D;
+    QteEdit = ComponentRow->QteEdit;
+    Minus = ComponentRow->Minus;
+    // The component products are read when the entry line is first used (not while the product
+    // card opens), and again each time, for the products created since.
+    ComponentRow->OnSearchFocus = [this](QLineEdit *) { TDataG::RefreshWithFilter(Data->Produits, QString()); };
+    ComponentRow->ProductRequired = true;
+    ComponentRow->IsNewRow = [this] { return onComponentEntryLine(); };
+    ComponentRow->Confirm = [this](const ProductEntry &E) { return ConfirmQX(E); };
+    ComponentRow->OnClear = [this] { Divider->setText(QStringLiteral("1")); };
+    ComponentRow->OnSync = [this] { showCumul(); };
+    ComponentRow->Keys();
+    production::followLines(ComponentRow);
+    // The clicked cell's control takes the focus once the row has been laid over the clicked line.
     FormuleGrid->OnClick = [this](QObject *) {
-        Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); });
+        QTimer::singleShot(0, this, [this] { Guarded([this] { focusColumnControl(FormuleGrid->SelectedIndex()); }); });
     };
     new TLineOperations(&Data->ComponentLines, TLineOperations::Delete, {.Minus = Minus}, this);
 }
@@ -238,23 +225,14 @@ void TFNomenclatures::buildResources()
                              {"LIBELLE", QStringLiteral("Ressource"), 260},
                              {"QTE", QStringLiteral("Quantité"), 80},
                              {"UNITE", QStringLiteral("valeur(U)"), 80}});
-    QWidget *rvp = RessourcesG->viewport();
-    TDataSource *resourceList = new TDataSource(this);
-    resourceList->setDataSet(DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr);
-    REF_RESSOURCE =
-        lookup(rvp, "REF_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE", {"REF", "LIBELLE"}, 0);
-    LIBELLE_RESSOURCE = lookup(rvp, "LIBELLE_RESSOURCE", Data->dsCodes, "RESSOURCE", resourceList, "CODE",
-                               {"LIBELLE", "REF"}, 1);
-    QTE_RESSOURCE = calcEdit(rvp, "QTE_RESSOURCE", 15);
-    MinusRessource =
-        RowDeleteButton(rvp, QStringLiteral("MinusRessource"), QStringLiteral("Supprime cette ressource"));
-    for (QWidget *w : {static_cast<QWidget *>(REF_RESSOURCE), static_cast<QWidget *>(LIBELLE_RESSOURCE),
-                       static_cast<QWidget *>(QTE_RESSOURCE)})
-        w->installEventFilter(this);
-    navRessources = scrollLink(this, "navRessources", Data->dsRessources, [this] { navRessourcesScroll(); });
-    RessourcesG->OnDraw = [this](QObject *, const QRect &, int, TFieldColumn *, TPaintState, QPainter &) {
-        QTimer::singleShot(0, this, [this] { placeResourceControls(); });
-    };
+    ResourceRow = production::resourceEntryRow(RessourcesG, this);
+    REF_RESSOURCE = ResourceRow->Ref;
+    LIBELLE_RESSOURCE = ResourceRow->D;
+    QTE_RESSOURCE = ResourceRow->QteEdit;
+    MinusRessource = ResourceRow->Minus;
+    ResourceRow->IsNewRow = [this] { return onResourceEntryLine(); };
+    ResourceRow->Confirm = [this](const ProductEntry &E) { return ConfirmRessource(E); };
+    ResourceRow->Keys();
     new TLineOperations(&Data->ResourceLines, TLineOperations::Delete, {.Minus = MinusRessource}, this);
 }
 
@@ -324,60 +302,18 @@ void TFNomenclatures::navFormulesScroll()
     Data->OpenFormule();
 }
 
-void TFNomenclatures::navFormuleScroll()
+void TFNomenclatures::showCumul()
 {
-    if (!Data->Formule->Active())
+    TDataSet *f = Data->Formule;
+    if (!f->Active() || f->State() != dsBrowse)
         return;
-    const bool entry = onComponentEntryLine();
-    eREF->setVisible(entry);
-    eD->setVisible(entry);
-    Minus->setVisible(!entry);
-    if (!Data->Formule->IsEmpty() && Data->Formule->State() == dsBrowse) {
-        QteEdit->setValue(entry ? 0.0 : Data->Formule->FieldByName(QStringLiteral("QTE"))->AsFloat());
-        Divider->setValue(entry ? 1.0 : qMax(1, intValue(Data->Formule, "DIVIDER")));
-        eGROUPE->setCurrentIndex(intValue(Data->Formule, "GROUPE") != 0 ? 1 : 0);
-    }
-    placeComponentControls();
-}
-
-void TFNomenclatures::navRessourcesScroll()
-{
-    if (!Data->Ressources->Active())
+    const QVariant row = f->IsEmpty() ? QVariant(None)
+                                      : QVariant(QVariantList{intValue(f, "PRODUIT"), intValue(f, "LOT"),
+                                                              intValue(f, "NL")});
+    if (row == m_cumulRow)
         return;
-    const bool entry = onResourceEntryLine();
-    REF_RESSOURCE->setVisible(entry);
-    LIBELLE_RESSOURCE->setVisible(entry);
-    MinusRessource->setVisible(!entry);
-    if (!Data->Ressources->IsEmpty() && Data->Ressources->State() == dsBrowse)
-        QTE_RESSOURCE->setValue(entry ? 0.0
-                                      : Data->Ressources->FieldByName(QStringLiteral("QTE"))->AsFloat());
-    placeResourceControls();
-}
-
-void TFNomenclatures::placeComponentControls()
-{
-    if (!Data->Formule->Active() || Data->Produits->State() == dsInsert)
-        return;
-    // Shown again whenever the row is in view: the editor embedded in the production window is
-    // laid out first while its page is hidden, when no row is in view.
-    const bool entry = onComponentEntryLine();
-    LayInRow(eGROUPE, FormuleGrid, Data->Formule, "Groupage", true);
-    LayInRow(eREF, FormuleGrid, Data->Formule, "REF", entry);
-    LayInRow(eD, FormuleGrid, Data->Formule, "D", entry);
-    LayInRow(QteEdit, FormuleGrid, Data->Formule, "QTE", true);
-    LayInRow(Divider, FormuleGrid, Data->Formule, "DIVIDER", true);
-    LayInRow(Minus, FormuleGrid, Data->Formule, "", !entry);
-}
-
-void TFNomenclatures::placeResourceControls()
-{
-    if (!Data->Ressources->Active())
-        return;
-    const bool entry = onResourceEntryLine();
-    LayInRow(REF_RESSOURCE, RessourcesG, Data->Ressources, "REF", entry);
-    LayInRow(LIBELLE_RESSOURCE, RessourcesG, Data->Ressources, "LIBELLE", entry);
-    LayInRow(QTE_RESSOURCE, RessourcesG, Data->Ressources, "QTE", true);
-    LayInRow(MinusRessource, RessourcesG, Data->Ressources, "", !entry);
+    m_cumulRow = row;
+    eGROUPE->setCurrentIndex(!f->IsEmpty() && intValue(f, "GROUPE") != 0 ? 1 : 0);
 }
 
 void TFNomenclatures::focusColumnControl(int Column)
@@ -392,70 +328,35 @@ void TFNomenclatures::focusColumnControl(int Column)
                       : field == QLatin1String("DIVIDER") ? static_cast<QWidget *>(Divider)
                                                           : nullptr;
     if (target && target->isVisible())
-        target->setFocus(Qt::OtherFocusReason);
+        FocusAndSelect(target);
 }
 
-void TFNomenclatures::sortProducts(int Tag)
+bool TFNomenclatures::ConfirmQX(const ProductEntry &E)
 {
-    TDataG::RefreshWithFilter(Data->Produits, QString());
-    Data->Produits->setIndexName(Tag == 1 ? QStringLiteral("D") : QStringLiteral("REF"));
-}
-
-void TFNomenclatures::sortResources(int Tag)
-{
-    if (!DataG)
-        return;
-    TDM::RefreshDataSet(DataG->Ressources);
-    DataG->Ressources->setIndexName(Tag == 1 ? QStringLiteral("LIBELLE") : QStringLiteral("REF"));
-}
-
-void TFNomenclatures::ConfirmQX(int Direction)
-{
+    if (!E.QuantityValid)
+        refuseQuantity(QteEdit);
     TNomenclatureData::ComponentEntry e;
-    e.EntryLine = onComponentEntryLine();
-    TField *chosen = Data->Codes->FieldByName(QStringLiteral("CODE"));
-    e.Produit = chosen->IsNull() ? 0 : chosen->AsInteger();
+    e.EntryLine = E.NewRow;
+    e.Produit = E.Produit;
     e.Groupe = eGROUPE->currentIndex() == 1 ? 1 : 0;
-    e.Quantity = QteEdit->Value();
-    e.Divider = int(Divider->Value());
-    const TNomenclatureData::Entry r = Data->ConfirmComponent(e, this);
-    if (r == TNomenclatureData::Entry::Nothing)
-        return;
-    if (e.EntryLine) {
-        eREF->RefreshValues();
-        eD->RefreshValues();
-    } else {
-        Direction == 1 ? Data->Formule->Next() : Data->Formule->Prior();
-        FormuleGrid->setFocus(Qt::OtherFocusReason);
-    }
-    FormuleGrid->setSelectedIndex(1);
-    navFormuleScroll();
-    eGROUPE->setFocus(Qt::OtherFocusReason);
-    // The selected cell, drawn again, hands the focus to its column's control: the reference
-    // on the entry line, so that the next component is typed at once.
-    focusColumnControl(FormuleGrid->SelectedIndex());
+    e.Quantity = E.Quantity;
+    e.Divider = int(E.Middle.value(0));
+    if (Data->ConfirmComponent(e, this) == TNomenclatureData::Entry::Nothing)
+        return false;
+    // The row the lines stand on next shows its own "Cumul".
+    m_cumulRow.clear();
+    return true;
 }
 
-void TFNomenclatures::ConfirmRessource()
+bool TFNomenclatures::ConfirmRessource(const ProductEntry &E)
 {
+    if (!E.QuantityValid)
+        refuseQuantity(QTE_RESSOURCE);
     TNomenclatureData::ResourceEntry e;
-    e.EntryLine = onResourceEntryLine();
-    TField *chosen = Data->Codes->FieldByName(QStringLiteral("RESSOURCE"));
-    e.Ressource = chosen->IsNull() ? 0 : chosen->AsInteger();
-    e.Quantity = QTE_RESSOURCE->Value();
-    const TNomenclatureData::Entry r = Data->ConfirmResource(e);
-    if (r == TNomenclatureData::Entry::Nothing)
-        return;
-    if (e.EntryLine) {
-        REF_RESSOURCE->RefreshValues();
-        LIBELLE_RESSOURCE->RefreshValues();
-        REF_RESSOURCE->setFocus(Qt::OtherFocusReason);
-    } else {
-        Data->Ressources->Next();
-        RessourcesG->setFocus(Qt::OtherFocusReason);
-    }
-    RessourcesG->setSelectedIndex(1);
-    navRessourcesScroll();
+    e.EntryLine = E.NewRow;
+    e.Ressource = E.Produit;
+    e.Quantity = E.Quantity;
+    return Data->ConfirmResource(e) != TNomenclatureData::Entry::Nothing;
 }
 
 void TFNomenclatures::DeleteFormula()
@@ -544,98 +445,4 @@ void TFNomenclatures::ApplyFormula()
         return;
     }
     ShowMsg(QStringLiteral("Opération réussie."));
-}
-
-bool TFNomenclatures::KD(QWidget *Edit, int Key)
-{
-    auto *line = static_cast<QLineEdit *>(Edit);
-    const bool atStart = line->hasFocus() && line->selectionStart() <= 0 &&
-                         line->selectedText().size() <= 1 && line->cursorPosition() == 0;
-    const bool atEnd =
-        line->hasFocus() && !line->hasSelectedText() && line->cursorPosition() == line->text().size();
-    switch (Key) {
-    case Qt::Key_Escape:
-        Data->Codes->Edit();
-        Data->Codes->FieldByName(QStringLiteral("CODE"))->Clear();
-        Data->Codes->Post();
-        QteEdit->clear();
-        Divider->setValue(1);
-        return true;
-    case Qt::Key_Left:
-        if (!atStart)
-            return false;
-        if (Edit == QteEdit) {
-            FormuleGrid->setSelectedIndex(2);
-            FormuleGrid->setFocus(Qt::OtherFocusReason);
-        } else {
-            QteEdit->setFocus(Qt::OtherFocusReason);
-            QteEdit->deselect();
-        }
-        return true;
-    case Qt::Key_Right:
-        if (!atEnd)
-            return false;
-        if (Edit == QteEdit) {
-            Divider->setFocus(Qt::OtherFocusReason);
-            Divider->deselect();
-        } else {
-            FormuleGrid->setSelectedIndex(0);
-            FormuleGrid->setFocus(Qt::OtherFocusReason);
-        }
-        return true;
-    case Qt::Key_Up:
-        ConfirmQX(0);
-        return true;
-    case Qt::Key_Down:
-        ConfirmQX(1);
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool TFNomenclatures::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (watched == eGROUPE || watched == eREF || watched == eD)
-            Guarded([this, watched] { sortProducts(watched->property("Tag").toInt()); });
-        else if (watched == REF_RESSOURCE || watched == LIBELLE_RESSOURCE)
-            Guarded([this, watched] { sortResources(watched->property("Tag").toInt()); });
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *k = static_cast<QKeyEvent *>(event);
-    const int key = k->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    const bool plain = (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    bool handled = false;
-    if (watched == QteEdit || watched == Divider) {
-        if (enter) {
-            if (watched == QteEdit)
-                Divider->setFocus(Qt::TabFocusReason);
-            else
-                Guarded([this] { ConfirmQX(1); });
-            handled = true;
-        } else if (plain) {
-            Guarded([this, watched, key, &handled] { handled = KD(static_cast<QWidget *>(watched), key); });
-        }
-    } else if (watched == QTE_RESSOURCE && enter) {
-        Guarded([this] { ConfirmRessource(); });
-        handled = true;
-    } else if (enter && (watched == eREF || watched == eD) &&
-               !static_cast<TqoDBLookupEdit *>(watched)->PopupVisible()) {
-        QteEdit->setFocus(Qt::TabFocusReason);
-        handled = true;
-    } else if (enter && watched == eGROUPE) {
-        (onComponentEntryLine() ? static_cast<QWidget *>(eREF) : static_cast<QWidget *>(QteEdit))
-            ->setFocus(Qt::TabFocusReason);
-        handled = true;
-    } else if (enter && (watched == REF_RESSOURCE || watched == LIBELLE_RESSOURCE) &&
-               !static_cast<TqoDBLookupEdit *>(watched)->PopupVisible()) {
-        QTE_RESSOURCE->setFocus(Qt::TabFocusReason);
-        handled = true;
-    }
-    if (handled)
-        return true;
-    return QWidget::eventFilter(watched, event);
 }

@@ -2,6 +2,7 @@
 
 #include "core/services/ProductPanels.h"
 
+#include <QVariant>
 #include <QWidget>
 
 class QBoxLayout;
@@ -10,11 +11,12 @@ class QTabWidget;
 class QToolButton;
 class TDataSet;
 class TProGrid;
+class QLineEdit;
 class TqoDataLink;
-class TqoDBLookupEdit;
-class TRxCalcEdit;
 class TNomenclatureData;
+class TProductLineEntry;
 class QComboBox;
+struct ProductEntry;
 
 // The recipe editor: the recipes of its owner's current product, their components and
 // resources line by line, the cost of one unit, duplication and the application of a recipe
@@ -39,10 +41,10 @@ public:
     int PC = 0;  // the product whose recipe was last opened
     int NUM = 0; // the recipe number last opened
 
-    // Component line entry: Direction 1 then goes to the next row, 0 to the previous one.
-    void ConfirmQX(int Direction);
-    // Resource line entry (Enter in QTE_RESSOURCE).
-    void ConfirmRessource();
+    // What the component and resource rows confirm, written by the frame: true when it wrote
+    // a line (the row then moves on, or waits on the entry line for the next one).
+    bool ConfirmQX(const ProductEntry &E);
+    bool ConfirmRessource(const ProductEntry &E);
     void DeleteFormula();
     void InsertFormula();
     void ValidateFormula();
@@ -52,8 +54,6 @@ public:
     void ApplyFormula();
 
     void navFormulesScroll();
-    void navFormuleScroll();
-    void navRessourcesScroll();
 
     TNomenclatureData *Data = nullptr;
     QWidget *TopBand = nullptr;
@@ -63,18 +63,22 @@ public:
                 *qoButton5 = nullptr, *qoDuplicate = nullptr, *qoApplyFormula = nullptr;
     QTabWidget *Pages = nullptr;
     TProGrid *FormuleGrid = nullptr;
+    // The components' entry row (the documents level's product row over FormuleGrid): the
+    // "Cumul" list on every row, the product searches on the entry line, the quantity and the
+    // divider.
+    TProductLineEntry *ComponentRow = nullptr;
     QComboBox *eGROUPE = nullptr;
-    TqoDBLookupEdit *eREF = nullptr, *eD = nullptr;
-    TRxCalcEdit *QteEdit = nullptr, *Divider = nullptr;
+    QLineEdit *eREF = nullptr, *eD = nullptr;
+    QLineEdit *QteEdit = nullptr, *Divider = nullptr;
     QToolButton *Minus = nullptr;
     TProGrid *RessourcesG = nullptr;
-    TqoDBLookupEdit *REF_RESSOURCE = nullptr, *LIBELLE_RESSOURCE = nullptr;
-    TRxCalcEdit *QTE_RESSOURCE = nullptr;
+    // The resources' entry row over RessourcesG: the searches of the shared resources and the
+    // quantity.
+    TProductLineEntry *ResourceRow = nullptr;
+    QLineEdit *REF_RESSOURCE = nullptr, *LIBELLE_RESSOURCE = nullptr;
+    QLineEdit *QTE_RESSOURCE = nullptr;
     QToolButton *MinusRessource = nullptr;
-    TqoDataLink *navFormules = nullptr, *navFormule = nullptr, *navRessources = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    TqoDataLink *navFormules = nullptr;
 
 private:
     // The building steps: the cost band, the recipes' list with its buttons, the components'
@@ -85,12 +89,11 @@ private:
     void buildComponents();
     void buildResources();
     void wireActions();
-    void placeComponentControls();
-    void placeResourceControls();
     void focusColumnControl(int Column);
     bool onComponentEntryLine() const;
     bool onResourceEntryLine() const;
-    void sortProducts(int Tag);
-    void sortResources(int Tag);
-    bool KD(QWidget *Edit, int Key);
+    // The "Cumul" shown for the current component row, when the row is another one than the
+    // operator last had before him.
+    void showCumul();
+    QVariant m_cumulRow; // the component row whose "Cumul" the list shows
 };

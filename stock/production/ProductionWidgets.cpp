@@ -3,6 +3,9 @@
 #include "components/ProGrid.h"
 #include "components/RxToolEdit.h"
 #include "components/qoDataSet.h"
+#include "core/datamodule/SimpleDataSet.h"
+#include "core/datamodule/TDM.h"
+#include "core/datamodule/TDataG.h"
 #include "documents/lineentry/DocumentLineEntry.h"
 #include "core/mainwindow/FocusRoutines.h"
 #include "documents/lineentry/RowDropDown.h"
@@ -13,6 +16,7 @@
 #include "documents/lineentry/ProductLineEntry.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -24,11 +28,11 @@ namespace production
 
 namespace
 {
-// Lays a recipe row again on the lines' moves and when its grid shows again.
-class TRecipeRowFollower : public QObject
+// Lays an entry row again on its lines' moves and when its grid shows again.
+class TEntryRowFollower : public QObject
 {
 public:
-    TRecipeRowFollower(TProductLineEntry *Row, TProGrid *Grid)
+    TEntryRowFollower(TProductLineEntry *Row, TProGrid *Grid)
         : QObject(Row), m_row(Row), m_lines(Grid->DataSource())
     {
         Grid->installEventFilter(this);
@@ -38,7 +42,7 @@ public:
                     later();
             };
     }
-    ~TRecipeRowFollower() override
+    ~TEntryRowFollower() override
     {
         if (m_lines)
             m_lines->OnDataChange = nullptr;
@@ -101,12 +105,47 @@ TProductLineEntry *recipeEntryRow(TProGrid *Grid, TDataSet *Formules, const QStr
                                       QStringLiteral("D"), Owner);
     row->SetListColumns({{"REF", "Réf.", 110}, {"D", "Désignation", 300}, {"FORMULE", "Formule", 70}});
     row->ProductRequired = true;
-    row->TakesFocus = [Grid] {
-        QWidget *focus = QApplication::focusWidget();
-        return focus && (focus == Grid || Grid->isAncestorOf(focus));
-    };
-    new TRecipeRowFollower(row, Grid);
+    followLines(row);
     return row;
+}
+
+TProductLineEntry *resourceEntryRow(TProGrid *Grid, QObject *Owner)
+{
+    TDataSet *resources = DataG ? static_cast<TDataSet *>(DataG->Ressources) : nullptr;
+    auto *row = new TProductLineEntry(Grid, resources, QStringLiteral("REF_RESSOURCE"),
+                                      QStringLiteral("LIBELLE_RESSOURCE"), QStringLiteral("QTE"),
+                                      QStringLiteral("LIBELLE"), Owner);
+    row->SetListFields(QStringLiteral("REF"), QStringLiteral("LIBELLE"));
+    row->SetListColumns({{"REF", "Réf.", 110}, {"LIBELLE", "Ressource", 300}});
+    row->DropDown->setObjectName(QStringLiteral("VueRessources"));
+    row->QteEdit->setObjectName(QStringLiteral("QTE_RESSOURCE"));
+    row->Minus->setObjectName(QStringLiteral("MinusRessource"));
+    row->Minus->setToolTip(QStringLiteral("Supprime cette ressource"));
+    row->OnSearchFocus = [resources](QLineEdit *) {
+        if (resources)
+            TDM::RefreshDataSet(resources);
+    };
+    row->ProductRequired = true;
+    followLines(row);
+    return row;
+}
+
+QComboBox *cumulChoice(TProGrid *Grid, const char *Name)
+{
+    auto *c = new QComboBox(Grid->viewport());
+    c->setObjectName(QString::fromLatin1(Name));
+    c->addItems({QStringLiteral("Non"), QStringLiteral("Oui")});
+    return c;
+}
+
+void followLines(TProductLineEntry *Row)
+{
+    TProGrid *grid = Row->Grid();
+    Row->TakesFocus = [grid] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == grid || grid->isAncestorOf(focus));
+    };
+    new TEntryRowFollower(Row, grid);
 }
 
 void syncRecipeRow(TProductLineEntry *Row)

@@ -54,11 +54,10 @@ inline bool ShowRecipes()
 }
 
 // A component typed on the recipe's entry line, from its reference search: the reference,
-// Enter to take the row of the list, Enter, the quantity, Enter, the divider, Enter.
+// Enter (the product the list shows is taken), the quantity, Enter, the divider, Enter.
 inline void TypeComponent(const QString &Ref, const QString &Qte, const QString &Divider)
 {
     Operator::Type(Ref);
-    Operator::Key(Qt::Key_Return);
     Operator::Key(Qt::Key_Return);
     QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
     SelectAll();

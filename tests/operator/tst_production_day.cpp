@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -34,6 +35,7 @@ private slots:
     void recipeChangedForOneLine();
     void pendingCopyDroppedByTheBar();
     void consumptionTypedOver();
+    void consumptionRowsTypedByKeys();
     void consumptionRowsDeleted();
     void orderDeletedAfterItsQuestions();
     void productionPlanByKeys();
@@ -420,6 +422,90 @@ void TestProductionDay::consumptionTypedOver()
     QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
 }
 
+// The consumption's entry rows typed by keys: a new component with its "Cumul" (Left from the
+// search goes back to it, Down steps it, Enter returns to the search), its quantity going out
+// of stock whatever the line made; a component already there asks before it is replaced (Non
+// keeps it); a resource created since the order opened, with its quantity and unit value.
+void TestProductionDay::consumptionRowsTypedByKeys()
+{
+    Operator::ClearMessages();
+    QVERIFY(Operator::Exec(QStringLiteral("UPDATE OR INSERT INTO RESSOURCES (CODE, REF, LIBELLE, UNITE) "
+                                          "VALUES (31, 'FOUR', 'Four (heure)', 6) MATCHING (CODE)")));
+    QTabWidget *details = showFirstLineConsumption();
+    QVERIFY(details);
+    const int order = Operator::Value(QStringLiteral("SELECT FABRICATION FROM DETAILSFABRICATION WHERE "
+                                                     "PRODUIT=%1 AND NL=1")
+                                          .arg(m_limonade))
+                          .toInt();
+    QVERIFY(order != 0);
+    auto *kit = Operator::Shown<TProGrid>(QStringLiteral("KitGrid"));
+    QVERIFY(kit);
+    QVERIFY(Operator::ClickRow(kit, QStringLiteral("PRODUIT"), 2147483647,
+                               qMax(0, kit->ColumnIndex(QStringLiteral("D")))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("xRef"))));
+    const double beer = stockOf(6);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("rxNatures"));
+    Operator::Key(Qt::Key_Down);
+    QCOMPARE(Operator::Shown<QComboBox>(QStringLiteral("rxNatures"))->currentText(), QStringLiteral("Oui"));
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("xRef"));
+    Operator::Enter(QStringLiteral("BIERE25"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteKIT"));
+    selectAll();
+    Operator::Enter(QStringLiteral("2"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    const QString components =
+        QStringLiteral("SELECT PRODUIT, QTE, GROUPE FROM KITFAB WHERE FABRICATION=%1 AND NL=1 AND "
+                       "PRODUIT<>2147483647 ORDER BY PRODUIT")
+            .arg(order);
+    const QList<QVariantList> before = Operator::Rows(components);
+    QCOMPARE(before.size(), 3);
+    QCOMPARE(before.last(), (QVariantList{6, 2.0, 1}));
+    QCOMPARE(stockOf(6), beer - 2);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("xRef"));
+
+    // The Coca-Cola again: the question, answered Non, keeps its row as it was.
+    Operator::Answer(QStringLiteral("existe déja"), 7);
+    Operator::Enter(QStringLiteral("COCA33"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteKIT"));
+    selectAll();
+    Operator::Enter(QStringLiteral("9"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(),
+             QStringList{QStringLiteral("Le produit inséré existe déja. Désirez-vous le mettre à jour ?")});
+    Operator::ClearMessages();
+    QCOMPARE(Operator::Rows(components), before);
+    Operator::Key(Qt::Key_Escape);
+
+    auto *pages = Operator::Shown<QTabWidget>(QStringLiteral("KitPages"));
+    QVERIFY(pages);
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Ressources")));
+    Operator::Settle(50);
+    auto *resources = Operator::Shown<TProGrid>(QStringLiteral("GRessources"));
+    QVERIFY(resources);
+    QVERIFY(Operator::ClickRow(resources, QStringLiteral("RESSOURCE"), 2147483647,
+                               qMax(0, resources->ColumnIndex(QStringLiteral("LIBELLE")))));
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("REF_RESSOURCE"))));
+    Operator::Enter(QStringLiteral("FOUR"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QTE_RESSOURCE"));
+    selectAll();
+    Operator::Enter(QStringLiteral("2"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("U_RESSOURCE"));
+    selectAll();
+    Operator::Enter(QStringLiteral("6,5"));
+    Operator::Settle(100);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(Operator::Rows(QStringLiteral("SELECT RESSOURCE, QTE, UNITE FROM RESSOURCESFABRICATION WHERE "
+                                           "FABRICATION=%1 AND NL=1 AND RESSOURCE<>2147483647")
+                                .arg(order)),
+             (QList<QVariantList>{{31, 2.0, 6.5}}));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("REF_RESSOURCE"));
+    QVERIFY(Operator::ShowTab(pages, QStringLiteral("Composition")));
+    QVERIFY(Operator::ShowTab(details, QStringLiteral("Détails du bon")));
+}
+
 // The rows of a line's consumption go by their own "Supprime cette ligne", the line deletion of
 // every editor: a resource, and a component (Non keeps it, Oui deletes it and its stock comes
 // back); the last component is refused after the question while empty recipes are not
@@ -467,7 +553,7 @@ void TestProductionDay::consumptionRowsDeleted()
         QStringLiteral("SELECT PRODUIT FROM KITFAB WHERE FABRICATION=%1 AND NL=1 AND PRODUIT<>2147483647 "
                        "ORDER BY PRODUIT")
             .arg(order);
-    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}}));
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {6}}));
     const double made = number(QStringLiteral("SELECT QTE FROM DETAILSFABRICATION WHERE FABRICATION=%1 AND NL=1")
                                    .arg(order));
     const double perUnit =
@@ -483,9 +569,10 @@ void TestProductionDay::consumptionRowsDeleted()
         Operator::Settle(100);
     };
     deleteRow(5, 7);
-    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}}));
+    QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}, {5}, {6}}));
     deleteRow(5, 6);
-    QCOMPARE(Operator::Messages(), (QStringList{question, question}));
+    deleteRow(6, 6);
+    QCOMPARE(Operator::Messages(), (QStringList{question, question, question}));
     Operator::ClearMessages();
     QCOMPARE(Operator::Rows(components), (QList<QVariantList>{{4}}));
     QCOMPARE(stockOf(5), orangina + perUnit * made);

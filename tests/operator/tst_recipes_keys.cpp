@@ -33,13 +33,15 @@ private slots:
     }
     void componentsTyped();
     void sameComponentAndLotReplaces();
+    void realLineChangedInPlace();
     void resourcesTyped();
 
 private:
     static QString rows(const QString &Sql);
     // A product of its own for each test, its recipe page shown: its code.
     static int newKit(const QString &Ref);
-    // "Cumul" on the entry line set to Choice by keys.
+    // "Cumul" set to Choice by keys, from the edit that has the focus on the row: Left at its
+    // start goes back to the list, Up and Down step it, Enter goes on to the next edit.
     static void cumul(const QString &Choice);
     // The lot dialog answered by typing Lot (Enter), or "Annuler" when Lot is empty; the lot
     // kind it was opened for is kept in Kind.
@@ -71,20 +73,17 @@ void TestRecipesKeys::cumul(const QString &Choice)
 {
     auto *groupe = Operator::Shown<QComboBox>(QStringLiteral("eGROUPE"));
     QVERIFY(groupe);
-    QVERIFY(Operator::FocusOn(groupe));
-    Operator::Settle(50);
-    // The click may have opened the list: the choice is then taken from it.
-    const bool listed = groupe->view()->isVisible();
+    QWidget *from = Operator::Focus();
+    QVERIFY(from);
+    Operator::Key(Qt::Key_Home);
+    Operator::Key(Qt::Key_Left);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("eGROUPE"));
     const int target = groupe->findText(Choice);
-    const auto at = [groupe, listed] {
-        return listed ? groupe->view()->currentIndex().row() : groupe->currentIndex();
-    };
-    for (int step = 0; step < groupe->count() && at() != target; ++step)
-        Operator::Key(at() < target ? Qt::Key_Down : Qt::Key_Up);
-    if (listed)
-        Operator::Key(Qt::Key_Return);
-    Operator::Settle(50);
+    for (int step = 0; step < groupe->count() && groupe->currentIndex() != target; ++step)
+        Operator::Key(groupe->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
     QCOMPARE(groupe->currentText(), Choice);
+    Operator::Key(Qt::Key_Return);
+    QCOMPARE(Operator::Focus(), from);
 }
 
 void TestRecipesKeys::answerLot(const QString &Lot, int *Kind)
@@ -149,8 +148,8 @@ void TestRecipesKeys::componentsTyped()
     QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM RESSOURCESFORMULE WHERE PC=%1").arg(kit)), 0);
 
     QVERIFY(Operator::ShowTab(resources, QStringLiteral("Composition")));
-    cumul(QStringLiteral("Oui"));
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    cumul(QStringLiteral("Oui"));
     RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("2"), QStringLiteral("4"));
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(rows(QStringLiteral("SELECT NUM, DESCRIPTION, HIDDEN FROM LESFORMULES WHERE PC=%1").arg(kit)),
@@ -177,8 +176,8 @@ void TestRecipesKeys::componentsTyped()
     const QString stored =
         QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL")
             .arg(kit);
-    cumul(QStringLiteral("Non"));
     QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    cumul(QStringLiteral("Non"));
     RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("0"), QStringLiteral("0"));
     QCOMPARE(Operator::Messages(), QStringList());
     QCOMPARE(rows(stored), QStringLiteral("1,9201,1,1,0"));
@@ -196,8 +195,10 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     const int kit = newKit(QStringLiteral("KITB"));
     QVERIFY(kit != 0);
     int kind = -1;
-    const auto typeFlour = [](const QString &Qte, const QString &Divider) {
+    const auto typeFlour = [](const QString &Qte, const QString &Divider, const QString &Cumul = QString()) {
         QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+        if (!Cumul.isEmpty())
+            cumul(Cumul);
         RecipeSteps::TypeComponent(QStringLiteral("FARINE"), Qte, Divider);
         Operator::Settle(100);
     };
@@ -205,12 +206,10 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     typeFlour(QStringLiteral("3"), QStringLiteral("1"));
     QCOMPARE(kind, 1);
     QCOMPARE(Operator::Messages(), QStringList());
-    cumul(QStringLiteral("Oui"));
     answerLot(QStringLiteral("F-1"));
-    typeFlour(QStringLiteral("7"), QStringLiteral("2"));
-    cumul(QStringLiteral("Non"));
+    typeFlour(QStringLiteral("7"), QStringLiteral("2"), QStringLiteral("Oui"));
     answerLot(QStringLiteral("F-2"));
-    typeFlour(QStringLiteral("1"), QStringLiteral("1"));
+    typeFlour(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Non"));
     const QString stored =
         QStringLiteral("SELECT NL, LOT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL").arg(kit);
     QCOMPARE(rows(stored), QStringLiteral("1,5,7,2,1;2,6,1,1,0"));
@@ -224,6 +223,40 @@ void TestRecipesKeys::sameComponentAndLotReplaces()
     TDataSet *lines = grid->DataSource()->DataSet();
     QVERIFY(lines->Locate(QStringLiteral("NL"), 1));
     QCOMPARE(lines->FieldByName(QStringLiteral("NUMERO"))->AsString(), QStringLiteral("F-1"));
+}
+
+// A real line is changed on its row: Left from the quantity goes back to its "Cumul", Enter
+// returns to the quantity, and Up from the divider writes the line and moves to the row above;
+// the other line is left as it was.
+void TestRecipesKeys::realLineChangedInPlace()
+{
+    const int kit = newKit(QStringLiteral("KITD"));
+    QVERIFY(kit != 0);
+    QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("eREF"))));
+    RecipeSteps::TypeComponent(QStringLiteral("SUCRE"), QStringLiteral("2"), QStringLiteral("1"));
+    RecipeSteps::TypeComponent(QStringLiteral("COCA33"), QStringLiteral("1"), QStringLiteral("1"));
+    QCOMPARE(Operator::Messages(), QStringList());
+    auto *grid = Operator::Shown<TProGrid>(QStringLiteral("FormuleGrid"));
+    QVERIFY(grid);
+    QVERIFY(Operator::ClickRow(grid, QStringLiteral("NL"), 2, qMax(0, grid->ColumnIndex(QStringLiteral("D")))));
+    QTRY_COMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
+    // The searches belong to the entry line only.
+    QVERIFY(!Operator::Shown(QStringLiteral("eREF")));
+    cumul(QStringLiteral("Oui"));
+    RecipeSteps::SelectAll();
+    Operator::Enter(QStringLiteral("6"));
+    QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));
+    RecipeSteps::SelectAll();
+    Operator::Type(QStringLiteral("3"));
+    Operator::Key(Qt::Key_Up);
+    Operator::Settle(50);
+    QCOMPARE(Operator::Messages(), QStringList());
+    QCOMPARE(rows(QStringLiteral("SELECT NL, PRODUIT, QTE, DIVIDER, GROUPE FROM FORMULE WHERE PC=%1 ORDER BY NL")
+                      .arg(kit)),
+             QStringLiteral("1,9201,2,1,0;2,4,6,3,1"));
+    TDataSet *lines = grid->DataSource()->DataSet();
+    QCOMPARE(lines->FieldByName(QStringLiteral("NL"))->AsInteger(), 1);
+    QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
 }
 
 // Resources typed by reference and quantity: the first makes the recipe; the same resource
@@ -240,7 +273,6 @@ void TestRecipesKeys::resourcesTyped()
     for (const auto &[ref, qte] : {std::pair{"MO", "2"}, std::pair{"MO", "3"}, std::pair{"EL", "-1"}}) {
         QVERIFY(Operator::FocusOn(Operator::Shown(QStringLiteral("REF_RESSOURCE"))));
         Operator::Type(QString::fromLatin1(ref));
-        Operator::Key(Qt::Key_Return);
         Operator::Key(Qt::Key_Return);
         QCOMPARE(Operator::FocusName(), QStringLiteral("QTE_RESSOURCE"));
         RecipeSteps::SelectAll();

@@ -573,11 +573,9 @@ void TestStockDay::recipe()
     for (const QString &ref : {QStringLiteral("BIERE25"), QStringLiteral("ORANGINA")}) {
         Operator::Type(ref);
         Operator::Settle(50);
-        // The list dropped down under the edit takes the first Enter: the product is chosen.
+        // The list dropped down under the edit takes Enter: the product is chosen.
         Operator::Key(Qt::Key_Return);
-        QCOMPARE(Operator::FocusName(), QStringLiteral("eREF"));
         QCOMPARE(Operator::Shown<QLineEdit>(QStringLiteral("eREF"))->text(), ref);
-        Operator::Key(Qt::Key_Return);
         QCOMPARE(Operator::FocusName(), QStringLiteral("QteEdit"));
         Operator::Enter(QStringLiteral("1"));
         QCOMPARE(Operator::FocusName(), QStringLiteral("Divider"));

@@ -221,7 +221,6 @@ void TestStockLineEntry::lineTypedByKeys_data()
                                            QStringLiteral("tab:Nomenclatures"),
                                            QStringLiteral("focus:eREF"),
                                            QStringLiteral("enter:ORANGINA"),
-                                           QStringLiteral("key:Return"),
                                            QStringLiteral("expect:QteEdit"),
                                            QStringLiteral("enter:16"),
                                            QStringLiteral("expect:Divider"),

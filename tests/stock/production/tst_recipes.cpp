@@ -12,7 +12,6 @@
 #include "stock/production/Nomenclatures.h"
 #include "tests/stock/StockFixture.h"
 
-#include <QComboBox>
 #include <QLineEdit>
 #include <QSqlRecord>
 #include "components/ProGrid.h"
@@ -40,7 +39,10 @@ private:
     std::unique_ptr<TClientDataSet> bd; // the owner's product row
     std::unique_ptr<TFNomenclatures> editor;
     void openEditor(int product);
-    void choose(int product, double qte, int divider, int cumul = 0);
+    // A component and a resource of the current recipe, written by the frame as the entry rows
+    // have them written.
+    void component(int product, double qte);
+    void resource(int ressource, double qte);
     QString rows(const QString &sql);
 };
 
@@ -81,22 +83,22 @@ void TestRecipes::openEditor(int product)
     editor->navFormulesScroll();
 }
 
-// The operator's entry line: a product chosen in the lookup, a quantity, a divider, Enter.
-void TestRecipes::choose(int product, double qte, int divider, int cumul)
+void TestRecipes::component(int product, double qte)
 {
-    TClientDataSet *codes = editor->Data->Codes;
-    codes->Edit();
-    if (product)
-        codes->FieldByName("CODE")->setAsInteger(product);
-    else
-        codes->FieldByName("CODE")->Clear();
-    codes->Post();
-    editor->Data->Formule->Last();
-    editor->eGROUPE->setCurrentIndex(cumul);
-    editor->QteEdit->setValue(qte);
-    editor->Divider->setValue(divider);
-    editor->Divider->setFocus();
-    QTest::keyClick(editor->Divider, Qt::Key_Return);
+    TNomenclatureData::ComponentEntry e;
+    e.EntryLine = true;
+    e.Produit = product;
+    e.Quantity = qte;
+    QCOMPARE(editor->Data->ConfirmComponent(e), TNomenclatureData::Entry::Added);
+}
+
+void TestRecipes::resource(int ressource, double qte)
+{
+    TNomenclatureData::ResourceEntry e;
+    e.EntryLine = true;
+    e.Ressource = ressource;
+    e.Quantity = qte;
+    QCOMPARE(editor->Data->ConfirmResource(e), TNomenclatureData::Entry::Added);
 }
 
 QString TestRecipes::rows(const QString &sql)
@@ -206,12 +208,8 @@ void TestRecipes::oneOffCopyIsHiddenAndItsNumberReused()
 void TestRecipes::deletedRecipeTakesItsRows()
 {
     openEditor(20);
-    choose(21, 1, 1);
-    editor->Data->Codes->Edit();
-    editor->Data->Codes->FieldByName("RESSOURCE")->setAsInteger(30);
-    editor->Data->Codes->Post();
-    editor->QTE_RESSOURCE->setValue(2);
-    editor->ConfirmRessource();
+    component(21, 1);
+    resource(30, 2);
     QCOMPARE(f->count("SELECT COUNT(*) FROM FORMULE WHERE PC=20"), 1);
     editor->DeleteFormula();
     QCOMPARE(f->questions.last(), QStringLiteral("Êtes vous sûr de vouloir supprimer cette formule ?"));
@@ -235,12 +233,8 @@ void TestRecipes::duplication()
     };
     editor->DuplicateFormula();
     QCOMPARE(asked, 0);
-    choose(21, 2, 1);
-    editor->Data->Codes->Edit();
-    editor->Data->Codes->FieldByName("RESSOURCE")->setAsInteger(30);
-    editor->Data->Codes->Post();
-    editor->QTE_RESSOURCE->setValue(4);
-    editor->ConfirmRessource();
+    component(21, 2);
+    resource(30, 4);
     editor->DuplicateFormula();
     QCOMPARE(asked, 1);
     QVERIFY(f->refusals.isEmpty());
@@ -257,7 +251,7 @@ void TestRecipes::failedDuplicationRemovesTheEmptyRecipe()
     QVERIFY(f->exec("CREATE OR ALTER PROCEDURE DUPLIQUER_FORMULE (PC INTEGER = NULL, FORMULE INTEGER = NULL, "
                     "N_FORMULE INTEGER = NULL) AS BEGIN EXCEPTION E_REFUS 'REFUS'; END"));
     openEditor(20);
-    choose(21, 2, 1);
+    component(21, 2);
     TxiQueryShowHook = [](TxiQuery *q) {
         q->eEdit->setText("Copie");
         QTimer::singleShot(0, q, [q] { q->done(1); });
