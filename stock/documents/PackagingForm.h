@@ -6,6 +6,7 @@ class QComboBox;
 class TLineEntry;
 class TLineEntryOverlay;
 class QDateEdit;
+class QHBoxLayout;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -42,6 +43,12 @@ signals:
 
 private:
     void findData();
+    QHBoxLayout *buildSideRow();
+    QHBoxLayout *buildNumberRow();
+    QComboBox *newCombo(const char *Name);
+    void createList();
+    TProGrid *buildList();
+    void wireCriteria();
     void fillSides();
     TDataEmballage *m_data;
 };
